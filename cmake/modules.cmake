@@ -1,0 +1,22 @@
+# One library per module folder. Sources are every *.cpp under the folder except
+# tests (*_test.cpp), fuzz targets (*_fuzz.cpp) and benchmarks; the tests of a
+# module build into one executable, <module>_tests, whose cases ctest runs apart.
+function(corvalith_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(srcs ${all})
+  list(FILTER srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
+  set(tests ${all})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "CORVALITH_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
+endfunction()
