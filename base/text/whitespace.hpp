@@ -1,0 +1,33 @@
+// White space (the Unicode White_Space property), control characters, and
+// trimming. Trimming returns views into the argument and leaves ill-formed
+// bytes in place: they are not white space.
+#pragma once
+
+#include <string_view>
+
+namespace corvalith::base {
+
+// The White_Space property. The set has been stable for many Unicode
+// versions, and a test holds it against ICU's table.
+constexpr bool is_white_space(char32_t c) noexcept {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x85) return false;
+  switch (c) {
+    case 0x85: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+// Below 32, or 127 to 159.
+constexpr bool is_control(char32_t c) noexcept {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+std::string_view trim(std::string_view text) noexcept;
+std::string_view trim_start(std::string_view text) noexcept;
+std::string_view trim_end(std::string_view text) noexcept;
+
+}  // namespace corvalith::base

@@ -1,0 +1,71 @@
+#include "base/text/whitespace.hpp"
+
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <string>
+
+namespace corvalith::base {
+namespace {
+
+TEST(WhiteSpace, MatchesIcuOverAllCodePoints) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    ASSERT_EQ(is_white_space(c), static_cast<bool>(u_isUWhiteSpace(static_cast<UChar32>(c))))
+        << std::hex << static_cast<std::uint32_t>(c);
+  }
+  EXPECT_FALSE(is_white_space(0x110000));
+}
+
+TEST(Control, RangeEdges) {
+  struct Case {
+    char32_t c;
+    bool control;
+  };
+  const Case cases[] = {{0, true},    {9, true},     {31, true},   {32, false},
+                        {126, false}, {127, true},   {159, true},  {160, false},
+                        {0x85, true}, {0x200B, false}, {0xFFFD, false}};
+  for (const auto& c : cases) EXPECT_EQ(is_control(c.c), c.control) << static_cast<std::uint32_t>(c.c);
+}
+
+TEST(Trim, RemovesUnicodeWhiteSpaceAtTheEnds) {
+  struct Case {
+    std::string_view text;
+    std::string_view both;
+    std::string_view start;
+    std::string_view end;
+  };
+  const Case cases[] = {
+      {"", "", "", ""},
+      {"abc", "abc", "abc", "abc"},
+      {"  a b  ", "a b", "a b  ", "  a b"},
+      {"\t\n\v\f\r", "", "", ""},
+      {"\xC2\xA0x\xE3\x80\x80", "x", "x\xE3\x80\x80", "\xC2\xA0x"},          // U+00A0, U+3000
+      {"\xE2\x80\x83" "a\xC2\x85", "a", "a\xC2\x85", "\xE2\x80\x83" "a"},     // U+2003, U+0085
+      {"\xE2\x80\xA8\xE2\x80\xA9\xE1\x9A\x80", "", "", ""},                   // U+2028, U+2029, U+1680
+      {"a\xE2\x80\x8B", "a\xE2\x80\x8B", "a\xE2\x80\x8B", "a\xE2\x80\x8B"},   // U+200B is not white space
+      {"\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a"},  // nor U+FEFF
+      // Ill-formed bytes stay and stop the trim.
+      {" \xC2 ", "\xC2", "\xC2 ", " \xC2"},
+      {"\x80\xA0", "\x80\xA0", "\x80\xA0", "\x80\xA0"},
+      {"\xE2\x80\xC2\xA0", "\xE2\x80", "\xE2\x80\xC2\xA0", "\xE2\x80"},
+      {"\x80\x80\x80\xC2\xA0", "\x80\x80\x80", "\x80\x80\x80\xC2\xA0", "\x80\x80\x80"},
+      {"\xC2\xA0\x80", "\x80", "\x80", "\xC2\xA0\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(trim(c.text), c.both);
+    EXPECT_EQ(trim_start(c.text), c.start);
+    EXPECT_EQ(trim_end(c.text), c.end);
+  }
+}
+
+TEST(Trim, LongRunsOfWhiteSpace) {
+  std::string text;
+  for (int i = 0; i < 2'000; ++i) text += "\xE3\x80\x80 ";
+  const std::string padded = text + "x" + text;
+  EXPECT_EQ(trim(padded), "x");
+  EXPECT_EQ(trim(text), "");
+}
+
+}  // namespace
+}  // namespace corvalith::base
