@@ -1,0 +1,200 @@
+#include "store/db/migrate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <spdlog/sinks/ringbuffer_sink.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "store/db/log.hpp"
+#include "store/db/schema.hpp"
+#include "store/testing/temp_folder.hpp"
+
+namespace corvalith::store {
+namespace {
+
+std::vector<std::string> backups_in(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder / "backups", ec)) {
+    out.push_back(e.path().filename().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A file at schema version `v`, made by running the first `v` scripts.
+void make_file_at(const std::filesystem::path& folder, std::int64_t v) {
+  auto c = open_database(folder / kDatabaseFileName, false);
+  ASSERT_TRUE(c);
+  for (std::int64_t n = 1; n <= v; ++n) ASSERT_TRUE(c->execute_batch(kMigrationScripts[n - 1]));
+  ASSERT_TRUE(c->execute_batch(fmt::format("PRAGMA user_version = {}", v)));
+}
+
+std::int64_t version_of(const std::filesystem::path& folder) {
+  auto c = open_database(folder / kDatabaseFileName, false);
+  return *schema_version(*c);
+}
+
+TEST(Migrate, ANewFileRunsEveryScriptOnceWithoutBackup) {
+  testing::TempFolder dir;
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+  sink->set_pattern("%v");
+  auto logger = store_logger("corvalith_store::db");
+  logger->sinks().push_back(sink);
+  logger->set_level(spdlog::level::info);
+  auto db = migrate_database(dir.path() / "data");
+  logger->sinks().pop_back();
+  ASSERT_TRUE(db) << to_text(db.error());
+  EXPECT_EQ(db->reader_count(), 3u);
+  std::vector<std::string> want;
+  for (int n = 1; n <= 15; ++n) want.push_back(fmt::format("database migrated version={}\n", n));
+  EXPECT_EQ(sink->last_formatted(), want);
+  EXPECT_TRUE(backups_in(dir.path() / "data").empty());
+  EXPECT_EQ(version_of(dir.path() / "data"), 15);
+  auto tables = db->with_reader_connection([](Connection& c) {
+    return query_one(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", {},
+                     col0_i64);
+  });
+  EXPECT_EQ(*tables, 30);
+}
+
+TEST(Migrate, AnOlderFileIsBackedUpFirst) {
+  testing::TempFolder dir;
+  make_file_at(dir.path(), 9);
+  auto db = migrate_database(dir.path());
+  ASSERT_TRUE(db) << to_text(db.error());
+  auto files = backups_in(dir.path());
+  ASSERT_EQ(files.size(), 2u);  // the copy and its sidecar
+  EXPECT_TRUE(files[0].ends_with("-before-v9.db"));
+  EXPECT_TRUE(files[1].ends_with("-before-v9.json"));
+  // The copy holds the old schema.
+  auto copy = open_database(dir.path() / "backups" / files[0], false);
+  EXPECT_EQ(*schema_version(*copy), 9);
+  EXPECT_EQ(version_of(dir.path()), 15);
+}
+
+TEST(Migrate, ACurrentFileIsOpenedAsItIs) {
+  testing::TempFolder dir;
+  make_file_at(dir.path(), 15);
+  ASSERT_TRUE(migrate_database(dir.path()));
+  EXPECT_TRUE(backups_in(dir.path()).empty());
+}
+
+TEST(Migrate, ANewerFileIsRefusedUntouched) {
+  testing::TempFolder dir;
+  make_file_at(dir.path(), 15);
+  {
+    auto c = open_database(dir.path() / kDatabaseFileName, false);
+    ASSERT_TRUE(c->execute_batch("PRAGMA user_version = 16"));
+  }
+  auto db = migrate_database(dir.path());
+  ASSERT_FALSE(db);
+  EXPECT_EQ(to_text(db.error()), "the database is newer (version 16) than this app (version 15); update Corvalith");
+  EXPECT_TRUE(backups_in(dir.path()).empty());
+  EXPECT_EQ(version_of(dir.path()), 16);
+}
+
+TEST(Migrate, AFailedScriptKeepsTheVersionItReachedAndResumesThere) {
+  testing::TempFolder dir;
+  make_file_at(dir.path(), 9);
+  {
+    // Script 11 creates autoreplies; a table of that name makes it fail.
+    auto c = open_database(dir.path() / kDatabaseFileName, false);
+    ASSERT_TRUE(c->execute_batch("CREATE TABLE autoreplies(x)"));
+  }
+  auto first = migrate_database(dir.path());
+  ASSERT_FALSE(first);
+  EXPECT_EQ(to_text(first.error()), "database error: table autoreplies already exists");
+  EXPECT_EQ(version_of(dir.path()), 10);
+  {
+    auto c = open_database(dir.path() / kDatabaseFileName, false);
+    // Nothing of script 11 stayed: its index is not there.
+    EXPECT_EQ(*query_one(*c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'autoreplies_by_position'", {}, col0_i64), 0);
+    ASSERT_TRUE(c->execute_batch("DROP TABLE autoreplies"));
+  }
+  ASSERT_TRUE(migrate_database(dir.path()));
+  auto files = backups_in(dir.path());
+  EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.ends_with("-before-v10.db"); }));
+  EXPECT_EQ(version_of(dir.path()), 15);
+}
+
+TEST(Migrate, ADamagedFileIsReportedAsDamaged) {
+  testing::TempFolder dir;
+  {
+    std::ofstream f(dir.path() / kDatabaseFileName, std::ios::binary);
+    f << "this is not a database file, not at all, not even close to one.";
+  }
+  auto db = migrate_database(dir.path());
+  ASSERT_FALSE(db);
+  EXPECT_TRUE(db.error().is<StoreError::Database>() || db.error().is<StoreError::Damaged>()) << to_text(db.error());
+}
+
+TEST(Schema, ConstraintsHoldAsDescribed) {
+  testing::TempFolder dir;
+  auto db = migrate_database(dir.path());
+  ASSERT_TRUE(db);
+  auto run = [&](std::string_view sql) {
+    return db->with_write_transaction([&](Connection& c) { return execute(c, sql); });
+  };
+  EXPECT_TRUE(run("INSERT INTO alert_queue(id, state) VALUES (1, '{}')"));
+  EXPECT_FALSE(run("INSERT INTO alert_queue(id, state) VALUES (2, '{}')"));
+  EXPECT_FALSE(run("INSERT INTO designs VALUES ('d', 'overlay', 'n', '{}', 0, 0)"));
+  EXPECT_TRUE(run("INSERT INTO pending_points(platform, login, points, source, updated_at) VALUES ('twitch', 'Alice', 5, 's', 0)"));
+  EXPECT_FALSE(run("INSERT INTO pending_points(platform, login, points, source, updated_at) VALUES ('twitch', 'alice', 5, 's', 0)"));
+  const char* ev = "INSERT INTO events(id, platform, source_id, kind, origin, occurred_at, received_at, data) VALUES ";
+  EXPECT_TRUE(run(std::string(ev) + "('a', 'twitch', 's1', 'follow', 'live', 0, 0, '{}')"));
+  EXPECT_FALSE(run(std::string(ev) + "('b', 'twitch', 's1', 'follow', 'live', 0, 0, '{}')"));
+  EXPECT_TRUE(run(std::string(ev) + "('c', 'twitch', NULL, 'follow', 'live', 0, 0, '{}')"));
+  EXPECT_TRUE(run(std::string(ev) + "('d', 'twitch', NULL, 'follow', 'live', 0, 0, '{}')"));
+  // Deleting a person removes everything that hangs on them.
+  ASSERT_TRUE(run("INSERT INTO viewers(id) VALUES (7)"));
+  ASSERT_TRUE(run("INSERT INTO viewer_identities(platform, user_id, viewer_id, login, display_name, first_seen, last_seen) VALUES ('twitch', 'u', 7, 'l', 'd', 0, 0)"));
+  ASSERT_TRUE(run("INSERT INTO loyalty_balances VALUES (7, 10, 0)"));
+  ASSERT_TRUE(run("INSERT INTO giveaway_spend VALUES ('g', 7, 5, 0)"));
+  ASSERT_TRUE(run("DELETE FROM viewers WHERE id = 7"));
+  auto left = db->with_reader_connection([](Connection& c) {
+    return query_one(c,
+                     "SELECT (SELECT COUNT(*) FROM viewer_identities) + (SELECT COUNT(*) FROM loyalty_balances) + "
+                     "(SELECT COUNT(*) FROM giveaway_spend)",
+                     {}, col0_i64);
+  });
+  EXPECT_EQ(*left, 0);
+}
+
+TEST(Schema, Script7FillsLastMessageTimesOfChattersOnly) {
+  testing::TempFolder dir;
+  make_file_at(dir.path(), 6);
+  {
+    auto c = open_database(dir.path() / kDatabaseFileName, false);
+    ASSERT_TRUE(c->execute_batch(
+        "INSERT INTO viewers(id) VALUES (1), (2);"
+        "INSERT INTO viewer_identities(platform, user_id, viewer_id, login, display_name, first_seen, last_seen, messages)"
+        " VALUES ('twitch', 'a', 1, 'a', 'a', 1, 50, 3), ('twitch', 'b', 2, 'b', 'b', 1, 60, 0)"));
+  }
+  auto db = migrate_database(dir.path());
+  ASSERT_TRUE(db);
+  auto rows = db->with_reader_connection([](Connection& c) {
+    return query_rows(c, "SELECT last_message_at FROM viewer_identities ORDER BY user_id", {}, col0_opt_i64);
+  });
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[0], 50);
+  EXPECT_EQ((*rows)[1], std::nullopt);
+}
+
+TEST(Checkpoint, AnIdleHandleTruncatesTheLog) {
+  testing::TempFolder dir;
+  auto db = migrate_database(dir.path());
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(checkpoint_wal(*db));
+  std::filesystem::path wal = dir.path() / "corvalith.db-wal";
+  EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+  auto timeout = db->with_connection([](Connection& c) { return query_one(c, "PRAGMA busy_timeout", {}, col0_i64); });
+  EXPECT_EQ(*timeout, 5000);
+}
+
+}  // namespace
+}  // namespace corvalith::store
