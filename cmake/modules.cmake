@@ -9,6 +9,11 @@ function(corvalith_module name)
   set(tests ${all})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
 
+  if(NOT srcs)
+    # A module whose first sources are still being written.
+    set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${srcs} "")
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
