@@ -27,6 +27,7 @@
 
 #include <array>
 #include <bitset>
+#include <concepts>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -85,6 +86,17 @@ struct IsField : std::false_type {};
 template <class T, class M>
 struct IsField<Field<T, M>> : std::true_type {};
 
+// Whether == really compiles: the standard containers declare it for any
+// element type, so look inside them.
+template <class M>
+struct EqComparable : std::bool_constant<std::equality_comparable<M>> {};
+template <class M, class A>
+struct EqComparable<std::vector<M, A>> : EqComparable<M> {};
+template <class M>
+struct EqComparable<std::optional<M>> : EqComparable<M> {};
+template <class K, class M, class C, class A>
+struct EqComparable<std::map<K, M, C, A>> : std::conjunction<EqComparable<K>, EqComparable<M>> {};
+
 template <class T, class M>
 bool skip(const Field<T, M>& f, const T& v) {
   const M& m = v.*(f.member);
@@ -97,7 +109,8 @@ bool skip(const Field<T, M>& f, const T& v) {
   if constexpr (std::is_same_v<M, bool>) {
     if ((f.flags & kSkipFalse) && !m) return true;
   }
-  if constexpr (requires { m == m; }) {
+  // kSkipDefault needs a member type with ==; without one it never skips.
+  if constexpr (EqComparable<M>::value) {
     if (f.flags & kSkipDefault) {
       static const T fresh{};
       if (m == fresh.*(f.member)) return true;
