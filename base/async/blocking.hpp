@@ -1,0 +1,67 @@
+// The blocking pool: work that blocks a thread (database calls, file jobs) runs there, one
+// job per operation, while the calling task waits without holding a worker.
+//
+//   std::expected<Rows, base::InternalError> rows = co_await spawn_blocking([db] {
+//     return read_rows(db);
+//   });
+//
+// A job that throws answers an internal error carrying the exception's text; a job that never
+// runs (the pool shut down first) answers "the blocking job was cancelled". A task that is
+// cancelled while it waits stops waiting at once; its job still runs to its end and its answer
+// is dropped.
+#pragma once
+
+#include <exception>
+#include <expected>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "base/async/detail/blocking_pool.hpp"
+#include "base/async/oneshot.hpp"
+#include "base/async/task.hpp"
+#include "base/error.hpp"
+
+namespace corvalith::async {
+
+namespace detail {
+
+template <typename R, typename F>
+std::expected<R, base::InternalError> run_job(F& job) noexcept {
+  try {
+    if constexpr (std::is_void_v<R>) {
+      job();
+      return {};
+    } else {
+      return std::expected<R, base::InternalError>(job());
+    }
+  } catch (const std::exception& e) {
+    return std::unexpected(base::InternalError{std::string("the blocking job failed: ") + e.what()});
+  } catch (...) {
+    return std::unexpected(base::InternalError{"the blocking job failed"});
+  }
+}
+
+}  // namespace detail
+
+template <typename F>
+  requires std::is_invocable_v<F&>
+Task<std::expected<std::invoke_result_t<F&>, base::InternalError>> spawn_blocking(F job) {
+  using R = std::invoke_result_t<F&>;
+  using Answer = std::expected<R, base::InternalError>;
+  auto channel = oneshot<Answer>();
+  // Kept apart from the co_await: g++ 12 mishandles temporaries in a full expression that
+  // also suspends.
+  const Executor executor = co_await asio::this_coro::executor;
+  std::move_only_function<void()> run = [job = std::move(job),
+                                         tx = std::move(channel.first)]() mutable {
+    (void)tx.send(detail::run_job<R>(job));
+  };
+  detail::submit_blocking(executor, std::move(run));
+  auto answer = co_await channel.second.recv();
+  if (!answer) co_return std::unexpected(base::InternalError{"the blocking job was cancelled"});
+  co_return std::move(*answer);
+}
+
+}  // namespace corvalith::async

@@ -1,0 +1,32 @@
+#include "base/log.hpp"
+
+#include <spdlog/spdlog.h>
+
+namespace corvalith::base {
+
+namespace {
+
+spdlog::level::level_enum to_spdlog(LogLevel level) {
+  switch (level) {
+    case LogLevel::Debug: return spdlog::level::debug;
+    case LogLevel::Info: return spdlog::level::info;
+    case LogLevel::Warn: return spdlog::level::warn;
+    case LogLevel::Error: return spdlog::level::err;
+  }
+  return spdlog::level::err;
+}
+
+}  // namespace
+
+void write_log(LogLevel level, LogTarget target, std::string_view text) noexcept {
+  try {
+    // The default logger is whatever main installed; spdlog's own default writes to stdout.
+    auto* logger = spdlog::default_logger_raw();
+    if (logger == nullptr) return;
+    logger->log(to_spdlog(level), "[{}] {}", target.name, text);
+  } catch (...) {
+    // Logging must never take its caller down.
+  }
+}
+
+}  // namespace corvalith::base
