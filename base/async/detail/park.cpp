@@ -6,6 +6,7 @@
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/async_result.hpp>
+#include <boost/asio/defer.hpp>
 #include <boost/asio/post.hpp>
 
 namespace corvalith::async::detail {
@@ -13,10 +14,12 @@ namespace corvalith::async::detail {
 using boost::system::error_code;
 
 struct ParkedHandler {
+  explicit ParkedHandler(Executor e) : executor(std::move(e)) {}
   virtual ~ParkedHandler() = default;
   // Resumes the waiter with `ec` and deletes this.
   virtual void resume(error_code ec) = 0;
 
+  Executor executor;  // the waiter's own
   ParkedHandler* next = nullptr;
 };
 
@@ -24,14 +27,17 @@ namespace {
 
 template <typename Handler>
 struct Parked final : ParkedHandler {
-  explicit Parked(Handler h) : handler(std::move(h)) {}
+  explicit Parked(Handler h)
+      : ParkedHandler(asio::get_associated_executor(h)), handler(std::move(h)) {}
 
-  // On the waiter's own executor (its strand), never inline on the granting thread.
+  // On the waiter's own executor (its strand), never inline on the granting thread. Deferred:
+  // a worker that wakes a task runs it itself after its current step instead of waking
+  // another thread for it, which keeps hand-offs between tasks cheap.
   void resume(error_code ec) override {
     Handler h = std::move(handler);
     delete this;
     auto executor = asio::get_associated_executor(h);
-    asio::post(executor, asio::append(std::move(h), ec));
+    asio::defer(executor, asio::append(std::move(h), ec));
   }
 
   Handler handler;
@@ -78,11 +84,44 @@ void WaitList::remove(WaitNode& node) {
   node.linked = false;
 }
 
-Wakeups::~Wakeups() {
-  while (ParkedHandler* parked = head_) {
-    head_ = parked->next;
-    resume(parked, {});
+namespace {
+
+// Several waiters woken at once (a broadcast's receivers) are resumed from one posted step,
+// so a sender outside the runtime wakes one worker, not one per waiter.
+class Batch {
+ public:
+  explicit Batch(ParkedHandler* head) : head_(head) {}
+  Batch(Batch&& other) noexcept : head_(std::exchange(other.head_, nullptr)) {}
+  Batch& operator=(Batch&&) = delete;
+  ~Batch() {
+    // Never run (the runtime shut down): the waiters go with it.
+    while (ParkedHandler* parked = head_) {
+      head_ = parked->next;
+      delete parked;
+    }
   }
+
+  void operator()() {
+    while (ParkedHandler* parked = head_) {
+      head_ = parked->next;
+      parked->resume({});
+    }
+  }
+
+ private:
+  ParkedHandler* head_;
+};
+
+}  // namespace
+
+Wakeups::~Wakeups() {
+  if (head_ == nullptr) return;
+  if (head_ == tail_) {
+    resume(head_, {});
+    return;
+  }
+  Executor executor = head_->executor;
+  asio::post(executor, Batch(head_));
 }
 
 void Wakeups::add(ParkedHandler* handler) {
