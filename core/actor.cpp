@@ -1,0 +1,19 @@
+#include "core/actor.hpp"
+
+#include "base/json/form.hpp"
+
+namespace corvalith::core {
+
+namespace json = ::corvalith::json;
+
+CORVALITH_JSON_RECORD_FORM(Badge, "Badge", json::field("set", &Badge::set), json::field("version", &Badge::version),
+                           json::field("title", &Badge::title), json::field("image_url", &Badge::image_url))
+
+CORVALITH_JSON_RECORD_FORM(Actor, "Actor", json::field("platform", &Actor::platform), json::field("id", &Actor::id),
+                           json::field("login", &Actor::login), json::field("display_name", &Actor::display_name),
+                           json::field("avatar_url", &Actor::avatar_url), json::field("color", &Actor::color),
+                           json::field("roles", &Actor::roles, json::kDefault),
+                           json::field("badges", &Actor::badges, json::kDefault),
+                           json::field("anonymous", &Actor::anonymous, json::kDefault))
+
+}  // namespace corvalith::core
