@@ -285,6 +285,11 @@ std::optional<std::string> find_blocked_term(const WordRule& rule, std::string_v
   return match_word_list(rule, text, nullptr);
 }
 
+FilterVerdict apply_chat_filter(const FilterConfig& config, const Actor& author, std::string_view text,
+                                std::uint64_t emotes) {
+  return apply_chat_filter(config, author.roles, text, emotes);
+}
+
 FilterVerdict apply_chat_filter(const FilterConfig& config, RoleSet roles, std::string_view text,
                                 std::uint64_t emotes) {
   FilterVerdict verdict;
@@ -310,7 +315,7 @@ FilterVerdict apply_chat_filter(const FilterConfig& config, RoleSet roles, std::
       bool all_allowed = true;
       for (const auto& h : hosts) all_allowed = all_allowed && host_allowed(h, sites);
       bool refuse = false;
-      if ((roles & kRoleFirstMessage) && config.links.hold_first_time) {
+      if ((roles & role::FIRST_TIME) && config.links.hold_first_time) {
         if (!all_allowed) {
           if (verdict.action == VerdictAction::Allow) {
             verdict.action = VerdictAction::Hold;

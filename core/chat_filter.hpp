@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
+#include "core/actor.hpp"
 
 namespace corvalith::core {
 
 // A 16-bit set of actor role flags; two sets meet when they share a bit.
 using RoleSet = std::uint16_t;
-inline constexpr RoleSet kRoleFirstMessage = 512;
 
 enum class FilterAction : std::uint8_t { Delete, Timeout, Ban, Hold };
 CORVALITH_JSON_ENUM(FilterAction);
@@ -98,8 +98,10 @@ struct FilterVerdict {
 
 inline constexpr std::uint32_t kMaxTimeoutSeconds = 1'209'600;  // 14 days
 
-// `roles` are the author's role flags, the only thing of the author the
-// rules read.
+FilterVerdict apply_chat_filter(const FilterConfig& config, const Actor& author, std::string_view text,
+                                std::uint64_t emotes);
+// The same for an author known by role flags, the only thing of the author
+// the rules read.
 FilterVerdict apply_chat_filter(const FilterConfig& config, RoleSet roles, std::string_view text,
                                 std::uint64_t emotes);
 

@@ -7,7 +7,8 @@
 namespace corvalith::core {
 namespace {
 
-constexpr RoleSet kBroadcaster = 1, kModerator = 2, kVip = 4, kSubscriber = 8;
+constexpr RoleSet kBroadcaster = role::BROADCASTER, kModerator = role::MODERATOR, kVip = role::VIP,
+                  kSubscriber = role::SUBSCRIBER;
 
 // Every rule off; each test switches on what it looks at.
 FilterConfig quiet() {
@@ -25,6 +26,9 @@ TEST(ChatFilter, ExemptAuthorPassesEverything) {
   c.exempt_roles = kBroadcaster | kModerator;
   EXPECT_EQ(apply_chat_filter(c, kModerator, "SPAM SPAM SPAM", 50), FilterVerdict{});
   EXPECT_EQ(apply_chat_filter(c, kVip, "SPAM", 0).action, VerdictAction::Ban);
+  Actor mod;
+  mod.roles = kModerator;
+  EXPECT_EQ(apply_chat_filter(c, mod, "SPAM", 0), FilterVerdict{});
 }
 
 TEST(ChatFilter, EmptyTextPassesUnlessEmotesOverflow) {
@@ -125,7 +129,7 @@ TEST(ChatFilter, LinksAndAllowedSites) {
 TEST(ChatFilter, FirstMessageWithALink) {
   FilterConfig c = quiet();
   c.links = {true, kVip, {"ok.com"}, FilterAction::Delete, true};
-  const RoleSet first = kRoleFirstMessage;
+  const RoleSet first = role::FIRST_TIME;
   EXPECT_EQ(apply_chat_filter(c, first, "see bad.com", 0).action, VerdictAction::Delete);
   EXPECT_EQ(apply_chat_filter(c, first, "see ok.com", 0), FilterVerdict{});
   EXPECT_EQ(apply_chat_filter(c, first | kVip, "see bad.com", 0),
