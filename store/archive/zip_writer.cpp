@@ -1,0 +1,101 @@
+#include "store/archive/zip_writer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace corvalith::store {
+
+namespace {
+
+// The ZIP format's earliest date: 1 January 1980, 00:00:00.
+constexpr zip_uint16_t kDosDate1980 = 0x0021;
+constexpr zip_uint16_t kDosTimeMidnight = 0;
+constexpr zip_uint32_t kDeflateLevel = 6;
+
+std::string error_text(int code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, code);
+  std::string text = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return text;
+}
+
+}  // namespace
+
+std::expected<ZipWriter, std::string> ZipWriter::create(const std::filesystem::path& path) {
+  int code = 0;
+  ::zip* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (archive == nullptr) return std::unexpected(error_text(code));
+  return ZipWriter(archive);
+}
+
+ZipWriter::ZipWriter(ZipWriter&& o) noexcept
+    : archive_(std::exchange(o.archive_, nullptr)), buffers_(std::move(o.buffers_)) {}
+
+ZipWriter::~ZipWriter() {
+  if (archive_ != nullptr) zip_discard(archive_);
+}
+
+std::expected<void, std::string> ZipWriter::place(std::int64_t index, ZipCompression compression) {
+  const auto i = static_cast<zip_uint64_t>(index);
+  const int rc = compression == ZipCompression::Deflate ? zip_set_file_compression(archive_, i, ZIP_CM_DEFLATE, kDeflateLevel)
+                                                        : zip_set_file_compression(archive_, i, ZIP_CM_STORE, 0);
+  if (rc != 0 || zip_file_set_dostime(archive_, i, kDosTimeMidnight, kDosDate1980, 0) != 0) {
+    return std::unexpected(std::string(zip_strerror(archive_)));
+  }
+  return {};
+}
+
+std::expected<void, std::string> ZipWriter::add_bytes(std::string_view name, std::string bytes,
+                                                      ZipCompression compression) {
+  const std::string& kept = buffers_.emplace_back(std::move(bytes));
+  zip_source_t* source = zip_source_buffer(archive_, kept.data(), kept.size(), 0);
+  if (source == nullptr) return std::unexpected(std::string(zip_strerror(archive_)));
+  const std::string entry(name);
+  const zip_int64_t index = zip_file_add(archive_, entry.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    return std::unexpected(std::string(zip_strerror(archive_)));
+  }
+  return place(index, compression);
+}
+
+std::expected<void, std::string> ZipWriter::add_file(std::string_view name, const std::filesystem::path& file,
+                                                     ZipCompression compression) {
+  zip_source_t* source = zip_source_file(archive_, file.c_str(), 0, -1);
+  if (source == nullptr) return std::unexpected(std::string(zip_strerror(archive_)));
+  const std::string entry(name);
+  const zip_int64_t index = zip_file_add(archive_, entry.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    return std::unexpected(std::string(zip_strerror(archive_)));
+  }
+  return place(index, compression);
+}
+
+std::expected<void, std::string> ZipWriter::finish() {
+  if (zip_close(archive_) != 0) {
+    std::string text = zip_strerror(archive_);
+    zip_discard(archive_);
+    archive_ = nullptr;
+    return std::unexpected(std::move(text));
+  }
+  archive_ = nullptr;
+  buffers_.clear();
+  return {};
+}
+
+std::error_code sync_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return {errno, std::system_category()};
+  std::error_code ec;
+  if (::fsync(fd) != 0) ec = {errno, std::system_category()};
+  if (::close(fd) != 0 && !ec) ec = {errno, std::system_category()};
+  return ec;
+}
+
+}  // namespace corvalith::store

@@ -1,0 +1,50 @@
+// Writing standard ZIP archives through libzip: entries stored or deflated at
+// level 6, every one with the fixed modification time 1980-01-01 00:00:00,
+// no folder entries and no comment. Entry bytes are kept until finish();
+// file entries are streamed from their files when the archive is written, so
+// large media never sit in memory.
+#pragma once
+
+#include <deque>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct zip;
+
+namespace corvalith::store {
+
+enum class ZipCompression : std::uint8_t { Store, Deflate };
+
+class ZipWriter {
+ public:
+  // Starts an archive at `path`, created or truncated. The error is libzip's text.
+  static std::expected<ZipWriter, std::string> create(const std::filesystem::path& path);
+
+  ZipWriter(ZipWriter&& o) noexcept;
+  ZipWriter& operator=(ZipWriter&&) = delete;
+  ZipWriter(const ZipWriter&) = delete;
+  ~ZipWriter();  // an archive never finished is dropped unwritten
+
+  std::expected<void, std::string> add_bytes(std::string_view name, std::string bytes, ZipCompression compression);
+  // The file is read when the archive is finished.
+  std::expected<void, std::string> add_file(std::string_view name, const std::filesystem::path& file,
+                                            ZipCompression compression);
+
+  // Writes the archive (entries and central directory) and closes it. The
+  // archive's file is then complete but not yet flushed to the disk.
+  std::expected<void, std::string> finish();
+
+ private:
+  explicit ZipWriter(::zip* archive) : archive_(archive) {}
+  std::expected<void, std::string> place(std::int64_t index, ZipCompression compression);
+
+  ::zip* archive_ = nullptr;
+  std::deque<std::string> buffers_;  // entry bytes, alive until finish()
+};
+
+// Flushes a finished file's bytes to the disk.
+std::error_code sync_file(const std::filesystem::path& path);
+
+}  // namespace corvalith::store
