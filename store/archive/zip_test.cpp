@@ -32,7 +32,7 @@ TEST(Zip, WrittenEntriesReadBackWithTheFixedTimeAndTheirCompression) {
   const auto archive = dir.path() / "a.zip";
   {
     auto w = ZipWriter::create(archive);
-    ASSERT_TRUE(w) << w.error();
+    ASSERT_TRUE(w) << to_text(w.error());
     ASSERT_TRUE(w->add_bytes("settings.json", std::string(1000, 'x'), ZipCompression::Deflate));
     ASSERT_TRUE(w->add_file("media/abc", media, ZipCompression::Store));
     ASSERT_TRUE(w->add_bytes("manifest.json", "{}", ZipCompression::Deflate));
@@ -68,6 +68,23 @@ TEST(Zip, WrittenEntriesReadBackWithTheFixedTimeAndTheirCompression) {
     EXPECT_EQ(st.comp_method, i == 1 ? ZIP_CM_STORE : ZIP_CM_DEFLATE) << i;
   }
   zip_discard(z);
+}
+
+TEST(Zip, WriterErrorsCarryLibzipsText) {
+  auto w = ZipWriter::create("/nonexistent-folder/a.zip");
+  if (w) {
+    ASSERT_TRUE(w->add_bytes("a", "b", ZipCompression::Deflate));
+    auto done = w->finish();
+    ASSERT_FALSE(done);
+    EXPECT_FALSE(to_text(done.error()).empty());
+  } else {
+    EXPECT_FALSE(to_text(w.error()).empty());
+  }
+  EXPECT_EQ(to_text(ZipWriteError{ZIP_ER_WRITE, ENOSPC}), "Write error: No space left on device");
+  EXPECT_EQ(zip_write_error_code(ZipArchiveKind::Pack, {ZIP_ER_WRITE, ENOSPC}).message(),
+            "the pack couldn't be written: Write error: No space left on device");
+  EXPECT_EQ(zip_write_error_code(ZipArchiveKind::DesignFile, {ZIP_ER_MEMORY, 0}).message(),
+            "the design file couldn't be written: Malloc failure");
 }
 
 TEST(Zip, ReadsStopAtTheCap) {

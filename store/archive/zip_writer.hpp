@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 struct zip;
 
@@ -17,28 +18,41 @@ namespace corvalith::store {
 
 enum class ZipCompression : std::uint8_t { Store, Deflate };
 
+// A failure of the writer: libzip's error code and the system's, when any.
+struct ZipWriteError {
+  int zip = 0;
+  int system = 0;
+};
+// libzip's own description, "Write error: No space left on device".
+std::string to_text(const ZipWriteError& e);
+
+// The error as an I/O error whose text names the archive that could not be
+// written: "the pack couldn't be written: Write error: ...".
+enum class ZipArchiveKind : std::uint8_t { Pack, DesignFile };
+std::error_code zip_write_error_code(ZipArchiveKind kind, const ZipWriteError& e);
+
 class ZipWriter {
  public:
-  // Starts an archive at `path`, created or truncated. The error is libzip's text.
-  static std::expected<ZipWriter, std::string> create(const std::filesystem::path& path);
+  // Starts an archive at `path`, created or truncated.
+  static std::expected<ZipWriter, ZipWriteError> create(const std::filesystem::path& path);
 
   ZipWriter(ZipWriter&& o) noexcept;
   ZipWriter& operator=(ZipWriter&&) = delete;
   ZipWriter(const ZipWriter&) = delete;
   ~ZipWriter();  // an archive never finished is dropped unwritten
 
-  std::expected<void, std::string> add_bytes(std::string_view name, std::string bytes, ZipCompression compression);
+  std::expected<void, ZipWriteError> add_bytes(std::string_view name, std::string bytes, ZipCompression compression);
   // The file is read when the archive is finished.
-  std::expected<void, std::string> add_file(std::string_view name, const std::filesystem::path& file,
+  std::expected<void, ZipWriteError> add_file(std::string_view name, const std::filesystem::path& file,
                                             ZipCompression compression);
 
   // Writes the archive (entries and central directory) and closes it. The
   // archive's file is then complete but not yet flushed to the disk.
-  std::expected<void, std::string> finish();
+  std::expected<void, ZipWriteError> finish();
 
  private:
   explicit ZipWriter(::zip* archive) : archive_(archive) {}
-  std::expected<void, std::string> place(std::int64_t index, ZipCompression compression);
+  std::expected<void, ZipWriteError> place(std::int64_t index, ZipCompression compression);
 
   ::zip* archive_ = nullptr;
   std::deque<std::string> buffers_;  // entry bytes, alive until finish()
