@@ -1,6 +1,7 @@
 #include "core/actor.hpp"
 
 #include "base/json/form.hpp"
+#include "base/text/unicode.hpp"
 
 namespace corvalith::core {
 
@@ -15,5 +16,19 @@ CORVALITH_JSON_RECORD_FORM(Actor, "Actor", json::field("platform", &Actor::platf
                            json::field("roles", &Actor::roles, json::kDefault),
                            json::field("badges", &Actor::badges, json::kDefault),
                            json::field("anonymous", &Actor::anonymous, json::kDefault))
+
+Actor actor_with_name(Platform platform, std::string_view name) {
+  Actor a;
+  a.platform = platform;
+  a.display_name = std::string(name);
+  a.login = base::to_lower(name);
+  return a;
+}
+
+Actor anonymous_actor(Platform platform) {
+  Actor a = actor_with_name(platform, "Anonymous");
+  a.anonymous = true;
+  return a;
+}
 
 }  // namespace corvalith::core

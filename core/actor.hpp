@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json/declare.hpp"
@@ -49,6 +50,12 @@ struct Actor {
   bool operator==(const Actor&) const = default;
 };
 CORVALITH_JSON_RECORD(Actor);
+
+// An actor known only by name: the login is the name lower-cased, nothing
+// else is known.
+Actor actor_with_name(Platform platform, std::string_view name);
+// "Anonymous", for gifts and tips whose giver is hidden.
+Actor anonymous_actor(Platform platform);
 
 inline bool has_role(const Actor& a, std::uint16_t bits) { return (a.roles & bits) != 0; }
 

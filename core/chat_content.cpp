@@ -26,4 +26,11 @@ CORVALITH_JSON_UNION_FORM(Fragment, "Fragment", json::tag("type"), json::alt<fra
 CORVALITH_JSON_RECORD_FORM(Content, "Content", json::field("text", &Content::text),
                            json::field("fragments", &Content::fragments))
 
+Content content_from_text(std::string_view text) {
+  Content c;
+  c.text = std::string(text);
+  c.fragments.emplace_back(fragment::Text{c.text});
+  return c;
+}
+
 }  // namespace corvalith::core

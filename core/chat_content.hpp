@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -62,5 +63,8 @@ struct Content {
   bool operator==(const Content&) const = default;
 };
 CORVALITH_JSON_RECORD(Content);
+
+// The text with one text fragment holding all of it, also when empty.
+Content content_from_text(std::string_view text);
 
 }  // namespace corvalith::core

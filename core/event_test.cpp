@@ -1,6 +1,7 @@
 // The written forms of audience events: what each reader accepts and refuses,
 // and that every kind reads back to what was written.
 #include "core/event.hpp"
+#include "core/moment_kind.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -371,6 +372,32 @@ TEST(Event, OriginAndEnvelope) {
   EXPECT_EQ(back->channel, e.channel);
   EXPECT_TRUE(is_shared_chat(*back));
   EXPECT_TRUE(is_live(*back));
+}
+
+}  // namespace
+}  // namespace corvalith::core
+
+namespace corvalith::core {
+namespace {
+
+TEST(EventConstructors, NamesContentAndMomentKinds) {
+  const Actor a = actor_with_name(Platform::Kick, "MixedCase ÄÖ");
+  EXPECT_EQ(a.display_name, "MixedCase ÄÖ");
+  EXPECT_EQ(a.login, "mixedcase äö");
+  EXPECT_FALSE(a.id || a.color || a.avatar_url || a.anonymous);
+  const Actor anon = anonymous_actor(Platform::Tips);
+  EXPECT_EQ(anon.display_name, "Anonymous");
+  EXPECT_EQ(anon.login, "anonymous");
+  EXPECT_TRUE(anon.anonymous);
+
+  const Content empty = content_from_text("");
+  ASSERT_EQ(empty.fragments.size(), 1u);
+  EXPECT_EQ(empty.fragments[0], Fragment{fragment::Text{""}});
+
+  EXPECT_EQ(parse_moment_kind("chat_spike"), MomentKind::ChatSpike);
+  EXPECT_EQ(parse_moment_kind("scene"), MomentKind::Scene);
+  EXPECT_EQ(parse_moment_kind("Clip"), std::nullopt);
+  EXPECT_EQ(parse_moment_kind("chat spike"), std::nullopt);
 }
 
 }  // namespace
