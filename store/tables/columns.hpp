@@ -1,0 +1,54 @@
+// How the shared record values are kept in columns: a platform as its
+// lower-case name, enumerations as their JSON names without quotes, JSON
+// documents as compact text read with the JSON reader.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json/json.hpp"
+#include "core/platform.hpp"
+#include "store/db/sqlite.hpp"
+
+namespace corvalith::store {
+
+// The text a platform is stored under in every `platform` column.
+std::string_view platform_text(core::Platform p);
+
+// An enumeration stored by name: the text, wrapped in double quotes, read as
+// the enumeration's JSON form; another name is a conversion failure.
+template <class E>
+StoreResult<E> read_enum_column(const Row& r, int idx) {
+  auto text = r.text(idx);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto v = json::from_text<E>("\"" + *text + "\"");
+  if (!v) return std::unexpected(r.conversion_error(idx, json::to_text(v.error())));
+  return *v;
+}
+
+inline StoreResult<core::Platform> read_platform_column(const Row& r, int idx) {
+  return read_enum_column<core::Platform>(r, idx);
+}
+
+// A JSON document column read whole with the type's form; a failure is a
+// conversion failure of the column carrying the reader's message.
+template <class T>
+StoreResult<T> read_json_column(const Row& r, int idx) {
+  auto text = r.text(idx);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto v = json::from_text<T>(*text);
+  if (!v) return std::unexpected(r.conversion_error(idx, json::to_text(v.error())));
+  return std::move(*v);
+}
+
+inline StoreResult<std::vector<std::string>> read_json_string_list_column(const Row& r, int idx) {
+  return read_json_column<std::vector<std::string>>(r, idx);
+}
+
+// The settings upsert shared by every settings document.
+inline constexpr std::string_view kSettingsUpsert =
+    "INSERT INTO settings(key, value, updated_at) VALUES (?1, ?2, ?3)\n"
+    "             ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at";
+
+}  // namespace corvalith::store

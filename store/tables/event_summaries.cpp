@@ -1,0 +1,121 @@
+#include "store/tables/event_summaries.hpp"
+
+#include <algorithm>
+
+#include "store/db/try.hpp"
+#include "store/tables/columns.hpp"
+#include "store/tables/events.hpp"
+
+namespace corvalith::store {
+
+namespace {
+
+std::uint64_t non_negative(std::int64_t v) { return static_cast<std::uint64_t>(std::max<std::int64_t>(v, 0)); }
+
+}  // namespace
+
+StoreResult<std::optional<std::int64_t>> find_last_stream_online(Database& db) {
+  return db.with_reader_connection([](Connection& c) {
+    return query_one(c, "SELECT MAX(occurred_at) FROM events WHERE kind = 'stream_online' AND origin = 'live'", {},
+                     col0_opt_i64);
+  });
+}
+
+StoreResult<std::optional<std::int64_t>> find_last_stream_offline_since(Database& db, std::int64_t since) {
+  return db.with_reader_connection([&](Connection& c) {
+    return query_one(c,
+                     "SELECT MAX(occurred_at) FROM events WHERE kind = 'stream_offline' AND origin = 'live' AND "
+                     "occurred_at >= ?1",
+                     {since}, col0_opt_i64);
+  });
+}
+
+StoreResult<ChatActivity> count_chat_and_top_chatters(Database& db, std::int64_t from, std::int64_t to,
+                                                      std::uint32_t limit) {
+  return db.with_reader_connection([&](Connection& c) -> StoreResult<ChatActivity> {
+    ChatActivity out;
+    STORE_TRY(auto n, query_one(c,
+                                "SELECT COUNT(*) FROM events WHERE kind = 'chat_message' AND origin = 'live' AND "
+                                "occurred_at >= ?1 AND occurred_at < ?2",
+                                {from, to}, col0_i64));
+    out.messages = non_negative(n);
+    STORE_TRY(out.top_chatters,
+              query_rows(c,
+                         "SELECT platform, MAX(actor_name), COUNT(*) AS n FROM events WHERE kind = 'chat_message' AND "
+                         "origin = 'live' AND occurred_at >= ?1 AND occurred_at < ?3 AND actor_id IS NOT NULL AND "
+                         "(COALESCE(json_extract(data, '$.actor.roles'), 0) & 257) = 0 GROUP BY platform, actor_id "
+                         "ORDER BY n DESC, MAX(seq) DESC LIMIT ?2",
+                         {from, limit, to}, [](const Row& r) -> StoreResult<ChatterCount> {
+                           ChatterCount cc;
+                           STORE_TRY(cc.platform, read_platform_column(r, 0));
+                           STORE_TRY(auto name, r.opt_text(1));
+                           cc.name = name.value_or("");
+                           STORE_TRY(auto count, r.i64(2));
+                           cc.messages = non_negative(count);
+                           return cc;
+                         }));
+    return out;
+  });
+}
+
+StoreResult<std::vector<ChatModerator>> list_chatting_moderators(Database& db, std::int64_t from, std::int64_t to,
+                                                                 std::uint64_t limit) {
+  const std::uint64_t bound = std::clamp<std::uint64_t>(limit, 1, 200);
+  return db.with_reader_connection([&](Connection& c) {
+    return query_rows(c,
+                      "SELECT platform, MAX(actor_name) AS name FROM events WHERE kind = 'chat_message' AND origin = "
+                      "'live' AND hidden = 0 AND occurred_at >= ?1 AND occurred_at < ?2 AND "
+                      "(COALESCE(json_extract(data, '$.actor.roles'), 0) & 2) != 0 AND "
+                      "(COALESCE(json_extract(data, '$.actor.roles'), 0) & 256) = 0 AND actor_name IS NOT NULL AND "
+                      "actor_name != '' GROUP BY platform, LOWER(actor_name) ORDER BY LOWER(MAX(actor_name)) ASC LIMIT ?3",
+                      {from, to, bound}, [](const Row& r) -> StoreResult<ChatModerator> {
+                        ChatModerator m;
+                        STORE_TRY(m.platform, read_platform_column(r, 0));
+                        STORE_TRY(m.name, r.text(1));
+                        return m;
+                      });
+  });
+}
+
+StoreResult<std::vector<core::Event>> list_support_events_since(Database& db, std::int64_t since) {
+  const std::string kinds = names_json(
+      {"follow", "subscription", "gift_batch", "tip", "paid_message", "platform_gift", "raid", "reversal"});
+  return db.with_reader_connection([&](Connection& c) {
+    return query_rows(c,
+                      "SELECT id, platform, source_id, origin, occurred_at, received_at, data, seq FROM events WHERE "
+                      "occurred_at >= ?1 AND origin = 'live' AND kind IN (SELECT value FROM json_each(?2)) ORDER BY "
+                      "seq ASC LIMIT 5000",
+                      {since, kinds}, event_row);
+  });
+}
+
+StoreResult<std::optional<std::int64_t>> find_first_follow_at(Database& db, core::Platform platform,
+                                                              std::string_view actor_id) {
+  return db.with_reader_connection([&](Connection& c) {
+    return query_one(c, "SELECT MIN(occurred_at) FROM events WHERE platform = ?1 AND actor_id = ?2 AND kind = 'follow'",
+                     {platform_text(platform), actor_id}, col0_opt_i64);
+  });
+}
+
+StoreResult<std::optional<core::Event>> find_latest_event_by_actor(Database& db, core::Platform platform,
+                                                                   std::string_view actor_id, std::string_view kind) {
+  STORE_TRY(auto id, db.with_reader_connection([&](Connection& c) {
+    return query_optional(c,
+                          "SELECT id FROM events WHERE platform = ?1 AND actor_id = ?2 AND kind = ?3 ORDER BY seq DESC "
+                          "LIMIT 1",
+                          {platform_text(platform), actor_id, kind}, col0_text);
+  }));
+  if (!id) return std::optional<core::Event>{};
+  return get_event(db, *id);
+}
+
+StoreResult<std::optional<core::Event>> get_visible_chat_message(Database& db, std::string_view id) {
+  return db.with_reader_connection([&](Connection& c) {
+    return query_optional(c,
+                          "SELECT id, platform, source_id, origin, occurred_at, received_at, data, seq FROM events "
+                          "WHERE id = ?1 AND kind = 'chat_message' AND hidden = 0 LIMIT 1",
+                          {id}, event_row);
+  });
+}
+
+}  // namespace corvalith::store

@@ -1,0 +1,50 @@
+// Read-only summaries and lookups over the event log: stream start and end,
+// chat counts and top chatters, chatting moderators, support events, a
+// viewer's first follow and newest event, and visible chat messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/event.hpp"
+#include "store/db/database.hpp"
+
+namespace corvalith::store {
+
+struct ChatterCount {
+  core::Platform platform = core::Platform::Twitch;
+  std::string name;
+  std::uint64_t messages = 0;
+  friend bool operator==(const ChatterCount&, const ChatterCount&) = default;
+};
+
+struct ChatActivity {
+  std::uint64_t messages = 0;
+  std::vector<ChatterCount> top_chatters;
+};
+
+struct ChatModerator {
+  core::Platform platform = core::Platform::Twitch;
+  std::string name;
+  friend bool operator==(const ChatModerator&, const ChatModerator&) = default;
+};
+
+inline constexpr std::size_t kMaxSupportEvents = 5000;
+
+StoreResult<std::optional<std::int64_t>> find_last_stream_online(Database& db);
+StoreResult<std::optional<std::int64_t>> find_last_stream_offline_since(Database& db, std::int64_t since);
+StoreResult<ChatActivity> count_chat_and_top_chatters(Database& db, std::int64_t from, std::int64_t to,
+                                                      std::uint32_t limit);
+StoreResult<std::vector<ChatModerator>> list_chatting_moderators(Database& db, std::int64_t from, std::int64_t to,
+                                                                 std::uint64_t limit);
+StoreResult<std::vector<core::Event>> list_support_events_since(Database& db, std::int64_t since);
+StoreResult<std::optional<std::int64_t>> find_first_follow_at(Database& db, core::Platform platform,
+                                                              std::string_view actor_id);
+StoreResult<std::optional<core::Event>> find_latest_event_by_actor(Database& db, core::Platform platform,
+                                                                   std::string_view actor_id, std::string_view kind);
+StoreResult<std::optional<core::Event>> get_visible_chat_message(Database& db, std::string_view id);
+
+}  // namespace corvalith::store
