@@ -142,7 +142,7 @@ std::expected<std::uint64_t, ZipReadError> ZipReader::copy_to_file(std::uint64_t
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     std::error_code ec(errno, std::system_category());
-    return std::unexpected(ZipReadError{ZipReadError::Kind::Write, ec.message(), ec});
+    return std::unexpected(ZipReadError{ZipReadError::Kind::Create, ec.message(), ec});
   }
   auto n = stream(index, cap, [&](std::string_view chunk) {
     std::size_t done = 0;

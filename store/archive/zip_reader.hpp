@@ -27,11 +27,12 @@ struct ZipReadError {
   enum class Kind : std::uint8_t {
     Header,  // the entry could not be opened
     Data,    // reading or checking its data failed
+    Create,  // the copy's file could not be made
     Write,   // writing the copy failed
   };
   Kind kind = Kind::Data;
   std::string text;
-  std::error_code io;  // for Write
+  std::error_code io;  // for Create and Write
 };
 
 class ZipReader {

@@ -1,0 +1,52 @@
+// Reading a pack that may be hostile, before anything is changed: the archive
+// opened and checked against its limits (entries, declared sizes, one entry's
+// size), the manifest and the table entries read, and the media entries
+// copied into a folder of the import's own under names that can only be
+// media ids. Nothing here touches the database.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json/value.hpp"
+#include "store/archive/zip_reader.hpp"
+#include "store/db/sqlite.hpp"
+#include "store/pack/pack_manifest.hpp"
+
+namespace corvalith::store {
+
+inline constexpr std::uint64_t kPackMaxEntries = 20000;
+inline constexpr std::uint64_t kPackMaxTotalBytes = 4294967296;  // 4 GiB, exactly this passes
+inline constexpr std::uint64_t kPackMaxEntryBytes = 67108864;    // 64 MiB, exactly this passes
+
+// One table entry of a pack: its rows in the order of the file.
+struct PackTableRows {
+  std::string table;
+  std::vector<json::Value> rows;  // each an object
+};
+
+struct OpenedPack {
+  ZipReader archive;
+  PackManifest manifest;
+  std::vector<PackTableRows> tables;  // in pack-table order; tables the pack lacks are left out
+};
+
+// Opens the pack and reads its manifest and table entries, refusing what the
+// limits or the format do not allow (errors carry a PackError, or are file errors).
+StoreResult<OpenedPack> open_pack(const std::filesystem::path& path);
+
+// The entry's bytes; none when the archive has no entry of that name.
+StoreResult<std::optional<std::string>> read_pack_entry(const ZipReader& archive, std::string_view name);
+
+// 1 to 64 ASCII letters or digits: the only names a pack's media file may have.
+bool is_safe_media_id(std::string_view id);
+
+// Copies every "media/{id}" entry into `folder` as the file {id}; the ids in
+// archive order. Entries outside "media/" are never written anywhere.
+StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archive, const std::filesystem::path& folder);
+
+}  // namespace corvalith::store
