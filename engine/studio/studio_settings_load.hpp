@@ -1,0 +1,36 @@
+// The Studio tools' settings load at start: the six documents of the chat
+// counters, chat-bot modules, scene automations, moments, show and last encoder
+// benchmark, and the live counter values, read in one blocking job. Each member is
+// its value or the error that stopped it; one failure touches only its own
+// document, and a missing row gives that document's default.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/studio/studio_documents.hpp"
+#include "store/db/database.hpp"
+
+namespace corvalith::engine {
+
+struct LoadedStudioSettings {
+  store::StoreResult<std::vector<CounterDef>> counters;
+  store::StoreResult<ModulesConfig> modules;
+  store::StoreResult<ScenesConfig> scenes;
+  store::StoreResult<MomentsConfig> moments;
+  store::StoreResult<ShowConfig> show;
+  store::StoreResult<std::optional<PersistedStudioBench>> bench;
+  store::StoreResult<std::vector<std::pair<std::string, std::int64_t>>> counter_values;
+};
+
+// Blocking; never fails as a whole.
+LoadedStudioSettings load_studio_settings(store::Database& db);
+
+// error "a Studio setting couldn't be read" with what= and error=.
+void log_studio_setting_error(std::string_view what, const store::StoreError& error);
+
+}  // namespace corvalith::engine
