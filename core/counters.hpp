@@ -1,0 +1,35 @@
+// Chat counters (deaths, wins, hugs) that the streamer or the bot counts up
+// and down and viewers read with a command such as !deaths: the definition
+// made for a new counter, its check before it is stored, and the reply the
+// bot posts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json/declare.hpp"
+
+namespace corvalith::core {
+
+struct CounterDef {
+  std::string name;                    // the key: 1 to 30 of a-z, 0-9 and "_"
+  std::optional<std::string> command;  // "!" and letters, digits, "-" or "_"
+  bool enabled = true;
+  std::string reply;  // a message template
+  bool operator==(const CounterDef&) const = default;
+};
+CORVALITH_JSON_RECORD(CounterDef);
+
+// Command "!" + name, enabled, reply "{counter}: {count}".
+CounterDef default_counter_def(std::string_view name);
+
+// Nothing, or the first problem as "field: ..." text.
+std::optional<std::string> validate_counter_def(const CounterDef& def);
+
+// The reply with {count}, {counter}, {user} and {count:<name>}; empty when
+// the stored reply does not parse.
+std::string render_counter_reply(const CounterDef& def, std::int64_t value, std::string_view user);
+
+}  // namespace corvalith::core
