@@ -9,16 +9,12 @@
 #pragma once
 
 #include <chrono>
-#include <exception>
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
-
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/deferred.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
 
 #include "base/async/runtime.hpp"
 #include "base/async/task.hpp"
@@ -42,14 +38,18 @@ struct Outcome<void> {
 template <typename T>
 using outcome_t = typename Outcome<T>::type;
 
-// Asio needs a default-constructible answer for a branch that unwinds.
+// Runs both on the calling task's strand and answers which ended first (0 or 1) once the
+// other has been cancelled and has unwound. The winner's exception is rethrown. Kept out of
+// line: the race machinery is heavy to compile.
+Task<std::size_t> race(Task<void> first, Task<void> second);
+
 template <typename T>
-Task<std::optional<outcome_t<T>>> as_optional(Task<T> task) {
+Task<void> store_outcome(Task<T> task, std::optional<outcome_t<T>>& out) {
   if constexpr (std::is_void_v<T>) {
     co_await std::move(task);
-    co_return std::monostate{};
+    out.emplace();
   } else {
-    co_return std::optional<T>(co_await std::move(task));
+    out.emplace(co_await std::move(task));
   }
 }
 
@@ -58,19 +58,14 @@ Task<std::optional<outcome_t<T>>> as_optional(Task<T> task) {
 template <typename A, typename B>
 Task<std::variant<detail::outcome_t<A>, detail::outcome_t<B>>> first_of(Task<A> a, Task<B> b) {
   using Result = std::variant<detail::outcome_t<A>, detail::outcome_t<B>>;
-  const Executor executor = co_await asio::this_coro::executor;
+  std::optional<detail::outcome_t<A>> answer_a;
+  std::optional<detail::outcome_t<B>> answer_b;
   // Built apart from the co_await: g++ 12 mishandles temporaries in a full expression that
   // also suspends.
-  auto group = asio::experimental::make_parallel_group(
-      asio::co_spawn(executor, detail::as_optional(std::move(a)), asio::deferred),
-      asio::co_spawn(executor, detail::as_optional(std::move(b)), asio::deferred));
-  auto wait = group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-  auto [order, error_a, answer_a, error_b, answer_b] = co_await std::move(wait);
-  if (order[0] == 0) {
-    if (error_a) std::rethrow_exception(error_a);
-    co_return Result(std::in_place_index<0>, std::move(*answer_a));
-  }
-  if (error_b) std::rethrow_exception(error_b);
+  auto race = detail::race(detail::store_outcome(std::move(a), answer_a),
+                           detail::store_outcome(std::move(b), answer_b));
+  const std::size_t winner = co_await std::move(race);
+  if (winner == 0) co_return Result(std::in_place_index<0>, std::move(*answer_a));
   co_return Result(std::in_place_index<1>, std::move(*answer_b));
 }
 

@@ -18,6 +18,7 @@
 #include "base/async/notify.hpp"
 #include "base/async/queue.hpp"
 #include "base/async/testing.hpp"
+#include "base/async/testing_log.hpp"
 #include "base/async/thread_name.hpp"
 
 namespace corvalith::async {

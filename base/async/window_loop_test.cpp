@@ -11,6 +11,7 @@
 
 #include "base/async/runtime.hpp"
 #include "base/async/testing.hpp"
+#include "base/async/testing_log.hpp"
 
 namespace corvalith::async {
 namespace {
