@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/text/ascii.hpp"
+#include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/chat_text.hpp"
@@ -148,6 +149,50 @@ std::expected<std::string, CommandOutcome> run_chat_command(std::span<const Comm
     values["target"] = std::string(t);
   }
   return sanitize_chat_text(render_or_empty(cmd.response, values));
+}
+
+namespace {
+
+// A signed decimal number with at most one leading sign; none when it does
+// not read or overflows.
+std::optional<std::int64_t> read_signed(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  std::int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, negative ? -(c - '0') : (c - '0'), &v)) {
+      return std::nullopt;
+    }
+  }
+  return v;
+}
+
+}  // namespace
+
+std::optional<PointsCommand> parse_points_command(const LoyaltyConfig& config, std::string_view text) {
+  const auto bang = parse_bang_command(text);
+  if (!bang) return std::nullopt;
+  const std::string word = base::to_lower(bang->word);
+  if (word == "!points" || word == points_command_alias(config)) return PointsCommand::Balance{};
+  const bool add = word == "!addpoints";
+  if (!add && word != "!removepoints") return std::nullopt;
+  PointsCommand usage = PointsCommand::Usage{add ? "Use !addpoints @name 100" : "Use !removepoints @name 100"};
+  if (bang->args.size() < 2) return usage;
+  std::string_view target = bang->args[0];
+  while (target.starts_with('@')) target.remove_prefix(1);
+  std::string digits;
+  for (char c : bang->args[1]) {
+    if (c != ',' && c != '_') digits.push_back(c);
+  }
+  const auto amount = read_signed(digits);
+  if (target.empty() || !amount || *amount < 1 || *amount > kMaxPointsChange) return usage;
+  if (add) return PointsCommand::Add{base::to_lower(target), *amount};
+  return PointsCommand::Remove{base::to_lower(target), *amount};
 }
 
 std::optional<std::uint32_t> parse_vote_command(std::string_view text) {

@@ -17,6 +17,7 @@
 
 #include "core/actor.hpp"
 #include "core/chat_bot_records.hpp"
+#include "core/loyalty.hpp"
 #include "core/template.hpp"
 
 namespace corvalith::core {
@@ -84,6 +85,41 @@ std::expected<std::string, CommandOutcome> run_chat_command(std::span<const Comm
                                                             CommandCooldowns& cooldowns, Platform platform,
                                                             const Actor& author, std::string_view text,
                                                             const TemplateValues& vars, std::int64_t now_ms);
+
+// The points commands: the balance ("!points", or "!" and the points' own
+// name), and moderators' "!addpoints @name 100" and "!removepoints @name 100".
+namespace points_command {
+struct Balance {
+  bool operator==(const Balance&) const = default;
+};
+struct Add {
+  std::string target;  // lower-case login without "@"
+  std::int64_t amount = 0;
+  bool operator==(const Add&) const = default;
+};
+struct Remove {
+  std::string target;
+  std::int64_t amount = 0;
+  bool operator==(const Remove&) const = default;
+};
+struct Usage {
+  std::string text;  // the answer that explains the command
+  bool operator==(const Usage&) const = default;
+};
+}  // namespace points_command
+
+struct PointsCommand
+    : std::variant<points_command::Balance, points_command::Add, points_command::Remove, points_command::Usage> {
+  using variant::variant;
+  using Balance = points_command::Balance;
+  using Add = points_command::Add;
+  using Remove = points_command::Remove;
+  using Usage = points_command::Usage;
+};
+
+inline constexpr std::int64_t kMaxPointsChange = 1'000'000'000;
+
+std::optional<PointsCommand> parse_points_command(const LoyaltyConfig& config, std::string_view text);
 
 // "!vote 2" or "!vote #12": the choice number, 0 to 99.
 std::optional<std::uint32_t> parse_vote_command(std::string_view text);

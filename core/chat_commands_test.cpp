@@ -154,6 +154,25 @@ TEST(ChatCommands, VotesUptimeAndTimers) {
   EXPECT_EQ(render_timer_message(t, {{"x", "\x01y"}}, Platform::Youtube), "Follow on YouTube!  y");
 }
 
+TEST(ChatCommands, PointsCommands) {
+  LoyaltyConfig gems;
+  gems.name = " Gems ";
+  using P = PointsCommand;
+  EXPECT_EQ(parse_points_command(gems, "!POINTS"), P(P::Balance{}));
+  EXPECT_EQ(parse_points_command(gems, "!gems"), P(P::Balance{}));
+  EXPECT_EQ(parse_points_command(LoyaltyConfig{}, "!gems"), std::nullopt);
+  EXPECT_EQ(parse_points_command(gems, "!addpoints @Ann 1,000_000"), P(P::Add{"ann", 1'000'000}));
+  EXPECT_EQ(parse_points_command(gems, "!removepoints bob +5"), P(P::Remove{"bob", 5}));
+  const P usage = P::Usage{"Use !addpoints @name 100"};
+  for (std::string_view bad : {"!addpoints @ann", "!addpoints @ann 0", "!addpoints @ 10", "!addpoints ann 1000000001",
+                               "!addpoints ann ten", "!addpoints ann 99999999999999999999"}) {
+    EXPECT_EQ(parse_points_command(gems, bad), usage) << bad;
+  }
+  EXPECT_EQ(parse_points_command(gems, "!removepoints"), P(P::Usage{"Use !removepoints @name 100"}));
+  EXPECT_EQ(parse_points_command(gems, "!other"), std::nullopt);
+  EXPECT_EQ(parse_points_command(gems, "points"), std::nullopt);
+}
+
 TEST(ChatCommands, StoredForms) {
   auto c = json::from_text<Command>(
       R"({"name":"!so","response":"hi","roles":"moderator","cooldown_s":5,"user_cooldown_s":0,"enabled":true})");
