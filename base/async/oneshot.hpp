@@ -62,8 +62,8 @@ class OneShotSender {
     return {};
   }
 
-  // True until send, or once the receiver has gone.
-  bool receiver_waiting() const {
+  // False once the receiver has gone (or after send).
+  bool has_receiver() const {
     if (!state_) return false;
     std::lock_guard lock(state_->mutex);
     return !state_->receiver_gone;

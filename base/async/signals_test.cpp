@@ -110,7 +110,7 @@ TEST(OneShot, DeliversTheValueOrTellsThatNoneWillCome) {
 TEST(OneShot, AValueSentAfterTheReceiverLeftComesBack) {
   auto channel = oneshot<std::string>();
   { auto gone = std::move(channel.second); }
-  EXPECT_FALSE(channel.first.receiver_waiting());
+  EXPECT_FALSE(channel.first.has_receiver());
   auto sent = channel.first.send("unread");
   ASSERT_FALSE(sent);
   EXPECT_EQ(sent.error(), "unread");

@@ -7,7 +7,9 @@
 #include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/defer.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 
 namespace corvalith::async::detail {
 
@@ -86,6 +88,14 @@ void WaitList::remove(WaitNode& node) {
 
 namespace {
 
+// The context under a waiter's strand: the batch below must not queue behind that strand.
+Executor context_executor(const Executor& executor) {
+  using IoExecutor = asio::io_context::executor_type;
+  if (const auto* s = executor.target<asio::strand<IoExecutor>>()) return s->get_inner_executor();
+  if (const auto* s = executor.target<asio::strand<Executor>>()) return s->get_inner_executor();
+  return executor;
+}
+
 // Several waiters woken at once (a broadcast's receivers) are resumed from one posted step,
 // so a sender outside the runtime wakes one worker, not one per waiter.
 class Batch {
@@ -120,8 +130,7 @@ Wakeups::~Wakeups() {
     resume(head_, {});
     return;
   }
-  Executor executor = head_->executor;
-  asio::post(executor, Batch(head_));
+  asio::post(context_executor(head_->executor), Batch(head_));
 }
 
 void Wakeups::add(ParkedHandler* handler) {
