@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "store/db/log.hpp"
+#include "store/db/store_error.hpp"
 #include "store/durable/json_check.hpp"
 #include "store/durable/save_queue.hpp"
 
@@ -96,7 +97,7 @@ IoStatus save_file_with_bak(const std::filesystem::path& path, std::string_view 
   // A damaged or empty file never replaces the last good copy.
   if (current && !current->empty() && is_well_formed_json(*current)) {
     if (auto bak = write_file_atomic(bak_path(path), *current, ops); !bak) {
-      store_logger(kLogTarget)->warn("couldn't update .bak before saving error={} file={}", bak.error().message(),
+      store_logger(kLogTarget)->warn("couldn't update .bak before saving error={} file={}", io_error_text(bak.error()),
                                      path_text(path));
     }
   }
@@ -106,7 +107,7 @@ IoStatus save_file_with_bak(const std::filesystem::path& path, std::string_view 
 void remove_file_and_bak(const std::filesystem::path& path, FileOps& ops) {
   for (const auto& p : {path, bak_path(path)}) {
     if (auto r = remove_file_with_retry(p, ops); !r) {
-      store_logger(kLogTarget)->warn("couldn't remove file error={} file={}", r.error().message(), path_text(p));
+      store_logger(kLogTarget)->warn("couldn't remove file error={} file={}", io_error_text(r.error()), path_text(p));
     }
   }
 }

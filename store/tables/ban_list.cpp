@@ -4,6 +4,7 @@
 #include "base/json/json.hpp"
 #include "base/time.hpp"
 #include "store/db/try.hpp"
+#include "store/settings_by_key.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::json {
@@ -66,24 +67,12 @@ CORVALITH_JSON_RECORD_FORM(BanList, "BanList",
                            json::field("entries", &BanList::entries),
                            json::field("match_names", &BanList::match_names));
 
-namespace {
-
-constexpr std::string_view kBanListKey = "ban_list";
-
-}  // namespace
-
 StoreStatus save_ban_list(Database& db, const BanList& list) {
-  const std::string text = json::to_text(list);
-  return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_CHECK(execute(c, kSettingsUpsert, {kBanListKey, text, base::now_unix_ms()}));
-    return {};
-  });
+  return upsert_setting(db, kBanListKey, json::to_text(list));
 }
 
 StoreResult<BanList> load_ban_list(Database& db) {
-  STORE_TRY(auto text, db.with_reader_connection([](Connection& c) {
-    return query_optional(c, "SELECT value FROM settings WHERE key = ?1", {kBanListKey}, col0_text);
-  }));
+  STORE_TRY(auto text, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kBanListKey); }));
   if (!text) return BanList{};
   auto list = json::from_text<BanList>(*text);
   if (!list) return std::unexpected(StoreError::encode(json::to_text(list.error())));

@@ -46,9 +46,4 @@ inline StoreResult<std::vector<std::string>> read_json_string_list_column(const 
   return read_json_column<std::vector<std::string>>(r, idx);
 }
 
-// The settings upsert shared by every settings document.
-inline constexpr std::string_view kSettingsUpsert =
-    "INSERT INTO settings(key, value, updated_at) VALUES (?1, ?2, ?3)\n"
-    "             ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at";
-
 }  // namespace corvalith::store

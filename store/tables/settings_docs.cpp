@@ -5,18 +5,12 @@
 #include "base/json/json.hpp"
 #include "base/time.hpp"
 #include "store/db/try.hpp"
+#include "store/settings_by_key.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
 
 namespace {
-
-constexpr std::string_view kAlertDesignKey = "alert_design";
-constexpr std::string_view kHealthKey = "stream_health_history";
-
-StoreResult<std::optional<std::string>> setting_text(Connection& c, std::string_view key) {
-  return query_optional(c, "SELECT value FROM settings WHERE key = ?1", {key}, col0_text);
-}
 
 void sort_history(std::vector<StreamHealthRecord>& list) {
   std::stable_sort(list.begin(), list.end(), [](const StreamHealthRecord& a, const StreamHealthRecord& b) {
@@ -28,7 +22,7 @@ void sort_history(std::vector<StreamHealthRecord>& list) {
 }  // namespace
 
 StoreResult<std::optional<std::string>> get_alert_design_id(Database& db) {
-  STORE_TRY(auto text, db.with_reader_connection([](Connection& c) { return setting_text(c, kAlertDesignKey); }));
+  STORE_TRY(auto text, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kAlertDesignKey); }));
   if (!text) return std::optional<std::string>{};
   auto id = json::from_text<std::optional<std::string>>(*text);
   if (!id) return std::unexpected(StoreError::encode(json::to_text(id.error())));
@@ -36,11 +30,7 @@ StoreResult<std::optional<std::string>> get_alert_design_id(Database& db) {
 }
 
 StoreStatus set_alert_design_id(Database& db, const std::optional<std::string>& id) {
-  const std::string value = json::to_text(id);
-  return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_CHECK(execute(c, kSettingsUpsert, {kAlertDesignKey, value, base::now_unix_ms()}));
-    return {};
-  });
+  return upsert_setting(db, kAlertDesignKey, json::to_text(id));
 }
 
 StoreStatus delete_setting(Database& db, std::string_view key) {
@@ -51,7 +41,7 @@ StoreStatus delete_setting(Database& db, std::string_view key) {
 }
 
 StoreResult<std::vector<StreamHealthRecord>> load_stream_health_history(Connection& c) {
-  STORE_TRY(auto text, setting_text(c, kHealthKey));
+  STORE_TRY(auto text, read_setting_text(c, kStreamHealthHistoryKey));
   if (!text) return std::vector<StreamHealthRecord>{};
   auto list = json::from_text<std::vector<StreamHealthRecord>>(*text);
   if (!list) return std::unexpected(StoreError::encode(json::to_text(list.error())));
@@ -59,8 +49,7 @@ StoreResult<std::vector<StreamHealthRecord>> load_stream_health_history(Connecti
 }
 
 StoreStatus store_stream_health_history(Connection& c, const std::vector<StreamHealthRecord>& records) {
-  STORE_CHECK(execute(c, kSettingsUpsert, {kHealthKey, json::to_text(records), base::now_unix_ms()}));
-  return {};
+  return upsert_setting_row(c, kStreamHealthHistoryKey, json::to_text(records), base::now_unix_ms());
 }
 
 StoreResult<std::vector<StreamHealthRecord>> list_stream_health_records(Database& db, std::size_t limit) {
