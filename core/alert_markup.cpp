@@ -299,6 +299,15 @@ std::optional<MarkupRefusal> scan_custom_alert_html(std::string_view label, std:
   return Scanner(label, html, custom, picture_hosts).run();
 }
 
+std::optional<RuleError> check_custom_alert_html(std::string_view label, std::string_view html, const TokenSet& custom) {
+  auto refusal = scan_custom_alert_html(label, html, custom);
+  if (!refusal) return std::nullopt;
+  std::string name(label);
+  if (auto* p = std::get_if<MarkupProblem>(&*refusal)) return rule_error::CustomHtmlProblem{name, std::move(p->message)};
+  if (auto* t = std::get_if<MarkupUnknownToken>(&*refusal)) return rule_error::UnknownToken{name, std::move(t->name)};
+  return rule_error::PassedOn{std::move(std::get<MarkupCssProblem>(*refusal).message)};
+}
+
 bool is_allowed_markup_address(std::string_view value, std::span<const std::string_view> picture_hosts) {
   const std::string v = base::ascii_lower(base::trim(value));
   if (v.empty()) return false;

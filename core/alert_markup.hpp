@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/alert_rule.hpp"
+
 namespace corvalith::core {
 
 // The keys of a variation's custom fields, usable as extra tokens.
@@ -40,6 +42,10 @@ std::optional<MarkupRefusal> scan_custom_alert_html(std::string_view label, std:
                                                     const TokenSet& custom,
                                                     std::span<const std::string_view> picture_hosts =
                                                         default_picture_hosts());
+
+// The same refusal as an alert-rule error for the variation `label`: a
+// custom HTML problem, an unknown token, or the CSS check's text alone.
+std::optional<RuleError> check_custom_alert_html(std::string_view label, std::string_view html, const TokenSet& custom);
 
 // The address check of one attribute value (already decoded).
 bool is_allowed_markup_address(std::string_view value, std::span<const std::string_view> picture_hosts);

@@ -152,6 +152,18 @@ TEST(AlertMarkup, BrowserReadingsThatWouldSlipThrough) {
   EXPECT_EQ(verdict(at), "html: \"src\" can only be a #anchor, a data:image/ picture or an allowed picture host");
 }
 
+TEST(AlertMarkup, RefusalTextsAsRuleErrors) {
+  const auto text = [](std::string_view html) {
+    auto e = check_custom_alert_html("Big tip", html, {});
+    return e ? rule_validation_error_fmt(*e) : std::string("ok");
+  };
+  EXPECT_EQ(text("<b>{foo}</b>"), "variation 'Big tip': unknown token '{foo}'");
+  EXPECT_EQ(text("<script>"), "variation 'Big tip': custom HTML can't use <script>: custom alerts are HTML and CSS only");
+  EXPECT_EQ(text("<p style=\"behavior:x\">"),
+            "variation 'Big tip' style attribute: \"behavior:\" isn't allowed in custom CSS.");
+  EXPECT_EQ(text("<b>{name}</b>"), "ok");
+}
+
 TEST(AlertMarkup, HostileInputGetsAnAnswer) {
   const std::string deep = std::string(20'000, '<');
   EXPECT_EQ(verdict(deep), "ok");
