@@ -1,0 +1,27 @@
+#include "store/tables/alert_queue.hpp"
+
+#include "base/json/json.hpp"
+#include "store/db/try.hpp"
+#include "store/small_statements.hpp"
+
+namespace corvalith::store {
+
+StoreResult<std::optional<core::AlertQueue>> load_alert_queue(Database& db) {
+  STORE_TRY(auto text, db.with_reader_connection([](Connection& c) {
+    return query_optional(c, "SELECT state FROM alert_queue WHERE id = 1", {}, col0_text);
+  }));
+  if (!text) return std::optional<core::AlertQueue>{};
+  auto queue = json::from_text<core::AlertQueue>(*text);
+  if (!queue) return std::unexpected(StoreError::damaged("alert queue", json::to_text(queue.error())));
+  return std::optional(std::move(*queue));
+}
+
+StoreStatus save_alert_queue(Database& db, const core::AlertQueue& queue) {
+  const std::string text = json::to_text(queue);
+  return db.with_write_transaction([&](Connection& c) -> StoreStatus {
+    STORE_CHECK(upsert_alert_queue_row(c, text));
+    return {};
+  });
+}
+
+}  // namespace corvalith::store
