@@ -12,6 +12,22 @@ namespace {
 
 std::uint64_t non_negative(std::int64_t v) { return static_cast<std::uint64_t>(std::max<std::int64_t>(v, 0)); }
 
+#define EVENT_COLUMNS "id, platform, source_id, origin, occurred_at, received_at, data, seq"
+
+StoreResult<core::LabelStats> tally_on(Connection& c, std::optional<std::int64_t> from, std::optional<std::int64_t> to) {
+  const std::string kinds =
+      names_json({"follow", "subscription", "gift_batch", "tip", "paid_message", "platform_gift", "raid"});
+  // Every live, visible reversal counts, whatever its time.
+  STORE_TRY(auto events, query_rows(c,
+                                    "SELECT " EVENT_COLUMNS " FROM events WHERE origin = 'live' AND hidden = 0 AND "
+                                    "((kind IN (SELECT value FROM json_each(?1)) AND (?2 IS NULL OR occurred_at >= ?2) "
+                                    "AND (?3 IS NULL OR occurred_at < ?3)) OR kind = 'reversal') ORDER BY seq ASC",
+                                    {kinds, from, to}, event_row));
+  core::LabelStats stats;
+  for (const auto& e : events) core::tally_event_into_stats(stats, e);
+  return stats;
+}
+
 }  // namespace
 
 StoreResult<std::optional<std::int64_t>> find_last_stream_online(Database& db) {
@@ -115,6 +131,51 @@ StoreResult<std::optional<core::Event>> get_visible_chat_message(Database& db, s
                           "SELECT id, platform, source_id, origin, occurred_at, received_at, data, seq FROM events "
                           "WHERE id = ?1 AND kind = 'chat_message' AND hidden = 0 LIMIT 1",
                           {id}, event_row);
+  });
+}
+
+StoreResult<core::LatestValues> load_latest_label_events(Database& db) {
+  return db.with_reader_connection([](Connection& c) -> StoreResult<core::LatestValues> {
+    core::LatestValues latest;
+    constexpr std::string_view kNewest = " ORDER BY seq DESC LIMIT 1";
+    const std::string head = "SELECT " EVENT_COLUMNS " FROM events WHERE origin = 'live' AND hidden = 0 AND ";
+    auto feed = [&](std::string_view where, Params params) -> StoreStatus {
+      STORE_TRY(auto e, query_optional(c, head + std::string(where) + std::string(kNewest), params, event_row));
+      if (e) core::track_latest_event(latest, *e);
+      return {};
+    };
+    for (std::string_view kind : {"follow", "subscription", "gift_batch", "raid"}) {
+      const std::string_view where = kind == "subscription"
+                                         ? "kind = ?1 AND json_extract(data, '$.gifted_by') IS NULL"
+                                         : "kind = ?1";
+      STORE_CHECK(feed(where, {kind}));
+    }
+    STORE_CHECK(feed("kind IN ('tip', 'paid_message') AND (kind != 'tip' OR json_extract(data, '$.status') = "
+                     "'captured') AND (source_id IS NULL OR NOT EXISTS (SELECT 1 FROM events r WHERE r.kind = "
+                     "'reversal' AND r.origin = 'live' AND r.hidden = 0 AND json_extract(r.data, "
+                     "'$.original_source_id') = events.source_id))",
+                     {}));
+    STORE_CHECK(feed("kind = 'platform_gift' AND json_extract(data, '$.value.unit') = 'bits'", {}));
+    return latest;
+  });
+}
+
+StoreResult<core::LabelStats> tally_support_events(Database& db, std::optional<std::int64_t> from,
+                                                   std::optional<std::int64_t> to) {
+  return db.with_reader_connection([&](Connection& c) { return tally_on(c, from, to); });
+}
+
+StoreResult<std::pair<core::LabelStats, std::uint64_t>> tally_support_events_with_max_seq(
+    Database& db, std::optional<std::int64_t> from, std::optional<std::int64_t> to) {
+  return db.with_reader_connection([&](Connection& c) -> StoreResult<std::pair<core::LabelStats, std::uint64_t>> {
+    STORE_CHECK(c.execute_batch("BEGIN"));
+    auto result = [&]() -> StoreResult<std::pair<core::LabelStats, std::uint64_t>> {
+      STORE_TRY(auto max_seq, query_one(c, "SELECT COALESCE(MAX(seq), 0) FROM events", {}, col0_i64));
+      STORE_TRY(auto stats, tally_on(c, from, to));
+      return std::pair{std::move(stats), non_negative(max_seq)};
+    }();
+    (void)c.execute_batch("COMMIT");
+    return result;
   });
 }
 

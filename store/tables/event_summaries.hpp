@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/event.hpp"
+#include "core/label_stats.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {
@@ -46,5 +47,16 @@ StoreResult<std::optional<std::int64_t>> find_first_follow_at(Database& db, core
 StoreResult<std::optional<core::Event>> find_latest_event_by_actor(Database& db, core::Platform platform,
                                                                    std::string_view actor_id, std::string_view kind);
 StoreResult<std::optional<core::Event>> get_visible_chat_message(Database& db, std::string_view id);
+
+// The newest follower, subscriber, gifter, raider, money and bits events of
+// the live, visible log, fed to the label values in a fixed order.
+StoreResult<core::LatestValues> load_latest_label_events(Database& db);
+// Support events of the period and every live, visible reversal, tallied
+// in log order.
+StoreResult<core::LabelStats> tally_support_events(Database& db, std::optional<std::int64_t> from,
+                                                   std::optional<std::int64_t> to);
+// The same tally and the highest seq, read as one snapshot.
+StoreResult<std::pair<core::LabelStats, std::uint64_t>> tally_support_events_with_max_seq(
+    Database& db, std::optional<std::int64_t> from, std::optional<std::int64_t> to);
 
 }  // namespace corvalith::store
