@@ -191,15 +191,7 @@ std::optional<RuleError> validate_alert_timing(const Variation& v) {
   if (!keys) return std::move(keys.error());
   if (auto e = check_variation_template(label, v.title, *keys)) return e;
   if (auto e = check_variation_template(label, v.body, *keys)) return e;
-  if (auto refusal = scan_custom_alert_html(label, v.html, *keys)) {
-    struct Wrap {
-      const std::string& label;
-      RuleError operator()(MarkupProblem& p) const { return rule_error::CustomHtmlProblem{label, std::move(p.message)}; }
-      RuleError operator()(MarkupUnknownToken& t) const { return rule_error::UnknownToken{label, std::move(t.name)}; }
-      RuleError operator()(MarkupCssProblem& c) const { return rule_error::PassedOn{std::move(c.message)}; }
-    };
-    return std::visit(Wrap{label}, *refusal);
-  }
+  if (auto e = check_custom_alert_html(label, v.html, *keys)) return e;
   return std::nullopt;
 }
 
