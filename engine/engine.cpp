@@ -59,7 +59,8 @@ StartReport start_report(const Engine& engine) {
 }
 
 async::Task<EngineResult<void>> push_engine_event(Engine& engine, core::Event event) {
-  co_return co_await engine.events.push(std::move(event));
+  auto pushing = engine.events.push(std::move(event));
+  co_return co_await std::move(pushing);
 }
 
 void publish_notice(Engine& engine, Notice notice) { engine.bus.publish_live(build_notice_frame(notice)); }

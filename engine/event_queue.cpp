@@ -13,7 +13,8 @@ EventQueue::EventQueue(std::size_t capacity) {
 }
 
 async::Task<EngineResult<void>> EventQueue::push(core::Event event) {
-  auto sent = co_await tx_.send(std::move(event));
+  auto sending = tx_.send(std::move(event));
+  auto sent = co_await std::move(sending);
   if (!sent) co_return std::unexpected(EngineError::unavailable(std::string(kShuttingDown)));
   co_return EngineResult<void>{};
 }

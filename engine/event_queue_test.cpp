@@ -13,7 +13,10 @@ core::Event event_with(std::string id) {
   return e;
 }
 
-async::Task<EngineResult<void>> push(EventQueue& q, std::string id) { co_return co_await q.push(event_with(id)); }
+async::Task<EngineResult<void>> push(EventQueue& q, std::string id) {
+  auto pushing = q.push(event_with(std::move(id)));
+  co_return co_await std::move(pushing);
+}
 
 TEST(EventQueue, FullQueueHoldsSendersInArrivalOrderUntilThePipelineTakesOne) {
   async::testing::ManualContext ctx;

@@ -16,7 +16,10 @@
 namespace corvalith::engine {
 
 // Waits, in arrival order, for the engine's one state lock.
-inline async::Task<async::MutexGuard> lock_engine_state(Engine& engine) { co_return co_await engine.state_lock.lock(); }
+inline async::Task<async::MutexGuard> lock_engine_state(Engine& engine) {
+  auto locking = engine.state_lock.lock();
+  co_return co_await std::move(locking);
+}
 
 namespace detail {
 template <class R>
@@ -35,7 +38,8 @@ auto run_store_task(Engine& engine, Op op)
     -> async::Task<EngineResult<typename detail::StoreValue<std::invoke_result_t<Op&, store::Database&>>::type>> {
   using T = typename detail::StoreValue<std::invoke_result_t<Op&, store::Database&>>::type;
   std::shared_ptr<store::Database> db = engine.store;
-  auto answer = co_await async::spawn_blocking([db, op = std::move(op)]() mutable { return op(*db); });
+  auto job = async::spawn_blocking([db, op = std::move(op)]() mutable { return op(*db); });
+  auto answer = co_await std::move(job);
   if (!answer) co_return std::unexpected(EngineError::internal(answer.error()));
   if (!*answer) co_return std::unexpected(EngineError::store(std::move(answer->error())));
   if constexpr (std::is_void_v<T>) {

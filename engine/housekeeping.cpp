@@ -25,9 +25,8 @@ std::vector<std::string> speech_keep_list(const Engine& engine) {
 async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine) {
   HousekeepingPass pass;
   const std::uint32_t days = std::max<std::uint32_t>(app_settings(*engine).keep_chat_days, 1);
-  pass.chat_removed = co_await run_store_task(*engine, [days](store::Database& db) {
-    return store::prune_chat_events(db, days);
-  });
+  auto chat_job = run_store_task(*engine, [days](store::Database& db) { return store::prune_chat_events(db, days); });
+  pass.chat_removed = co_await std::move(chat_job);
   if (!pass.chat_removed) {
     base::log_warn(kLog, "couldn't prune old chat err={}", to_text(pass.chat_removed.error()));
   } else if (*pass.chat_removed > 0) {
@@ -36,9 +35,10 @@ async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine) {
 
   std::vector<std::string> keep = speech_keep_list(*engine);
   const std::int64_t cutoff = base::now_unix_ms() - kSpeechClipKeepMs;
-  pass.speech_removed = co_await run_store_task(*engine, [cutoff, keep = std::move(keep)](store::Database& db) {
+  auto speech_job = run_store_task(*engine, [cutoff, keep = std::move(keep)](store::Database& db) {
     return store::prune_speech_media(db, cutoff, keep);
   });
+  pass.speech_removed = co_await std::move(speech_job);
   if (!pass.speech_removed) {
     base::log_warn(kLog, "couldn't prune old tts audio err={}", to_text(pass.speech_removed.error()));
   } else if (*pass.speech_removed > 0) {
@@ -47,7 +47,8 @@ async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine) {
 
   if (auto folder = transcripts_folder(*engine)) {
     const std::int64_t now = base::now_unix_ms();
-    auto removed = co_await async::spawn_blocking([folder = *folder, now] { return prune_transcripts(folder, now); });
+    auto transcripts_job = async::spawn_blocking([folder = *folder, now] { return prune_transcripts(folder, now); });
+    auto removed = co_await std::move(transcripts_job);
     // A job that never ran is dropped without a line.
     if (removed) {
       pass.transcripts_removed = *removed;
@@ -59,8 +60,10 @@ async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine) {
 
 async::Task<void> run_housekeeping(EngineRef engine) {
   for (;;) {
-    (void)co_await housekeeping_pass(engine);
-    co_await async::sleep_for(kHousekeepingSleep);
+    auto pass = housekeeping_pass(engine);
+    (void)co_await std::move(pass);
+    auto sleep = async::sleep_for(kHousekeepingSleep);
+    co_await std::move(sleep);
   }
 }
 

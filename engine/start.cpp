@@ -67,13 +67,17 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
                                                   std::shared_ptr<store::SecretStore> secrets) {
   const async::Executor executor = co_await async::asio::this_coro::executor;
 
-  auto opened = co_await async::spawn_blocking([data_folder] { return open_store(data_folder); });
+  // Each awaited task is built in a statement of its own: g++ 12 mishandles
+  // temporaries in a full expression that also suspends.
+  auto open_job = async::spawn_blocking([data_folder] { return open_store(data_folder); });
+  auto opened = co_await std::move(open_job);
   if (!opened) co_return std::unexpected(EngineError::internal(opened.error()));
   if (!*opened) co_return std::unexpected(EngineError::store(std::move(opened->error())));
   OpenedStore store = std::move(**opened);
 
   auto db = store.db;
-  auto settings = co_await async::spawn_blocking([db] { return load_engine_settings(*db); });
+  auto settings_job = async::spawn_blocking([db] { return load_engine_settings(*db); });
+  auto settings = co_await std::move(settings_job);
   if (!settings) co_return std::unexpected(EngineError::internal(settings.error()));
   if (!*settings) co_return std::unexpected(EngineError::store(std::move(settings->error())));
   LoadedSettings loaded = std::move(**settings);
@@ -87,10 +91,12 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   }
   tell_the_page(*engine, start_report(*engine));
 
-  keep_task(*engine, async::spawn_abortable(executor, "housekeeping", run_housekeeping(engine)));
+  auto housekeeping = run_housekeeping(engine);
+  keep_task(*engine, async::spawn_abortable(executor, "housekeeping", std::move(housekeeping)));
 
   // A job that fails as a whole leaves every Studio tool at its default, silently.
-  auto studio = co_await async::spawn_blocking([db] { return load_studio_settings(*db); });
+  auto studio_job = async::spawn_blocking([db] { return load_studio_settings(*db); });
+  auto studio = co_await std::move(studio_job);
   if (studio) apply_studio_settings(*engine, std::move(*studio));
 
   co_return engine;

@@ -1,0 +1,13 @@
+// The one way the application settings change: a checked patch, saved before it
+// takes effect in memory, under the engine's state lock.
+#pragma once
+
+#include "base/async/task.hpp"
+#include "engine/engine.hpp"
+#include "engine/settings/settings_patch.hpp"
+
+namespace corvalith::engine {
+
+async::Task<EngineResult<EngineSettings>> apply_settings_patch(Engine& engine, SettingsPatch patch);
+
+}  // namespace corvalith::engine
