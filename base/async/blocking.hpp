@@ -1,9 +1,8 @@
 // The blocking pool: work that blocks a thread (database calls, file jobs) runs there, one
 // job per operation, while the calling task waits without holding a worker.
 //
-//   std::expected<Rows, base::InternalError> rows = co_await spawn_blocking([db] {
-//     return read_rows(db);
-//   });
+//   auto read = [db] { return read_rows(db); };   // named first: see task.hpp
+//   std::expected<Rows, base::InternalError> rows = co_await spawn_blocking(std::move(read));
 //
 // A job that throws answers an internal error carrying the exception's text; a job that never
 // runs (the pool shut down first) answers "the blocking job was cancelled". A task that is

@@ -14,7 +14,8 @@ Task<std::size_t> race(Task<void> first, Task<void> second) {
       asio::co_spawn(executor, std::move(first), asio::deferred),
       asio::co_spawn(executor, std::move(second), asio::deferred));
   auto wait = group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-  auto [order, error_first, error_second] = co_await std::move(wait);
+  auto ended = co_await std::move(wait);
+  auto& [order, error_first, error_second] = ended;
   const std::size_t winner = order[0];
   const std::exception_ptr& error = winner == 0 ? error_first : error_second;
   if (error) std::rethrow_exception(error);

@@ -5,6 +5,11 @@
 // A waiting operation that is cancelled (an aborted task, the loser of `first_of`) ends by
 // unwinding its coroutine with Asio's operation_aborted; that is how a cancelled task stops
 // and is never an error a caller handles.
+//
+// g++ 12: inside a coroutine, a lambda with captures written in the same expression as a
+// co_await has its captures destroyed twice. Name the lambda (or the Task) first:
+//   auto job = [db] { return read(db); };
+//   auto rows = co_await spawn_blocking(std::move(job));
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>

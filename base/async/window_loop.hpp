@@ -7,7 +7,8 @@
 // thread to start it, then as long as it takes. A closure that has started always runs to its
 // end and its answer is delivered; one that did not start in time never runs.
 //
-//   auto answer = co_await run_on_window(loop, [&studio] { return studio.status(); }, 15s);
+//   auto status = [&studio] { return studio.status(); };   // named first: see task.hpp
+//   auto answer = co_await run_on_window(loop, std::move(status), 15s);
 //   if (!answer) return to_text(answer.error());   // "The window is busy: ..."
 #pragma once
 
