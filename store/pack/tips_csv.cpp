@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
-#include "base/text/ascii.hpp"
 #include "core/currency.hpp"
+#include "core/money.hpp"
 #include "store/db/try.hpp"
 
 namespace corvalith::store {
@@ -116,7 +116,7 @@ StoreResult<std::string> build_tips_csv(Connection& c) {
           const std::string currency = text_at(data, {"money", "currency"});
           append_line(out, {date, text_at(data, {"provider"}), text_at(data, {"payment_ref"}),
                             text_at(data, {"actor", "display_name"}),
-                            minor_to_decimal(minor_at(data), base::ascii_upper(currency)), currency,
+                            minor_to_decimal(minor_at(data), core::money_with_code(0, currency).currency), currency,
                             text_at(data, {"status"}), text_at(data, {"message"})});
         } else {
           append_line(out, {date, "", text_at(data, {"original_source_id"}), "", "", "",

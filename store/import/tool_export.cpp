@@ -1,0 +1,99 @@
+#include "store/import/tool_export.hpp"
+
+#include <algorithm>
+
+#include "base/json/form.hpp"
+
+namespace corvalith::store {
+
+CORVALITH_JSON_ENUM_FORM(ImportSource, "streamelements", "streamlabs")
+CORVALITH_JSON_ENUM_FORM(ImportKind, "commands", "timers", "points", "loyalty_settings", "tips")
+
+CORVALITH_JSON_RECORD_FORM(NotImported, "NotImported", json::field("what", &NotImported::what),
+                           json::field("count", &NotImported::count), json::field("reason", &NotImported::reason))
+
+CORVALITH_JSON_RECORD_FORM(ImportItem, "ImportItem", json::field("name", &ImportItem::name),
+                           json::field("reason", &ImportItem::reason))
+
+CORVALITH_JSON_RECORD_FORM(PreviewSection, "PreviewSection", json::field("kind", &PreviewSection::kind),
+                           json::field("found", &PreviewSection::found), json::field("new", &PreviewSection::fresh),
+                           json::field("conflicts", &PreviewSection::conflicts),
+                           json::field("waiting", &PreviewSection::waiting),
+                           json::field("needs_match", &PreviewSection::needs_match),
+                           json::field("skipped", &PreviewSection::skipped),
+                           json::field("conflict_items", &PreviewSection::conflict_items),
+                           json::field("needs_match_items", &PreviewSection::needs_match_items),
+                           json::field("skipped_items", &PreviewSection::skipped_items),
+                           json::field("notes", &PreviewSection::notes))
+
+CORVALITH_JSON_RECORD_FORM(AppliedSection, "AppliedSection", json::field("kind", &AppliedSection::kind),
+                           json::field("found", &AppliedSection::found), json::field("added", &AppliedSection::added),
+                           json::field("replaced", &AppliedSection::replaced),
+                           json::field("kept", &AppliedSection::kept), json::field("waiting", &AppliedSection::waiting),
+                           json::field("needs_match", &AppliedSection::needs_match),
+                           json::field("skipped", &AppliedSection::skipped),
+                           json::field("skipped_items", &AppliedSection::skipped_items),
+                           json::field("needs_match_items", &AppliedSection::needs_match_items),
+                           json::field("notes", &AppliedSection::notes))
+
+namespace {
+
+std::vector<ImportItem> items_of(const std::vector<ImportReportEntry>& entries) {
+  std::vector<ImportItem> out;
+  out.reserve(entries.size());
+  for (const auto& e : entries) out.push_back({e.label, e.detail});
+  return out;
+}
+
+}  // namespace
+
+std::string_view import_source_text(ImportSource s) {
+  return s == ImportSource::StreamElements ? "streamelements" : "streamlabs";
+}
+
+std::string_view import_source_display(ImportSource s) {
+  return s == ImportSource::StreamElements ? "StreamElements" : "Streamlabs";
+}
+
+void add_import_note(ImportSection& section, std::string text) {
+  if (section.notes.size() >= kImportNoteLimit) return;
+  if (std::find(section.notes.begin(), section.notes.end(), text) != section.notes.end()) return;
+  section.notes.push_back(std::move(text));
+}
+
+void note_needs_match(ImportSection& section, std::string name, std::string reason) {
+  ++section.needs_match;
+  if (section.needs_match_items.size() < kImportReportListLimit) {
+    section.needs_match_items.push_back({std::move(name), std::move(reason)});
+  }
+}
+
+PreviewSection preview_section(ImportKind kind, const ImportSection& s) {
+  return PreviewSection{kind,
+                        s.found,
+                        s.added,
+                        s.report.conflict_count,
+                        s.waiting,
+                        s.needs_match,
+                        s.report.skipped_count,
+                        items_of(s.report.conflicts),
+                        items_of(s.needs_match_items),
+                        items_of(s.report.skipped),
+                        s.notes};
+}
+
+AppliedSection applied_section(ImportKind kind, const ImportSection& s) {
+  return AppliedSection{kind,
+                        s.found,
+                        s.added,
+                        s.report.replaced_count,
+                        s.report.kept_count,
+                        s.waiting,
+                        s.needs_match,
+                        s.report.skipped_count,
+                        items_of(s.report.skipped),
+                        items_of(s.needs_match_items),
+                        s.notes};
+}
+
+}  // namespace corvalith::store

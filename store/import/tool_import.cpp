@@ -1,0 +1,74 @@
+#include "store/import/tool_import.hpp"
+
+#include "base/text/utf8.hpp"
+#include "store/db/backup.hpp"
+#include "store/db/try.hpp"
+#include "store/import/import_chat_bot.hpp"
+#include "store/import/import_loyalty_settings.hpp"
+#include "store/import/import_points.hpp"
+
+namespace corvalith::store {
+
+namespace {
+
+StoreStatus run_section(Connection& c, ImportKind kind, const ToolExport& e, bool replace, bool write,
+                        ImportSection& s) {
+  switch (kind) {
+    case ImportKind::Commands: return import_commands(c, e, replace, write, s);
+    case ImportKind::Timers: return import_timers(c, e, replace, write, s);
+    case ImportKind::Points: return import_points(c, e, replace, write, s);
+    case ImportKind::LoyaltySettings: return import_loyalty_settings(c, e, replace, write, s);
+    case ImportKind::Tips: return import_tips(c, e, write, s);
+  }
+  return {};
+}
+
+}  // namespace
+
+StoreResult<std::vector<std::pair<ImportKind, ImportSection>>> run_tool_import(Connection& c,
+                                                                              const ToolExport& tool_export,
+                                                                              bool replace, bool write) {
+  std::vector<std::pair<ImportKind, ImportSection>> out;
+  for (ImportKind kind : tool_export.kinds) {
+    ImportSection section;
+    for (const auto& rejected : tool_export.rejected_rows) {
+      if (rejected.kind != kind) continue;
+      ++section.found;
+      note_skipped_entry(section.report, rejected.name, rejected.reason);
+    }
+    for (const auto& note : tool_export.notes) {
+      if (note.kind == kind) add_import_note(section, note.text);
+    }
+    STORE_CHECK(run_section(c, kind, tool_export, replace, write, section));
+    out.emplace_back(kind, std::move(section));
+  }
+  return out;
+}
+
+StoreResult<ImportPreview> import_preview(Database& db, const ToolExport& tool_export) {
+  STORE_TRY(const auto sections, db.with_reader_connection([&](Connection& c) {
+    return run_tool_import(c, tool_export, /*replace=*/false, /*write=*/false);
+  }));
+  ImportPreview preview;
+  for (const auto& [kind, section] : sections) preview.sections.push_back(preview_section(kind, section));
+  preview.not_imported = tool_export.not_imported;
+  return preview;
+}
+
+StoreResult<ImportResult> import_apply(Database& db, const ToolExport& tool_export, bool replace) {
+  const std::string label = "before-" + std::string(import_source_text(tool_export.source)) + "-import";
+  STORE_TRY(const std::filesystem::path backup,
+            db.with_connection([&](Connection& c) { return make_backup(c, db.data_folder(), label); }));
+  STORE_TRY(const auto sections, db.with_write_transaction([&](Connection& c) {
+    return run_tool_import(c, tool_export, replace, /*write=*/true);
+  }));
+  ImportResult result;
+  result.backup = base::to_valid_utf8(backup.stem().string());
+  for (const auto& [kind, section] : sections) result.sections.push_back(applied_section(kind, section));
+  result.not_imported = tool_export.not_imported;
+  result.source = tool_export.source;
+  result.replace = replace;
+  return result;
+}
+
+}  // namespace corvalith::store
