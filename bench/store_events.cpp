@@ -40,22 +40,25 @@ core::Event chat_event(std::int64_t i, std::int64_t at) {
   return e;
 }
 
-// A log of `n` chat messages, written in large transactions by SQL so the
-// set-up costs seconds, not minutes.
-void fill_log(Database& db, std::int64_t n, std::int64_t first_at) {
+// A log of `n` events, chat messages with a follow every `follow_every`,
+// written in large transactions by SQL so the set-up costs seconds.
+void fill_log(Database& db, std::int64_t n, std::int64_t first_at, std::int64_t follow_every = 0) {
   auto sample = chat_event(0, 0);
   for (std::int64_t done = 0; done < n; done += 50000) {
     auto r = db.with_write_transaction([&](Connection& c) {
       return execute(c,
                      "WITH RECURSIVE s(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM s WHERE i < ?2) "
                      "INSERT INTO events(id, platform, source_id, kind, origin, occurred_at, received_at, actor_id, "
-                     "actor_name, data) SELECT 'f' || i, 'twitch', 'fs' || i, 'chat_message', 'live', ?3 + i, ?3 + i, "
-                     "'u' || (i % 5000), 'viewer' || (i % 5000), "
+                     "actor_name, data) SELECT 'f' || i, 'twitch', 'fs' || i, CASE WHEN ?4 > 0 AND i % ?4 = 0 THEN 'follow' "
+                     "ELSE 'chat_message' END, 'live', ?3 + i, ?3 + i, 'u' || (i % 5000), 'viewer' || (i % 5000), "
+                     "CASE WHEN ?4 > 0 AND i % ?4 = 0 THEN '{\"type\":\"follow\",\"actor\":{\"platform\":\"twitch\",\"id\":\"u' "
+                     "|| (i % 5000) || '\",\"login\":null,\"display_name\":\"viewer\",\"avatar_url\":null,\"color\":null,"
+                     "\"roles\":0,\"badges\":[],\"anonymous\":false}}' ELSE "
                      "'{\"type\":\"chat_message\",\"actor\":{\"platform\":\"twitch\",\"id\":\"u' || (i % 5000) || "
                      "'\",\"login\":null,\"display_name\":\"viewer\",\"avatar_url\":null,\"color\":null,\"roles\":' || "
                      "(i % 3) || ',\"badges\":[],\"anonymous\":false},\"content\":{\"text\":\"hi\",\"fragments\":[]},"
-                     "\"reply_to\":null,\"is_action\":false}' FROM s",
-                     {done, std::min(done + 49999, n - 1), first_at});
+                     "\"reply_to\":null,\"is_action\":false}' END FROM s",
+                     {done, std::min(done + 49999, n - 1), first_at, follow_every});
     });
     if (!r) {
       fmt::print("fill failed: {}\n", to_text(r.error()));
@@ -95,8 +98,9 @@ class BigLog : public benchmark::Fixture {
     auto db = migrate_database(folder_);
     if (!db) std::abort();
     db_.emplace(std::move(*db));
-    fill_log(*db_, kRows, 1000);
+    fill_log(*db_, kRows, 1000, kFollowEvery);
   }
+  static constexpr std::int64_t kFollowEvery = 10;
   static constexpr std::int64_t kRows = 1'000'000;
   static inline std::optional<Database> db_;
   static inline std::filesystem::path folder_;
@@ -124,10 +128,18 @@ BENCHMARK_REGISTER_F(BigLog, PageDeepByKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_F(BigLog, TopChattersOverTheWholeLog)(benchmark::State& state) {
   for (auto _ : state) {
     auto a = count_chat_and_top_chatters(*db_, 0, INT64_MAX, 10);
-    if (!a || a->messages != static_cast<std::uint64_t>(kRows)) std::abort();
+    if (!a || a->messages != static_cast<std::uint64_t>(kRows - kRows / kFollowEvery)) std::abort();
   }
 }
 BENCHMARK_REGISTER_F(BigLog, TopChattersOverTheWholeLog)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_F(BigLog, TallySupportEvents)(benchmark::State& state) {
+  for (auto _ : state) {
+    auto t = tally_support_events_with_max_seq(*db_, std::nullopt, std::nullopt);
+    if (!t || t->first.follows != static_cast<std::uint64_t>(kRows / kFollowEvery)) std::abort();
+  }
+}
+BENCHMARK_REGISTER_F(BigLog, TallySupportEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_F(BigLog, ChattingModerators)(benchmark::State& state) {
   for (auto _ : state) {
