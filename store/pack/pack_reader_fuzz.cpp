@@ -1,0 +1,60 @@
+// Fuzzes the pack reader with arbitrary archives: opening, the manifest and
+// table entries, and the copy of the media entries. Whatever the input, no
+// file may appear but the input itself and media files named by safe ids.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "store/pack/pack_reader.hpp"
+
+namespace {
+
+const std::filesystem::path& work_folder() {
+  static const std::filesystem::path folder = [] {
+    char name[] = "/tmp/corvalith-pack-fuzz-XXXXXX";
+    if (::mkdtemp(name) == nullptr) std::abort();
+    return std::filesystem::path(name);
+  }();
+  return folder;
+}
+
+}  // namespace
+
+#if !defined(__clang__)
+// g++'s comparison tracing also reports float comparisons, which libFuzzer
+// has no hooks for.
+extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
+extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
+#endif
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace corvalith::store;
+  const auto& root = work_folder();
+  const auto input = root / "in.corvapack";
+  const auto out = root / "out";
+  {
+    std::ofstream f(input, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  auto opened = open_pack(input);
+  if (opened) {
+    std::filesystem::create_directories(out);
+    auto ids = extract_pack_media(opened->archive, out);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+      if (e.path() == input || e.path() == out) continue;
+      if (e.path().parent_path() != out || !is_safe_media_id(e.path().filename().string())) {
+        std::fprintf(stderr, "unexpected file %s\n", e.path().c_str());
+        std::abort();
+      }
+    }
+    if (ids) {
+      for (const auto& id : *ids) {
+        if (!is_safe_media_id(id)) std::abort();
+      }
+    }
+    std::filesystem::remove_all(out);
+  }
+  return 0;
+}
