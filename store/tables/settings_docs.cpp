@@ -14,8 +14,9 @@ namespace {
 
 void sort_history(std::vector<StreamHealthRecord>& list) {
   std::stable_sort(list.begin(), list.end(), [](const StreamHealthRecord& a, const StreamHealthRecord& b) {
+    // Newest first; equal starts by id, larger first.
     if (a.started_at != b.started_at) return a.started_at > b.started_at;
-    return a.id < b.id;
+    return a.id > b.id;
   });
 }
 

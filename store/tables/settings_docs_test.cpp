@@ -43,8 +43,8 @@ TEST_F(SettingsDocsTest, TheHistoryKeepsTheNewestFiveInOrder) {
   EXPECT_TRUE(list_stream_health_records(db(), 10)->empty());
   for (int i = 1; i <= 5; ++i) ASSERT_TRUE(save_stream_health_record(db(), record("r" + std::to_string(i), i * 100)));
   ASSERT_TRUE(save_stream_health_record(db(), record("oldest", 1)));  // cut off at once
-  ASSERT_TRUE(save_stream_health_record(db(), record("b", 300)));     // same start: ordered by id
-  EXPECT_EQ(ids(*list_stream_health_records(db(), 10)), (std::vector<std::string>{"r5", "r4", "b", "r3", "r2"}));
+  ASSERT_TRUE(save_stream_health_record(db(), record("s", 300)));     // same start: ordered by id
+  EXPECT_EQ(ids(*list_stream_health_records(db(), 10)), (std::vector<std::string>{"r5", "r4", "s", "r3", "r2"}));
   auto replaced = record("r4", 400);
   replaced.issues = {"x"};
   ASSERT_TRUE(save_stream_health_record(db(), replaced));
