@@ -1,0 +1,105 @@
+#include "core/overlay.hpp"
+
+#include <fmt/format.h>
+
+#include "base/json/form.hpp"
+
+namespace corvalith::core {
+
+namespace json = ::corvalith::json;
+using json::field;
+
+CORVALITH_JSON_RECORD_FORM(DesignRef, "DesignRef", field("id", &DesignRef::id), field("scene", &DesignRef::scene),
+                           field("branded", &DesignRef::branded, json::kDefault),
+                           field("follows", &DesignRef::follows, json::kDefault))
+
+CORVALITH_JSON_RECORD_FORM(Overlay, "Overlay", field("id", &Overlay::id), field("name", &Overlay::name),
+                           field("token", &Overlay::token), field("width", &Overlay::width),
+                           field("height", &Overlay::height), field("widgets", &Overlay::widgets),
+                           field("updated_at", &Overlay::updated_at), field("design", &Overlay::design))
+
+namespace {
+
+struct ErrorText {
+  std::string operator()(const overlay_error::BadOverlayName&) const {
+    return "the name can't be empty or longer than 60 characters";
+  }
+  std::string operator()(const overlay_error::BadCanvas&) const {
+    return "the canvas must be between 320\u00D7180 and 7680\u00D74320";
+  }
+  std::string operator()(const overlay_error::TooManyWidgets& e) const {
+    return fmt::format("an overlay can hold at most {} widgets", e.limit);
+  }
+  std::string operator()(const overlay_error::OutOfCanvas& e) const {
+    return fmt::format("widget '{}' is outside the canvas or has no size", e.id);
+  }
+  std::string operator()(const overlay_error::BadSettings& e) const {
+    return fmt::format("widget '{}': settings must be an object under 64 KB", e.id);
+  }
+  std::string operator()(const overlay_error::DuplicateId& e) const {
+    return fmt::format("two widgets share the id '{}'", e.id);
+  }
+  std::string operator()(const overlay_error::BadTransform& e) const {
+    return fmt::format("widget '{}': rotation must be -360 to 360 degrees and opacity 0 to 1", e.id);
+  }
+  std::string operator()(const overlay_error::LayerSettings& e) const {
+    return fmt::format("layer '{}': {}", e.id, e.message);
+  }
+  std::string operator()(const overlay_error::LabelSettings& e) const {
+    return fmt::format("label '{}': {}", e.id, e.message);
+  }
+  std::string operator()(const overlay_error::WidgetSettings& e) const {
+    return fmt::format("widget '{}': {}", e.id, e.message);
+  }
+};
+
+// The "type" of a layer widget's settings, when it has one.
+std::string_view layer_type(const Widget& w) {
+  if (w.kind != WidgetKind::Layer || !w.config.is_object()) return {};
+  const auto it = w.config.find("type");
+  if (it == w.config.end() || !it->is_string()) return {};
+  return it->get_ref<const std::string&>();
+}
+
+}  // namespace
+
+std::string core_validation_error_fmt(const OverlayError& e) {
+  return std::visit(ErrorText{}, static_cast<const OverlayError::variant&>(e));
+}
+
+Overlay scene_to_overlay(const Scene& scene, std::string id, std::optional<DesignRef> design) {
+  Overlay o;
+  o.id = std::move(id);
+  o.name = scene.name;
+  o.widgets = scene.layers;
+  o.design = std::move(design);
+  o.width = scene.width;
+  o.height = scene.height;
+  return o;
+}
+
+json::Value widget_config_from_design(const WidgetContent& design, std::string_view design_id, bool branded) {
+  json::Value config = design.config;
+  if (!config.is_object()) return config;
+  config["style"] = design.style;
+  config["design_id"] = std::string(design_id);
+  config["branded"] = branded;
+  return config;
+}
+
+bool overlay_plays_sound(const Overlay& o) {
+  for (const auto& w : o.widgets) {
+    const auto t = layer_type(w);
+    if (t == "music" || t == "sound" || t == "fx") return true;
+  }
+  return false;
+}
+
+bool overlay_shows_mark(const Overlay& o) {
+  for (const auto& w : o.widgets) {
+    if (!w.hidden && layer_type(w) == "brand") return true;
+  }
+  return false;
+}
+
+}  // namespace corvalith::core
