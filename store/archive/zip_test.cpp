@@ -87,6 +87,18 @@ TEST(Zip, WriterErrorsCarryLibzipsText) {
             "the design file couldn't be written: Malloc failure");
 }
 
+TEST(Zip, PartialNames) {
+  struct Case {
+    std::string_view target, want;
+  };
+  constexpr Case kCases[] = {
+      {"/d/a.corvapack", "/d/a.corvapack.partial"}, {"/d/a.zip", "/d/a.corvapack.partial"},
+      {"/d/backup", "/d/backup.corvapack.partial"}, {"/d/.hidden", "/d/.hidden.corvapack.partial"},
+      {"/d/a.b.c", "/d/a.b.corvapack.partial"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(partial_archive_path(c.target, "corvapack"), std::filesystem::path(c.want));
+}
+
 TEST(Zip, ReadsStopAtTheCap) {
   testing::TempFolder dir;
   const auto archive = dir.path() / "a.zip";

@@ -118,6 +118,12 @@ std::expected<void, ZipWriteError> ZipWriter::finish() {
   return {};
 }
 
+std::filesystem::path partial_archive_path(const std::filesystem::path& target, std::string_view kind) {
+  std::filesystem::path out = target;
+  out.replace_extension(std::string(kind) + ".partial");
+  return out;
+}
+
 std::error_code sync_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return {errno, std::system_category()};

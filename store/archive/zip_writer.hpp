@@ -58,6 +58,11 @@ class ZipWriter {
   std::deque<std::string> buffers_;  // entry bytes, alive until finish()
 };
 
+// Where an archive is written before it takes its final name: the target
+// with its extension replaced by "<kind>.partial" ("a.corvapack" gives
+// "a.corvapack.partial"; "backup" and ".hidden" get ".<kind>.partial" added).
+std::filesystem::path partial_archive_path(const std::filesystem::path& target, std::string_view kind);
+
 // Flushes a finished file's bytes to the disk.
 std::error_code sync_file(const std::filesystem::path& path);
 

@@ -33,6 +33,15 @@ TEST(PackReader, WhatIsNotAPack) {
   EXPECT_TRUE(refusal(open_pack(dir.path() / "none.corvapack")).starts_with("file error: "));
 }
 
+TEST(PackReader, AnArchiveNamingAnEntryTwiceIsNotAPack) {
+  testing::TempFolder dir;
+  auto p = ZipBuilder(dir.path() / "p").add("manifest.json", std::string(kManifest)).add("media/M1", "a").add("media/N1", "b").close();
+  std::string bytes = testing::read_file_bytes(p);
+  for (auto at = bytes.find("media/N1"); at != std::string::npos; at = bytes.find("media/N1")) bytes[at + 6] = 'M';
+  testing::write_file_bytes(p, bytes);
+  EXPECT_EQ(refusal(open_pack(p)), "That file isn't a .corvapack.");
+}
+
 TEST(PackReader, Manifests) {
   struct Case {
     std::string_view manifest, want;
