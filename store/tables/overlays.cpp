@@ -1,0 +1,99 @@
+#include "store/tables/overlays.hpp"
+
+#include <limits>
+
+#include "base/json/json.hpp"
+#include "base/time.hpp"
+#include "store/db/try.hpp"
+#include "store/ids.hpp"
+#include "store/tables/columns.hpp"
+
+namespace corvalith::store {
+
+namespace {
+
+#define OVERLAY_COLUMNS "id, name, token, width, height, widgets, updated_at, design"
+
+StoreResult<std::int32_t> i32_column(const Row& r, int idx) {
+  STORE_TRY(auto v, r.i64(idx));
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+    return std::unexpected(r.conversion_error(idx, "out of range integral type conversion attempted"));
+  }
+  return static_cast<std::int32_t>(v);
+}
+
+StoreResult<core::Overlay> overlay_row(const Row& r) {
+  core::Overlay o;
+  STORE_TRY(o.id, r.text(0));
+  STORE_TRY(o.name, r.text(1));
+  STORE_TRY(o.token, r.text(2));
+  STORE_TRY(o.width, i32_column(r, 3));
+  STORE_TRY(o.height, i32_column(r, 4));
+  STORE_TRY(o.widgets, read_json_column<std::vector<core::Widget>>(r, 5));
+  STORE_TRY(o.updated_at, r.i64(6));
+  STORE_TRY(auto design, r.opt_text(7));
+  if (design) {
+    auto ref = json::from_text<std::optional<core::DesignRef>>(*design);
+    if (!ref) return std::unexpected(r.conversion_error(7, json::to_text(ref.error())));
+    o.design = std::move(*ref);
+  }
+  return o;
+}
+
+bool is_token_text(std::string_view t) {
+  if (t.size() != 32) return false;
+  for (char c : t) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+StoreResult<core::Overlay> get_overlay(Database& db, std::string_view id) {
+  STORE_TRY(auto o, db.with_reader_connection([&](Connection& c) {
+    return query_optional(c, "SELECT " OVERLAY_COLUMNS " FROM overlays WHERE id = ?1", {id}, overlay_row);
+  }));
+  if (!o) return std::unexpected(StoreError::not_found("overlay"));
+  return std::move(*o);
+}
+
+StoreResult<std::optional<core::Overlay>> find_overlay_by_token(Database& db, std::string_view token) {
+  if (!is_token_text(token)) return std::optional<core::Overlay>{};
+  return db.with_reader_connection([&](Connection& c) {
+    return query_optional(c, "SELECT " OVERLAY_COLUMNS " FROM overlays WHERE token = ?1", {token}, overlay_row);
+  });
+}
+
+StoreResult<std::vector<core::Overlay>> list_overlays(Database& db) {
+  return db.with_reader_connection([](Connection& c) {
+    return query_rows(c, "SELECT " OVERLAY_COLUMNS " FROM overlays ORDER BY created_at", {}, overlay_row);
+  });
+}
+
+StoreResult<std::vector<core::Overlay>> list_overlays_with_widget_kind(Database& db, std::string_view kind) {
+  return db.with_reader_connection([&](Connection& c) {
+    return query_rows(c,
+                      "SELECT " OVERLAY_COLUMNS " FROM overlays WHERE EXISTS (SELECT 1 FROM json_each(overlays.widgets) "
+                      "w WHERE json_extract(w.value, '$.kind') = ?1) ORDER BY created_at",
+                      {kind}, overlay_row);
+  });
+}
+
+StoreResult<core::Overlay> regenerate_overlay_token(Database& db, std::string_view id) {
+  STORE_TRY(auto n, db.with_write_transaction([&](Connection& c) {
+    return execute(c, "UPDATE overlays SET token = ?2, updated_at = ?3 WHERE id = ?1",
+                   {id, random_hex_id(), base::now_unix_ms()});
+  }));
+  if (n == 0) return std::unexpected(StoreError::not_found("overlay"));
+  return get_overlay(db, id);
+}
+
+StoreStatus delete_overlay_row(Database& db, std::string_view id) {
+  STORE_TRY(auto n, db.with_write_transaction(
+                        [&](Connection& c) { return execute(c, "DELETE FROM overlays WHERE id = ?1", {id}); }));
+  if (n == 0) return std::unexpected(StoreError::not_found("overlay"));
+  return {};
+}
+
+}  // namespace corvalith::store
