@@ -8,6 +8,7 @@
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/custom_css.hpp"
+#include "core/plain_number.hpp"
 #include "core/template.hpp"
 
 namespace corvalith::core {
@@ -35,35 +36,6 @@ bool valid_field_key(std::string_view key) {
   return !is_known_alert_token(key, {});
 }
 
-// Plain decimal, no exponent; whole numbers without a fraction: 10, 12.5, 1000000000000000000000.
-std::string plain_number(double x) {
-  std::string s = fmt::format("{}", x);
-  const auto e = s.find('e');
-  if (e == std::string::npos) return s;
-  // Shift the decimal point of the shortest digits by the exponent.
-  const bool negative = s.front() == '-';
-  std::string digits;
-  std::ptrdiff_t point = -1;
-  for (std::size_t k = negative ? 1 : 0; k < e; ++k) {
-    if (s[k] == '.') {
-      point = static_cast<std::ptrdiff_t>(digits.size());
-    } else {
-      digits += s[k];
-    }
-  }
-  if (point < 0) point = static_cast<std::ptrdiff_t>(digits.size());
-  point += std::stoi(s.substr(e + 1));
-  std::string out = negative ? "-" : "";
-  if (point <= 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  } else if (static_cast<std::size_t>(point) >= digits.size()) {
-    out += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
-  } else {
-    out += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-  }
-  return out;
-}
-
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool is_colour(std::string_view s) {
@@ -87,9 +59,9 @@ std::optional<RuleError> check_custom_field_value(std::string_view label, const 
         return field_problem(label, fmt::format("field '{}': expected a finite number", key));
       const double x = value.get<double>();
       if (field.min && x < *field.min)
-        return field_problem(label, fmt::format("field '{}': value must be at least {}", key, plain_number(*field.min)));
+        return field_problem(label, fmt::format("field '{}': value must be at least {}", key, plain_decimal(*field.min)));
       if (field.max && x > *field.max)
-        return field_problem(label, fmt::format("field '{}': value must be at most {}", key, plain_number(*field.max)));
+        return field_problem(label, fmt::format("field '{}': value must be at most {}", key, plain_decimal(*field.max)));
       return std::nullopt;
     }
     case FieldType::Color:
