@@ -2,7 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <set>
+
 #include "base/json/form.hpp"
+#include "base/json/json.hpp"
+#include "base/text/utf8.hpp"
+#include "base/text/whitespace.hpp"
+#include "core/design_layer_check.hpp"
+#include "core/label_config_check.hpp"
+#include "core/widget_config_check.hpp"
 
 namespace corvalith::core {
 
@@ -65,6 +74,41 @@ std::string_view layer_type(const Widget& w) {
 
 std::string core_validation_error_fmt(const OverlayError& e) {
   return std::visit(ErrorText{}, static_cast<const OverlayError::variant&>(e));
+}
+
+std::optional<OverlayError> validate_overlay(const Overlay& o) {
+  const auto name_chars = base::count_chars(base::trim(o.name));
+  if (name_chars == 0 || name_chars > 60) return overlay_error::BadOverlayName{};
+  if (o.width < 320 || o.width > 7680 || o.height < 180 || o.height > 4320) return overlay_error::BadCanvas{};
+  if (o.widgets.size() > kMaxOverlayWidgets) return overlay_error::TooManyWidgets{kMaxOverlayWidgets};
+  std::set<std::string_view> ids;
+  for (const auto& w : o.widgets) {
+    if (!ids.insert(w.id).second) return overlay_error::DuplicateId{w.id};
+    const std::int64_t right = std::int64_t{w.x} + w.w;
+    const std::int64_t bottom = std::int64_t{w.y} + w.h;
+    if (w.w < 1 || w.h < 1 || w.x < 0 || w.y < 0 || right > o.width || bottom > o.height)
+      return overlay_error::OutOfCanvas{w.id};
+    if (!w.config.is_object() || json::value_to_text(w.config).size() > kMaxWidgetSettingsBytes)
+      return overlay_error::BadSettings{w.id};
+    if (!std::isfinite(w.rotation) || std::fabs(w.rotation) > 360 || !std::isfinite(w.opacity) || w.opacity < 0 ||
+        w.opacity > 1)
+      return overlay_error::BadTransform{w.id};
+    if (w.kind == WidgetKind::Layer) {
+      if (auto m = validate_layer_config(w.config)) return overlay_error::LayerSettings{w.id, std::move(*m)};
+      continue;
+    }
+    if (w.kind == WidgetKind::Label) {
+      if (auto r = validate_label_config(w.config); !r) return overlay_error::LabelSettings{w.id, std::move(r.error())};
+    }
+    if (auto m = validate_widget_config(w.kind, w.config)) return overlay_error::WidgetSettings{w.id, std::move(*m)};
+    if (const auto style = w.config.find("style"); style != w.config.end()) {
+      if (auto m = validate_design_style(*style)) return overlay_error::WidgetSettings{w.id, std::move(*m)};
+    }
+  }
+  if (o.design && (o.design->id.empty() || o.design->id.size() > 80 || o.design->scene.empty() ||
+                   o.design->scene.size() > 40))
+    return overlay_error::LayerSettings{"design", "the design link is damaged"};
+  return std::nullopt;
 }
 
 Overlay scene_to_overlay(const Scene& scene, std::string id, std::optional<DesignRef> design) {

@@ -86,6 +86,11 @@ struct OverlayError
 // "the canvas must be between 320×180 and 7680×4320", "widget 'w1': ...".
 std::string core_validation_error_fmt(const OverlayError& e);
 
+// Whether the overlay may be stored: name, canvas, widget count, then each
+// widget's id, box, settings size, transform and its kind's settings, then
+// the design link. The first failure is the answer.
+std::optional<OverlayError> validate_overlay(const Overlay& o);
+
 Overlay scene_to_overlay(const Scene& scene, std::string id, std::optional<DesignRef> design);
 
 // The settings of a widget that uses a widget design: the design's config

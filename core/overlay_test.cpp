@@ -75,3 +75,88 @@ TEST(Overlay, DesignRefAndOperations) {
 
 }  // namespace
 }  // namespace corvalith::core
+
+namespace corvalith::core {
+namespace {
+
+Overlay canvas(std::int32_t w = 1920, std::int32_t h = 1080) {
+  Overlay o;
+  o.id = "o1";
+  o.name = "Main";
+  o.width = w;
+  o.height = h;
+  return o;
+}
+
+std::string check(const Overlay& o) {
+  auto e = validate_overlay(o);
+  return e ? core_validation_error_fmt(*e) : "ok";
+}
+
+TEST(OverlayCheck, CanvasNameAndCount) {
+  EXPECT_EQ(check(canvas(320, 180)), "ok");
+  EXPECT_EQ(check(canvas(7680, 4320)), "ok");
+  EXPECT_EQ(check(canvas(319, 180)), "the canvas must be between 320×180 and 7680×4320");
+  EXPECT_EQ(check(canvas(320, 4321)), "the canvas must be between 320×180 and 7680×4320");
+  Overlay o = canvas();
+  o.name = "   ";
+  EXPECT_EQ(check(o), "the name can't be empty or longer than 60 characters");
+  o.name = std::string(61, 'n');
+  EXPECT_EQ(check(o), "the name can't be empty or longer than 60 characters");
+  o = canvas();
+  for (int k = 0; k < 40; ++k) o.widgets.push_back(new_widget("w" + std::to_string(k), WidgetKind::Chat, 0, 0, 10, 10, json::Value::object()));
+  EXPECT_EQ(check(o), "ok");
+  o.widgets.push_back(new_widget("bad", WidgetKind::Chat, -5, 0, 0, 10, json::Value::array()));
+  EXPECT_EQ(check(o), "an overlay can hold at most 40 widgets");
+}
+
+TEST(OverlayCheck, Widgets) {
+  struct Case {
+    Widget widget;
+    std::string_view want;
+  };
+  auto w = [](WidgetKind k, std::int32_t x, std::int32_t width, json::Value config = json::Value::object()) {
+    return new_widget("w", k, x, 0, width, 10, std::move(config));
+  };
+  Widget spun = w(WidgetKind::Chat, 0, 10);
+  spun.rotation = 360.5f;
+  Widget faded = w(WidgetKind::Chat, 0, 10);
+  faded.opacity = std::nanf("");
+  Widget edge = w(WidgetKind::Chat, 0, 10);
+  edge.rotation = -360;
+  const Case cases[] = {
+      {w(WidgetKind::Chat, 0, 1920), "ok"},
+      {w(WidgetKind::Chat, 1, 1920), "widget 'w' is outside the canvas or has no size"},
+      {w(WidgetKind::Chat, 0, 0), "widget 'w' is outside the canvas or has no size"},
+      {w(WidgetKind::Chat, INT32_MAX, INT32_MAX), "widget 'w' is outside the canvas or has no size"},
+      {w(WidgetKind::Goal, 0, 10, json::Value::array()), "widget 'w': settings must be an object under 64 KB"},
+      {w(WidgetKind::Goal, 0, 10, json::Value{{"x", std::string(70'000, 'a')}}), "widget 'w': settings must be an object under 64 KB"},
+      {spun, "widget 'w': rotation must be -360 to 360 degrees and opacity 0 to 1"},
+      {faded, "widget 'w': rotation must be -360 to 360 degrees and opacity 0 to 1"},
+      {edge, "ok"},
+      {w(WidgetKind::Layer, 0, 10, json::Value{{"type", "brand"}, {"style", 5}}), "ok"},
+      {w(WidgetKind::Layer, 0, 10, json::Value{{"type", "image"}}), "layer 'w': config.media: pick a picture for this layer."},
+      {w(WidgetKind::Label, 0, 10, json::Value{{"source", "nope"}}), "label 'w': config.source: unknown label source 'nope'."},
+      {w(WidgetKind::Label, 0, 10, json::Value{{"source", "latest_sub"}, {"style", {{"variant", "Bad"}}}}),
+       "widget 'w': config.style.variant: use a short name in lowercase letters."},
+      {w(WidgetKind::Counter, 0, 10, json::Value{{"goal", 0}}), "widget 'w': config.goal: must be between 1 and 100000000, or empty for none."},
+  };
+  for (const auto& c : cases) {
+    Overlay o = canvas();
+    o.widgets = {c.widget};
+    EXPECT_EQ(check(o), c.want) << json::to_text(c.widget);
+  }
+  // The repeat is reported even when it is also off the canvas.
+  Overlay twice = canvas();
+  twice.widgets = {w(WidgetKind::Chat, 0, 10), w(WidgetKind::Chat, -1, 0)};
+  EXPECT_EQ(check(twice), "two widgets share the id 'w'");
+
+  Overlay linked = canvas();
+  linked.design = DesignRef{"d", "", false, false};
+  EXPECT_EQ(check(linked), "layer 'design': the design link is damaged");
+  linked.design->scene = "main";
+  EXPECT_EQ(check(linked), "ok");
+}
+
+}  // namespace
+}  // namespace corvalith::core

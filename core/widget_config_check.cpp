@@ -63,7 +63,8 @@ bool finite_number(const json::Value& v) { return v.is_number() && std::isfinite
 
 // A JSON unsigned integer within [min, max]; `whole` tells whether it was one at all.
 bool whole_within(const json::Value& v, std::uint64_t min, std::uint64_t max, bool& whole) {
-  whole = v.is_number_unsigned();
+  // A non-negative integer, however the value was built.
+  whole = v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
   if (!whole) return false;
   const auto n = v.get<std::uint64_t>();
   return n >= min && n <= max;
