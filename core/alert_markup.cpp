@@ -9,6 +9,7 @@
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/custom_css.hpp"
+#include "core/fast_chars.hpp"
 #include "core/html_refs.hpp"
 
 namespace corvalith::core {
@@ -83,7 +84,7 @@ class Scanner {
   static MarkupRefusal problem(std::string message) { return MarkupProblem{std::move(message)}; }
 
   void take_char_into_buffer() {
-    const base::Utf8Step step = base::decode_utf8(s_, p_);
+    const base::Utf8Step step = char_at(s_, p_);
     buffer_.append(s_.substr(p_, step.size));
     p_ += step.size;
   }
@@ -93,17 +94,19 @@ class Scanner {
   std::optional<MarkupRefusal> skip_comment() {
     const std::string_view rest = s_.substr(p_ + 4);
     if (rest.starts_with(">") || rest.starts_with("->")) return problem("has a comment that never closes");
-    const std::size_t plain = rest.find("-->");
-    const std::size_t bang = rest.find("--!>");
-    if (plain == std::string_view::npos && bang == std::string_view::npos) {
-      return problem("has a comment that never closes");
+    // One pass for the first of the two ends, so that many comments stay linear.
+    for (std::size_t at = rest.find("--"); at != std::string_view::npos; at = rest.find("--", at + 1)) {
+      const std::string_view after = rest.substr(at + 2);
+      if (after.starts_with(">")) {
+        p_ += 4 + at + 3;
+        return std::nullopt;
+      }
+      if (after.starts_with("!>")) {
+        p_ += 4 + at + 4;
+        return std::nullopt;
+      }
     }
-    if (plain <= bang) {
-      p_ += 4 + plain + 3;
-    } else {
-      p_ += 4 + bang + 4;
-    }
-    return std::nullopt;
+    return problem("has a comment that never closes");
   }
 
   bool starts_tag() const {
@@ -115,7 +118,7 @@ class Scanner {
   // Byte size of the white-space character at `at`, or 0.
   std::size_t white_at(std::size_t at) const {
     if (at >= s_.size()) return 0;
-    const base::Utf8Step step = base::decode_utf8(s_, at);
+    const base::Utf8Step step = char_at(s_, at);
     return step.valid && base::is_white_space(step.scalar) ? step.size : 0;
   }
 
@@ -127,7 +130,7 @@ class Scanner {
   std::size_t run_to(std::size_t from, std::string_view stops) const {
     std::size_t at = from;
     while (at < s_.size() && stops.find(s_[at]) == std::string_view::npos && white_at(at) == 0) {
-      at += base::decode_utf8(s_, at).size;
+      at += char_at(s_, at).size;
     }
     return at;
   }

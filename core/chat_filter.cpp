@@ -8,6 +8,7 @@
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "core/fast_chars.hpp"
 #include "core/link_finder.hpp"
 #include "core/text_fold.hpp"
 
@@ -126,19 +127,19 @@ std::optional<char32_t> char_before(std::string_view s, std::size_t pos) {
   if (pos == 0) return std::nullopt;
   std::size_t start = pos - 1;
   while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-  return base::decode_utf8(s, start).scalar;
+  return char_at(s, start).scalar;
 }
 
-std::optional<char32_t> char_at(std::string_view s, std::size_t pos) {
+std::optional<char32_t> char_from(std::string_view s, std::size_t pos) {
   if (pos >= s.size()) return std::nullopt;
-  return base::decode_utf8(s, pos).scalar;
+  return char_at(s, pos).scalar;
 }
 
 // `term` stands in `text` with no letter or digit right next to it.
 bool occurs_standalone(std::string_view text, std::string_view term) {
   for (std::size_t pos = text.find(term); pos != std::string_view::npos; pos = text.find(term, pos + 1)) {
     const auto before = char_before(text, pos);
-    const auto after = char_at(text, pos + term.size());
+    const auto after = char_from(text, pos + term.size());
     if ((!before || !base::is_alphanumeric(*before)) && (!after || !base::is_alphanumeric(*after))) return true;
   }
   return false;
@@ -175,24 +176,40 @@ bool folded_term_matches(std::string_view folded_text, const std::string& folded
   return has_word(folded_text, folded_term);
 }
 
-std::optional<std::string_view> find_solicitation(const std::string& folded) {
-  const std::string wrapped = " " + folded + " ";
+// `word` equals `phrase` with its spaces taken out.
+bool equals_without_spaces(std::string_view word, std::string_view phrase) {
+  std::size_t i = 0;
+  for (char c : phrase) {
+    if (c == ' ') continue;
+    if (i >= word.size() || word[i] != c) return false;
+    ++i;
+  }
+  return i == word.size();
+}
+
+// `phrase` stands in `folded` as whole words.
+bool has_phrase(std::string_view folded, std::string_view phrase) {
+  for (std::size_t pos = folded.find(phrase); pos != std::string_view::npos; pos = folded.find(phrase, pos + 1)) {
+    const bool left = pos == 0 || folded[pos - 1] == ' ';
+    const std::size_t end = pos + phrase.size();
+    const bool right = end == folded.size() || folded[end] == ' ';
+    if (left && right) return true;
+  }
+  return false;
+}
+
+std::optional<std::string_view> find_solicitation(std::string_view folded) {
   std::vector<std::string_view> words;
-  {
-    std::size_t start = 0;
-    while (start <= folded.size()) {
-      std::size_t end = folded.find(' ', start);
-      if (end == std::string::npos) end = folded.size();
-      words.emplace_back(std::string_view(folded).substr(start, end - start));
-      start = end + 1;
-    }
+  for (std::size_t start = 0; start <= folded.size();) {
+    std::size_t end = folded.find(' ', start);
+    if (end == std::string_view::npos) end = folded.size();
+    words.push_back(folded.substr(start, end - start));
+    start = end + 1;
   }
   for (const auto& p : kSolicitation) {
-    const std::string needle = fmt::format(" {} ", p.folded);
-    if (wrapped.find(needle) != std::string::npos) return p.phrase;
-    const std::string bare = without_spaces(p.folded);
+    if (has_phrase(folded, p.folded)) return p.phrase;
     for (std::string_view w : words) {
-      if (w == bare) return p.phrase;
+      if (equals_without_spaces(w, p.folded)) return p.phrase;
     }
   }
   return std::nullopt;
@@ -224,7 +241,7 @@ bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool too_many_capitals(const CapsRule& rule, std::string_view text) {
   std::uint64_t letters = 0;
   std::uint64_t upper = 0;
-  for (char32_t c : base::Utf8Chars(text)) {
+  for (char32_t c : FastChars(text)) {
     const bool letter = is_ascii_letter(c) || (c >= 0xAA && base::is_alphabetic(c));
     if (!letter) continue;
     ++letters;
@@ -247,7 +264,7 @@ bool is_symbol(char32_t c) {
 bool too_many_symbols(const SymbolRule& rule, std::string_view text) {
   std::uint64_t chars = 0;
   std::uint64_t symbols = 0;
-  for (char32_t c : base::Utf8Chars(text)) {
+  for (char32_t c : FastChars(text)) {
     if (base::is_white_space(c)) continue;
     ++chars;
     if (is_symbol(c)) ++symbols;

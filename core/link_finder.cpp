@@ -7,6 +7,7 @@
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "core/fast_chars.hpp"
 #include "core/text_fold.hpp"
 
 namespace corvalith::core {
@@ -64,7 +65,7 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 std::vector<std::string_view> split_white(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = std::string_view::npos;
-  for (auto it = base::Utf8Chars(text).begin(), end = base::Utf8Chars(text).end(); it != end; ++it) {
+  for (auto it = FastChars(text).begin(), end = FastChars(text).end(); it != end; ++it) {
     const bool white = it.valid() && base::is_white_space(*it);
     if (white) {
       if (start != std::string_view::npos) out.push_back(text.substr(start, it.offset() - start));
@@ -82,14 +83,14 @@ char32_t last_char(std::string_view s) {
   if (s.empty()) return 0;
   std::size_t start = s.size() - 1;
   while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-  return base::decode_utf8(s, start).scalar;
+  return char_at(s, start).scalar;
 }
 
 // `s` cut after its last character that passes `keep`.
 template <class Keep>
 std::string_view cut_after_last(std::string_view s, Keep keep) {
   std::size_t end = 0;
-  for (auto it = base::Utf8Chars(s).begin(), e = base::Utf8Chars(s).end(); it != e; ++it) {
+  for (auto it = FastChars(s).begin(), e = FastChars(s).end(); it != e; ++it) {
     if (keep(*it)) end = it.offset() + it.size();
   }
   return s.substr(0, end);
@@ -137,7 +138,7 @@ std::optional<std::string> link_host(std::string_view token) {
   const auto keep = [](char32_t c) { return is_alnum(c) || c == U':' || c == U'.' || c == U'/'; };
   // Trim from both ends what cannot be part of an address.
   std::size_t begin = token.size();
-  for (auto it = base::Utf8Chars(token).begin(), e = base::Utf8Chars(token).end(); it != e; ++it) {
+  for (auto it = FastChars(token).begin(), e = FastChars(token).end(); it != e; ++it) {
     if (keep(*it)) {
       begin = it.offset();
       break;

@@ -1,6 +1,8 @@
 #include "core/speech_text.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 
 #include <fmt/format.h>
 
@@ -8,7 +10,9 @@
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "core/digest_batch.hpp"
 #include "core/event_measures.hpp"
+#include "core/fast_chars.hpp"
 #include "core/link_finder.hpp"
 #include "core/lookalike.hpp"
 #include "core/text_fold.hpp"
@@ -40,7 +44,7 @@ constexpr std::size_t kLooseFragmentChars = 8;
 std::vector<std::string_view> split_white(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = std::string_view::npos;
-  const base::Utf8Chars chars(text);
+  const FastChars chars(text);
   for (auto it = chars.begin(); it != chars.end(); ++it) {
     const bool white = it.valid() && base::is_white_space(*it);
     if (white) {
@@ -55,7 +59,7 @@ std::vector<std::string_view> split_white(std::string_view text) {
 }
 
 bool has_alnum(std::string_view s) {
-  for (char32_t c : base::Utf8Chars(s)) {
+  for (char32_t c : FastChars(s)) {
     if (base::is_alphanumeric(c)) return true;
   }
   return false;
@@ -65,7 +69,7 @@ void push_space(std::string& s) {
   if (s.empty()) return;
   std::size_t start = s.size() - 1;
   while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-  const base::Utf8Step last = base::decode_utf8(s, start);
+  const base::Utf8Step last = char_at(s, start);
   if (last.valid && base::is_white_space(last.scalar)) return;
   s.push_back(' ');
 }
@@ -76,7 +80,7 @@ std::string cut_runs_to_three(std::string_view s) {
   out.reserve(s.size());
   char32_t prev = 0;
   int run = 0;
-  for (auto it = base::Utf8Chars(s).begin(), end = base::Utf8Chars(s).end(); it != end; ++it) {
+  for (auto it = FastChars(s).begin(), end = FastChars(s).end(); it != end; ++it) {
     run = (run > 0 && *it == prev) ? run + 1 : 1;
     prev = *it;
     if (run <= 3) out.append(s.substr(it.offset(), it.size()));
@@ -95,10 +99,22 @@ std::optional<std::string> speakable_word(std::string_view token) {
   return word;
 }
 
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // The key of one token: lower case, look-alikes folded, letters and digits only.
 std::string raw_key(std::string_view token) {
+  if (is_ascii(token)) {
+    std::string key;
+    for (char ch : token) {
+      const char32_t c = fold_lookalike(static_cast<char32_t>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch));
+      if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9')) key.push_back(static_cast<char>(c));
+    }
+    return key;
+  }
   std::string lowered;
-  for (char32_t c : base::Utf8Chars(token)) {
+  for (char32_t c : FastChars(token)) {
     if (c >= 0x80 && c < 0xC0) {
       base::append_utf8(lowered, c);
     } else {
@@ -106,72 +122,210 @@ std::string raw_key(std::string_view token) {
     }
   }
   std::string key;
-  for (char32_t c : base::Utf8Chars(lowered)) {
+  for (char32_t c : FastChars(lowered)) {
     const char32_t f = fold_lookalike(c);
     if (base::is_alphanumeric(f)) base::append_utf8(key, f);
   }
   return key;
 }
 
-bool digest_in(std::span<const TermDigest> list, std::string_view text) {
-  const TermDigest d = sha256_128(text);
-  return std::find(list.begin(), list.end(), d) != list.end();
+// The squeezes of the term lists, with ASCII keys (nearly all of them)
+// done here without decoding.
+template <bool kKeepDouble>
+std::string squeeze_key(std::string_view s) {
+  if (!is_ascii(s)) return kKeepDouble ? squeeze_repeats_keep_double(s) : squeeze_repeats(s);
+  std::string out;
+  out.reserve(s.size());
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    run = (i > 0 && s[i] == s[i - 1]) ? run + 1 : 1;
+    const std::size_t keep = kKeepDouble && (s[i] == 'g' || s[i] == 'o') ? 2 : 1;
+    if (run <= keep) out.push_back(s[i]);
+  }
+  return out;
 }
 
-// A window of 2 to 4 keys: a whole word, or a plural of one, within the
-// window bounds; else a fragment, or a fragment's plural.
-bool window_matches(const std::string& w, const BlockedTermPair& pair, std::size_t whole_max, std::size_t frag_max) {
+// Which lists a text is looked up in.
+enum : std::uint8_t { kStrictWhole = 1, kStrictFragment = 2, kLooseWhole = 4, kLooseFragment = 8 };
+
+// Every text the rules would hash, each once with the lists it is looked
+// up in. The verdict is only "some text is listed", so the order of the
+// lookups does not matter, and a text met in both passes is hashed once.
+class Probes {
+ public:
+  Probes() {
+    probes_.reserve(256);
+    slots_.assign(512, kEmpty);
+  }
+
+  // Stable storage: texts and the views into them live as long as this.
+  std::string_view keep(std::string s) { return store_.emplace_back(std::move(s)); }
+
+  void add(std::string_view text, std::size_t chars, std::uint8_t lists, std::uint64_t lengths) {
+    if (chars < 64 && !(lengths >> chars & 1)) return;
+    // Open addressing over a small table; it grows when half full.
+    if ((probes_.size() + 1) * 2 > slots_.size()) grow();
+    std::size_t i = hash(text) & (slots_.size() - 1);
+    while (slots_[i] != kEmpty) {
+      auto& p = probes_[slots_[i]];
+      if (p.first == text) {
+        p.second |= lists;
+        return;
+      }
+      i = (i + 1) & (slots_.size() - 1);
+    }
+    slots_[i] = static_cast<std::uint32_t>(probes_.size());
+    probes_.emplace_back(text, lists);
+  }
+
+  bool any_listed(const BlockedTermPair& strict, const BlockedTermPair& loose) const {
+    std::vector<std::string_view> texts;
+    texts.reserve(probes_.size());
+    for (const auto& p : probes_) texts.push_back(p.first);
+    std::vector<TermDigest> digests(texts.size());
+    sha256_128_many(texts, digests);
+    const Lookup lists[4] = {Lookup(strict.whole_words), Lookup(strict.fragments), Lookup(loose.whole_words),
+                             Lookup(loose.fragments)};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (int l = 0; l < 4; ++l) {
+        if ((probes_[i].second >> l & 1) && lists[l].has(digests[i])) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+
+  // A digest list with a bitmap of the first bytes its digests start with,
+  // so that nearly every text is turned away by one bit test.
+  struct Lookup {
+    explicit Lookup(std::span<const TermDigest> l) : list(l) {
+      for (const TermDigest& d : l) first[d[0] >> 6] |= std::uint64_t{1} << (d[0] & 63);
+    }
+    bool has(const TermDigest& d) const {
+      if (!(first[d[0] >> 6] >> (d[0] & 63) & 1)) return false;
+      std::uint64_t a[2];
+      std::memcpy(a, d.data(), 16);
+      for (const TermDigest& e : list) {
+        std::uint64_t b[2];
+        std::memcpy(b, e.data(), 16);
+        if (a[0] == b[0] && a[1] == b[1]) return true;
+      }
+      return false;
+    }
+    std::span<const TermDigest> list;
+    std::uint64_t first[4] = {};
+  };
+
+  static std::size_t hash(std::string_view s) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+
+  void grow() {
+    slots_.assign(slots_.size() * 2, kEmpty);
+    for (std::uint32_t k = 0; k < probes_.size(); ++k) {
+      std::size_t i = hash(probes_[k].first) & (slots_.size() - 1);
+      while (slots_[i] != kEmpty) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = k;
+    }
+  }
+
+  std::deque<std::string> store_;
+  std::vector<std::pair<std::string_view, std::uint8_t>> probes_;
+  std::vector<std::uint32_t> slots_;
+};
+
+// Byte offsets of the character boundaries of `s`, its end included.
+std::vector<std::size_t> boundaries(std::string_view s) {
+  std::vector<std::size_t> out;
+  if (is_ascii(s)) {
+    out.resize(s.size() + 1);
+    for (std::size_t i = 0; i <= s.size(); ++i) out[i] = i;
+    return out;
+  }
+  for (auto it = FastChars(s).begin(), end = FastChars(s).end(); it != end; ++it) out.push_back(it.offset());
+  out.push_back(s.size());
+  return out;
+}
+
+struct PassLists {
+  const BlockedTermPair& pair;
+  std::uint8_t whole;
+  std::uint8_t fragment;
+  std::size_t window_whole_max;
+  std::size_t window_fragment_max;
+};
+
+// A key as a word: whole, less a plural "s" (more than 3 characters left),
+// and every window of 5 to the longest fragment characters.
+void probe_key(Probes& p, std::string_view key, const PassLists& l) {
+  const std::vector<std::size_t> at = boundaries(key);
+  const std::size_t chars = at.size() - 1;
+  p.add(key, chars, l.whole, l.pair.whole_lengths);
+  if (key.ends_with('s') && chars - 1 > 3) p.add(key.substr(0, key.size() - 1), chars - 1, l.whole, l.pair.whole_lengths);
+  if (chars <= 4) return;
+  for (std::size_t len = 5; len <= std::min(chars, l.pair.max_fragment_chars); ++len) {
+    if (len < 64 && !(l.pair.fragment_lengths >> len & 1)) continue;
+    for (std::size_t start = 0; start + len <= chars; ++start) {
+      p.add(key.substr(at[start], at[start + len] - at[start]), len, l.fragment, l.pair.fragment_lengths);
+    }
+  }
+}
+
+// A window of 2 to 4 keys, within the window bounds: a whole word or its
+// plural, a fragment or its plural.
+void probe_window(Probes& p, std::string_view w, const PassLists& l) {
   const std::size_t c = base::count_chars(w);
   const bool plural = w.ends_with('s');
-  const std::string_view stem = std::string_view(w).substr(0, w.size() - (plural ? 1 : 0));
-  if (c >= 4 && c <= whole_max) {
-    if (digest_in(pair.whole_words, w)) return true;
-    if (plural && c - 1 >= 4 && digest_in(pair.whole_words, stem)) return true;
+  const std::string_view stem = w.substr(0, w.size() - (plural ? 1 : 0));
+  if (c >= 4 && c <= l.window_whole_max) {
+    p.add(w, c, l.whole, l.pair.whole_lengths);
+    if (plural && c - 1 >= 4) p.add(stem, c - 1, l.whole, l.pair.whole_lengths);
   }
-  if (c >= 5 && c <= frag_max) {
-    if (digest_in(pair.fragments, w)) return true;
-    if (plural && c - 1 >= 5 && digest_in(pair.fragments, stem)) return true;
+  if (c >= 5 && c <= l.window_fragment_max) {
+    p.add(w, c, l.fragment, l.pair.fragment_lengths);
+    if (plural && c - 1 >= 5) p.add(stem, c - 1, l.fragment, l.pair.fragment_lengths);
   }
-  return false;
 }
 
 template <class Squeeze>
-bool pass(const std::vector<std::string>& raw_keys, const BlockedTermPair& pair, Squeeze squeeze,
-          std::size_t whole_max, std::size_t frag_max) {
-  std::vector<std::string> keys;
+void probe_pass(Probes& p, const std::vector<std::string>& raw_keys, const PassLists& l, Squeeze squeeze) {
+  std::vector<std::string_view> keys;
   for (const auto& k : raw_keys) {
     std::string s = squeeze(k);
-    if (!s.empty()) keys.push_back(std::move(s));
+    if (!s.empty()) keys.push_back(p.keep(std::move(s)));
   }
-  const auto test = [&](const std::string& k) {
-    return term_in_digest_lists(k, pair.whole_words, pair.fragments, pair.max_fragment_chars);
-  };
-  for (const auto& k : keys) {
-    if (test(k)) return true;
-  }
-  // Letters typed apart ("b a d") are one word.
-  std::vector<std::string> merged;
+  for (std::string_view k : keys) probe_key(p, k, l);
+  // Letters typed apart ("b a d") are one word; a lone letter stays itself
+  // and was probed above.
+  std::vector<std::string_view> merged;
   for (std::size_t i = 0; i < keys.size();) {
     if (base::count_chars(keys[i]) != 1) {
       merged.push_back(keys[i++]);
       continue;
     }
+    const std::size_t first = i;
     std::string run;
     while (i < keys.size() && base::count_chars(keys[i]) == 1) run += keys[i++];
-    merged.push_back(squeeze(run));
-  }
-  for (const auto& k : merged) {
-    if (test(k)) return true;
+    if (i - first == 1) {
+      merged.push_back(keys[first]);
+      continue;
+    }
+    const std::string_view m = p.keep(squeeze(run));
+    probe_key(p, m, l);
+    merged.push_back(m);
   }
   // A word split over two to four words.
   for (std::size_t n = 2; n <= 4; ++n) {
     for (std::size_t i = 0; i + n <= merged.size(); ++i) {
       std::string joined;
       for (std::size_t j = i; j < i + n; ++j) joined += merged[j];
-      if (window_matches(squeeze(joined), pair, whole_max, frag_max)) return true;
+      probe_window(p, p.keep(squeeze(joined)), l);
     }
   }
-  return false;
 }
 
 bool is_email(std::string_view token) {
@@ -269,7 +423,10 @@ BlockedTermPair strict_blocked_terms() noexcept {
   return {builtin_whole_word_digests(), builtin_fragment_digests(), kBuiltinFragmentChars};
 }
 
-BlockedTermPair loose_blocked_terms() noexcept { return {kLooseWholeWords, kLooseFragments, kLooseFragmentChars}; }
+BlockedTermPair loose_blocked_terms() noexcept {
+  // The loose words have 4 to 6 characters and the fragments 6.
+  return {kLooseWholeWords, kLooseFragments, kLooseFragmentChars, 0b111'0000, 0b100'0000};
+}
 
 bool contains_blocked_content(std::string_view text) {
   return contains_blocked_content(text, strict_blocked_terms(), loose_blocked_terms());
@@ -283,15 +440,19 @@ bool contains_blocked_content(std::string_view text, const BlockedTermPair& stri
     if (!k.empty()) keys.push_back(std::move(k));
   }
   if (keys.empty()) return false;
-  if (pass(keys, strict, [](std::string_view s) { return squeeze_repeats(s); }, 14, 13)) return true;
-  return pass(keys, loose, [](std::string_view s) { return squeeze_repeats_keep_double(s); }, 10, 9);
+  Probes probes;
+  probe_pass(probes, keys, PassLists{strict, kStrictWhole, kStrictFragment, 14, 13},
+             [](std::string_view s) { return squeeze_key<false>(s); });
+  probe_pass(probes, keys, PassLists{loose, kLooseWhole, kLooseFragment, 10, 9},
+             [](std::string_view s) { return squeeze_key<true>(s); });
+  return probes.any_listed(strict, loose);
 }
 
 std::vector<std::string> alnum_words(std::string_view text) {
   std::vector<std::string> out;
   for (std::string_view token : split_white(text)) {
     std::string w;
-    for (char32_t c : base::Utf8Chars(token)) {
+    for (char32_t c : FastChars(token)) {
       if (base::is_alphanumeric(c)) base::append_utf8(w, c);
     }
     if (!w.empty()) out.push_back(std::move(w));
@@ -310,7 +471,7 @@ std::vector<std::string_view> non_email_tokens(std::string_view text) {
 std::vector<std::string_view> split_on_space_or_control(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = std::string_view::npos;
-  const base::Utf8Chars chars(text);
+  const FastChars chars(text);
   for (auto it = chars.begin(); it != chars.end(); ++it) {
     const bool sep = it.valid() && (base::is_white_space(*it) || base::is_control(*it));
     if (sep) {

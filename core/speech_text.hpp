@@ -45,6 +45,10 @@ struct BlockedTermPair {
   std::span<const TermDigest> whole_words;
   std::span<const TermDigest> fragments;
   std::size_t max_fragment_chars = 0;
+  // Bit n set: a listed term may have n characters. A text of another
+  // length cannot match, so it is not hashed.
+  std::uint64_t whole_lengths = ~std::uint64_t{0};
+  std::uint64_t fragment_lengths = ~std::uint64_t{0};
 };
 
 // The strict pair (keys squeezed to single letters) and the loose pair

@@ -4,6 +4,7 @@
 
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
+#include "core/fast_chars.hpp"
 #include "core/lookalike.hpp"
 
 namespace corvalith::core {
@@ -43,23 +44,68 @@ std::string clean_text(std::string_view text) {
   const std::string decomposed = base::nfkd(text);
   std::string out;
   out.reserve(decomposed.size());
-  for (char32_t c : base::Utf8Chars(decomposed)) {
+  for (char32_t c : FastChars(decomposed)) {
     if (is_hiding_char(c) || is_dropped_control(c)) continue;
     base::append_utf8(out, c);
   }
   return out;
 }
 
+namespace {
+
+bool all_ascii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The same steps for ASCII text, which needs no decomposition and no table
+// lookups: chat is mostly ASCII and every message is folded.
+std::string normalize_ascii_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string current;
+  for (char ch : text) {
+    const char lower = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    const char32_t f = fold_lookalike(static_cast<unsigned char>(lower));
+    if ((f >= U'a' && f <= U'z') || (f >= U'0' && f <= U'9')) {
+      current.push_back(static_cast<char>(f));
+    } else if (!current.empty()) {
+      words.push_back(std::move(current));
+      current.clear();
+    }
+  }
+  if (!current.empty()) words.push_back(std::move(current));
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < words.size();) {
+    std::string w;
+    if (words[i].size() == 1) {
+      while (i < words.size() && words[i].size() == 1) w += words[i++];
+    } else {
+      w = std::move(words[i++]);
+    }
+    if (!out.empty()) out.push_back(' ');
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      if (k == 0 || w[k] != w[k - 1]) out.push_back(w[k]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string normalize_words(std::string_view text) {
+  if (all_ascii(text)) return normalize_ascii_words(text);
   const std::string decomposed = base::nfkd(text);
   std::string lowered;
   lowered.reserve(decomposed.size());
-  for (char32_t c : base::Utf8Chars(decomposed)) append_word_lower(lowered, c);
+  for (char32_t c : FastChars(decomposed)) append_word_lower(lowered, c);
 
   // Words: maximal runs of letters and digits after the look-alike fold.
   std::vector<std::u32string> words;
   std::u32string current;
-  for (char32_t c : base::Utf8Chars(lowered)) {
+  for (char32_t c : FastChars(lowered)) {
     if (is_hiding_char(c)) continue;
     const char32_t f = fold_lookalike(c);
     if (base::is_alphanumeric(f)) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/lookalike.hpp"
 #include "core/text_fold.hpp"
 
@@ -52,6 +54,18 @@ TEST(TextFold, NormalizeWordsFoldsJoinsAndSqueezes) {
       {"  ...  ", ""},
   };
   for (const auto& c : kCases) EXPECT_EQ(normalize_words(c.in), c.want) << c.in;
+}
+
+// ASCII text takes a shortcut; a no-break space at the end (a separator
+// after decomposition) sends the same text down the general road.
+TEST(TextFold, AsciiShortcutAgreesWithTheGeneralRoad) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> byte(0, 127), len(0, 40);
+  for (int round = 0; round < 2000; ++round) {
+    std::string s(static_cast<std::size_t>(len(rng)), ' ');
+    for (char& c : s) c = static_cast<char>(byte(rng));
+    EXPECT_EQ(normalize_words(s), normalize_words(s + "\u00A0")) << s;
+  }
 }
 
 }  // namespace
