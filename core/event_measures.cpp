@@ -90,6 +90,15 @@ std::optional<double> event_amount(const Event& e, std::optional<std::string_vie
   return std::nullopt;
 }
 
+bool tts_reads_event(const Tts& tts, const Event& e) {
+  if (!tts.enabled) return false;
+  const EventKind& k = e.kind;
+  if (const auto* g = std::get_if<kind::PlatformGift>(&k)) return static_cast<double>(g->value.amount) >= tts.min_amount;
+  if (const auto* m = std::get_if<kind::PaidMessage>(&k)) return major_amount(m->money) >= tts.min_amount;
+  if (const auto* t = std::get_if<kind::Tip>(&k)) return major_amount(t->money) >= tts.min_amount;
+  return true;
+}
+
 float alert_intensity(const Event& e) {
   double value = 0;
   double reference = 0;

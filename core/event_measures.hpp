@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/alert_look.hpp"
 #include "core/event.hpp"
 
 namespace corvalith::core {
@@ -21,6 +22,10 @@ const Actor* event_person(const EventKind& k) noexcept;
 // (only when `currency` matches, ignoring ASCII case, once one is asked
 // for), reward cost; none for other kinds.
 std::optional<double> event_amount(const Event& e, std::optional<std::string_view> currency = std::nullopt);
+
+// Whether a look's speech settings let the event's message be read: off,
+// or below the look's smallest amount for Bits, Super Chats and tips.
+bool tts_reads_event(const Tts& tts, const Event& e);
 
 // 1.0 for an ordinary event, up to 2.0 for one far above its kind's usual
 // size, down to 0.6 for a small one.

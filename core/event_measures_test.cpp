@@ -31,6 +31,16 @@ TEST(EventMeasures, Amounts) {
   EXPECT_EQ(event_amount(follow), std::nullopt);
 }
 
+TEST(EventMeasures, SpeechGate) {
+  const Tts on{true, 5.0};
+  EXPECT_FALSE(tts_reads_event(on, tip(499, "USD")));
+  EXPECT_TRUE(tts_reads_event(on, tip(500, "USD")));
+  Event follow;
+  follow.kind = kind::Follow{};
+  EXPECT_TRUE(tts_reads_event(Tts{true, 1e9}, follow));
+  EXPECT_FALSE(tts_reads_event(Tts{false, 0}, follow));
+}
+
 TEST(EventMeasures, Intensity) {
   struct Case { Event e; float want; };
   const Case kCases[] = {
