@@ -23,6 +23,7 @@
 #include "base/async/runtime.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/watch.hpp"
+#include "engine/chat_memory.hpp"
 #include "engine/connector_map.hpp"
 #include "engine/env_config.hpp"
 #include "engine/error.hpp"
@@ -100,6 +101,8 @@ struct Engine {
   ObswsHub obsws;
   ChatSpeech chat_speech;
   MarkerRecord marker;
+  ChatMemory chat_memory;
+  ChatHighlightSlot chat_highlight;
 
   mutable std::mutex health_mutex;
   std::optional<store::StreamHealthRecord> open_health_record;
