@@ -259,6 +259,7 @@ struct Event {
   EventOrigin origin = EventOrigin::Live;
   EventKind kind;
   std::optional<json::Value> raw;  // as the platform sent it, when kept
+  bool operator==(const Event&) const = default;
 };
 CORVALITH_JSON_RECORD(Event);
 
