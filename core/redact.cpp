@@ -75,6 +75,16 @@ void merge_spans(std::vector<RedactionSpan>& spans) {
   spans = std::move(out);
 }
 
+// A "%" followed by two hexadecimal digits that stand for a printable byte.
+bool has_escape(std::string_view text) {
+  for (std::size_t at = text.find('%'); at != std::string_view::npos && at + 2 < text.size();
+       at = text.find('%', at + 1)) {
+    int hi = hex_value(text[at + 1]), lo = hex_value(text[at + 2]);
+    if (hi >= 0 && lo >= 0 && hi * 16 + lo >= 0x20 && hi * 16 + lo <= 0x7E) return true;
+  }
+  return false;
+}
+
 std::string_view label(RedactionKind kind) {
   switch (kind) {
     case RedactionKind::Generic: return "[REDACTED]";
@@ -202,7 +212,7 @@ std::vector<RedactionSpan> find_redaction_spans(std::string_view text, const Kno
   collect_known_value_spans(text, known, spans);
   collect_pattern_spans(text, spans);
 
-  if (text.find('%') != std::string_view::npos) {
+  if (has_escape(text)) {
     // Values hidden behind percent-escapes: search a decoded copy and map
     // what it finds back over the escapes.
     std::string copy;

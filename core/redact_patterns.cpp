@@ -166,14 +166,18 @@ void pass_key_blocks(std::string_view text, std::string_view low, std::vector<Re
 bool scheme_char(char c) noexcept { return is_alnum(c) || c == '+' || c == '-' || c == '.'; }
 bool ends_url(char c) noexcept { return one_of(c, "\t\n\f\r \"')<>`"); }
 
+// Searches only [from, to), so a marker missing from one URL costs nothing
+// beyond that URL.
 std::size_t find_in(std::string_view low, std::string_view what, std::size_t from, std::size_t to) {
-  std::size_t at = low.find(what, from);
-  return (at != npos && at + what.size() <= to) ? at : npos;
+  if (from >= to) return npos;
+  std::size_t at = low.substr(from, to - from).find(what);
+  return at == npos ? npos : from + at;
 }
 
 std::size_t find_char_in(std::string_view text, char c, std::size_t from, std::size_t to) {
-  std::size_t at = text.find(c, from);
-  return (at != npos && at < to) ? at : npos;
+  if (from >= to) return npos;
+  std::size_t at = text.substr(from, to - from).find(c);
+  return at == npos ? npos : from + at;
 }
 
 void pass_urls(std::string_view text, std::string_view low, std::vector<RedactionSpan>& spans) {

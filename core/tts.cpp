@@ -50,6 +50,23 @@ bool harmful(std::string_view text) { return contains_blocked_content(text); }
 
 TtsDecision skip(std::string_view reason) { return TtsDecision::Skip{std::string(reason)}; }
 
+// A check asked at most once per distinct text.
+template <class Check>
+struct Memo {
+  Check check;
+  std::vector<std::pair<std::string, bool>> seen{};
+  bool operator()(std::string_view text) {
+    for (const auto& [t, r] : seen) {
+      if (t == text) return r;
+    }
+    bool r = check(text);
+    seen.emplace_back(std::string(text), r);
+    return r;
+  }
+};
+template <class Check>
+Memo(Check) -> Memo<Check>;
+
 }  // namespace
 
 std::optional<std::string_view> strip_tts_command(std::string_view text, std::string_view command) {
@@ -156,16 +173,17 @@ TtsDecision decide_chat_tts(const TtsPolicy& policy, const WordRule& blocked_wor
   }
   const std::string name = clean_text(sender.display_name);
   const bool read_names = policy.read_names && !sender.anonymous;
+  // The texts often repeat (a message without fragments reads as written),
+  // and each check is costly: ask once per distinct text.
+  Memo links{text_has_link};
+  Memo blocked{harmful};
+  Memo words{[&](std::string_view t) { return hits_blocked_words(blocked_words, t); }};
 
-  if (chat.skip_links && (readable.had_link || text_has_link(raw) || text_has_link(to_read) ||
-                          (read_names && text_has_link(name)))) {
+  if (chat.skip_links && (readable.had_link || links(raw) || links(to_read) || (read_names && links(name)))) {
     return skip("links aren't read aloud");
   }
-  if (harmful(raw) || harmful(to_read) || harmful(name)) return skip("blocked content");
-  if (hits_blocked_words(blocked_words, raw) || hits_blocked_words(blocked_words, to_read) ||
-      hits_blocked_words(blocked_words, name)) {
-    return skip("blocked word");
-  }
+  if (blocked(raw) || blocked(to_read) || blocked(name)) return skip("blocked content");
+  if (words(raw) || words(to_read) || words(name)) return skip("blocked word");
   if (chat.skip_emote_spam && is_emote_or_repeat_spam(to_read, readable.emotes)) return skip("emote or repeat spam");
 
   const std::string fitted = speakable_text(to_read, chat.max_chars);
@@ -173,17 +191,14 @@ TtsDecision decide_chat_tts(const TtsPolicy& policy, const WordRule& blocked_wor
   std::string fitted_name = read_names ? speakable_text(name, 40) : std::string();
   std::string sentence = fitted_name.empty() ? fitted : fitted_name + " says: " + fitted;
 
-  // What is spoken is checked once more: fitting can join words anew.
-  const std::string_view pieces[] = {fitted, fitted_name, sentence};
-  for (std::string_view piece : pieces) {
-    if (chat.skip_links && !piece.empty() && text_has_link(piece)) return skip("links aren't read aloud");
+  // What is spoken is checked once more: fitting can join words anew. The
+  // sentence holds the fitted name and text as whole words, so whatever the
+  // term checks find in either they find in it.
+  if (chat.skip_links && (links(fitted) || (!fitted_name.empty() && links(fitted_name)) || links(sentence))) {
+    return skip("links aren't read aloud");
   }
-  for (std::string_view piece : pieces) {
-    if (!piece.empty() && harmful(piece)) return skip("blocked content");
-  }
-  for (std::string_view piece : pieces) {
-    if (!piece.empty() && hits_blocked_words(blocked_words, piece)) return skip("blocked word");
-  }
+  if (blocked(sentence)) return skip("blocked content");
+  if (words(sentence)) return skip("blocked word");
   if (policy.hold_for_approval) return TtsDecision::Hold{std::move(sentence)};
   return TtsDecision::Speak{std::move(sentence)};
 }
