@@ -5,6 +5,7 @@
 #include "base/json/json.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "core/alert_look.hpp"
 #include "core/chat_text.hpp"
 #include "core/event_measures.hpp"
 #include "core/money.hpp"
@@ -119,6 +120,56 @@ RenderedAlert render_rule_alert(std::string alert_id, const AlertRule& rule, con
     a.custom = std::move(custom);
   }
   return a;
+}
+
+namespace {
+
+std::vector<TextPart> text_parts(const TemplateValues& values, std::string_view text) {
+  std::vector<TextPart> out;
+  for (auto& span : render_text_spans(values, text)) out.push_back({std::move(span.text), span.highlight});
+  return out;
+}
+
+std::string joined(const std::vector<TextPart>& parts) {
+  std::string out;
+  for (const auto& p : parts) out += p.text;
+  return out;
+}
+
+// A reference into this computer's media library is no address an overlay
+// can load; only a picture or a video with its own address is shown.
+std::optional<std::string> shown_ref(const std::optional<std::string>& ref) {
+  if (!ref || ref->starts_with("asset:")) return std::nullopt;
+  return ref;
+}
+
+}  // namespace
+
+void apply_design_variation(RenderedAlert& alert, const Design& design, EventKey key, const DesignVariation& variation,
+                            const Event& event) {
+  if (alert.custom) return;
+  const TemplateValues vars = alert_template_vars(event);
+  const AlertLook& look = variation.look;
+  AlertDesignView view;
+  view.design_id = design.id;
+  view.variation_id = variation.id;
+  view.event_key = key;
+  view.branded = design.branded;
+  view.look = look;
+  view.title_parts = text_parts(vars, look.title);
+  view.body_parts = text_parts(vars, look.body);
+  view.intensity = alert_intensity(event);
+
+  alert.title = joined(view.title_parts);
+  alert.body = joined(view.body_parts);
+  const bool picture = look.media.kind == MediaKind::Image || look.media.kind == MediaKind::Video;
+  alert.image = picture ? shown_ref(look.media.ref) : std::nullopt;
+  alert.sound = shown_ref(look.sound.ref);
+  alert.volume = std::min<std::uint8_t>(look.sound.volume, 100);
+  alert.duration_ms = std::clamp<std::uint32_t>(look.duration_ms, 1'000, 60'000);
+  alert.layout = "design";
+  alert.css = look.css;
+  alert.design = std::move(view);
 }
 
 }  // namespace corvalith::core

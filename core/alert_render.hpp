@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/alert_rule.hpp"
+#include "core/design.hpp"
 #include "core/event.hpp"
 #include "core/rendered_alert.hpp"
 #include "core/template.hpp"
@@ -22,5 +23,11 @@ std::string tier_display_name(const Tier& tier);
 // `alert_id` is the new alert's record id, which the caller makes.
 RenderedAlert render_rule_alert(std::string alert_id, const AlertRule& rule, const Variation& variation,
                                 const Event& event);
+
+// Draws the alert with a design's look for the event: title and body as
+// highlighted parts, the look's media, sound, timing and CSS, and the design
+// view. An alert with custom HTML keeps its own drawing.
+void apply_design_variation(RenderedAlert& alert, const Design& design, EventKey key, const DesignVariation& variation,
+                            const Event& event);
 
 }  // namespace corvalith::core

@@ -86,5 +86,55 @@ TEST(AlertRender, RuleAlert) {
   EXPECT_EQ(a.title.substr(0, 2'500), std::string(2'500, 'x'));
 }
 
+TEST(AlertRender, DesignLook) {
+  AlertRule rule;
+  rule.id = "r";
+  Variation v = default_variation("v", "plain title");
+  Event e = event(kind::GiftBatch{named("Ann"), Tier{tier::Tier1{}}, 50});
+  RenderedAlert a = render_rule_alert("a", rule, v, e);
+
+  Design d;
+  d.id = "molten";
+  d.branded = true;
+  DesignVariation dv;
+  dv.id = "dv";
+  dv.look.title = "{name} gifted {count_text}";
+  dv.look.body = "thanks!";
+  dv.look.media = MediaSlot{MediaKind::Emblem, std::string("https://x/y.png"), {}};
+  dv.look.sound.ref = "asset:sounds/a.ogg";
+  dv.look.sound.volume = 130;
+  dv.look.duration_ms = 100;
+  dv.look.css = ".a{}";
+  apply_design_variation(a, d, EventKey::Gift, dv, e);
+  EXPECT_EQ(a.title, "Ann gifted 50 subs");
+  EXPECT_EQ(a.body, "thanks!");
+  EXPECT_EQ(a.image, std::nullopt);  // an emblem shows no picture
+  EXPECT_EQ(a.sound, std::nullopt);  // a library reference is no address
+  EXPECT_EQ(a.volume, 100u);
+  EXPECT_EQ(a.duration_ms, 1'000u);
+  EXPECT_EQ(a.layout, "design");
+  EXPECT_EQ(a.css, ".a{}");
+  ASSERT_TRUE(a.design);
+  EXPECT_EQ(a.design->design_id, "molten");
+  EXPECT_TRUE(a.design->branded);
+  EXPECT_EQ(a.design->event_key, EventKey::Gift);
+  EXPECT_FLOAT_EQ(a.design->intensity, 1.5f);
+  EXPECT_EQ(a.design->title_parts, (std::vector<TextPart>{{"Ann", true}, {" gifted ", false}, {"50 subs", true}}));
+
+  dv.look.media = MediaSlot{MediaKind::Image, std::string("asset:pics/a.png"), {}};
+  RenderedAlert b = render_rule_alert("b", rule, v, e);
+  apply_design_variation(b, d, EventKey::Gift, dv, e);
+  EXPECT_EQ(b.image, std::nullopt);
+  dv.look.media = MediaSlot{MediaKind::Video, std::string("https://cdn/x.webm"), {}};
+  apply_design_variation(b, d, EventKey::Gift, dv, e);
+  EXPECT_EQ(b.image, "https://cdn/x.webm");
+
+  v.custom_enabled = true;
+  RenderedAlert custom = render_rule_alert("c", rule, v, e);
+  const RenderedAlert before = custom;
+  apply_design_variation(custom, d, EventKey::Gift, dv, e);
+  EXPECT_EQ(custom, before);
+}
+
 }  // namespace
 }  // namespace corvalith::core

@@ -69,4 +69,45 @@ std::span<const EventKey> event_key_fallbacks(EventKey key) noexcept {
   return std::span<const EventKey>(kLists[i].data(), kLengths[i]);
 }
 
+namespace {
+
+const EventLooks* find_looks(const EventLooksMap& map, EventKey key) {
+  for (EventKey k : event_key_fallbacks(key)) {
+    if (auto it = map.find(k); it != map.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<SelectedLook> select_design_look(const Design& design, const Event& event) {
+  const auto* content = std::get_if<AlertContent>(&design.content);
+  if (!content) return std::nullopt;
+  const auto key = event_design_key(event);
+  if (!key) return std::nullopt;
+  const EventLooks* looks = nullptr;
+  if (auto platform = content->platform_events.find(event.platform); platform != content->platform_events.end()) {
+    looks = find_looks(platform->second, *key);
+  }
+  if (!looks) looks = find_looks(content->events, *key);
+  if (!looks) return std::nullopt;
+  // The matching conditional look of the highest priority, the earlier one
+  // on a tie; else the first default look; else nothing, with no further
+  // slot tried.
+  const DesignVariation* best = nullptr;
+  for (const DesignVariation& v : looks->variations) {
+    if (v.condition && condition_matches(*v.condition, event) && (!best || v.priority > best->priority)) best = &v;
+  }
+  if (!best) {
+    for (const DesignVariation& v : looks->variations) {
+      if (!v.condition) {
+        best = &v;
+        break;
+      }
+    }
+  }
+  if (!best) return std::nullopt;
+  return SelectedLook{*key, best};
+}
+
 }  // namespace corvalith::core

@@ -8,6 +8,7 @@
 
 #include "core/alert_design_view.hpp"
 #include "core/alert_rule.hpp"
+#include "core/design.hpp"
 #include "core/event.hpp"
 
 namespace corvalith::core {
@@ -32,5 +33,15 @@ std::optional<EventKey> event_design_key(const Event& event);
 
 // The slots looked under for a key, in order: "resub" falls back to "sub".
 std::span<const EventKey> event_key_fallbacks(EventKey key) noexcept;
+
+// The event's own slot and the look of the alert design that draws it: the
+// platform's own looks first, then the design's general ones. A view into
+// the design; none for a design that is not an alert design.
+struct SelectedLook {
+  EventKey key = EventKey::Follow;
+  const DesignVariation* variation = nullptr;
+};
+
+std::optional<SelectedLook> select_design_look(const Design& design, const Event& event);
 
 }  // namespace corvalith::core

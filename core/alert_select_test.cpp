@@ -76,5 +76,57 @@ TEST(AlertSelect, DesignKeys) {
   EXPECT_EQ(event_key_fallbacks(K::Superchat)[1], K::Tip);
 }
 
+DesignVariation look(std::string id, std::optional<Condition> c = std::nullopt, std::int32_t priority = 0) {
+  DesignVariation v;
+  v.id = std::move(id);
+  v.condition = std::move(c);
+  v.priority = priority;
+  return v;
+}
+
+std::optional<std::string> look_id(const Design& d, const Event& e, EventKey* key = nullptr) {
+  auto s = select_design_look(d, e);
+  if (!s) return std::nullopt;
+  if (key) *key = s->key;
+  return s->variation->id;
+}
+
+TEST(AlertSelect, DesignLooks) {
+  Design d;
+  AlertContent c;
+  c.events[EventKey::Sub].variations = {look("sub")};
+  c.events[EventKey::Bits].variations = {look("bits")};
+  c.events[EventKey::Follow].variations = {look("general-follow")};
+  c.events[EventKey::Raid].variations = {look("raid")};
+  c.platform_events[Platform::Twitch][EventKey::Follow].variations = {look("twitch-follow")};
+  c.events[EventKey::Tip].variations = {look("p5", Condition::HasMessage{}, 5), look("p7", Condition::HasMessage{}, 7),
+                                        look("p7b", Condition::HasMessage{}, 7), look("default")};
+  c.events[EventKey::Redeem].variations = {look("only-cond", Condition::IsGifted{})};
+  d.content = c;
+
+  EventKey key{};
+  kind::Subscription sub{Actor{}, Tier{tier::Tier1{}}, 1, {}, {}};
+  EXPECT_EQ(look_id(d, event(sub, Platform::Youtube), &key), "sub");
+  EXPECT_EQ(key, EventKey::Member);  // the event's own slot, though the look came from "sub"
+  sub.months = 2;
+  EXPECT_EQ(look_id(d, event(sub), &key), "sub");
+  EXPECT_EQ(key, EventKey::Resub);
+  EXPECT_EQ(look_id(d, event(kind::PlatformGift{Actor{}, PlatformValue{ValueUnit{ValueUnit::Kind::Kicks, {}}, 5}, {}},
+                              Platform::Kick)),
+            "bits");
+  EXPECT_EQ(look_id(d, event(kind::Follow{})), "twitch-follow");
+  EXPECT_EQ(look_id(d, event(kind::Follow{}, Platform::Kick)), "general-follow");
+  EXPECT_EQ(look_id(d, event(kind::Raid{})), "raid");  // the Twitch map has no raid looks
+  kind::Tip with_message{Actor{}, Money{1, "USD"}, std::string("hi"), TipProvider::Stripe, "r", TipStatus::Captured};
+  EXPECT_EQ(look_id(d, event(with_message)), "p7");
+  with_message.message.reset();
+  EXPECT_EQ(look_id(d, event(with_message)), "default");
+  EXPECT_EQ(look_id(d, event(kind::RewardRedemption{})), std::nullopt);
+  EXPECT_EQ(look_id(d, event(kind::ChatMessage{})), std::nullopt);
+  Design theme;
+  theme.content = ThemeContent{};
+  EXPECT_EQ(look_id(theme, event(kind::Follow{})), std::nullopt);
+}
+
 }  // namespace
 }  // namespace corvalith::core
