@@ -49,4 +49,12 @@ bool name_before_ignoring_case(std::string_view a, std::string_view b) {
                                       [](char x, char y) { return lower(x) < lower(y); });
 }
 
+bool custom_domain_needs_proof(std::uint16_t status, const json::Value& body) {
+  if (status != 409 || !body.is_object()) return false;
+  auto it = body.find("proof");
+  return it != body.end() && it->is_object();
+}
+
+json::Value binary_string_schema() { return json::Value{{"type", "string"}, {"format", "binary"}}; }
+
 }  // namespace corvalith::engine

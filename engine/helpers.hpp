@@ -14,6 +14,7 @@
 
 #include "base/async/blocking.hpp"
 #include "base/async/semaphore.hpp"
+#include "base/json/value.hpp"
 #include "engine/engine.hpp"
 
 namespace corvalith::engine {
@@ -65,5 +66,12 @@ bool encode_group_before(std::string_view a, std::string_view b);
 
 // Compares the ASCII-lowercased texts byte by byte, a common prefix first.
 bool name_before_ignoring_case(std::string_view a, std::string_view b);
+
+// The relay's answer when a tip page's own domain still needs its ownership
+// proof: 409 with an object body whose "proof" is an object.
+bool custom_domain_needs_proof(std::uint16_t status, const json::Value& body);
+
+// {"type": "string", "format": "binary"}: a file upload in the API document.
+json::Value binary_string_schema();
 
 }  // namespace corvalith::engine
