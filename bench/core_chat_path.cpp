@@ -22,16 +22,9 @@ namespace {
 
 using namespace corvalith::core;
 
-struct BanRow {
-  Platform platform = Platform::Twitch;
-  std::optional<std::string> user_id;
-  std::string login;
-  std::vector<std::pair<Platform, std::string>> linked;
-};
-
 struct Fixture {
   std::vector<Event> messages;
-  std::vector<BanRow> bans;
+  std::vector<BanEntry> bans;
   std::vector<Command> commands;
   CompiledAutoReplies replies;
   TtsPolicy tts;
@@ -109,7 +102,7 @@ struct Counts {
 void decide(const Fixture& f, const Event& e, ChatSendBudget& budget, CommandCooldowns& command_cooldowns,
             AutoReplyCooldowns& book, const TemplateValues& values, Counts& counts) {
   const auto& m = std::get<EventKind::ChatMessage>(e.kind);
-  if (find_ban_entry(std::span<const BanRow>(f.bans), true, m.actor)) {
+  if (find_ban_entry(f.bans, true, m.actor)) {
     ++counts.banned;
     return;
   }

@@ -95,25 +95,28 @@ std::string fold_lookalikes(std::string_view name) {
   return out;
 }
 
-namespace detail {
+namespace {
 
-std::string actor_ban_name(const Actor& actor) {
-  return fold_lookalikes(actor.login ? std::string_view(*actor.login) : std::string_view(actor.display_name));
-}
-
-bool ban_entry_matches(const Actor& actor, const std::string& folded, bool match_names, Platform entry_platform,
-                       const std::optional<std::string>& user_id, std::string_view login,
-                       std::span<const std::pair<Platform, std::string>> linked) {
-  if (entry_platform == actor.platform) return actor.id && user_id && *actor.id == *user_id;
+bool ban_entry_matches(const BanEntry& e, const Actor& actor, const std::string& folded, bool match_names) {
+  if (e.platform == actor.platform) return actor.id && e.user_id && *actor.id == *e.user_id;
   if (actor.id) {
-    for (const auto& [p, id] : linked) {
+    for (const auto& [p, id] : e.linked) {
       if (p == actor.platform && id == *actor.id) return true;
     }
   }
-  return match_names && !folded.empty() && fold_lookalikes(login) == folded;
+  return match_names && !folded.empty() && fold_lookalikes(e.login) == folded;
 }
 
-}  // namespace detail
+}  // namespace
+
+const BanEntry* find_ban_entry(std::span<const BanEntry> entries, bool match_names, const Actor& actor) {
+  const std::string folded =
+      fold_lookalikes(actor.login ? std::string_view(*actor.login) : std::string_view(actor.display_name));
+  for (const BanEntry& e : entries) {
+    if (ban_entry_matches(e, actor, folded, match_names)) return &e;
+  }
+  return nullptr;
+}
 
 bool is_keyword_message(std::string_view keyword, std::string_view text) {
   const auto bang = parse_bang_command(text);

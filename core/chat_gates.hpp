@@ -11,10 +11,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/actor.hpp"
+#include "core/ban_list.hpp"
 #include "core/chat_bot_records.hpp"
 #include "core/chat_commands.hpp"
 #include "core/platform.hpp"
@@ -39,25 +39,10 @@ bool command_allowed(const CommandCooldowns& cooldowns, const Command& command, 
 // lower case, hiding characters dropped, look-alike letters mapped.
 std::string fold_lookalikes(std::string_view name);
 
-namespace detail {
-bool ban_entry_matches(const Actor& actor, const std::string& folded, bool match_names, Platform entry_platform,
-                       const std::optional<std::string>& user_id, std::string_view login,
-                       std::span<const std::pair<Platform, std::string>> linked);
-std::string actor_ban_name(const Actor& actor);
-}  // namespace detail
-
 // The first ban entry that covers the actor: on its own platform by user id
 // only; on another by a linked account, or by look-alike name when
-// `match_names` is on. `Entry` has `platform`, `user_id` (optional text),
-// `login` and `linked` (pairs of platform and user id).
-template <class Entry>
-const Entry* find_ban_entry(std::span<const Entry> entries, bool match_names, const Actor& actor) {
-  const std::string folded = detail::actor_ban_name(actor);
-  for (const Entry& e : entries) {
-    if (detail::ban_entry_matches(actor, folded, match_names, e.platform, e.user_id, e.login, e.linked)) return &e;
-  }
-  return nullptr;
-}
+// `match_names` is on.
+const BanEntry* find_ban_entry(std::span<const BanEntry> entries, bool match_names, const Actor& actor);
 
 // The chat text's command word equals the keyword, ASCII case ignored.
 bool is_keyword_message(std::string_view keyword, std::string_view text);

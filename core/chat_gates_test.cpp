@@ -76,33 +76,36 @@ TEST(ChatGates, CommandGate) {
   EXPECT_FALSE(command_allowed(cd, c, viewer(role::BROADCASTER), 100'000));
 }
 
-struct Ban {
-  Platform platform = Platform::Twitch;
-  std::optional<std::string> user_id;
-  std::string login;
-  std::vector<std::pair<Platform, std::string>> linked;
-};
+BanEntry ban(Platform p, std::optional<std::string> user_id, std::string login,
+             std::vector<std::pair<Platform, std::string>> linked) {
+  BanEntry e;
+  e.platform = p;
+  e.user_id = std::move(user_id);
+  e.login = std::move(login);
+  e.linked = std::move(linked);
+  return e;
+}
 
 TEST(ChatGates, BanList) {
-  const std::vector<Ban> bans = {
-      {Platform::Twitch, std::nullopt, "sp4mmer", {}},
-      {Platform::Kick, "k9", "other", {{Platform::Youtube, "yt7"}}},
+  const std::vector<BanEntry> bans = {
+      ban(Platform::Twitch, std::nullopt, "sp4mmer", {}),
+      ban(Platform::Kick, "k9", "other", {{Platform::Youtube, "yt7"}}),
   };
   Actor twitch = actor_with_name(Platform::Twitch, "spammer");
   twitch.id = "t1";
-  EXPECT_EQ(find_ban_entry<Ban>(bans, true, twitch), nullptr) << "own platform: by id only";
+  EXPECT_EQ(find_ban_entry(bans, true, twitch), nullptr) << "own platform: by id only";
 
   Actor yt = actor_with_name(Platform::Youtube, "SPАMMER");  // a Cyrillic А
   yt.login = "Ѕpаmmеr";
   yt.id = "y1";
-  EXPECT_EQ(find_ban_entry<Ban>(bans, true, yt), &bans[0]);
-  EXPECT_EQ(find_ban_entry<Ban>(bans, false, yt), nullptr);
+  EXPECT_EQ(find_ban_entry(bans, true, yt), &bans[0]);
+  EXPECT_EQ(find_ban_entry(bans, false, yt), nullptr);
   yt.id = "yt7";
-  EXPECT_EQ(find_ban_entry<Ban>(bans, false, yt), &bans[1]);
+  EXPECT_EQ(find_ban_entry(bans, false, yt), &bans[1]);
 
   Actor kick = actor_with_name(Platform::Kick, "x");
   kick.id = "k9";
-  EXPECT_EQ(find_ban_entry<Ban>(bans, false, kick), &bans[1]);
+  EXPECT_EQ(find_ban_entry(bans, false, kick), &bans[1]);
   EXPECT_EQ(fold_lookalikes("\u200b"), "");
   EXPECT_EQ(fold_lookalikes("ＳＰ４ＭＭＥＲ"), "spammer");
 }
