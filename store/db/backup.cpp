@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "base/version.hpp"
 #include "store/db/database.hpp"
-#include "store/db/log.hpp"
 #include "store/durable/durable.hpp"
 
 namespace corvalith::store {
@@ -74,7 +74,8 @@ StoreResult<std::filesystem::path> make_backup(Connection& c, const std::filesys
     return std::unexpected(backup_error(fmt::format("a backup named {} is already there; try again", name)));
   }
   if (auto e = ops.write_synced(sidecar, sidecar_json(base::version()))) {
-    store_logger("corvalith_store::backup")->warn("couldn't write the backup's version error={}", io_error_text(e));
+    base::log_warn(base::LogTarget{"corvalith_store::backup"}, "couldn't write the backup's version error={}",
+                   io_error_text(e));
   }
   if (auto renamed = rename_with_retry(partial, final_path, ops); !renamed) {
     (void)ops.remove(sidecar);

@@ -2,15 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "store/db/backup.hpp"
-#include "store/db/log.hpp"
 #include "store/db/schema.hpp"
 
 namespace corvalith::store {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "corvalith_store::db";
+constexpr base::LogTarget kLogTarget{"corvalith_store::db"};
 
 // One script and its version stamp in one transaction, so a failed script
 // never leaves a partial schema or a version it did not reach.
@@ -49,7 +49,7 @@ StoreResult<Database> migrate_database(const std::filesystem::path& data_folder)
   }
   for (std::int64_t n = std::max<std::int64_t>(*version, 0) + 1; n <= kSchemaVersion; ++n) {
     if (auto s = run_script(*writer, n); !s) return std::unexpected(std::move(s.error()));
-    store_logger(kLogTarget)->info("database migrated version={}", n);
+    base::log_info(kLogTarget, "database migrated version={}", n);
   }
 
   auto readers = open_reader_connections(file, kReaderCount);
@@ -75,9 +75,8 @@ StoreStatus checkpoint_wal(Database& db) {
     (void)c.set_busy_timeout(kBusyTimeoutMs);
     if (!r) return std::unexpected(std::move(r.error()));
     if (r->busy != 0) {
-      store_logger(kLogTarget)
-          ->warn("SQLite WAL checkpoint finished busy busy={} log_frames={} checkpointed={}", r->busy, r->log,
-                 r->checkpointed);
+      base::log_warn(kLogTarget, "SQLite WAL checkpoint finished busy busy={} log_frames={} checkpointed={}", r->busy,
+                     r->log, r->checkpointed);
     }
     return {};
   });

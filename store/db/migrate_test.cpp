@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "store/db/log.hpp"
 #include "store/db/schema.hpp"
+#include "store/testing/log_capture.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
@@ -41,18 +39,13 @@ std::int64_t version_of(const std::filesystem::path& folder) {
 
 TEST(Migrate, ANewFileRunsEveryScriptOnceWithoutBackup) {
   testing::TempFolder dir;
-  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-  sink->set_pattern("%v");
-  auto logger = store_logger("corvalith_store::db");
-  logger->sinks().push_back(sink);
-  logger->set_level(spdlog::level::info);
+  testing::LogCapture log("corvalith_store::db");
   auto db = migrate_database(dir.path() / "data");
-  logger->sinks().pop_back();
   ASSERT_TRUE(db) << to_text(db.error());
   EXPECT_EQ(db->reader_count(), 3u);
   std::vector<std::string> want;
-  for (int n = 1; n <= 15; ++n) want.push_back(fmt::format("database migrated version={}\n", n));
-  EXPECT_EQ(sink->last_formatted(), want);
+  for (int n = 1; n <= 15; ++n) want.push_back(fmt::format("info database migrated version={}", n));
+  EXPECT_EQ(log.lines(), want);
   EXPECT_TRUE(backups_in(dir.path() / "data").empty());
   EXPECT_EQ(version_of(dir.path() / "data"), 15);
   auto tables = db->with_reader_connection([](Connection& c) {

@@ -6,16 +6,16 @@
 
 #include <fmt/format.h>
 
-#include "store/db/log.hpp"
+#include "base/json/json.hpp"
+#include "base/log.hpp"
 #include "store/db/store_error.hpp"
-#include "store/durable/json_check.hpp"
 #include "store/durable/save_queue.hpp"
 
 namespace corvalith::store {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "corvalith_store::durable";
+constexpr base::LogTarget kLogTarget{"corvalith_store::durable"};
 
 std::atomic<std::uint64_t> temporary_counter{0};
 
@@ -95,10 +95,10 @@ IoStatus write_file_atomic(const std::filesystem::path& path, std::string_view b
 IoStatus save_file_with_bak(const std::filesystem::path& path, std::string_view bytes, FileOps& ops) {
   auto current = read_file_with_retry(path, ops);
   // A damaged or empty file never replaces the last good copy.
-  if (current && !current->empty() && is_well_formed_json(*current)) {
+  if (current && !current->empty() && json::parse_value(*current).has_value()) {
     if (auto bak = write_file_atomic(bak_path(path), *current, ops); !bak) {
-      store_logger(kLogTarget)->warn("couldn't update .bak before saving error={} file={}", io_error_text(bak.error()),
-                                     path_text(path));
+      base::log_warn(kLogTarget, "couldn't update .bak before saving error={} file={}", io_error_text(bak.error()),
+                     path_text(path));
     }
   }
   return write_file_atomic(path, bytes, ops);
@@ -107,7 +107,7 @@ IoStatus save_file_with_bak(const std::filesystem::path& path, std::string_view 
 void remove_file_and_bak(const std::filesystem::path& path, FileOps& ops) {
   for (const auto& p : {path, bak_path(path)}) {
     if (auto r = remove_file_with_retry(p, ops); !r) {
-      store_logger(kLogTarget)->warn("couldn't remove file error={} file={}", io_error_text(r.error()), path_text(p));
+      base::log_warn(kLogTarget, "couldn't remove file error={} file={}", io_error_text(r.error()), path_text(p));
     }
   }
 }

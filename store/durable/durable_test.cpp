@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "store/durable/json_check.hpp"
 #include "store/durable/save_queue.hpp"
 #include "store/testing/temp_folder.hpp"
 
@@ -176,15 +175,24 @@ TEST(SavePathKey, ComponentsDecide) {
   EXPECT_NE(save_path_key("/a/B"), save_path_key("/a/b"));
 }
 
-TEST(JsonCheck, OneValueAndWhiteSpaceOnly) {
-  for (std::string_view ok : {"{}", " [1, 2.5e3, -0, \"x\\u00e9\"]\n", "true", "null", "{\"a\":{\"b\":[]}}\r\n\t"}) {
-    EXPECT_TRUE(is_well_formed_json(ok)) << ok;
+// Only a current file that holds one whole JSON value becomes the .bak.
+TEST(Durable, OnlyOneWholeJsonValueBecomesTheBak) {
+  testing::TempFolder dir;
+  const auto p = dir.path() / "doc.json";
+  auto bak_taken = [&](const std::string& current) {
+    std::filesystem::remove(bak_path(p));
+    write_plain(p, current);
+    EXPECT_TRUE(save_file_with_bak(p, "{}"));
+    return std::filesystem::exists(bak_path(p)) && read_all(bak_path(p)) == current;
+  };
+  for (std::string ok : {"{}", " [1, 2.5e3, -0, \"x\\u00e9\"]\n", "true", "null", "{\"a\":{\"b\":[]}}\r\n\t"}) {
+    EXPECT_TRUE(bak_taken(ok)) << ok;
   }
-  for (std::string_view bad : {"", "{", "{} {}", "[1,]", "01", "{\"a\"}", "\"\x01\"", "tru", "[1] x"}) {
-    EXPECT_FALSE(is_well_formed_json(bad)) << bad;
+  for (std::string bad : {"", "{", "{} {}", "[1,]", "01", "{\"a\"}", "\"\x01\"", "tru", "[1] x"}) {
+    EXPECT_FALSE(bak_taken(bad)) << bad;
   }
-  EXPECT_TRUE(is_well_formed_json(std::string(127, '[') + std::string(127, ']')));
-  EXPECT_FALSE(is_well_formed_json(std::string(128, '[') + std::string(128, ']')));
+  EXPECT_TRUE(bak_taken(std::string(127, '[') + std::string(127, ']')));
+  EXPECT_FALSE(bak_taken(std::string(128, '[') + std::string(128, ']')));
 }
 
 }  // namespace

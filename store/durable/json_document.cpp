@@ -1,13 +1,13 @@
 #include "store/durable/json_document.hpp"
 
-#include "store/db/log.hpp"
+#include "base/log.hpp"
 #include "store/db/store_error.hpp"
 
 namespace corvalith::store {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "corvalith_store::durable";
+constexpr base::LogTarget kLogTarget{"corvalith_store::durable"};
 
 }  // namespace
 
@@ -17,29 +17,29 @@ std::optional<std::string> read_document_bytes(const std::filesystem::path& path
   auto bytes = pending_save_contents(path);
   if (!bytes) {
     if (bytes.error() != std::errc::no_such_file_or_directory) {
-      store_logger(kLogTarget)->warn("couldn't read JSON file error={} file={}", io_error_text(bytes.error()),
-                                     path.string());
+      base::log_warn(kLogTarget, "couldn't read JSON file error={} file={}", io_error_text(bytes.error()),
+                     path.string());
     }
     return std::nullopt;
   }
   if (bytes->empty()) {
-    store_logger(kLogTarget)->warn("JSON file is empty file={}", path.string());
+    base::log_warn(kLogTarget, "JSON file is empty file={}", path.string());
     return std::nullopt;
   }
   return std::move(*bytes);
 }
 
 void warn_unreadable_document(const std::filesystem::path& path, std::string_view error) {
-  store_logger(kLogTarget)->warn("JSON file is unreadable or truncated error={} file={}", error, path.string());
+  base::log_warn(kLogTarget, "JSON file is unreadable or truncated error={} file={}", error, path.string());
 }
 
 void warn_invalid_document(const std::filesystem::path& path) {
-  store_logger(kLogTarget)->warn("JSON file failed validation file={}", path.string());
+  base::log_warn(kLogTarget, "JSON file failed validation file={}", path.string());
 }
 
 void note_bak_fallback(const std::filesystem::path& path) {
-  store_logger(kLogTarget)->warn("loaded JSON fallback from .bak backup={} file={}", bak_path(path).string(),
-                                 path.string());
+  base::log_warn(kLogTarget, "loaded JSON fallback from .bak backup={} file={}", bak_path(path).string(),
+                 path.string());
 }
 
 }  // namespace detail

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "store/db/log.hpp"
+#include "base/log.hpp"
 #include "store/db/store_error.hpp"
 #include "store/durable/durable.hpp"
 
@@ -16,7 +16,7 @@ namespace corvalith::store {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "corvalith_store::durable";
+constexpr base::LogTarget kLogTarget{"corvalith_store::durable"};
 
 class SaveErrorCategory final : public std::error_category {
  public:
@@ -223,8 +223,8 @@ bool run_next_queued_save() {
   {
     std::lock_guard lock(q.mutex);
     if (failure) {
-      store_logger(kLogTarget)->error("a queued save failed after retrying error={} file={}", io_error_text(failure),
-                                      path.string());
+      base::log_error(kLogTarget, "a queued save failed after retrying error={} file={}", io_error_text(failure),
+                      path.string());
       SaveFailureSignature signature{os_error_code(failure), kind_code(save_error_kind(failure))};
       auto [it, first] = q.last_failure.try_emplace(key, signature);
       const bool changed =
@@ -259,7 +259,7 @@ std::vector<std::filesystem::path> finish_saves_at_quit(std::chrono::nanoseconds
   if (wait_for_saves(limit)) return {};
   std::vector<std::filesystem::path> left = queued_save_paths();
   for (const auto& p : left) {
-    store_logger(kLogTarget)->error("a queued save was not written before quit file={}", p.string());
+    base::log_error(kLogTarget, "a queued save was not written before quit file={}", p.string());
   }
   return left;
 }

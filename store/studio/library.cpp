@@ -6,7 +6,6 @@
 #include "base/json/json.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
-#include "store/db/log.hpp"
 #include "store/durable/json_document.hpp"
 #include "store/durable/save_worker.hpp"
 

@@ -1,34 +1,38 @@
-// Collects the lines one store logger writes while a test runs, as
-// "level message" texts.
+// Collects the lines written under one log target while a test runs, as
+// "level message" texts ("warning couldn't remove file ..."). Tests only.
 #pragma once
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-
-#include "store/db/log.hpp"
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
 
 namespace corvalith::store::testing {
 
+// Stands in for the program's logger while it lives; lines of other targets
+// are dropped.
 class LogCapture {
  public:
   explicit LogCapture(std::string_view target)
-      : logger_(store_logger(target)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(512)) {
-    sink_->set_pattern("%l %v");
-    logger_->sinks().push_back(sink_);
+      : sink_(std::make_shared<Sink>("[" + std::string(target) + "] ")),
+        logger_(std::make_shared<spdlog::logger>("capture", sink_)),
+        previous_(spdlog::default_logger()) {
+    logger_->set_level(spdlog::level::trace);
+    spdlog::set_default_logger(logger_);
   }
-  ~LogCapture() {
-    auto& sinks = logger_->sinks();
-    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-  }
+  ~LogCapture() { spdlog::set_default_logger(previous_); }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  std::vector<std::string> lines() const { return sink_->last_formatted(); }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(sink_->lines_mutex);
+    return sink_->lines;
+  }
 
   // How many lines hold `part`.
   std::size_t count(std::string_view part) const {
@@ -38,8 +42,24 @@ class LogCapture {
   }
 
  private:
-  std::shared_ptr<spdlog::logger> logger_;
-  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+  struct Sink final : spdlog::sinks::base_sink<std::mutex> {
+    explicit Sink(std::string p) : prefix(std::move(p)) {}
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+      const std::string_view payload(msg.payload.data(), msg.payload.size());
+      if (!payload.starts_with(prefix)) return;
+      std::lock_guard lock(lines_mutex);
+      lines.emplace_back(std::string(spdlog::level::to_string_view(msg.level).data()) + " " +
+                         std::string(payload.substr(prefix.size())));
+    }
+    void flush_() override {}
+    const std::string prefix;
+    mutable std::mutex lines_mutex;
+    std::vector<std::string> lines;
+  };
+
+  std::shared_ptr<Sink> sink_;
+  std::shared_ptr<spdlog::logger> logger_;  // kept alive until the previous logger is back
+  std::shared_ptr<spdlog::logger> previous_;
 };
 
 }  // namespace corvalith::store::testing
