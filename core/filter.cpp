@@ -1,5 +1,8 @@
 #include "core/filter.hpp"
 
+#include <algorithm>
+
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 
 namespace corvalith::core {
@@ -19,6 +22,23 @@ std::optional<std::string> validate_filter_config(const FilterConfig& c) {
   if (c.symbols.max_percent < 1 || c.symbols.max_percent > 100) return "symbols.max_percent: must be between 1 and 100.";
   if (c.emotes.max < 1 || c.emotes.max > 500) return "emotes.max: must be between 1 and 500.";
   return std::nullopt;
+}
+
+void ban_list_add(BanList& list, BanEntry entry) {
+  for (const auto& e : list.entries) {
+    if (e.platform != entry.platform) continue;
+    bool same = (entry.user_id && e.user_id) ? *e.user_id == *entry.user_id
+                                             : base::eq_ignore_ascii_case(e.login, entry.login);
+    if (same) return;
+  }
+  list.entries.push_back(std::move(entry));
+}
+
+bool ban_list_remove_user(BanList& list, Platform platform, std::string_view user_id) {
+  auto removed = std::erase_if(list.entries, [&](const BanEntry& e) {
+    return e.platform == platform && e.user_id && *e.user_id == user_id;
+  });
+  return removed > 0;
 }
 
 }  // namespace corvalith::core

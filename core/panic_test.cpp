@@ -89,29 +89,28 @@ TEST(ChatFilterSettings, Check) {
   for (const auto& [config, want] : cases) EXPECT_EQ(validate_filter_config(config), want);
 }
 
-struct Entry {
-  Platform platform = Platform::Twitch;
-  std::optional<std::string> user_id;
-  std::string login;
-  std::string reason;
-};
-struct List {
-  std::vector<Entry> entries;
-};
+BanEntry entry(Platform p, std::optional<std::string> id, std::string login, std::string reason = "") {
+  BanEntry e;
+  e.platform = p;
+  e.user_id = std::move(id);
+  e.login = std::move(login);
+  e.reason = std::move(reason);
+  return e;
+}
 
 TEST(BanListEdits, AddAndRemove) {
-  List l;
-  ban_list_add(l, Entry{Platform::Twitch, std::nullopt, "someuser", "first"});
-  ban_list_add(l, Entry{Platform::Twitch, std::nullopt, "SomeUser", "again"});
+  BanList l;
+  ban_list_add(l, entry(Platform::Twitch, std::nullopt, "someuser", "first"));
+  ban_list_add(l, entry(Platform::Twitch, std::nullopt, "SomeUser", "again"));
   EXPECT_EQ(l.entries.size(), 1u);
   EXPECT_EQ(l.entries[0].reason, "first");
-  ban_list_add(l, Entry{Platform::Kick, std::nullopt, "SomeUser", ""});
+  ban_list_add(l, entry(Platform::Kick, std::nullopt, "SomeUser", ""));
   EXPECT_EQ(l.entries.size(), 2u);
-  ban_list_add(l, Entry{Platform::Twitch, "42", "ann", ""});
-  ban_list_add(l, Entry{Platform::Twitch, "42", "other", ""});  // same id
-  ban_list_add(l, Entry{Platform::Twitch, "43", "SOMEUSER", ""});  // login of an id-less entry
+  ban_list_add(l, entry(Platform::Twitch, "42", "ann", ""));
+  ban_list_add(l, entry(Platform::Twitch, "42", "other", ""));  // same id
+  ban_list_add(l, entry(Platform::Twitch, "43", "SOMEUSER", ""));  // login of an id-less entry
   EXPECT_EQ(l.entries.size(), 3u);
-  ban_list_add(l, Entry{Platform::Youtube, "42", "ann", ""});
+  ban_list_add(l, entry(Platform::Youtube, "42", "ann", ""));
   EXPECT_TRUE(ban_list_remove_user(l, Platform::Twitch, "42"));
   EXPECT_EQ(l.entries.size(), 3u);
   EXPECT_EQ(l.entries.back().platform, Platform::Youtube);
