@@ -62,6 +62,12 @@ struct StudioTools {
   std::map<std::string, std::int64_t> counter_values;
 };
 
+// The alert queue's state, saved by the queue's own operations.
+struct AlertQueueSlot {
+  mutable std::mutex mutex;
+  core::AlertQueue queue;
+};
+
 // What a start had to work around, for the page to show.
 struct StartReport {
   std::vector<DamagedSetting> damaged_settings;
@@ -85,6 +91,7 @@ struct Engine {
   mutable std::shared_mutex settings_mutex;
   SettingsState settings;
 
+  AlertQueueSlot alerts;
   EventQueue events;
   LiveBus bus;
   // Numbers for queued items (alerts, speech, ...), from the start time in microseconds.

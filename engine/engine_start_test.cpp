@@ -13,6 +13,7 @@
 #include "store/db/backup.hpp"
 #include "store/db/migrate.hpp"
 #include "store/settings_by_key.hpp"
+#include "store/tables/alert_queue.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::engine {
@@ -139,6 +140,22 @@ TEST_F(EngineStart, StudioToolSettingsLoadEachOnItsOwn) {
   EXPECT_FALSE(engine->studio.scenes.clip_command);
   EXPECT_EQ(engine->studio.show.countdown_s, 5u);
   EXPECT_EQ(engine->studio.modules, ModulesConfig{});
+}
+
+TEST_F(EngineStart, TheSavedAlertQueueMovesIntoTheEngine) {
+  {
+    auto db = store::migrate_database(dir_.path());
+    ASSERT_TRUE(db);
+    core::AlertQueue saved;
+    saved.paused = true;
+    saved.muted = true;
+    ASSERT_TRUE(store::save_alert_queue(*db, saved));
+  }
+  auto engine = must_start();
+  ASSERT_TRUE(engine);
+  std::lock_guard lock(engine->alerts.mutex);
+  EXPECT_TRUE(engine->alerts.queue.paused);
+  EXPECT_TRUE(engine->alerts.queue.muted);
 }
 
 TEST_F(EngineStart, DatabaseFromANewerProgramStopsTheStart) {

@@ -85,6 +85,10 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   auto engine = std::make_shared<Engine>(executor, std::move(store.db), data_folder, std::move(env),
                                          std::move(secrets), std::move(loaded.state));
   {
+    std::lock_guard lock(engine->alerts.mutex);
+    engine->alerts.queue = std::move(loaded.alert_queue);
+  }
+  {
     std::lock_guard lock(engine->report_mutex);
     engine->start_report = StartReport{std::move(loaded.damaged), std::move(store.restore_refused),
                                        std::move(store.restored_backup)};

@@ -6,6 +6,10 @@
 #include "base/log.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_keys.hpp"
+#include "store/tables/alert_queue.hpp"
+#include "store/tables/alert_rules.hpp"
+#include "store/tables/chatbot_rows.hpp"
+#include "store/tables/goals.hpp"
 
 namespace corvalith::engine {
 
@@ -45,6 +49,7 @@ AccountStatus platform_state_default() { return AccountStatus{}; }
 SettingsState settings_state_default() {
   SettingsState s;
   s.app = app_settings_default();
+  s.tts = core::default_tts_policy();
   return s;
 }
 
@@ -52,25 +57,69 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   LoadedSettings loaded;
   SettingsState& s = loaded.state;
   s = settings_state_default();
+  auto& damaged = loaded.damaged;
 
-  auto app = load_document<EngineSettings>(db, settings_key::kEngine, app_settings_default, loaded.damaged);
+  auto app = load_document<EngineSettings>(db, settings_key::kEngine, app_settings_default, damaged);
   if (!app) return std::unexpected(std::move(app.error()));
   s.app = std::move(*app);
 
+  auto rules = db.with_reader_connection([](store::Connection& c) { return store::query_alert_rules(c); });
+  if (!rules) return std::unexpected(std::move(rules.error()));
+  s.alert_rules = std::move(*rules);
+
   auto filter = load_document<core::FilterConfig>(db, settings_key::kFilter, [] { return core::FilterConfig{}; },
-                                                   loaded.damaged);
+                                                   damaged);
   if (!filter) return std::unexpected(std::move(filter.error()));
   s.filter = std::move(*filter);
+
+  auto tts = load_document<core::TtsPolicy>(db, settings_key::kTts, core::default_tts_policy, damaged);
+  if (!tts) return std::unexpected(std::move(tts.error()));
+  s.tts = std::move(*tts);
+
+  auto commands = store::list_commands(db);
+  if (!commands) return std::unexpected(std::move(commands.error()));
+  s.commands = std::move(*commands);
+
+  auto timers = store::list_timers(db);
+  if (!timers) return std::unexpected(std::move(timers.error()));
+  s.timers = std::move(*timers);
 
   auto bans = store::load_ban_list(db);
   if (!bans) {
     if (!bans.error().is<store::StoreError::Encode>()) return std::unexpected(std::move(bans.error()));
-    note_damage(loaded.damaged, settings_key::kBanList, bans.error());
+    note_damage(damaged, settings_key::kBanList, bans.error());
   } else {
     s.ban_list = std::move(*bans);
   }
 
+  auto panic = load_document<core::PanicConfig>(db, settings_key::kPanic, [] { return core::PanicConfig{}; }, damaged);
+  if (!panic) return std::unexpected(std::move(panic.error()));
+  s.panic = std::move(*panic);
+
+  auto goals = store::load_goals(db);
+  if (!goals) return std::unexpected(std::move(goals.error()));
+  s.goals = std::move(*goals);
+
+  auto loyalty =
+      load_document<core::LoyaltyConfig>(db, settings_key::kLoyalty, [] { return core::LoyaltyConfig{}; }, damaged);
+  if (!loyalty) return std::unexpected(std::move(loyalty.error()));
+  s.loyalty = std::move(*loyalty);
+
+  auto welcome =
+      load_document<core::WelcomeConfig>(db, settings_key::kWelcome, [] { return core::WelcomeConfig{}; }, damaged);
+  if (!welcome) return std::unexpected(std::move(welcome.error()));
+  s.welcome = std::move(*welcome);
+
   for (std::string_view name : kAccountStatusNames) s.platform_states.emplace(name, platform_state_default());
+
+  auto queue = store::load_alert_queue(db);
+  if (queue) {
+    if (*queue) loaded.alert_queue = std::move(**queue);
+  } else if (queue.error().is<store::StoreError::Damaged>()) {
+    note_damage(damaged, "alert_queue", queue.error());
+  } else {
+    return std::unexpected(std::move(queue.error()));
+  }
   return loaded;
 }
 

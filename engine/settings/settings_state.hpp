@@ -1,12 +1,17 @@
-// The engine's settings state: the application settings, the chat filter, the
-// ban list, each platform's account status and the viewer tracking's per-platform
-// live flags and counts. load_engine_settings reads it from the store once at
-// start, before the engine exists.
+// The engine's settings state: the application settings, the alert rules, the
+// chat filter, the text-to-speech policy, the chat bot's commands and timers,
+// the ban list, the panic, loyalty and welcome settings, the goals, each
+// platform's account status and the viewer tracking's per-platform live flags
+// and counts. load_engine_settings reads it, with the saved alert queue, from
+// the store once at start, before the engine exists.
 //
 // A document that can't be read as its type (damaged, or written by something
 // else) does not stop the start: that document's defaults are used for the run,
 // the damage is logged and listed for the page, and the stored row is left as it
-// is until the user saves that setting again. A database failure still fails.
+// is until the user saves that setting again; a damaged saved alert queue starts
+// empty the same way. A database failure still fails, and so does a damaged
+// row of the alert rules, commands, timers or goals, which the store reports as
+// one.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +21,16 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
+#include "core/alert_queue.hpp"
+#include "core/alert_rule.hpp"
+#include "core/chat_bot_records.hpp"
 #include "core/chat_filter.hpp"
+#include "core/goals.hpp"
+#include "core/loyalty.hpp"
+#include "core/panic.hpp"
 #include "core/platform.hpp"
+#include "core/tts_settings.hpp"
+#include "core/welcome.hpp"
 #include "engine/settings/engine_settings.hpp"
 #include "store/db/database.hpp"
 #include "store/tables/ban_list.hpp"
@@ -42,8 +55,16 @@ inline constexpr std::string_view kAccountStatusNames[] = {"twitch", "youtube", 
 
 struct SettingsState {
   EngineSettings app;
+  std::vector<core::AlertRule> alert_rules;
   core::FilterConfig filter;
+  core::TtsPolicy tts;
+  std::vector<core::Command> commands;
+  std::vector<core::Timer> timers;
   store::BanList ban_list;
+  core::PanicConfig panic;
+  std::vector<core::Goal> goals;
+  core::LoyaltyConfig loyalty;
+  core::WelcomeConfig welcome;
   std::map<std::string, AccountStatus> platform_states;
   std::map<core::Platform, bool> live;                // viewer tracking: platform is live
   std::map<core::Platform, std::uint64_t> viewers;    // viewer tracking: current count
@@ -60,6 +81,7 @@ struct DamagedSetting {
 
 struct LoadedSettings {
   SettingsState state;
+  core::AlertQueue alert_queue;  // the saved one, or an empty queue
   std::vector<DamagedSetting> damaged;
 };
 

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "base/json/json.hpp"
+#include "engine/settings/settings_state.hpp"
+#include "store/settings_by_key.hpp"
+#include "store/testing/test_db.hpp"
+
+namespace corvalith::engine {
+namespace {
+
+class SettingsLoad : public store::testing::StoreTest {
+ protected:
+  LoadedSettings load() {
+    auto r = load_engine_settings(db());
+    EXPECT_TRUE(r) << (r ? "" : store::to_text(r.error()));
+    return r ? std::move(*r) : LoadedSettings{};
+  }
+  void put(std::string_view key, std::string_view value) { ASSERT_TRUE(store::upsert_setting(db(), key, value)); }
+  template <class T>
+  void row(std::string_view table, std::string_view column, std::string_view id, const T& record) {
+    run(fmt::format("INSERT INTO {}(id, {}) VALUES ('{}', '{}')", table, column, id, json::to_text(record)));
+  }
+  std::vector<std::string> damaged_keys(const LoadedSettings& l) {
+    std::vector<std::string> keys;
+    for (const auto& d : l.damaged) keys.push_back(d.key);
+    return keys;
+  }
+};
+
+TEST_F(SettingsLoad, AFreshDatabaseGivesEveryDefault) {
+  const auto loaded = load();
+  const SettingsState& s = loaded.state;
+  EXPECT_TRUE(loaded.damaged.empty());
+  EXPECT_TRUE(s.alert_rules.empty());
+  EXPECT_TRUE(s.commands.empty() && s.timers.empty() && s.goals.empty());
+  EXPECT_EQ(s.tts, core::default_tts_policy());
+  ASSERT_EQ(s.tts.min_amounts.size(), 3u);
+  EXPECT_EQ(s.tts.min_amounts[0].currency, "INR");
+  EXPECT_EQ(s.tts.min_amounts[0].minor, 10'000);
+  EXPECT_EQ(s.tts.chat.command, "!tts");
+  EXPECT_EQ(s.panic.hotkey, "Ctrl+Alt+Shift+P");
+  EXPECT_TRUE(s.panic.followers_only && s.panic.pause_alerts && !s.panic.emote_only);
+  EXPECT_EQ(s.loyalty.name, "points");
+  EXPECT_EQ(s.loyalty.sub_bonus, 250u);
+  EXPECT_FALSE(s.welcome.enabled);
+  EXPECT_EQ(s.welcome.returning_days, 30u);
+  EXPECT_EQ(s.filter.max_length, 500u);
+  EXPECT_EQ(s.platform_states.size(), 6u);
+  const core::AlertQueue& q = loaded.alert_queue;
+  EXPECT_TRUE(q.waiting.empty());
+  EXPECT_FALSE(q.playing || q.paused || q.muted);
+  EXPECT_EQ(q.tuning, (core::QueueTuning{5000, 600, 180'000, 200}));
+}
+
+TEST_F(SettingsLoad, StoredDocumentsAndRowsAreTakenInTheirOrder) {
+  put("panic", R"({"hotkey":"F8","slow_mode_seconds":0})");
+  put("loyalty", R"({"name":"beans"})");
+  put("welcome", R"({"enabled":true})");
+  put("tts", R"({"enabled":true,"voice":null,"max_chars":120})");
+  core::AlertRule b;
+  b.id = "b";
+  b.kinds = {"follow"};
+  core::AlertRule a = b;
+  a.id = "a";
+  run("INSERT INTO alert_rules(id, position, rule, updated_at) VALUES ('b', 1, '" + json::to_text(b) + "', 0)");
+  run("INSERT INTO alert_rules(id, position, rule, updated_at) VALUES ('a', 2, '" + json::to_text(a) + "', 0)");
+  core::Command command;
+  command.id = "c1";
+  command.name = "!discord";
+  row("commands", "command", "c1", command);
+  core::Timer timer;
+  timer.id = "t1";
+  row("timers", "timer", "t1", timer);
+  core::Goal goal;
+  goal.id = "g1";
+  goal.title = "Subs";
+  row("goals", "goal", "g1", goal);
+  core::AlertQueue saved;
+  saved.paused = true;
+  run("INSERT INTO alert_queue(id, state) VALUES (1, '" + json::to_text(saved) + "')");
+
+  const auto loaded = load();
+  const SettingsState& s = loaded.state;
+  EXPECT_EQ(s.panic.hotkey, "F8");
+  EXPECT_EQ(s.panic.slow_mode_seconds, 0u);
+  EXPECT_TRUE(s.panic.followers_only);
+  EXPECT_EQ(s.loyalty.name, "beans");
+  EXPECT_EQ(s.loyalty.per_interval, 10u);
+  EXPECT_TRUE(s.welcome.enabled);
+  EXPECT_TRUE(s.tts.enabled);
+  EXPECT_EQ(s.tts.max_chars, 120u);
+  EXPECT_EQ(s.tts.chat, core::default_chat_tts_config());  // a document without chat
+  ASSERT_EQ(s.alert_rules.size(), 2u);
+  EXPECT_EQ(s.alert_rules[0].id, "b");  // by position
+  EXPECT_EQ(s.commands, std::vector<core::Command>{command});
+  EXPECT_EQ(s.timers, std::vector<core::Timer>{timer});
+  EXPECT_EQ(s.goals, std::vector<core::Goal>{goal});
+  EXPECT_TRUE(loaded.alert_queue.paused);
+}
+
+TEST_F(SettingsLoad, DamagedDocumentsAndQueueStartFromTheirDefaults) {
+  put("panic", R"({"hotkey":5})");
+  put("welcome", "[true] x");
+  put("tts", R"({"max_chars":-1})");
+  run("INSERT INTO alert_queue(id, state) VALUES (1, '{\"paused\":\"yes\"}')");
+  const auto loaded = load();
+  EXPECT_EQ(damaged_keys(loaded), (std::vector<std::string>{"tts", "panic", "welcome", "alert_queue"}));
+  EXPECT_EQ(loaded.state.panic, core::PanicConfig{});
+  EXPECT_EQ(loaded.state.welcome, core::WelcomeConfig{});
+  EXPECT_EQ(loaded.state.tts, core::default_tts_policy());
+  EXPECT_FALSE(loaded.alert_queue.paused);
+}
+
+TEST_F(SettingsLoad, ADamagedRowOrAMissingTableStopsTheLoad) {
+  run("INSERT INTO commands(id, command) VALUES ('c1', '{')");
+  auto damaged_row = load_engine_settings(db());
+  ASSERT_FALSE(damaged_row);
+  EXPECT_NE(store::to_text(damaged_row.error()).find("Conversion error"), std::string::npos);
+  run("DELETE FROM commands; DROP TABLE goals");
+  EXPECT_FALSE(load_engine_settings(db()));
+}
+
+}  // namespace
+}  // namespace corvalith::engine
