@@ -119,13 +119,20 @@ StoreResult<std::vector<std::pair<std::int64_t, core::Event>>> list_events_page(
                                                                                 bool visible_only) {
   const std::uint32_t bound = std::clamp<std::uint32_t>(limit, 1, kMaxEventPage);
   const std::string kinds_json = names_json(kinds);
+  // Two texts rather than "?1 IS NULL OR seq < ?1", which keeps SQLite from
+  // starting at the key and makes every deep page scan all newer rows.
+  static constexpr const char* kNewest =
+      "SELECT seq, id, platform, source_id, origin, occurred_at, received_at, data FROM events WHERE "
+      "(json_array_length(?2) = 0 OR kind IN (SELECT value FROM json_each(?2))) AND (?4 = 0 OR hidden = 0) "
+      "ORDER BY seq DESC LIMIT ?3";
+  static constexpr const char* kBefore =
+      "SELECT seq, id, platform, source_id, origin, occurred_at, received_at, data FROM events WHERE seq < ?1 AND "
+      "(json_array_length(?2) = 0 OR kind IN (SELECT value FROM json_each(?2))) AND (?4 = 0 OR hidden = 0) "
+      "ORDER BY seq DESC LIMIT ?3";
   return db.with_reader_connection([&](Connection& c) {
     return query_rows(
-        c,
-        "SELECT seq, id, platform, source_id, origin, occurred_at, received_at, data FROM events WHERE (?1 IS NULL OR "
-        "seq < ?1) AND (json_array_length(?2) = 0 OR kind IN (SELECT value FROM json_each(?2))) AND (?4 = 0 OR hidden "
-        "= 0) ORDER BY seq DESC LIMIT ?3",
-        {before, kinds_json, bound, visible_only}, [](const Row& r) -> StoreResult<std::pair<std::int64_t, core::Event>> {
+        c, before ? kBefore : kNewest, {before, kinds_json, bound, visible_only},
+        [](const Row& r) -> StoreResult<std::pair<std::int64_t, core::Event>> {
           STORE_TRY(auto seq, r.i64(0));
           core::Event e;
           STORE_TRY(e.id, r.text(1));

@@ -101,6 +101,9 @@ TEST_F(EventsTest, PagesGoBackwardsWithoutOverlap) {
   EXPECT_EQ(page_ids(std::nullopt, 2), (std::vector<std::string>{"e4", "e3"}));
   auto page = list_events_page(db(), std::nullopt, 2, {}, false);
   EXPECT_EQ(page_ids(page->back().first, 2), (std::vector<std::string>{"e2", "e1"}));
+  // The filters hold on pages after the first just as on the first.
+  EXPECT_EQ(page_ids(page->back().first, 10, {"follow"}, true), (std::vector<std::string>{"e1"}));
+  EXPECT_EQ(page_ids(INT64_MAX, 2), page_ids(std::nullopt, 2));
   EXPECT_EQ(page_ids(std::nullopt, 0).size(), 1u);
   EXPECT_EQ(page_ids(std::nullopt, 1000).size(), 5u);
   EXPECT_EQ(page_ids(std::nullopt, 10, {"follow"}), (std::vector<std::string>{"e3", "e1"}));
