@@ -23,6 +23,7 @@
 #include "base/async/runtime.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/watch.hpp"
+#include "engine/channel_totals_cache.hpp"
 #include "engine/chat_memory.hpp"
 #include "engine/connector_map.hpp"
 #include "engine/env_config.hpp"
@@ -105,6 +106,7 @@ struct Engine {
   std::string font_catalog_base{kFontCatalogBase};
 
   StudioTools studio;
+  ChannelTotalsCache channel_totals;
   ObswsHub obsws;
   ChatSpeech chat_speech;
   MarkerRecord marker;

@@ -13,6 +13,7 @@
 #include "store/db/backup.hpp"
 #include "store/db/migrate.hpp"
 #include "store/settings_by_key.hpp"
+#include "store/tables/accounts.hpp"
 #include "store/tables/alert_queue.hpp"
 #include "store/testing/temp_folder.hpp"
 
@@ -156,6 +157,43 @@ TEST_F(EngineStart, TheSavedAlertQueueMovesIntoTheEngine) {
   std::lock_guard lock(engine->alerts.mutex);
   EXPECT_TRUE(engine->alerts.queue.paused);
   EXPECT_TRUE(engine->alerts.queue.muted);
+}
+
+TEST_F(EngineStart, SavedChannelTotalsAndAccountsFillTheCache) {
+  {
+    auto db = store::migrate_database(dir_.path());
+    ASSERT_TRUE(db);
+    store::ConnectedAccount account;
+    account.platform = "twitch";
+    account.user_id = "1";
+    account.login = "me";
+    ASSERT_TRUE(store::upsert_account(*db, account));
+    account.platform = "myspace";  // a platform this program doesn't know
+    ASSERT_TRUE(store::upsert_account(*db, account));
+    core::ChannelTotal total;
+    total.value = 1234;
+    ASSERT_TRUE(store::upsert_channel_total(*db, core::Platform::Twitch, store::ChannelMetric::Followers, total));
+  }
+  auto engine = must_start();
+  ASSERT_TRUE(engine);
+  std::lock_guard lock(engine->channel_totals.mutex);
+  EXPECT_EQ(engine->channel_totals.platforms, std::set<core::Platform>{core::Platform::Twitch});
+  ASSERT_EQ(engine->channel_totals.totals.size(), 1u);
+  EXPECT_EQ(engine->channel_totals.totals.begin()->second.value, 1234u);
+}
+
+TEST_F(EngineStart, UnreadableChannelTotalsAreLoggedAndTheStartGoesOn) {
+  {
+    auto db = store::migrate_database(dir_.path());
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->with_write_transaction([](store::Connection& c) { return c.execute_batch("DROP TABLE channel_totals"); }));
+  }
+  testing::LogLines log;
+  auto engine = must_start();
+  ASSERT_TRUE(engine);
+  EXPECT_TRUE(log.contains("couldn't read the saved channel totals"));
+  std::lock_guard lock(engine->channel_totals.mutex);
+  EXPECT_TRUE(engine->channel_totals.totals.empty());
 }
 
 TEST_F(EngineStart, DatabaseFromANewerProgramStopsTheStart) {

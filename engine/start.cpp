@@ -98,6 +98,9 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   auto housekeeping = run_housekeeping(engine);
   keep_task(*engine, async::spawn_abortable(executor, "housekeeping", std::move(housekeeping)));
 
+  auto totals = restore_channel_totals(*engine);
+  co_await std::move(totals);
+
   // A job that fails as a whole leaves every Studio tool at its default, silently.
   auto studio_job = async::spawn_blocking([db] { return load_studio_settings(*db); });
   auto studio = co_await std::move(studio_job);
