@@ -1,0 +1,36 @@
+#include "apps/desktop/navigation_guard.hpp"
+
+namespace corvalith::desktop {
+
+namespace {
+
+// The text between "?" and "#", when the address has a query at all.
+bool query_starts_with(std::string_view url, std::string_view start) {
+  const auto hash = url.find('#');
+  const auto question = url.find('?');
+  if (question == std::string_view::npos || (hash != std::string_view::npos && hash < question)) return false;
+  const auto end = hash == std::string_view::npos ? url.size() : hash;
+  return url.substr(question + 1, end - question - 1).starts_with(start);
+}
+
+std::string_view scheme_of(std::string_view url) {
+  const auto colon = url.find(':');
+  return colon == std::string_view::npos ? std::string_view{} : url.substr(0, colon);
+}
+
+}  // namespace
+
+NavigationGuard::NavigationGuard(std::string_view base_url) {
+  while (!base_url.empty() && base_url.back() == '/') base_url.remove_suffix(1);
+  prefix_ = std::string(base_url) + "/";
+}
+
+Navigation NavigationGuard::decide(std::string_view target) const {
+  // Pairing links are for the phone's browser, never for this window.
+  if (target.starts_with(prefix_) && !query_starts_with(target, "pair=")) return Navigation::Allow;
+  const auto scheme = scheme_of(target);
+  if (scheme == "https" || scheme == "http") return Navigation::OpenInBrowser;
+  return Navigation::Refuse;
+}
+
+}  // namespace corvalith::desktop
