@@ -23,6 +23,7 @@
 #include "base/async/runtime.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/watch.hpp"
+#include "core/duplicate_window.hpp"
 #include "engine/channel_totals_cache.hpp"
 #include "engine/chat_memory.hpp"
 #include "engine/connector_map.hpp"
@@ -69,6 +70,13 @@ struct AlertQueueSlot {
   core::AlertQueue queue;
 };
 
+// The recently seen event keys the event pipeline drops repeats by: 15
+// minutes, at most 50,000 keys.
+struct DuplicateEvents {
+  mutable std::mutex mutex;
+  core::DuplicateWindow window{900'000, 50'000};
+};
+
 // What a start had to work around, for the page to show.
 struct StartReport {
   std::vector<DamagedSetting> damaged_settings;
@@ -93,6 +101,7 @@ struct Engine {
   SettingsState settings;
 
   AlertQueueSlot alerts;
+  DuplicateEvents duplicates;
   EventQueue events;
   LiveBus bus;
   // Numbers for queued items (alerts, speech, ...), from the start time in microseconds.

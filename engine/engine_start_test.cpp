@@ -67,6 +67,8 @@ TEST_F(EngineStart, FreshFolderStartsWithEveryDefaultAndStartsAgain) {
   EXPECT_EQ(engine->studio.modules, ModulesConfig{});
   EXPECT_FALSE(engine->studio.bench);
   EXPECT_EQ(engine->bus.current_seq(), 0u);
+  EXPECT_EQ(engine->duplicates.window.window_ms, 900'000);
+  EXPECT_EQ(engine->duplicates.window.capacity, 50'000u);
   EXPECT_GT(engine->item_seq.load(), 1'600'000'000'000'000u);
   EXPECT_FALSE(log.contains("couldn't be read"));
 
