@@ -160,7 +160,7 @@ TtsDecision decide_chat_tts(const TtsPolicy& policy, const WordRule& blocked_wor
 
   const std::string raw = clean_text(msg->content.text);
   const ReadableText readable = readable_message_text(msg->content);
-  const std::string read_text = clean_text(readable.text);
+  const std::string read_text = readable.text == msg->content.text ? raw : clean_text(readable.text);
   std::string to_read;
   if (chat.mode == ChatTtsMode::Command) {
     auto raw_rest = strip_tts_command(raw, chat.command);
