@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/json/json.hpp"
+#include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "store/db/try.hpp"
 #include "store/ids.hpp"
@@ -48,7 +49,74 @@ bool is_token_text(std::string_view t) {
   return true;
 }
 
+// The overlay check, then the columns as text: the widget list and the
+// design link (none stays NULL).
+struct OverlayTexts {
+  std::string widgets;
+  std::optional<std::string> design;
+};
+
+StoreResult<OverlayTexts> checked_texts(const core::Overlay& o) {
+  if (auto problem = core::validate_overlay(o)) {
+    return std::unexpected(StoreError::invalid(core::core_validation_error_fmt(*problem)));
+  }
+  OverlayTexts t{json::to_text(o.widgets), std::nullopt};
+  if (o.design) t.design = json::to_text(*o.design);
+  return t;
+}
+
 }  // namespace
+
+StoreStatus insert_overlay_row(Database& db, const core::Overlay& overlay) {
+  STORE_TRY(auto texts, checked_texts(overlay));
+  return db.with_write_transaction([&](Connection& c) -> StoreStatus {
+    STORE_CHECK(execute(c,
+                        "INSERT INTO overlays(id, name, token, width, height, widgets, created_at, updated_at, design) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8)",
+                        {overlay.id, overlay.name, overlay.token, overlay.width, overlay.height, texts.widgets,
+                         overlay.updated_at, texts.design}));
+    return {};
+  });
+}
+
+StoreResult<core::Overlay> insert_overlay(Database& db, const core::Overlay& overlay) {
+  core::Overlay o = overlay;
+  o.id = new_ulid();
+  o.token = random_hex_id();
+  o.name = std::string(base::trim(o.name));
+  o.updated_at = base::now_unix_ms();
+  STORE_CHECK(insert_overlay_row(db, o));
+  return o;
+}
+
+StoreResult<core::Overlay> upsert_overlay(Database& db, const core::Overlay& overlay) {
+  auto stored = get_overlay(db, overlay.id);
+  if (stored) {
+    core::Overlay o = overlay;
+    o.token = stored->token;
+    return update_overlay(db, o);
+  }
+  if (!stored.error().is<StoreError::NotFound>()) return std::unexpected(std::move(stored.error()));
+  core::Overlay o = overlay;
+  o.token = random_hex_id();
+  o.name = std::string(base::trim(o.name));
+  o.updated_at = base::now_unix_ms();
+  STORE_CHECK(insert_overlay_row(db, o));
+  return o;
+}
+
+StoreResult<core::Overlay> update_overlay(Database& db, const core::Overlay& overlay) {
+  STORE_TRY(auto texts, checked_texts(overlay));
+  STORE_TRY(auto n, db.with_write_transaction([&](Connection& c) {
+    return execute(c,
+                   "UPDATE overlays SET name = ?2, width = ?3, height = ?4, widgets = ?5, updated_at = ?6, design = ?7 "
+                   "WHERE id = ?1",
+                   {overlay.id, base::trim(overlay.name), overlay.width, overlay.height, texts.widgets,
+                    base::now_unix_ms(), texts.design});
+  }));
+  if (n == 0) return std::unexpected(StoreError::not_found("overlay"));
+  return get_overlay(db, overlay.id);
+}
 
 StoreResult<core::Overlay> get_overlay(Database& db, std::string_view id) {
   STORE_TRY(auto o, db.with_reader_connection([&](Connection& c) {

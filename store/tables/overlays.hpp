@@ -12,6 +12,19 @@
 
 namespace corvalith::store {
 
+// A new overlay from a complete record: a new id and token, the name
+// trimmed, the canvas, widgets and design link as given.
+StoreResult<core::Overlay> insert_overlay(Database& db, const core::Overlay& overlay);
+// Saves the record under its own id: a stored overlay keeps its token, an
+// unknown id is inserted with a new one.
+StoreResult<core::Overlay> upsert_overlay(Database& db, const core::Overlay& overlay);
+// The one insert behind the others, after the overlay check; the record's
+// updated_at is also its creation time.
+StoreStatus insert_overlay_row(Database& db, const core::Overlay& overlay);
+// Replaces name, canvas, widgets and design link; the stored token and
+// creation time stay.
+StoreResult<core::Overlay> update_overlay(Database& db, const core::Overlay& overlay);
+
 StoreResult<core::Overlay> get_overlay(Database& db, std::string_view id);
 // None for a token that is not 32 hex characters, without reading the table.
 StoreResult<std::optional<core::Overlay>> find_overlay_by_token(Database& db, std::string_view token);
