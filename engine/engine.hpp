@@ -23,7 +23,7 @@
 #include "base/async/runtime.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/watch.hpp"
-#include "core/duplicate_window.hpp"
+#include "core/feature_defaults.hpp"
 #include "engine/channel_totals_cache.hpp"
 #include "engine/chat_memory.hpp"
 #include "engine/connector_map.hpp"
@@ -74,7 +74,7 @@ struct AlertQueueSlot {
 // minutes, at most 50,000 keys.
 struct DuplicateEvents {
   mutable std::mutex mutex;
-  core::DuplicateWindow window{900'000, 50'000};
+  core::DuplicateWindow window = core::new_windowed_key_set();
 };
 
 // What a start had to work around, for the page to show.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
+#include "core/feature_defaults.hpp"
 #include "engine/settings/settings_state.hpp"
 #include "store/settings_by_key.hpp"
 #include "store/testing/test_db.hpp"
@@ -46,7 +47,8 @@ TEST_F(SettingsLoad, AFreshDatabaseGivesEveryDefault) {
   EXPECT_EQ(s.loyalty.sub_bonus, 250u);
   EXPECT_FALSE(s.welcome.enabled);
   EXPECT_EQ(s.welcome.returning_days, 30u);
-  EXPECT_EQ(s.filter.max_length, 500u);
+  EXPECT_EQ(s.filter, core::default_filter_config());
+  EXPECT_TRUE(s.filter.links.enabled);
   EXPECT_EQ(s.platform_states.size(), 6u);
   const core::AlertQueue& q = loaded.alert_queue;
   EXPECT_TRUE(q.waiting.empty());

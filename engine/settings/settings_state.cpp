@@ -4,6 +4,7 @@
 
 #include "base/json/form.hpp"
 #include "base/log.hpp"
+#include "core/feature_defaults.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "store/tables/alert_queue.hpp"
@@ -49,7 +50,10 @@ AccountStatus platform_state_default() { return AccountStatus{}; }
 SettingsState settings_state_default() {
   SettingsState s;
   s.app = app_settings_default();
+  s.filter = core::default_filter_config();
   s.tts = core::default_tts_policy();
+  s.loyalty = core::default_loyalty_config();
+  s.welcome = core::default_welcome_config();
   return s;
 }
 
@@ -67,8 +71,7 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   if (!rules) return std::unexpected(std::move(rules.error()));
   s.alert_rules = std::move(*rules);
 
-  auto filter = load_document<core::FilterConfig>(db, settings_key::kFilter, [] { return core::FilterConfig{}; },
-                                                   damaged);
+  auto filter = load_document<core::FilterConfig>(db, settings_key::kFilter, core::default_filter_config, damaged);
   if (!filter) return std::unexpected(std::move(filter.error()));
   s.filter = std::move(*filter);
 
@@ -101,12 +104,12 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   s.goals = std::move(*goals);
 
   auto loyalty =
-      load_document<core::LoyaltyConfig>(db, settings_key::kLoyalty, [] { return core::LoyaltyConfig{}; }, damaged);
+      load_document<core::LoyaltyConfig>(db, settings_key::kLoyalty, core::default_loyalty_config, damaged);
   if (!loyalty) return std::unexpected(std::move(loyalty.error()));
   s.loyalty = std::move(*loyalty);
 
   auto welcome =
-      load_document<core::WelcomeConfig>(db, settings_key::kWelcome, [] { return core::WelcomeConfig{}; }, damaged);
+      load_document<core::WelcomeConfig>(db, settings_key::kWelcome, core::default_welcome_config, damaged);
   if (!welcome) return std::unexpected(std::move(welcome.error()));
   s.welcome = std::move(*welcome);
 
