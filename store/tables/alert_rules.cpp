@@ -4,8 +4,10 @@
 #include "base/text/utf8.hpp"
 #include "base/time.hpp"
 #include "core/alert_rule_check.hpp"
+#include "core/default_alert_rules.hpp"
 #include "store/db/try.hpp"
 #include "store/ids.hpp"
+#include "store/settings_by_key.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
@@ -41,6 +43,24 @@ StoreStatus save_alert_rule(Database& db, const core::AlertRule& rule) {
                         {rule.id, position, text, base::now_unix_ms()}));
     return {};
   });
+}
+
+StoreResult<std::vector<core::AlertRule>> list_alert_rules(Database& db) {
+  STORE_TRY(auto rules, db.with_reader_connection([](Connection& c) { return query_alert_rules(c); }));
+  if (!rules.empty()) return rules;
+  STORE_TRY(auto flag,
+            db.with_reader_connection([](Connection& c) { return read_setting_text(c, kAlertRulesSeededKey); }));
+  if (flag) {
+    auto seeded = json::from_text<bool>(*flag);
+    if (!seeded) return std::unexpected(StoreError::encode(json::to_text(seeded.error())));
+    if (*seeded) return rules;
+  }
+  // Each default in its own transaction: a failure part way leaves the flag
+  // unset, so the next listing saves them again over the same ids.
+  auto defaults = core::default_alert_rules();
+  for (const auto& rule : defaults) STORE_CHECK(save_alert_rule(db, rule));
+  STORE_CHECK(mark_alert_rules_seeded(db));
+  return defaults;
 }
 
 StoreStatus remove_alert_rule(Database& db, std::string_view id) {

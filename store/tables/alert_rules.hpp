@@ -16,6 +16,11 @@ namespace corvalith::store {
 
 inline constexpr std::size_t kMaxRuleIdBytes = 80;
 
+// In position order. The first time the table is found empty it is filled
+// with the built-in default rules; once they were saved, an empty table
+// stays empty (the streamer removed them).
+StoreResult<std::vector<core::AlertRule>> list_alert_rules(Database& db);
+
 // A stored rule is kept in place; a new one goes after the last.
 StoreStatus save_alert_rule(Database& db, const core::AlertRule& rule);
 StoreStatus remove_alert_rule(Database& db, std::string_view id);

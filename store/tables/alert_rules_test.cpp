@@ -64,5 +64,46 @@ TEST_F(AlertRulesTest, FreeRuleIds) {
   EXPECT_EQ(id.size(), 41u + 26u);
 }
 
+
+TEST_F(AlertRulesTest, AnEmptyTableIsSeededOnceWithTheDefaults) {
+  const std::vector<std::string> defaults{"follow", "sub", "gift", "bits", "superchat", "tip", "raid", "redeem"};
+  auto listed = list_alert_rules(db());
+  ASSERT_TRUE(listed) << to_text(listed.error());
+  std::vector<std::string> ids;
+  for (const auto& r : *listed) ids.push_back(r.id);
+  EXPECT_EQ(ids, defaults);
+  EXPECT_EQ(ids_in_order(db()), defaults);
+  EXPECT_EQ(number("SELECT MIN(position) * 100 + MAX(position) FROM alert_rules"), 7);
+  EXPECT_EQ(number("SELECT value = 'true' FROM settings WHERE key = 'alert_rules_seeded'"), 1);
+
+  // The streamer removed them all: the list stays empty.
+  run("DELETE FROM alert_rules");
+  EXPECT_TRUE(list_alert_rules(db())->empty());
+  EXPECT_EQ(number("SELECT COUNT(*) FROM alert_rules"), 0);
+
+  struct Case {
+    std::string_view flag;
+    bool seeds;  // otherwise the listing fails
+  };
+  const Case cases[] = {{"false", true}, {" false\n", true}, {"yes", false}, {"true x", false}, {"1", false}};
+  for (const auto& c : cases) {
+    run("DELETE FROM alert_rules; UPDATE settings SET value = '" + std::string(c.flag) + "' WHERE key = 'alert_rules_seeded'");
+    auto r = list_alert_rules(db());
+    EXPECT_EQ(r.has_value(), c.seeds) << c.flag;
+    if (r) {
+      EXPECT_EQ(r->size(), 8u) << c.flag;
+    } else {
+      EXPECT_TRUE(r.error().is<StoreError::Encode>()) << to_text(r.error());
+      EXPECT_EQ(number("SELECT COUNT(*) FROM alert_rules"), 0) << c.flag;
+    }
+  }
+
+  // A table with rules is listed as it is, flag or not.
+  run("DELETE FROM alert_rules; DELETE FROM settings");
+  ASSERT_TRUE(save_alert_rule(db(), rule("mine")));
+  EXPECT_EQ(list_alert_rules(db())->size(), 1u);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM settings"), 0);
+}
+
 }  // namespace
 }  // namespace corvalith::store
