@@ -79,6 +79,19 @@ StoreStatus insert_overlay_row(Database& db, const core::Overlay& overlay) {
   });
 }
 
+StoreResult<core::Overlay> create_overlay(Database& db, std::string_view name, core::OverlayPreset preset) {
+  core::Overlay o;
+  o.id = new_ulid();
+  o.name = std::string(base::trim(name));
+  o.token = random_hex_id();
+  o.width = core::kPresetCanvasWidth;
+  o.height = core::kPresetCanvasHeight;
+  o.widgets = core::overlay_preset_widgets(preset);
+  o.updated_at = base::now_unix_ms();
+  STORE_CHECK(insert_overlay_row(db, o));
+  return o;
+}
+
 StoreResult<core::Overlay> insert_overlay(Database& db, const core::Overlay& overlay) {
   core::Overlay o = overlay;
   o.id = new_ulid();

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "core/overlay.hpp"
+#include "core/overlay_presets.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {
 
+// A new 1920 by 1080 overlay holding the preset's widgets.
+StoreResult<core::Overlay> create_overlay(Database& db, std::string_view name, core::OverlayPreset preset);
 // A new overlay from a complete record: a new id and token, the name
 // trimmed, the canvas, widgets and design link as given.
 StoreResult<core::Overlay> insert_overlay(Database& db, const core::Overlay& overlay);

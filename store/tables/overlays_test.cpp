@@ -175,5 +175,33 @@ TEST_F(OverlaysTest, SavingUnderItsOwnIdKeepsTheStoredToken) {
   EXPECT_EQ(to_text(update_overlay(db(), changed).error()), "overlay not found");
 }
 
+TEST_F(OverlaysTest, PresetsMakeFullHdOverlays) {
+  struct Case {
+    core::OverlayPreset preset;
+    std::vector<std::string> widget_ids;
+  };
+  const Case cases[] = {
+      {core::OverlayPreset::Starter, {"alerts", "chat", "events"}},
+      {core::OverlayPreset::AlertsOnly, {"alerts"}},
+      {core::OverlayPreset::ChatOnly, {"chat"}},
+      {core::OverlayPreset::Blank, {}},
+  };
+  for (const auto& c : cases) {
+    auto o = create_overlay(db(), "  Main  ", c.preset);
+    ASSERT_TRUE(o) << to_text(o.error());
+    EXPECT_EQ(*get_overlay(db(), o->id), *o);
+    EXPECT_EQ(o->name, "Main");
+    EXPECT_TRUE(is_lower_hex_token(o->token));
+    EXPECT_EQ(o->width * 10000 + o->height, 1920 * 10000 + 1080);
+    std::vector<std::string> ids;
+    for (const auto& w : o->widgets) ids.push_back(w.id);
+    EXPECT_EQ(ids, c.widget_ids);
+  }
+  EXPECT_EQ(number("SELECT COUNT(*) FROM overlays WHERE widgets = '[]' AND design IS NULL"), 1);
+  EXPECT_EQ(to_text(create_overlay(db(), " ", core::OverlayPreset::Blank).error()),
+            "the name can't be empty or longer than 60 characters");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM overlays"), 4);
+}
+
 }  // namespace
 }  // namespace corvalith::store
