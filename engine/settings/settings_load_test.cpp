@@ -34,7 +34,10 @@ TEST_F(SettingsLoad, AFreshDatabaseGivesEveryDefault) {
   const auto loaded = load();
   const SettingsState& s = loaded.state;
   EXPECT_TRUE(loaded.damaged.empty());
-  EXPECT_TRUE(s.alert_rules.empty());
+  ASSERT_EQ(s.alert_rules.size(), 8u);  // the built-in rules, stored once
+  EXPECT_EQ(s.alert_rules.front().id, "follow");
+  EXPECT_EQ(s.alert_rules.back().id, "redeem");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM alert_rules"), 8);
   EXPECT_TRUE(s.commands.empty() && s.timers.empty() && s.goals.empty());
   EXPECT_EQ(s.tts, core::default_tts_policy());
   ASSERT_EQ(s.tts.min_amounts.size(), 3u);
@@ -54,6 +57,13 @@ TEST_F(SettingsLoad, AFreshDatabaseGivesEveryDefault) {
   EXPECT_TRUE(q.waiting.empty());
   EXPECT_FALSE(q.playing || q.paused || q.muted);
   EXPECT_EQ(q.tuning, (core::QueueTuning{5000, 600, 180'000, 200}));
+}
+
+TEST_F(SettingsLoad, RulesTheStreamerRemovedStayRemoved) {
+  ASSERT_EQ(load().state.alert_rules.size(), 8u);
+  run("DELETE FROM alert_rules");
+  EXPECT_TRUE(load().state.alert_rules.empty());
+  EXPECT_EQ(number("SELECT COUNT(*) FROM alert_rules"), 0);
 }
 
 TEST_F(SettingsLoad, StoredDocumentsAndRowsAreTakenInTheirOrder) {

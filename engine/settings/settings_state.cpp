@@ -67,7 +67,7 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   if (!app) return std::unexpected(std::move(app.error()));
   s.app = std::move(*app);
 
-  auto rules = db.with_reader_connection([](store::Connection& c) { return store::query_alert_rules(c); });
+  auto rules = store::list_alert_rules(db);
   if (!rules) return std::unexpected(std::move(rules.error()));
   s.alert_rules = std::move(*rules);
 
