@@ -1,8 +1,8 @@
-#include "store/tables/health_record.hpp"
+#include "core/health_record.hpp"
 
 #include "base/json/form.hpp"
 
-namespace corvalith::store {
+namespace corvalith::core {
 
 CORVALITH_JSON_RECORD_FORM(DestinationHealthSnapshot, "DestinationHealthSnapshot",
                            json::field("platform", &DestinationHealthSnapshot::platform),
@@ -46,4 +46,4 @@ CORVALITH_JSON_RECORD_FORM(StreamHealthRecord, "StreamHealthRecord",
                            json::field("issues", &StreamHealthRecord::issues),
                            json::field("destination_log", &StreamHealthRecord::destination_log, json::kDefault));
 
-}  // namespace corvalith::store
+}  // namespace corvalith::core
