@@ -1,0 +1,100 @@
+#include "store/json_columns.hpp"
+
+#include <fmt/format.h>
+
+#include "base/json/json.hpp"
+
+namespace corvalith::store {
+
+namespace {
+
+StoreError conversion_failure(int index, std::string_view message) {
+  return StoreError::database(fmt::format("Conversion error from type Text at index: {}, {}", index, message));
+}
+
+template <class T>
+StoreResult<T> parse_column(std::string text, int index) {
+  auto v = json::from_text<T>(text);
+  if (!v) return std::unexpected(conversion_failure(index, json::to_text(v.error())));
+  return std::move(*v);
+}
+
+bool skip_white(std::string_view s, std::size_t& i) {
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+  return i < s.size();
+}
+
+// The array form names the scene first, unlike the record's own order.
+std::expected<core::DesignRef, std::string> design_ref_from_array(const json::Value& v) {
+  if (v.size() < 2 || v.size() > 4) return std::unexpected(fmt::format("invalid length {}, expected a design reference of 2 to 4 elements", v.size()));
+  if (!v[0].is_string() || !v[1].is_string()) return std::unexpected("invalid type, expected a string");
+  core::DesignRef ref;
+  ref.scene = v[0].get<std::string>();
+  ref.id = v[1].get<std::string>();
+  for (std::size_t i = 2; i < v.size(); ++i) {
+    if (!v[i].is_boolean()) return std::unexpected("invalid type, expected a boolean");
+    (i == 2 ? ref.branded : ref.follows) = v[i].get<bool>();
+  }
+  return ref;
+}
+
+}  // namespace
+
+StoreResult<std::vector<DisplacedDefault>> displaced_defaults_column(std::string text, int index) {
+  return parse_column<std::vector<DisplacedDefault>>(std::move(text), index);
+}
+
+StoreResult<std::vector<std::string>> string_list_column(std::string text, int index) {
+  return parse_column<std::vector<std::string>>(std::move(text), index);
+}
+
+StoreResult<std::vector<core::Widget>> widgets_column(std::string text, int index) {
+  return parse_column<std::vector<core::Widget>>(std::move(text), index);
+}
+
+StoreResult<std::vector<core::ApiKeyScope>> api_key_scopes_column(std::string text, int index) {
+  return parse_column<std::vector<core::ApiKeyScope>>(std::move(text), index);
+}
+
+StoreResult<std::optional<core::DesignRef>> design_ref_column(std::string text, int index) {
+  std::size_t i = 0;
+  // An array is read here; null and the object form by the record's own form.
+  if (skip_white(text, i) && text[i] == '[') {
+    auto v = json::parse_value(text);
+    if (!v) return std::unexpected(conversion_failure(index, json::to_text(v.error())));
+    auto ref = design_ref_from_array(*v);
+    if (!ref) return std::unexpected(conversion_failure(index, ref.error()));
+    return std::optional<core::DesignRef>(std::move(*ref));
+  }
+  return parse_column<std::optional<core::DesignRef>>(std::move(text), index);
+}
+
+StoreResult<core::AlertRule> alert_rule_column(std::string text, int index) {
+  return parse_column<core::AlertRule>(std::move(text), index);
+}
+
+StoreResult<core::EventOrigin> event_origin_column(std::string text, int index) {
+  return parse_column<core::EventOrigin>(std::move(text), index);
+}
+
+StoreResult<core::Platform> event_platform_column(std::string text, int index) {
+  return parse_column<core::Platform>(std::move(text), index);
+}
+
+StoreResult<core::EventKind> event_kind_column(std::string text, int index) {
+  return parse_column<core::EventKind>(std::move(text), index);
+}
+
+StoreResult<core::Design> design_column(std::string text, int index) {
+  return parse_column<core::Design>(std::move(text), index);
+}
+
+json::Value media_kind_value(MediaKind kind) {
+  switch (kind) {
+    case MediaKind::Image: return "image";
+    case MediaKind::Sound: return "sound";
+    default: return "video";
+  }
+}
+
+}  // namespace corvalith::store

@@ -1,0 +1,42 @@
+// Readers of the JSON kept in TEXT columns: each parses the whole column as
+// one record, and a text that does not read fails the row with a conversion
+// error naming the column. No mapper repairs, skips or defaults anything.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json/value.hpp"
+#include "core/alert_rule.hpp"
+#include "core/api_key_scope.hpp"
+#include "core/design.hpp"
+#include "core/event.hpp"
+#include "core/overlay.hpp"
+#include "core/widget.hpp"
+#include "store/db/sqlite.hpp"
+#include "store/tables/media.hpp"
+#include "store/tables/store_installs.hpp"
+
+namespace corvalith::store {
+
+StoreResult<std::vector<DisplacedDefault>> displaced_defaults_column(std::string text, int index = 13);
+StoreResult<std::vector<std::string>> string_list_column(std::string text, int index);
+StoreResult<std::vector<core::Widget>> widgets_column(std::string text, int index = 5);
+StoreResult<std::vector<core::ApiKeyScope>> api_key_scopes_column(std::string text, int index);
+// null is no design; an object with "scene" and "id" ("branded" and
+// "follows" false when absent); or an array of scene, id, branded, follows
+// with the last two optional.
+StoreResult<std::optional<core::DesignRef>> design_ref_column(std::string text, int index = 7);
+StoreResult<core::AlertRule> alert_rule_column(std::string text, int index = 0);
+// The origin and platform columns hold bare names; the row reader wraps
+// them in double quotes first.
+StoreResult<core::EventOrigin> event_origin_column(std::string text, int index);
+StoreResult<core::Platform> event_platform_column(std::string text, int index);
+StoreResult<core::EventKind> event_kind_column(std::string text, int index);
+StoreResult<core::Design> design_column(std::string text, int index = 0);
+
+// The JSON string of a media kind: "image", "sound" or "video".
+json::Value media_kind_value(MediaKind kind);
+
+}  // namespace corvalith::store
