@@ -321,10 +321,18 @@ constexpr Tag tag(std::string_view name) { return {name}; }
 template <class A>
 struct Alt {
   std::string_view name;
+  bool newtype = false;
 };
+// A variant whose members are listed in the union: messages say
+// "struct variant Shape::Circle".
 template <class A>
 constexpr Alt<A> alt(std::string_view name) {
   return {name};
+}
+// A variant that wraps a record of its own: messages name that record.
+template <class A>
+constexpr Alt<A> newtype_alt(std::string_view name) {
+  return {name, true};
 }
 
 namespace detail {
@@ -392,8 +400,12 @@ class UnionFormImpl final : public UnionForm<U> {
  public:
   static constexpr std::size_t N = sizeof...(As);
 
-  UnionFormImpl(std::string_view name, Tag tag, std::array<std::string_view, N> names)
-      : name_(name), tag_(tag.name), names_(names), expecting_(fmt::format("internally tagged enum {}", name)) {}
+  UnionFormImpl(std::string_view name, Tag tag, std::array<std::string_view, N> names, std::array<bool, N> newtype)
+      : name_(name),
+        tag_(tag.name),
+        names_(names),
+        newtype_(newtype),
+        expecting_(fmt::format("internally tagged enum {}", name)) {}
 
   Status read(Deserializer& de, U& out) const override {
     TaggedReader r(tag_, names_, expecting_);
@@ -433,9 +445,13 @@ class UnionFormImpl final : public UnionForm<U> {
       if (form.member_count() > 0) {
         unit = false;
         ContentReader reader(c);
-        // Messages name the variant after its record: "struct variant Shape::Circle".
-        const auto expecting = fmt::format("struct variant {}::{}", name_, form.name());
-        if (auto s = form.read_as(reader, a, expecting); !s) return s;
+        if (newtype_[I]) {
+          if (auto s = form.read(reader, a); !s) return s;
+        } else {
+          // Messages name the variant after its record: "struct variant Shape::Circle".
+          const auto expecting = fmt::format("struct variant {}::{}", name_, form.name());
+          if (auto s = form.read_as(reader, a, expecting); !s) return s;
+        }
       }
     }
     // A variant without members takes any members, but no further array elements.
@@ -448,12 +464,14 @@ class UnionFormImpl final : public UnionForm<U> {
   std::string_view name_;
   std::string_view tag_;
   std::array<std::string_view, N> names_;
+  std::array<bool, N> newtype_;
   std::string expecting_;
 };
 
 template <class U, class... As>
-auto make_union_impl(std::string_view name, Tag tag, std::variant<As...>*, std::array<std::string_view, sizeof...(As)> names) {
-  return UnionFormImpl<U, As...>(name, tag, names);
+auto make_union_impl(std::string_view name, Tag tag, std::variant<As...>*, std::array<std::string_view, sizeof...(As)> names,
+                     std::array<bool, sizeof...(As)> newtype) {
+  return UnionFormImpl<U, As...>(name, tag, names, newtype);
 }
 
 }  // namespace detail
@@ -463,7 +481,8 @@ auto make_union(std::string_view name, Tag tag, Alts... alts) {
   using V = typename U::variant;
   static_assert(std::variant_size_v<V> == sizeof...(Alts), "name every alternative once, in order");
   std::array<std::string_view, sizeof...(Alts)> names{alts.name...};
-  return detail::make_union_impl<U>(name, tag, static_cast<V*>(nullptr), names);
+  std::array<bool, sizeof...(Alts)> newtype{alts.newtype...};
+  return detail::make_union_impl<U>(name, tag, static_cast<V*>(nullptr), names, newtype);
 }
 
 }  // namespace corvalith::json

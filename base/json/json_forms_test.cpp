@@ -47,6 +47,13 @@ struct Mark : std::variant<Dot, Blank> {
 CORVALITH_JSON_UNION(Mark);
 CORVALITH_JSON_UNION_FORM(Mark, "Mark", tag("kind"), alt<Dot>("dot"), alt<Blank>("blank"))
 
+// The same variant wrapping the record instead of listing its members.
+struct Pin : std::variant<Dot, Blank> {
+  using variant::variant;
+};
+CORVALITH_JSON_UNION(Pin);
+CORVALITH_JSON_UNION_FORM(Pin, "Pin", tag("kind"), newtype_alt<Dot>("dot"), alt<Blank>("blank"))
+
 struct Outer {
   Inner inner;
   std::vector<Inner> list;
@@ -114,6 +121,12 @@ TEST(JsonForms, NestedErrorsCarryTheirPositions) {
   for (const auto& c : cases) EXPECT_EQ(error_of<Outer>(c.text), c.want) << c.text;
   EXPECT_EQ(error_of<Strict>(R"({"x":1,"z":2})"), "unknown field `z`, expected `x` or `y` at line 1 column 10");
   EXPECT_EQ(error_of<Strict>(R"({"x":300})"), "invalid value: integer `300`, expected u8 at line 1 column 8");
+}
+
+TEST(JsonForms, VariantMessagesNameTheVariantOrTheWrappedRecord) {
+  EXPECT_EQ(error_of<Mark>(R"(["dot"])"), "invalid length 0, expected struct variant Mark::Dot with 1 element");
+  EXPECT_EQ(error_of<Pin>(R"(["dot"])"), "invalid length 0, expected struct Dot with 1 element");
+  EXPECT_EQ(to_text(Pin{Dot{1.5}}), R"({"kind":"dot","at":1.5})");
 }
 
 TEST(JsonForms, WritersLeaveOutWhatTheFormSays) {

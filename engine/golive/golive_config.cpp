@@ -18,7 +18,7 @@ CORVALITH_JSON_RECORD_FORM(CustomQuality, "CustomQuality", json::field("width", 
                            json::field("codec", &CustomQuality::codec, json::kDefault | json::kSkipNone))
 
 CORVALITH_JSON_UNION_FORM(DestinationQuality, "DestinationQuality", json::tag("mode"),
-                          json::alt<SameAsMain>("same_as_main"), json::alt<CustomQuality>("custom"))
+                          json::alt<SameAsMain>("same_as_main"), json::newtype_alt<CustomQuality>("custom"))
 
 // The optional texts may be cut off an array too: only id, kind and enabled
 // are required.

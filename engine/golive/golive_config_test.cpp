@@ -85,6 +85,9 @@ TEST(GoLiveConfigForms, CustomQualityIsWrittenWithItsModeFirstAndCodecOnlyWhenSe
   auto array = json::from_text<DestinationQuality>(R"(["custom",1920,1080,60,6000,"hevc"])");
   ASSERT_TRUE(array);
   EXPECT_EQ(std::get<CustomQuality>(*array), (CustomQuality{1920, 1080, 60, 6000, VideoCodec::Hevc}));
+  auto short_array = json::from_text<DestinationQuality>(R"(["custom",1920])");
+  ASSERT_FALSE(short_array);
+  EXPECT_EQ(short_array.error().message, "invalid length 1, expected struct CustomQuality with 5 elements");
 }
 
 TEST(GoLiveConfigForms, AdvancedSettingsTakeTheirDefaultsMemberByMember) {
