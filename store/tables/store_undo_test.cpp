@@ -144,7 +144,8 @@ TEST_F(StoreUndoTest, TheSnapshotIsWrittenWholeAndReadWithItsDefaults) {
        "corrupt undo snapshot: missing field `on`"},
       {R"({"created_design_ids":[],"prev_designs":[],"prev_plugin":{"id":"p","zip_b64":"","on":"yes"}})",
        "corrupt undo snapshot: invalid type: string \"yes\", expected a boolean"},
-      {R"([null,[],[],[],null,[],null])", "corrupt undo snapshot: invalid length 7, expected struct StoreUndoSnapshot with 8 elements"},
+      {R"([null,[],[],[],null,[],null])",
+       "corrupt undo snapshot: invalid length 7, expected struct StoreUndoSnapshot with 8 elements"},
   };
   for (const auto& c : cases) {
     run("UPDATE store_undo SET snapshot_json = '" + std::string(c.stored) + "' WHERE token = 'small'");
