@@ -137,9 +137,9 @@ std::string discord_webhook_label(std::string_view url) {
   return fmt::format("{} webhook \u2026{}", host, tail);
 }
 
-std::optional<std::string> first_connection_problem(std::span<const ConnectionState> entries, std::size_t& position) {
+std::optional<std::string> first_connection_problem(std::span<const ConnectorHealth> entries, std::size_t& position) {
   for (; position < entries.size(); ++position) {
-    const ConnectionState& e = entries[position];
+    const ConnectorHealth& e = entries[position];
     if (e.state != "error" && e.state != "reconnecting" && e.state != "sign_in_needed" && e.state != "scopes_missing") {
       continue;
     }

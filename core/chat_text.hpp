@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/connector_health.hpp"
 #include "core/platform.hpp"
 
 namespace corvalith::core {
@@ -34,15 +35,9 @@ std::expected<std::string, std::string> check_discord_webhook_url(std::string_vi
 // webhook's id (never of its token).
 std::string discord_webhook_label(std::string_view url);
 
-struct ConnectionState {
-  Platform platform = Platform::Twitch;
-  std::string state;  // "connected", "error", "reconnecting", ...
-  std::optional<std::string> detail;
-};
-
 // From entry `position` on, the text of the first connection in trouble,
 // "Twitch (error: token expired)"; `position` moves past it, so calling
 // again gives the next one.
-std::optional<std::string> first_connection_problem(std::span<const ConnectionState> entries, std::size_t& position);
+std::optional<std::string> first_connection_problem(std::span<const ConnectorHealth> entries, std::size_t& position);
 
 }  // namespace corvalith::core

@@ -59,7 +59,7 @@ TEST(ChatText, DiscordWebhook) {
 }
 
 TEST(ChatText, ConnectionProblems) {
-  const ConnectionState entries[] = {
+  const ConnectorHealth entries[] = {
       {Platform::Twitch, "connected", std::nullopt},
       {Platform::Youtube, "error", std::string("quota exceeded")},
       {Platform::Kick, "reconnecting", std::nullopt},
