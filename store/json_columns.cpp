@@ -24,20 +24,6 @@ bool skip_white(std::string_view s, std::size_t& i) {
   return i < s.size();
 }
 
-// The array form names the scene first, unlike the record's own order.
-std::expected<core::DesignRef, std::string> design_ref_from_array(const json::Value& v) {
-  if (v.size() < 2 || v.size() > 4) return std::unexpected(fmt::format("invalid length {}, expected a design reference of 2 to 4 elements", v.size()));
-  if (!v[0].is_string() || !v[1].is_string()) return std::unexpected("invalid type, expected a string");
-  core::DesignRef ref;
-  ref.scene = v[0].get<std::string>();
-  ref.id = v[1].get<std::string>();
-  for (std::size_t i = 2; i < v.size(); ++i) {
-    if (!v[i].is_boolean()) return std::unexpected("invalid type, expected a boolean");
-    (i == 2 ? ref.branded : ref.follows) = v[i].get<bool>();
-  }
-  return ref;
-}
-
 }  // namespace
 
 StoreResult<std::vector<DisplacedDefault>> displaced_defaults_column(std::string text, int index) {
@@ -57,15 +43,6 @@ StoreResult<std::vector<core::ApiKeyScope>> api_key_scopes_column(std::string te
 }
 
 StoreResult<std::optional<core::DesignRef>> design_ref_column(std::string text, int index) {
-  std::size_t i = 0;
-  // An array is read here; null and the object form by the record's own form.
-  if (skip_white(text, i) && text[i] == '[') {
-    auto v = json::parse_value(text);
-    if (!v) return std::unexpected(conversion_failure(index, json::to_text(v.error())));
-    auto ref = design_ref_from_array(*v);
-    if (!ref) return std::unexpected(conversion_failure(index, ref.error()));
-    return std::optional<core::DesignRef>(std::move(*ref));
-  }
   return parse_column<std::optional<core::DesignRef>>(std::move(text), index);
 }
 

@@ -24,9 +24,9 @@ StoreResult<std::vector<DisplacedDefault>> displaced_defaults_column(std::string
 StoreResult<std::vector<std::string>> string_list_column(std::string text, int index);
 StoreResult<std::vector<core::Widget>> widgets_column(std::string text, int index = 5);
 StoreResult<std::vector<core::ApiKeyScope>> api_key_scopes_column(std::string text, int index);
-// null is no design; an object with "scene" and "id" ("branded" and
-// "follows" false when absent); or an array of scene, id, branded, follows
-// with the last two optional.
+// null is no design; an object with "id" and "scene" ("branded" and
+// "follows" false when absent); or an array of id, scene, branded, follows
+// with the last two optional, the record's own order.
 StoreResult<std::optional<core::DesignRef>> design_ref_column(std::string text, int index = 7);
 StoreResult<core::AlertRule> alert_rule_column(std::string text, int index = 0);
 // The origin and platform columns hold bare names; the row reader wraps

@@ -25,9 +25,9 @@ TEST(JsonColumns, Enumerations) {
 TEST(JsonColumns, DesignReferences) {
   EXPECT_EQ(design_ref_column("null").value(), std::nullopt);
   EXPECT_EQ(design_ref_column(R"({"scene":"s","id":"d"})").value(), (core::DesignRef{"d", "s", false, false}));
-  EXPECT_EQ(design_ref_column(R"( ["s","d",true] )").value(), (core::DesignRef{"d", "s", true, false}));
-  EXPECT_EQ(design_ref_column(R"(["s","d",true,true])").value(), (core::DesignRef{"d", "s", true, true}));
-  for (std::string_view bad : {R"({"scene":"s"})", R"(["s"])", R"(["s","d",true,true,true])", R"(["s",1])",
+  EXPECT_EQ(design_ref_column(R"( ["d","s",true] )").value(), (core::DesignRef{"d", "s", true, false}));
+  EXPECT_EQ(design_ref_column(R"(["d","s",true,true])").value(), (core::DesignRef{"d", "s", true, true}));
+  for (std::string_view bad : {R"({"scene":"s"})", R"(["s"])", R"(["d","s",true,true,true])", R"(["d",1])",
                                R"({"scene":"s","id":"d","id":"e"})"}) {
     const auto r = design_ref_column(std::string(bad));
     ASSERT_FALSE(r) << bad;

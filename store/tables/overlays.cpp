@@ -7,6 +7,7 @@
 #include "base/time.hpp"
 #include "store/db/try.hpp"
 #include "store/ids.hpp"
+#include "store/json_columns.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
@@ -34,9 +35,8 @@ StoreResult<core::Overlay> overlay_row(const Row& r) {
   STORE_TRY(o.updated_at, r.i64(6));
   STORE_TRY(auto design, r.opt_text(7));
   if (design) {
-    auto ref = json::from_text<std::optional<core::DesignRef>>(*design);
-    if (!ref) return std::unexpected(r.conversion_error(7, json::to_text(ref.error())));
-    o.design = std::move(*ref);
+    STORE_TRY(auto ref, design_ref_column(std::move(*design), 7));
+    o.design = std::move(ref);
   }
   return o;
 }
