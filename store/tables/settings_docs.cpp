@@ -1,5 +1,7 @@
 #include "store/tables/settings_docs.hpp"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "base/json/json.hpp"
@@ -60,7 +62,24 @@ StoreResult<std::vector<StreamHealthRecord>> list_stream_health_records(Database
   return list;
 }
 
+namespace {
+
+// A figure that is not a number would be written as null, which the history's
+// reader refuses: one such value would make every stored record unreadable.
+void drop_non_finite_figures(StreamHealthRecord& r) {
+  for (double* v : {&r.avg_fps, &r.frame_ms}) {
+    if (!std::isfinite(*v)) *v = 0;
+  }
+  if (!std::isfinite(r.cpu_pct)) r.cpu_pct = 0;
+  for (auto& d : r.destinations) {
+    if (d.lost_pct && !std::isfinite(*d.lost_pct)) d.lost_pct.reset();
+  }
+}
+
+}  // namespace
+
 StoreStatus save_stream_health_record(Database& db, StreamHealthRecord record) {
+  drop_non_finite_figures(record);
   std::stable_sort(record.destinations.begin(), record.destinations.end(),
                    [](const DestinationHealthSnapshot& a, const DestinationHealthSnapshot& b) {
                      if (a.platform != b.platform) return a.platform < b.platform;

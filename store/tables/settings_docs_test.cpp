@@ -1,5 +1,6 @@
 #include "store/tables/settings_docs.hpp"
 
+#include <cmath>
 #include <thread>
 
 #include "base/json/json.hpp"
@@ -73,6 +74,22 @@ TEST_F(SettingsDocsTest, ASavedRecordRoundTripsWithSortedDestinations) {
   });
   EXPECT_NE(text->find("\"avg_fps\":30.0"), std::string::npos);
   EXPECT_NE(text->find("\"rtt_ms\":null,\"lost_pct\":0.5,"), std::string::npos) << *text;
+}
+
+TEST_F(SettingsDocsTest, FiguresThatAreNotNumbersDoNotSpoilTheHistory) {
+  ASSERT_TRUE(save_stream_health_record(db(), record("old", 1)));
+  auto r = record("nan", 2);
+  r.avg_fps = std::nan("");
+  r.frame_ms = INFINITY;
+  r.cpu_pct = NAN;
+  r.destinations = {{"twitch", "main", "live", 6000, 1, 2, std::nullopt, NAN, 0, std::nullopt}};
+  ASSERT_TRUE(save_stream_health_record(db(), r));
+  auto list = list_stream_health_records(db(), 10);
+  ASSERT_TRUE(list) << to_text(list.error());
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0].avg_fps, 0);
+  EXPECT_EQ((*list)[0].frame_ms, 0);
+  EXPECT_EQ((*list)[0].destinations[0].lost_pct, std::nullopt);
 }
 
 TEST_F(SettingsDocsTest, ClosingLiveRecordsMarksThemUncleanOnce) {
