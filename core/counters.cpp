@@ -12,8 +12,8 @@ namespace corvalith::core {
 
 CORVALITH_JSON_RECORD_FORM(CounterDef, "CounterDef", json::field("name", &CounterDef::name),
                            json::field("command", &CounterDef::command, json::kDefault),
-                           json::field("enabled", &CounterDef::enabled, json::kDefault),
-                           json::field("reply", &CounterDef::reply))
+                           json::field("reply", &CounterDef::reply, json::kDefault),
+                           json::field("enabled", &CounterDef::enabled, json::kDefault))
 
 namespace {
 
@@ -36,7 +36,7 @@ bool word_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 }  // namespace
 
 CounterDef default_counter_def(std::string_view name) {
-  return {std::string(name), "!" + std::string(name), true, "{counter}: {count}"};
+  return {std::string(name), "!" + std::string(name), std::string(kDefaultCounterReply), true};
 }
 
 std::optional<std::string> validate_counter_def(const CounterDef& def) {

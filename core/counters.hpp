@@ -13,11 +13,13 @@
 
 namespace corvalith::core {
 
+inline constexpr std::string_view kDefaultCounterReply = "{counter}: {count}";
+
 struct CounterDef {
   std::string name;                    // the key: 1 to 30 of a-z, 0-9 and "_"
   std::optional<std::string> command;  // "!" and letters, digits, "-" or "_"
+  std::string reply = std::string(kDefaultCounterReply);  // a message template
   bool enabled = true;
-  std::string reply;  // a message template
   bool operator==(const CounterDef&) const = default;
 };
 CORVALITH_JSON_RECORD(CounterDef);

@@ -1,5 +1,7 @@
 #include "core/feature_defaults.hpp"
 
+#include "core/counters.hpp"
+
 namespace corvalith::core {
 
 DiscordConfig default_live_announcement() { return {}; }
@@ -24,7 +26,7 @@ FilterConfig default_filter_config() {
   return c;
 }
 
-std::string default_counter_reply() { return "{counter}: {count}"; }
+std::string default_counter_reply() { return std::string(kDefaultCounterReply); }
 
 DuplicateWindow new_windowed_key_set() {
   DuplicateWindow w;

@@ -16,13 +16,14 @@ namespace corvalith::core {
 CORVALITH_JSON_RECORD_FORM(GameScene, "GameScene", json::field("app", &GameScene::app),
                            json::field("scene", &GameScene::scene))
 
-CORVALITH_JSON_ENUM_FORM(EventRuleKind, "follow", "sub", "gift", "raid", "money")
+CORVALITH_JSON_ENUM_FORM(RuleEvent, "follow", "sub", "gift", "raid", "money")
 
+// A rule without its length is refused: no length is safe to guess.
 CORVALITH_JSON_RECORD_FORM(EventRule, "EventRule", json::field("when", &EventRule::when),
                            json::field("min", &EventRule::min, json::kDefault),
-                           json::field("scene", &EventRule::scene, json::kDefault),
-                           json::field("source", &EventRule::source, json::kDefault),
-                           json::field("seconds", &EventRule::seconds, json::kDefault))
+                           json::field("scene", &EventRule::scene, json::kDefault | json::kSkipNone),
+                           json::field("source", &EventRule::source, json::kDefault | json::kSkipNone),
+                           json::field("seconds", &EventRule::seconds))
 
 CORVALITH_JSON_RECORD_FORM(ScenesConfig, "ScenesConfig", json::kAllDefault,
                            json::field("chat_enabled", &ScenesConfig::chat_enabled),
@@ -94,21 +95,21 @@ std::optional<std::string> validate_scenes_config(const ScenesConfig& c) {
 
 bool event_rule_matches(const EventRule& rule, const EventKind& kind) {
   switch (rule.when) {
-    case EventRuleKind::Follow:
+    case RuleEvent::Follow:
       return std::holds_alternative<EventKind::Follow>(kind);
-    case EventRuleKind::Sub: {
+    case RuleEvent::Sub: {
       const auto* sub = std::get_if<EventKind::Subscription>(&kind);
       return sub && !sub->gifted_by;
     }
-    case EventRuleKind::Gift: {
+    case RuleEvent::Gift: {
       const auto* gift = std::get_if<EventKind::GiftBatch>(&kind);
       return gift && gift->count >= std::max<std::uint32_t>(rule.min, 1);
     }
-    case EventRuleKind::Raid: {
+    case RuleEvent::Raid: {
       const auto* raid = std::get_if<EventKind::Raid>(&kind);
       return raid && raid->viewers >= rule.min;
     }
-    case EventRuleKind::Money: {
+    case RuleEvent::Money: {
       if (const auto* gift = std::get_if<EventKind::PlatformGift>(&kind)) return gift->value.amount >= rule.min;
       const Money* money = nullptr;
       if (const auto* paid = std::get_if<EventKind::PaidMessage>(&kind)) money = &paid->money;

@@ -25,15 +25,15 @@ struct GameScene {
 };
 CORVALITH_JSON_RECORD(GameScene);
 
-enum class EventRuleKind : std::uint8_t { Follow, Sub, Gift, Raid, Money };
-CORVALITH_JSON_ENUM(EventRuleKind);
+enum class RuleEvent : std::uint8_t { Follow, Sub, Gift, Raid, Money };
+CORVALITH_JSON_ENUM(RuleEvent);
 
 struct EventRule {
-  EventRuleKind when = EventRuleKind::Follow;
+  RuleEvent when = RuleEvent::Follow;
   std::uint32_t min = 0;  // gift count, raid viewers, or amount
   std::optional<std::string> scene;
   std::optional<std::string> source;
-  std::uint32_t seconds = 10;
+  std::uint32_t seconds = 10;  // a document must give it
   bool operator==(const EventRule&) const = default;
 };
 CORVALITH_JSON_RECORD(EventRule);

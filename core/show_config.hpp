@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json/declare.hpp"
@@ -14,6 +15,8 @@
 #include "core/platform.hpp"
 
 namespace corvalith::core {
+
+inline constexpr std::string_view kDefaultRecap = "Thanks for hanging out! Big love to {thanks}. See you next stream.";
 
 // What happens when the countdown reaches zero.
 struct AtZero {
@@ -32,15 +35,15 @@ struct ShowConfig {
   std::optional<std::string> starting_scene;
   std::uint32_t countdown_s = 0;
   std::optional<std::string> live_scene;
-  bool alerts_on = false;
+  bool alerts_on = true;
   bool discord = true;
   bool bot_on = true;
-  bool replay_buffer = true;
+  bool replay_buffer = false;
   bool start_stream = false;
   std::optional<std::string> ending_scene;
   bool stop_stream = false;
   std::uint32_t stop_delay_s = 30;
-  std::optional<std::string> recap_message = "Thanks for hanging out! Big love to {thanks}. See you next stream.";
+  std::optional<std::string> recap_message = std::string(kDefaultRecap);
   std::vector<std::string> mic_sources;
   std::vector<std::string> cam_sources;
   std::uint32_t min_disk_gb = 10;

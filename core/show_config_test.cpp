@@ -74,5 +74,30 @@ TEST(ShowConfig, DocumentForm) {
   EXPECT_NE(text.find(R"("at_zero":{"switch":true,"unmute":false)"), std::string::npos) << text;
 }
 
+TEST(ShowConfig, DefaultsFillWhatADocumentLeavesOut) {
+  auto show = json::from_text<ShowConfig>(R"({"at_zero":{"unmute":true}})");
+  ASSERT_TRUE(show);
+  EXPECT_TRUE(show->at_zero.switch_scene);
+  EXPECT_TRUE(show->at_zero.unmute);
+  EXPECT_EQ(show->recap_message, std::string(kDefaultRecap));
+  EXPECT_EQ(show->watch.mic_silent_s, 120u);
+
+  for (const char* text : {"{}", "[]"}) {
+    auto c = json::from_text<ShowConfig>(text);
+    ASSERT_TRUE(c) << text;
+    EXPECT_EQ(*c, ShowConfig{}) << text;
+    EXPECT_TRUE(c->alerts_on) << text;
+    EXPECT_TRUE(c->discord) << text;
+    EXPECT_TRUE(c->bot_on) << text;
+    EXPECT_FALSE(c->replay_buffer) << text;
+    EXPECT_FALSE(c->start_stream) << text;
+    EXPECT_FALSE(c->stop_stream) << text;
+  }
+  auto no_recap = json::from_text<ShowConfig>(R"({"recap_message":null})");
+  ASSERT_TRUE(no_recap);
+  EXPECT_FALSE(no_recap->recap_message);
+  EXPECT_NE(json::to_text(*no_recap).find(R"("recap_message":null)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvalith::core

@@ -23,7 +23,12 @@
 #include "base/async/runtime.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/watch.hpp"
+#include "core/bot_modules.hpp"
+#include "core/counters.hpp"
 #include "core/feature_defaults.hpp"
+#include "core/moments_config.hpp"
+#include "core/scenes_config.hpp"
+#include "core/show_config.hpp"
 #include "engine/channel_totals_cache.hpp"
 #include "engine/chat_memory.hpp"
 #include "engine/connector_map.hpp"
@@ -35,7 +40,7 @@
 #include "engine/running_marker.hpp"
 #include "engine/settings/settings_state.hpp"
 #include "engine/speech_queue.hpp"
-#include "engine/studio/studio_documents.hpp"
+#include "engine/studio/studio_bench.hpp"
 #include "store/db/database.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "store/tables/health_record.hpp"
@@ -49,15 +54,15 @@ inline constexpr std::string_view kFontCatalogBase = "https://fonts.googleapis.c
 // The Studio tools' settings, each replaced whole under its own lock.
 struct StudioTools {
   mutable std::shared_mutex counters_mutex;
-  std::vector<CounterDef> counters;
+  std::vector<core::CounterDef> counters;
   mutable std::shared_mutex modules_mutex;
-  ModulesConfig modules;
+  core::ModulesConfig modules;
   mutable std::shared_mutex scenes_mutex;
-  ScenesConfig scenes;
+  core::ScenesConfig scenes;
   mutable std::shared_mutex moments_mutex;
-  MomentsConfig moments;
+  core::MomentsConfig moments;
   mutable std::shared_mutex show_mutex;
-  ShowConfig show;
+  core::ShowConfig show;
   mutable std::shared_mutex bench_mutex;
   std::optional<PersistedStudioBench> bench;
   mutable std::mutex counter_values_mutex;

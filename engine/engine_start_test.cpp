@@ -64,7 +64,7 @@ TEST_F(EngineStart, FreshFolderStartsWithEveryDefaultAndStartsAgain) {
     EXPECT_EQ(engine->settings.platform_states.at("relay").state, "off");
   }
   EXPECT_TRUE(start_report(*engine).damaged_settings.empty());
-  EXPECT_EQ(engine->studio.modules, ModulesConfig{});
+  EXPECT_EQ(engine->studio.modules, core::ModulesConfig{});
   EXPECT_FALSE(engine->studio.bench);
   EXPECT_EQ(engine->bus.current_seq(), 0u);
   EXPECT_EQ(engine->duplicates.window.window_ms, 900'000);
@@ -142,7 +142,7 @@ TEST_F(EngineStart, StudioToolSettingsLoadEachOnItsOwn) {
   EXPECT_TRUE(log.contains("what=studio_bench"));
   EXPECT_FALSE(engine->studio.scenes.clip_command);
   EXPECT_EQ(engine->studio.show.countdown_s, 5u);
-  EXPECT_EQ(engine->studio.modules, ModulesConfig{});
+  EXPECT_EQ(engine->studio.modules, core::ModulesConfig{});
 }
 
 TEST_F(EngineStart, TheSavedAlertQueueMovesIntoTheEngine) {

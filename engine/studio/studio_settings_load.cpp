@@ -20,11 +20,11 @@ store::StoreResult<T> document_or_default(store::Database& db, std::string_view 
 
 LoadedStudioSettings load_studio_settings(store::Database& db) {
   LoadedStudioSettings out{
-      document_or_default<std::vector<CounterDef>>(db, settings_key::kStudioCounters),
-      document_or_default<ModulesConfig>(db, settings_key::kStudioModules),
-      document_or_default<ScenesConfig>(db, settings_key::kStudioScenes),
-      document_or_default<MomentsConfig>(db, settings_key::kStudioMoments),
-      document_or_default<ShowConfig>(db, settings_key::kStudioShow),
+      document_or_default<std::vector<core::CounterDef>>(db, settings_key::kStudioCounters),
+      document_or_default<core::ModulesConfig>(db, settings_key::kStudioModules),
+      document_or_default<core::ScenesConfig>(db, settings_key::kStudioScenes),
+      document_or_default<core::MomentsConfig>(db, settings_key::kStudioMoments),
+      document_or_default<core::ShowConfig>(db, settings_key::kStudioShow),
       get_setting<PersistedStudioBench>(db, settings_key::kStudioBench),
       store::list_counters(db),
   };

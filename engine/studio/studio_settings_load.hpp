@@ -12,17 +12,22 @@
 #include <utility>
 #include <vector>
 
-#include "engine/studio/studio_documents.hpp"
+#include "core/bot_modules.hpp"
+#include "core/counters.hpp"
+#include "core/moments_config.hpp"
+#include "core/scenes_config.hpp"
+#include "core/show_config.hpp"
+#include "engine/studio/studio_bench.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::engine {
 
 struct LoadedStudioSettings {
-  store::StoreResult<std::vector<CounterDef>> counters;
-  store::StoreResult<ModulesConfig> modules;
-  store::StoreResult<ScenesConfig> scenes;
-  store::StoreResult<MomentsConfig> moments;
-  store::StoreResult<ShowConfig> show;
+  store::StoreResult<std::vector<core::CounterDef>> counters;
+  store::StoreResult<core::ModulesConfig> modules;
+  store::StoreResult<core::ScenesConfig> scenes;
+  store::StoreResult<core::MomentsConfig> moments;
+  store::StoreResult<core::ShowConfig> show;
   store::StoreResult<std::optional<PersistedStudioBench>> bench;
   store::StoreResult<std::vector<std::pair<std::string, std::int64_t>>> counter_values;
 };
