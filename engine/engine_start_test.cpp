@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "base/async/runtime.hpp"
-#include "engine/testing/log_lines.hpp"
+#include "base/testing/log_capture.hpp"
 #include "engine/apply_settings.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/shutdown.hpp"
@@ -53,7 +53,7 @@ class EngineStart : public ::testing::Test {
 };
 
 TEST_F(EngineStart, FreshFolderStartsWithEveryDefaultAndStartsAgain) {
-  testing::LogLines log;
+  base::testing::LogCapture log;
   auto engine = must_start();
   ASSERT_TRUE(engine);
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "corvalith.db"));
@@ -107,7 +107,7 @@ TEST_F(EngineStart, StartAfterAnUncleanEndEntersSafeMode) {
 TEST_F(EngineStart, DamagedSettingsDocumentUsesItsDefaultsUntilSaved) {
   put_raw("engine", R"({"theme":5})");
   put_raw("filter", "not json");
-  testing::LogLines log;
+  base::testing::LogCapture log;
   auto engine = must_start();
   ASSERT_TRUE(engine);
   EXPECT_EQ(app_settings(*engine).theme, "system");
@@ -134,7 +134,7 @@ TEST_F(EngineStart, StudioToolSettingsLoadEachOnItsOwn) {
   put_raw("studio_scenes", R"({"clip_command":false,"unknown":1})");
   put_raw("studio_bench", R"({"encoder_id":"x264","max_mpx_s":1.5,"measured_at":3})");
   put_raw("studio_show", R"({"countdown_s":5}  )");
-  testing::LogLines log;
+  base::testing::LogCapture log;
   auto engine = must_start();
   ASSERT_TRUE(engine);
   EXPECT_TRUE(engine->studio.counters.empty());
@@ -190,7 +190,7 @@ TEST_F(EngineStart, UnreadableChannelTotalsAreLoggedAndTheStartGoesOn) {
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->with_write_transaction([](store::Connection& c) { return c.execute_batch("DROP TABLE channel_totals"); }));
   }
-  testing::LogLines log;
+  base::testing::LogCapture log;
   auto engine = must_start();
   ASSERT_TRUE(engine);
   EXPECT_TRUE(log.contains("couldn't read the saved channel totals"));

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/log_capture.hpp"
 #include "engine/helpers.hpp"
-#include "engine/testing/log_lines.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/tables/events.hpp"
 
@@ -179,7 +179,7 @@ TEST_F(RecentChat, HidingTouchesOnlyTheMessageOrTheUsersLastDay) {
 
 TEST_F(RecentChat, AFailedHidingIsLoggedAndGoesNoFurther) {
   sql("DROP TABLE events");
-  testing::LogLines log;
+  base::testing::LogCapture log;
   run(hide_stored_message(engine_, Platform::Twitch, "m-1"));
   run(hide_stored_user_chat(engine_, Platform::Twitch, "u1", 0));
   EXPECT_TRUE(log.contains("couldn't mark a message hidden"));

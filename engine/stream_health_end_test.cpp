@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
-#include "engine/testing/log_lines.hpp"
+#include "base/testing/log_capture.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/tables/settings_docs.hpp"
 
@@ -142,7 +142,7 @@ TEST_F(StreamHealthFinish, StoresTheClosedRecordAndKeepsFive) {
 TEST_F(StreamHealthFinish, AStoreFailureLosesTheRecordWithAWarning) {
   sql("DROP TABLE settings");
   open("stream-1", 0);
-  testing::LogLines log;
+  base::testing::LogCapture log;
   run(finish_stream_health(engine_, StreamEnd{1'000, std::nullopt, {}}));
   EXPECT_TRUE(log.contains("couldn't store the stream's health record"));
   std::lock_guard lock(engine_->health_mutex);

@@ -12,7 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include "apps/desktop/window_failure.hpp"
-#include "engine/testing/log_lines.hpp"
+#include "base/testing/log_capture.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::desktop {
@@ -43,7 +43,7 @@ TEST(CrashHook, WritesTheRecordGivesUpAStuckFlushAndCallsThePreviousHandler) {
       },
       std::chrono::milliseconds(50));  // installing again keeps the first previous handler
   {
-    engine::testing::LogLines log;
+    base::testing::LogCapture log;
     run_crash_hook();
     EXPECT_TRUE(log.contains("error [corvalith] Corvalith stopped unexpectedly info=terminate called without an "
                              "active exception trace="));
@@ -96,7 +96,7 @@ TEST(CrashHookDeathTest, TheRecordIsInTheLogFileBeforeTheUsualHandlerRuns) {
 }
 
 TEST(WindowFailure, IsLoggedAsAnError) {
-  engine::testing::LogLines log;
+  base::testing::LogCapture log;
   log_window_failure("no display");
   EXPECT_TRUE(log.contains("error [corvalith] couldn't open the window error=no display"));
 }

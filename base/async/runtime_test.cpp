@@ -18,14 +18,14 @@
 #include "base/async/notify.hpp"
 #include "base/async/queue.hpp"
 #include "base/async/testing.hpp"
-#include "base/async/testing_log.hpp"
 #include "base/async/thread_name.hpp"
+#include "base/testing/log_capture.hpp"
 
 namespace corvalith::async {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LogCapture;
+using base::testing::LogCapture;
 using testing::ManualContext;
 
 struct Refused {

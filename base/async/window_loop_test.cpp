@@ -11,7 +11,7 @@
 
 #include "base/async/runtime.hpp"
 #include "base/async/testing.hpp"
-#include "base/async/testing_log.hpp"
+#include "base/testing/log_capture.hpp"
 
 namespace corvalith::async {
 namespace {
@@ -110,7 +110,7 @@ struct DroppingLoop final : WindowLoop {
 
 TEST(WindowLoop, AClosureDroppedUnrunOrFailingAnswersThatTheWindowClosed) {
   Runtime runtime({.workers = 2});
-  testing::LogCapture log;
+  base::testing::LogCapture log;
   DroppingLoop dropping;
   auto dropped = block_on(runtime.executor(), run_on_window(dropping, [] { return 1; }, 1h));
   EXPECT_EQ(to_text(dropped->error()), "The window closed.");

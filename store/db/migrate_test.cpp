@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "base/testing/log_capture.hpp"
 #include "store/db/schema.hpp"
-#include "store/testing/log_capture.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
@@ -39,7 +39,7 @@ std::int64_t version_of(const std::filesystem::path& folder) {
 
 TEST(Migrate, ANewFileRunsEveryScriptOnceWithoutBackup) {
   testing::TempFolder dir;
-  testing::LogCapture log("corvalith_store::db");
+  base::testing::LogCapture log("corvalith_store::db");
   auto db = migrate_database(dir.path() / "data");
   ASSERT_TRUE(db) << to_text(db.error());
   EXPECT_EQ(db->reader_count(), 3u);

@@ -6,7 +6,7 @@
 #include <future>
 
 #include "base/json/form.hpp"
-#include "store/testing/log_capture.hpp"
+#include "base/testing/log_capture.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
@@ -49,7 +49,7 @@ TEST(JsonDocument, ReadsTheFileElseItsBakAndSaysWhy) {
   };
   for (const auto& c : cases) {
     testing::TempFolder dir;
-    testing::LogCapture log("corvalith_store::durable");
+    base::testing::LogCapture log("corvalith_store::durable");
     const auto p = dir.path() / "doc.json";
     if (c.main) write_plain(p, *c.main);
     if (c.bak) write_plain(bak_path(p), *c.bak);

@@ -7,8 +7,8 @@
 #include <future>
 #include <mutex>
 
+#include "base/testing/log_capture.hpp"
 #include "store/durable/durable.hpp"
-#include "store/testing/log_capture.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
@@ -161,7 +161,7 @@ TEST(SaveQueue, WaitingWithALimit) {
 
 TEST(SaveQueue, AQuitOnAStuckDiskGivesUpAndNamesWhatWasNotWritten) {
   testing::TempFolder dir;
-  testing::LogCapture log("corvalith_store::durable");
+  base::testing::LogCapture log("corvalith_store::durable");
   const auto p = dir.path() / "library.json";
   {
     WorkerHold hold(dir.path());
@@ -192,7 +192,7 @@ struct Notices {
 
 TEST(SaveQueue, AFailureIsToldOnceAndTheNextSuccessIsToldToo) {
   testing::TempFolder dir;
-  testing::LogCapture log("corvalith_store::durable");
+  base::testing::LogCapture log("corvalith_store::durable");
   Notices notices;
   notices.install();
   const auto p = dir.path() / "doc.json";

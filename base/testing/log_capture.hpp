@@ -1,5 +1,6 @@
-// Collects the lines written under one log target while a test runs, as
-// "level message" texts ("warning couldn't remove file ..."). Tests only.
+// Tests only: collects the lines written through the program's logger while a
+// test runs, as "level [target] message" texts ("warning [corvalith::async] a
+// task ended with an error ..."), or, for one target, as "level message".
 #pragma once
 
 #include <algorithm>
@@ -12,19 +13,15 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
-namespace corvalith::store::testing {
+namespace corvalith::base::testing {
 
-// Stands in for the program's logger while it lives; lines of other targets
-// are dropped.
+// Stands in for the program's logger while it lives.
 class LogCapture {
  public:
-  explicit LogCapture(std::string_view target)
-      : sink_(std::make_shared<Sink>("[" + std::string(target) + "] ")),
-        logger_(std::make_shared<spdlog::logger>("capture", sink_)),
-        previous_(spdlog::default_logger()) {
-    logger_->set_level(spdlog::level::trace);
-    spdlog::set_default_logger(logger_);
-  }
+  // Every line, with its target.
+  LogCapture() : LogCapture(Prefix{}, std::string()) {}
+  // Only the lines of `target`, without it; lines of other targets are dropped.
+  explicit LogCapture(std::string_view target) : LogCapture(Prefix{}, "[" + std::string(target) + "] ") {}
   ~LogCapture() { spdlog::set_default_logger(previous_); }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -33,6 +30,8 @@ class LogCapture {
     std::lock_guard lock(sink_->lines_mutex);
     return sink_->lines;
   }
+
+  bool contains(std::string_view part) const { return count(part) > 0; }
 
   // How many lines hold `part`.
   std::size_t count(std::string_view part) const {
@@ -45,21 +44,30 @@ class LogCapture {
   struct Sink final : spdlog::sinks::base_sink<std::mutex> {
     explicit Sink(std::string p) : prefix(std::move(p)) {}
     void sink_it_(const spdlog::details::log_msg& msg) override {
-      const std::string_view payload(msg.payload.data(), msg.payload.size());
+      std::string_view payload(msg.payload.data(), msg.payload.size());
       if (!payload.starts_with(prefix)) return;
+      payload.remove_prefix(prefix.size());
       std::lock_guard lock(lines_mutex);
-      lines.emplace_back(std::string(spdlog::level::to_string_view(msg.level).data()) + " " +
-                         std::string(payload.substr(prefix.size())));
+      lines.emplace_back(std::string(spdlog::level::to_string_view(msg.level).data()) + " " + std::string(payload));
     }
     void flush_() override {}
-    const std::string prefix;
+    const std::string prefix;  // empty: every target
     mutable std::mutex lines_mutex;
     std::vector<std::string> lines;
   };
+
+  struct Prefix {};
+  LogCapture(Prefix, std::string prefix)
+      : sink_(std::make_shared<Sink>(std::move(prefix))),
+        logger_(std::make_shared<spdlog::logger>("capture", sink_)),
+        previous_(spdlog::default_logger()) {
+    logger_->set_level(spdlog::level::trace);
+    spdlog::set_default_logger(logger_);
+  }
 
   std::shared_ptr<Sink> sink_;
   std::shared_ptr<spdlog::logger> logger_;  // kept alive until the previous logger is back
   std::shared_ptr<spdlog::logger> previous_;
 };
 
-}  // namespace corvalith::store::testing
+}  // namespace corvalith::base::testing
