@@ -5,6 +5,7 @@
 #include "base/json/json.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "core/design_format_level.hpp"
 #include "core/design_layer_check.hpp"
 #include "core/design_look_check.hpp"
 #include "core/overlay.hpp"
@@ -40,15 +41,9 @@ Problem range(std::string_view path, std::int64_t v, std::int64_t min, std::int6
   return fmt::format("{}: must be {} to {}{}.", path, min, max, unit);
 }
 
-bool is_mark_layer(const Widget& w) {
-  if (w.kind != WidgetKind::Layer || !w.config.is_object()) return false;
-  const auto t = w.config.find("type");
-  return t != w.config.end() && t->is_string() && t->get_ref<const std::string&>() == "brand";
-}
-
 bool any_mark(const std::vector<Widget>& layers) {
   for (const auto& w : layers) {
-    if (is_mark_layer(w)) return true;
+    if (is_brand_mark_layer(w)) return true;
   }
   return false;
 }
