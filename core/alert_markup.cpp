@@ -9,7 +9,6 @@
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/custom_css.hpp"
-#include "core/fast_chars.hpp"
 #include "core/html_refs.hpp"
 
 namespace corvalith::core {
@@ -84,7 +83,7 @@ class Scanner {
   static MarkupRefusal problem(std::string message) { return MarkupProblem{std::move(message)}; }
 
   void take_char_into_buffer() {
-    const base::Utf8Step step = char_at(s_, p_);
+    const base::Utf8Step step = base::decode_utf8(s_, p_);
     buffer_.append(s_.substr(p_, step.size));
     p_ += step.size;
   }
@@ -118,7 +117,7 @@ class Scanner {
   // Byte size of the white-space character at `at`, or 0.
   std::size_t white_at(std::size_t at) const {
     if (at >= s_.size()) return 0;
-    const base::Utf8Step step = char_at(s_, at);
+    const base::Utf8Step step = base::decode_utf8(s_, at);
     return step.valid && base::is_white_space(step.scalar) ? step.size : 0;
   }
 
@@ -130,7 +129,7 @@ class Scanner {
   std::size_t run_to(std::size_t from, std::string_view stops) const {
     std::size_t at = from;
     while (at < s_.size() && stops.find(s_[at]) == std::string_view::npos && white_at(at) == 0) {
-      at += char_at(s_, at).size;
+      at += base::decode_utf8(s_, at).size;
     }
     return at;
   }

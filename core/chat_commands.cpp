@@ -14,24 +14,6 @@ namespace corvalith::core {
 
 namespace {
 
-// Pieces of `text` between runs of white space.
-std::vector<std::string_view> split_white(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = std::string_view::npos;
-  const base::Utf8Chars chars(text);
-  for (auto it = chars.begin(); it != chars.end(); ++it) {
-    const bool white = it.valid() && base::is_white_space(*it);
-    if (white) {
-      if (start != std::string_view::npos) out.push_back(text.substr(start, it.offset() - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = it.offset();
-    }
-  }
-  if (start != std::string_view::npos) out.push_back(text.substr(start));
-  return out;
-}
-
 bool names_command(const Command& c, std::string_view word) {
   if (base::eq_ignore_ascii_case(c.name, word)) return true;
   return std::any_of(c.aliases.begin(), c.aliases.end(),
@@ -82,7 +64,7 @@ std::string render_or_empty(std::string_view tpl, const TemplateValues& values) 
 std::optional<BangCommand> parse_bang_command(std::string_view text) {
   const std::string_view rest = base::trim_start(text);
   if (rest.empty() || rest[0] != '!') return std::nullopt;
-  const std::vector<std::string_view> tokens = split_white(rest);
+  const std::vector<std::string_view> tokens = base::split_white_space(rest);
   if (tokens.empty() || tokens[0].size() == 1) return std::nullopt;
   BangCommand out{tokens[0], {}};
   for (std::size_t i = 1; i < tokens.size() && out.args.size() < kMaxCommandArgs; ++i) out.args.push_back(tokens[i]);

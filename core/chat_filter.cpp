@@ -8,7 +8,6 @@
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
-#include "core/fast_chars.hpp"
 #include "core/link_finder.hpp"
 #include "core/text_fold.hpp"
 
@@ -127,12 +126,12 @@ std::optional<char32_t> char_before(std::string_view s, std::size_t pos) {
   if (pos == 0) return std::nullopt;
   std::size_t start = pos - 1;
   while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-  return char_at(s, start).scalar;
+  return base::decode_utf8(s, start).scalar;
 }
 
 std::optional<char32_t> char_from(std::string_view s, std::size_t pos) {
   if (pos >= s.size()) return std::nullopt;
-  return char_at(s, pos).scalar;
+  return base::decode_utf8(s, pos).scalar;
 }
 
 // `term` stands in `text` with no letter or digit right next to it.
@@ -241,7 +240,7 @@ bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool too_many_capitals(const CapsRule& rule, std::string_view text) {
   std::uint64_t letters = 0;
   std::uint64_t upper = 0;
-  for (char32_t c : FastChars(text)) {
+  for (char32_t c : base::Utf8Chars(text)) {
     const bool letter = is_ascii_letter(c) || (c >= 0xAA && base::is_alphabetic(c));
     if (!letter) continue;
     ++letters;
@@ -264,7 +263,7 @@ bool is_symbol(char32_t c) {
 bool too_many_symbols(const SymbolRule& rule, std::string_view text) {
   std::uint64_t chars = 0;
   std::uint64_t symbols = 0;
-  for (char32_t c : FastChars(text)) {
+  for (char32_t c : base::Utf8Chars(text)) {
     if (base::is_white_space(c)) continue;
     ++chars;
     if (is_symbol(c)) ++symbols;

@@ -7,7 +7,6 @@
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
-#include "core/fast_chars.hpp"
 #include "core/text_fold.hpp"
 
 namespace corvalith::core {
@@ -61,36 +60,19 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
   s = std::move(out);
 }
 
-// Pieces of `text` between runs of white space.
-std::vector<std::string_view> split_white(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = std::string_view::npos;
-  for (auto it = FastChars(text).begin(), end = FastChars(text).end(); it != end; ++it) {
-    const bool white = it.valid() && base::is_white_space(*it);
-    if (white) {
-      if (start != std::string_view::npos) out.push_back(text.substr(start, it.offset() - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = it.offset();
-    }
-  }
-  if (start != std::string_view::npos) out.push_back(text.substr(start));
-  return out;
-}
-
 // The last character of a text, or 0 for an empty one.
 char32_t last_char(std::string_view s) {
   if (s.empty()) return 0;
   std::size_t start = s.size() - 1;
   while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-  return char_at(s, start).scalar;
+  return base::decode_utf8(s, start).scalar;
 }
 
 // `s` cut after its last character that passes `keep`.
 template <class Keep>
 std::string_view cut_after_last(std::string_view s, Keep keep) {
   std::size_t end = 0;
-  for (auto it = FastChars(s).begin(), e = FastChars(s).end(); it != e; ++it) {
+  for (auto it = base::Utf8Chars(s).begin(), e = base::Utf8Chars(s).end(); it != e; ++it) {
     if (keep(*it)) end = it.offset() + it.size();
   }
   return s.substr(0, end);
@@ -138,7 +120,7 @@ std::optional<std::string> link_host(std::string_view token) {
   const auto keep = [](char32_t c) { return is_alnum(c) || c == U':' || c == U'.' || c == U'/'; };
   // Trim from both ends what cannot be part of an address.
   std::size_t begin = token.size();
-  for (auto it = FastChars(token).begin(), e = FastChars(token).end(); it != e; ++it) {
+  for (auto it = base::Utf8Chars(token).begin(), e = base::Utf8Chars(token).end(); it != e; ++it) {
     if (keep(*it)) {
       begin = it.offset();
       break;
@@ -184,7 +166,7 @@ std::vector<std::string> find_links(std::string_view text) {
   const std::string lowered = base::to_lower(clean_text(text));
   std::string t;
   t.reserve(lowered.size());
-  for (std::string_view piece : split_white(lowered)) {
+  for (std::string_view piece : base::split_white_space(lowered)) {
     if (!t.empty()) t.push_back(' ');
     t.append(piece);
   }
@@ -195,7 +177,7 @@ std::vector<std::string> find_links(std::string_view text) {
   for (std::string_view from : {"www . ", "www. "}) replace_all(t, from, "www.");
 
   // 3. A host split over two words is glued back together.
-  const std::vector<std::string_view> tokens = split_white(t);
+  const std::vector<std::string_view> tokens = base::split_white_space(t);
   std::string glued;
   if (tokens.size() < 2) {
     glued = t;
@@ -216,7 +198,7 @@ std::vector<std::string> find_links(std::string_view text) {
 
   // 4. Each word that reads as an address gives its host.
   std::vector<std::string> hosts;
-  for (std::string_view token : split_white(glued)) {
+  for (std::string_view token : base::split_white_space(glued)) {
     if (auto host = link_host(token)) hosts.push_back(std::move(*host));
   }
   return hosts;

@@ -12,7 +12,6 @@
 #include "base/text/whitespace.hpp"
 #include "core/digest_batch.hpp"
 #include "core/event_measures.hpp"
-#include "core/fast_chars.hpp"
 #include "core/link_finder.hpp"
 #include "core/lookalike.hpp"
 #include "core/text_fold.hpp"
@@ -41,25 +40,8 @@ constexpr TermDigest kLooseFragments[] = {
 
 constexpr std::size_t kLooseFragmentChars = 8;
 
-std::vector<std::string_view> split_white(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = std::string_view::npos;
-  const FastChars chars(text);
-  for (auto it = chars.begin(); it != chars.end(); ++it) {
-    const bool white = it.valid() && base::is_white_space(*it);
-    if (white) {
-      if (start != std::string_view::npos) out.push_back(text.substr(start, it.offset() - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = it.offset();
-    }
-  }
-  if (start != std::string_view::npos) out.push_back(text.substr(start));
-  return out;
-}
-
 bool has_alnum(std::string_view s) {
-  for (char32_t c : FastChars(s)) {
+  for (char32_t c : base::Utf8Chars(s)) {
     if (base::is_alphanumeric(c)) return true;
   }
   return false;
@@ -69,7 +51,7 @@ void push_space(std::string& s) {
   if (s.empty()) return;
   std::size_t start = s.size() - 1;
   while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-  const base::Utf8Step last = char_at(s, start);
+  const base::Utf8Step last = base::decode_utf8(s, start);
   if (last.valid && base::is_white_space(last.scalar)) return;
   s.push_back(' ');
 }
@@ -80,7 +62,7 @@ std::string cut_runs_to_three(std::string_view s) {
   out.reserve(s.size());
   char32_t prev = 0;
   int run = 0;
-  for (auto it = FastChars(s).begin(), end = FastChars(s).end(); it != end; ++it) {
+  for (auto it = base::Utf8Chars(s).begin(), end = base::Utf8Chars(s).end(); it != end; ++it) {
     run = (run > 0 && *it == prev) ? run + 1 : 1;
     prev = *it;
     if (run <= 3) out.append(s.substr(it.offset(), it.size()));
@@ -114,7 +96,7 @@ std::string raw_key(std::string_view token) {
     return key;
   }
   std::string lowered;
-  for (char32_t c : FastChars(token)) {
+  for (char32_t c : base::Utf8Chars(token)) {
     if (c >= 0x80 && c < 0xC0) {
       base::append_utf8(lowered, c);
     } else {
@@ -122,7 +104,7 @@ std::string raw_key(std::string_view token) {
     }
   }
   std::string key;
-  for (char32_t c : FastChars(lowered)) {
+  for (char32_t c : base::Utf8Chars(lowered)) {
     const char32_t f = fold_lookalike(c);
     if (base::is_alphanumeric(f)) base::append_utf8(key, f);
   }
@@ -246,7 +228,7 @@ std::vector<std::size_t> boundaries(std::string_view s) {
     for (std::size_t i = 0; i <= s.size(); ++i) out[i] = i;
     return out;
   }
-  for (auto it = FastChars(s).begin(), end = FastChars(s).end(); it != end; ++it) out.push_back(it.offset());
+  for (auto it = base::Utf8Chars(s).begin(), end = base::Utf8Chars(s).end(); it != end; ++it) out.push_back(it.offset());
   out.push_back(s.size());
   return out;
 }
@@ -379,7 +361,7 @@ std::string speakable_text(std::string_view text, std::uint64_t limit) {
   const std::string safe = speech_safe_text(text);
   std::string out;
   std::uint64_t chars = 0;
-  for (std::string_view token : split_white(safe)) {
+  for (std::string_view token : base::split_white_space(safe)) {
     auto word = speakable_word(token);
     if (!word) continue;
     const std::uint64_t n = base::count_chars(*word) + (out.empty() ? 0 : 1);
@@ -393,7 +375,7 @@ std::string speakable_text(std::string_view text, std::uint64_t limit) {
 
 bool is_emote_or_repeat_spam(std::string_view text, std::uint64_t emotes) {
   if (emotes > 5) return true;
-  const std::vector<std::string_view> tokens = split_white(text);
+  const std::vector<std::string_view> tokens = base::split_white_space(text);
   std::vector<std::string> words;
   std::uint64_t noise_tokens = 0;
   for (std::string_view t : tokens) {
@@ -435,7 +417,7 @@ bool contains_blocked_content(std::string_view text) {
 bool contains_blocked_content(std::string_view text, const BlockedTermPair& strict, const BlockedTermPair& loose) {
   const std::string cleaned = clean_text(text);
   std::vector<std::string> keys;
-  for (std::string_view token : split_white(cleaned)) {
+  for (std::string_view token : base::split_white_space(cleaned)) {
     std::string k = raw_key(token);
     if (!k.empty()) keys.push_back(std::move(k));
   }
@@ -450,9 +432,9 @@ bool contains_blocked_content(std::string_view text, const BlockedTermPair& stri
 
 std::vector<std::string> alnum_words(std::string_view text) {
   std::vector<std::string> out;
-  for (std::string_view token : split_white(text)) {
+  for (std::string_view token : base::split_white_space(text)) {
     std::string w;
-    for (char32_t c : FastChars(token)) {
+    for (char32_t c : base::Utf8Chars(token)) {
       if (base::is_alphanumeric(c)) base::append_utf8(w, c);
     }
     if (!w.empty()) out.push_back(std::move(w));
@@ -462,7 +444,7 @@ std::vector<std::string> alnum_words(std::string_view text) {
 
 std::vector<std::string_view> non_email_tokens(std::string_view text) {
   std::vector<std::string_view> out;
-  for (std::string_view token : split_white(text)) {
+  for (std::string_view token : base::split_white_space(text)) {
     if (!is_email(token)) out.push_back(token);
   }
   return out;
@@ -471,7 +453,7 @@ std::vector<std::string_view> non_email_tokens(std::string_view text) {
 std::vector<std::string_view> split_on_space_or_control(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = std::string_view::npos;
-  const FastChars chars(text);
+  const base::Utf8Chars chars(text);
   for (auto it = chars.begin(); it != chars.end(); ++it) {
     const bool sep = it.valid() && (base::is_white_space(*it) || base::is_control(*it));
     if (sep) {

@@ -4,7 +4,6 @@
 
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
-#include "core/fast_chars.hpp"
 #include "core/lookalike.hpp"
 
 namespace corvalith::core {
@@ -44,7 +43,7 @@ std::string clean_text(std::string_view text) {
   const std::string decomposed = base::nfkd(text);
   std::string out;
   out.reserve(decomposed.size());
-  for (char32_t c : FastChars(decomposed)) {
+  for (char32_t c : base::Utf8Chars(decomposed)) {
     if (is_hiding_char(c) || is_dropped_control(c)) continue;
     base::append_utf8(out, c);
   }
@@ -100,12 +99,12 @@ std::string normalize_words(std::string_view text) {
   const std::string decomposed = base::nfkd(text);
   std::string lowered;
   lowered.reserve(decomposed.size());
-  for (char32_t c : FastChars(decomposed)) append_word_lower(lowered, c);
+  for (char32_t c : base::Utf8Chars(decomposed)) append_word_lower(lowered, c);
 
   // Words: maximal runs of letters and digits after the look-alike fold.
   std::vector<std::u32string> words;
   std::u32string current;
-  for (char32_t c : FastChars(lowered)) {
+  for (char32_t c : base::Utf8Chars(lowered)) {
     if (is_hiding_char(c)) continue;
     const char32_t f = fold_lookalike(c);
     if (base::is_alphanumeric(f)) {

@@ -36,7 +36,7 @@ std::size_t valid_prefix_size(std::string_view text) noexcept {
 
 }  // namespace
 
-Utf8Step decode_utf8(std::string_view text, std::size_t pos) noexcept {
+Utf8Step detail::decode_utf8_multibyte(std::string_view text, std::size_t pos) noexcept {
   if (pos >= text.size()) return {};
   const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
   const std::size_t left = text.size() - pos;

@@ -23,9 +23,21 @@ struct Utf8Step {
   bool valid = false;
 };
 
+namespace detail {
+Utf8Step decode_utf8_multibyte(std::string_view text, std::size_t pos) noexcept;
+}  // namespace detail
+
 // Decodes the character that starts at byte `pos`; an ill-formed subpart gives
-// U+FFFD, `valid` false and the subpart's length (at least 1).
-Utf8Step decode_utf8(std::string_view text, std::size_t pos) noexcept;
+// U+FFFD, `valid` false and the subpart's length (at least 1). ASCII is taken
+// inline: chat lines, names and most other texts are mostly ASCII, and loops
+// over every character of them should not pay for a call per byte.
+inline Utf8Step decode_utf8(std::string_view text, std::size_t pos) noexcept {
+  if (pos < text.size()) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) return {b, 1, true};
+  }
+  return detail::decode_utf8_multibyte(text, pos);
+}
 
 bool valid_utf8(std::string_view text) noexcept;
 

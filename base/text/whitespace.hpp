@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace corvalith::base {
 
@@ -29,5 +30,9 @@ constexpr bool is_control(char32_t c) noexcept {
 std::string_view trim(std::string_view text) noexcept;
 std::string_view trim_start(std::string_view text) noexcept;
 std::string_view trim_end(std::string_view text) noexcept;
+
+// The pieces of `text` between runs of white space, as views into it: «  a b\u3000c » gives «a», «b», «c».
+// Ill-formed bytes are not white space.
+std::vector<std::string_view> split_white_space(std::string_view text);
 
 }  // namespace corvalith::base

@@ -67,5 +67,26 @@ TEST(Trim, LongRunsOfWhiteSpace) {
   EXPECT_EQ(trim(text), "");
 }
 
+TEST(SplitWhiteSpace, PiecesBetweenRuns) {
+  using Pieces = std::vector<std::string_view>;
+  struct Case {
+    std::string_view text;
+    Pieces want;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" \t\n ", {}},
+      {"one", {"one"}},
+      {"  !so  deaths\t+1 ", {"!so", "deaths", "+1"}},
+      {"a\xC2\xA0" "b\xE3\x80\x80" "c", {"a", "b", "c"}},   // U+00A0, U+3000
+      {"a\xE2\x80\x8B" "b", {"a\xE2\x80\x8B" "b"}},         // U+200B is not white space
+      {"x \xC2 y", {"x", "\xC2", "y"}},                       // an ill-formed byte is a piece of its own
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(split_white_space(c.text), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace corvalith::base
