@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/text/ascii.hpp"
+#include "base/text/decimal.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
@@ -135,25 +136,6 @@ std::expected<std::string, CommandOutcome> run_chat_command(std::span<const Comm
 
 namespace {
 
-// A signed decimal number with at most one leading sign; none when it does
-// not read or overflows.
-std::optional<std::int64_t> read_signed(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  std::int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, negative ? -(c - '0') : (c - '0'), &v)) {
-      return std::nullopt;
-    }
-  }
-  return v;
-}
-
 }  // namespace
 
 std::optional<PointsCommand> parse_points_command(const LoyaltyConfig& config, std::string_view text) {
@@ -171,7 +153,7 @@ std::optional<PointsCommand> parse_points_command(const LoyaltyConfig& config, s
   for (char c : bang->args[1]) {
     if (c != ',' && c != '_') digits.push_back(c);
   }
-  const auto amount = read_signed(digits);
+  const auto amount = base::parse_signed_decimal(digits);
   if (target.empty() || !amount || *amount < 1 || *amount > kMaxPointsChange) return usage;
   if (add) return PointsCommand::Add{base::to_lower(target), *amount};
   return PointsCommand::Remove{base::to_lower(target), *amount};

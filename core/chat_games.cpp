@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/decimal.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
@@ -43,30 +44,11 @@ std::optional<std::uint32_t> read_u32(std::string_view s) {
   return static_cast<std::uint32_t>(v);
 }
 
-// A signed decimal number with at most one leading sign; none when it does
-// not read or overflows.
-std::optional<std::int64_t> read_i64(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  std::int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, negative ? -(c - '0') : (c - '0'), &v)) {
-      return std::nullopt;
-    }
-  }
-  return v;
-}
-
 // A trimmed signed number of magnitude at most 1,000,000,000; `fallback`
 // without a word.
 std::optional<std::int64_t> amount_word(std::optional<std::string_view> word, std::int64_t fallback) {
   if (!word) return fallback;
-  const auto v = read_i64(base::trim(*word));
+  const auto v = base::parse_signed_decimal(base::trim(*word));
   if (!v || *v > kMaxCounterStep || *v < -kMaxCounterStep) return std::nullopt;
   return v;
 }
@@ -87,7 +69,7 @@ std::pair<std::string_view, std::string_view> first_word(std::string_view s) {
 
 std::optional<std::int64_t> positive_number(std::string_view s) {
   while (s.starts_with('#')) s.remove_prefix(1);
-  const auto v = read_i64(s);
+  const auto v = base::parse_signed_decimal(s);
   if (!v || *v < 1) return std::nullopt;
   return v;
 }
@@ -203,7 +185,7 @@ CounterOp parse_counter_op(std::span<const std::string_view> args) {
     return v ? CounterOp(CounterOp::Set{*v}) : CounterOp(CounterOp::Invalid{});
   }
   if (w.size() > 1 && (w[0] == '+' || w[0] == '-')) {
-    auto v = read_i64(w);
+    auto v = base::parse_signed_decimal(w);
     if (v && magnitude(*v) <= kMaxCounterStep) return CounterOp::Adjust{*v};
     return CounterOp::Invalid{};
   }
@@ -222,7 +204,7 @@ BetResult parse_bet(std::optional<std::string_view> word, std::int64_t balance, 
   } else if (w.ends_with('%')) {
     std::string_view n = w;
     while (n.ends_with('%')) n.remove_suffix(1);
-    const auto pct = read_i64(n);
+    const auto pct = base::parse_signed_decimal(n);
     if (!pct || *pct < 1 || *pct > 100) return BetResult::Invalid{};
     std::int64_t product = 0;
     if (__builtin_mul_overflow(balance, *pct, &product)) product = balance < 0 ? INT64_MIN : INT64_MAX;
@@ -232,7 +214,7 @@ BetResult parse_bet(std::optional<std::string_view> word, std::int64_t balance, 
     for (char c : w) {
       if (c != ',') digits.push_back(c);
     }
-    const auto v = read_i64(digits);
+    const auto v = base::parse_signed_decimal(digits);
     if (!v) return BetResult::Invalid{};
     amount = *v;
   }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/decimal.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/variation_choice.hpp"
 
@@ -92,21 +93,9 @@ std::string count_text(std::uint64_t count, std::string_view singular, std::stri
 
 std::optional<std::int64_t> whole_number_argument(std::optional<std::string_view> argument, std::int64_t fallback) {
   if (!argument) return fallback;
-  std::string_view a = base::trim(*argument);
-  if (a.empty()) return std::nullopt;
-  bool negative = false;
-  if (a.front() == '+' || a.front() == '-') {
-    negative = a.front() == '-';
-    a.remove_prefix(1);
-    if (a.empty()) return std::nullopt;
-  }
-  std::int64_t value = 0;
-  for (char c : a) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, c - '0', &value)) return std::nullopt;
-    if (value > 1'000'000'000) return std::nullopt;
-  }
-  return negative ? -value : value;
+  const auto value = base::parse_signed_decimal(base::trim(*argument));
+  if (!value || *value > 1'000'000'000 || *value < -1'000'000'000) return std::nullopt;
+  return value;
 }
 
 void timestamp_line(std::string& out, std::int64_t offset_ms, std::string_view label) {
