@@ -5,22 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/sha256_constants.hpp"
+
 namespace corvalith::core {
 
 namespace {
-
-constexpr std::uint32_t kRound[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
-};
-constexpr std::uint32_t kInit[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
 // Texts of up to 55 bytes fit one padded block.
 constexpr std::size_t kOneBlock = 55;
@@ -66,15 +55,15 @@ __attribute__((target("avx2"))) void eight_lanes(const std::string_view* in, std
     const __m256i s1 = _mm256_xor_si256(_mm256_xor_si256(rotr(w[t - 2], 17), rotr(w[t - 2], 19)), _mm256_srli_epi32(w[t - 2], 10));
     w[t] = _mm256_add_epi32(_mm256_add_epi32(w[t - 16], s0), _mm256_add_epi32(w[t - 7], s1));
   }
-  __m256i a = _mm256_set1_epi32(static_cast<int>(kInit[0])), b = _mm256_set1_epi32(static_cast<int>(kInit[1]));
-  __m256i c = _mm256_set1_epi32(static_cast<int>(kInit[2])), d = _mm256_set1_epi32(static_cast<int>(kInit[3]));
-  __m256i e = _mm256_set1_epi32(static_cast<int>(kInit[4])), f = _mm256_set1_epi32(static_cast<int>(kInit[5]));
-  __m256i g = _mm256_set1_epi32(static_cast<int>(kInit[6])), h = _mm256_set1_epi32(static_cast<int>(kInit[7]));
+  __m256i a = _mm256_set1_epi32(static_cast<int>(kSha256Init[0])), b = _mm256_set1_epi32(static_cast<int>(kSha256Init[1]));
+  __m256i c = _mm256_set1_epi32(static_cast<int>(kSha256Init[2])), d = _mm256_set1_epi32(static_cast<int>(kSha256Init[3]));
+  __m256i e = _mm256_set1_epi32(static_cast<int>(kSha256Init[4])), f = _mm256_set1_epi32(static_cast<int>(kSha256Init[5]));
+  __m256i g = _mm256_set1_epi32(static_cast<int>(kSha256Init[6])), h = _mm256_set1_epi32(static_cast<int>(kSha256Init[7]));
   for (int t = 0; t < 64; ++t) {
     const __m256i s1 = _mm256_xor_si256(_mm256_xor_si256(rotr(e, 6), rotr(e, 11)), rotr(e, 25));
     const __m256i ch = _mm256_xor_si256(_mm256_and_si256(e, f), _mm256_andnot_si256(e, g));
     const __m256i t1 = _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(h, s1), _mm256_add_epi32(ch, w[t])),
-                                        _mm256_set1_epi32(static_cast<int>(kRound[t])));
+                                        _mm256_set1_epi32(static_cast<int>(kSha256Round[t])));
     const __m256i s0 = _mm256_xor_si256(_mm256_xor_si256(rotr(a, 2), rotr(a, 13)), rotr(a, 22));
     const __m256i maj = _mm256_xor_si256(_mm256_xor_si256(_mm256_and_si256(a, b), _mm256_and_si256(a, c)), _mm256_and_si256(b, c));
     h = g;
@@ -87,10 +76,10 @@ __attribute__((target("avx2"))) void eight_lanes(const std::string_view* in, std
     a = _mm256_add_epi32(t1, _mm256_add_epi32(s0, maj));
   }
   alignas(32) std::uint32_t ha[8], hb[8], hc[8], hd[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(ha), _mm256_add_epi32(a, _mm256_set1_epi32(static_cast<int>(kInit[0]))));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(hb), _mm256_add_epi32(b, _mm256_set1_epi32(static_cast<int>(kInit[1]))));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(hc), _mm256_add_epi32(c, _mm256_set1_epi32(static_cast<int>(kInit[2]))));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(hd), _mm256_add_epi32(d, _mm256_set1_epi32(static_cast<int>(kInit[3]))));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(ha), _mm256_add_epi32(a, _mm256_set1_epi32(static_cast<int>(kSha256Init[0]))));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(hb), _mm256_add_epi32(b, _mm256_set1_epi32(static_cast<int>(kSha256Init[1]))));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(hc), _mm256_add_epi32(c, _mm256_set1_epi32(static_cast<int>(kSha256Init[2]))));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(hd), _mm256_add_epi32(d, _mm256_set1_epi32(static_cast<int>(kSha256Init[3]))));
   for (std::size_t lane = 0; lane < n; ++lane) {
     const std::uint32_t four[4] = {ha[lane], hb[lane], hc[lane], hd[lane]};
     store_digest(out[lane], four);
