@@ -7,6 +7,7 @@
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/chat_text.hpp"
+#include "core/collapse_whitespace.hpp"
 #include "core/number_words.hpp"
 
 namespace corvalith::core {
@@ -32,22 +33,6 @@ CORVALITH_JSON_RECORD_FORM(GiveawaySummary, "GiveawaySummary", field("id", &Give
 
 namespace {
 
-// Words split at Unicode white space, joined with single spaces.
-std::string join_words(std::string_view text) {
-  std::string out;
-  bool gap = false;
-  for (auto it = base::Utf8Chars(text).begin(), end = base::Utf8Chars(text).end(); it != end; ++it) {
-    if (base::is_white_space(*it)) {
-      gap = true;
-      continue;
-    }
-    if (gap && !out.empty()) out += ' ';
-    gap = false;
-    out += text.substr(it.offset(), it.size());
-  }
-  return out;
-}
-
 bool valid_keyword(std::string_view k) {
   if (k.size() < 2 || k.size() > 33 || k.front() != '!') return false;
   for (auto it = base::Utf8Chars(k.substr(1)).begin(), end = base::Utf8Chars(k.substr(1)).end(); it != end; ++it) {
@@ -67,7 +52,7 @@ GiveawayEntrant entrant_of(const GiveawayEntry& e) {
 std::expected<GiveawayRequest, std::string> normalize_giveaway_start(std::string_view prize, std::string_view keyword,
                                                                      std::uint64_t cost, bool subscriber_bonus) {
   GiveawayRequest r;
-  r.prize = join_words(prize);
+  r.prize = collapse_whitespace(prize);
   const auto n = base::count_chars(r.prize);
   if (n == 0 || n > 100) return std::unexpected("prize: say what they can win, in 1 to 100 characters.");
   r.keyword = base::to_lower(base::trim(keyword));
