@@ -37,10 +37,6 @@ bool text_anim_needs_format_3(const json::Value& config) {
   return loop && *loop != "none";
 }
 
-bool is_brand_mark_layer(const Widget& widget) {
-  if (widget.kind != WidgetKind::Layer) return false;
-  const auto* type = text_member(widget.config, "type");
-  return type && *type == "brand";
-}
+bool is_brand_mark_layer(const Widget& widget) { return layer_type(widget) == "brand"; }
 
 }  // namespace corvalith::core

@@ -62,14 +62,6 @@ struct ErrorText {
   }
 };
 
-// The "type" of a layer widget's settings, when it has one.
-std::string_view layer_type(const Widget& w) {
-  if (w.kind != WidgetKind::Layer || !w.config.is_object()) return {};
-  const auto it = w.config.find("type");
-  if (it == w.config.end() || !it->is_string()) return {};
-  return it->get_ref<const std::string&>();
-}
-
 }  // namespace
 
 std::string core_validation_error_fmt(const OverlayError& e) {

@@ -16,15 +16,7 @@ namespace {
 
 Widget preset_widget(std::string id, WidgetKind kind, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                      std::string_view config) {
-  Widget out;
-  out.id = std::move(id);
-  out.kind = kind;
-  out.x = x;
-  out.y = y;
-  out.w = w;
-  out.h = h;
-  out.config = json::parse_value(config).value();
-  return out;
+  return new_widget(std::move(id), kind, x, y, w, h, json::parse_value(config).value());
 }
 
 Widget alert_box() {
@@ -70,14 +62,8 @@ std::pair<std::int64_t, std::int64_t> scale_axis(std::int64_t pos, std::int64_t 
   return {start, right - start};
 }
 
-std::string layer_type(const Widget& w) {
-  if (w.kind != WidgetKind::Layer || !w.config.is_object()) return {};
-  const auto t = w.config.find("type");
-  return t != w.config.end() && t->is_string() ? t->get<std::string>() : std::string();
-}
-
 bool is_picture(const Widget& w) {
-  const std::string t = layer_type(w);
+  const std::string_view t = layer_type(w);
   return t == "image" || t == "video" || t == "brand" || t == "webcam";
 }
 
@@ -94,7 +80,7 @@ std::optional<TextSize> text_size_of(const Widget& w) {
     case WidgetKind::EmoteWall: return TextSize{"size", 24, 128};
     case WidgetKind::ChatHighlight: return TextSize{"font_size", 14, 48};
     case WidgetKind::Layer: {
-      const std::string t = layer_type(w);
+      const std::string_view t = layer_type(w);
       if (t == "text") return TextSize{"size", 6, 400};
       if (t == "music") return TextSize{"title_size", 8, 160};
       return std::nullopt;

@@ -41,4 +41,11 @@ Widget new_widget(std::string id, WidgetKind kind, std::int32_t x, std::int32_t 
   return wd;
 }
 
+std::string_view layer_type(const Widget& widget) {
+  if (widget.kind != WidgetKind::Layer || !widget.config.is_object()) return {};
+  const auto it = widget.config.find("type");
+  if (it == widget.config.end() || !it->is_string()) return {};
+  return it->get_ref<const std::string&>();
+}
+
 }  // namespace corvalith::core

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json/declare.hpp"
@@ -50,5 +51,9 @@ json::Result<std::vector<Widget>> widget_list_from_json(std::string_view text);
 
 Widget new_widget(std::string id, WidgetKind kind, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                   json::Value config);
+
+// The "type" of a layer widget's settings ("image", "brand", ...); empty for
+// other widgets and for a layer without one.
+std::string_view layer_type(const Widget& widget);
 
 }  // namespace corvalith::core
