@@ -28,15 +28,7 @@ std::optional<std::string> content_message(const std::optional<Content>& c) {
 }  // namespace
 
 std::string moment_message_text(std::string_view text) {
-  std::string spaced;
-  spaced.reserve(text.size());
-  for (auto it = base::Utf8Chars(text).begin(), end = base::Utf8Chars(text).end(); it != end; ++it) {
-    if (it.valid() && base::is_control(*it)) {
-      spaced.push_back(' ');
-    } else {
-      spaced.append(text.substr(it.offset(), it.size()));
-    }
-  }
+  const std::string spaced = base::controls_to_spaces(text);
   const std::string_view t = base::trim(spaced);
   if (base::count_chars(t) <= 200) return std::string(t);
   return std::string(base::take_chars(t, 199)) + "\u2026";

@@ -71,15 +71,7 @@ std::string_view platform_name(Platform p) noexcept {
 }
 
 std::string sanitize_chat_text(std::string_view text) {
-  std::string spaced;
-  spaced.reserve(text.size());
-  for (auto it = base::Utf8Chars(text).begin(), end = base::Utf8Chars(text).end(); it != end; ++it) {
-    if (it.valid() && base::is_control(*it)) {
-      spaced.push_back(' ');
-    } else {
-      spaced.append(text.substr(it.offset(), it.size()));
-    }
-  }
+  const std::string spaced = base::controls_to_spaces(text);
   std::string_view t = base::trim(spaced);
   while (t.starts_with('.') || t.starts_with('/')) t = base::trim_start(t.substr(1));
   return std::string(base::take_chars(t, kChatTextMaxChars));

@@ -21,15 +21,10 @@ std::string timecode(std::int64_t offset_ms) {
 
 // Control characters (and `extra`) as spaces.
 std::string spaced(std::string_view text, std::string_view extra = {}) {
-  std::string out;
-  out.reserve(text.size());
-  for (auto it = base::Utf8Chars(text).begin(), end = base::Utf8Chars(text).end(); it != end; ++it) {
-    const bool blank = (it.valid() && base::is_control(*it)) || (*it < 0x80 && extra.find(static_cast<char>(*it)) != std::string_view::npos);
-    if (blank) {
-      out.push_back(' ');
-    } else {
-      out.append(text.substr(it.offset(), it.size()));
-    }
+  std::string out = base::controls_to_spaces(text);
+  // `extra` is ASCII, and no byte of a longer character is.
+  for (char& c : out) {
+    if (extra.find(c) != std::string_view::npos) c = ' ';
   }
   return out;
 }

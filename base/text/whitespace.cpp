@@ -65,4 +65,18 @@ std::vector<std::string_view> split_white_space(std::string_view text) {
   return out;
 }
 
+std::string controls_to_spaces(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const Utf8Chars chars(text);
+  for (auto it = chars.begin(); it != chars.end(); ++it) {
+    if (it.valid() && is_control(*it)) {
+      out.push_back(' ');
+    } else {
+      out.append(text.substr(it.offset(), it.size()));
+    }
+  }
+  return out;
+}
+
 }  // namespace corvalith::base

@@ -3,6 +3,7 @@
 // bytes in place: they are not white space.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +35,9 @@ std::string_view trim_end(std::string_view text) noexcept;
 // The pieces of `text` between runs of white space, as views into it: «  a b\u3000c » gives «a», «b», «c».
 // Ill-formed bytes are not white space.
 std::vector<std::string_view> split_white_space(std::string_view text);
+
+// The text with every control character (below) turned into one space; other
+// characters, ill-formed bytes included, are copied unchanged.
+std::string controls_to_spaces(std::string_view text);
 
 }  // namespace corvalith::base

@@ -88,5 +88,25 @@ TEST(SplitWhiteSpace, PiecesBetweenRuns) {
   }
 }
 
+TEST(ControlsToSpaces, EachControlCharacterIsOneSpace) {
+  struct Case {
+    std::string_view text;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"a\tb\r\nc", "a b  c"},
+      {std::string_view("a\0b", 3), "a b"},
+      {"x\x7Fy\xC2\x85z\xC2\x9F", "x y z "},      // U+007F, U+0085, U+009F
+      {"\xC2\xA0\xE3\x80\x80", "\xC2\xA0\xE3\x80\x80"},  // white space that is not a control stays
+      {"a\xC2" "b\x80", "a\xC2" "b\x80"},            // ill-formed bytes stay
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(controls_to_spaces(c.text), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace corvalith::base
