@@ -1,13 +1,10 @@
 #include "store/backup/restore.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "store/archive/zip_writer.hpp"
 #include "store/backup/backup_list.hpp"
 #include "store/db/backup.hpp"
 #include "store/db/database.hpp"
@@ -16,15 +13,6 @@
 namespace corvalith::store {
 
 namespace {
-
-std::error_code sync_existing_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return {errno, std::system_category()};
-  std::error_code ec;
-  if (::fsync(fd) != 0) ec = {errno, std::system_category()};
-  if (::close(fd) != 0 && !ec) ec = {errno, std::system_category()};
-  return ec;
-}
 
 std::filesystem::path with_suffix(const std::filesystem::path& p, std::string_view suffix) {
   std::filesystem::path out = p;
@@ -56,7 +44,7 @@ StoreResult<std::optional<std::string>> restore_on_start(const std::filesystem::
   std::filesystem::copy_file(data_folder / kBackupsFolder / (id + ".db"), restoring,
                              std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) return std::unexpected(StoreError::file(ec));
-  if (auto e = sync_existing_file(restoring)) return std::unexpected(StoreError::file(e));
+  if (auto e = sync_file(restoring)) return std::unexpected(StoreError::file(e));
 
   if (std::filesystem::exists(database, ec)) {
     auto current = Connection::open(database);
