@@ -451,20 +451,7 @@ std::vector<std::string_view> non_email_tokens(std::string_view text) {
 }
 
 std::vector<std::string_view> split_on_space_or_control(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = std::string_view::npos;
-  const base::Utf8Chars chars(text);
-  for (auto it = chars.begin(); it != chars.end(); ++it) {
-    const bool sep = it.valid() && (base::is_white_space(*it) || base::is_control(*it));
-    if (sep) {
-      if (start != std::string_view::npos) out.push_back(text.substr(start, it.offset() - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = it.offset();
-    }
-  }
-  if (start != std::string_view::npos) out.push_back(text.substr(start));
-  return out;
+  return base::split_where(text, [](char32_t c) { return base::is_white_space(c) || base::is_control(c); });
 }
 
 TtsDecision event_tts_decision(const TtsPolicy& policy, const FilterConfig& filter, const Event& event) {

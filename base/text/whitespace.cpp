@@ -49,20 +49,7 @@ std::string_view trim_end(std::string_view text) noexcept {
 std::string_view trim(std::string_view text) noexcept { return trim_end(trim_start(text)); }
 
 std::vector<std::string_view> split_white_space(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = std::string_view::npos;
-  const Utf8Chars chars(text);
-  for (auto it = chars.begin(); it != chars.end(); ++it) {
-    const bool white = it.valid() && is_white_space(*it);
-    if (white) {
-      if (start != std::string_view::npos) out.push_back(text.substr(start, it.offset() - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = it.offset();
-    }
-  }
-  if (start != std::string_view::npos) out.push_back(text.substr(start));
-  return out;
+  return split_where(text, [](char32_t c) { return is_white_space(c); });
 }
 
 std::string controls_to_spaces(std::string_view text) {

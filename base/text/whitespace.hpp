@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text/utf8.hpp"
+
 namespace corvalith::base {
 
 // The White_Space property. The set has been stable for many Unicode
@@ -32,8 +34,26 @@ std::string_view trim(std::string_view text) noexcept;
 std::string_view trim_start(std::string_view text) noexcept;
 std::string_view trim_end(std::string_view text) noexcept;
 
-// The pieces of `text` between runs of white space, as views into it: «  a b\u3000c » gives «a», «b», «c».
-// Ill-formed bytes are not white space.
+// The pieces of `text` between runs of the characters `is_separator` takes,
+// as views into it. Ill-formed bytes are never separators.
+template <class IsSeparator>
+std::vector<std::string_view> split_where(std::string_view text, IsSeparator is_separator) {
+  std::vector<std::string_view> out;
+  std::size_t start = std::string_view::npos;
+  const Utf8Chars chars(text);
+  for (auto it = chars.begin(); it != chars.end(); ++it) {
+    if (it.valid() && is_separator(*it)) {
+      if (start != std::string_view::npos) out.push_back(text.substr(start, it.offset() - start));
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = it.offset();
+    }
+  }
+  if (start != std::string_view::npos) out.push_back(text.substr(start));
+  return out;
+}
+
+// The pieces between runs of white space: «  a b\u3000c » gives «a», «b», «c».
 std::vector<std::string_view> split_white_space(std::string_view text);
 
 // The text with every control character (below) turned into one space; other

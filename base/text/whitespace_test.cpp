@@ -86,6 +86,8 @@ TEST(SplitWhiteSpace, PiecesBetweenRuns) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
     EXPECT_EQ(split_white_space(c.text), c.want);
   }
+  const auto commas = split_where(",a,,b c,", [](char32_t c) { return c == U','; });
+  EXPECT_EQ(commas, (Pieces{"a", "b c"}));
 }
 
 TEST(ControlsToSpaces, EachControlCharacterIsOneSpace) {
