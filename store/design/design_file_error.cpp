@@ -1,6 +1,10 @@
 #include "store/design/design_file_error.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
+
+#include "base/json/json.hpp"
 
 namespace corvalith::store {
 
@@ -37,6 +41,28 @@ std::string fmt_design_file_error(const DesignFileError& e) {
           [](const E::TooLarge& t) { return t.text; },
       },
       e.value);
+}
+
+DesignFileError design_read_failure(std::string_view bytes, std::string_view entry, const json::Error& error) {
+  auto value = json::parse_value(bytes);
+  if (value && value->is_object()) {
+    auto schema = value->find("schema");
+    if (schema != value->end() && schema->is_number_unsigned() && schema->get<std::uint64_t>() > 3) {
+      const auto n = std::min<std::uint64_t>(schema->get<std::uint64_t>(), 4294967295u);
+      return {DesignFileError::TooNew{static_cast<std::uint32_t>(n)}};
+    }
+  }
+  return {DesignFileError::Invalid{fmt::format("{} can't be read: {}.", entry, json::to_text(error))}};
+}
+
+std::optional<DesignFileError> design_check_failure(std::string_view entry, const core::DesignCheck& check) {
+  if (const auto* newer = std::get_if<core::design_check::TooNew>(&check)) {
+    return DesignFileError{DesignFileError::TooNew{newer->schema}};
+  }
+  if (const auto* refused = std::get_if<core::design_check::Invalid>(&check)) {
+    return DesignFileError{DesignFileError::Invalid{fmt::format("{}: {}", entry, refused->message)}};
+  }
+  return std::nullopt;
 }
 
 StoreError design_write_error(const ZipWriteError& e) {

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
+#include "base/json/error.hpp"
+#include "core/design_check.hpp"
 #include "store/archive/zip_writer.hpp"
 #include "store/db/store_error.hpp"
 
@@ -24,6 +28,13 @@ struct DesignFileError {
 };
 
 std::string fmt_design_file_error(const DesignFileError& e);
+
+// A design entry that doesn't read as a design: made by a newer program when
+// its "schema" is a whole number above 3, else "{entry} can't be read: {error}.".
+DesignFileError design_read_failure(std::string_view bytes, std::string_view entry, const json::Error& error);
+
+// A design the design check refuses: newer, or "{entry}: {message}"; none when it passes.
+std::optional<DesignFileError> design_check_failure(std::string_view entry, const core::DesignCheck& check);
 
 // The writer's failure as the store's file error: "file error: the design
 // file couldn't be written: ...".
