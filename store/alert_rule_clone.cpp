@@ -14,6 +14,7 @@
 #include "core/widget.hpp"
 #include "store/db/try.hpp"
 #include "store/tables/alert_rules.hpp"
+#include "store/tables/alert_rule_widgets.hpp"
 
 namespace corvalith::store {
 
@@ -28,43 +29,6 @@ bool contains(std::span<const std::string> list, std::string_view s) {
 bool has_control(std::string_view s) {
   for (char32_t c : base::Utf8Chars(s)) {
     if (base::is_control(c)) return true;
-  }
-  return false;
-}
-
-// New ids go into an alerts widget that lists the old one; true when it changed.
-bool add_ids(core::WidgetKind kind, json::Value& config, std::string_view old_id, std::span<const std::string> new_ids) {
-  if (kind != core::WidgetKind::Alerts || !config.is_object()) return false;
-  const auto list = config.find("rule_ids");
-  if (list == config.end() || !list->is_array()) return false;
-  const auto listed = [&](std::string_view id) {
-    return std::any_of(list->begin(), list->end(), [&](const json::Value& v) { return v.is_string() && v.get<std::string>() == id; });
-  };
-  if (!listed(old_id)) return false;
-  bool changed = false;
-  for (const std::string& id : new_ids) {
-    if (listed(id)) continue;
-    list->push_back(id);
-    changed = true;
-  }
-  return changed;
-}
-
-bool add_ids(std::vector<core::Widget>& widgets, std::string_view old_id, std::span<const std::string> new_ids) {
-  bool changed = false;
-  for (core::Widget& w : widgets) changed = add_ids(w.kind, w.config, old_id, new_ids) || changed;
-  return changed;
-}
-
-bool add_ids(core::Design& d, std::string_view old_id, std::span<const std::string> new_ids) {
-  if (auto* theme = std::get_if<core::ThemeContent>(&d.content)) {
-    bool changed = false;
-    for (core::Scene& s : theme->scenes) changed = add_ids(s.layers, old_id, new_ids) || changed;
-    return changed;
-  }
-  if (auto* scene = std::get_if<core::Scene>(&d.content)) return add_ids(scene->layers, old_id, new_ids);
-  if (auto* widget = std::get_if<core::WidgetContent>(&d.content)) {
-    return add_ids(widget->widget, widget->config, old_id, new_ids);
   }
   return false;
 }
@@ -115,39 +79,6 @@ std::vector<Platform> rule_kind_platforms(std::span<const std::string> kinds) {
     }
   }
   return out;
-}
-
-StoreResult<std::vector<std::string>> add_rule_ids_to_widgets(Connection& c, std::string_view old_id,
-                                                              std::span<const std::string> new_ids, std::int64_t now_ms) {
-  struct Stored {
-    std::string id;
-    std::string text;
-  };
-  const auto pairs = [](const Row& r) -> StoreResult<Stored> {
-    STORE_TRY(std::string id, r.text(0));
-    STORE_TRY(std::string text, r.text(1));
-    return Stored{std::move(id), std::move(text)};
-  };
-  std::vector<std::string> changed;
-  STORE_TRY(const auto overlays, query_rows(c, "SELECT id, widgets FROM overlays ORDER BY created_at", {}, pairs));
-  for (const Stored& o : overlays) {
-    auto widgets = core::widget_list_from_json(o.text);
-    if (!widgets) return std::unexpected(StoreError::damaged("overlay widgets", json::to_text(widgets.error())));
-    if (!add_ids(*widgets, old_id, new_ids)) continue;
-    STORE_CHECK(execute(c, "UPDATE overlays SET widgets = ?2, updated_at = ?3 WHERE id = ?1",
-                        {o.id, json::to_text(*widgets), now_ms}));
-    changed.push_back(o.id);
-  }
-  STORE_TRY(const auto designs,
-            query_rows(c, "SELECT id, data FROM designs WHERE kind IN ('theme', 'scene', 'widget') ORDER BY created_at, id",
-                       {}, pairs));
-  for (const Stored& d : designs) {
-    auto design = json::from_text<core::Design>(d.text);
-    if (!design) return std::unexpected(StoreError::damaged("design", json::to_text(design.error())));
-    if (!add_ids(*design, old_id, new_ids)) continue;
-    STORE_CHECK(execute(c, "UPDATE designs SET data = ?2, updated_at = ?3 WHERE id = ?1", {d.id, json::to_text(*design), now_ms}));
-  }
-  return changed;
 }
 
 StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string_view id, Platform platform,
@@ -263,7 +194,8 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
 
     std::vector<std::string> new_ids = {for_platform.id};
     if (rest_rule) new_ids.push_back(rest_rule->id);
-    STORE_TRY(out.changed_overlays, add_rule_ids_to_widgets(c, loaded.id, new_ids, now));
+    STORE_TRY(auto widgets, extend_alert_widget_rule_ids(c, loaded.id, new_ids, now));
+    out.changed_overlays = std::move(widgets.overlays);
     out.written.push_back(std::move(stored));
     out.written.push_back(std::move(for_platform));
     if (rest_rule) out.written.push_back(std::move(*rest_rule));

@@ -38,12 +38,6 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
 StoreResult<ClonedRules> refuse_platform_without_alerts(Database& db, core::Platform platform, std::string_view id,
                                                         const std::optional<core::AlertRule>& edited);
 
-// Appends each new id after the old one in every alerts widget that lists
-// the old id, in overlays and in theme, scene and widget designs; the ids of
-// the overlays that changed.
-StoreResult<std::vector<std::string>> add_rule_ids_to_widgets(Connection& c, std::string_view old_id,
-                                                              std::span<const std::string> new_ids, std::int64_t now_ms);
-
 // An alert rule refused by the rule check, as the store's invalid error
 // with exactly the check's text.
 StoreError rule_validation_to_store_error(const core::RuleError& error);
