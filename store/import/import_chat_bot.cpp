@@ -78,6 +78,12 @@ StoreStatus import_tips(Connection& c, const ToolExport& tool_export, bool write
       note_skipped_entry(section.report, item, "Already imported.");
       continue;
     }
+    // The table refuses a negative amount, and OR IGNORE would drop the row
+    // silently while the report counted it as added.
+    if (tip.amount_minor < 0) {
+      note_skipped_entry(section.report, item, "Corvalith can't use it: the amount can't be below zero.");
+      continue;
+    }
     ++section.added;
     if (!write) continue;
     auto done = execute(c,

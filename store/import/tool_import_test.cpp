@@ -212,6 +212,18 @@ TEST_F(ToolImport, TipsAreImportedOnce) {
   EXPECT_EQ(second[0].report.skipped[2].detail, "Already imported.");
 }
 
+TEST_F(ToolImport, ANegativeTipIsSkippedNotCountedAsAdded) {
+  ToolExport e;
+  e.kinds = {ImportKind::Tips};
+  e.source = ImportSource::StreamElements;
+  e.tips = {{"t1", "Eve", "usd", "paypal", std::nullopt, 10, -500}};
+  const auto r = apply(e, false);
+  EXPECT_EQ(r[0].added, 0u);
+  ASSERT_EQ(r[0].report.skipped.size(), 1u);
+  EXPECT_EQ(r[0].report.skipped[0].detail, "Corvalith can't use it: the amount can't be below zero.");
+  EXPECT_EQ(rows("SELECT count(*) FROM imported_tips"), "0\n");
+}
+
 core::Timer timer(std::string name, std::string message, std::vector<Platform> platforms = {}) {
   return core::Timer{"", std::move(name), std::move(message), 10, 5, std::move(platforms), true};
 }
