@@ -2,18 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "base/overload.hpp"
+
 namespace corvalith::store {
 
-namespace {
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
-
-}  // namespace
+using base::Overload;
 
 std::string io_error_text(const std::error_code& ec) {
   if (ec.category() == std::system_category() || ec.category() == std::generic_category()) {

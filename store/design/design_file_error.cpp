@@ -5,19 +5,11 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
+#include "base/overload.hpp"
 
 namespace corvalith::store {
 
-namespace {
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
-
-}  // namespace
+using base::Overload;
 
 std::string fmt_design_file_error(const DesignFileError& e) {
   using E = DesignFileError;

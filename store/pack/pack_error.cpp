@@ -2,18 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "base/overload.hpp"
+
 namespace corvalith::store {
 
-namespace {
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
-
-}  // namespace
+using base::Overload;
 
 std::string fmt_pack_error(const PackError& e) {
   return std::visit(Overload{
