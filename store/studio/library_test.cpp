@@ -27,8 +27,8 @@ std::string read_all(const std::filesystem::path& p) {
 
 TEST(StudioLibrary, EntryNames) {
   struct Case {
-    std::string_view text;
-    std::optional<std::string_view> want;
+    std::string text;  // owned: some cases are built from other strings
+    std::optional<std::string> want;
   };
   const std::string hundred(100, 'a');
   const std::string hundred_umlauts = [] {
