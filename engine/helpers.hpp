@@ -1,9 +1,7 @@
-// Small services of the engine that many features share: the one wall clock,
-// the state lock, one store operation as one blocking job, the transcripts
+// Small services of the engine that many features share: the state lock, one store operation as one blocking job, the transcripts
 // folder and two orderings.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,11 +16,6 @@
 #include "engine/engine.hpp"
 
 namespace corvalith::engine {
-
-// Whole Unix milliseconds, truncated; 0 for any time before 1970. The one clock
-// of every stored timestamp.
-std::int64_t now_unix_ms();
-std::int64_t unix_ms_at(std::chrono::sys_time<std::chrono::milliseconds> t);
 
 // Waits, in arrival order, for the engine's one state lock.
 inline async::Task<async::MutexGuard> lock_engine_state(Engine& engine) {

@@ -5,6 +5,7 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/text/unicode.hpp"
+#include "base/time.hpp"
 #include "core/model/platform.hpp"
 #include "core/chat/chat_send.hpp"
 #include "engine/helpers.hpp"
@@ -79,7 +80,7 @@ void forget_user_messages(Engine& engine, core::Platform platform, std::string_v
 void hide_user_messages(const EngineRef& engine, core::Platform platform, std::string_view user_id) {
   forget_user_messages(*engine, platform, user_id);
   if (user_id.empty()) return;  // an empty id would match every anonymous row
-  const std::int64_t since = now_unix_ms() - kHideUserChatMs;
+  const std::int64_t since = base::now_unix_ms() - kHideUserChatMs;
   auto hiding = hide_stored_user_chat(engine, platform, std::string(user_id), since);
   async::spawn(engine->executor, "hide a user's chat", std::move(hiding));
 }

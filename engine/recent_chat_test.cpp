@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/log_capture.hpp"
+#include "base/time.hpp"
 #include "engine/helpers.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/tables/events.hpp"
@@ -166,7 +167,7 @@ TEST_F(RecentChat, TheHighlightAlsoGoesByItsEventIdOrItsAuthor) {
 }
 
 TEST_F(RecentChat, HidingTouchesOnlyTheMessageOrTheUsersLastDay) {
-  const std::int64_t now = now_unix_ms();
+  const std::int64_t now = base::now_unix_ms();
   for (const auto& e : {chat("a", "m-a", "u1", now - 1000), chat("b", "m-b", "u1", now - kHideUserChatMs - 1),
                         chat("c", "m-c", "u2", now - 1000), chat("d", "m-d", "u1", now - 5)}) {
     ASSERT_TRUE(store::insert_event(*engine_->store, e));
@@ -231,14 +232,6 @@ TEST_F(RecentChat, TtsHistoryIsACopyOldestFirst) {
   }
   auto copy = tts_history(*engine_);
   EXPECT_EQ(copy, (std::vector<std::string>{"first", "second"}));
-}
-
-TEST(EngineClock, BeforeNineteenSeventyIsZero) {
-  using namespace std::chrono;
-  EXPECT_EQ(unix_ms_at(sys_days{year{1601} / 1 / 1}), 0);
-  EXPECT_EQ(unix_ms_at(sys_days{year{1969} / 12 / 31} + hours{23} + milliseconds{59'999}), 0);
-  EXPECT_EQ(unix_ms_at(sys_days{year{1970} / 1 / 1} + milliseconds{1}), 1);
-  EXPECT_GT(now_unix_ms(), 1'600'000'000'000);
 }
 
 }  // namespace

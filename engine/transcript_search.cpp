@@ -8,6 +8,7 @@
 #include "base/json/json.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
+#include "base/time.hpp"
 #include "engine/engine.hpp"
 #include "engine/helpers.hpp"
 #include "engine/transcripts.hpp"
@@ -116,7 +117,7 @@ EngineResult<std::vector<TranscriptMatch>> search_transcripts(const Engine& engi
     if (engine.open_health_record) live_start = engine.open_health_record->started_at;
   }
   return search_transcript_folder(transcripts_folder(engine),
-                                  TranscriptSearch{query, since, now_unix_ms(), live_start});
+                                  TranscriptSearch{query, since, base::now_unix_ms(), live_start});
 }
 
 }  // namespace corvalith::engine

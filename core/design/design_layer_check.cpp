@@ -122,60 +122,61 @@ Problem first_of(F&&... checks) {
   return p;
 }
 
-#define CHECK(expr) [&]() -> Problem { return expr; }
+// Defers one check until first_of reaches it.
+#define DEFER(expr) [&]() -> Problem { return expr; }
 
 Problem image_layer(const json::Value& c) {
-  return first_of(CHECK(required_media(c, "config.media: pick a picture for this layer.")),
-                  CHECK(check_choice_field(c, "config", "fit", kImageFits)),
-                  CHECK(check_number_field(c, "config", "radius", 0, 2000)));
+  return first_of(DEFER(required_media(c, "config.media: pick a picture for this layer.")),
+                  DEFER(check_choice_field(c, "config", "fit", kImageFits)),
+                  DEFER(check_number_field(c, "config", "radius", 0, 2000)));
 }
 
 Problem video_layer(const json::Value& c) {
-  return first_of(CHECK(required_media(c, "config.media: pick a video for this layer.")),
-                  CHECK(optional_media(c, "alt_media")), CHECK(optional_media(c, "poster")),
-                  CHECK(check_choice_field(c, "config", "fit", kVideoFits)),
-                  CHECK(check_number_field(c, "config", "radius", 0, 400)), CHECK(check_bool_field(c, "config", "loop")),
-                  CHECK(check_bool_field(c, "config", "muted")),
-                  CHECK(check_number_field(c, "config", "volume", 0, 1)),
-                  CHECK(check_number_field(c, "config", "playback_rate", 0.25, 4)),
-                  CHECK(check_number_field(c, "config", "hue", -180, 180)));
+  return first_of(DEFER(required_media(c, "config.media: pick a video for this layer.")),
+                  DEFER(optional_media(c, "alt_media")), DEFER(optional_media(c, "poster")),
+                  DEFER(check_choice_field(c, "config", "fit", kVideoFits)),
+                  DEFER(check_number_field(c, "config", "radius", 0, 400)), DEFER(check_bool_field(c, "config", "loop")),
+                  DEFER(check_bool_field(c, "config", "muted")),
+                  DEFER(check_number_field(c, "config", "volume", 0, 1)),
+                  DEFER(check_number_field(c, "config", "playback_rate", 0.25, 4)),
+                  DEFER(check_number_field(c, "config", "hue", -180, 180)));
 }
 
 Problem text_layer(const json::Value& c) {
   return first_of(
-      CHECK(text_length(c, "text", 500)), CHECK(optional_font(c, "config", "font")),
-      CHECK(check_number_field(c, "config", "size", 6, 400)), CHECK(check_number_field(c, "config", "weight", 100, 900)),
-      CHECK(check_colour_field(c, "config", "color")), CHECK(check_choice_field(c, "config", "align", kAligns)),
-      CHECK(check_bool_field(c, "config", "uppercase")), CHECK(check_bool_field(c, "config", "italic")),
-      CHECK(check_number_field(c, "config", "letter_spacing", -0.2, 1)),
-      CHECK(check_choice_field(c, "config", "shadow", kShadows)),
-      CHECK(check_number_field(c, "config", "outline", 0, 20)), CHECK(check_colour_field(c, "config", "outline_color")),
-      CHECK(check_choice_field(c, "config", "text_anim", kTextAnims)),
-      CHECK(check_choice_field(c, "config", "text_loop", kTextLoops)),
-      CHECK(check_number_field(c, "config", "countdown", 1, 86400)),
-      CHECK(check_choice_field(c, "config", "countdown_look", kCountdownLooks)),
-      CHECK(check_bool_field(c, "config", "countdown_restart")), CHECK(check_bool_field(c, "config", "countdown_show")),
-      CHECK(check_bool_field(c, "config", "countdown_up")));
+      DEFER(text_length(c, "text", 500)), DEFER(optional_font(c, "config", "font")),
+      DEFER(check_number_field(c, "config", "size", 6, 400)), DEFER(check_number_field(c, "config", "weight", 100, 900)),
+      DEFER(check_colour_field(c, "config", "color")), DEFER(check_choice_field(c, "config", "align", kAligns)),
+      DEFER(check_bool_field(c, "config", "uppercase")), DEFER(check_bool_field(c, "config", "italic")),
+      DEFER(check_number_field(c, "config", "letter_spacing", -0.2, 1)),
+      DEFER(check_choice_field(c, "config", "shadow", kShadows)),
+      DEFER(check_number_field(c, "config", "outline", 0, 20)), DEFER(check_colour_field(c, "config", "outline_color")),
+      DEFER(check_choice_field(c, "config", "text_anim", kTextAnims)),
+      DEFER(check_choice_field(c, "config", "text_loop", kTextLoops)),
+      DEFER(check_number_field(c, "config", "countdown", 1, 86400)),
+      DEFER(check_choice_field(c, "config", "countdown_look", kCountdownLooks)),
+      DEFER(check_bool_field(c, "config", "countdown_restart")), DEFER(check_bool_field(c, "config", "countdown_show")),
+      DEFER(check_bool_field(c, "config", "countdown_up")));
 }
 
 Problem shape_layer(const json::Value& c) {
-  return first_of(CHECK(check_choice_field(c, "config", "shape", kShapes)), CHECK(check_colour_field(c, "config", "fill")),
-                  CHECK(check_colour_field(c, "config", "fill2")), CHECK(check_number_field(c, "config", "angle", 0, 360)),
-                  CHECK(check_colour_field(c, "config", "stroke")),
-                  CHECK(check_number_field(c, "config", "stroke_width", 0, 50)),
-                  CHECK(check_number_field(c, "config", "radius", 0, 2000)));
+  return first_of(DEFER(check_choice_field(c, "config", "shape", kShapes)), DEFER(check_colour_field(c, "config", "fill")),
+                  DEFER(check_colour_field(c, "config", "fill2")), DEFER(check_number_field(c, "config", "angle", 0, 360)),
+                  DEFER(check_colour_field(c, "config", "stroke")),
+                  DEFER(check_number_field(c, "config", "stroke_width", 0, 50)),
+                  DEFER(check_number_field(c, "config", "radius", 0, 2000)));
 }
 
 Problem frame_layer(const json::Value& c) {
-  return first_of(CHECK(check_choice_field(c, "config", "style", kFrameStyles)),
-                  CHECK(check_colour_field(c, "config", "color")), CHECK(check_colour_field(c, "config", "accent")),
-                  CHECK(check_number_field(c, "config", "thickness", 1, 40)),
-                  CHECK(check_number_field(c, "config", "radius", 0, 400)), CHECK(text_length(c, "label", 40)));
+  return first_of(DEFER(check_choice_field(c, "config", "style", kFrameStyles)),
+                  DEFER(check_colour_field(c, "config", "color")), DEFER(check_colour_field(c, "config", "accent")),
+                  DEFER(check_number_field(c, "config", "thickness", 1, 40)),
+                  DEFER(check_number_field(c, "config", "radius", 0, 400)), DEFER(text_length(c, "label", 40)));
 }
 
 Problem brand_layer(const json::Value& c) {
-  return first_of(CHECK(check_choice_field(c, "config", "variant", kBrandVariants)),
-                  CHECK(check_colour_field(c, "config", "color")));
+  return first_of(DEFER(check_choice_field(c, "config", "variant", kBrandVariants)),
+                  DEFER(check_colour_field(c, "config", "color")));
 }
 
 Problem fx_layer(const json::Value& c) {
@@ -187,36 +188,36 @@ Problem fx_layer(const json::Value& c) {
     if (!in(kFxPresets, s)) return fmt::format("config.preset: \"{}\" isn't one of {}.", shown(s), joined(kFxPresets));
     return std::nullopt;
   };
-  return first_of(preset, CHECK(check_colour_field(c, "config", "color")), CHECK(check_colour_field(c, "config", "color2")),
-                  CHECK(check_colour_field(c, "config", "background")),
-                  CHECK(check_number_field(c, "config", "speed", 0.25, 3)),
-                  CHECK(check_number_field(c, "config", "density", 0.5, 2)),
-                  CHECK(check_bool_field(c, "config", "reactive")));
+  return first_of(preset, DEFER(check_colour_field(c, "config", "color")), DEFER(check_colour_field(c, "config", "color2")),
+                  DEFER(check_colour_field(c, "config", "background")),
+                  DEFER(check_number_field(c, "config", "speed", 0.25, 3)),
+                  DEFER(check_number_field(c, "config", "density", 0.5, 2)),
+                  DEFER(check_bool_field(c, "config", "reactive")));
 }
 
 Problem music_layer(const json::Value& c) {
-  return first_of(CHECK(check_choice_field(c, "config", "look", kMusicLooks)),
-                  CHECK(check_colour_field(c, "config", "color")), CHECK(check_colour_field(c, "config", "color2")),
-                  CHECK(check_colour_field(c, "config", "text_color")),
-                  CHECK(check_colour_field(c, "config", "background")), CHECK(optional_font(c, "config", "font")),
-                  CHECK(check_number_field(c, "config", "title_size", 8, 160)),
-                  CHECK(check_bool_field(c, "config", "show_title")), CHECK(check_bool_field(c, "config", "only_playing")));
+  return first_of(DEFER(check_choice_field(c, "config", "look", kMusicLooks)),
+                  DEFER(check_colour_field(c, "config", "color")), DEFER(check_colour_field(c, "config", "color2")),
+                  DEFER(check_colour_field(c, "config", "text_color")),
+                  DEFER(check_colour_field(c, "config", "background")), DEFER(optional_font(c, "config", "font")),
+                  DEFER(check_number_field(c, "config", "title_size", 8, 160)),
+                  DEFER(check_bool_field(c, "config", "show_title")), DEFER(check_bool_field(c, "config", "only_playing")));
 }
 
 Problem sound_layer(const json::Value& c) {
-  return first_of(CHECK(check_choice_field(c, "config", "on_show", kSoundCues)),
-                  CHECK(check_choice_field(c, "config", "at_zero", kSoundCues)),
-                  CHECK(check_choice_field(c, "config", "loop", kSoundLoops)), CHECK(optional_media(c, "on_show_media")),
-                  CHECK(optional_media(c, "loop_media")), CHECK(check_bool_field(c, "config", "last_ticks")),
-                  CHECK(check_bool_field(c, "config", "duck")), CHECK(check_number_field(c, "config", "volume", 0, 1)));
+  return first_of(DEFER(check_choice_field(c, "config", "on_show", kSoundCues)),
+                  DEFER(check_choice_field(c, "config", "at_zero", kSoundCues)),
+                  DEFER(check_choice_field(c, "config", "loop", kSoundLoops)), DEFER(optional_media(c, "on_show_media")),
+                  DEFER(optional_media(c, "loop_media")), DEFER(check_bool_field(c, "config", "last_ticks")),
+                  DEFER(check_bool_field(c, "config", "duck")), DEFER(check_number_field(c, "config", "volume", 0, 1)));
 }
 
 Problem anim_and_css(const json::Value& c) {
   if (const auto it = c.find("anim"); it != c.end()) {
     if (!it->is_object()) return "config.anim: must be an object.";
-    if (auto p = first_of(CHECK(check_choice_field(*it, "config.anim", "in", kAnimIns)),
-                          CHECK(check_number_field(*it, "config.anim", "delay_ms", 0, 10000)),
-                          CHECK(check_choice_field(*it, "config.anim", "loop", kAnimLoops))))
+    if (auto p = first_of(DEFER(check_choice_field(*it, "config.anim", "in", kAnimIns)),
+                          DEFER(check_number_field(*it, "config.anim", "delay_ms", 0, 10000)),
+                          DEFER(check_choice_field(*it, "config.anim", "loop", kAnimLoops))))
       return p;
   }
   if (const json::Value* css = member(c, "css")) {
@@ -236,7 +237,7 @@ bool valid_variant(const json::Value& v) {
   return true;
 }
 
-#undef CHECK
+#undef DEFER
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "base/try.hpp"
 #include "core/model/currency.hpp"
 
 namespace corvalith::core {
@@ -85,10 +86,8 @@ std::expected<Goal, std::string> goal_from_view(const GoalView& view) {
   goal.currency = tips ? currency : std::nullopt;
   goal.starts_at = view.starts_at;
   goal.ends_at = view.ends_at;
-  auto units = goal_amount_units(goal, view.target);
-  if (!units) return std::unexpected(std::move(units.error()));
-  if (*units <= 0) return std::unexpected("The target is smaller than the currency's smallest unit.");
-  goal.target = *units;
+  TRY(goal.target, goal_amount_units(goal, view.target));
+  if (goal.target <= 0) return std::unexpected("The target is smaller than the currency's smallest unit.");
   return goal;
 }
 

@@ -9,6 +9,7 @@
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "base/try.hpp"
 
 namespace corvalith::core {
 
@@ -161,13 +162,12 @@ std::expected<StreamInfo, std::string> validate_stream_info(StreamInfo info) {
     if (!clean) return std::unexpected(fmt::format("per.{}.{}", slot.key, clean.error()));
     *slot.box = std::move(*clean);
   }
-  auto top = normalize_stream_info_fields(std::move(info));
-  if (!top) return std::unexpected(std::move(top.error()));
-  if (!any_field(*top) && !any_override(per)) {
+  TRY(auto top, normalize_stream_info_fields(std::move(info)));
+  if (!any_field(top) && !any_override(per)) {
     return std::unexpected("Fill in at least one of title, category, tags, language, description or thumbnail.");
   }
-  top->per = std::move(per);
-  return std::move(*top);
+  top.per = std::move(per);
+  return top;
 }
 
 StreamInfo stream_info_for_platform(const StreamInfo& info, Platform platform) {
@@ -201,9 +201,7 @@ std::expected<Preset, std::string> validate_stream_info_preset(Preset preset, st
       return std::unexpected(fmt::format("A preset called \"{}\" already exists.", preset.name));
     }
   }
-  auto info = validate_stream_info(std::move(preset.info));
-  if (!info) return std::unexpected(std::move(info.error()));
-  preset.info = std::move(*info);
+  TRY(preset.info, validate_stream_info(std::move(preset.info)));
   return preset;
 }
 

@@ -4,7 +4,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
@@ -21,8 +21,8 @@ constexpr std::string_view kAccountUpsert =
     "               scopes = excluded.scopes, connected_at = excluded.connected_at";
 
 StoreStatus write_account(Connection& c, const ConnectedAccount& a, const std::string& scopes) {
-  STORE_CHECK(execute(c, kAccountUpsert,
-                      {a.platform, a.user_id, a.login, a.display_name, a.avatar_url, scopes, a.connected_at}));
+  CHECK(execute(c, kAccountUpsert,
+                {a.platform, a.user_id, a.login, a.display_name, a.avatar_url, scopes, a.connected_at}));
   return {};
 }
 
@@ -35,13 +35,13 @@ StoreResult<std::vector<ConnectedAccount>> list_accounts(Database& db) {
                       "ORDER BY platform",
                       {}, [](const Row& r) -> StoreResult<ConnectedAccount> {
                         ConnectedAccount a;
-                        STORE_TRY(a.platform, r.text(0));
-                        STORE_TRY(a.user_id, r.text(1));
-                        STORE_TRY(a.login, r.text(2));
-                        STORE_TRY(a.display_name, r.text(3));
-                        STORE_TRY(a.avatar_url, r.opt_text(4));
-                        STORE_TRY(a.scopes, read_json_string_list_column(r, 5));
-                        STORE_TRY(a.connected_at, r.i64(6));
+                        TRY(a.platform, r.text(0));
+                        TRY(a.user_id, r.text(1));
+                        TRY(a.login, r.text(2));
+                        TRY(a.display_name, r.text(3));
+                        TRY(a.avatar_url, r.opt_text(4));
+                        TRY(a.scopes, read_json_string_list_column(r, 5));
+                        TRY(a.connected_at, r.i64(6));
                         return a;
                       });
   });
@@ -55,19 +55,19 @@ StoreStatus upsert_account(Database& db, const ConnectedAccount& account) {
 StoreResult<bool> upsert_account_clearing_totals(Database& db, const ConnectedAccount& account) {
   const std::string scopes = json::to_text(account.scopes);
   return db.with_write_transaction([&](Connection& c) -> StoreResult<bool> {
-    STORE_TRY(auto stored, query_optional(c, "SELECT user_id FROM accounts WHERE platform = ?1", {account.platform},
-                                          col0_text));
+    TRY(auto stored,
+        query_optional(c, "SELECT user_id FROM accounts WHERE platform = ?1", {account.platform}, col0_text));
     const bool other_user = stored && *stored != account.user_id;
-    if (other_user) STORE_CHECK(execute(c, "DELETE FROM channel_totals WHERE platform = ?1", {account.platform}));
-    STORE_CHECK(write_account(c, account, scopes));
+    if (other_user) CHECK(execute(c, "DELETE FROM channel_totals WHERE platform = ?1", {account.platform}));
+    CHECK(write_account(c, account, scopes));
     return other_user;
   });
 }
 
 StoreResult<bool> delete_account(Database& db, core::Platform platform) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<bool> {
-    STORE_CHECK(execute(c, "DELETE FROM channel_totals WHERE platform = ?1", {platform_text(platform)}));
-    STORE_TRY(auto n, execute(c, "DELETE FROM accounts WHERE platform = ?1", {platform_text(platform)}));
+    CHECK(execute(c, "DELETE FROM channel_totals WHERE platform = ?1", {platform_text(platform)}));
+    TRY(auto n, execute(c, "DELETE FROM accounts WHERE platform = ?1", {platform_text(platform)}));
     return n > 0;
   });
 }
@@ -79,20 +79,20 @@ StoreResult<std::vector<StoredChannelTotal>> list_channel_totals(Database& db) {
     std::optional<std::string> reason;
     std::int64_t rounded = 0, since_connected = 0;
   };
-  STORE_TRY(auto rows, db.with_reader_connection([](Connection& c) {
+  TRY(auto rows, db.with_reader_connection([](Connection& c) {
     return query_rows(c,
                       "SELECT platform, metric, value, status, reason, rounded, since_connected, updated_at\n"
                       "             FROM channel_totals",
                       {}, [](const Row& r) -> StoreResult<Raw> {
                         Raw raw;
-                        STORE_TRY(raw.platform, r.text(0));
-                        STORE_TRY(raw.metric, r.text(1));
-                        STORE_TRY(raw.value, r.opt_i64(2));
-                        STORE_TRY(raw.status, r.text(3));
-                        STORE_TRY(raw.reason, r.opt_text(4));
-                        STORE_TRY(raw.rounded, r.i64(5));
-                        STORE_TRY(raw.since_connected, r.i64(6));
-                        STORE_TRY(raw.updated_at, r.opt_i64(7));
+                        TRY(raw.platform, r.text(0));
+                        TRY(raw.metric, r.text(1));
+                        TRY(raw.value, r.opt_i64(2));
+                        TRY(raw.status, r.text(3));
+                        TRY(raw.reason, r.opt_text(4));
+                        TRY(raw.rounded, r.i64(5));
+                        TRY(raw.since_connected, r.i64(6));
+                        TRY(raw.updated_at, r.opt_i64(7));
                         return raw;
                       });
   }));
@@ -119,17 +119,17 @@ StoreStatus upsert_channel_total(Database& db, core::Platform platform, ChannelM
   std::optional<std::int64_t> value;
   if (total.value) value = static_cast<std::int64_t>(std::min<std::uint64_t>(*total.value, INT64_MAX));
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_CHECK(execute(c,
-                        "INSERT INTO channel_totals(platform, metric, value, status, reason, rounded, since_connected, "
-                        "updated_at)\n"
-                        "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)\n"
-                        "             ON CONFLICT(platform, metric) DO UPDATE SET value = excluded.value, status = "
-                        "excluded.status,\n"
-                        "               reason = excluded.reason, rounded = excluded.rounded, since_connected = "
-                        "excluded.since_connected,\n"
-                        "               updated_at = excluded.updated_at",
-                        {platform_text(platform), json::enum_name(metric), value, json::enum_name(total.status),
-                         total.reason, total.rounded, total.since_connected, total.updated_at}));
+    CHECK(execute(c,
+                  "INSERT INTO channel_totals(platform, metric, value, status, reason, rounded, since_connected, "
+                  "updated_at)\n"
+                  "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)\n"
+                  "             ON CONFLICT(platform, metric) DO UPDATE SET value = excluded.value, status = "
+                  "excluded.status,\n"
+                  "               reason = excluded.reason, rounded = excluded.rounded, since_connected = "
+                  "excluded.since_connected,\n"
+                  "               updated_at = excluded.updated_at",
+                  {platform_text(platform), json::enum_name(metric), value, json::enum_name(total.status), total.reason,
+                   total.rounded, total.since_connected, total.updated_at}));
     return {};
   });
 }

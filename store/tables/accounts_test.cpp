@@ -63,9 +63,13 @@ TEST_F(AccountsTest, TotalsReadBackAndOddRowsAreLeftOut) {
   auto list = list_channel_totals(db());
   ASSERT_EQ(list->size(), 3u);
   for (const auto& t : *list) {
-    if (t.platform == Platform::Youtube) EXPECT_EQ(t.total, replaced);  // the null reason replaced too
-    if (t.platform == Platform::Twitch) EXPECT_EQ(t.total.value, static_cast<std::uint64_t>(INT64_MAX));
-    if (t.platform == Platform::Kick) EXPECT_EQ(t.total.value, std::nullopt);
+    if (t.platform == Platform::Youtube) {
+      EXPECT_EQ(t.total, replaced);  // the null reason replaced too
+    } else if (t.platform == Platform::Twitch) {
+      EXPECT_EQ(t.total.value, static_cast<std::uint64_t>(INT64_MAX));
+    } else if (t.platform == Platform::Kick) {
+      EXPECT_EQ(t.total.value, std::nullopt);
+    }
   }
 }
 

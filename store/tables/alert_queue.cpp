@@ -1,13 +1,13 @@
 #include "store/tables/alert_queue.hpp"
 
 #include "base/json/json.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/small_statements.hpp"
 
 namespace corvalith::store {
 
 StoreResult<std::optional<core::AlertQueue>> load_alert_queue(Database& db) {
-  STORE_TRY(auto text, db.with_reader_connection([](Connection& c) {
+  TRY(auto text, db.with_reader_connection([](Connection& c) {
     return query_optional(c, "SELECT state FROM alert_queue WHERE id = 1", {}, col0_text);
   }));
   if (!text) return std::optional<core::AlertQueue>{};
@@ -19,7 +19,7 @@ StoreResult<std::optional<core::AlertQueue>> load_alert_queue(Database& db) {
 StoreStatus save_alert_queue(Database& db, const core::AlertQueue& queue) {
   const std::string text = json::to_text(queue);
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_CHECK(upsert_alert_queue_row(c, text));
+    CHECK(upsert_alert_queue_row(c, text));
     return {};
   });
 }

@@ -3,9 +3,9 @@
 #include "base/json/json.hpp"
 #include "base/text/utf8.hpp"
 #include "base/time.hpp"
+#include "base/try.hpp"
 #include "core/alerts/alert_rule_check.hpp"
 #include "core/alerts/default_alert_rules.hpp"
-#include "store/db/try.hpp"
 #include "store/ids.hpp"
 #include "store/settings_by_key.hpp"
 #include "store/tables/columns.hpp"
@@ -33,23 +33,22 @@ StoreStatus save_alert_rule(Database& db, const core::AlertRule& rule) {
   }
   const std::string text = json::to_text(rule);
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_TRY(auto position, query_one(c,
-                                       "SELECT COALESCE((SELECT position FROM alert_rules WHERE id = ?1), (SELECT "
-                                       "COALESCE(MAX(position), -1) + 1 FROM alert_rules))",
-                                       {rule.id}, col0_i64));
-    STORE_CHECK(execute(c,
-                        "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4) ON "
-                        "CONFLICT(id) DO UPDATE SET rule = excluded.rule, updated_at = excluded.updated_at",
-                        {rule.id, position, text, base::now_unix_ms()}));
+    TRY(auto position, query_one(c,
+                                 "SELECT COALESCE((SELECT position FROM alert_rules WHERE id = ?1), (SELECT "
+                                 "COALESCE(MAX(position), -1) + 1 FROM alert_rules))",
+                                 {rule.id}, col0_i64));
+    CHECK(execute(c,
+                  "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4) ON "
+                  "CONFLICT(id) DO UPDATE SET rule = excluded.rule, updated_at = excluded.updated_at",
+                  {rule.id, position, text, base::now_unix_ms()}));
     return {};
   });
 }
 
 StoreResult<std::vector<core::AlertRule>> list_alert_rules(Database& db) {
-  STORE_TRY(auto rules, db.with_reader_connection([](Connection& c) { return query_alert_rules(c); }));
+  TRY(auto rules, db.with_reader_connection([](Connection& c) { return query_alert_rules(c); }));
   if (!rules.empty()) return rules;
-  STORE_TRY(auto flag,
-            db.with_reader_connection([](Connection& c) { return read_setting_text(c, kAlertRulesSeededKey); }));
+  TRY(auto flag, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kAlertRulesSeededKey); }));
   if (flag) {
     auto seeded = json::from_text<bool>(*flag);
     if (!seeded) return std::unexpected(StoreError::encode(json::to_text(seeded.error())));
@@ -58,14 +57,14 @@ StoreResult<std::vector<core::AlertRule>> list_alert_rules(Database& db) {
   // Each default in its own transaction: a failure part way leaves the flag
   // unset, so the next listing saves them again over the same ids.
   auto defaults = core::default_alert_rules();
-  for (const auto& rule : defaults) STORE_CHECK(save_alert_rule(db, rule));
-  STORE_CHECK(mark_alert_rules_seeded(db));
+  for (const auto& rule : defaults) CHECK(save_alert_rule(db, rule));
+  CHECK(mark_alert_rules_seeded(db));
   return defaults;
 }
 
 StoreStatus remove_alert_rule(Database& db, std::string_view id) {
-  STORE_TRY(auto n, db.with_write_transaction(
-                        [&](Connection& c) { return execute(c, "DELETE FROM alert_rules WHERE id = ?1", {id}); }));
+  TRY(auto n, db.with_write_transaction(
+                  [&](Connection& c) { return execute(c, "DELETE FROM alert_rules WHERE id = ?1", {id}); }));
   if (n == 0) return std::unexpected(StoreError::not_found("alert rule"));
   return {};
 }
@@ -76,7 +75,7 @@ StoreResult<std::vector<core::AlertRule>> query_alert_rules(Connection& c) {
 }
 
 StoreResult<bool> alert_rule_exists(Connection& c, std::string_view id) {
-  STORE_TRY(auto v, query_one(c, "SELECT EXISTS(SELECT 1 FROM alert_rules WHERE id = ?1)", {id}, col0_i64));
+  TRY(auto v, query_one(c, "SELECT EXISTS(SELECT 1 FROM alert_rules WHERE id = ?1)", {id}, col0_i64));
   return v != 0;
 }
 
@@ -87,19 +86,19 @@ StoreResult<std::string> make_alert_rule_id(Connection& c, std::string_view base
   auto free = [&](const std::string& candidate) -> StoreResult<bool> {
     if (candidate.size() > kMaxRuleIdBytes) return false;
     if (avoid && candidate == *avoid) return false;
-    STORE_TRY(auto exists, alert_rule_exists(c, candidate));
+    TRY(auto exists, alert_rule_exists(c, candidate));
     return !exists;
   };
   const std::string first = std::string(base) + "_" + suffix;
-  STORE_TRY(auto first_free, free(first));
+  TRY(auto first_free, free(first));
   if (first_free) return first;
   for (int n = 2; n <= 999; ++n) {
     std::string candidate = first + "_" + std::to_string(n);
-    STORE_TRY(auto ok, free(candidate));
+    TRY(auto ok, free(candidate));
     if (ok) return candidate;
   }
   std::string fallback = std::string(cut_bytes(base, 40)) + "_" + new_ulid();
-  STORE_TRY(auto fallback_free, free(fallback));
+  TRY(auto fallback_free, free(fallback));
   if (fallback_free) return fallback;
   return new_ulid();
 }

@@ -2,7 +2,7 @@
 
 #include "base/json/json.hpp"
 #include "base/time.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/settings_by_key.hpp"
 #include "store/tables/columns.hpp"
 
@@ -13,7 +13,7 @@ StoreStatus save_ban_list(Database& db, const BanList& list) {
 }
 
 StoreResult<BanList> load_ban_list(Database& db) {
-  STORE_TRY(auto text, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kBanListKey); }));
+  TRY(auto text, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kBanListKey); }));
   if (!text) return BanList{};
   auto list = json::from_text<BanList>(*text);
   if (!list) return std::unexpected(StoreError::encode(json::to_text(list.error())));

@@ -5,7 +5,7 @@
 
 #include "base/json/json.hpp"
 #include "base/time.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
@@ -60,14 +60,14 @@ std::string names_json(std::initializer_list<std::string_view> names) {
 
 StoreResult<core::Event> event_row(const Row& r) {
   core::Event e;
-  STORE_TRY(e.id, r.text(0));
-  STORE_TRY(e.platform, read_platform_column(r, 1));
-  STORE_TRY(e.source_id, r.opt_text(2));
-  STORE_TRY(e.origin, read_event_origin_column(r, 3));
-  STORE_TRY(e.occurred_at, r.i64(4));
-  STORE_TRY(e.received_at, r.i64(5));
-  STORE_TRY(e.kind, read_event_kind_column(r, 6));
-  STORE_TRY(auto seq, r.i64(7));
+  TRY(e.id, r.text(0));
+  TRY(e.platform, read_platform_column(r, 1));
+  TRY(e.source_id, r.opt_text(2));
+  TRY(e.origin, read_event_origin_column(r, 3));
+  TRY(e.occurred_at, r.i64(4));
+  TRY(e.received_at, r.i64(5));
+  TRY(e.kind, read_event_kind_column(r, 6));
+  TRY(auto seq, r.i64(7));
   e.seq = static_cast<std::uint64_t>(std::max<std::int64_t>(seq, 0));
   return e;
 }
@@ -83,12 +83,11 @@ StoreResult<std::optional<std::int64_t>> insert_event(Database& db, const core::
     actor_name = a->display_name;
   }
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::optional<std::int64_t>> {
-    STORE_TRY(auto n, execute(c,
-                              "INSERT OR IGNORE INTO events(id, platform, source_id, kind, origin, occurred_at, "
-                              "received_at, actor_id, actor_name, data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-                              {event.id, platform_text(event.platform), event.source_id, kind,
-                               json::enum_name(event.origin), event.occurred_at, event.received_at, actor_id,
-                               actor_name, data}));
+    TRY(auto n, execute(c,
+                        "INSERT OR IGNORE INTO events(id, platform, source_id, kind, origin, occurred_at, "
+                        "received_at, actor_id, actor_name, data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                        {event.id, platform_text(event.platform), event.source_id, kind, json::enum_name(event.origin),
+                         event.occurred_at, event.received_at, actor_id, actor_name, data}));
     if (n == 0) return std::optional<std::int64_t>{};
     return std::optional(c.last_insert_rowid());
   });
@@ -130,26 +129,25 @@ StoreResult<std::vector<std::pair<std::int64_t, core::Event>>> list_events_page(
       "(json_array_length(?2) = 0 OR kind IN (SELECT value FROM json_each(?2))) AND (?4 = 0 OR hidden = 0) "
       "ORDER BY seq DESC LIMIT ?3";
   return db.with_reader_connection([&](Connection& c) {
-    return query_rows(
-        c, before ? kBefore : kNewest, {before, kinds_json, bound, visible_only},
-        [](const Row& r) -> StoreResult<std::pair<std::int64_t, core::Event>> {
-          STORE_TRY(auto seq, r.i64(0));
-          core::Event e;
-          STORE_TRY(e.id, r.text(1));
-          STORE_TRY(e.platform, read_platform_column(r, 2));
-          STORE_TRY(e.source_id, r.opt_text(3));
-          STORE_TRY(e.origin, read_event_origin_column(r, 4));
-          STORE_TRY(e.occurred_at, r.i64(5));
-          STORE_TRY(e.received_at, r.i64(6));
-          STORE_TRY(e.kind, read_event_kind_column(r, 7));
-          e.seq = static_cast<std::uint64_t>(std::max<std::int64_t>(seq, 0));
-          return std::pair{seq, std::move(e)};
-        });
+    return query_rows(c, before ? kBefore : kNewest, {before, kinds_json, bound, visible_only},
+                      [](const Row& r) -> StoreResult<std::pair<std::int64_t, core::Event>> {
+                        TRY(auto seq, r.i64(0));
+                        core::Event e;
+                        TRY(e.id, r.text(1));
+                        TRY(e.platform, read_platform_column(r, 2));
+                        TRY(e.source_id, r.opt_text(3));
+                        TRY(e.origin, read_event_origin_column(r, 4));
+                        TRY(e.occurred_at, r.i64(5));
+                        TRY(e.received_at, r.i64(6));
+                        TRY(e.kind, read_event_kind_column(r, 7));
+                        e.seq = static_cast<std::uint64_t>(std::max<std::int64_t>(seq, 0));
+                        return std::pair{seq, std::move(e)};
+                      });
   });
 }
 
 StoreResult<bool> hide_event_by_source(Database& db, core::Platform platform, std::string_view source_id) {
-  STORE_TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c, "UPDATE events SET hidden = 1 WHERE platform = ?1 AND source_id = ?2 AND hidden = 0",
                    {platform_text(platform), source_id});
   }));
@@ -167,13 +165,14 @@ StoreResult<std::uint64_t> hide_recent_chat_by_user(Database& db, core::Platform
 }
 
 StoreResult<bool> hold_event(Database& db, std::string_view id) {
-  STORE_TRY(auto n, db.with_write_transaction(
-                        [&](Connection& c) { return execute(c, "UPDATE events SET held = 1, hidden = 1 WHERE id = ?1", {id}); }));
+  TRY(auto n, db.with_write_transaction([&](Connection& c) {
+    return execute(c, "UPDATE events SET held = 1, hidden = 1 WHERE id = ?1", {id});
+  }));
   return n > 0;
 }
 
 StoreResult<std::optional<core::Event>> release_held_event(Database& db, std::string_view id, bool show) {
-  STORE_TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c,
                    "UPDATE events SET held = 0, hidden = CASE WHEN ?2 THEN 0 ELSE hidden END WHERE id = ?1 AND held = 1",
                    {id, show});
@@ -183,14 +182,14 @@ StoreResult<std::optional<core::Event>> release_held_event(Database& db, std::st
 }
 
 StoreResult<std::vector<core::Event>> list_held_events(Database& db, std::uint32_t limit) {
-  STORE_TRY(auto ids, db.with_reader_connection([&](Connection& c) -> StoreResult<std::vector<std::string>> {
-    STORE_TRY(auto st, Statement::prepare(c, "SELECT id FROM events WHERE held = 1 ORDER BY seq LIMIT ?1"));
-    STORE_CHECK(st.bind({limit}));
+  TRY(auto ids, db.with_reader_connection([&](Connection& c) -> StoreResult<std::vector<std::string>> {
+    TRY(auto st, Statement::prepare(c, "SELECT id FROM events WHERE held = 1 ORDER BY seq LIMIT ?1"));
+    CHECK(st.bind({limit}));
     return collect_rows(st, 0);
   }));
   std::vector<core::Event> out;
   for (const auto& id : ids) {
-    STORE_TRY(auto e, get_event(db, id));
+    TRY(auto e, get_event(db, id));
     if (e) out.push_back(std::move(*e));
   }
   return out;

@@ -3,7 +3,7 @@
 #include "base/json/json.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
@@ -40,7 +40,7 @@ StoreStatus upsert_goal(Database& db, const core::Goal& goal) {
     return std::unexpected(StoreError::invalid("a tips goal needs a currency"));
   }
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_TRY(auto stored_text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal.id}, col0_text));
+    TRY(auto stored_text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal.id}, col0_text));
     core::Goal to_store = goal;
     if (stored_text) {
       // An unreadable stored goal is simply replaced.
@@ -55,24 +55,25 @@ StoreStatus upsert_goal(Database& db, const core::Goal& goal) {
         }
       }
     }
-    STORE_CHECK(execute(c, "INSERT INTO goals(id, goal) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET goal = excluded.goal",
-                        {to_store.id, json::to_text(to_store)}));
+    CHECK(execute(c, "INSERT INTO goals(id, goal) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET goal = excluded.goal",
+                  {to_store.id, json::to_text(to_store)}));
     return {};
   });
 }
 
 StoreStatus delete_goal(Database& db, std::string_view id) {
-  STORE_TRY(auto n, db.with_write_transaction([&](Connection& c) { return execute(c, "DELETE FROM goals WHERE id = ?1", {id}); }));
+  TRY(auto n,
+      db.with_write_transaction([&](Connection& c) { return execute(c, "DELETE FROM goals WHERE id = ?1", {id}); }));
   if (n == 0) return std::unexpected(StoreError::not_found("goal"));
   return {};
 }
 
 StoreResult<std::optional<core::Goal>> add_to_goal_current(Connection& c, std::string_view goal_id, std::int64_t delta) {
-  STORE_TRY(auto text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal_id}, col0_text));
+  TRY(auto text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal_id}, col0_text));
   if (!text) return std::optional<core::Goal>{};
-  STORE_TRY(auto goal, goal_text(*text));
+  TRY(auto goal, goal_text(*text));
   goal.current = saturating_add(goal.current, delta);
-  STORE_CHECK(execute(c, "UPDATE goals SET goal = ?2 WHERE id = ?1", {goal_id, json::to_text(goal)}));
+  CHECK(execute(c, "UPDATE goals SET goal = ?2 WHERE id = ?1", {goal_id, json::to_text(goal)}));
   return std::optional(std::move(goal));
 }
 
@@ -81,17 +82,17 @@ StoreResult<std::optional<core::Goal>> record_goal_contribution(Database& db, st
                                                                 std::int64_t amount) {
   if (amount == 0) return std::optional<core::Goal>{};
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::optional<core::Goal>> {
-    STORE_TRY(auto n, execute(c,
-                              "INSERT OR IGNORE INTO goal_contributions(goal_id, platform, source_id, amount) VALUES "
-                              "(?1, ?2, ?3, ?4)",
-                              {goal_id, platform_text(platform), source_id, amount}));
+    TRY(auto n, execute(c,
+                        "INSERT OR IGNORE INTO goal_contributions(goal_id, platform, source_id, amount) VALUES "
+                        "(?1, ?2, ?3, ?4)",
+                        {goal_id, platform_text(platform), source_id, amount}));
     if (n == 0) return std::optional<core::Goal>{};
     return add_to_goal_current(c, goal_id, amount);
   });
 }
 
 StoreResult<core::Goal> adjust_goal_progress(Database& db, std::string_view goal_id, std::int64_t delta) {
-  STORE_TRY(auto goal, db.with_write_transaction([&](Connection& c) { return add_to_goal_current(c, goal_id, delta); }));
+  TRY(auto goal, db.with_write_transaction([&](Connection& c) { return add_to_goal_current(c, goal_id, delta); }));
   if (!goal) return std::unexpected(StoreError::not_found("goal"));
   return std::move(*goal);
 }
@@ -103,18 +104,18 @@ StoreResult<std::vector<core::Goal>> refund_goal_contributions(Database& db, cor
       std::string goal_id;
       std::int64_t amount;
     };
-    STORE_TRY(auto rows, query_rows(c,
-                                    "SELECT goal_id, amount FROM goal_contributions WHERE platform = ?1 AND source_id = ?2",
-                                    {platform_text(platform), source_id}, [](const Row& r) -> StoreResult<Contribution> {
-                                      STORE_TRY(auto id, r.text(0));
-                                      STORE_TRY(auto amount, r.i64(1));
-                                      return Contribution{std::move(id), amount};
-                                    }));
-    STORE_CHECK(execute(c, "DELETE FROM goal_contributions WHERE platform = ?1 AND source_id = ?2",
-                        {platform_text(platform), source_id}));
+    TRY(auto rows,
+        query_rows(c, "SELECT goal_id, amount FROM goal_contributions WHERE platform = ?1 AND source_id = ?2",
+                   {platform_text(platform), source_id}, [](const Row& r) -> StoreResult<Contribution> {
+                     TRY(auto id, r.text(0));
+                     TRY(auto amount, r.i64(1));
+                     return Contribution{std::move(id), amount};
+                   }));
+    CHECK(execute(c, "DELETE FROM goal_contributions WHERE platform = ?1 AND source_id = ?2",
+                  {platform_text(platform), source_id}));
     std::vector<core::Goal> changed;
     for (const auto& row : rows) {
-      STORE_TRY(auto goal, add_to_goal_current(c, row.goal_id, row.amount == INT64_MIN ? INT64_MAX : -row.amount));
+      TRY(auto goal, add_to_goal_current(c, row.goal_id, row.amount == INT64_MIN ? INT64_MAX : -row.amount));
       if (goal) changed.push_back(std::move(*goal));
     }
     return changed;

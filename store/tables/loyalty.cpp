@@ -3,7 +3,7 @@
 #include <set>
 
 #include "base/time.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
@@ -16,14 +16,14 @@ constexpr std::string_view kAddCapped =
 
 // Applies a change to one person inside the caller's transaction.
 StoreResult<PointsChange> change_on(Connection& c, std::int64_t viewer_id, std::int64_t delta, bool floor_at_zero) {
-  STORE_TRY(auto current, get_points(c, viewer_id));
+  TRY(auto current, get_points(c, viewer_id));
   const PointsChange change = points_change(current, delta, floor_at_zero);
-  if (change.outcome == PointsChange::Outcome::Applied) STORE_CHECK(write_balance(c, viewer_id, change.balance));
+  if (change.outcome == PointsChange::Outcome::Applied) CHECK(write_balance(c, viewer_id, change.balance));
   return change;
 }
 
 StoreResult<std::int64_t> viewer_or_not_found(Connection& c, core::Platform platform, std::string_view user_id) {
-  STORE_TRY(auto id, find_viewer_id(c, platform, user_id));
+  TRY(auto id, find_viewer_id(c, platform, user_id));
   if (!id) return std::unexpected(StoreError::not_found("viewer"));
   return *id;
 }
@@ -45,23 +45,23 @@ PointsChange points_change(std::int64_t current, std::int64_t delta, bool floor_
 }
 
 StoreResult<std::int64_t> get_points(Connection& c, std::int64_t viewer_id) {
-  STORE_TRY(auto p, query_optional(c, "SELECT points FROM loyalty_balances WHERE viewer_id = ?1", {viewer_id}, col0_i64));
+  TRY(auto p, query_optional(c, "SELECT points FROM loyalty_balances WHERE viewer_id = ?1", {viewer_id}, col0_i64));
   return p.value_or(0);
 }
 
 StoreStatus write_balance(Connection& c, std::int64_t viewer_id, std::int64_t points) {
-  STORE_CHECK(execute(c,
-                      "INSERT INTO loyalty_balances(viewer_id, points, updated_at) VALUES (?1, ?2, ?3) "
-                      "ON CONFLICT(viewer_id) DO UPDATE SET points = excluded.points, updated_at = excluded.updated_at",
-                      {viewer_id, std::max<std::int64_t>(points, 0), base::now_unix_ms()}));
+  CHECK(execute(c,
+                "INSERT INTO loyalty_balances(viewer_id, points, updated_at) VALUES (?1, ?2, ?3) "
+                "ON CONFLICT(viewer_id) DO UPDATE SET points = excluded.points, updated_at = excluded.updated_at",
+                {viewer_id, std::max<std::int64_t>(points, 0), base::now_unix_ms()}));
   return {};
 }
 
 StoreResult<std::optional<std::int64_t>> get_identity_points(Database& db, core::Platform platform, std::string_view user_id) {
   return db.with_reader_connection([&](Connection& c) -> StoreResult<std::optional<std::int64_t>> {
-    STORE_TRY(auto id, find_viewer_id(c, platform, user_id));
+    TRY(auto id, find_viewer_id(c, platform, user_id));
     if (!id) return std::optional<std::int64_t>{};
-    STORE_TRY(auto points, get_points(c, *id));
+    TRY(auto points, get_points(c, *id));
     return std::optional(points);
   });
 }
@@ -69,7 +69,7 @@ StoreResult<std::optional<std::int64_t>> get_identity_points(Database& db, core:
 StoreResult<PointsChange> adjust_points(Database& db, core::Platform platform, std::string_view user_id,
                                         std::int64_t delta, bool floor_at_zero) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<PointsChange> {
-    STORE_TRY(auto id, viewer_or_not_found(c, platform, user_id));
+    TRY(auto id, viewer_or_not_found(c, platform, user_id));
     return change_on(c, id, delta, floor_at_zero);
   });
 }
@@ -78,23 +78,23 @@ StoreResult<PointsTransfer> transfer_points(Database& db, core::Platform from_pl
                                             core::Platform to_platform, std::string_view to_user_id,
                                             std::int64_t amount) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<PointsTransfer> {
-    STORE_TRY(auto giver, viewer_or_not_found(c, from_platform, from_user_id));
-    STORE_TRY(auto receiver, viewer_or_not_found(c, to_platform, to_user_id));
+    TRY(auto giver, viewer_or_not_found(c, from_platform, from_user_id));
+    TRY(auto receiver, viewer_or_not_found(c, to_platform, to_user_id));
     // Both changes are decided before either is written, so a credit the
     // receiver can't take never costs the giver anything.
     PointsTransfer out;
-    STORE_TRY(auto giver_points, get_points(c, giver));
+    TRY(auto giver_points, get_points(c, giver));
     out.giver = points_change(giver_points, amount == INT64_MIN ? INT64_MAX : -amount, false);
     if (out.giver.outcome != PointsChange::Outcome::Applied) return out;
     std::int64_t receiver_points = out.giver.balance;
     if (receiver != giver) {
-      STORE_TRY(receiver_points, get_points(c, receiver));
+      TRY(receiver_points, get_points(c, receiver));
     }
     out.receiver = points_change(receiver_points, amount, true);
     out.done = out.receiver->outcome == PointsChange::Outcome::Applied;
     if (!out.done) return out;
-    STORE_CHECK(write_balance(c, giver, out.giver.balance));
-    STORE_CHECK(write_balance(c, receiver, out.receiver->balance));
+    CHECK(write_balance(c, giver, out.giver.balance));
+    CHECK(write_balance(c, receiver, out.receiver->balance));
     return out;
   });
 }
@@ -104,14 +104,14 @@ StoreResult<std::optional<std::int64_t>> award_support_bonus(Database& db, core:
                                                              std::string_view actor_user_id, std::uint32_t bonus) {
   if (bonus == 0) return std::optional<std::int64_t>{};
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::optional<std::int64_t>> {
-    STORE_TRY(auto id, find_viewer_id(c, actor_platform, actor_user_id));
+    TRY(auto id, find_viewer_id(c, actor_platform, actor_user_id));
     if (!id) return std::optional<std::int64_t>{};
-    STORE_TRY(auto inserted, execute(c, "INSERT OR IGNORE INTO loyalty_awards(platform, source_id, at) VALUES (?1, ?2, ?3)",
-                                     {platform_text(event_platform), source_id, base::now_unix_ms()}));
+    TRY(auto inserted, execute(c, "INSERT OR IGNORE INTO loyalty_awards(platform, source_id, at) VALUES (?1, ?2, ?3)",
+                               {platform_text(event_platform), source_id, base::now_unix_ms()}));
     if (inserted == 0) return std::optional<std::int64_t>{};
-    STORE_TRY(auto current, get_points(c, *id));
+    TRY(auto current, get_points(c, *id));
     const std::int64_t next = std::min<std::int64_t>(current + bonus, kPointsCap);
-    STORE_CHECK(write_balance(c, *id, next));
+    CHECK(write_balance(c, *id, next));
     return std::optional(next);
   });
 }
@@ -121,11 +121,11 @@ StoreResult<std::uint64_t> add_points_to_viewers(Database& db, std::span<const A
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::uint64_t> {
     std::set<std::int64_t> people;
     for (const auto& [platform, user_id] : accounts) {
-      STORE_TRY(auto id, find_viewer_id(c, platform, user_id));
+      TRY(auto id, find_viewer_id(c, platform, user_id));
       if (id) people.insert(*id);
     }
     for (std::int64_t id : people) {
-      STORE_CHECK(execute(c, kAddCapped, {id, points, kPointsCap, base::now_unix_ms()}));
+      CHECK(execute(c, kAddCapped, {id, points, kPointsCap, base::now_unix_ms()}));
     }
     return people.size();
   });
@@ -141,12 +141,12 @@ StoreResult<std::vector<LeaderboardEntry>> list_leaderboard(Database& db, std::u
                       "b.points DESC, b.viewer_id ASC LIMIT ?1",
                       {bound}, [](const Row& r) -> StoreResult<LeaderboardEntry> {
                         LeaderboardEntry e;
-                        STORE_TRY(e.viewer_id, r.i64(0));
-                        STORE_TRY(e.platform, r.text(1));
-                        STORE_TRY(e.user_id, r.text(2));
-                        STORE_TRY(e.login, r.text(3));
-                        STORE_TRY(e.display_name, r.text(4));
-                        STORE_TRY(e.points, r.i64(5));
+                        TRY(e.viewer_id, r.i64(0));
+                        TRY(e.platform, r.text(1));
+                        TRY(e.user_id, r.text(2));
+                        TRY(e.login, r.text(3));
+                        TRY(e.display_name, r.text(4));
+                        TRY(e.points, r.i64(5));
                         return e;
                       });
   });
@@ -155,39 +155,39 @@ StoreResult<std::vector<LeaderboardEntry>> list_leaderboard(Database& db, std::u
 StoreResult<PointsChange> spend_giveaway_points(Database& db, std::string_view giveaway_id, core::Platform platform,
                                                 std::string_view user_id, std::int64_t cost) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<PointsChange> {
-    STORE_TRY(auto id, viewer_or_not_found(c, platform, user_id));
-    STORE_TRY(auto entered, query_one(c,
-                                      "SELECT EXISTS (SELECT 1 FROM giveaway_spend WHERE giveaway_id = ?1 AND viewer_id "
-                                      "= ?2)",
-                                      {giveaway_id, id}, col0_i64));
+    TRY(auto id, viewer_or_not_found(c, platform, user_id));
+    TRY(auto entered, query_one(c,
+                                "SELECT EXISTS (SELECT 1 FROM giveaway_spend WHERE giveaway_id = ?1 AND viewer_id "
+                                "= ?2)",
+                                {giveaway_id, id}, col0_i64));
     if (entered != 0) return std::unexpected(StoreError::invalid("already entered"));
-    STORE_TRY(auto change, change_on(c, id, cost == INT64_MIN ? INT64_MAX : -cost, false));
+    TRY(auto change, change_on(c, id, cost == INT64_MIN ? INT64_MAX : -cost, false));
     if (change.outcome != PointsChange::Outcome::Applied) return change;
-    STORE_CHECK(execute(c, "INSERT INTO giveaway_spend(giveaway_id, viewer_id, amount, at) VALUES (?1, ?2, ?3, ?4)",
-                        {giveaway_id, id, cost, base::now_unix_ms()}));
+    CHECK(execute(c, "INSERT INTO giveaway_spend(giveaway_id, viewer_id, amount, at) VALUES (?1, ?2, ?3, ?4)",
+                  {giveaway_id, id, cost, base::now_unix_ms()}));
     return change;
   });
 }
 
 StoreResult<std::uint64_t> refund_giveaway_points(Database& db, std::optional<std::string_view> giveaway_id) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::uint64_t> {
-    STORE_TRY(auto rows, query_rows(c,
-                                    "SELECT giveaway_id, viewer_id, amount FROM giveaway_spend WHERE ?1 IS NULL OR "
-                                    "giveaway_id = ?1",
-                                    {giveaway_id}, [](const Row& r) -> StoreResult<GiveawaySpend> {
-                                      GiveawaySpend s;
-                                      STORE_TRY(s.giveaway_id, r.text(0));
-                                      STORE_TRY(s.viewer_id, r.i64(1));
-                                      STORE_TRY(s.amount, r.i64(2));
-                                      return s;
-                                    }));
+    TRY(auto rows, query_rows(c,
+                              "SELECT giveaway_id, viewer_id, amount FROM giveaway_spend WHERE ?1 IS NULL OR "
+                              "giveaway_id = ?1",
+                              {giveaway_id}, [](const Row& r) -> StoreResult<GiveawaySpend> {
+                                GiveawaySpend s;
+                                TRY(s.giveaway_id, r.text(0));
+                                TRY(s.viewer_id, r.i64(1));
+                                TRY(s.amount, r.i64(2));
+                                return s;
+                              }));
     std::uint64_t refunded = 0;
     for (const auto& row : rows) {
-      STORE_TRY(auto change, change_on(c, row.viewer_id, row.amount, true));
+      TRY(auto change, change_on(c, row.viewer_id, row.amount, true));
       // A refund the balance can't take stays held rather than being lost.
       if (change.outcome != PointsChange::Outcome::Applied) continue;
-      STORE_CHECK(execute(c, "DELETE FROM giveaway_spend WHERE giveaway_id = ?1 AND viewer_id = ?2",
-                          {row.giveaway_id, row.viewer_id}));
+      CHECK(execute(c, "DELETE FROM giveaway_spend WHERE giveaway_id = ?1 AND viewer_id = ?2",
+                    {row.giveaway_id, row.viewer_id}));
       ++refunded;
     }
     return refunded;
@@ -196,7 +196,7 @@ StoreResult<std::uint64_t> refund_giveaway_points(Database& db, std::optional<st
 
 StoreStatus settle_giveaway_points(Database& db, std::string_view giveaway_id) {
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_CHECK(execute(c, "DELETE FROM giveaway_spend WHERE giveaway_id = ?1", {giveaway_id}));
+    CHECK(execute(c, "DELETE FROM giveaway_spend WHERE giveaway_id = ?1", {giveaway_id}));
     return {};
   });
 }

@@ -5,7 +5,7 @@
 #include "base/json/json.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/ids.hpp"
 #include "store/json_columns.hpp"
 #include "store/tables/columns.hpp"
@@ -17,7 +17,7 @@ namespace {
 #define OVERLAY_COLUMNS "id, name, token, width, height, widgets, updated_at, design"
 
 StoreResult<std::int32_t> i32_column(const Row& r, int idx) {
-  STORE_TRY(auto v, r.i64(idx));
+  TRY(auto v, r.i64(idx));
   if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
     return std::unexpected(r.conversion_error(idx, "out of range integral type conversion attempted"));
   }
@@ -26,16 +26,16 @@ StoreResult<std::int32_t> i32_column(const Row& r, int idx) {
 
 StoreResult<core::Overlay> overlay_row(const Row& r) {
   core::Overlay o;
-  STORE_TRY(o.id, r.text(0));
-  STORE_TRY(o.name, r.text(1));
-  STORE_TRY(o.token, r.text(2));
-  STORE_TRY(o.width, i32_column(r, 3));
-  STORE_TRY(o.height, i32_column(r, 4));
-  STORE_TRY(o.widgets, read_json_column<std::vector<core::Widget>>(r, 5));
-  STORE_TRY(o.updated_at, r.i64(6));
-  STORE_TRY(auto design, r.opt_text(7));
+  TRY(o.id, r.text(0));
+  TRY(o.name, r.text(1));
+  TRY(o.token, r.text(2));
+  TRY(o.width, i32_column(r, 3));
+  TRY(o.height, i32_column(r, 4));
+  TRY(o.widgets, read_json_column<std::vector<core::Widget>>(r, 5));
+  TRY(o.updated_at, r.i64(6));
+  TRY(auto design, r.opt_text(7));
   if (design) {
-    STORE_TRY(auto ref, design_ref_column(std::move(*design), 7));
+    TRY(auto ref, design_ref_column(std::move(*design), 7));
     o.design = std::move(ref);
   }
   return o;
@@ -68,13 +68,13 @@ StoreResult<OverlayTexts> checked_texts(const core::Overlay& o) {
 }  // namespace
 
 StoreStatus insert_overlay_row(Database& db, const core::Overlay& overlay) {
-  STORE_TRY(auto texts, checked_texts(overlay));
+  TRY(auto texts, checked_texts(overlay));
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_CHECK(execute(c,
-                        "INSERT INTO overlays(id, name, token, width, height, widgets, created_at, updated_at, design) "
-                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8)",
-                        {overlay.id, overlay.name, overlay.token, overlay.width, overlay.height, texts.widgets,
-                         overlay.updated_at, texts.design}));
+    CHECK(execute(c,
+                  "INSERT INTO overlays(id, name, token, width, height, widgets, created_at, updated_at, design) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8)",
+                  {overlay.id, overlay.name, overlay.token, overlay.width, overlay.height, texts.widgets,
+                   overlay.updated_at, texts.design}));
     return {};
   });
 }
@@ -88,7 +88,7 @@ StoreResult<core::Overlay> create_overlay(Database& db, std::string_view name, c
   o.height = core::kPresetCanvasHeight;
   o.widgets = core::overlay_preset_widgets(preset);
   o.updated_at = base::now_unix_ms();
-  STORE_CHECK(insert_overlay_row(db, o));
+  CHECK(insert_overlay_row(db, o));
   return o;
 }
 
@@ -98,7 +98,7 @@ StoreResult<core::Overlay> insert_overlay(Database& db, const core::Overlay& ove
   o.token = random_hex_id();
   o.name = std::string(base::trim(o.name));
   o.updated_at = base::now_unix_ms();
-  STORE_CHECK(insert_overlay_row(db, o));
+  CHECK(insert_overlay_row(db, o));
   return o;
 }
 
@@ -114,13 +114,13 @@ StoreResult<core::Overlay> upsert_overlay(Database& db, const core::Overlay& ove
   o.token = random_hex_id();
   o.name = std::string(base::trim(o.name));
   o.updated_at = base::now_unix_ms();
-  STORE_CHECK(insert_overlay_row(db, o));
+  CHECK(insert_overlay_row(db, o));
   return o;
 }
 
 StoreResult<core::Overlay> update_overlay(Database& db, const core::Overlay& overlay) {
-  STORE_TRY(auto texts, checked_texts(overlay));
-  STORE_TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  TRY(auto texts, checked_texts(overlay));
+  TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c,
                    "UPDATE overlays SET name = ?2, width = ?3, height = ?4, widgets = ?5, updated_at = ?6, design = ?7 "
                    "WHERE id = ?1",
@@ -132,7 +132,7 @@ StoreResult<core::Overlay> update_overlay(Database& db, const core::Overlay& ove
 }
 
 StoreResult<core::Overlay> get_overlay(Database& db, std::string_view id) {
-  STORE_TRY(auto o, db.with_reader_connection([&](Connection& c) {
+  TRY(auto o, db.with_reader_connection([&](Connection& c) {
     return query_optional(c, "SELECT " OVERLAY_COLUMNS " FROM overlays WHERE id = ?1", {id}, overlay_row);
   }));
   if (!o) return std::unexpected(StoreError::not_found("overlay"));
@@ -162,7 +162,7 @@ StoreResult<std::vector<core::Overlay>> list_overlays_with_widget_kind(Database&
 }
 
 StoreResult<core::Overlay> regenerate_overlay_token(Database& db, std::string_view id) {
-  STORE_TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c, "UPDATE overlays SET token = ?2, updated_at = ?3 WHERE id = ?1",
                    {id, random_hex_id(), base::now_unix_ms()});
   }));
@@ -171,8 +171,8 @@ StoreResult<core::Overlay> regenerate_overlay_token(Database& db, std::string_vi
 }
 
 StoreStatus delete_overlay_row(Database& db, std::string_view id) {
-  STORE_TRY(auto n, db.with_write_transaction(
-                        [&](Connection& c) { return execute(c, "DELETE FROM overlays WHERE id = ?1", {id}); }));
+  TRY(auto n,
+      db.with_write_transaction([&](Connection& c) { return execute(c, "DELETE FROM overlays WHERE id = ?1", {id}); }));
   if (n == 0) return std::unexpected(StoreError::not_found("overlay"));
   return {};
 }

@@ -5,7 +5,7 @@
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/time.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
@@ -38,20 +38,20 @@ constexpr std::string_view kInstallColumns =
 
 StoreResult<StoreInstallRecord> install_row(const Row& r) {
   StoreInstallRecord s;
-  STORE_TRY(s.item_id, r.text(0));
-  STORE_TRY(s.kind, r.text(1));
-  STORE_TRY(s.format, r.text(2));
-  STORE_TRY(s.title, r.text(3));
-  STORE_TRY(s.version, r.text(4));
-  STORE_TRY(s.creator_id, r.text(5));
-  STORE_TRY(s.creator_name, r.text(6));
-  STORE_TRY(s.package_sha256, r.text(7));
-  STORE_TRY(s.design_ids, read_json_string_list_column(r, 8));
-  STORE_TRY(s.rule_ids, read_json_string_list_column(r, 9));
-  STORE_TRY(s.plugin_id, r.opt_text(10));
-  STORE_TRY(s.installed_at, r.i64(11));
-  STORE_TRY(s.updated_at, r.i64(12));
-  STORE_TRY(s.displaced, read_json_column<std::vector<DisplacedDefault>>(r, 13));
+  TRY(s.item_id, r.text(0));
+  TRY(s.kind, r.text(1));
+  TRY(s.format, r.text(2));
+  TRY(s.title, r.text(3));
+  TRY(s.version, r.text(4));
+  TRY(s.creator_id, r.text(5));
+  TRY(s.creator_name, r.text(6));
+  TRY(s.package_sha256, r.text(7));
+  TRY(s.design_ids, read_json_string_list_column(r, 8));
+  TRY(s.rule_ids, read_json_string_list_column(r, 9));
+  TRY(s.plugin_id, r.opt_text(10));
+  TRY(s.installed_at, r.i64(11));
+  TRY(s.updated_at, r.i64(12));
+  TRY(s.displaced, read_json_column<std::vector<DisplacedDefault>>(r, 13));
   return s;
 }
 
@@ -82,30 +82,31 @@ StoreStatus write_store_install(Connection& c, const StoreInstallRecord& r) {
   const std::string design_ids = json::to_text(r.design_ids);
   const std::string rule_ids = json::to_text(r.rule_ids);
   const std::string displaced = json::to_text(r.displaced);
-  STORE_CHECK(execute(c,
-                      "INSERT INTO store_installs(item_id, kind, format, title, version, creator_id, creator_name, "
-                      "package_sha256, design_ids, rule_ids, plugin_id, installed_at, updated_at, displaced_defaults) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) ON CONFLICT(item_id) DO "
-                      "UPDATE SET kind = excluded.kind, format = excluded.format, title = excluded.title, version = "
-                      "excluded.version, creator_id = excluded.creator_id, creator_name = excluded.creator_name, "
-                      "package_sha256 = excluded.package_sha256, design_ids = excluded.design_ids, rule_ids = "
-                      "excluded.rule_ids, plugin_id = excluded.plugin_id, displaced_defaults = "
-                      "excluded.displaced_defaults, updated_at = excluded.updated_at",
-                      {r.item_id, r.kind, r.format, r.title, r.version, r.creator_id, r.creator_name, r.package_sha256,
-                       design_ids, rule_ids, r.plugin_id, r.installed_at, r.updated_at, displaced}));
+  CHECK(execute(c,
+                "INSERT INTO store_installs(item_id, kind, format, title, version, creator_id, creator_name, "
+                "package_sha256, design_ids, rule_ids, plugin_id, installed_at, updated_at, displaced_defaults) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) ON CONFLICT(item_id) DO "
+                "UPDATE SET kind = excluded.kind, format = excluded.format, title = excluded.title, version = "
+                "excluded.version, creator_id = excluded.creator_id, creator_name = excluded.creator_name, "
+                "package_sha256 = excluded.package_sha256, design_ids = excluded.design_ids, rule_ids = "
+                "excluded.rule_ids, plugin_id = excluded.plugin_id, displaced_defaults = "
+                "excluded.displaced_defaults, updated_at = excluded.updated_at",
+                {r.item_id, r.kind, r.format, r.title, r.version, r.creator_id, r.creator_name, r.package_sha256,
+                 design_ids, rule_ids, r.plugin_id, r.installed_at, r.updated_at, displaced}));
   return {};
 }
 
 StoreResult<StoreInstallRecord> upsert_store_install(Database& db, const StoreInstallRecord& record) {
   const StoreInstallRecord stamped = stamp_store_install(record, base::now_unix_ms());
-  STORE_CHECK(db.with_write_transaction([&](Connection& c) { return write_store_install(c, stamped); }));
-  STORE_TRY(auto stored, get_store_install(db, stamped.item_id));
+  CHECK(db.with_write_transaction([&](Connection& c) { return write_store_install(c, stamped); }));
+  TRY(auto stored, get_store_install(db, stamped.item_id));
   return stored ? std::move(*stored) : stamped;
 }
 
 StoreStatus delete_store_install(Database& db, std::string_view item_id) {
-  STORE_TRY(auto n, db.with_write_transaction(
-                        [&](Connection& c) { return execute(c, "DELETE FROM store_installs WHERE item_id = ?1", {item_id}); }));
+  TRY(auto n, db.with_write_transaction([&](Connection& c) {
+    return execute(c, "DELETE FROM store_installs WHERE item_id = ?1", {item_id});
+  }));
   if (n == 0) return std::unexpected(StoreError::not_found("installed store item"));
   return {};
 }

@@ -2,7 +2,7 @@
 
 #include "base/json/json.hpp"
 #include "base/time.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 
 namespace corvalith::store {
 
@@ -20,11 +20,11 @@ StoreUndoSummary summary_of(const StoreUndoEntry& e) {
 
 StoreResult<StoreUndoSummary> summary_row(const Row& r) {
   StoreUndoSummary s;
-  STORE_TRY(s.token, r.text(0));
-  STORE_TRY(s.action, r.text(1));
-  STORE_TRY(s.item_id, r.text(2));
-  STORE_TRY(s.item_title, r.text(3));
-  STORE_TRY(s.created_at, r.i64(4));
+  TRY(s.token, r.text(0));
+  TRY(s.action, r.text(1));
+  TRY(s.item_id, r.text(2));
+  TRY(s.item_title, r.text(3));
+  TRY(s.created_at, r.i64(4));
   return s;
 }
 
@@ -35,12 +35,12 @@ struct UndoRow {
 
 StoreResult<UndoRow> undo_row(const Row& r) {
   UndoRow u;
-  STORE_TRY(u.summary.token, r.text(0));
-  STORE_TRY(u.summary.action, r.text(1));
-  STORE_TRY(u.summary.item_id, r.text(2));
-  STORE_TRY(u.summary.item_title, r.text(3));
-  STORE_TRY(u.snapshot_json, r.text(4));
-  STORE_TRY(u.summary.created_at, r.i64(5));
+  TRY(u.summary.token, r.text(0));
+  TRY(u.summary.action, r.text(1));
+  TRY(u.summary.item_id, r.text(2));
+  TRY(u.summary.item_title, r.text(3));
+  TRY(u.snapshot_json, r.text(4));
+  TRY(u.summary.created_at, r.i64(5));
   return u;
 }
 
@@ -48,16 +48,16 @@ StoreResult<UndoRow> undo_row(const Row& r) {
 
 StoreStatus save_store_undo(Connection& c, const StoreUndoEntry& e) {
   const std::string snapshot = json::to_text(e.snapshot);
-  STORE_CHECK(execute(c,
-                      "INSERT INTO store_undo(token, action, item_id, item_title, snapshot_json, created_at) VALUES "
-                      "(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(token) DO UPDATE SET action = excluded.action, item_id = "
-                      "excluded.item_id, item_title = excluded.item_title, snapshot_json = excluded.snapshot_json, "
-                      "created_at = excluded.created_at",
-                      {e.token, e.action, e.item_id, e.item_title, snapshot, e.created_at}));
-  STORE_CHECK(execute(c,
-                      "DELETE FROM store_undo WHERE token NOT IN (SELECT token FROM store_undo ORDER BY rowid DESC "
-                      "LIMIT ?1)",
-                      {kStoreUndoKeep}));
+  CHECK(execute(c,
+                "INSERT INTO store_undo(token, action, item_id, item_title, snapshot_json, created_at) VALUES "
+                "(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(token) DO UPDATE SET action = excluded.action, item_id = "
+                "excluded.item_id, item_title = excluded.item_title, snapshot_json = excluded.snapshot_json, "
+                "created_at = excluded.created_at",
+                {e.token, e.action, e.item_id, e.item_title, snapshot, e.created_at}));
+  CHECK(execute(c,
+                "DELETE FROM store_undo WHERE token NOT IN (SELECT token FROM store_undo ORDER BY rowid DESC "
+                "LIMIT ?1)",
+                {kStoreUndoKeep}));
   return {};
 }
 
@@ -65,19 +65,19 @@ StoreResult<RecordedInstall> record_store_install(Database& db, const StoreInsta
                                                   const StoreUndoEntry& entry) {
   const StoreInstallRecord stamped_record = stamp_store_install(record, base::now_unix_ms());
   const StoreUndoEntry e = stamped(entry);
-  STORE_CHECK(db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_CHECK(write_store_install(c, stamped_record));
+  CHECK(db.with_write_transaction([&](Connection& c) -> StoreStatus {
+    CHECK(write_store_install(c, stamped_record));
     return save_store_undo(c, e);
   }));
-  STORE_TRY(auto stored, get_store_install(db, stamped_record.item_id));
+  TRY(auto stored, get_store_install(db, stamped_record.item_id));
   return RecordedInstall{stored ? std::move(*stored) : stamped_record, summary_of(e)};
 }
 
 StoreResult<StoreUndoSummary> record_store_uninstall(Database& db, std::string_view item_id,
                                                      const StoreUndoEntry& entry) {
   const StoreUndoEntry e = stamped(entry);
-  STORE_CHECK(db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_TRY(auto n, execute(c, "DELETE FROM store_installs WHERE item_id = ?1", {item_id}));
+  CHECK(db.with_write_transaction([&](Connection& c) -> StoreStatus {
+    TRY(auto n, execute(c, "DELETE FROM store_installs WHERE item_id = ?1", {item_id}));
     if (n == 0) return std::unexpected(StoreError::not_found("installed store item"));
     return save_store_undo(c, e);
   }));
@@ -96,15 +96,14 @@ StoreResult<std::optional<StoreUndoSummary>> get_latest_store_undo_summary(Datab
 StoreResult<StoreUndoEntry> get_store_undo(Database& db, std::optional<std::string_view> token) {
   // On the writer, so a Store action still being written is waited for.
   return db.with_write_transaction([&](Connection& c) -> StoreResult<StoreUndoEntry> {
-    STORE_TRY(auto row,
-              token ? query_optional(c,
-                                     "SELECT token, action, item_id, item_title, snapshot_json, created_at FROM "
-                                     "store_undo WHERE token = ?1",
-                                     {*token}, undo_row)
-                    : query_optional(c,
-                                     "SELECT token, action, item_id, item_title, snapshot_json, created_at FROM "
-                                     "store_undo ORDER BY rowid DESC LIMIT 1",
-                                     {}, undo_row));
+    TRY(auto row, token ? query_optional(c,
+                                         "SELECT token, action, item_id, item_title, snapshot_json, created_at FROM "
+                                         "store_undo WHERE token = ?1",
+                                         {*token}, undo_row)
+                        : query_optional(c,
+                                         "SELECT token, action, item_id, item_title, snapshot_json, created_at FROM "
+                                         "store_undo ORDER BY rowid DESC LIMIT 1",
+                                         {}, undo_row));
     if (!row) return std::unexpected(StoreError::not_found("undo action"));
     auto snapshot = json::from_text<StoreUndoSnapshot>(row->snapshot_json);
     if (!snapshot) {
@@ -116,7 +115,7 @@ StoreResult<StoreUndoEntry> get_store_undo(Database& db, std::optional<std::stri
 }
 
 StoreStatus delete_store_undo(Database& db, std::string_view token) {
-  STORE_CHECK(db.with_write_transaction(
+  CHECK(db.with_write_transaction(
       [&](Connection& c) { return execute(c, "DELETE FROM store_undo WHERE token = ?1", {token}); }));
   return {};
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
@@ -12,13 +12,13 @@ namespace {
 #define TTS_COLUMNS "id, event_id, text, created_at, platform, name, amount"
 
 StoreResult<PendingTts> tts_row(const Row& r) {
-  STORE_TRY(auto id, r.text(0));
-  STORE_TRY(auto event_id, r.text(1));
-  STORE_TRY(auto text, r.text(2));
-  STORE_TRY(auto created, r.i64(3));
-  STORE_TRY(auto platform, r.opt_text(4));
-  STORE_TRY(auto name, r.opt_text(5));
-  STORE_TRY(auto amount, r.opt_text(6));
+  TRY(auto id, r.text(0));
+  TRY(auto event_id, r.text(1));
+  TRY(auto text, r.text(2));
+  TRY(auto created, r.i64(3));
+  TRY(auto platform, r.opt_text(4));
+  TRY(auto name, r.opt_text(5));
+  TRY(auto amount, r.opt_text(6));
   return PendingTts{std::move(id),     std::move(event_id), std::move(text), created,
                     std::move(platform), std::move(name),   std::move(amount)};
 }
@@ -27,8 +27,8 @@ StoreResult<PendingTts> tts_row(const Row& r) {
 
 StoreStatus upsert_tts_pending(Database& db, const PendingTts& item) {
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    STORE_CHECK(execute(c, "INSERT OR REPLACE INTO tts_pending(" TTS_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                        {item.id, item.event_id, item.text, item.created_at, item.platform, item.name, item.amount}));
+    CHECK(execute(c, "INSERT OR REPLACE INTO tts_pending(" TTS_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                  {item.id, item.event_id, item.text, item.created_at, item.platform, item.name, item.amount}));
     return {};
   });
 }
@@ -40,8 +40,8 @@ StoreResult<std::optional<PendingTts>> get_tts_pending(Database& db, std::string
 
 StoreResult<std::optional<PendingTts>> take_tts_pending(Database& db, std::string_view id) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::optional<PendingTts>> {
-    STORE_TRY(auto item, query_optional(c, "SELECT " TTS_COLUMNS " FROM tts_pending WHERE id = ?1", {id}, tts_row));
-    STORE_CHECK(execute(c, "DELETE FROM tts_pending WHERE id = ?1", {id}));
+    TRY(auto item, query_optional(c, "SELECT " TTS_COLUMNS " FROM tts_pending WHERE id = ?1", {id}, tts_row));
+    CHECK(execute(c, "DELETE FROM tts_pending WHERE id = ?1", {id}));
     return item;
   });
 }
@@ -53,7 +53,7 @@ StoreResult<std::vector<PendingTts>> list_tts_pending(Database& db) {
 }
 
 StoreResult<std::uint64_t> count_pending_chat_tts(Database& db) {
-  STORE_TRY(auto n, db.with_reader_connection([](Connection& c) {
+  TRY(auto n, db.with_reader_connection([](Connection& c) {
     return query_one(c,
                      "SELECT COUNT(*) FROM tts_pending t JOIN events e ON e.id = t.event_id WHERE e.kind = "
                      "'chat_message'",

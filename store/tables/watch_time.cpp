@@ -1,7 +1,7 @@
 #include "store/tables/watch_time.hpp"
 
 #include "base/time.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
@@ -17,14 +17,15 @@ StoreResult<std::uint64_t> add_watch_minutes(Database& db, std::span<const Accou
   if (accounts.empty()) return 0;
   const std::int64_t now = base::now_unix_ms();
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::uint64_t> {
-    STORE_TRY(auto st, Statement::prepare(c,
-                                          "INSERT INTO watch_time(platform, user_id, minutes, updated_at) VALUES (?1, ?2, ?3, ?4)\n"
-                                          "             ON CONFLICT(platform, user_id) DO UPDATE SET minutes = "
-                                          "MIN(watch_time.minutes + excluded.minutes, 100000000),\n"
-                                          "             updated_at = excluded.updated_at"));
+    TRY(auto st,
+        Statement::prepare(c,
+                           "INSERT INTO watch_time(platform, user_id, minutes, updated_at) VALUES (?1, ?2, ?3, ?4)\n"
+                           "             ON CONFLICT(platform, user_id) DO UPDATE SET minutes = "
+                           "MIN(watch_time.minutes + excluded.minutes, 100000000),\n"
+                           "             updated_at = excluded.updated_at"));
     for (const auto& [platform, user_id] : accounts) {
-      STORE_CHECK(st.bind({platform_text(platform), user_id, minutes, now}));
-      STORE_CHECK(st.execute());
+      CHECK(st.bind({platform_text(platform), user_id, minutes, now}));
+      CHECK(st.execute());
     }
     return accounts.size();
   });
