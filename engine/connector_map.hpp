@@ -20,9 +20,6 @@
 
 namespace corvalith::engine {
 
-// Codes 0 "twitch" ... 5 "corvalith".
-std::string_view platform_name(core::Platform p);
-
 template <class Connector>
 class ConnectorMap {
  public:

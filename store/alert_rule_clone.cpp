@@ -26,13 +26,6 @@ bool contains(std::span<const std::string> list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-bool has_control(std::string_view s) {
-  for (char32_t c : base::Utf8Chars(s)) {
-    if (base::is_control(c)) return true;
-  }
-  return false;
-}
-
 StoreStatus check_rule(const core::AlertRule& rule) {
   if (auto problem = core::validate_alert_rule(rule)) return std::unexpected(rule_validation_to_store_error(*problem));
   return {};
@@ -46,7 +39,7 @@ std::string copy_name(const core::AlertRule& stored, Platform platform) {
 StoreResult<std::optional<std::string>> usable_edited_id(Connection& c, const core::AlertRule& edited,
                                                          std::string_view stored_id) {
   const std::string id(base::trim(edited.id));
-  if (id.empty() || id == stored_id || has_control(id) || id.size() > kMaxRuleIdBytes) return std::nullopt;
+  if (id.empty() || id == stored_id || base::has_control(id) || id.size() > kMaxRuleIdBytes) return std::nullopt;
   TRY(const bool taken, alert_rule_exists(c, id));
   if (taken) return std::nullopt;
   return id;

@@ -11,9 +11,7 @@ std::expected<std::string, std::string> check_api_key_name(std::string_view text
   const std::string_view name = base::trim(text);
   if (name.empty()) return std::unexpected("API key name cannot be empty.");
   if (base::count_chars(name) > 60) return std::unexpected("API key name must be 60 characters or fewer.");
-  for (char32_t c : base::Utf8Chars(name)) {
-    if (base::is_control(c)) return std::unexpected("API key name cannot contain control characters.");
-  }
+  if (base::has_control(name)) return std::unexpected("API key name cannot contain control characters.");
   return std::string(name);
 }
 

@@ -7,7 +7,6 @@
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/chat/chat_send.hpp"
-#include "core/text/collapse_whitespace.hpp"
 #include "core/text/number_words.hpp"
 
 namespace corvalith::core {
@@ -52,7 +51,7 @@ GiveawayEntrant entrant_of(const GiveawayEntry& e) {
 std::expected<GiveawayRequest, std::string> normalize_giveaway_start(std::string_view prize, std::string_view keyword,
                                                                      std::uint64_t cost, bool subscriber_bonus) {
   GiveawayRequest r;
-  r.prize = collapse_whitespace(prize);
+  r.prize = base::collapse_white_space(prize);
   const auto n = base::count_chars(r.prize);
   if (n == 0 || n > 100) return std::unexpected("prize: say what they can win, in 1 to 100 characters.");
   r.keyword = base::to_lower(base::trim(keyword));

@@ -4,11 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "base/json/codec.hpp"
+#include "base/text/decimal.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "core/look/alert_anim.hpp"
+#include "core/look/colour_value.hpp"
 #include "core/look/custom_css.hpp"
-#include "core/text/plain_number.hpp"
 
 namespace corvalith::core {
 
@@ -19,11 +22,6 @@ using Names = std::span<const std::string_view>;
 
 constexpr std::string_view kLayerTypes[] = {"image", "video", "text", "shape", "frame",
                                             "webcam", "brand", "fx", "music", "sound"};
-constexpr std::string_view kTextAnims[] = {"none", "wave", "wiggle", "bounce", "pop", "type", "glow", "cascade",
-                                           "pop_wave", "decode", "shine", "neon", "rgb", "stretch", "spin", "slice",
-                                           "flow", "liquid", "fade_up", "zoom_in", "flip_in", "slide_in", "word_rise"};
-constexpr std::string_view kTextLoops[] = {"none", "wave", "wiggle", "bounce", "jello", "rubberband", "swing",
-                                           "tada", "heartbeat", "pulse", "wobble", "shake", "float", "halo"};
 constexpr std::string_view kFxPresets[] = {"hex", "nightdrive", "wasteland", "circuit", "tunnel",
                                            "dunes", "forge", "arena", "coderain", "orbit",
                                            "sonar", "confetti", "embers", "snow", "sparkles"};
@@ -43,15 +41,6 @@ constexpr std::string_view kAnimIns[] = {"none", "fade", "rise", "drop", "slide_
 constexpr std::string_view kAnimLoops[] = {"none", "float", "pulse", "shimmer", "drift"};
 constexpr std::string_view kBrandMarks[] = {"corner", "divider", "watermark", "notch", "badge", "edge"};
 
-std::string joined(Names names) {
-  std::string out;
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    if (k > 0) out += ", ";
-    out += names[k];
-  }
-  return out;
-}
-
 std::string_view shown(std::string_view value) { return base::take_chars(value, 40); }
 
 // The member's value, or null when it is absent or null.
@@ -70,17 +59,6 @@ bool in(Names names, std::string_view s) {
     if (n == s) return true;
   }
   return false;
-}
-
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool is_colour(std::string_view s) {
-  if (s == "transparent") return true;
-  if ((s.size() != 4 && s.size() != 5 && s.size() != 7 && s.size() != 9) || s.front() != '#') return false;
-  for (char c : s.substr(1)) {
-    if (!is_hex(c)) return false;
-  }
-  return true;
 }
 
 // A required media member: absent, null or not a text gives `missing`.
@@ -151,8 +129,8 @@ Problem text_layer(const json::Value& c) {
       DEFER(check_number_field(c, "config", "letter_spacing", -0.2, 1)),
       DEFER(check_choice_field(c, "config", "shadow", kShadows)),
       DEFER(check_number_field(c, "config", "outline", 0, 20)), DEFER(check_colour_field(c, "config", "outline_color")),
-      DEFER(check_choice_field(c, "config", "text_anim", kTextAnims)),
-      DEFER(check_choice_field(c, "config", "text_loop", kTextLoops)),
+      DEFER(check_choice_field(c, "config", "text_anim", json::enum_form<TextAnim>().wire)),
+      DEFER(check_choice_field(c, "config", "text_loop", json::enum_form<TextLoop>().wire)),
       DEFER(check_number_field(c, "config", "countdown", 1, 86400)),
       DEFER(check_choice_field(c, "config", "countdown_look", kCountdownLooks)),
       DEFER(check_bool_field(c, "config", "countdown_restart")), DEFER(check_bool_field(c, "config", "countdown_show")),
@@ -185,7 +163,7 @@ Problem fx_layer(const json::Value& c) {
     if (v == nullptr) return "config.preset: pick a motion background.";
     if (!v->is_string()) return must_be_text("config", "preset");
     const auto& s = v->get_ref<const std::string&>();
-    if (!in(kFxPresets, s)) return fmt::format("config.preset: \"{}\" isn't one of {}.", shown(s), joined(kFxPresets));
+    if (!in(kFxPresets, s)) return fmt::format("config.preset: \"{}\" isn't one of {}.", shown(s), fmt::join(kFxPresets, ", "));
     return std::nullopt;
   };
   return first_of(preset, DEFER(check_colour_field(c, "config", "color")), DEFER(check_colour_field(c, "config", "color2")),
@@ -281,7 +259,7 @@ bool is_font_name(std::string_view t) {
 }
 
 Problem check_colour_value(std::string_view label, std::string_view text) {
-  if (is_colour(text)) return std::nullopt;
+  if (is_colour_value(text)) return std::nullopt;
   return fmt::format("{}: \"{}\" isn't a colour; use #rrggbb.", label, shown(text));
 }
 
@@ -309,7 +287,7 @@ Problem check_number_field(const json::Value& obj, std::string_view label, std::
     const double x = v->get<double>();
     if (std::isfinite(x) && x >= min && x <= max) return std::nullopt;
   }
-  return fmt::format("{}.{}: must be a number from {} to {}.", label, key, plain_decimal(min), plain_decimal(max));
+  return fmt::format("{}.{}: must be a number from {} to {}.", label, key, base::plain_decimal(min), base::plain_decimal(max));
 }
 
 Problem check_choice_field(const json::Value& obj, std::string_view label, std::string_view key, Names choices) {
@@ -318,7 +296,7 @@ Problem check_choice_field(const json::Value& obj, std::string_view label, std::
   if (!v->is_string()) return must_be_text(label, key);
   const auto& s = v->get_ref<const std::string&>();
   if (in(choices, s)) return std::nullopt;
-  return fmt::format("{}.{}: \"{}\" isn't one of {}.", label, key, shown(s), joined(choices));
+  return fmt::format("{}.{}: \"{}\" isn't one of {}.", label, key, shown(s), fmt::join(choices, ", "));
 }
 
 Problem check_colour_field(const json::Value& obj, std::string_view label, std::string_view key) {
@@ -360,7 +338,7 @@ Problem validate_layer_config(const json::Value& config) {
   } else if (t == "sound") {
     p = sound_layer(config);
   } else {
-    return fmt::format("config.type: \"{}\" isn't one of {}.", shown(t), joined(kLayerTypes));
+    return fmt::format("config.type: \"{}\" isn't one of {}.", shown(t), fmt::join(kLayerTypes, ", "));
   }
   if (p) return p;
   return anim_and_css(config);

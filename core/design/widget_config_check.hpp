@@ -25,9 +25,6 @@ std::optional<std::string> check_config_bool(const json::Value& config, std::str
 // The empty text passes: the theme's own colour is used.
 std::optional<std::string> check_config_colour(const json::Value& config, std::string_view key);
 
-// "transparent", or "#" and 3, 4, 6 or 8 hexadecimal digits.
-bool is_colour_value(std::string_view text);
-
 // The settings of a widget whose wrong type or range has one fixed text.
 enum class WidgetSetting : std::uint8_t {
   Goal, Label, Title, Sections, SectionEntry, Speed, Font, Platforms, PlatformEntry,

@@ -20,13 +20,6 @@ constexpr HandleForm kHandleForms[] = {
     {"x", "x.com/"},                {"tiktok", "tiktok.com/@"},
 };
 
-bool has_control(std::string_view text) {
-  for (char32_t c : base::Utf8Chars{text}) {
-    if (base::is_control(c)) return true;
-  }
-  return false;
-}
-
 bool strip_prefix_ci(std::string_view& text, std::string_view prefix) {
   if (text.size() < prefix.size() || !base::eq_ignore_ascii_case(text.substr(0, prefix.size()), prefix)) return false;
   text.remove_prefix(prefix.size());
@@ -69,7 +62,7 @@ bool is_unsafe_link(std::string_view text) {
 }
 
 std::optional<std::string> normalize_link(std::string_view kind, std::string_view text) {
-  if (has_control(text) || is_unsafe_link(text)) return std::nullopt;
+  if (base::has_control(text) || is_unsafe_link(text)) return std::nullopt;
   std::string_view t = base::trim(text);
   strip_http(t);
   strip_prefix_ci(t, "www.");
@@ -89,7 +82,7 @@ std::optional<std::string> normalize_link(std::string_view kind, std::string_vie
 std::expected<std::optional<std::string>, std::string> check_link_field(std::string_view field, std::string_view text,
                                                                          std::size_t max_chars,
                                                                          std::optional<std::string_view> kind) {
-  if (has_control(text)) return std::unexpected(fmt::format("{}: control characters are not allowed.", field));
+  if (base::has_control(text)) return std::unexpected(fmt::format("{}: control characters are not allowed.", field));
   std::string_view t = base::trim(text);
   if (t.empty()) return std::optional<std::string>();
   if (base::count_chars(t) > max_chars) return std::unexpected(fmt::format("{}: must be at most {} characters.", field, max_chars));

@@ -46,12 +46,8 @@ CORVALITH_JSON_RECORD_FORM(ScenesConfig, "ScenesConfig", json::kAllDefault,
                            json::field("event_rules", &ScenesConfig::event_rules))
 
 bool is_valid_name(std::string_view text) {
-  std::size_t n = 0;
-  for (char32_t c : base::Utf8Chars{text}) {
-    if (base::is_control(c)) return false;
-    ++n;
-  }
-  return n >= 1 && n <= 100;
+  const std::size_t n = base::count_chars(text);
+  return n >= 1 && n <= 100 && !base::has_control(text);
 }
 
 std::optional<std::string> validate_scenes_config(const ScenesConfig& c) {
@@ -123,17 +119,9 @@ bool event_rule_matches(const EventRule& rule, const EventKind& kind) {
 std::expected<std::string_view, std::string> pick_chat_scene(std::span<const std::string> allowed,
                                                              std::string_view typed) {
   typed = base::trim(typed);
-  auto joined = [](const std::vector<std::string_view>& names) {
-    std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i) out += ", ";
-      out.append(names[i]);
-    }
-    return out;
-  };
   if (typed.empty()) {
     if (allowed.empty()) return std::unexpected("No scenes allowed from chat yet: tick some in Scene control.");
-    return std::unexpected("Scenes: " + joined({allowed.begin(), allowed.end()}) + ".");
+    return std::unexpected(fmt::format("Scenes: {}.", fmt::join(allowed, ", ")));
   }
   for (const auto& name : allowed) {
     if (base::eq_ignore_ascii_case(name, typed)) return std::string_view(name);
@@ -144,7 +132,7 @@ std::expected<std::string_view, std::string> pick_chat_scene(std::span<const std
     if (base::to_lower(name).starts_with(low)) found.push_back(name);
   }
   if (found.size() == 1) return found.front();
-  if (found.size() > 1) return std::unexpected("Which one? " + joined(found) + ".");
+  if (found.size() > 1) return std::unexpected(fmt::format("Which one? {}.", fmt::join(found, ", ")));
   return std::unexpected(fmt::format("\"{}\" isn't a scene mods can switch to.", base::take_chars(typed, 40)));
 }
 

@@ -66,8 +66,8 @@ StoreResult<bool> upsert_account_clearing_totals(Database& db, const ConnectedAc
 
 StoreResult<bool> delete_account(Database& db, core::Platform platform) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<bool> {
-    CHECK(execute(c, "DELETE FROM channel_totals WHERE platform = ?1", {platform_text(platform)}));
-    TRY(auto n, execute(c, "DELETE FROM accounts WHERE platform = ?1", {platform_text(platform)}));
+    CHECK(execute(c, "DELETE FROM channel_totals WHERE platform = ?1", {core::platform_name(platform)}));
+    TRY(auto n, execute(c, "DELETE FROM accounts WHERE platform = ?1", {core::platform_name(platform)}));
     return n > 0;
   });
 }
@@ -128,7 +128,7 @@ StoreStatus upsert_channel_total(Database& db, core::Platform platform, ChannelM
                   "               reason = excluded.reason, rounded = excluded.rounded, since_connected = "
                   "excluded.since_connected,\n"
                   "               updated_at = excluded.updated_at",
-                  {platform_text(platform), json::enum_name(metric), value, json::enum_name(total.status), total.reason,
+                  {core::platform_name(platform), json::enum_name(metric), value, json::enum_name(total.status), total.reason,
                    total.rounded, total.since_connected, total.updated_at}));
     return {};
   });

@@ -81,7 +81,7 @@ StoreResult<bool> alert_rule_exists(Connection& c, std::string_view id) {
 
 StoreResult<std::string> make_alert_rule_id(Connection& c, std::string_view base, core::Platform platform, bool rest,
                                             std::optional<std::string_view> avoid) {
-  std::string suffix(platform_text(platform));
+  std::string suffix(core::platform_name(platform));
   if (rest) suffix += "_rest";
   auto free = [&](const std::string& candidate) -> StoreResult<bool> {
     if (candidate.size() > kMaxRuleIdBytes) return false;

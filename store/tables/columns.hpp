@@ -1,5 +1,5 @@
 // How the shared record values are kept in columns: a platform as its
-// lower-case name, enumerations as their JSON names without quotes, JSON
+// lower-case name (core::platform_name), enumerations as their JSON names without quotes, JSON
 // documents as compact text read with the JSON reader.
 #pragma once
 
@@ -12,9 +12,6 @@
 #include "store/db/sqlite.hpp"
 
 namespace corvalith::store {
-
-// The text a platform is stored under in every `platform` column.
-std::string_view platform_text(core::Platform p);
 
 // An enumeration stored by name: the text, wrapped in double quotes, read as
 // the enumeration's JSON form; another name is a conversion failure.

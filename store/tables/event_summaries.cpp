@@ -12,17 +12,14 @@ namespace {
 
 std::uint64_t non_negative(std::int64_t v) { return static_cast<std::uint64_t>(std::max<std::int64_t>(v, 0)); }
 
-#define EVENT_COLUMNS "id, platform, source_id, origin, occurred_at, received_at, data, seq"
-
 StoreResult<core::LabelStats> tally_on(Connection& c, std::optional<std::int64_t> from, std::optional<std::int64_t> to) {
   const std::string kinds =
       names_json({"follow", "subscription", "gift_batch", "tip", "paid_message", "platform_gift", "raid"});
   // Every live, visible reversal counts, whatever its time.
-  TRY(auto events, query_rows(c,
-                              "SELECT " EVENT_COLUMNS " FROM events WHERE origin = 'live' AND hidden = 0 AND "
-                              "((kind IN (SELECT value FROM json_each(?1)) AND (?2 IS NULL OR occurred_at >= ?2) "
-                              "AND (?3 IS NULL OR occurred_at < ?3)) OR kind = 'reversal') ORDER BY seq ASC",
-                              {kinds, from, to}, event_row));
+  static const std::string kTally = select_events(
+      "WHERE origin = 'live' AND hidden = 0 AND ((kind IN (SELECT value FROM json_each(?1)) AND "
+      "(?2 IS NULL OR occurred_at >= ?2) AND (?3 IS NULL OR occurred_at < ?3)) OR kind = 'reversal') ORDER BY seq ASC");
+  TRY(auto events, query_rows(c, kTally, {kinds, from, to}, event_row));
   core::LabelStats stats;
   for (const auto& e : events) core::tally_event_into_stats(stats, e);
   return stats;
@@ -97,11 +94,10 @@ StoreResult<std::vector<core::Event>> list_support_events_since(Database& db, st
   const std::string kinds = names_json(
       {"follow", "subscription", "gift_batch", "tip", "paid_message", "platform_gift", "raid", "reversal"});
   return db.with_reader_connection([&](Connection& c) {
-    return query_rows(c,
-                      "SELECT id, platform, source_id, origin, occurred_at, received_at, data, seq FROM events WHERE "
-                      "occurred_at >= ?1 AND origin = 'live' AND kind IN (SELECT value FROM json_each(?2)) ORDER BY "
-                      "seq ASC LIMIT 5000",
-                      {since, kinds}, event_row);
+    static const std::string kSince = select_events(
+        "WHERE occurred_at >= ?1 AND origin = 'live' AND kind IN (SELECT value FROM json_each(?2)) ORDER BY seq ASC "
+        "LIMIT 5000");
+    return query_rows(c, kSince, {since, kinds}, event_row);
   });
 }
 
@@ -109,7 +105,7 @@ StoreResult<std::optional<std::int64_t>> find_first_follow_at(Database& db, core
                                                               std::string_view actor_id) {
   return db.with_reader_connection([&](Connection& c) {
     return query_one(c, "SELECT MIN(occurred_at) FROM events WHERE platform = ?1 AND actor_id = ?2 AND kind = 'follow'",
-                     {platform_text(platform), actor_id}, col0_opt_i64);
+                     {core::platform_name(platform), actor_id}, col0_opt_i64);
   });
 }
 
@@ -119,7 +115,7 @@ StoreResult<std::optional<core::Event>> find_latest_event_by_actor(Database& db,
     return query_optional(c,
                           "SELECT id FROM events WHERE platform = ?1 AND actor_id = ?2 AND kind = ?3 ORDER BY seq DESC "
                           "LIMIT 1",
-                          {platform_text(platform), actor_id, kind}, col0_text);
+                          {core::platform_name(platform), actor_id, kind}, col0_text);
   }));
   if (!id) return std::optional<core::Event>{};
   return get_event(db, *id);
@@ -127,10 +123,9 @@ StoreResult<std::optional<core::Event>> find_latest_event_by_actor(Database& db,
 
 StoreResult<std::optional<core::Event>> get_visible_chat_message(Database& db, std::string_view id) {
   return db.with_reader_connection([&](Connection& c) {
-    return query_optional(c,
-                          "SELECT id, platform, source_id, origin, occurred_at, received_at, data, seq FROM events "
-                          "WHERE id = ?1 AND kind = 'chat_message' AND hidden = 0 LIMIT 1",
-                          {id}, event_row);
+    static const std::string kVisibleChat =
+        select_events("WHERE id = ?1 AND kind = 'chat_message' AND hidden = 0 LIMIT 1");
+    return query_optional(c, kVisibleChat, {id}, event_row);
   });
 }
 
@@ -138,7 +133,7 @@ StoreResult<core::LatestValues> load_latest_label_events(Database& db) {
   return db.with_reader_connection([](Connection& c) -> StoreResult<core::LatestValues> {
     core::LatestValues latest;
     constexpr std::string_view kNewest = " ORDER BY seq DESC LIMIT 1";
-    const std::string head = "SELECT " EVENT_COLUMNS " FROM events WHERE origin = 'live' AND hidden = 0 AND ";
+    static const std::string head = select_events("WHERE origin = 'live' AND hidden = 0 AND ");
     auto feed = [&](std::string_view where, Params params) -> StoreStatus {
       TRY(auto e, query_optional(c, head + std::string(where) + std::string(kNewest), params, event_row));
       if (e) core::track_latest_event(latest, *e);

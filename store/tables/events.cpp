@@ -72,6 +72,14 @@ StoreResult<core::Event> event_row(const Row& r) {
   return e;
 }
 
+std::string select_events(std::string_view rest) {
+  std::string sql = "SELECT ";
+  sql += kEventColumns;
+  sql += " FROM events ";
+  sql += rest;
+  return sql;
+}
+
 StoreResult<std::optional<std::int64_t>> insert_event(Database& db, const core::Event& event) {
   if (event.origin == core::EventOrigin::Test) return std::optional<std::int64_t>{};
   const std::string data = json::to_text(event.kind);
@@ -86,7 +94,7 @@ StoreResult<std::optional<std::int64_t>> insert_event(Database& db, const core::
     TRY(auto n, execute(c,
                         "INSERT OR IGNORE INTO events(id, platform, source_id, kind, origin, occurred_at, "
                         "received_at, actor_id, actor_name, data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-                        {event.id, platform_text(event.platform), event.source_id, kind, json::enum_name(event.origin),
+                        {event.id, core::platform_name(event.platform), event.source_id, kind, json::enum_name(event.origin),
                          event.occurred_at, event.received_at, actor_id, actor_name, data}));
     if (n == 0) return std::optional<std::int64_t>{};
     return std::optional(c.last_insert_rowid());
@@ -97,18 +105,15 @@ StoreResult<std::optional<std::string>> find_event_id_by_source(Database& db, co
                                                                 std::string_view source_id) {
   return db.with_reader_connection([&](Connection& c) {
     return query_optional(c, "SELECT id FROM events WHERE platform = ?1 AND source_id = ?2",
-                          {platform_text(platform), source_id}, col0_text);
+                          {core::platform_name(platform), source_id}, col0_text);
   });
 }
 
 StoreResult<std::optional<core::Event>> get_event(Database& db, std::string_view id) {
   // One statement: a row pruned between two reads must not turn into an
   // older event.
-  return db.with_reader_connection([&](Connection& c) {
-    return query_optional(c, "SELECT id, platform, source_id, origin, occurred_at, received_at, data, seq FROM events "
-                             "WHERE id = ?1",
-                          {id}, event_row);
-  });
+  static const std::string kById = select_events("WHERE id = ?1");
+  return db.with_reader_connection([&](Connection& c) { return query_optional(c, kById, {id}, event_row); });
 }
 
 StoreResult<std::vector<std::pair<std::int64_t, core::Event>>> list_events_page(Database& db,
@@ -120,27 +125,17 @@ StoreResult<std::vector<std::pair<std::int64_t, core::Event>>> list_events_page(
   const std::string kinds_json = names_json(kinds);
   // Two texts rather than "?1 IS NULL OR seq < ?1", which keeps SQLite from
   // starting at the key and makes every deep page scan all newer rows.
-  static constexpr const char* kNewest =
-      "SELECT seq, id, platform, source_id, origin, occurred_at, received_at, data FROM events WHERE "
-      "(json_array_length(?2) = 0 OR kind IN (SELECT value FROM json_each(?2))) AND (?4 = 0 OR hidden = 0) "
-      "ORDER BY seq DESC LIMIT ?3";
-  static constexpr const char* kBefore =
-      "SELECT seq, id, platform, source_id, origin, occurred_at, received_at, data FROM events WHERE seq < ?1 AND "
-      "(json_array_length(?2) = 0 OR kind IN (SELECT value FROM json_each(?2))) AND (?4 = 0 OR hidden = 0) "
-      "ORDER BY seq DESC LIMIT ?3";
+  static const std::string kNewest = select_events(
+      "WHERE (json_array_length(?2) = 0 OR kind IN (SELECT value FROM json_each(?2))) AND (?4 = 0 OR hidden = 0) "
+      "ORDER BY seq DESC LIMIT ?3");
+  static const std::string kBefore = select_events(
+      "WHERE seq < ?1 AND (json_array_length(?2) = 0 OR kind IN (SELECT value FROM json_each(?2))) AND "
+      "(?4 = 0 OR hidden = 0) ORDER BY seq DESC LIMIT ?3");
   return db.with_reader_connection([&](Connection& c) {
     return query_rows(c, before ? kBefore : kNewest, {before, kinds_json, bound, visible_only},
                       [](const Row& r) -> StoreResult<std::pair<std::int64_t, core::Event>> {
-                        TRY(auto seq, r.i64(0));
-                        core::Event e;
-                        TRY(e.id, r.text(1));
-                        TRY(e.platform, read_platform_column(r, 2));
-                        TRY(e.source_id, r.opt_text(3));
-                        TRY(e.origin, read_event_origin_column(r, 4));
-                        TRY(e.occurred_at, r.i64(5));
-                        TRY(e.received_at, r.i64(6));
-                        TRY(e.kind, read_event_kind_column(r, 7));
-                        e.seq = static_cast<std::uint64_t>(std::max<std::int64_t>(seq, 0));
+                        TRY(auto seq, r.i64(7));
+                        TRY(auto e, event_row(r));
                         return std::pair{seq, std::move(e)};
                       });
   });
@@ -149,7 +144,7 @@ StoreResult<std::vector<std::pair<std::int64_t, core::Event>>> list_events_page(
 StoreResult<bool> hide_event_by_source(Database& db, core::Platform platform, std::string_view source_id) {
   TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c, "UPDATE events SET hidden = 1 WHERE platform = ?1 AND source_id = ?2 AND hidden = 0",
-                   {platform_text(platform), source_id});
+                   {core::platform_name(platform), source_id});
   }));
   return n > 0;
 }
@@ -160,7 +155,7 @@ StoreResult<std::uint64_t> hide_recent_chat_by_user(Database& db, core::Platform
     return execute(c,
                    "UPDATE events SET hidden = 1 WHERE platform = ?1 AND actor_id = ?2 AND kind = 'chat_message' AND "
                    "received_at >= ?3 AND hidden = 0",
-                   {platform_text(platform), actor_id, since});
+                   {core::platform_name(platform), actor_id, since});
   });
 }
 

@@ -24,6 +24,8 @@ const core::Actor* event_kind_actor(const core::EventKind& kind);
 // The columns every event query selects, `seq` last, and their row mapper.
 inline constexpr std::string_view kEventColumns = "id, platform, source_id, origin, occurred_at, received_at, data, seq";
 StoreResult<core::Event> event_row(const Row& r);
+// "SELECT <kEventColumns> FROM events <rest>".
+std::string select_events(std::string_view rest);
 
 // The seq of the new row, or none when the event is a test event or was
 // stored already.

@@ -85,7 +85,7 @@ StoreResult<std::optional<core::Goal>> record_goal_contribution(Database& db, st
     TRY(auto n, execute(c,
                         "INSERT OR IGNORE INTO goal_contributions(goal_id, platform, source_id, amount) VALUES "
                         "(?1, ?2, ?3, ?4)",
-                        {goal_id, platform_text(platform), source_id, amount}));
+                        {goal_id, core::platform_name(platform), source_id, amount}));
     if (n == 0) return std::optional<core::Goal>{};
     return add_to_goal_current(c, goal_id, amount);
   });
@@ -106,13 +106,13 @@ StoreResult<std::vector<core::Goal>> refund_goal_contributions(Database& db, cor
     };
     TRY(auto rows,
         query_rows(c, "SELECT goal_id, amount FROM goal_contributions WHERE platform = ?1 AND source_id = ?2",
-                   {platform_text(platform), source_id}, [](const Row& r) -> StoreResult<Contribution> {
+                   {core::platform_name(platform), source_id}, [](const Row& r) -> StoreResult<Contribution> {
                      TRY(auto id, r.text(0));
                      TRY(auto amount, r.i64(1));
                      return Contribution{std::move(id), amount};
                    }));
     CHECK(execute(c, "DELETE FROM goal_contributions WHERE platform = ?1 AND source_id = ?2",
-                  {platform_text(platform), source_id}));
+                  {core::platform_name(platform), source_id}));
     std::vector<core::Goal> changed;
     for (const auto& row : rows) {
       TRY(auto goal, add_to_goal_current(c, row.goal_id, row.amount == INT64_MIN ? INT64_MAX : -row.amount));

@@ -107,7 +107,7 @@ StoreResult<std::optional<std::int64_t>> award_support_bonus(Database& db, core:
     TRY(auto id, find_viewer_id(c, actor_platform, actor_user_id));
     if (!id) return std::optional<std::int64_t>{};
     TRY(auto inserted, execute(c, "INSERT OR IGNORE INTO loyalty_awards(platform, source_id, at) VALUES (?1, ?2, ?3)",
-                               {platform_text(event_platform), source_id, base::now_unix_ms()}));
+                               {core::platform_name(event_platform), source_id, base::now_unix_ms()}));
     if (inserted == 0) return std::optional<std::int64_t>{};
     TRY(auto current, get_points(c, *id));
     const std::int64_t next = std::min<std::int64_t>(current + bonus, kPointsCap);

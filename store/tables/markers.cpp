@@ -51,7 +51,7 @@ StoreResult<StreamMarker> insert_marker(Database& db, core::MomentKind kind, std
   const std::int64_t now = base::now_unix_ms();
   std::string cleaned = clean_marker_label(label);
   std::optional<std::string_view> platform_name;
-  if (platform) platform_name = platform_text(*platform);
+  if (platform) platform_name = core::platform_name(*platform);
   TRY(auto id, db.with_write_transaction([&](Connection& c) -> StoreResult<std::int64_t> {
     CHECK(execute(c,
                   "INSERT INTO markers(at, stream_started_at, kind, label, platform, clip) VALUES (?1, ?2, ?3, "

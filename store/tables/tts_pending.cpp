@@ -72,7 +72,7 @@ StoreResult<std::uint64_t> delete_tts_pending_by_user(Database& db, core::Platfo
     return execute(c,
                    "DELETE FROM tts_pending WHERE event_id IN (SELECT id FROM events WHERE platform = ?1 AND actor_id = "
                    "?2 AND kind = 'chat_message')",
-                   {platform_text(platform), actor_id});
+                   {core::platform_name(platform), actor_id});
   });
 }
 

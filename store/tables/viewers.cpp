@@ -29,7 +29,7 @@ StoreStatus claim_pending_points(Connection& c, const core::Actor& actor, std::i
                             "SELECT rowid, points FROM pending_points WHERE platform = ?1 AND needs_match = 0 AND "
                             "(user_id = ?2 OR (user_id IS NULL AND ?1 <> 'youtube' AND ?3 <> '' AND login = ?3 "
                             "COLLATE NOCASE))",
-                            {platform_text(actor.platform), *actor.id, key}, [](const Row& r) -> StoreResult<Pending> {
+                            {core::platform_name(actor.platform), *actor.id, key}, [](const Row& r) -> StoreResult<Pending> {
                               TRY(auto id, r.i64(0));
                               TRY(auto pts, r.i64(1));
                               return Pending{id, pts};
@@ -75,7 +75,7 @@ StoreResult<ViewerCard> card_on(Connection& c, core::Platform platform, std::str
 
 StoreResult<std::optional<std::int64_t>> find_viewer_id(Connection& c, core::Platform platform, std::string_view user_id) {
   return query_optional(c, "SELECT viewer_id FROM viewer_identities WHERE platform = ?1 AND user_id = ?2",
-                        {platform_text(platform), user_id}, col0_i64);
+                        {core::platform_name(platform), user_id}, col0_i64);
 }
 
 StoreResult<std::optional<ViewerActivity>> get_viewer_activity(Connection& c, core::Platform platform,
@@ -84,7 +84,7 @@ StoreResult<std::optional<ViewerActivity>> get_viewer_activity(Connection& c, co
                         "SELECT i.viewer_id, MAX(o.last_message_at), SUM(o.messages) FROM viewer_identities i JOIN "
                         "viewer_identities o ON o.viewer_id = i.viewer_id WHERE i.platform = ?1 AND i.user_id = ?2 "
                         "GROUP BY i.viewer_id",
-                        {platform_text(platform), user_id}, [](const Row& r) -> StoreResult<ViewerActivity> {
+                        {core::platform_name(platform), user_id}, [](const Row& r) -> StoreResult<ViewerActivity> {
                           ViewerActivity a;
                           TRY(a.viewer_id, r.i64(0));
                           TRY(a.last_message_at, r.opt_i64(1));
@@ -104,7 +104,7 @@ StoreResult<std::optional<std::int64_t>> upsert_identity(Database& db, const cor
       CHECK(execute(c,
                     "UPDATE viewer_identities SET login = ?3, display_name = ?4, last_seen = ?5, messages = "
                     "messages + ?6 WHERE platform = ?1 AND user_id = ?2",
-                    {platform_text(actor.platform), *actor.id, login, actor.display_name, now, counted}));
+                    {core::platform_name(actor.platform), *actor.id, login, actor.display_name, now, counted}));
       return known;
     }
     CHECK(execute(c, "INSERT INTO viewers(note) VALUES ('')"));
@@ -112,7 +112,7 @@ StoreResult<std::optional<std::int64_t>> upsert_identity(Database& db, const cor
     CHECK(execute(c,
                   "INSERT INTO viewer_identities(platform, user_id, viewer_id, login, display_name, first_seen, "
                   "last_seen, messages) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)",
-                  {platform_text(actor.platform), *actor.id, viewer_id, login, actor.display_name, now, counted}));
+                  {core::platform_name(actor.platform), *actor.id, viewer_id, login, actor.display_name, now, counted}));
     CHECK(claim_pending_points(c, actor, viewer_id, now));
     return std::optional(viewer_id);
   });
@@ -127,7 +127,7 @@ StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Database& db,
   const std::int64_t now = base::now_unix_ms();
   CHECK(db.with_write_transaction([&](Connection& c) {
     return execute(c, "UPDATE viewer_identities SET last_message_at = ?3 WHERE platform = ?1 AND user_id = ?2",
-                   {platform_text(actor.platform), *actor.id, now});
+                   {core::platform_name(actor.platform), *actor.id, now});
   }));
   ViewerChatActivity out;
   out.viewer_id = *viewer_id;
@@ -139,7 +139,7 @@ StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Database& db,
 StoreResult<bool> increment_timeouts(Database& db, core::Platform platform, std::string_view user_id) {
   TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c, "UPDATE viewer_identities SET timeouts = timeouts + 1 WHERE platform = ?1 AND user_id = ?2",
-                   {platform_text(platform), user_id});
+                   {core::platform_name(platform), user_id});
   }));
   return n > 0;
 }
@@ -166,7 +166,7 @@ StoreResult<std::optional<ViewerMatch>> find_viewer_by_name(Database& db, core::
     return query_optional(c,
                           "SELECT user_id, display_name FROM viewer_identities WHERE platform = ?1 AND (login = ?2 "
                           "COLLATE NOCASE OR display_name = ?2 COLLATE NOCASE) ORDER BY last_seen DESC LIMIT 1",
-                          {platform_text(platform), cleaned}, [](const Row& r) -> StoreResult<ViewerMatch> {
+                          {core::platform_name(platform), cleaned}, [](const Row& r) -> StoreResult<ViewerMatch> {
                             ViewerMatch m;
                             TRY(m.user_id, r.text(0));
                             TRY(m.display_name, r.text(1));
@@ -177,7 +177,7 @@ StoreResult<std::optional<ViewerMatch>> find_viewer_by_name(Database& db, core::
 
 StoreResult<std::vector<IdentityKey>> list_identity_keys(Connection& c, core::Platform platform) {
   return query_rows(c, "SELECT user_id, login, viewer_id FROM viewer_identities WHERE platform = ?1 ORDER BY last_seen",
-                    {platform_text(platform)}, [](const Row& r) -> StoreResult<IdentityKey> {
+                    {core::platform_name(platform)}, [](const Row& r) -> StoreResult<IdentityKey> {
                       IdentityKey k;
                       TRY(k.user_id, r.text(0));
                       TRY(k.login, r.text(1));

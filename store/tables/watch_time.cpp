@@ -9,7 +9,7 @@ namespace corvalith::store {
 StoreResult<std::optional<std::int64_t>> get_watch_minutes(Database& db, core::Platform platform, std::string_view user_id) {
   return db.with_reader_connection([&](Connection& c) {
     return query_optional(c, "SELECT minutes FROM watch_time WHERE platform = ?1 AND user_id = ?2",
-                          {platform_text(platform), user_id}, col0_i64);
+                          {core::platform_name(platform), user_id}, col0_i64);
   });
 }
 
@@ -24,7 +24,7 @@ StoreResult<std::uint64_t> add_watch_minutes(Database& db, std::span<const Accou
                            "MIN(watch_time.minutes + excluded.minutes, 100000000),\n"
                            "             updated_at = excluded.updated_at"));
     for (const auto& [platform, user_id] : accounts) {
-      CHECK(st.bind({platform_text(platform), user_id, minutes, now}));
+      CHECK(st.bind({core::platform_name(platform), user_id, minutes, now}));
       CHECK(st.execute());
     }
     return accounts.size();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/text/html_refs.hpp"
+#include "base/text/html_refs.hpp"
 
-namespace corvalith::core {
+namespace corvalith::base {
 namespace {
 
 TEST(HtmlRefs, DecodesLikeABrowser) {
@@ -27,4 +27,4 @@ TEST(HtmlRefs, DecodesLikeABrowser) {
 }
 
 }  // namespace
-}  // namespace corvalith::core
+}  // namespace corvalith::base

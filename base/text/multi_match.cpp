@@ -1,10 +1,10 @@
-#include "core/text/multi_match.hpp"
+#include "base/text/multi_match.hpp"
 
 #include <deque>
 
 #include "base/text/ascii.hpp"
 
-namespace corvalith::core {
+namespace corvalith::base {
 
 MultiMatcher build_multi_matcher(std::span<const std::string> patterns, bool fold_ascii) {
   MultiMatcher m;
@@ -72,4 +72,4 @@ MultiMatcher build_multi_matcher(std::span<const std::string> patterns, bool fol
   return m;
 }
 
-}  // namespace corvalith::core
+}  // namespace corvalith::base

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvalith::core {
+namespace corvalith::base {
 
 struct MultiMatcher {
   bool fold_ascii = false;
@@ -49,4 +49,4 @@ void scan_multi(const MultiMatcher& m, std::string_view text, OnMatch&& on_match
              std::forward<OnMatch>(on_match));
 }
 
-}  // namespace corvalith::core
+}  // namespace corvalith::base

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvalith::core {
+namespace corvalith::base {
 
 enum class RefContext : bool {
   Text,       // element content
@@ -15,4 +15,4 @@ enum class RefContext : bool {
 
 std::string decode_char_refs(std::string_view text, RefContext where);
 
-}  // namespace corvalith::core
+}  // namespace corvalith::base

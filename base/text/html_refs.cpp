@@ -1,4 +1,4 @@
-#include "core/text/html_refs.hpp"
+#include "base/text/html_refs.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "base/text/utf8.hpp"
 
-namespace corvalith::core {
+namespace corvalith::base {
 
 namespace {
 
@@ -17,7 +17,7 @@ struct NamedRef {
 };
 
 constexpr NamedRef kNamedRefs[] = {
-#include "core/text/html_entities.inc"
+#include "base/text/html_entities.inc"
 };
 
 // Numeric references to C1 controls mean the windows-1252 characters.
@@ -114,4 +114,4 @@ std::string decode_char_refs(std::string_view text, RefContext where) {
   return out;
 }
 
-}  // namespace corvalith::core
+}  // namespace corvalith::base
