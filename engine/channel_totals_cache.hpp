@@ -13,7 +13,7 @@
 #include "base/async/task.hpp"
 #include "core/labels/channel_totals.hpp"
 #include "core/model/platform.hpp"
-#include "store/tables/accounts.hpp"
+#include "store/tables/access/accounts.hpp"
 
 namespace corvalith::engine {
 

@@ -43,7 +43,7 @@
 #include "engine/studio/studio_bench.hpp"
 #include "store/db/database.hpp"
 #include "store/secrets/secret_store.hpp"
-#include "store/tables/health_record.hpp"
+#include "store/tables/settings/health_record.hpp"
 
 namespace corvalith::engine {
 

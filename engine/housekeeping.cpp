@@ -8,8 +8,8 @@
 #include "base/time.hpp"
 #include "engine/helpers.hpp"
 #include "engine/transcripts.hpp"
-#include "store/tables/events.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/events/events.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::engine {
 

@@ -9,7 +9,7 @@
 #include "core/model/platform.hpp"
 #include "core/chat/chat_send.hpp"
 #include "engine/helpers.hpp"
-#include "store/tables/events.hpp"
+#include "store/tables/events/events.hpp"
 
 namespace corvalith::engine {
 

@@ -6,7 +6,7 @@
 #include "base/time.hpp"
 #include "engine/helpers.hpp"
 #include "engine/testing/test_engine.hpp"
-#include "store/tables/events.hpp"
+#include "store/tables/events/events.hpp"
 
 namespace corvalith::engine {
 namespace {

@@ -8,7 +8,7 @@
 #include "base/json/codec.hpp"
 #include "base/log.hpp"
 #include "engine/helpers.hpp"
-#include "store/tables/settings_docs.hpp"
+#include "store/tables/settings/settings_docs.hpp"
 
 namespace corvalith::engine {
 

@@ -5,7 +5,7 @@
 #include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
 #include "engine/testing/test_engine.hpp"
-#include "store/tables/settings_docs.hpp"
+#include "store/tables/settings/settings_docs.hpp"
 
 namespace corvalith::engine {
 namespace {

@@ -13,8 +13,8 @@
 #include "core/design/design.hpp"
 #include "core/design/widget.hpp"
 #include "core/model/platform.hpp"
-#include "store/tables/alert_rule_widgets.hpp"
-#include "store/tables/alert_rules.hpp"
+#include "store/tables/alerts/alert_rule_widgets.hpp"
+#include "store/tables/alerts/alert_rules.hpp"
 
 namespace corvalith::store {
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "base/json/value.hpp"
-#include "core/alerts/alert_rule.hpp"
 #include "core/access/api_key_scope.hpp"
+#include "core/alerts/alert_rule.hpp"
 #include "core/design/design.hpp"
-#include "core/model/event.hpp"
 #include "core/design/overlay.hpp"
 #include "core/design/widget.hpp"
+#include "core/model/event.hpp"
 #include "store/db/sqlite.hpp"
-#include "store/tables/media.hpp"
-#include "store/tables/store_installs.hpp"
+#include "store/tables/design/media.hpp"
+#include "store/tables/installs/store_installs.hpp"
 
 namespace corvalith::store {
 

@@ -33,7 +33,7 @@
 #include "core/bot/welcome.hpp"
 #include "engine/settings/engine_settings.hpp"
 #include "store/db/database.hpp"
-#include "store/tables/ban_list.hpp"
+#include "store/tables/chat/ban_list.hpp"
 
 namespace corvalith::engine {
 

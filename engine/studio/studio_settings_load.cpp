@@ -3,7 +3,7 @@
 #include "base/log.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_keys.hpp"
-#include "store/tables/quotes.hpp"
+#include "store/tables/chat/quotes.hpp"
 
 namespace corvalith::engine {
 

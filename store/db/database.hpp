@@ -26,6 +26,9 @@ inline constexpr std::size_t kReaderCount = 3;
 // synchronous NORMAL, foreign keys); `quick_check` also verifies the file.
 StoreResult<Connection> open_database(const std::filesystem::path& path, bool quick_check);
 
+// The first answer of "PRAGMA quick_check" ("ok" when the file is sound).
+StoreResult<std::string> quick_check(Connection& c);
+
 // `count` connections without the check; on a failure the opened ones close.
 StoreResult<std::vector<Connection>> open_reader_connections(const std::filesystem::path& path, std::size_t count);
 

@@ -15,7 +15,7 @@
 #include "store/archive/zip_writer.hpp"
 #include "store/design/design_file_error.hpp"
 #include "store/durable/durable.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 

@@ -9,7 +9,7 @@
 #include "base/json/json.hpp"
 #include "base/text/utf8.hpp"
 #include "store/durable/file_ops.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 

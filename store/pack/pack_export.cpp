@@ -17,7 +17,7 @@
 #include "store/pack/pack_collect.hpp"
 #include "store/pack/pack_reader.hpp"
 #include "store/pack/pack_tables.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 

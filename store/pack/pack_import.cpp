@@ -10,7 +10,7 @@
 #include "store/pack/pack_merge.hpp"
 #include "store/pack/settings_import.hpp"
 #include "store/settings_by_key.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 

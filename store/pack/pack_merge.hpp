@@ -13,7 +13,7 @@
 #include "store/db/database.hpp"
 #include "store/pack/pack_reader.hpp"
 #include "store/pack/settings_import.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 
