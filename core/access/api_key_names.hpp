@@ -13,10 +13,10 @@
 namespace corvalith::core {
 
 // The trimmed name (1 to 60 characters, no control characters) or the refusal.
-std::expected<std::string, std::string> check_api_key_name(std::string_view text);
+[[nodiscard]] std::expected<std::string, std::string> check_api_key_name(std::string_view text);
 
 // Sorted, each scope once; an empty request is refused.
-std::expected<std::vector<ApiKeyScope>, std::string> normalize_api_key_scopes(std::span<const ApiKeyScope> scopes);
+[[nodiscard]] std::expected<std::vector<ApiKeyScope>, std::string> normalize_api_key_scopes(std::span<const ApiKeyScope> scopes);
 
 // The first 15 characters of the key and "...".
 std::string api_key_preview(std::string_view key);

@@ -82,7 +82,7 @@ CORVALITH_JSON_RECORD(PollView);
 enum class VoteOutcome : std::uint8_t { Counted, Changed, Unchanged, Closed, NoSuchOption, Full };
 
 // The request with its texts' white space folded, or the text for the user.
-std::expected<PollRequest, std::string> validate_poll_request(const PollRequest& request);
+[[nodiscard]] std::expected<PollRequest, std::string> validate_poll_request(const PollRequest& request);
 Poll new_poll(std::string id, const PollRequest& request, std::int64_t now_ms);
 void set_poll_platforms(Poll& poll, std::vector<PlatformPollStatus> platforms);
 std::string poll_announcement(const Poll& poll);

@@ -29,7 +29,7 @@ struct DiceRoll {
 };
 
 // "2d6", "d20", "20" or nothing (one six-sided die); else the usage text.
-std::expected<DiceRoll, std::string> parse_dice_args(std::optional<std::string_view> args);
+[[nodiscard]] std::expected<DiceRoll, std::string> parse_dice_args(std::optional<std::string_view> args);
 
 // One random number per die; "rolled a d6: 4" or "rolled 3d6: 2 + 5 + 1 = 8".
 std::string format_dice_roll(std::uint32_t count, std::uint32_t sides, std::span<const std::uint64_t> random);

@@ -48,9 +48,9 @@ GoalView goal_to_view(const Goal& goal);
 
 // A display amount in the goal's stored units; negative amounts are allowed
 // (a nudge may lower the progress).
-std::expected<std::int64_t, std::string> goal_amount_units(const Goal& goal, double amount);
+[[nodiscard]] std::expected<std::int64_t, std::string> goal_amount_units(const Goal& goal, double amount);
 
 // A new goal with no progress, or the first problem.
-std::expected<Goal, std::string> goal_from_view(const GoalView& view);
+[[nodiscard]] std::expected<Goal, std::string> goal_from_view(const GoalView& view);
 
 }  // namespace corvalith::core

@@ -22,10 +22,10 @@ bool is_unsafe_link(std::string_view text);
 std::optional<std::string> url_scheme(std::string_view text);
 
 // The trimmed text (none when blank), or "field: ..." text.
-std::expected<std::optional<std::string>, std::string> check_link_field(std::string_view field, std::string_view text,
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> check_link_field(std::string_view field, std::string_view text,
                                                                          std::size_t max_chars,
                                                                          std::optional<std::string_view> kind);
-std::expected<std::optional<std::string>, std::string> check_optional_link_field(
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> check_optional_link_field(
     std::string_view field, const std::optional<std::string>& text, std::optional<std::string_view> kind);
 
 }  // namespace corvalith::core

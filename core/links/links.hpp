@@ -10,6 +10,6 @@
 
 namespace corvalith::core {
 
-std::expected<CreatorLinks, std::string> validate_creator_links(CreatorLinks links);
+[[nodiscard]] std::expected<CreatorLinks, std::string> validate_creator_links(CreatorLinks links);
 
 }  // namespace corvalith::core

@@ -67,6 +67,6 @@ std::optional<std::string> read_string_member(std::optional<std::string>& slot, 
 
 // The stored links changed by the members of a JSON object, checked and
 // cleaned; on a refusal the stored links stay as they were.
-std::expected<CreatorLinks, std::string> apply_links_patch(const CreatorLinks& current, const json::Value& patch);
+[[nodiscard]] std::expected<CreatorLinks, std::string> apply_links_patch(const CreatorLinks& current, const json::Value& patch);
 
 }  // namespace corvalith::core

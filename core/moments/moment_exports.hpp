@@ -34,7 +34,7 @@ std::string markers_to_csv(std::span<const Marker> markers);
 std::string markers_to_text(std::span<const Marker> markers);
 
 // "0:00 Start" and a line per chapter, or why YouTube would refuse them.
-std::expected<std::string, std::string> youtube_chapters(std::span<const Marker> markers);
+[[nodiscard]] std::expected<std::string, std::string> youtube_chapters(std::span<const Marker> markers);
 
 // "1:05 Title\n", or "1:02:05 Title\n" from an hour on.
 std::string chapter_line(std::int64_t start_ms, std::string_view title);

@@ -64,12 +64,12 @@ CORVALITH_JSON_RECORD(ScenesConfig);
 // 1 to 100 characters, none of them a control character; not trimmed.
 bool is_valid_name(std::string_view text);
 
-std::optional<std::string> validate_scenes_config(const ScenesConfig& config);
+[[nodiscard]] std::optional<std::string> validate_scenes_config(const ScenesConfig& config);
 
 bool event_rule_matches(const EventRule& rule, const EventKind& kind);
 
 // One of the allowed names (as the list spells it), or the reply for chat.
-std::expected<std::string_view, std::string> pick_chat_scene(std::span<const std::string> allowed,
+[[nodiscard]] std::expected<std::string_view, std::string> pick_chat_scene(std::span<const std::string> allowed,
                                                              std::string_view typed);
 
 }  // namespace corvalith::core

@@ -101,16 +101,16 @@ inline constexpr std::size_t kStreamInfoHistory = 20;
 
 // The cleaned info with its surviving overrides, or one message that
 // begins with the field's path ("per.youtube.title: ...").
-std::expected<StreamInfo, std::string> validate_stream_info(StreamInfo info);
+[[nodiscard]] std::expected<StreamInfo, std::string> validate_stream_info(StreamInfo info);
 
 // The field rules of one level; `per` is passed through untouched.
-std::expected<StreamInfo, std::string> normalize_stream_info_fields(StreamInfo info);
+[[nodiscard]] std::expected<StreamInfo, std::string> normalize_stream_info_fields(StreamInfo info);
 
 // What the platform receives: the top level with the platform's own fields
 // over it, and no overrides.
 StreamInfo stream_info_for_platform(const StreamInfo& info, Platform platform);
 
-std::expected<Preset, std::string> validate_stream_info_preset(Preset preset, std::span<const Preset> stored);
+[[nodiscard]] std::expected<Preset, std::string> validate_stream_info_preset(Preset preset, std::span<const Preset> stored);
 
 // Newest first, at most 20.
 void push_stream_info_history(std::vector<HistoryEntry>& history, HistoryEntry entry);

@@ -30,7 +30,7 @@ enum class LibraryKind : std::uint8_t { Collections, Profiles };
 
 // "collections" or "profiles", exactly; anything else is the error text
 // "kind: collections or profiles.".
-std::expected<LibraryKind, std::string> parse_library_kind(std::string_view text);
+[[nodiscard]] std::expected<LibraryKind, std::string> parse_library_kind(std::string_view text);
 std::string_view library_kind_text(LibraryKind kind);  // "collections", "profiles"
 std::string_view library_kind_word(LibraryKind kind);  // "scene collection", "profile"
 
@@ -49,7 +49,7 @@ std::filesystem::path studio_file_path(const std::filesystem::path& data_folder,
 
 // The name trimmed of white space, 1 to 100 characters without control
 // characters; else "name: 1 to 100 characters.".
-std::expected<std::string, std::string> check_entry_name(std::string_view text);
+[[nodiscard]] std::expected<std::string, std::string> check_entry_name(std::string_view text);
 
 // Queues the library's pretty JSON for studio/library.json.
 void save_studio_library(const std::filesystem::path& data_folder, const Library& library);
@@ -59,7 +59,7 @@ std::optional<Library> read_stored_library(const std::filesystem::path& data_fol
 
 // An entry's document: the object in the file or its ".bak", absent when
 // neither exists, or "Couldn't read the {kind} file cleanly.".
-std::expected<std::optional<json::Value>, std::string> read_entry_document(const std::filesystem::path& path,
+[[nodiscard]] std::expected<std::optional<json::Value>, std::string> read_entry_document(const std::filesystem::path& path,
                                                                            LibraryKind kind);
 
 }  // namespace corvalith::store

@@ -16,7 +16,7 @@ namespace corvalith::store {
 // An enumeration stored by name: the text, wrapped in double quotes, read as
 // the enumeration's JSON form; another name is a conversion failure.
 template <class E>
-StoreResult<E> read_enum_column(const Row& r, int idx) {
+[[nodiscard]] StoreResult<E> read_enum_column(const Row& r, int idx) {
   auto text = r.text(idx);
   if (!text) return std::unexpected(std::move(text.error()));
   auto v = json::from_text<E>("\"" + *text + "\"");
@@ -24,14 +24,14 @@ StoreResult<E> read_enum_column(const Row& r, int idx) {
   return *v;
 }
 
-inline StoreResult<core::Platform> read_platform_column(const Row& r, int idx) {
+[[nodiscard]] inline StoreResult<core::Platform> read_platform_column(const Row& r, int idx) {
   return read_enum_column<core::Platform>(r, idx);
 }
 
 // A JSON document column read whole with the type's form; a failure is a
 // conversion failure of the column carrying the reader's message.
 template <class T>
-StoreResult<T> read_json_column(const Row& r, int idx) {
+[[nodiscard]] StoreResult<T> read_json_column(const Row& r, int idx) {
   auto text = r.text(idx);
   if (!text) return std::unexpected(std::move(text.error()));
   auto v = json::from_text<T>(*text);
@@ -39,7 +39,7 @@ StoreResult<T> read_json_column(const Row& r, int idx) {
   return std::move(*v);
 }
 
-inline StoreResult<std::vector<std::string>> read_json_string_list_column(const Row& r, int idx) {
+[[nodiscard]] inline StoreResult<std::vector<std::string>> read_json_string_list_column(const Row& r, int idx) {
   return read_json_column<std::vector<std::string>>(r, idx);
 }
 

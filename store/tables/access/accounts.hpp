@@ -38,17 +38,17 @@ struct StoredChannelTotal {
   friend bool operator==(const StoredChannelTotal&, const StoredChannelTotal&) = default;
 };
 
-StoreResult<std::vector<ConnectedAccount>> list_accounts(Database& db);
-StoreStatus upsert_account(Database& db, const ConnectedAccount& account);
+[[nodiscard]] StoreResult<std::vector<ConnectedAccount>> list_accounts(Database& db);
+[[nodiscard]] StoreStatus upsert_account(Database& db, const ConnectedAccount& account);
 // True when the platform's totals were deleted because the account now
 // belongs to another user.
-StoreResult<bool> upsert_account_clearing_totals(Database& db, const ConnectedAccount& account);
+[[nodiscard]] StoreResult<bool> upsert_account_clearing_totals(Database& db, const ConnectedAccount& account);
 // Deletes the platform's totals and its account; whether an account row went.
-StoreResult<bool> delete_account(Database& db, core::Platform platform);
+[[nodiscard]] StoreResult<bool> delete_account(Database& db, core::Platform platform);
 
 // Rows whose platform, metric or status is unknown are left out.
-StoreResult<std::vector<StoredChannelTotal>> list_channel_totals(Database& db);
-StoreStatus upsert_channel_total(Database& db, core::Platform platform, ChannelMetric metric,
+[[nodiscard]] StoreResult<std::vector<StoredChannelTotal>> list_channel_totals(Database& db);
+[[nodiscard]] StoreStatus upsert_channel_total(Database& db, core::Platform platform, ChannelMetric metric,
                                  const core::ChannelTotal& total);
 
 }  // namespace corvalith::store

@@ -42,17 +42,17 @@ struct ApiKeyAuditEntry {
   friend bool operator==(const ApiKeyAuditEntry&, const ApiKeyAuditEntry&) = default;
 };
 
-StoreResult<ApiKeyRecord> create_api_key(Database& db, std::string_view id, std::string_view name,
+[[nodiscard]] StoreResult<ApiKeyRecord> create_api_key(Database& db, std::string_view id, std::string_view name,
                                          std::string_view prefix, std::string_view key_hash,
                                          std::span<const core::ApiKeyScope> scopes,
                                          std::optional<std::int64_t> expires_at);
-StoreResult<std::vector<ApiKeyRecord>> list_api_keys(Database& db);
+[[nodiscard]] StoreResult<std::vector<ApiKeyRecord>> list_api_keys(Database& db);
 // The record with its stored digest; revoked and expired keys included.
-StoreResult<std::optional<std::pair<ApiKeyRecord, std::string>>> find_api_key_by_hash(Database& db,
+[[nodiscard]] StoreResult<std::optional<std::pair<ApiKeyRecord, std::string>>> find_api_key_by_hash(Database& db,
                                                                                        std::string_view key_hash);
-StoreStatus revoke_api_key(Database& db, std::string_view id);
-StoreStatus insert_api_key_audit(Database& db, std::string_view key_id, std::string_view key_name,
+[[nodiscard]] StoreStatus revoke_api_key(Database& db, std::string_view id);
+[[nodiscard]] StoreStatus insert_api_key_audit(Database& db, std::string_view key_id, std::string_view key_name,
                                  std::string_view method, std::string_view path, std::uint16_t status);
-StoreResult<std::vector<ApiKeyAuditEntry>> list_api_key_audit(Database& db, std::uint64_t limit);
+[[nodiscard]] StoreResult<std::vector<ApiKeyAuditEntry>> list_api_key_audit(Database& db, std::uint64_t limit);
 
 }  // namespace corvalith::store

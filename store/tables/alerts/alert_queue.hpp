@@ -12,10 +12,10 @@
 namespace corvalith::store {
 
 // None before the first save; a stored state that does not read is damaged.
-StoreResult<std::optional<core::AlertQueue>> load_alert_queue(Database& db);
-StoreStatus save_alert_queue(Database& db, const core::AlertQueue& queue);
+[[nodiscard]] StoreResult<std::optional<core::AlertQueue>> load_alert_queue(Database& db);
+[[nodiscard]] StoreStatus save_alert_queue(Database& db, const core::AlertQueue& queue);
 // Saves the queue document in its single row, on a connection the caller
 // holds; the rows changed.
-StoreResult<std::uint64_t> upsert_alert_queue_row(Connection& c, std::string_view state_json);
+[[nodiscard]] StoreResult<std::uint64_t> upsert_alert_queue_row(Connection& c, std::string_view state_json);
 
 }  // namespace corvalith::store

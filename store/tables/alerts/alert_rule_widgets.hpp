@@ -30,7 +30,7 @@ struct AlertWidgetChanges {
 // On the writer, inside the caller's transaction. Built-in and branded
 // designs are left alone; a changed design's time moves to `now`, or past
 // its own when that is later.
-StoreResult<AlertWidgetChanges> extend_alert_widget_rule_ids(Connection& c, std::string_view old_id,
+[[nodiscard]] StoreResult<AlertWidgetChanges> extend_alert_widget_rule_ids(Connection& c, std::string_view old_id,
                                                              std::span<const std::string> new_ids, std::int64_t now);
 
 }  // namespace corvalith::store

@@ -19,7 +19,7 @@ namespace corvalith::store {
 
 // The viewer's balance on a connection the caller holds; a viewer without a
 // balance row fails with the no-rows error, which is not the same as 0 points.
-StoreResult<std::int64_t> loyalty_points_of(Connection& c, std::int64_t viewer_id);
+[[nodiscard]] StoreResult<std::int64_t> loyalty_points_of(Connection& c, std::int64_t viewer_id);
 
 struct LeaderboardEntry {
   std::int64_t viewer_id = 0;
@@ -43,11 +43,11 @@ struct PointsChange {
 // cap, refused (or floored at 0) below zero.
 PointsChange points_change(std::int64_t current, std::int64_t delta, bool floor_at_zero);
 
-StoreResult<std::int64_t> get_points(Connection& c, std::int64_t viewer_id);
-StoreStatus write_balance(Connection& c, std::int64_t viewer_id, std::int64_t points);
+[[nodiscard]] StoreResult<std::int64_t> get_points(Connection& c, std::int64_t viewer_id);
+[[nodiscard]] StoreStatus write_balance(Connection& c, std::int64_t viewer_id, std::int64_t points);
 
-StoreResult<std::optional<std::int64_t>> get_identity_points(Database& db, core::Platform platform, std::string_view user_id);
-StoreResult<PointsChange> adjust_points(Database& db, core::Platform platform, std::string_view user_id,
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> get_identity_points(Database& db, core::Platform platform, std::string_view user_id);
+[[nodiscard]] StoreResult<PointsChange> adjust_points(Database& db, core::Platform platform, std::string_view user_id,
                                         std::int64_t delta, bool floor_at_zero);
 
 // A move of points from one person to another, in one transaction: the
@@ -59,15 +59,15 @@ struct PointsTransfer {
   std::optional<PointsChange> receiver;  // evaluated only when the giver had enough
   // When `done` is false nothing was written; the outcomes say which rule refused.
 };
-StoreResult<PointsTransfer> transfer_points(Database& db, core::Platform from_platform, std::string_view from_user_id,
+[[nodiscard]] StoreResult<PointsTransfer> transfer_points(Database& db, core::Platform from_platform, std::string_view from_user_id,
                                             core::Platform to_platform, std::string_view to_user_id,
                                             std::int64_t amount);
 
-StoreResult<std::optional<std::int64_t>> award_support_bonus(Database& db, core::Platform event_platform,
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> award_support_bonus(Database& db, core::Platform event_platform,
                                                              std::string_view source_id, core::Platform actor_platform,
                                                              std::string_view actor_user_id, std::uint32_t bonus);
-StoreResult<std::uint64_t> add_points_to_viewers(Database& db, std::span<const AccountRef> accounts, std::uint32_t points);
-StoreResult<std::vector<LeaderboardEntry>> list_leaderboard(Database& db, std::uint32_t limit);
+[[nodiscard]] StoreResult<std::uint64_t> add_points_to_viewers(Database& db, std::span<const AccountRef> accounts, std::uint32_t points);
+[[nodiscard]] StoreResult<std::vector<LeaderboardEntry>> list_leaderboard(Database& db, std::uint32_t limit);
 
 // Giveaway escrow.
 struct GiveawaySpend {
@@ -76,11 +76,11 @@ struct GiveawaySpend {
   std::int64_t amount = 0;
 };
 
-StoreResult<PointsChange> spend_giveaway_points(Database& db, std::string_view giveaway_id, core::Platform platform,
+[[nodiscard]] StoreResult<PointsChange> spend_giveaway_points(Database& db, std::string_view giveaway_id, core::Platform platform,
                                                 std::string_view user_id, std::int64_t cost);
 // Gives held points back, all giveaways' without an id. A row whose refund
 // would pass the cap stays held; the number of rows refunded.
-StoreResult<std::uint64_t> refund_giveaway_points(Database& db, std::optional<std::string_view> giveaway_id);
-StoreStatus settle_giveaway_points(Database& db, std::string_view giveaway_id);
+[[nodiscard]] StoreResult<std::uint64_t> refund_giveaway_points(Database& db, std::optional<std::string_view> giveaway_id);
+[[nodiscard]] StoreStatus settle_giveaway_points(Database& db, std::string_view giveaway_id);
 
 }  // namespace corvalith::store

@@ -63,16 +63,16 @@ struct ViewerActivity {
   std::int64_t messages = 0;
 };
 
-StoreResult<std::optional<std::int64_t>> find_viewer_id(Connection& c, core::Platform platform, std::string_view user_id);
-StoreResult<std::optional<ViewerActivity>> get_viewer_activity(Connection& c, core::Platform platform,
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> find_viewer_id(Connection& c, core::Platform platform, std::string_view user_id);
+[[nodiscard]] StoreResult<std::optional<ViewerActivity>> get_viewer_activity(Connection& c, core::Platform platform,
                                                                std::string_view user_id);
 
-StoreResult<std::optional<std::int64_t>> upsert_identity(Database& db, const core::Actor& actor, bool is_message);
-StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Database& db, const core::Actor& actor);
-StoreResult<bool> increment_timeouts(Database& db, core::Platform platform, std::string_view user_id);
-StoreResult<ViewerCard> get_viewer_card(Database& db, core::Platform platform, std::string_view user_id);
-StoreStatus set_viewer_note(Database& db, core::Platform platform, std::string_view user_id, std::string_view note);
-StoreResult<std::optional<ViewerMatch>> find_viewer_by_name(Database& db, core::Platform platform, std::string_view name);
-StoreResult<std::vector<IdentityKey>> list_identity_keys(Connection& c, core::Platform platform);
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> upsert_identity(Database& db, const core::Actor& actor, bool is_message);
+[[nodiscard]] StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Database& db, const core::Actor& actor);
+[[nodiscard]] StoreResult<bool> increment_timeouts(Database& db, core::Platform platform, std::string_view user_id);
+[[nodiscard]] StoreResult<ViewerCard> get_viewer_card(Database& db, core::Platform platform, std::string_view user_id);
+[[nodiscard]] StoreStatus set_viewer_note(Database& db, core::Platform platform, std::string_view user_id, std::string_view note);
+[[nodiscard]] StoreResult<std::optional<ViewerMatch>> find_viewer_by_name(Database& db, core::Platform platform, std::string_view name);
+[[nodiscard]] StoreResult<std::vector<IdentityKey>> list_identity_keys(Connection& c, core::Platform platform);
 
 }  // namespace corvalith::store

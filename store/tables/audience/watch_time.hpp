@@ -17,9 +17,9 @@ inline constexpr std::int64_t kWatchMinutesCap = 100'000'000;
 
 using AccountRef = std::pair<core::Platform, std::string>;
 
-StoreResult<std::optional<std::int64_t>> get_watch_minutes(Database& db, core::Platform platform, std::string_view user_id);
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> get_watch_minutes(Database& db, core::Platform platform, std::string_view user_id);
 // Adds the minutes to every listed account in one transaction; the number of
 // pairs written.
-StoreResult<std::uint64_t> add_watch_minutes(Database& db, std::span<const AccountRef> accounts, std::int64_t minutes);
+[[nodiscard]] StoreResult<std::uint64_t> add_watch_minutes(Database& db, std::span<const AccountRef> accounts, std::int64_t minutes);
 
 }  // namespace corvalith::store

@@ -12,11 +12,11 @@
 
 namespace corvalith::store {
 
-StoreResult<std::vector<core::AutoReply>> list_auto_reply_rules(Database& db);
+[[nodiscard]] StoreResult<std::vector<core::AutoReply>> list_auto_reply_rules(Database& db);
 // A stored rule keeps its place; a new one goes after the last.
-StoreStatus upsert_auto_reply(Database& db, const core::AutoReply& rule);
-StoreStatus delete_auto_reply(Database& db, std::string_view id);
+[[nodiscard]] StoreStatus upsert_auto_reply(Database& db, const core::AutoReply& rule);
+[[nodiscard]] StoreStatus delete_auto_reply(Database& db, std::string_view id);
 // `ids` must name every stored rule exactly once; they are renumbered 0, 1, ...
-StoreStatus reorder_auto_replies(Database& db, std::span<const std::string> ids);
+[[nodiscard]] StoreStatus reorder_auto_replies(Database& db, std::span<const std::string> ids);
 
 }  // namespace corvalith::store

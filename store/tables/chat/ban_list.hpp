@@ -12,8 +12,8 @@ namespace corvalith::store {
 using core::BanEntry;
 using core::BanList;
 
-StoreStatus save_ban_list(Database& db, const BanList& list);
+[[nodiscard]] StoreStatus save_ban_list(Database& db, const BanList& list);
 // No document reads as an empty list; one that does not read fails.
-StoreResult<BanList> load_ban_list(Database& db);
+[[nodiscard]] StoreResult<BanList> load_ban_list(Database& db);
 
 }  // namespace corvalith::store

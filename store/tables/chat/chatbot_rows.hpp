@@ -10,12 +10,12 @@
 
 namespace corvalith::store {
 
-StoreResult<std::vector<core::Timer>> list_timers(Database& db);
-StoreResult<std::vector<core::Command>> list_commands(Database& db);
-StoreStatus upsert_timer(Database& db, const core::Timer& timer);
+[[nodiscard]] StoreResult<std::vector<core::Timer>> list_timers(Database& db);
+[[nodiscard]] StoreResult<std::vector<core::Command>> list_commands(Database& db);
+[[nodiscard]] StoreStatus upsert_timer(Database& db, const core::Timer& timer);
 // Checked against the commands stored before it, read on a reader first.
-StoreStatus upsert_command(Database& db, const core::Command& command);
-StoreStatus delete_timer(Database& db, std::string_view id);
-StoreStatus delete_command(Database& db, std::string_view id);
+[[nodiscard]] StoreStatus upsert_command(Database& db, const core::Command& command);
+[[nodiscard]] StoreStatus delete_timer(Database& db, std::string_view id);
+[[nodiscard]] StoreStatus delete_command(Database& db, std::string_view id);
 
 }  // namespace corvalith::store

@@ -23,15 +23,15 @@ struct Quote {
 inline constexpr std::size_t kMaxQuoteChars = 400;
 
 // Without an id, a quote picked at random.
-StoreResult<std::optional<Quote>> get_quote(Database& db, std::optional<std::int64_t> id);
-StoreResult<std::int64_t> count_quotes(Database& db);
-StoreResult<std::vector<Quote>> list_quotes(Database& db);
-StoreResult<Quote> add_quote(Database& db, std::string_view text, std::string_view added_by);
-StoreResult<Quote> update_quote_text(Database& db, std::int64_t id, std::string_view text);
-StoreStatus delete_quote(Database& db, std::int64_t id);
+[[nodiscard]] StoreResult<std::optional<Quote>> get_quote(Database& db, std::optional<std::int64_t> id);
+[[nodiscard]] StoreResult<std::int64_t> count_quotes(Database& db);
+[[nodiscard]] StoreResult<std::vector<Quote>> list_quotes(Database& db);
+[[nodiscard]] StoreResult<Quote> add_quote(Database& db, std::string_view text, std::string_view added_by);
+[[nodiscard]] StoreResult<Quote> update_quote_text(Database& db, std::int64_t id, std::string_view text);
+[[nodiscard]] StoreStatus delete_quote(Database& db, std::int64_t id);
 
-StoreResult<std::vector<std::pair<std::string, std::int64_t>>> list_counters(Database& db);
-StoreResult<std::int64_t> set_counter(Database& db, std::string_view name, std::int64_t value);
-StoreStatus delete_counter(Database& db, std::string_view name);
+[[nodiscard]] StoreResult<std::vector<std::pair<std::string, std::int64_t>>> list_counters(Database& db);
+[[nodiscard]] StoreResult<std::int64_t> set_counter(Database& db, std::string_view name, std::int64_t value);
+[[nodiscard]] StoreStatus delete_counter(Database& db, std::string_view name);
 
 }  // namespace corvalith::store

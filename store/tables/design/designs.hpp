@@ -14,23 +14,23 @@
 
 namespace corvalith::store {
 
-StoreResult<core::Design> get_design(Database& db, std::string_view id);
+[[nodiscard]] StoreResult<core::Design> get_design(Database& db, std::string_view id);
 // Most recently changed first, equal times by id.
-StoreResult<std::vector<core::Design>> list_designs(Database& db);
+[[nodiscard]] StoreResult<std::vector<core::Design>> list_designs(Database& db);
 
 // Whether the design may be stored as the streamer's own; touches no table.
-StoreStatus check_design_storable(const core::Design& design);
+[[nodiscard]] StoreStatus check_design_storable(const core::Design& design);
 
 // Stores the design as given, with its own times; returns it unchanged.
-StoreResult<core::Design> insert_design(Database& db, const core::Design& design);
+[[nodiscard]] StoreResult<core::Design> insert_design(Database& db, const core::Design& design);
 
 // Replaces the stored design of the same id and returns it as stored.
 // `expected_updated_at`: the time of the copy the editor started from; a
 // stored design changed since is refused. `fill_origin_source`: a stored
 // origin without a source takes the new design's.
-StoreResult<core::Design> update_design(Database& db, const core::Design& design, bool fill_origin_source,
+[[nodiscard]] StoreResult<core::Design> update_design(Database& db, const core::Design& design, bool fill_origin_source,
                                         std::optional<std::int64_t> expected_updated_at);
 
-StoreStatus delete_design(Database& db, std::string_view id);
+[[nodiscard]] StoreStatus delete_design(Database& db, std::string_view id);
 
 }  // namespace corvalith::store

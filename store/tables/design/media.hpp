@@ -60,16 +60,16 @@ bool is_known_media_mime(std::string_view mime);
 // The SHA-256 of bytes as 64 lowercase hex characters.
 std::string sha256_hex(std::span<const std::uint8_t> content);
 
-StoreStatus insert_media_row(Database& db, const MediaRow& row);
+[[nodiscard]] StoreStatus insert_media_row(Database& db, const MediaRow& row);
 
-std::expected<MediaItem, MediaError> store_media_file(Database& db, std::string_view name,
+[[nodiscard]] std::expected<MediaItem, MediaError> store_media_file(Database& db, std::string_view name,
                                                       std::span<const std::uint8_t> content, bool generated,
                                                       FileOps& ops = system_file_ops());
-StoreResult<std::optional<std::pair<MediaItem, std::filesystem::path>>> get_media(Database& db, std::string_view id);
-StoreResult<std::vector<MediaItem>> list_media(Database& db);
-StoreResult<std::optional<std::string>> find_media_by_sha256(Database& db, std::string_view sha256);
-StoreStatus delete_media(Database& db, std::string_view id);
-StoreResult<std::uint64_t> prune_speech_media(Database& db, std::int64_t before_ms, std::span<const std::string> keep);
+[[nodiscard]] StoreResult<std::optional<std::pair<MediaItem, std::filesystem::path>>> get_media(Database& db, std::string_view id);
+[[nodiscard]] StoreResult<std::vector<MediaItem>> list_media(Database& db);
+[[nodiscard]] StoreResult<std::optional<std::string>> find_media_by_sha256(Database& db, std::string_view sha256);
+[[nodiscard]] StoreStatus delete_media(Database& db, std::string_view id);
+[[nodiscard]] StoreResult<std::uint64_t> prune_speech_media(Database& db, std::int64_t before_ms, std::span<const std::string> keep);
 
 struct MediaFile {
   std::string sha256;
@@ -78,6 +78,6 @@ struct MediaFile {
 };
 // A file read under the library's rules, without storing it: none when it is
 // empty, not recognised or over its kind's limit.
-StoreResult<std::optional<MediaFile>> read_media_file(const std::filesystem::path& path);
+[[nodiscard]] StoreResult<std::optional<MediaFile>> read_media_file(const std::filesystem::path& path);
 
 }  // namespace corvalith::store

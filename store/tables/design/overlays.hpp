@@ -14,28 +14,28 @@
 namespace corvalith::store {
 
 // A new 1920 by 1080 overlay holding the preset's widgets.
-StoreResult<core::Overlay> create_overlay(Database& db, std::string_view name, core::OverlayPreset preset);
+[[nodiscard]] StoreResult<core::Overlay> create_overlay(Database& db, std::string_view name, core::OverlayPreset preset);
 // A new overlay from a complete record: a new id and token, the name
 // trimmed, the canvas, widgets and design link as given.
-StoreResult<core::Overlay> insert_overlay(Database& db, const core::Overlay& overlay);
+[[nodiscard]] StoreResult<core::Overlay> insert_overlay(Database& db, const core::Overlay& overlay);
 // Saves the record under its own id: a stored overlay keeps its token, an
 // unknown id is inserted with a new one.
-StoreResult<core::Overlay> upsert_overlay(Database& db, const core::Overlay& overlay);
+[[nodiscard]] StoreResult<core::Overlay> upsert_overlay(Database& db, const core::Overlay& overlay);
 // The one insert behind the others, after the overlay check; the record's
 // updated_at is also its creation time.
-StoreStatus insert_overlay_row(Database& db, const core::Overlay& overlay);
+[[nodiscard]] StoreStatus insert_overlay_row(Database& db, const core::Overlay& overlay);
 // Replaces name, canvas, widgets and design link; the stored token and
 // creation time stay.
-StoreResult<core::Overlay> update_overlay(Database& db, const core::Overlay& overlay);
+[[nodiscard]] StoreResult<core::Overlay> update_overlay(Database& db, const core::Overlay& overlay);
 
-StoreResult<core::Overlay> get_overlay(Database& db, std::string_view id);
+[[nodiscard]] StoreResult<core::Overlay> get_overlay(Database& db, std::string_view id);
 // None for a token that is not 32 hex characters, without reading the table.
-StoreResult<std::optional<core::Overlay>> find_overlay_by_token(Database& db, std::string_view token);
+[[nodiscard]] StoreResult<std::optional<core::Overlay>> find_overlay_by_token(Database& db, std::string_view token);
 // Oldest first.
-StoreResult<std::vector<core::Overlay>> list_overlays(Database& db);
-StoreResult<std::vector<core::Overlay>> list_overlays_with_widget_kind(Database& db, std::string_view kind);
+[[nodiscard]] StoreResult<std::vector<core::Overlay>> list_overlays(Database& db);
+[[nodiscard]] StoreResult<std::vector<core::Overlay>> list_overlays_with_widget_kind(Database& db, std::string_view kind);
 // A new token; the old address stops working at once.
-StoreResult<core::Overlay> regenerate_overlay_token(Database& db, std::string_view id);
-StoreStatus delete_overlay_row(Database& db, std::string_view id);
+[[nodiscard]] StoreResult<core::Overlay> regenerate_overlay_token(Database& db, std::string_view id);
+[[nodiscard]] StoreStatus delete_overlay_row(Database& db, std::string_view id);
 
 }  // namespace corvalith::store

@@ -35,28 +35,28 @@ struct ChatModerator {
 
 inline constexpr std::size_t kMaxSupportEvents = 5000;
 
-StoreResult<std::optional<std::int64_t>> find_last_stream_online(Database& db);
-StoreResult<std::optional<std::int64_t>> find_last_stream_offline_since(Database& db, std::int64_t since);
-StoreResult<ChatActivity> count_chat_and_top_chatters(Database& db, std::int64_t from, std::int64_t to,
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> find_last_stream_online(Database& db);
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> find_last_stream_offline_since(Database& db, std::int64_t since);
+[[nodiscard]] StoreResult<ChatActivity> count_chat_and_top_chatters(Database& db, std::int64_t from, std::int64_t to,
                                                       std::uint32_t limit);
-StoreResult<std::vector<ChatModerator>> list_chatting_moderators(Database& db, std::int64_t from, std::int64_t to,
+[[nodiscard]] StoreResult<std::vector<ChatModerator>> list_chatting_moderators(Database& db, std::int64_t from, std::int64_t to,
                                                                  std::uint64_t limit);
-StoreResult<std::vector<core::Event>> list_support_events_since(Database& db, std::int64_t since);
-StoreResult<std::optional<std::int64_t>> find_first_follow_at(Database& db, core::Platform platform,
+[[nodiscard]] StoreResult<std::vector<core::Event>> list_support_events_since(Database& db, std::int64_t since);
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> find_first_follow_at(Database& db, core::Platform platform,
                                                               std::string_view actor_id);
-StoreResult<std::optional<core::Event>> find_latest_event_by_actor(Database& db, core::Platform platform,
+[[nodiscard]] StoreResult<std::optional<core::Event>> find_latest_event_by_actor(Database& db, core::Platform platform,
                                                                    std::string_view actor_id, std::string_view kind);
-StoreResult<std::optional<core::Event>> get_visible_chat_message(Database& db, std::string_view id);
+[[nodiscard]] StoreResult<std::optional<core::Event>> get_visible_chat_message(Database& db, std::string_view id);
 
 // The newest follower, subscriber, gifter, raider, money and bits events of
 // the live, visible log, fed to the label values in a fixed order.
-StoreResult<core::LatestValues> load_latest_label_events(Database& db);
+[[nodiscard]] StoreResult<core::LatestValues> load_latest_label_events(Database& db);
 // Support events of the period and every live, visible reversal, tallied
 // in log order.
-StoreResult<core::LabelStats> tally_support_events(Database& db, std::optional<std::int64_t> from,
+[[nodiscard]] StoreResult<core::LabelStats> tally_support_events(Database& db, std::optional<std::int64_t> from,
                                                    std::optional<std::int64_t> to);
 // The same tally and the highest seq, read as one snapshot.
-StoreResult<std::pair<core::LabelStats, std::uint64_t>> tally_support_events_with_max_seq(
+[[nodiscard]] StoreResult<std::pair<core::LabelStats, std::uint64_t>> tally_support_events_with_max_seq(
     Database& db, std::optional<std::int64_t> from, std::optional<std::int64_t> to);
 
 }  // namespace corvalith::store

@@ -23,31 +23,31 @@ const core::Actor* event_kind_actor(const core::EventKind& kind);
 
 // The columns every event query selects, `seq` last, and their row mapper.
 inline constexpr std::string_view kEventColumns = "id, platform, source_id, origin, occurred_at, received_at, data, seq";
-StoreResult<core::Event> event_row(const Row& r);
+[[nodiscard]] StoreResult<core::Event> event_row(const Row& r);
 // "SELECT <kEventColumns> FROM events <rest>".
 std::string select_events(std::string_view rest);
 
 // The seq of the new row, or none when the event is a test event or was
 // stored already.
-StoreResult<std::optional<std::int64_t>> insert_event(Database& db, const core::Event& event);
-StoreResult<std::optional<std::string>> find_event_id_by_source(Database& db, core::Platform platform,
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> insert_event(Database& db, const core::Event& event);
+[[nodiscard]] StoreResult<std::optional<std::string>> find_event_id_by_source(Database& db, core::Platform platform,
                                                                 std::string_view source_id);
-StoreResult<std::optional<core::Event>> get_event(Database& db, std::string_view id);
+[[nodiscard]] StoreResult<std::optional<core::Event>> get_event(Database& db, std::string_view id);
 // Newest first; `before` pages backwards; an empty `kinds` means every kind.
-StoreResult<std::vector<std::pair<std::int64_t, core::Event>>> list_events_page(Database& db,
+[[nodiscard]] StoreResult<std::vector<std::pair<std::int64_t, core::Event>>> list_events_page(Database& db,
                                                                                 std::optional<std::int64_t> before,
                                                                                 std::uint32_t limit,
                                                                                 std::span<const std::string> kinds,
                                                                                 bool visible_only);
-StoreResult<bool> hide_event_by_source(Database& db, core::Platform platform, std::string_view source_id);
-StoreResult<std::uint64_t> hide_recent_chat_by_user(Database& db, core::Platform platform, std::string_view actor_id,
+[[nodiscard]] StoreResult<bool> hide_event_by_source(Database& db, core::Platform platform, std::string_view source_id);
+[[nodiscard]] StoreResult<std::uint64_t> hide_recent_chat_by_user(Database& db, core::Platform platform, std::string_view actor_id,
                                                     std::int64_t since);
-StoreResult<bool> hold_event(Database& db, std::string_view id);
+[[nodiscard]] StoreResult<bool> hold_event(Database& db, std::string_view id);
 // `show` makes the message visible again; otherwise it stays hidden (dropped).
-StoreResult<std::optional<core::Event>> release_held_event(Database& db, std::string_view id, bool show);
-StoreResult<std::vector<core::Event>> list_held_events(Database& db, std::uint32_t limit);
+[[nodiscard]] StoreResult<std::optional<core::Event>> release_held_event(Database& db, std::string_view id, bool show);
+[[nodiscard]] StoreResult<std::vector<core::Event>> list_held_events(Database& db, std::uint32_t limit);
 // Deletes chat messages received more than `days` days ago.
-StoreResult<std::uint64_t> prune_chat_events(Database& db, std::uint32_t days);
+[[nodiscard]] StoreResult<std::uint64_t> prune_chat_events(Database& db, std::uint32_t days);
 
 // A list of names as one compact JSON array, for json_each.
 std::string names_json(std::span<const std::string> names);

@@ -28,12 +28,12 @@ struct StreamMarker {
   friend bool operator==(const StreamMarker&, const StreamMarker&) = default;
 };
 
-StoreResult<StreamMarker> insert_marker(Database& db, core::MomentKind kind, std::string_view label,
+[[nodiscard]] StoreResult<StreamMarker> insert_marker(Database& db, core::MomentKind kind, std::string_view label,
                                         std::optional<core::Platform> platform,
                                         std::optional<std::int64_t> stream_started_at, bool clip);
-StoreStatus mark_marker_clipped(Database& db, std::int64_t id);
-StoreStatus delete_marker(Database& db, std::int64_t id);
-StoreResult<std::vector<StreamMarker>> list_markers_since(Database& db, std::int64_t since, std::uint32_t limit);
+[[nodiscard]] StoreStatus mark_marker_clipped(Database& db, std::int64_t id);
+[[nodiscard]] StoreStatus delete_marker(Database& db, std::int64_t id);
+[[nodiscard]] StoreResult<std::vector<StreamMarker>> list_markers_since(Database& db, std::int64_t since, std::uint32_t limit);
 
 // At most 200 characters, control characters as spaces, trimmed.
 std::string clean_marker_label(std::string_view label);

@@ -41,14 +41,14 @@ struct StoreInstallRecord {
 };
 CORVALITH_JSON_RECORD(StoreInstallRecord);
 
-StoreResult<std::vector<StoreInstallRecord>> list_store_installs(Database& db);
-StoreResult<std::optional<StoreInstallRecord>> get_store_install(Database& db, std::string_view item_id);
+[[nodiscard]] StoreResult<std::vector<StoreInstallRecord>> list_store_installs(Database& db);
+[[nodiscard]] StoreResult<std::optional<StoreInstallRecord>> get_store_install(Database& db, std::string_view item_id);
 // The record unchanged, inside the caller's transaction; a stored row keeps
 // its first `installed_at`.
-StoreStatus write_store_install(Connection& c, const StoreInstallRecord& record);
+[[nodiscard]] StoreStatus write_store_install(Connection& c, const StoreInstallRecord& record);
 // Stamps the times, writes, and reads the record back as stored.
-StoreResult<StoreInstallRecord> upsert_store_install(Database& db, const StoreInstallRecord& record);
-StoreStatus delete_store_install(Database& db, std::string_view item_id);
+[[nodiscard]] StoreResult<StoreInstallRecord> upsert_store_install(Database& db, const StoreInstallRecord& record);
+[[nodiscard]] StoreStatus delete_store_install(Database& db, std::string_view item_id);
 
 // The stamping every install write uses: `installed_at` filled when 0,
 // `updated_at` never below the caller's value.

@@ -43,21 +43,21 @@ struct RecordedInstall {
 
 // The install or update with its undo entry. The record is read back after
 // the commit; a failing read-back is the result although both were written.
-StoreResult<RecordedInstall> record_store_install(Database& db, const StoreInstallRecord& record,
+[[nodiscard]] StoreResult<RecordedInstall> record_store_install(Database& db, const StoreInstallRecord& record,
                                                   const StoreUndoEntry& entry);
 // Removes the item's install record and saves the undo entry; an item that
 // is not installed saves nothing.
-StoreResult<StoreUndoSummary> record_store_uninstall(Database& db, std::string_view item_id,
+[[nodiscard]] StoreResult<StoreUndoSummary> record_store_uninstall(Database& db, std::string_view item_id,
                                                      const StoreUndoEntry& entry);
 
 // Inside the caller's transaction, `created_at` already set. A token saved
 // again keeps its place in the order.
-StoreStatus save_store_undo(Connection& c, const StoreUndoEntry& entry);
+[[nodiscard]] StoreStatus save_store_undo(Connection& c, const StoreUndoEntry& entry);
 
-StoreResult<std::optional<StoreUndoSummary>> get_latest_store_undo_summary(Database& db);
+[[nodiscard]] StoreResult<std::optional<StoreUndoSummary>> get_latest_store_undo_summary(Database& db);
 // By token, or the newest entry without one. Reading leaves it stored.
-StoreResult<StoreUndoEntry> get_store_undo(Database& db, std::optional<std::string_view> token);
+[[nodiscard]] StoreResult<StoreUndoEntry> get_store_undo(Database& db, std::optional<std::string_view> token);
 // An unknown token is no error.
-StoreStatus delete_store_undo(Database& db, std::string_view token);
+[[nodiscard]] StoreStatus delete_store_undo(Database& db, std::string_view token);
 
 }  // namespace corvalith::store

@@ -25,16 +25,16 @@ struct PendingTts {
   friend bool operator==(const PendingTts&, const PendingTts&) = default;
 };
 
-StoreStatus upsert_tts_pending(Database& db, const PendingTts& item);
-StoreResult<std::optional<PendingTts>> get_tts_pending(Database& db, std::string_view id);
+[[nodiscard]] StoreStatus upsert_tts_pending(Database& db, const PendingTts& item);
+[[nodiscard]] StoreResult<std::optional<PendingTts>> get_tts_pending(Database& db, std::string_view id);
 // Reads and deletes in one transaction, so an item is handed out once.
-StoreResult<std::optional<PendingTts>> take_tts_pending(Database& db, std::string_view id);
+[[nodiscard]] StoreResult<std::optional<PendingTts>> take_tts_pending(Database& db, std::string_view id);
 // The oldest 500.
-StoreResult<std::vector<PendingTts>> list_tts_pending(Database& db);
+[[nodiscard]] StoreResult<std::vector<PendingTts>> list_tts_pending(Database& db);
 // Items whose event is a stored chat message.
-StoreResult<std::uint64_t> count_pending_chat_tts(Database& db);
-StoreResult<std::uint64_t> delete_tts_pending_by_event(Database& db, std::string_view event_id);
+[[nodiscard]] StoreResult<std::uint64_t> count_pending_chat_tts(Database& db);
+[[nodiscard]] StoreResult<std::uint64_t> delete_tts_pending_by_event(Database& db, std::string_view event_id);
 // Every waiting item of the user's stored chat messages on that platform.
-StoreResult<std::uint64_t> delete_tts_pending_by_user(Database& db, core::Platform platform, std::string_view actor_id);
+[[nodiscard]] StoreResult<std::uint64_t> delete_tts_pending_by_user(Database& db, core::Platform platform, std::string_view actor_id);
 
 }  // namespace corvalith::store
