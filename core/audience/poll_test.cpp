@@ -11,7 +11,7 @@ namespace json = ::corvalith::json;
 
 std::string check(std::string question, std::vector<std::string> options, std::optional<std::uint32_t> duration = std::nullopt) {
   auto r = validate_poll_request(PollRequest{std::move(question), std::move(options), duration, true});
-  if (!r) return r.error();
+  if (!r) return to_text(r.error());
   std::string out = r->question;
   for (const auto& o : r->options) out += "|" + o;
   return out;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/json/form.hpp"
+#include "base/overload.hpp"
 #include "base/text/ascii.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
@@ -116,12 +117,27 @@ bool event_rule_matches(const EventRule& rule, const EventKind& kind) {
   return false;
 }
 
-std::expected<std::string_view, std::string> pick_chat_scene(std::span<const std::string> allowed,
-                                                             std::string_view typed) {
+std::string to_text(const ScenePickMiss& miss) {
+  using namespace scene_pick;
+  return std::visit(base::Overload{
+                        [](const NoneAllowed&) -> std::string {
+                          return "No scenes allowed from chat yet: tick some in Scene control.";
+                        },
+                        [](const NoName& m) { return fmt::format("Scenes: {}.", fmt::join(m.allowed, ", ")); },
+                        [](const Ambiguous& m) { return fmt::format("Which one? {}.", fmt::join(m.matches, ", ")); },
+                        [](const Unknown& m) {
+                          return fmt::format("\"{}\" isn't a scene mods can switch to.", base::take_chars(m.typed, 40));
+                        },
+                    },
+                    static_cast<const ScenePickMiss::variant&>(miss));
+}
+
+std::expected<std::string_view, ScenePickMiss> pick_chat_scene(std::span<const std::string> allowed,
+                                                               std::string_view typed) {
   typed = base::trim(typed);
   if (typed.empty()) {
-    if (allowed.empty()) return std::unexpected("No scenes allowed from chat yet: tick some in Scene control.");
-    return std::unexpected(fmt::format("Scenes: {}.", fmt::join(allowed, ", ")));
+    if (allowed.empty()) return std::unexpected(scene_pick::NoneAllowed{});
+    return std::unexpected(scene_pick::NoName{{allowed.begin(), allowed.end()}});
   }
   for (const auto& name : allowed) {
     if (base::eq_ignore_ascii_case(name, typed)) return std::string_view(name);
@@ -132,8 +148,8 @@ std::expected<std::string_view, std::string> pick_chat_scene(std::span<const std
     if (base::to_lower(name).starts_with(low)) found.push_back(name);
   }
   if (found.size() == 1) return found.front();
-  if (found.size() > 1) return std::unexpected(fmt::format("Which one? {}.", fmt::join(found, ", ")));
-  return std::unexpected(fmt::format("\"{}\" isn't a scene mods can switch to.", base::take_chars(typed, 40)));
+  if (found.size() > 1) return std::unexpected(scene_pick::Ambiguous{{found.begin(), found.end()}});
+  return std::unexpected(scene_pick::Unknown{std::string(typed)});
 }
 
 }  // namespace corvalith::core

@@ -49,8 +49,9 @@ class ZipReader {
   ~ZipReader();
 
   std::uint64_t entry_count() const;
-  // The entry's header as the central directory gives it; the error is the reader's text.
-  [[nodiscard]] std::expected<ZipEntryInfo, std::string> entry(std::uint64_t index) const;
+  // The entry's header as the central directory gives it; a failure is a
+  // header error with the reader's text.
+  [[nodiscard]] std::expected<ZipEntryInfo, ZipReadError> entry(std::uint64_t index) const;
   // The first entry whose name is exactly `name`.
   std::optional<std::uint64_t> find(std::string_view name) const;
 

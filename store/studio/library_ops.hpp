@@ -2,7 +2,7 @@
 // scene-collection importers call them: list, create (empty or as a copy of
 // the current entry), read an entry's document, rename, make current, delete,
 // add an imported scene collection and take it back. Each answers its result
-// or one text for the user, and changes nothing when it answers a text.
+// or a library error, and changes nothing when it answers an error.
 #pragma once
 
 #include <expected>
@@ -20,7 +20,7 @@ namespace corvalith::store {
 Library read_studio_file(const std::filesystem::path& data_folder);
 
 template <class T>
-using LibraryResult = std::expected<T, std::string>;
+using LibraryResult = std::expected<T, LibraryError>;
 
 // {"current", "list"} of the shelf of `kind` ("collections" or "profiles").
 [[nodiscard]] LibraryResult<json::Value> list_library_entries(const std::filesystem::path& data_folder, std::string_view kind);

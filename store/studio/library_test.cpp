@@ -55,7 +55,7 @@ TEST(StudioLibrary, EntryNames) {
       EXPECT_EQ(*got, *c.want);
     } else {
       ASSERT_FALSE(got) << c.text;
-      EXPECT_EQ(got.error(), "name: 1 to 100 characters.");
+      EXPECT_EQ(to_text(got.error()), "name: 1 to 100 characters.");
     }
   }
 }
@@ -63,7 +63,7 @@ TEST(StudioLibrary, EntryNames) {
 TEST(StudioLibrary, KindsAndPaths) {
   EXPECT_EQ(parse_library_kind("collections").value(), LibraryKind::Collections);
   EXPECT_EQ(parse_library_kind("profiles").value(), LibraryKind::Profiles);
-  EXPECT_EQ(parse_library_kind("Profiles").error(), "kind: collections or profiles.");
+  EXPECT_EQ(to_text(parse_library_kind("Profiles").error()), "kind: collections or profiles.");
   EXPECT_EQ(studio_file_path("/d", LibraryKind::Profiles, "late-show"),
             std::filesystem::path("/d/studio/profiles/late-show.json"));
 }
@@ -106,13 +106,13 @@ TEST(StudioLibrary, EntryDocuments) {
   const auto p = studio_file_path(dir.path(), LibraryKind::Collections, "a");
   EXPECT_EQ(read_entry_document(p, LibraryKind::Collections).value(), std::nullopt);
   write_plain(p, "[1]");  // not an object
-  EXPECT_EQ(read_entry_document(p, LibraryKind::Collections).error(),
+  EXPECT_EQ(to_text(read_entry_document(p, LibraryKind::Collections).error()),
             "Couldn't read the scene collection file cleanly.");
   write_plain(bak_path(p), R"({"name":"A"})");
   EXPECT_EQ(read_entry_document(p, LibraryKind::Collections).value()->at("name"), "A");
   std::filesystem::remove(p);
   write_plain(bak_path(p), "{");
-  EXPECT_EQ(read_entry_document(p, LibraryKind::Profiles).error(), "Couldn't read the profile file cleanly.");
+  EXPECT_EQ(to_text(read_entry_document(p, LibraryKind::Profiles).error()), "Couldn't read the profile file cleanly.");
 }
 
 }  // namespace
