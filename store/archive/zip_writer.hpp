@@ -13,6 +13,7 @@
 #include <system_error>
 
 struct zip;
+struct zip_source;
 
 namespace corvalith::store {
 
@@ -52,6 +53,9 @@ class ZipWriter {
 
  private:
   explicit ZipWriter(::zip* archive) : archive_(archive) {}
+  // Adds the source under `name`; a source the archive did not take is freed.
+  [[nodiscard]] std::expected<void, ZipWriteError> add_source(std::string_view name, ::zip_source* source,
+                                                              ZipCompression compression);
   [[nodiscard]] std::expected<void, ZipWriteError> place(std::int64_t index, ZipCompression compression);
 
   ::zip* archive_ = nullptr;

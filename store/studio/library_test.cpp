@@ -7,23 +7,16 @@
 #include "base/json/json.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/save_worker.hpp"
+#include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
 namespace {
 
+using testing::read_all;
+using testing::write_plain;
+
 using namespace std::chrono_literals;
-
-void write_plain(const std::filesystem::path& p, std::string_view s) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
-
-std::string read_all(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
 
 TEST(StudioLibrary, EntryNames) {
   struct Case {
