@@ -7,8 +7,9 @@
 
 namespace corvalith::core {
 
-std::expected<CreatorLinks, std::string> validate_creator_links(CreatorLinks links) {
-  if (links.custom.size() > 6) return std::unexpected("custom: add at most 6 custom links.");
+std::expected<CreatorLinks, LinkProblem> validate_creator_links(CreatorLinks links) {
+  using K = LinkProblem::Kind;
+  if (links.custom.size() > 6) return std::unexpected(LinkProblem{"custom", K::TooManyCustom});
   std::vector<CustomLink> custom;
   for (std::size_t i = 0; i < links.custom.size(); ++i) {
     const std::string label_field = fmt::format("custom.{}.label", i);
@@ -16,8 +17,8 @@ std::expected<CreatorLinks, std::string> validate_creator_links(CreatorLinks lin
     TRY(auto label, check_link_field(label_field, links.custom[i].label, 40, std::nullopt));
     TRY(auto value, check_link_field(value_field, links.custom[i].value, 120, "custom"));
     if (!label && !value) continue;
-    if (!label) return std::unexpected(label_field + ": enter a label.");
-    if (!value) return std::unexpected(value_field + ": enter a link or handle.");
+    if (!label) return std::unexpected(LinkProblem{label_field, K::NoLabel});
+    if (!value) return std::unexpected(LinkProblem{value_field, K::NoLink});
     custom.push_back({std::move(*label), std::move(*value)});
   }
   links.custom = std::move(custom);
