@@ -1,5 +1,5 @@
-// Small services of the engine that many features share: the state lock, one store operation as one blocking job, the transcripts
-// folder and two orderings.
+// Small services of the engine that many features share: the state lock, one
+// store operation as one blocking job, the transcripts folder and two orderings.
 #pragma once
 
 #include <cstdint>
