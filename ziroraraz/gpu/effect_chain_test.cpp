@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/testing/log_capture.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
+#include "ziroraraz/gpu/shader_effect.hpp"
 #include "ziroraraz/gpu/effect_chain.hpp"
 #include "ziroraraz/gpu/gpu_test_support.hpp"
 
@@ -142,6 +144,43 @@ TEST(EffectChain, EffectsTooBigOrMissingPicturesFailTheFrame) {
   auto b = run_and_read_back(c, {filtered(MaskBlend{0, false, 777001, {1, 1, 1, 1}})}, 8, 8);
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error(), EngineError(engine_errors::PictureMissing{777001}));
+}
+
+}  // namespace
+}  // namespace corvalith::ziroraraz
+
+namespace corvalith::ziroraraz {
+namespace {
+
+TEST(ShaderEffects, RefusedTextsSayWhyAndAreLeftOutOnce) {
+  struct Case {
+    std::string text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"", "the shader is empty"},
+      {std::string(65537, ' '), "the shader is longer than 64 KB"},
+      {"@fragment fn effect(uv: vec2<f32>) -> vec4<f32> { return pic(uv); }",
+       "a shader effect can't use @fragment: write `fn effect(uv: vec2<f32>) -> vec4<f32>`"},
+      {"enable f16;", "a shader effect can't use enable : write `fn effect(uv: vec2<f32>) -> vec4<f32>`"},
+  };
+  for (const auto& c : cases) {
+    auto r = check_shader_effect(c.text);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.want);
+  }
+  // The item is drawn with its other effects; the warning comes once per text.
+  base::testing::LogCapture log("ziroraraz::compose");
+  DrawItem item = testing::item_of(testing::solid(8, 8, {255, 0, 0, 255}));
+  item.effects = {effects::ShaderEffect{{}, 0, std::make_shared<const std::string>("")},
+                  effects::Border{1, 0, {0, 0, 1, 1}}};
+  for (int i = 0; i < 2; ++i) {
+    auto img = run_and_read_back(testing::test_compositor(), {item}, 8, 8);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(testing::pixel(*img, 0, 0)[2], 255);  // the border still drew
+    EXPECT_EQ(testing::pixel(*img, 4, 4)[0], 255);
+  }
+  EXPECT_EQ(log.lines().size(), 1U);
 }
 
 }  // namespace

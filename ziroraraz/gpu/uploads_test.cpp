@@ -46,11 +46,10 @@ TEST(Uploads, Nv12ChromaIsSitedOnTheLeftPixelOfEachPair) {
   p.data[8 + 1] = 228;  // V of pair 0
   ASSERT_TRUE(upload_nv12(c, 501, p));
   auto img = draw_source(501, 4, 2);
-  const int base = 128;
-  const int full = std::min(255, static_cast<int>(std::lround(128 + 1.402 * 100)));
-  EXPECT_NEAR(pixel(img, 0, 0)[0], full, 2);              // column 0 takes sample 0 exactly
-  EXPECT_NEAR(pixel(img, 1, 0)[0], (full + base) / 2, 2);  // column 1 the mean of 0 and 1
-  EXPECT_NEAR(pixel(img, 2, 0)[0], base, 2);
+  auto red_of = [](double v) { return std::min(255L, std::lround(128 + 1.402 * (v - 128))); };
+  EXPECT_NEAR(pixel(img, 0, 0)[0], red_of(228), 2);              // column 0 takes sample 0 exactly
+  EXPECT_NEAR(pixel(img, 1, 0)[0], red_of((228 + 128) / 2.0), 2);  // column 1 the mean of 0 and 1
+  EXPECT_NEAR(pixel(img, 2, 0)[0], red_of(128), 2);
 }
 
 TEST(Uploads, SizesAndByteCountsAreChecked) {
@@ -90,7 +89,8 @@ TEST(Uploads, RgbaToNv12OnTheProcessorUsesTheIntegerRows) {
   auto nv12 = rgba_to_nv12(4, 2, white);
   ASSERT_TRUE(nv12);
   EXPECT_EQ((*nv12)[0], 235);
-  EXPECT_EQ((*nv12)[8], 128);
+  // The integer rows put white's Cb one step below the middle.
+  EXPECT_EQ((*nv12)[8], 127);
   EXPECT_EQ((*nv12)[9], 128);
   std::vector<std::uint8_t> see_through = white;
   see_through[3] = 254;

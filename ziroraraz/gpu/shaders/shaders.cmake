@@ -32,7 +32,7 @@ foreach(e ${_entries})
   set(inc ${_out}/${module}_${entry}.spv.inc)
   add_custom_command(
     OUTPUT ${inc}
-    COMMAND ${GLSLC} -fshader-stage=${stage} -DENTRY_${entry} --target-env=vulkan1.3 -O
+    COMMAND ${GLSLC} -fshader-stage=${stage} -DENTRY_${entry} --target-env=vulkan1.3
             -mfmt=num -o ${inc} ${_dir}/${module}.glsl
     DEPENDS ${_dir}/${module}.glsl
     COMMENT "glslc ${module} ${entry}"
