@@ -6,6 +6,8 @@
 
 namespace corvalith::ziroraraz {
 
+using namespace engine_errors;
+
 std::string engine_error_text(const EngineError& e) {
   return std::visit(
       base::Overload{
@@ -22,7 +24,7 @@ std::string engine_error_text(const EngineError& e) {
           [](const Encoder& x) { return x.message; },
           [](const Message& x) { return x.message; },
           [](const PictureMissing& x) {
-            return fmt::format("picture {} isn't on the graphics card (upload it first), or its size changed", x.id);
+            return fmt::format("picture {} isn't on the graphics card (upload it first), or its size changed", x.picture);
           },
       },
       e);

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace corvalith::ziroraraz {
+
+namespace engine_errors {
 
 // No graphics adapter, device or surface could be had; the reason names the part.
 struct NoGraphicsCard {
@@ -45,13 +48,16 @@ struct Message {
 };
 // A picture id the card's texture table does not hold, or holds at another size.
 struct PictureMissing {
-  std::uint64_t id = 0;
+  std::uint64_t picture = 0;
   friend bool operator==(const PictureMissing&, const PictureMissing&) = default;
 };
 
+}  // namespace engine_errors
+
 // The position of each alternative is the variant's number.
-using EngineError =
-    std::variant<NoGraphicsCard, PictureSize, PictureBytes, ReadBack, Encoder, Message, PictureMissing>;
+using EngineError = std::variant<engine_errors::NoGraphicsCard, engine_errors::PictureSize,
+                                 engine_errors::PictureBytes, engine_errors::ReadBack, engine_errors::Encoder,
+                                 engine_errors::Message, engine_errors::PictureMissing>;
 
 template <class T>
 using EngineResult = std::expected<T, EngineError>;
@@ -62,8 +68,8 @@ std::string engine_error_text(const EngineError& e);
 inline std::string to_text(const EngineError& e) { return engine_error_text(e); }
 
 // Shorthands for the two kinds worded by their callers.
-inline EngineError message_error(std::string text) { return Message{std::move(text)}; }
-inline EngineError encoder_error(std::string text) { return Encoder{std::move(text)}; }
+inline EngineError message_error(std::string text) { return engine_errors::Message{std::move(text)}; }
+inline EngineError encoder_error(std::string text) { return engine_errors::Encoder{std::move(text)}; }
 
 // What an operation answers while the machinery it needs is not part of the engine
 // yet: a refusal that says so, never a pretended success.

@@ -5,6 +5,8 @@
 namespace corvalith::ziroraraz {
 namespace {
 
+using namespace engine_errors;
+
 TEST(EngineError, TextsFollowTheirTemplates) {
   struct Case {
     EngineError error;

@@ -15,7 +15,7 @@ std::uint32_t picture_height(const SourcePicture& p) {
 std::expected<void, EngineError> check_picture_size(std::uint32_t width, std::uint32_t height,
                                                     std::uint32_t limit) {
   if (width == 0 || height == 0 || width > limit || height > limit) {
-    return std::unexpected(PictureSize{width, height});
+    return std::unexpected(engine_errors::PictureSize{width, height});
   }
   return {};
 }
@@ -24,14 +24,9 @@ std::expected<void, EngineError> check_rgba_picture(std::uint32_t width, std::ui
                                                     std::size_t byte_count) {
   if (auto ok = check_picture_size(width, height); !ok) return ok;
   if (byte_count != static_cast<std::size_t>(width) * height * 4) {
-    return std::unexpected(PictureBytes{width, height});
+    return std::unexpected(engine_errors::PictureBytes{width, height});
   }
   return {};
-}
-
-EngineResult<ItemPicture> blank_picture(std::uint32_t width, std::uint32_t height) {
-  if (auto ok = check_picture_size(width, height); !ok) return std::unexpected(ok.error());
-  return ItemPicture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0)};
 }
 
 PictureDims fit_within_4096(std::uint32_t width, std::uint32_t height) {
@@ -48,21 +43,19 @@ PictureDims fit_within_4096(std::uint32_t width, std::uint32_t height) {
 SourcePicture convert_screen_picture(SourcePicture p) {
   auto* screen = std::get_if<ScreenPicture>(&p);
   if (screen == nullptr) return p;
-  RgbaPicture out;
-  out.width = screen->width;
-  out.height = screen->height;
   const std::size_t n = static_cast<std::size_t>(screen->width) * screen->height;
-  out.bytes.resize(n * 4);
-  const auto* src = screen->bgra ? screen->bgra->data() : nullptr;
-  if (src != nullptr && screen->bgra->size() >= n * 4) {
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(n * 4);
+  const auto& src = screen->bytes;
+  if (src && src->size() >= n * 4) {
+    auto& out = *bytes;
     for (std::size_t i = 0; i < n; ++i) {
-      out.bytes[i * 4 + 0] = src[i * 4 + 2];
-      out.bytes[i * 4 + 1] = src[i * 4 + 1];
-      out.bytes[i * 4 + 2] = src[i * 4 + 0];
-      out.bytes[i * 4 + 3] = 255;
+      out[i * 4 + 0] = (*src)[i * 4 + 2];
+      out[i * 4 + 1] = (*src)[i * 4 + 1];
+      out[i * 4 + 2] = (*src)[i * 4 + 0];
+      out[i * 4 + 3] = 255;
     }
   }
-  return out;
+  return RgbaPicture{std::move(bytes), screen->width, screen->height};
 }
 
 }  // namespace corvalith::ziroraraz

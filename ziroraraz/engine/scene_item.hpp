@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ziroraraz/graph/effect.hpp"
+#include "ziroraraz/gpu/effect.hpp"
 #include "ziroraraz/graph/engine_graph.hpp"
 #include "ziroraraz/graph/graph_transform.hpp"
 #include "ziroraraz/ids.hpp"
@@ -48,7 +48,7 @@ struct SceneItem {
   std::uint8_t audience = kAudienceBoth;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> group_size;  // present = a group
   GraphTransform placement;
-  ScaleFilter scale_filter = ScaleFilter::Disable;
+  ScaleFilter scale_filter = ScaleFilter::None;
   BlendMode blend = BlendMode::Normal;
   std::vector<KeyframeTrack> keyframes;
 };

@@ -42,9 +42,9 @@ float opacity_of(const Value& s, bool fraction) {
   return clamp_to(o, 0, 1);
 }
 
-effect::ChromaKey chroma_key(std::string_view id, const Value& s) {
+effects::ChromaKey chroma_key(std::string_view id, const Value& s) {
   const bool v2 = id == "chroma_key_filter_v2";
-  effect::ChromaKey e;
+  effects::ChromaKey e;
   e.key = key_color(s, {{0, 153, 255}, false});
   e.similarity = clamp_to(setting_number(s, "similarity", 400), 1, 1000);
   e.smoothness = clamp_to(setting_number(s, "smoothness", 80), 1, 1000);
@@ -56,9 +56,9 @@ effect::ChromaKey chroma_key(std::string_view id, const Value& s) {
   return e;
 }
 
-effect::ColorKey color_key(std::string_view id, const Value& s) {
+effects::ColorKey color_key(std::string_view id, const Value& s) {
   const bool v2 = id == "color_key_filter_v2";
-  effect::ColorKey e;
+  effects::ColorKey e;
   e.key = key_color(s, {{0, 0, 255}, true});
   e.similarity = clamp_to(setting_number(s, "similarity", 80), 1, 1000);
   e.smoothness = clamp_to(setting_number(s, "smoothness", 50), 1, 1000);
@@ -71,8 +71,8 @@ effect::ColorKey color_key(std::string_view id, const Value& s) {
 
 std::uint32_t round_half_away(double v) { return static_cast<std::uint32_t>(std::floor(v + 0.5)); }
 
-effect::ColorCorrection color_correction(std::string_view id, const Value& s) {
-  effect::ColorCorrection e;
+effects::ColorCorrection color_correction(std::string_view id, const Value& s) {
+  effects::ColorCorrection e;
   e.gamma = setting_number(s, "gamma", 0);
   e.saturation = setting_number(s, "saturation", 0);
   e.hue_shift = setting_number(s, "hue_shift", 0);
@@ -111,8 +111,8 @@ std::optional<std::uint32_t> scroll_limit(const Value& s, std::string_view flag,
   return v ? static_cast<std::uint32_t>(*v & 0xFFFFFFFFULL) : 100U;
 }
 
-effect::Delay delay(std::string_view id, const Value& s) {
-  effect::Delay e;
+effects::VideoDelay delay(std::string_view id, const Value& s) {
+  effects::VideoDelay e;
   float ms = setting_number(s, "delay_ms", 0);
   if (id == "gpu_delay") {
     ms = clamp_to(ms, 0, 500);
@@ -135,16 +135,16 @@ std::pair<std::uint32_t, std::uint32_t> read_crop_size(const json::Value& s) {
 }
 
 std::optional<Effect> read_effect_settings(std::string_view id, const json::Value& s, const LutLoader& load_lut) {
-  if (id == "corvalith_rounded_corners") return effect::RoundedCorners{setting_number(s, "radius", 40)};
+  if (id == "corvalith_rounded_corners") return effects::RoundedCorners{setting_number(s, "radius", 40)};
   if (id == "corvalith_border") {
-    effect::Border e;
+    effects::Border e;
     e.width = setting_number(s, "width", 8);
     e.color = obs_color_floats(setting_color(s, "color", 0xFFFFFFFF));
     e.radius = setting_number(s, "radius", 0);
     return e;
   }
   if (id == "corvalith_shadow") {
-    effect::Shadow e;
+    effects::Shadow e;
     e.color = obs_color_floats(setting_color(s, "color", 0xB3000000));
     e.blur = setting_number(s, "blur", 24);
     e.x = setting_number(s, "x", 0);
@@ -153,11 +153,11 @@ std::optional<Effect> read_effect_settings(std::string_view id, const json::Valu
     return e;
   }
   if (id == "corvalith_shape") {
-    return effect::Shape{setting_bool_or(s, "stretch", false), float_to_u32(setting_number(s, "shape", 0)),
+    return effects::Shape{setting_bool_or(s, "stretch", false), float_to_u32(setting_number(s, "shape", 0)),
                          setting_number(s, "feather", 0)};
   }
   if (id == "corvalith_blur_area") {
-    effect::BlurArea e;
+    effects::BlurArea e;
     e.pixelate = setting_number(s, "mode", 0) > 0.5F;
     e.strength = setting_number(s, "strength", 24);
     e.area_x = setting_number(s, "area_x", 25);
@@ -167,10 +167,10 @@ std::optional<Effect> read_effect_settings(std::string_view id, const json::Valu
     return e;
   }
   if (id == "corvalith_look") {
-    return effect::Look{float_to_u32(setting_number(s, "look", 0)), setting_number(s, "strength", 100)};
+    return effects::Look{float_to_u32(setting_number(s, "look", 0)), setting_number(s, "strength", 100)};
   }
   if (id == "corvalith_adjust") {
-    effect::Adjust e;
+    effects::Adjust e;
     e.exposure = setting_number(s, "exposure", 0);
     e.contrast = setting_number(s, "contrast", 0);
     e.highlights = setting_number(s, "highlights", 0);
@@ -185,16 +185,19 @@ std::optional<Effect> read_effect_settings(std::string_view id, const json::Valu
   if (id == "color_filter" || id == "color_filter_v2") return color_correction(id, s);
   if (id == "color_key_filter" || id == "color_key_filter_v2") return color_key(id, s);
   if (id == "luma_key_filter" || id == "luma_key_filter_v2") {
-    return effect::LumaKey{setting_number(s, "luma_max", 1), setting_number(s, "luma_min", 0),
+    return effects::LumaKey{setting_number(s, "luma_max", 1), setting_number(s, "luma_min", 0),
                            setting_number(s, "luma_max_smooth", 0), setting_number(s, "luma_min_smooth", 0)};
   }
   if (id == "crop_filter") {
-    effect::Crop e;
+    effects::Crop e;
     e.left = crop_side(s, "left");
     e.top = crop_side(s, "top");
     e.right = crop_side(s, "right");
     e.bottom = crop_side(s, "bottom");
-    if (setting_bool(s, "relative") == std::optional<bool>(false)) e.size = read_crop_size(s);
+    if (setting_bool(s, "relative") == std::optional<bool>(false)) {
+      const auto [w, h] = read_crop_size(s);
+      e.size = std::array<std::uint32_t, 2>{w, h};
+    }
     return e;
   }
   if (id == "clut_filter") {
@@ -202,25 +205,25 @@ std::optional<Effect> read_effect_settings(std::string_view id, const json::Valu
     if (!path || !load_lut) return std::nullopt;
     auto table = load_lut(*path);
     if (!table) return std::nullopt;
-    effect::Lut e;
+    effects::ApplyLut e;
     e.amount = clamp_to(setting_number(s, "clut_amount", 1), 0, 1);
     e.passthrough_alpha = setting_bool_or(s, "passthrough_alpha", false);
-    e.table = std::move(table);
+    e.lut = std::move(table);
     return e;
   }
   if (id == "scroll_filter") {
-    effect::Scroll e;
+    effects::Scroll e;
     e.speed_x = setting_number(s, "speed_x", 0);
     e.speed_y = setting_number(s, "speed_y", 0);
-    e.limit_width = scroll_limit(s, "limit_cx", "cx");
-    e.limit_height = scroll_limit(s, "limit_cy", "cy");
+    e.width = scroll_limit(s, "limit_cx", "cx");
+    e.height = scroll_limit(s, "limit_cy", "cy");
     e.loop = setting_bool_or(s, "loop", true);
     return e;
   }
-  if (id == "freeze_filter" || id == "corvalith_freeze") return effect::Freeze{};
+  if (id == "freeze_filter" || id == "corvalith_freeze") return effects::Freeze{};
   if (id == "gpu_delay" || id == "async_delay_filter" || id == "corvalith_video_delay") return delay(id, s);
   if (id == "sharpness_filter" || id == "sharpness_filter_v2") {
-    return effect::Sharpen{clamp_to(setting_number(s, "sharpness", 0.08F), 0, 1)};
+    return effects::Sharpen{clamp_to(setting_number(s, "sharpness", 0.08F), 0, 1)};
   }
   return std::nullopt;
 }

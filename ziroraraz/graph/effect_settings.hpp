@@ -11,12 +11,12 @@
 #include <utility>
 
 #include "base/json/value.hpp"
-#include "ziroraraz/graph/effect.hpp"
+#include "ziroraraz/gpu/effect.hpp"
 
 namespace corvalith::ziroraraz {
 
 // Loads a colour look-up table file, or nothing when it cannot be read.
-using LutLoader = std::function<std::shared_ptr<const LutTable>(const std::string& path)>;
+using LutLoader = std::function<std::shared_ptr<const Lut>(const std::string& path)>;
 
 [[nodiscard]] std::optional<Effect> read_effect_settings(std::string_view id, const json::Value& settings,
                                                          const LutLoader& load_lut);

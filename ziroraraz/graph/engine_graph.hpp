@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "ziroraraz/graph/audio_effect.hpp"
-#include "ziroraraz/graph/effect.hpp"
+#include "ziroraraz/gpu/draw_item.hpp"
+#include "ziroraraz/gpu/effect.hpp"
 #include "ziroraraz/graph/graph_transform.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/ids.hpp"
@@ -18,8 +19,7 @@
 namespace corvalith::ziroraraz {
 
 enum class ShowOn : std::uint8_t { Both = 0, StreamOnly = 1, RecordingOnly = 2 };
-enum class ScaleFilter : std::uint8_t { Disable = 0, Point, Bilinear, Bicubic, Lanczos, Area };
-enum class BlendMode : std::uint8_t { Normal = 0, Additive, Subtract, Screen, Multiply, Lighten, Darken };
+// ScaleFilter and BlendMode are the compositor's (gpu/draw_item.hpp).
 
 struct GraphSource {
   SourceSpec content;
@@ -45,7 +45,7 @@ struct GraphItem {
   bool visible = true;
   bool own_filters = false;
   ShowOn show = ShowOn::Both;
-  ScaleFilter scale_filter = ScaleFilter::Disable;
+  ScaleFilter scale_filter = ScaleFilter::None;
   BlendMode blend = BlendMode::Normal;
 };
 

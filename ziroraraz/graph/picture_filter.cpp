@@ -56,23 +56,22 @@ bool read_picture_filter(const json::Value& filter, std::string_view owner, Sour
       graph.notes.push_back(fmt::format("{}: the filter {} (no picture chosen)", owner, id));
       return true;
     }
-    effect::Mask m;
+    effects::MaskBlend m;
     m.mode = mask_mode(s);
     const auto tint = setting_color(s, "color", 0xFFFFFF);
     float r = static_cast<float>(tint & 0xFF) / 255.0F;
     float g = static_cast<float>((tint >> 8) & 0xFF) / 255.0F;
     float b = static_cast<float>((tint >> 16) & 0xFF) / 255.0F;
+    float opacity = 1;
     if (id == "mask_filter_v2") {
       r = srgb_to_linear(r);
       g = srgb_to_linear(g);
       b = srgb_to_linear(b);
-      m.opacity = setting_number(s, "opacity", 1);
+      opacity = setting_number(s, "opacity", 1);
     } else {
-      m.opacity = setting_number(s, "opacity", 100) / 100.0F;
+      opacity = setting_number(s, "opacity", 100) / 100.0F;
     }
-    m.tint_r = r;
-    m.tint_g = g;
-    m.tint_b = b;
+    m.tint = {r, g, b, opacity};
     m.stretch = setting_bool(s, "stretch") == std::optional<bool>(true);
     m.picture = next_id;
     graph.sources.push_back(companion(spec::Image{path, false}, fmt::format("{}: {}", owner, display), next_id));
@@ -90,8 +89,8 @@ bool read_picture_filter(const json::Value& filter, std::string_view owner, Sour
     return true;
   }
   if (id == "corvalith_remove_background") {
-    effect::RemoveBackground rb;
-    rb.matte = next_id;
+    effects::RemoveBackground rb;
+    rb.person_mask = next_id;
     graph.sources.push_back(
         companion(spec::ExternalPicture{320, 180}, fmt::format("{}: {}", owner, display), next_id));
     ++next_id;

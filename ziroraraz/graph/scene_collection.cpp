@@ -432,7 +432,7 @@ void read_scenes(Reading& r, const Value& sources, const std::vector<SceneClone>
                             : scale == "bicubic"  ? ScaleFilter::Bicubic
                             : scale == "lanczos"  ? ScaleFilter::Lanczos
                             : scale == "area"     ? ScaleFilter::Area
-                                                  : ScaleFilter::Disable;
+                                                  : ScaleFilter::None;
         const auto blend = setting_text_or_empty(element, "blend_type");
         item.blend = blend == "additive"   ? BlendMode::Additive
                      : blend == "subtract" ? BlendMode::Subtract

@@ -146,7 +146,7 @@ TEST(SceneCollection, ClonesCarryTheirFilters) {
     ]})");
   auto radii = [](const GraphItem& item) {
     std::vector<float> r;
-    for (const auto& e : item.filters) r.push_back(std::get<effect::RoundedCorners>(e).radius);
+    for (const auto& e : item.filters) r.push_back(std::get<effects::RoundedCorners>(e).radius);
     return r;
   };
   const auto& items = g.scenes[0].items;

@@ -29,57 +29,57 @@ T effect_of(std::string_view id, std::string_view settings) {
 }
 
 TEST(EffectSettings, DefaultsClampsAndVersions) {
-  EXPECT_EQ(effect_of<effect::RoundedCorners>("corvalith_rounded_corners", "{}").radius, 40);
-  EXPECT_EQ(effect_of<effect::RoundedCorners>("corvalith_rounded_corners", R"({"radius":-4})").radius, -4);
+  EXPECT_EQ(effect_of<effects::RoundedCorners>("corvalith_rounded_corners", "{}").radius, 40);
+  EXPECT_EQ(effect_of<effects::RoundedCorners>("corvalith_rounded_corners", R"({"radius":-4})").radius, -4);
 
-  const auto custom = effect_of<effect::ChromaKey>("chroma_key_filter_v2",
+  const auto custom = effect_of<effects::ChromaKey>("chroma_key_filter_v2",
                                                    R"({"key_color_type":"custom","key_color":2148676694})");
   EXPECT_EQ(custom.key, (std::array<std::uint8_t, 3>{0x56, 0x34, 0x12}));
-  EXPECT_EQ(effect_of<effect::ChromaKey>("chroma_key_filter_v2", R"({"key_color_type":"red"})").key,
+  EXPECT_EQ(effect_of<effects::ChromaKey>("chroma_key_filter_v2", R"({"key_color_type":"red"})").key,
             (std::array<std::uint8_t, 3>{0, 255, 0}));
-  EXPECT_EQ(effect_of<effect::ColorKey>("color_key_filter", R"({"key_color_type":"red"})").key,
+  EXPECT_EQ(effect_of<effects::ColorKey>("color_key_filter", R"({"key_color_type":"red"})").key,
             (std::array<std::uint8_t, 3>{255, 0, 0}));
-  EXPECT_FLOAT_EQ(effect_of<effect::ChromaKey>("chroma_key_filter", R"({"opacity":50})").opacity, 0.5F);
-  EXPECT_FLOAT_EQ(effect_of<effect::ChromaKey>("chroma_key_filter_v2", R"({"opacity":50})").opacity, 1.0F);
-  const auto clamped = effect_of<effect::ChromaKey>("chroma_key_filter_v2",
+  EXPECT_FLOAT_EQ(effect_of<effects::ChromaKey>("chroma_key_filter", R"({"opacity":50})").opacity, 0.5F);
+  EXPECT_FLOAT_EQ(effect_of<effects::ChromaKey>("chroma_key_filter_v2", R"({"opacity":50})").opacity, 1.0F);
+  const auto clamped = effect_of<effects::ChromaKey>("chroma_key_filter_v2",
                                                     R"({"similarity":0.5,"smoothness":5000,"spill":-1e40})");
   EXPECT_EQ(clamped.similarity, 1);
   EXPECT_EQ(clamped.smoothness, 1000);
   EXPECT_EQ(clamped.spill, 100);
 
-  const auto c3 = effect_of<effect::ColorCorrection>("color_filter", R"({"contrast":3})");
+  const auto c3 = effect_of<effects::ColorCorrection>("color_filter", R"({"contrast":3})");
   EXPECT_FLOAT_EQ(c3.contrast, 3);
   EXPECT_FLOAT_EQ(c3.brightness, -1.5F);
-  const auto cm2 = effect_of<effect::ColorCorrection>("color_filter", R"({"contrast":-2})");
+  const auto cm2 = effect_of<effects::ColorCorrection>("color_filter", R"({"contrast":-2})");
   EXPECT_FLOAT_EQ(cm2.contrast, -99);
   EXPECT_FLOAT_EQ(cm2.brightness, 0.495F);
   // alpha 0x7F, blue 1, green 2, red 3
-  const auto col = effect_of<effect::ColorCorrection>("color_filter", R"({"color":2130772483})");
+  const auto col = effect_of<effects::ColorCorrection>("color_filter", R"({"color":2130772483})");
   EXPECT_EQ(col.multiply, 0x010203U);
   EXPECT_EQ(col.add, 0x000101U);
-  EXPECT_EQ(effect_of<effect::ColorCorrection>("color_filter", R"({"color":2130772483,"color_multiply":5})").multiply,
+  EXPECT_EQ(effect_of<effects::ColorCorrection>("color_filter", R"({"color":2130772483,"color_multiply":5})").multiply,
             5U);
 
-  const auto crop = effect_of<effect::Crop>("crop_filter", R"({"right":30000,"bottom":5.5})");
+  const auto crop = effect_of<effects::Crop>("crop_filter", R"({"right":30000,"bottom":5.5})");
   EXPECT_EQ(crop.right, 16384);
   EXPECT_EQ(crop.bottom, 0);
   EXPECT_FALSE(crop.size);
-  const auto abs = effect_of<effect::Crop>("crop_filter", R"({"relative":false,"cx":99999,"cy":-480})");
-  EXPECT_EQ(abs.size, std::make_pair(16384U, 0U));
+  const auto abs = effect_of<effects::Crop>("crop_filter", R"({"relative":false,"cx":99999,"cy":-480})");
+  EXPECT_EQ(abs.size, (std::array<std::uint32_t, 2>{16384U, 0U}));
 
-  const auto scroll = effect_of<effect::Scroll>("scroll_filter", R"({"limit_cx":true,"cx":300.0,"limit_cy":1})");
-  EXPECT_EQ(scroll.limit_width, 100U);
-  EXPECT_FALSE(scroll.limit_height);
+  const auto scroll = effect_of<effects::Scroll>("scroll_filter", R"({"limit_cx":true,"cx":300.0,"limit_cy":1})");
+  EXPECT_EQ(scroll.width, 100U);
+  EXPECT_FALSE(scroll.height);
 
-  EXPECT_EQ(effect_of<effect::Delay>("gpu_delay", R"({"delay_ms":600})").ms, 500U);
-  EXPECT_EQ(effect_of<effect::Delay>("gpu_delay", R"({"delay_ms":250.7})").ms, 250U);
-  const auto async = effect_of<effect::Delay>("async_delay_filter", R"({"delay_ms":25000})");
+  EXPECT_EQ(effect_of<effects::VideoDelay>("gpu_delay", R"({"delay_ms":600})").ms, 500U);
+  EXPECT_EQ(effect_of<effects::VideoDelay>("gpu_delay", R"({"delay_ms":250.7})").ms, 250U);
+  const auto async = effect_of<effects::VideoDelay>("async_delay_filter", R"({"delay_ms":25000})");
   EXPECT_EQ(async.ms, 20000U);
   EXPECT_TRUE(async.audio);
-  EXPECT_FALSE(effect_of<effect::BlurArea>("corvalith_blur_area", R"({"mode":0.5})").pixelate);
-  EXPECT_TRUE(effect_of<effect::BlurArea>("corvalith_blur_area", R"({"mode":0.51})").pixelate);
-  EXPECT_EQ(effect_of<effect::Look>("corvalith_look", R"({"look":3.7})").look, 3U);
-  EXPECT_EQ(effect_of<effect::Look>("corvalith_look", R"({"look":-2})").look, 0U);
+  EXPECT_FALSE(effect_of<effects::BlurArea>("corvalith_blur_area", R"({"mode":0.5})").pixelate);
+  EXPECT_TRUE(effect_of<effects::BlurArea>("corvalith_blur_area", R"({"mode":0.51})").pixelate);
+  EXPECT_EQ(effect_of<effects::Look>("corvalith_look", R"({"look":3.7})").look, 3U);
+  EXPECT_EQ(effect_of<effects::Look>("corvalith_look", R"({"look":-2})").look, 0U);
 
   for (auto id : {"clut_filter", "mask_filter", "corvalith_shader", "gain_filter"}) {
     EXPECT_FALSE(read_effect_settings(id, doc("{}"), {})) << id;

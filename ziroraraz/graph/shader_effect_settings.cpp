@@ -7,7 +7,7 @@
 
 namespace corvalith::ziroraraz {
 
-std::expected<effect::Custom, std::string> read_shader_effect(const json::Value& s,
+std::expected<effects::ShaderEffect, std::string> read_shader_effect(const json::Value& s,
                                                               const ShaderEffectServices& services) {
   const std::string path(base::trim(setting_text_or_empty(s, "shader_file")));
   const auto preset = setting_text(s, "preset").value_or("custom");
@@ -39,13 +39,10 @@ std::expected<effect::Custom, std::string> read_shader_effect(const json::Value&
   } else {
     return std::unexpected(std::string("shader effects can't be checked in this engine yet"));
   }
-  effect::Custom e;
+  effects::ShaderEffect e;
   auto param = [&](std::string_view key) { return clamp_to(setting_number(s, key, 0.5F), -1000, 1000); };
-  e.param1 = param("param1");
-  e.param2 = param("param2");
-  e.param3 = param("param3");
-  e.param4 = param("param4");
-  e.body = std::make_shared<const std::string>(std::move(body));
+  e.params = {param("param1"), param("param2"), param("param3"), param("param4")};
+  e.text = std::make_shared<const std::string>(std::move(body));
   return e;
 }
 

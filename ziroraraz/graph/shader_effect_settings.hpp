@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/json/value.hpp"
-#include "ziroraraz/graph/effect.hpp"
+#include "ziroraraz/gpu/effect.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -22,7 +22,7 @@ struct ShaderEffectServices {
   std::function<std::optional<std::string>(std::string_view body)> check_custom_effect;
 };
 
-[[nodiscard]] std::expected<effect::Custom, std::string> read_shader_effect(const json::Value& settings,
+[[nodiscard]] std::expected<effects::ShaderEffect, std::string> read_shader_effect(const json::Value& settings,
                                                                             const ShaderEffectServices& services);
 
 }  // namespace corvalith::ziroraraz
