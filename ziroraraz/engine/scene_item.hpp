@@ -22,7 +22,7 @@ struct Keyframe {
 };
 
 // Which placement value a track animates.
-enum class AnimatedValue : std::uint8_t { X, Y, Rotation, ScaleX, ScaleY, Opacity };
+enum class AnimatedValue : std::uint8_t { X = 0, Y = 1, ScaleX = 2, ScaleY = 3, Rotation = 4, Opacity = 5 };
 
 struct KeyframeTrack {
   AnimatedValue target = AnimatedValue::X;
@@ -48,6 +48,7 @@ struct SceneItem {
   std::uint8_t audience = kAudienceBoth;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> group_size;  // present = a group
   GraphTransform placement;
+  float opacity = 1.0F;
   ScaleFilter scale_filter = ScaleFilter::None;
   BlendMode blend = BlendMode::Normal;
   std::vector<KeyframeTrack> keyframes;
