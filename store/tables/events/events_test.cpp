@@ -156,7 +156,7 @@ TEST_F(EventsTest, AStoredRowThatDoesNotConvertFailsTheRead) {
   run("INSERT INTO events(id, platform, kind, origin, occurred_at, received_at, data) VALUES ('bad', 'myspace', 'follow', 'live', 0, 0, '{}')");
   auto page = list_events_page(db(), std::nullopt, 10, {}, false);
   ASSERT_FALSE(page);
-  EXPECT_TRUE(to_text(page.error()).starts_with("database error: Conversion error from type Text at index: 2, unknown variant `myspace`"))
+  EXPECT_TRUE(to_text(page.error()).starts_with("database error: Conversion error from type Text at index: 1, unknown variant `myspace`"))
       << to_text(page.error());
   run("UPDATE events SET platform = 'twitch', data = '{\"type\":\"follow\"} x' WHERE id = 'bad'");
   EXPECT_FALSE(get_event(db(), "bad"));
