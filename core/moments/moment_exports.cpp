@@ -48,25 +48,7 @@ struct Chapter {
 };
 
 std::string chapter_title(std::string_view label) {
-  const std::string s = spaced(label, "<>");
-  std::string words;
-  std::size_t start = std::string::npos;
-  const base::Utf8Chars chars(s);
-  const auto flush = [&](std::size_t end) {
-    if (start == std::string::npos) return;
-    if (!words.empty()) words.push_back(' ');
-    words.append(s, start, end - start);
-    start = std::string::npos;
-  };
-  for (auto it = chars.begin(); it != chars.end(); ++it) {
-    if (it.valid() && base::is_white_space(*it)) {
-      flush(it.offset());
-    } else if (start == std::string::npos) {
-      start = it.offset();
-    }
-  }
-  flush(s.size());
-  return std::string(base::take_chars(words, 100));
+  return std::string(base::take_chars(base::collapse_white_space(spaced(label, "<>")), 100));
 }
 
 }  // namespace
