@@ -1,10 +1,9 @@
 // EngineError: the one error value of engine operations, and ErrorRecord, the
-// ready answer (status, code, message, hint) that some operations hand back as
-// they are. Each kind's text lives in to_text; the local server turns an
-// EngineError into its HTTP answer.
+// ready answer (code, message, hint) that some operations hand back as they
+// are. Each kind's text lives in to_text; the local server picks the HTTP
+// answer for each kind, so no engine type carries a status.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -17,15 +16,14 @@
 namespace corvalith::engine {
 
 struct ErrorRecord {
-  std::uint16_t status = 500;
   std::string code;
   std::string message;
   std::optional<std::string> hint;
   friend bool operator==(const ErrorRecord&, const ErrorRecord&) = default;
 };
 
-ErrorRecord error_record_from_texts(std::uint16_t status, std::string code, std::string message,
-                                    std::optional<std::string> hint);
+[[nodiscard]] ErrorRecord error_record_from_texts(std::string code, std::string message,
+                                                  std::optional<std::string> hint);
 
 struct EngineError {
   struct Unavailable { std::string message; };
@@ -59,7 +57,7 @@ struct EngineError {
 // Invalid, conflict, unavailable and rate-limited errors show their message; a
 // missing thing "<what> not found"; a record its message; an internal error
 // "internal error: <text>"; a store error the store's own text.
-std::string to_text(const EngineError& e);
+[[nodiscard]] std::string to_text(const EngineError& e);
 
 // The message of the one "the engine is shutting down" refusal.
 inline constexpr std::string_view kShuttingDown = "the engine is shutting down";
