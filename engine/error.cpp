@@ -5,7 +5,7 @@
 namespace corvalith::engine {
 
 ErrorRecord error_record_from_texts(std::string code, std::string message, std::optional<std::string> hint) {
-  return ErrorRecord{std::move(code), std::move(message), std::move(hint)};
+  return ErrorRecord{ErrorKind::Internal, std::move(code), std::move(message), std::move(hint)};
 }
 
 std::string to_text(const EngineError& e) {

@@ -1,9 +1,10 @@
 // EngineError: the one error value of engine operations, and ErrorRecord, the
-// ready answer (code, message, hint) that some operations hand back as they
-// are. Each kind's text lives in to_text; the local server picks the HTTP
-// answer for each kind, so no engine type carries a status.
+// ready answer (kind, code, message, hint) that some operations hand back as
+// they are. Each kind's text lives in to_text; the local server picks the HTTP
+// status for each kind, so no engine type carries one.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -15,13 +16,28 @@
 
 namespace corvalith::engine {
 
+// What kind of failure a record reports; the server answers each kind with
+// its HTTP status.
+enum class ErrorKind : std::uint8_t {
+  Invalid,
+  Forbidden,
+  NotFound,
+  Conflict,
+  TooLarge,
+  Unavailable,
+  RateLimited,
+  Internal,
+};
+
 struct ErrorRecord {
+  ErrorKind kind = ErrorKind::Internal;
   std::string code;
   std::string message;
   std::optional<std::string> hint;
   friend bool operator==(const ErrorRecord&, const ErrorRecord&) = default;
 };
 
+// An internal-kind record.
 [[nodiscard]] ErrorRecord error_record_from_texts(std::string code, std::string message,
                                                   std::optional<std::string> hint);
 

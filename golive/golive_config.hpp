@@ -146,9 +146,9 @@ CORVALITH_JSON_RECORD(GoLiveConfig);
 
 // The advanced settings a configuration without them takes: the default
 // rules, 20 % of the upload kept free, port 1935, no per-destination options.
-Advanced advanced_default();
+[[nodiscard]] Advanced advanced_default();
 
 // Twitch, YouTube, Kick and YouTube's vertical destination, all switched off.
-GoLiveConfig go_live_config_default();
+[[nodiscard]] GoLiveConfig go_live_config_default();
 
 }  // namespace corvalith::golive

@@ -95,7 +95,7 @@ struct StudioSettings {
 };
 
 // The one source of Studio setting defaults; the same on every call.
-StudioSettings studio_settings_default();
+[[nodiscard]] StudioSettings studio_settings_default();
 
 }  // namespace corvalith::studio
 

@@ -25,8 +25,8 @@ class AuthFailureLimiter {
   using Clock = std::chrono::steady_clock;
 
   void record_failure(std::string_view client, Clock::time_point now);
-  bool is_blocked(std::string_view client, Clock::time_point now) const;
-  std::size_t clients() const;
+  [[nodiscard]] bool is_blocked(std::string_view client, Clock::time_point now) const;
+  [[nodiscard]] std::size_t clients() const;
 
  private:
   void forget_quiet_clients(Clock::time_point now);

@@ -20,7 +20,7 @@ namespace corvalith::engine {
 // Immutable and shared: receivers hold references, never copies.
 using FrameText = std::shared_ptr<const std::string>;
 
-FrameText build_event_frame(std::optional<std::uint64_t> seq, std::string_view type, const json::Value& payload);
+[[nodiscard]] FrameText build_event_frame(std::optional<std::uint64_t> seq, std::string_view type, const json::Value& payload);
 
 // Which overlay pages an overlay frame is for; the overlay socket decides what
 // each form matches.
@@ -54,7 +54,7 @@ struct OverlayFrame {
 };
 
 // A "state" frame numbered `seq` (widget state such as {"viewers": 12}).
-OverlayFrame build_state_frame(OverlayTarget target, std::uint64_t seq, const json::Value& payload);
+[[nodiscard]] OverlayFrame build_state_frame(OverlayTarget target, std::uint64_t seq, const json::Value& payload);
 
 enum class NoticeLevel : std::uint8_t { Info, Warn, Error };
 CORVALITH_JSON_ENUM(NoticeLevel);
@@ -76,6 +76,6 @@ struct Notice {
 CORVALITH_JSON_RECORD(Notice);
 
 // A "notice" frame, never numbered.
-FrameText build_notice_frame(const Notice& notice);
+[[nodiscard]] FrameText build_notice_frame(const Notice& notice);
 
 }  // namespace corvalith::engine

@@ -17,7 +17,7 @@
 namespace corvalith::engine {
 
 // The currency of the user's preferred interface language, looked up afresh.
-std::string default_currency();
+[[nodiscard]] std::string default_currency();
 
 struct EngineSettings {
   std::uint32_t keep_chat_days = 30;

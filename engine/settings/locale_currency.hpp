@@ -8,10 +8,10 @@
 
 namespace corvalith::engine {
 
-std::string_view currency_for_locale(std::string_view tag);
+[[nodiscard]] std::string_view currency_for_locale(std::string_view tag);
 
 // The first of the user's preferred interface languages as this system names it
 // (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG); empty when none is set.
-std::string preferred_ui_language();
+[[nodiscard]] std::string preferred_ui_language();
 
 }  // namespace corvalith::engine

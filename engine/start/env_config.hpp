@@ -49,24 +49,24 @@ struct BuiltInIdentities {
 
 // Reads a variable: none when unset or not valid text.
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
-std::optional<std::string> process_env(std::string_view name);
+[[nodiscard]] std::optional<std::string> process_env(std::string_view name);
 
 // Each of CORVALITH_TWITCH_CLIENT_ID, CORVALITH_YOUTUBE_CLIENT_ID,
 // CORVALITH_YOUTUBE_CLIENT_SECRET and CORVALITH_RELAY_URL replaces its built-in
 // value when set to non-empty text, unchanged. The relay address then loses every
 // trailing "/"; a plain http:// address is kept only for a loopback host, any
 // other is dropped with a warning so nothing travels in the clear.
-EnvConfig read_env_config(const EnvLookup& env = process_env, const BuiltInIdentities& built_in = {});
+[[nodiscard]] EnvConfig read_env_config(const EnvLookup& env = process_env, const BuiltInIdentities& built_in = {});
 
 // "localhost", 127.0.0.0/8 or ::1.
-bool is_loopback_url_host(std::string_view host);
+[[nodiscard]] bool is_loopback_url_host(std::string_view host);
 
 // Whether a relay address may be used: https, or http to a loopback host.
-bool relay_url_allowed(std::string_view url);
+[[nodiscard]] bool relay_url_allowed(std::string_view url);
 
-inline bool has_relay(const EnvConfig& env) { return !env.relay_url.empty(); }
-inline bool twitch_sign_in_configured(const EnvConfig& env) { return !env.twitch_client_id.empty(); }
-inline bool youtube_sign_in_configured(const EnvConfig& env) {
+[[nodiscard]] inline bool has_relay(const EnvConfig& env) { return !env.relay_url.empty(); }
+[[nodiscard]] inline bool twitch_sign_in_configured(const EnvConfig& env) { return !env.twitch_client_id.empty(); }
+[[nodiscard]] inline bool youtube_sign_in_configured(const EnvConfig& env) {
   return !env.youtube_client_id.empty() && !env.youtube_client_secret.empty();
 }
 
