@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "base/json/codec.hpp"
 #include "base/json/error.hpp"
 #include "base/text/utf8.hpp"
+#include "core/look/alert_anim.hpp"
 #include "core/text/template.hpp"
 
 namespace corvalith::core {
@@ -13,19 +15,8 @@ namespace {
 constexpr std::string_view kZones[] = {"UTC", "Asia/Tokyo", "Asia/Kolkata", "Europe/London", "Europe/Berlin",
                                        "America/New_York", "America/Chicago", "America/Los_Angeles",
                                        "Australia/Sydney"};
-constexpr std::string_view kTextAnims[] = {"none", "wave", "wiggle", "bounce", "pop", "type", "glow", "cascade",
-                                           "pop_wave", "decode", "shine", "neon", "rgb", "stretch", "spin", "slice",
-                                           "flow", "liquid", "fade_up", "zoom_in", "flip_in", "slide_in", "word_rise"};
-constexpr std::string_view kTextLoops[] = {"none", "wave", "wiggle", "bounce", "jello", "rubberband", "swing",
-                                           "tada", "heartbeat", "pulse", "wobble", "shake", "float", "halo"};
 
 using Result = std::expected<LabelOptions, std::string>;
-
-std::string joined(std::span<const std::string_view> names) {
-  std::string out;
-  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? ", " : "") + std::string(names[k]);
-  return out;
-}
 
 bool valid_theme(std::string_view t) {
   if (t.empty() || t.size() > 40) return false;
@@ -45,7 +36,7 @@ std::optional<std::string> check_anim_name(const json::Value& config, std::strin
   for (auto n : names) {
     if (n == s) return std::nullopt;
   }
-  return fmt::format("config.{}: \"{}\" isn't one of {}.", key, base::take_chars(s, 40), joined(names));
+  return fmt::format("config.{}: \"{}\" isn't one of {}.", key, base::take_chars(s, 40), fmt::join(names, ", "));
 }
 
 }  // namespace
@@ -78,8 +69,8 @@ Result validate_label_config(const json::Value& config) {
     if (!t->is_string()) return fail("config.theme: must be text.");
     if (!valid_theme(t->get_ref<const std::string&>())) return fail("config.theme: use a valid theme id.");
   }
-  if (auto p = check_anim_name(config, "text_anim", kTextAnims)) return fail(std::move(*p));
-  if (auto p = check_anim_name(config, "text_loop", kTextLoops)) return fail(std::move(*p));
+  if (auto p = check_anim_name(config, "text_anim", json::enum_form<TextAnim>().wire)) return fail(std::move(*p));
+  if (auto p = check_anim_name(config, "text_loop", json::enum_form<TextLoop>().wire)) return fail(std::move(*p));
 
   auto options = read_label_options(config);
   if (!options) return fail(fmt::format("config: invalid label options ({}).", json::to_text(options.error())));

@@ -15,7 +15,7 @@
 
 namespace corvalith::core {
 
-std::expected<LabelOptions, std::string> validate_label_config(const json::Value& config);
+[[nodiscard]] std::expected<LabelOptions, std::string> validate_label_config(const json::Value& config);
 
 // The nine zones whose months labels can follow ("UTC", "Europe/London", ...).
 std::span<const std::string_view> supported_time_zones();

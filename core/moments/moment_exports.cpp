@@ -109,7 +109,14 @@ std::string markers_to_text(std::span<const Marker> markers) {
   return out;
 }
 
-std::expected<std::string, std::string> youtube_chapters(std::span<const Marker> markers) {
+std::string to_text(const TooFewChapters& problem) {
+  return fmt::format(
+      "YouTube needs at least 3 chapters, 10 seconds apart; this stream has {}. Scene changes and big moments make "
+      "them.",
+      problem.chapters);
+}
+
+std::expected<std::string, TooFewChapters> youtube_chapters(std::span<const Marker> markers) {
   std::vector<const Marker*> timed;
   for (const Marker& m : markers) {
     if (m.offset_ms) timed.push_back(&m);
@@ -137,10 +144,7 @@ std::expected<std::string, std::string> youtube_chapters(std::span<const Marker>
   }
   if (chapters.size() > 50) chapters.resize(50);
   if (chapters.size() < 3) {
-    return std::unexpected(fmt::format(
-        "YouTube needs at least 3 chapters, 10 seconds apart; this stream has {}. Scene changes and big moments make "
-        "them.",
-        chapters.size()));
+    return std::unexpected(TooFewChapters{chapters.size()});
   }
   std::string out;
   for (const auto& c : chapters) out += chapter_line(c.start, c.title);

@@ -14,7 +14,7 @@
 #include "core/labels/channel_totals.hpp"
 #include "core/model/platform.hpp"
 #include "engine/locked_value.hpp"
-#include "store/tables/accounts.hpp"
+#include "store/tables/access/accounts.hpp"
 
 namespace corvalith::engine {
 

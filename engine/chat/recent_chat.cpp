@@ -11,10 +11,10 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/chat/chat_highlight.hpp"
 #include "engine/chat/chat_memory.hpp"
-#include "engine/clock.hpp"
+#include "base/time.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/store_job.hpp"
-#include "store/tables/events.hpp"
+#include "store/tables/events/events.hpp"
 
 namespace corvalith::engine {
 
@@ -74,7 +74,7 @@ void forget_user_messages(Engine& engine, core::Platform platform, std::string_v
 void hide_user_messages(const EngineRef& engine, core::Platform platform, std::string_view user_id) {
   forget_user_messages(*engine, platform, user_id);
   if (user_id.empty()) return;  // an empty id would match every anonymous row
-  const std::int64_t since = now_unix_ms() - kHideUserChatMs;
+  const std::int64_t since = base::now_unix_ms() - kHideUserChatMs;
   auto hiding = hide_stored_user_chat(engine, platform, std::string(user_id), since);
   async::spawn(engine->executor(), "hide a user's chat", std::move(hiding));
 }

@@ -6,10 +6,10 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/chat/chat_highlight.hpp"
 #include "engine/chat/chat_memory.hpp"
-#include "engine/clock.hpp"
+#include "base/time.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/testing/test_engine.hpp"
-#include "store/tables/events.hpp"
+#include "store/tables/events/events.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -168,7 +168,7 @@ TEST_F(RecentChat, TheHighlightAlsoGoesByItsEventIdOrItsAuthor) {
 }
 
 TEST_F(RecentChat, HidingTouchesOnlyTheMessageOrTheUsersLastDay) {
-  const std::int64_t now = now_unix_ms();
+  const std::int64_t now = base::now_unix_ms();
   for (const auto& e : {chat("a", "m-a", "u1", now - 1000), chat("b", "m-b", "u1", now - kHideUserChatMs - 1),
                         chat("c", "m-c", "u2", now - 1000), chat("d", "m-d", "u1", now - 5)}) {
     ASSERT_TRUE(store::insert_event(engine_->store(), e));

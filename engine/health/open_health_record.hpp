@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/locked_value.hpp"
-#include "store/tables/health_record.hpp"
+#include "store/tables/settings/health_record.hpp"
 
 namespace corvalith::engine {
 

@@ -9,7 +9,7 @@
 #include "base/log.hpp"
 #include "engine/health/open_health_record.hpp"
 #include "engine/store_job.hpp"
-#include "store/tables/settings_docs.hpp"
+#include "store/tables/settings/settings_docs.hpp"
 
 namespace corvalith::engine {
 

@@ -15,7 +15,7 @@
 #include "base/json/value.hpp"
 #include "engine/engine.hpp"
 #include "golive/golive_config.hpp"
-#include "store/tables/health_record.hpp"
+#include "store/tables/settings/health_record.hpp"
 
 namespace corvalith::engine {
 

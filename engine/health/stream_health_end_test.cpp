@@ -6,7 +6,7 @@
 #include "base/testing/log_capture.hpp"
 #include "engine/health/open_health_record.hpp"
 #include "engine/testing/test_engine.hpp"
-#include "store/tables/settings_docs.hpp"
+#include "store/tables/settings/settings_docs.hpp"
 
 namespace corvalith::engine {
 namespace {

@@ -6,10 +6,10 @@
 #include "core/settings/feature_defaults.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_keys.hpp"
-#include "store/tables/alert_queue.hpp"
-#include "store/tables/alert_rules.hpp"
-#include "store/tables/chatbot_rows.hpp"
-#include "store/tables/goals.hpp"
+#include "store/tables/alerts/alert_queue.hpp"
+#include "store/tables/alerts/alert_rules.hpp"
+#include "store/tables/chat/chatbot_rows.hpp"
+#include "store/tables/audience/goals.hpp"
 
 namespace corvalith::engine {
 

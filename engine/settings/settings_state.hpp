@@ -23,7 +23,7 @@
 #include "core/speech/tts_settings.hpp"
 #include "core/bot/welcome.hpp"
 #include "engine/settings/engine_settings.hpp"
-#include "store/tables/ban_list.hpp"
+#include "store/tables/chat/ban_list.hpp"
 
 namespace corvalith::engine {
 

@@ -24,8 +24,8 @@
 #include "store/db/backup.hpp"
 #include "store/db/migrate.hpp"
 #include "store/settings_by_key.hpp"
-#include "store/tables/accounts.hpp"
-#include "store/tables/alert_queue.hpp"
+#include "store/tables/access/accounts.hpp"
+#include "store/tables/alerts/alert_queue.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::engine {

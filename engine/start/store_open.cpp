@@ -11,7 +11,6 @@
 #include "store/db/migrate.hpp"
 #include "store/db/schema.hpp"
 #include "store/durable/durable.hpp"
-#include "store/small_statements.hpp"
 
 namespace corvalith::engine {
 

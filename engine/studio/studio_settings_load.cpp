@@ -4,7 +4,7 @@
 #include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "store/tables/quotes.hpp"
+#include "store/tables/chat/quotes.hpp"
 
 namespace corvalith::engine {
 

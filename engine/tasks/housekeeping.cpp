@@ -10,8 +10,8 @@
 #include "engine/settings/settings_service.hpp"
 #include "engine/store_job.hpp"
 #include "engine/transcripts/transcripts.hpp"
-#include "store/tables/events.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/events/events.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::engine {
 

@@ -8,7 +8,7 @@
 #include "base/json/json.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
-#include "engine/clock.hpp"
+#include "base/time.hpp"
 #include "engine/engine.hpp"
 #include "engine/health/open_health_record.hpp"
 #include "engine/settings/settings_service.hpp"
@@ -113,7 +113,7 @@ EngineResult<std::vector<TranscriptMatch>> search_transcripts(const Engine& engi
   });
   if (live) live_start = engine.health().started_at();
   return search_transcript_folder(transcripts_folder(engine),
-                                  TranscriptSearch{query, since, now_unix_ms(), live_start});
+                                  TranscriptSearch{query, since, base::now_unix_ms(), live_start});
 }
 
 }  // namespace corvalith::engine
