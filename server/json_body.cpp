@@ -197,7 +197,7 @@ async::Task<std::expected<std::string, ApiError>> read_json_text(Request& reques
         api_error(415, "wrong_content_type", "Send JSON with the header Content-Type: application/json."));
   }
   if (!request.body) co_return std::string();
-  auto read = request.body->read_all(request.body_limit);
+  auto read = request.body->read_all(request.body_limit == kNoBodyLimit ? kUnsetBodyLimit : request.body_limit);
   auto text = co_await std::move(read);
   if (!text) co_return std::unexpected(too_large());
   co_return std::move(*text);

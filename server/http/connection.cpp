@@ -32,8 +32,6 @@ using tcp = asio::ip::tcp;
 constexpr base::LogTarget kLog{"corvalith_server"};
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
-// What a body may grow to when no route set a limit.
-constexpr std::uint64_t kUnsetBodyLimit = 2'097'152;
 // Files go out in pieces of this size; memory stays bounded per answer.
 constexpr std::size_t kFileChunk = 64 * 1024;
 constexpr std::size_t kFirstRead = 512;
@@ -303,6 +301,8 @@ async::Task<void> serve_connection(tcp::socket socket, std::shared_ptr<const Han
 
     http::request_parser<http::empty_body> head;
     head.header_limit(static_cast<std::uint32_t>(limits.header_bytes));
+    // The route decides a body's limit; the head alone never refuses one.
+    head.body_limit(boost::none);
     c.stream.expires_after(limits.header_time);
     auto [ec, n] = co_await http::async_read_header(c.stream, c.buffer, head, kTuple);
     c.stream.expires_never();

@@ -83,8 +83,9 @@ struct ApiKeyPrincipal {
   std::vector<core::ApiKeyScope> scopes;
 };
 
-// A body limit not set by any route table.
+// A body limit not set by any route table, and what a body may grow to then.
 inline constexpr std::uint64_t kNoBodyLimit = 0;
+inline constexpr std::uint64_t kUnsetBodyLimit = 2'097'152;
 
 struct Request {
   std::string method;  // as sent: "GET", "POST", ...
