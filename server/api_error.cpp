@@ -1,5 +1,6 @@
 #include "server/api_error.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/json/form.hpp"
@@ -62,6 +63,30 @@ ApiError api_error_from_store(store::StoreError e) {
           },
       },
       e.value);
+}
+
+ApiError api_error_from_connector(const core::ConnectorError& e) {
+  using CE = core::ConnectorError;
+  std::string text = core::connector_error_text(e);
+  constexpr std::string_view kReconnect = "Reconnect the account in Settings → Accounts.";
+  return std::visit(
+      base::Overload{
+          [&](const CE::NotConnected&) {
+            return api_error(422, "unavailable", text, "Connect the account in Settings → Accounts.");
+          },
+          [&](const CE::RateLimited& r) {
+            ApiError out = api_error(429, "platform_rate_limited", text);
+            out.retry_after_s = std::max<std::uint64_t>(r.seconds, 1);
+            return out;
+          },
+          [&](const CE::SignInNeeded&) { return api_error(422, "unavailable", text, std::string(kReconnect)); },
+          [&](const CE::MissingPermission&) { return api_error(422, "unavailable", text, std::string(kReconnect)); },
+          [&](const CE::Unreachable&) {
+            return api_error(502, "platform_unreachable", text, "Check your connection and try again.");
+          },
+          [&](const auto&) { return api_error(422, "unavailable", text); },
+      },
+      e);
 }
 
 ApiError api_error_from_engine(engine::EngineError e) {

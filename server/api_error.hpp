@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/connector_error.hpp"
 #include "engine/error.hpp"
 #include "server/http/message.hpp"
 #include "store/db/store_error.hpp"
@@ -31,6 +32,8 @@ ApiError not_found_error(std::string_view noun);
 
 ApiError api_error_from_engine(engine::EngineError e);
 ApiError api_error_from_store(store::StoreError e);
+// The message is always the connector error's own text.
+ApiError api_error_from_connector(const core::ConnectorError& e);
 
 // A status that a handler may send: 200 to 599; anything else answers 502.
 std::uint16_t sendable_status(std::uint16_t status);

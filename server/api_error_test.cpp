@@ -60,6 +60,21 @@ TEST(ApiErrorFromEngine, EveryKindHasItsAnswer) {
   }
 }
 
+TEST(ApiErrorFromConnector, PlatformFailuresKeepTheirText) {
+  using CE = core::ConnectorError;
+  const ApiError slow = api_error_from_connector(CE{CE::RateLimited{core::Platform::Twitch, 0}});
+  EXPECT_EQ(slow.status, 429);
+  EXPECT_EQ(slow.code, "platform_rate_limited");
+  EXPECT_EQ(slow.retry_after_s, 1u) << "0 seconds is told as 1";
+  EXPECT_EQ(api_error_from_connector(CE{CE::RateLimited{core::Platform::Twitch, 30}}).retry_after_s, 30u);
+  const ApiError away = api_error_from_connector(CE{CE::NotConnected{core::Platform::Kick}});
+  EXPECT_EQ(away.status, 422);
+  EXPECT_EQ(away.message, core::connector_error_text(CE{CE::NotConnected{core::Platform::Kick}}));
+  EXPECT_EQ(away.hint, "Connect the account in Settings → Accounts.");
+  EXPECT_EQ(api_error_from_connector(CE{CE::Unreachable{core::Platform::Youtube, "timeout"}}).status, 502);
+  EXPECT_EQ(api_error_from_connector(CE{CE::Refused{core::Platform::Kick, "no"}}).hint, std::nullopt);
+}
+
 TEST(ApiErrorFromEngine, InternalAndStorageDetailsOnlyReachTheLog) {
   base::testing::LogCapture log;
   const ApiError internal = api_error_from_engine(engine::EngineError::internal("open /home/me/secret.db failed"));

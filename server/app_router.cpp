@@ -38,7 +38,7 @@ std::optional<std::uint64_t> upload_limit(std::string_view method, std::string_v
 
 std::expected<ApiTables, RouteError> no_api_tables(const ServerState&) { return ApiTables{}; }
 
-async::Task<Response> check_request_host(ServerState state, Request& request, const Handler& next) {
+async::Task<Response> check_request_host(const ServerState& state, Request& request, const Handler& next) {
   if (!host_allowed(state.config, request.headers, state.local_addresses)) {
     co_return api_error_response(api_error(403, "forbidden", "This address isn't allowed to reach Corvalith.",
                                            "Open it at http://127.0.0.1, or turn on LAN access in Settings."));

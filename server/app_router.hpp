@@ -54,7 +54,7 @@ using ApiTablesBuilder = std::function<std::expected<ApiTables, RouteError>(cons
 // No API routes yet: the API answers its fallback, keys and remote devices are refused.
 std::expected<ApiTables, RouteError> no_api_tables(const ServerState& state);
 
-async::Task<Response> check_request_host(ServerState state, Request& request, const Handler& next);
+async::Task<Response> check_request_host(const ServerState& state, Request& request, const Handler& next);
 async::Task<Response> no_route_fallback(Request& request);
 
 std::expected<Router, RouteError> build_app_router(const ServerState& state, ApiTables tables);

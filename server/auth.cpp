@@ -55,7 +55,7 @@ ApiError not_signed_in_error() {
                    "Open the dashboard from the Corvalith app, or pair this browser again.");
 }
 
-async::Task<Response> authenticate_request(ServerState state, Request& request, const Handler& next) {
+async::Task<Response> authenticate_request(const ServerState& state, Request& request, const Handler& next) {
   const std::string route_path = api_route_path(request.path());
   const ApiAccessRules& rules = *state.rules;
 

@@ -11,7 +11,8 @@ namespace corvalith::server {
 
 ApiError not_signed_in_error();
 
-async::Task<Response> authenticate_request(ServerState state, Request& request, const Handler& next);
+// `state` must outlive the request (the router holds it).
+async::Task<Response> authenticate_request(const ServerState& state, Request& request, const Handler& next);
 
 // The path inside /api/v1 without its query, "/" when empty.
 std::string api_route_path(std::string_view path);
