@@ -170,7 +170,7 @@ int main() {
   for (int k = 0; k < 1000; ++k) {
     auto c = std::make_unique<server::testing::RawClient>(ours.port);
     c->send(ask);
-    (void)c->read_until_closed(std::chrono::milliseconds(20));
+    (void)c->read_some(std::chrono::milliseconds(1000));
     idle.push_back(std::move(c));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/connector_error.hpp"
+#include "core/model/connector_error.hpp"
 #include "engine/error.hpp"
 #include "server/http/message.hpp"
 #include "store/db/store_error.hpp"

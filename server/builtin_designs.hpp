@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/design.hpp"
+#include "core/design/design.hpp"
 #include "server/server_state.hpp"
 
 namespace corvalith::server {

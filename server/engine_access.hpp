@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/async/task.hpp"
-#include "core/api_key_scope.hpp"
-#include "core/overlay.hpp"
+#include "core/access/api_key_scope.hpp"
+#include "core/design/overlay.hpp"
 #include "engine/engine.hpp"
 #include "server/http/message.hpp"
 #include "store/tables/media.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/chat_bot_records.hpp"
+#include "core/bot/chat_bot_records.hpp"
 #include "server/request_bodies.hpp"
 #include "server/testing/call.hpp"
 

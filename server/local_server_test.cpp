@@ -44,6 +44,35 @@ async::Task<Response> upgrade_to_echo(Request&) {
   co_return r;
 }
 
+// A page that hands the sandbox one custom alert with hostile markup and notes
+// every message that comes back.
+async::Task<Response> sandbox_parent(Request& r) {
+  const std::string origin = "http://" + *r.headers.find("host");
+  std::string page = R"PAGE(<!doctype html><body><div id="log"></div>
+<iframe id="f" src="/alert-sandbox?origin=ORIGIN"></iframe>
+<script>
+function note(t) { var p = document.createElement("p"); p.textContent = t; document.getElementById("log").appendChild(p); }
+var alert = { type: "corva-custom-alert", payload: { alert_id: 7, css: ".t{color:red}", vars: { name: "Ana" }, fields: {},
+  html: '<b class="t">{name}</b><img src="data:image/png;base64,AAAA" onerror="parent.postMessage(\'pwned-img\', \'*\')">' +
+        '<script>parent.postMessage("pwned-script", "*")<\/script>' +
+        '<svg><animate onbegin="parent.postMessage(\'pwned-svg\', \'*\')" attributeName="x" dur="1s"/></svg>' } };
+window.addEventListener("message", function (e) {
+  var d = e.data;
+  if (d && d.type === "corva-custom-alert-ready") {
+    var w = document.getElementById("f").contentWindow;
+    w.postMessage(alert, "*");
+    w.postMessage(alert, "*");
+  } else if (d && d.type === "corva-custom-alert-rendered") {
+    note("rendered " + d.id);
+  } else {
+    note("other " + JSON.stringify(d));
+  }
+});
+</script>)PAGE";
+  page.replace(page.find("ORIGIN"), 6, origin);
+  co_return Response::text(200, "text/html; charset=utf-8", std::move(page));
+}
+
 std::expected<ApiTables, RouteError> test_tables(const ServerState& state) {
   ApiTables t;
   if (auto s = t.api.route("POST", "/echo", echo_name); !s) return std::unexpected(s.error());
@@ -54,6 +83,7 @@ std::expected<ApiTables, RouteError> test_tables(const ServerState& state) {
     return std::unexpected(s.error());
   }
   if (auto s = t.sockets.route("GET", "/o/{token}/ws", upgrade_to_echo); !s) return std::unexpected(s.error());
+  if (auto s = t.sockets.route("GET", "/test/sandbox-parent", sandbox_parent); !s) return std::unexpected(s.error());
   return t;
 }
 
@@ -240,6 +270,19 @@ TEST_F(LocalServerTest, ChromiumShowsTheInterfaceAndRunsASandboxedOverlay) {
   ASSERT_TRUE(overlay);
   const std::string page = run_command(browser + " --dump-dom " + base_ + "/o/" + overlay->token + "/").output;
   EXPECT_NE(page.find("data-ready=\"yes\""), std::string::npos) << "its module script ran in the sandbox: " << page;
+}
+
+TEST_F(LocalServerTest, TheAlertSandboxRendersOnceAndRunsNothingFromTheMarkup) {
+  store::testing::TempFolder profile;
+  const std::string browser = testing::chromium_command(profile.path().string());
+  ASSERT_FALSE(browser.empty());
+  const std::string dom =
+      run_command(browser + " --virtual-time-budget=10000 --dump-dom " + base_ + "/test/sandbox-parent 2>/dev/null")
+          .output;
+  const auto from = dom.find("<div id=\"log\">");
+  ASSERT_NE(from, std::string::npos) << dom;
+  const std::string log = dom.substr(from, dom.find("</div>", from) - from);
+  EXPECT_EQ(log, "<div id=\"log\"><p>rendered 7</p>") << "rendered once, nothing of the markup ran";
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/json/value.hpp"
-#include "core/design.hpp"
-#include "core/platform.hpp"
+#include "core/design/design.hpp"
+#include "core/model/platform.hpp"
 #include "engine/error.hpp"
 #include "server/api_error.hpp"
 #include "server/http/message.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/json/json.hpp"
-#include "core/currency.hpp"
+#include "core/model/currency.hpp"
 
 namespace corvalith::server {
 

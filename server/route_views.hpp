@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/json/value.hpp"
-#include "core/goals.hpp"
-#include "core/tts_settings.hpp"
+#include "core/labels/goals.hpp"
+#include "core/speech/tts_settings.hpp"
 
 namespace corvalith::server {
 

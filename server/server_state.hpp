@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/api_key_scope.hpp"
-#include "core/design.hpp"
+#include "core/access/api_key_scope.hpp"
+#include "core/design/design.hpp"
 #include "engine/engine.hpp"
 #include "server/api_error.hpp"
 #include "server/config.hpp"

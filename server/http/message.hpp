@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/async/task.hpp"
-#include "core/api_key_scope.hpp"
+#include "core/access/api_key_scope.hpp"
 
 namespace corvalith::server {
 

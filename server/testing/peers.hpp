@@ -27,13 +27,21 @@ struct CommandResult {
 
 inline CommandResult run_command(const std::string& command) {
   CommandResult r;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  // Without a redirection of its own, the command's errors are read with its output.
+  const std::string full = command.find("2>") == std::string::npos ? command + " 2>&1" : command;
+  FILE* pipe = ::popen(full.c_str(), "r");
   if (!pipe) return r;
   std::array<char, 4096> buffer{};
   while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) r.output.append(buffer.data(), n);
   const int raw = ::pclose(pipe);
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
+}
+
+inline std::size_t count_of(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
 }
 
 inline bool have_program(const std::string& name) { return run_command("command -v " + name).status == 0; }
@@ -111,6 +119,15 @@ class RawClient {
     bool closed = false;  // the server ended the connection (end of stream)
     bool reset = false;   // ... with a reset
   };
+  // The first bytes that come within `wait`.
+  std::string read_some(std::chrono::milliseconds wait) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return {};
+    char buf[16384];
+    const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+  }
+
   // Reads until the server closes or `wait` passes without data.
   Read read_until_closed(std::chrono::milliseconds wait) {
     Read r;
