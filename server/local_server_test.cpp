@@ -49,7 +49,6 @@ async::Task<Response> upgrade_to_echo(Request&) {
 async::Task<Response> sandbox_parent(Request& r) {
   const std::string origin = "http://" + *r.headers.find("host");
   std::string page = R"PAGE(<!doctype html><body><div id="log"></div>
-<iframe id="f" src="/alert-sandbox?origin=ORIGIN"></iframe>
 <script>
 function note(t) { var p = document.createElement("p"); p.textContent = t; document.getElementById("log").appendChild(p); }
 var alert = { type: "corva-custom-alert", payload: { alert_id: 7, css: ".t{color:red}", vars: { name: "Ana" }, fields: {},
@@ -59,7 +58,7 @@ var alert = { type: "corva-custom-alert", payload: { alert_id: 7, css: ".t{color
 window.addEventListener("message", function (e) {
   var d = e.data;
   if (d && d.type === "corva-custom-alert-ready") {
-    var w = document.getElementById("f").contentWindow;
+    var w = frame.contentWindow;
     w.postMessage(alert, "*");
     w.postMessage(alert, "*");
   } else if (d && d.type === "corva-custom-alert-rendered") {
@@ -68,6 +67,10 @@ window.addEventListener("message", function (e) {
     note("other " + JSON.stringify(d));
   }
 });
+// Made once the page listens, so its first message can't come too early.
+var frame = document.createElement("iframe");
+frame.src = "/alert-sandbox?origin=ORIGIN";
+document.body.appendChild(frame);
 </script>)PAGE";
   page.replace(page.find("ORIGIN"), 6, origin);
   co_return Response::text(200, "text/html; charset=utf-8", std::move(page));
@@ -276,8 +279,10 @@ TEST_F(LocalServerTest, TheAlertSandboxRendersOnceAndRunsNothingFromTheMarkup) {
   store::testing::TempFolder profile;
   const std::string browser = testing::chromium_command(profile.path().string());
   ASSERT_FALSE(browser.empty());
+  // One renderer for page and frame: virtual time does not wait for messages
+  // between two renderers.
   const std::string dom =
-      run_command(browser + " --virtual-time-budget=10000 --dump-dom " + base_ + "/test/sandbox-parent 2>/dev/null")
+      run_command(browser + " --disable-site-isolation-trials --virtual-time-budget=10000 --dump-dom " + base_ + "/test/sandbox-parent 2>/dev/null")
           .output;
   const auto from = dom.find("<div id=\"log\">");
   ASSERT_NE(from, std::string::npos) << dom;
