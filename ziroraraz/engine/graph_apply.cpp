@@ -1,6 +1,6 @@
 #include "ziroraraz/engine/graph_apply.hpp"
 
-#include <pthread.h>
+#include "base/async/thread_name.hpp"
 
 #include <condition_variable>
 #include <thread>
@@ -94,7 +94,7 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
   }
   auto result = std::make_shared<OpenResult>();
   std::thread([shared, id, spec, ticket, result] {
-    pthread_setname_np(pthread_self(), "ziroraraz-open");
+    async::name_current_thread("ziroraraz-open");
     EngineResult<std::shared_ptr<PictureFeed>> opened = std::unexpected(message_error("a fault"));
     try {
       opened = shared->services.open_device(spec, shared->state.params);

@@ -1,6 +1,6 @@
 #include "ziroraraz/engine/media_engine.hpp"
 
-#include <pthread.h>
+#include "base/async/thread_name.hpp"
 
 #include <chrono>
 
@@ -48,7 +48,7 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
 
   try {
     engine->engine_thread_ = std::thread([shared] {
-      pthread_setname_np(pthread_self(), "corvalith-engine");
+      async::name_current_thread("corvalith-engine");
       run_frame_loop(*shared);
     });
   } catch (const std::system_error& e) {
@@ -57,7 +57,7 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   if (shared->services.start_watchdog) {
     try {
       engine->watchdog_thread_ = std::thread([shared] {
-        pthread_setname_np(pthread_self(), "corvalith-watchdog");
+        async::name_current_thread("corvalith-watchdog");
         run_watchdog_thread(shared);
       });
     } catch (const std::system_error& e) {

@@ -1,6 +1,6 @@
 #include "ziroraraz/engine/source_watchdog.hpp"
 
-#include <pthread.h>
+#include "base/async/thread_name.hpp"
 
 #include <thread>
 
@@ -135,7 +135,7 @@ void run_source_watchdog(const std::shared_ptr<EngineShared>& owner, std::uint64
     // leaves it nothing dangling.
     try {
       std::thread([owner, job]() mutable {
-        pthread_setname_np(pthread_self(), "ziroraraz-reopen");
+        async::name_current_thread("ziroraraz-reopen");
         run_reopen(owner, std::move(job));
       }).detach();
     } catch (const std::system_error&) {
