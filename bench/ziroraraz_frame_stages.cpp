@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   std::map<std::pair<std::string, std::uint32_t>, float> ours;
   for (std::uint32_t fps : {30U, 60U}) {
     for (const auto& scene : scenes) {
-      const auto f = run_scene(scene, fps, frames);
+      auto f = run_scene(scene, fps, frames);
       fmt::print("{:<8} 1080p{}  frames={} late={}\n", scene, fps, frames, f.late);
       for (const auto& name : order) {
         const auto it = f.stages.find(name);

@@ -229,6 +229,36 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId) {
   return std::unexpected(message_error("no such output"));
 }
 
+void MediaEngine::set_vertical_scene(std::optional<std::string> scene) {
+  std::lock_guard guard(shared_->lock);
+  shared_->state.vertical_scene = std::move(scene);
+}
+
+bool MediaEngine::set_engine_item_transform(const std::string& scene, ItemId item, const GraphTransform& transform) {
+  if (item == 0) return false;
+  std::lock_guard guard(shared_->lock);
+  auto it = shared_->state.scenes.find(scene);
+  if (it == shared_->state.scenes.end()) return false;
+  for (auto& i : it->second) {
+    if (i.item_id == item) {
+      i.placement = transform;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<std::string> MediaEngine::item_status_by_name(const std::string& name) {
+  std::lock_guard guard(shared_->lock);
+  const auto& st = shared_->state;
+  if (const auto f = st.failed_sources.find(name); f != st.failed_sources.end()) return "failed: " + f->second.message;
+  const auto it = st.source_ids_by_name.find(name);
+  if (it == st.source_ids_by_name.end()) return std::nullopt;
+  const auto e = st.sources.find(it->second.first);
+  if (e == st.sources.end()) return std::nullopt;
+  return source_state_text(e->second);
+}
+
 std::optional<SourceId> MediaEngine::source_id_by_name(const std::string& name) {
   std::lock_guard guard(shared_->lock);
   const auto it = shared_->state.source_ids_by_name.find(name);

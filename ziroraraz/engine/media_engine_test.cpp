@@ -101,6 +101,21 @@ TEST(MediaEngine, AppliesACollectionAndComposesTheProgramOnTheCard) {
   EXPECT_EQ(engine.apply_engine_graph(doc(kCollection)), want);
   EXPECT_EQ(engine.source_id_by_name("Red"), red);
 
+  // An item moved in place: the program shows it there at once.
+  GraphTransform moved;
+  moved.x = 160;
+  moved.y = 90;
+  EXPECT_TRUE(engine.set_engine_item_transform("Main", 2, moved));
+  EXPECT_FALSE(engine.set_engine_item_transform("Main", 0, moved));
+  EXPECT_FALSE(engine.set_engine_item_transform("Nowhere", 2, moved));
+  auto after_move = engine.program_picture();
+  ASSERT_TRUE(after_move);
+  expect_near(pixel(*after_move, 40, 40), {255, 0, 0, 255});
+  expect_near(pixel(*after_move, 240, 150), {0, 255, 0, 255});
+  EXPECT_EQ(engine.item_status_by_name("Red"), "running");
+  EXPECT_EQ(engine.item_status_by_name("Title"), "failed: drawing text isn't available in this engine yet");
+  EXPECT_FALSE(engine.item_status_by_name("Nobody"));
+
   auto blue = engine.source_picture(*engine.source_id_by_name("Blue"), 8, 8);
   ASSERT_TRUE(blue);
   expect_near(pixel(*blue, 4, 4), {0, 0, 255, 255});
