@@ -170,12 +170,13 @@ TEST(ShaderEffects, RefusedTextsSayWhyAndAreLeftOutOnce) {
     EXPECT_EQ(r.error(), c.want);
   }
   // The item is drawn with its other effects; the warning comes once per text.
+  auto& compositor = testing::test_compositor();
   base::testing::LogCapture log("ziroraraz::compose");
   DrawItem item = testing::item_of(testing::solid(8, 8, {255, 0, 0, 255}));
   item.effects = {effects::ShaderEffect{{}, 0, std::make_shared<const std::string>("")},
                   effects::Border{1, 0, {0, 0, 1, 1}}};
   for (int i = 0; i < 2; ++i) {
-    auto img = run_and_read_back(testing::test_compositor(), {item}, 8, 8);
+    auto img = run_and_read_back(compositor, {item}, 8, 8);
     ASSERT_TRUE(img);
     EXPECT_EQ(testing::pixel(*img, 0, 0)[2], 255);  // the border still drew
     EXPECT_EQ(testing::pixel(*img, 4, 4)[0], 255);
