@@ -32,7 +32,8 @@ struct ChannelState {
     for (std::size_t i = 0; i < cells.size(); ++i) cells[i].sequence.store(i, std::memory_order_relaxed);
   }
   static std::size_t round_up(std::size_t n) {
-    std::size_t c = 1;
+    // Two cells at least: with one, a full cell looks free to the next sender.
+    std::size_t c = 2;
     while (c < n) c <<= 1;
     return c;
   }
