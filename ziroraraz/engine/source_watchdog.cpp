@@ -64,6 +64,7 @@ void run_reopen(std::shared_ptr<EngineShared> shared, ReopenJob job) {
         e.feed = std::move(feed);
         e.faulted = false;
         e.error_text.reset();
+        e.status_text.reset();
         e.last_frame_count = 0;
         e.last_progress_at = now;
         e.next_retry_at = now + reopen_backoff(e.kind, true, 0);
