@@ -15,6 +15,7 @@
 
 #include "ziroraraz/engine/canvas_spec.hpp"
 #include "ziroraraz/engine/engine_params.hpp"
+#include "ziroraraz/engine/engine_small_rules.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
@@ -124,6 +125,9 @@ struct EngineState {
   std::set<SourceId> everywhere_vertical_ids;
   std::optional<std::string> vertical_scene;
   std::map<std::string, std::uint64_t> scene_shown_at;
+
+  std::vector<ReopenRecord> recent_reopens;
+  std::uint64_t reopen_successes = 0;
 
   std::vector<FrameTap> frame_taps;
   std::uint64_t next_id = 1;
