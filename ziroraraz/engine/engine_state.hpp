@@ -91,9 +91,19 @@ struct FrameTap {
   FrameConsumer consumer;
 };
 
+struct SourceListEntry {
+  std::string name;
+  std::uint64_t sent = 0;  // pictures the source has delivered
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool waiting = false;
+  friend bool operator==(const SourceListEntry&, const SourceListEntry&) = default;
+};
+
 // What the user interface polls without waiting on the engine: rebuilt by every
 // frame and every change of the outputs.
 struct StatusSnapshot {
+  std::vector<SourceListEntry> source_list;
   std::uint64_t frame_counter = 0;
   std::uint64_t frames_missed_total = 0;
   std::uint64_t faults_total = 0;
@@ -147,6 +157,7 @@ struct EngineState {
 [[nodiscard]] std::set<SourceId> shown_sources(const EngineState& state);
 // "running", "waiting", "failed: …" and so on, for the status lists.
 [[nodiscard]] std::string source_state_text(const SourceEntry& entry);
+[[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);
 [[nodiscard]] StatusSnapshot status_snapshot(const EngineState& state);
 
 }  // namespace corvalith::ziroraraz
