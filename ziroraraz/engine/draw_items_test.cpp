@@ -69,7 +69,8 @@ TEST(CanvasLayout, TopLayerOverBothPicturesButNotTwice) {
   st.on_air_scene = "B";
   st.top_layer_scene = "Top";
   st.transition = RunningTransition{"A", transitions::Fade{}, kT0, kNanosPerSecond};
-  const auto& f = std::get<TransitionFrame>(layout_canvas(st, 320, 180, std::nullopt, kT0 + 1, 0));
+  const auto layout = layout_canvas(st, 320, 180, std::nullopt, kT0 + 1, 0);
+  const auto& f = std::get<TransitionFrame>(layout);
   ASSERT_EQ(f.scene_a.size(), 2U);
   EXPECT_TRUE(std::holds_alternative<NestedScene>(f.scene_a[1].content));
   EXPECT_EQ(f.scene_b.size(), 2U);

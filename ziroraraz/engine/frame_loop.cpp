@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
+#include "ziroraraz/engine/frame_thread.hpp"
 #include "ziroraraz/frame_stages/frame_stages.hpp"
 
 #include <cstdlib>
@@ -25,6 +26,7 @@ FrameSlot next_frame_slot(std::uint64_t deadline, std::uint64_t period, std::uin
 }
 
 void run_frame_loop(EngineShared& shared) {
+  set_frame_thread_priority();
   auto& clock = *shared.clock;
   const auto period = frame_period_ns(shared.state.params.fps, shared.state.params.ntsc);
   std::uint64_t deadline = clock.now_ns() + period;

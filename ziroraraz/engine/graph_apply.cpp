@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "base/log.hpp"
+#include "ziroraraz/engine/plugin_effects.hpp"
+#include "ziroraraz/gpu/shader_effect.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
 #include "ziroraraz/picture.hpp"
 
@@ -256,6 +258,12 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     const auto it = known.find(std::string(name));
     if (it == known.end()) return std::nullopt;
     return it->second;
+  };
+  services.shader.plugin_effect_source = plugin_effect_source;
+  services.shader.check_custom_effect = [](std::string_view body) -> std::optional<std::string> {
+    auto ok = check_shader_effect(body);
+    if (ok) return std::nullopt;
+    return ok.error();
   };
   auto graph = read_obs_scene_collection(document, shared->state.params.width, shared->state.params.height, services);
   for (const auto& note : graph.notes) base::log_info(kTarget, "the scene collection left something out note={}", note);

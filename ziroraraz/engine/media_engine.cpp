@@ -278,6 +278,13 @@ std::vector<std::string> MediaEngine::scene_names() {
   return out;
 }
 
+std::vector<SourceListEntry> MediaEngine::source_list() {
+  std::unique_lock lock(shared_->lock, std::try_to_lock);
+  if (lock.owns_lock()) return collect_source_list(shared_->state);
+  std::lock_guard board(shared_->status_lock);
+  return shared_->status_board.source_list;
+}
+
 StatusSnapshot MediaEngine::status() {
   std::unique_lock lock(shared_->lock, std::try_to_lock);
   if (lock.owns_lock()) return status_snapshot(shared_->state);

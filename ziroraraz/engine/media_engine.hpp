@@ -77,6 +77,9 @@ class MediaEngine {
   [[nodiscard]] std::optional<SourceId> source_id_by_name(const std::string& name);
   [[nodiscard]] std::optional<std::string> on_air_scene();
   [[nodiscard]] std::vector<std::string> scene_names();
+  // Every named source with its delivered count, picture size and waiting flag; never
+  // waits on a busy engine.
+  [[nodiscard]] std::vector<SourceListEntry> source_list();
   // Never waits on a busy engine: answers from the status board then.
   [[nodiscard]] StatusSnapshot status();
   [[nodiscard]] const EngineParams& params() const { return params_; }

@@ -115,6 +115,13 @@ TEST(MediaEngine, AppliesACollectionAndComposesTheProgramOnTheCard) {
   EXPECT_EQ(engine.item_status_by_name("Red"), "running");
   EXPECT_EQ(engine.item_status_by_name("Title"), "failed: drawing text isn't available in this engine yet");
   EXPECT_FALSE(engine.item_status_by_name("Nobody"));
+  const auto list = engine.source_list();
+  const auto green = std::find_if(list.begin(), list.end(), [](const auto& e) { return e.name == "Green"; });
+  ASSERT_NE(green, list.end());
+  EXPECT_EQ(green->width, 160U);
+  EXPECT_EQ(green->height, 90U);
+  EXPECT_GE(green->sent, 1U);
+  EXPECT_FALSE(green->waiting);
 
   auto blue = engine.source_picture(*engine.source_id_by_name("Blue"), 8, 8);
   ASSERT_TRUE(blue);
