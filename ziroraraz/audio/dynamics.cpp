@@ -23,31 +23,8 @@ float per_sample_step(float ms, float rate) {
 
 float sidechain_sample(std::span<const float> s, std::size_t i) { return i < s.size() ? s[i] : 0.0F; }
 
-float slope_of_ratio(float ratio, bool expander) {
-  if (!std::isfinite(ratio)) return 0;
-  return expander ? 1.0F - std::max(ratio, 1.0F) : 1.0F - 1.0F / std::max(ratio, 1.0F);
-}
-
-float gain_of_db(float db) { return std::isfinite(db) ? std::pow(10.0F, db / 20.0F) : 1.0F; }
 
 }  // namespace
-
-DynamicsParams dynamics_params(const AudioEffect& effect) {
-  const auto compressor = [](const audio_effect::CompressorSettings& s) {
-    return DynamicsParams{finite_or(s.threshold_db, -18), slope_of_ratio(s.ratio, false), gain_of_db(s.output_gain_db)};
-  };
-  if (const auto* c = std::get_if<audio_effect::Compressor>(&effect)) return compressor(c->settings);
-  if (const auto* c = std::get_if<audio_effect::KeyedCompressor>(&effect)) return compressor(c->settings);
-  if (const auto* l = std::get_if<audio_effect::Limiter>(&effect)) return {finite_or(l->threshold_db, -6), 1, 1};
-  if (const auto* e = std::get_if<audio_effect::Expander>(&effect)) {
-    return {finite_or(e->threshold_db, -40), slope_of_ratio(e->ratio, true), gain_of_db(e->output_gain_db)};
-  }
-  if (const auto* u = std::get_if<audio_effect::UpwardCompressor>(&effect)) {
-    const float r = std::isfinite(u->ratio) ? std::clamp(u->ratio, 0.0F, 1.0F) : 0.5F;
-    return {finite_or(u->threshold_db, -20), 1.0F - r, gain_of_db(u->output_gain_db)};
-  }
-  return {};
-}
 
 void gate_block(EffectUnit& unit, std::span<float> left, std::span<float> right,
                 const audio_effect::NoiseGate& settings) {

@@ -7,16 +7,10 @@
 #include <span>
 
 #include "ziroraraz/audio/effect_unit.hpp"
+#include "ziroraraz/engine/dynamics_params.hpp"
 
 namespace corvalith::ziroraraz {
 
-// The gain computer of a dynamics kind; other kinds give -18 dB, 0, 1.
-struct DynamicsParams {
-  float threshold_db = -18;
-  float slope = 0;
-  float makeup_gain = 1;
-};
-[[nodiscard]] DynamicsParams dynamics_params(const AudioEffect& effect);
 
 void gate_block(EffectUnit& unit, std::span<float> left, std::span<float> right,
                 const audio_effect::NoiseGate& settings);

@@ -124,17 +124,5 @@ TEST(Dynamics, AnUpwardCompressorLiftsQuietSoundAndLeavesTheTopOfItsKneeAlone) {
   }
 }
 
-TEST(Dynamics, DynamicsParamsReplaceNonFiniteSettings) {
-  const float nan = std::nanf("");
-  const DynamicsParams c = dynamics_params(audio_effect::Compressor{{nan, nan, 1, 1, nan}});
-  EXPECT_EQ(c.threshold_db, -18);
-  EXPECT_EQ(c.slope, 0);
-  EXPECT_EQ(c.makeup_gain, 1);
-  const DynamicsParams u = dynamics_params(audio_effect::UpwardCompressor{nan, -20, 1, 1, 0, 0});
-  EXPECT_EQ(u.slope, 0.5F);
-  EXPECT_EQ(dynamics_params(audio_effect::Limiter{nan, 1}).threshold_db, -6);
-  EXPECT_EQ(dynamics_params(audio_effect::Gain{}).threshold_db, -18);
-}
-
 }  // namespace
 }  // namespace corvalith::ziroraraz
