@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <cstdlib>
 #include <vector>
 
@@ -21,24 +23,23 @@ namespace {
 
 constexpr base::LogTarget kLog{"corvalith_server"};
 
-void fill_random(std::uint8_t* out, std::size_t n) {
+// The system's error text when the source fails.
+std::optional<std::string> fill_random(std::uint8_t* out, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     const ssize_t got = getrandom(out + done, n - done, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      base::log_error(kLog, "the OS random number generator is unavailable");
-      std::abort();
-    }
+    if (got <= 0) return std::string(std::strerror(got < 0 ? errno : EIO));
     done += static_cast<std::size_t>(got);
   }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string random_hex_token(std::size_t bytes) {
+std::expected<std::string, RandomSourceError> try_random_hex_token(std::size_t bytes) {
   std::vector<std::uint8_t> raw(bytes);
-  fill_random(raw.data(), raw.size());
+  if (auto failed = fill_random(raw.data(), raw.size())) return std::unexpected(RandomSourceError{std::move(*failed)});
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(bytes * 2);
@@ -47,6 +48,15 @@ std::string random_hex_token(std::size_t bytes) {
     out += kHex[b & 15];
   }
   return out;
+}
+
+std::string random_hex_token(std::size_t bytes) {
+  auto token = try_random_hex_token(bytes);
+  if (!token) {
+    base::log_error(kLog, "the OS random number generator is unavailable");
+    std::abort();
+  }
+  return std::move(*token);
 }
 
 bool same_secret(std::string_view a, std::string_view b) {
@@ -66,7 +76,10 @@ bool SessionTokenStore::valid(std::string_view candidate) const {
 
 std::string SessionTokenStore::new_pair_code(MonoTime now) {
   std::uint8_t raw[kPairCodeLength];
-  fill_random(raw, sizeof raw);
+  if (fill_random(raw, sizeof raw)) {
+    base::log_error(kLog, "the OS random number generator is unavailable");
+    std::abort();
+  }
   std::string code;
   for (std::uint8_t b : raw) code += kPairCodeAlphabet[b % kPairCodeAlphabet.size()];
 
