@@ -61,8 +61,9 @@ std::string random_hex_token(std::size_t bytes) {
 
 bool same_secret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t k = 0; k < a.size(); ++k) diff |= static_cast<unsigned char>(a[k] ^ b[k]);
+  // Volatile, so the optimiser cannot stop at the first difference.
+  volatile unsigned char diff = 0;
+  for (std::size_t k = 0; k < a.size(); ++k) diff = diff | static_cast<unsigned char>(a[k] ^ b[k]);
   return diff == 0;
 }
 
@@ -119,9 +120,15 @@ std::expected<std::string, ApiError> SessionTokenStore::redeem(std::string_view 
   std::optional<MonoTime> offered;
   {
     std::lock_guard lock(codes_mutex_);
-    if (auto it = codes_.find(code); it != codes_.end()) {
-      offered = it->second;
-      codes_.erase(it);
+    // Every code on offer is compared in full, so the time taken tells nothing
+    // about how near a guess came.
+    auto match = codes_.end();
+    for (auto it = codes_.begin(); it != codes_.end(); ++it) {
+      if (same_secret(code, it->first)) match = it;
+    }
+    if (match != codes_.end()) {
+      offered = match->second;
+      codes_.erase(match);
     }
   }
   if (offered && now - *offered < kPairCodeLife) {
