@@ -111,6 +111,7 @@ class ServerSocketsTest : public engine::testing::EngineTest {
   json::Value ws_options(const std::string& path) {
     json::Value o = json::Value::object();
     o["url"] = "ws://127.0.0.1:" + port_ + path;
+    o["quietMs"] = 400;
     return o;
   }
 
@@ -179,13 +180,14 @@ TEST_F(ServerSocketsTest, ASlowLiveClientIsToldHowManyFramesItMissed) {
   }
   std::uint64_t received = 0;
   std::uint64_t missed = 0;
-  for (const auto& l : s.rest()) {
+  const auto lines = s.rest();
+  for (const auto& l : lines) {
     if (l.starts_with("big ")) ++received;
     if (l.starts_with("msg ") && frame_type(l.substr(4)) == "resync") {
       missed += (*json::parse_value(l.substr(4)))["data"]["missed"].get<std::uint64_t>();
     }
   }
-  EXPECT_GT(missed, 0u) << "the client fell behind the bus";
+  EXPECT_GT(missed, 0u) << "the client fell behind the bus; it ended with " << lines.back();
   EXPECT_EQ(received + missed, kFrames) << "every frame arrived or was counted as missed";
 }
 
@@ -194,6 +196,7 @@ TEST_F(ServerSocketsTest, ApiKeySessionsGetTheirScopesFramesAndEndWhenRevoked) {
   auto [id, key] = make_key({core::ApiKeyScope::Chat});
   auto [other_id, other_key] = make_key({core::ApiKeyScope::Alerts});
   json::Value o = ws_options("/api/v1/live?key=wrong");
+  o["quietMs"] = 4000;
   o["headers"]["Authorization"] = "Bearer " + key;  // the header wins over the query
   NodeSession s(modules_, o);
   ASSERT_TRUE(s.until("ready"));
@@ -272,14 +275,15 @@ TEST_F(ServerSocketsTest, OverlaySocketSnapshotFramesAndAcknowledgements) {
   (void)engine_->bus().take_seq();
 
   json::Value o = ws_options("/o/" + overlay->token + "/ws");
+  o["quietMs"] = 4000;
   o["send"] = json::Value::array({R"({"type":"ack","data":{"alert_id":"A1","phase":"started"}})",
                                   R"({"type":"ack","data":{"alert_id":"a1","phase":"started"}})",
                                   R"({"type":"hello","data":{"since_seq":12}})"});
   NodeSession s(modules_, o);
   ASSERT_TRUE(s.until("ready"));
   const auto start = base::now_unix_ms();
-  engine_->bus().send_overlay({engine::overlay_target::ChatWidgets{}, engine::build_event_frame(7, "chat", {}), 7});
-  engine_->bus().send_overlay({engine::overlay_target::AlertWidgets{}, engine::build_event_frame(8, "goal", {}), 8});
+  engine_->bus().send_overlay({engine::overlay_target::ChatWidgets{}, engine::build_event_frame(7, "chat", json::Value::object()), 7});
+  engine_->bus().send_overlay({engine::overlay_target::AlertWidgets{}, engine::build_event_frame(8, "goal", json::Value::object()), 8});
   std::optional<core::Playing> playing;
   for (int k = 0; k < 50; ++k) {
     playing = engine_->alerts().snapshot().playing;
@@ -290,7 +294,7 @@ TEST_F(ServerSocketsTest, OverlaySocketSnapshotFramesAndAcknowledgements) {
   EXPECT_GE(playing->deadline, start + 4000 + 5000 - 1000);
 
   ASSERT_TRUE(store::delete_overlay_row(engine_->store(), overlay->id));
-  engine_->bus().send_overlay({engine::overlay_target::Overlay{overlay->id}, engine::build_event_frame(9, "x", {}), 9});
+  engine_->bus().send_overlay({engine::overlay_target::Overlay{overlay->id}, engine::build_event_frame(9, "x", json::Value::object()), 9});
   const auto lines = s.rest();
   const auto got = messages(lines);
   ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(lines);

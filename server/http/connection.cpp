@@ -283,7 +283,16 @@ async::Task<void> serve_connection(tcp::socket socket, std::shared_ptr<const Han
                                    std::shared_ptr<async::Semaphore> drains, ServeLimits limits) {
   const auto executor = co_await asio::this_coro::executor;
   const std::optional<PeerAddress> peer = peer_of(socket);
-  Connection c{beast::tcp_stream(std::move(socket)), beast::flat_buffer(), limits};
+  // The socket moves onto this task's strand: a WebSocket session reads and
+  // writes at once, and Beast's inner steps of both must never run side by side.
+  tcp::socket own(executor);
+  {
+    boost::system::error_code ec;
+    const auto protocol = socket.local_endpoint(ec).protocol();
+    if (!ec) own.assign(protocol, socket.release(ec), ec);
+    if (ec) co_return;
+  }
+  Connection c{beast::tcp_stream(std::move(own)), beast::flat_buffer(), limits};
 
   bool keep = true;
   while (keep) {

@@ -1,5 +1,5 @@
 // One WebSocket session with Node's ws, told as lines on stdout:
-// "msg <text>" (or "big <length> <type>" for long ones), "ready" after the
+// "msg <text>" (or "big <length> <type>" past 4,000 characters), "ready" after the
 // first message, "close <code> <reason>", "refused <status> <body>",
 // "error <text>". Ends at the close, after `quietMs` without a message, or
 // after `maxMs`.
@@ -12,15 +12,17 @@ const o = JSON.parse(process.argv[2]);
 const ws = new WebSocket(o.url, { headers: o.headers || {}, maxPayload: 256 * 1024 * 1024 });
 const out = (line) => process.stdout.write(line + "\n");
 let quiet = null;
+let paused = false;
 const finish = () => { process.stdout.write("", () => process.exit(0)); };
 const rearm = () => {
   if (quiet) clearTimeout(quiet);
+  if (paused) return;  // buffered messages still come while reading is held
   quiet = setTimeout(() => { out("quiet"); finish(); }, o.quietMs || 1500);
 };
 let first = true;
 ws.on("message", (data) => {
   const text = data.toString();
-  if (text.length > 300) {
+  if (text.length > 4000) {
     let type = "?";
     try { type = JSON.parse(text).type; } catch (e) {}
     out("big " + text.length + " " + type);
@@ -33,9 +35,10 @@ ws.on("message", (data) => {
     out("ready");
     for (const m of o.send || []) ws.send(m);
     if (o.pauseMs) {
+      paused = true;
       ws._socket.pause();
       if (quiet) clearTimeout(quiet);
-      setTimeout(() => { ws._socket.resume(); rearm(); }, o.pauseMs);
+      setTimeout(() => { paused = false; ws._socket.resume(); rearm(); }, o.pauseMs);
     }
   }
 });
