@@ -41,7 +41,9 @@ async::Task<void> drain_incoming(WebSocket& ws) {
   }
 }
 
-async::Task<bool> send(WebSocket& ws, const engine::FrameText& frame) {
+// The frame is held by value: a lazy task must not keep a reference to a
+// temporary (a resync frame built at the call).
+async::Task<bool> send(WebSocket& ws, engine::FrameText frame) {
   auto write = ws.write_text(*frame);
   co_return co_await std::move(write);
 }
