@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/chat_filter.hpp"
-#include "core/speech_text.hpp"
+#include "core/chat/chat_filter.hpp"
+#include "core/speech/speech_text.hpp"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/autoreply.hpp"
-#include "core/autoreply_rules.hpp"
-#include "core/chat_commands.hpp"
-#include "core/chat_gates.hpp"
-#include "core/tts.hpp"
+#include "core/bot/autoreply.hpp"
+#include "core/bot/autoreply_rules.hpp"
+#include "core/bot/chat_commands.hpp"
+#include "core/bot/chat_gates.hpp"
+#include "core/speech/tts.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/redact.hpp"
-#include "core/redact_binary.hpp"
+#include "core/support/redact.hpp"
+#include "core/support/redact_binary.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/template.hpp"
+#include "core/text/template.hpp"
 
 namespace {
 

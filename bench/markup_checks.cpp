@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/alert_markup.hpp"
-#include "core/custom_css.hpp"
+#include "core/alerts/alert_markup.hpp"
+#include "core/look/custom_css.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "base/async/semaphore.hpp"
 #include "base/async/task.hpp"
-#include "core/channel_totals.hpp"
-#include "core/platform.hpp"
+#include "core/labels/channel_totals.hpp"
+#include "core/model/platform.hpp"
 #include "store/tables/accounts.hpp"
 
 namespace corvalith::engine {

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/pinned_message.hpp"
-#include "core/platform.hpp"
+#include "core/chat/pinned_message.hpp"
+#include "core/model/platform.hpp"
 
 namespace corvalith::engine {
 

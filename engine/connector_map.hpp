@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform.hpp"
+#include "core/model/platform.hpp"
 
 namespace corvalith::engine {
 

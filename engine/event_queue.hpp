@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "base/async/queue.hpp"
-#include "core/event.hpp"
+#include "core/model/event.hpp"
 #include "engine/error.hpp"
 
 namespace corvalith::engine {

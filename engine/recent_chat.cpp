@@ -5,7 +5,8 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/text/unicode.hpp"
-#include "core/chat_text.hpp"
+#include "core/model/platform.hpp"
+#include "core/chat/chat_send.hpp"
 #include "engine/helpers.hpp"
 #include "store/tables/events.hpp"
 

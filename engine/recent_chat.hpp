@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/async/task.hpp"
-#include "core/actor.hpp"
-#include "core/pinned_message.hpp"
+#include "core/model/actor.hpp"
+#include "core/chat/pinned_message.hpp"
 #include "engine/engine.hpp"
 
 namespace corvalith::engine {

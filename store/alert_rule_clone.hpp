@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/alert_rule.hpp"
-#include "core/platform.hpp"
+#include "core/alerts/alert_rule.hpp"
+#include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/json/value.hpp"
-#include "core/alert_rule.hpp"
-#include "core/api_key_scope.hpp"
-#include "core/design.hpp"
-#include "core/event.hpp"
-#include "core/overlay.hpp"
-#include "core/widget.hpp"
+#include "core/alerts/alert_rule.hpp"
+#include "core/access/api_key_scope.hpp"
+#include "core/design/design.hpp"
+#include "core/model/event.hpp"
+#include "core/design/overlay.hpp"
+#include "core/design/widget.hpp"
 #include "store/db/sqlite.hpp"
 #include "store/tables/media.hpp"
 #include "store/tables/store_installs.hpp"

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
-#include "core/feature_defaults.hpp"
+#include "core/settings/feature_defaults.hpp"
 #include "engine/settings/settings_state.hpp"
 #include "store/settings_by_key.hpp"
 #include "store/testing/test_db.hpp"

@@ -4,7 +4,7 @@
 
 #include "base/json/form.hpp"
 #include "base/log.hpp"
-#include "core/feature_defaults.hpp"
+#include "core/settings/feature_defaults.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "store/tables/alert_queue.hpp"

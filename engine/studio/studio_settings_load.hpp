@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/bot_modules.hpp"
-#include "core/counters.hpp"
-#include "core/moments_config.hpp"
-#include "core/scenes_config.hpp"
-#include "core/show_config.hpp"
+#include "core/bot/bot_modules.hpp"
+#include "core/labels/counters.hpp"
+#include "core/moments/moments_config.hpp"
+#include "core/moments/scenes_config.hpp"
+#include "core/show/show_config.hpp"
 #include "engine/studio/studio_bench.hpp"
 #include "store/db/database.hpp"
 

@@ -9,8 +9,8 @@
 
 #include "base/json/json.hpp"
 #include "base/time.hpp"
-#include "core/design_format.hpp"
-#include "core/design_media.hpp"
+#include "core/design/design_format.hpp"
+#include "core/design/design_media.hpp"
 #include "store/archive/zip_writer.hpp"
 #include "store/db/try.hpp"
 #include "store/design/design_file_error.hpp"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/design.hpp"
+#include "core/design/design.hpp"
 #include "store/db/database.hpp"
 #include "store/design/design_manifest.hpp"
 

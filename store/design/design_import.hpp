@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/design.hpp"
+#include "core/design/design.hpp"
 #include "store/db/database.hpp"
 #include "store/design/design_reader.hpp"
 

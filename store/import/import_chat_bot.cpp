@@ -10,9 +10,9 @@
 #include "base/text/unicode.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
-#include "core/chatbot.hpp"
-#include "core/duels.hpp"
-#include "core/money.hpp"
+#include "core/bot/chatbot.hpp"
+#include "core/bot/duels.hpp"
+#include "core/model/money.hpp"
 #include "store/db/try.hpp"
 #include "store/ids.hpp"
 

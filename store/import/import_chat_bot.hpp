@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "core/chat_bot_records.hpp"
+#include "core/bot/chat_bot_records.hpp"
 #include "store/db/sqlite.hpp"
 #include "store/import/tool_export.hpp"
 

@@ -4,8 +4,8 @@
 
 #include "base/json/json.hpp"
 #include "base/time.hpp"
-#include "core/loyalty.hpp"
-#include "core/number_words.hpp"
+#include "core/audience/loyalty.hpp"
+#include "core/text/number_words.hpp"
 #include "store/db/try.hpp"
 
 namespace corvalith::store {

@@ -10,8 +10,9 @@
 #include "base/text/unicode.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
-#include "core/chat_text.hpp"
-#include "core/number_words.hpp"
+#include "core/model/platform.hpp"
+#include "core/chat/chat_send.hpp"
+#include "core/text/number_words.hpp"
 #include "store/db/try.hpp"
 
 namespace corvalith::store {

@@ -11,8 +11,8 @@
 
 #include "base/json/declare.hpp"
 #include "base/json/value.hpp"
-#include "core/chat_bot_records.hpp"
-#include "core/platform.hpp"
+#include "core/bot/chat_bot_records.hpp"
+#include "core/model/platform.hpp"
 #include "store/small_statements.hpp"
 
 namespace corvalith::store {

@@ -9,8 +9,8 @@
 
 #include "base/json/codec.hpp"
 #include "base/json/json.hpp"
-#include "core/design.hpp"
-#include "core/design_check.hpp"
+#include "core/design/design.hpp"
+#include "core/design/design_check.hpp"
 #include "store/db/try.hpp"
 #include "store/pack/pack_tables.hpp"
 

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
-#include "core/currency.hpp"
-#include "core/money.hpp"
+#include "core/model/currency.hpp"
+#include "core/model/money.hpp"
 #include "store/db/try.hpp"
 
 namespace corvalith::store {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
-#include "core/channel_totals.hpp"
-#include "core/platform.hpp"
+#include "core/labels/channel_totals.hpp"
+#include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "core/alert_queue.hpp"
+#include "core/alerts/alert_queue.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/json/json.hpp"
-#include "core/design.hpp"
-#include "core/widget.hpp"
+#include "core/design/design.hpp"
+#include "core/design/widget.hpp"
 #include "store/db/try.hpp"
 
 namespace corvalith::store {

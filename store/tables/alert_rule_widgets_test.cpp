@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
-#include "core/design.hpp"
+#include "core/design/design.hpp"
 #include "store/testing/test_db.hpp"
 
 namespace corvalith::store {

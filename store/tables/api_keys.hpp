@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/api_key_scope.hpp"
+#include "core/access/api_key_scope.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

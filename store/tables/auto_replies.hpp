@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/autoreply.hpp"
+#include "core/bot/autoreply.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

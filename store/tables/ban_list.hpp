@@ -2,7 +2,7 @@
 // ban made through the program, each with the further accounts it covers.
 #pragma once
 
-#include "core/ban_list.hpp"
+#include "core/chat/ban_list.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

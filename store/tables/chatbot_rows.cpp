@@ -1,7 +1,7 @@
 #include "store/tables/chatbot_rows.hpp"
 
 #include "base/json/json.hpp"
-#include "core/chatbot.hpp"
+#include "core/bot/chatbot.hpp"
 #include "store/db/try.hpp"
 #include "store/tables/columns.hpp"
 

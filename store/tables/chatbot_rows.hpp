@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/chat_bot_records.hpp"
+#include "core/bot/chat_bot_records.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

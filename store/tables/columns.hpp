@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/json/json.hpp"
-#include "core/platform.hpp"
+#include "core/model/platform.hpp"
 #include "store/db/sqlite.hpp"
 
 namespace corvalith::store {

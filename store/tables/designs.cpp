@@ -8,8 +8,8 @@
 #include "base/json/json.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
-#include "core/design_check.hpp"
-#include "core/design_format.hpp"
+#include "core/design/design_check.hpp"
+#include "core/design/design_format.hpp"
 #include "store/db/try.hpp"
 #include "store/tables/columns.hpp"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/design.hpp"
+#include "core/design/design.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/event.hpp"
-#include "core/label_stats.hpp"
+#include "core/model/event.hpp"
+#include "core/labels/label_stats.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/event.hpp"
+#include "core/model/event.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

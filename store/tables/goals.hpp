@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/goals.hpp"
-#include "core/platform.hpp"
+#include "core/labels/goals.hpp"
+#include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

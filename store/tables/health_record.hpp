@@ -1,7 +1,7 @@
 // The stream health records the store keeps in "stream_health_history".
 #pragma once
 
-#include "core/health_record.hpp"
+#include "core/support/health_record.hpp"
 
 namespace corvalith::store {
 

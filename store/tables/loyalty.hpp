@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform.hpp"
+#include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 #include "store/tables/viewers.hpp"
 #include "store/tables/watch_time.hpp"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/moment_kind.hpp"
-#include "core/platform.hpp"
+#include "core/model/moment_kind.hpp"
+#include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/overlay.hpp"
-#include "core/overlay_presets.hpp"
+#include "core/design/overlay.hpp"
+#include "core/design/overlay_presets.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

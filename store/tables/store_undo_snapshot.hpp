@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
-#include "core/alert_variation.hpp"
-#include "core/design.hpp"
+#include "core/alerts/alert_variation.hpp"
+#include "core/design/design.hpp"
 #include "store/tables/store_installs.hpp"
 
 namespace corvalith::store {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform.hpp"
+#include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

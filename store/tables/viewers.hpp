@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/actor.hpp"
-#include "core/platform.hpp"
+#include "core/model/actor.hpp"
+#include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/platform.hpp"
+#include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

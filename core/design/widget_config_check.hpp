@@ -1,0 +1,45 @@
+// The settings check of the widget kinds whose pages read more than a theme:
+// end credits, the emote wall, the chat highlight and the counter. Every
+// other kind passes here. The first problem is one text for the user.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <cstdint>
+
+#include "base/json/value.hpp"
+#include "core/design/widget.hpp"
+
+namespace corvalith::core {
+
+std::optional<std::string> validate_widget_config(WidgetKind kind, const json::Value& config);
+
+// Member checks under the label "config"; a null member passes.
+std::optional<std::string> check_config_choice(const json::Value& config, std::string_view key,
+                                               std::span<const std::string_view> choices);
+std::optional<std::string> check_config_choice_list(const json::Value& config, std::string_view key,
+                                                    std::span<const std::string_view> choices);
+std::optional<std::string> check_config_bool(const json::Value& config, std::string_view key);
+// The empty text passes: the theme's own colour is used.
+std::optional<std::string> check_config_colour(const json::Value& config, std::string_view key);
+
+// "transparent", or "#" and 3, 4, 6 or 8 hexadecimal digits.
+bool is_colour_value(std::string_view text);
+
+// The settings of a widget whose wrong type or range has one fixed text.
+enum class WidgetSetting : std::uint8_t {
+  Goal, Label, Title, Sections, SectionEntry, Speed, Font, Platforms, PlatformEntry,
+  MaxEmotes, Size, LifetimeS, Physics, DurationS, FontSize,
+};
+
+// "config.goal: must be a whole number, or empty for none.", ...
+std::string_view widget_setting_text(WidgetSetting setting);
+
+// "size: must be 24 to 128 px." outside the range; the suffix is written as given.
+std::optional<std::string> range_text(std::string_view name, std::uint32_t min, std::uint32_t max,
+                                      std::string_view suffix, std::uint32_t value);
+std::optional<std::string> percent_text(std::string_view name, std::uint8_t value);
+
+}  // namespace corvalith::core

@@ -1,0 +1,45 @@
+// The moments of a stream exported after it: a spreadsheet, a plain list,
+// and YouTube chapters.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/model/moment_kind.hpp"
+#include "core/model/platform.hpp"
+
+namespace corvalith::core {
+
+// One stored moment (stream marker).
+struct Marker {
+  std::int64_t id = 0;
+  std::int64_t at = 0;                   // Unix ms
+  std::optional<std::int64_t> offset_ms;  // since the stream started, when known
+  MomentKind kind = MomentKind::Manual;
+  std::string label;
+  std::optional<Platform> platform;
+  bool clip = false;  // a clip was saved for it
+  bool operator==(const Marker&) const = default;
+};
+
+// "timecode,offset_seconds,kind,label,platform,clip,unix_ms" and a line per
+// marker; labels quoted and safe from formula injection.
+std::string markers_to_csv(std::span<const Marker> markers);
+
+// "01:02:05  Big tip [clip saved]" per marker.
+std::string markers_to_text(std::span<const Marker> markers);
+
+// "0:00 Start" and a line per chapter, or why YouTube would refuse them.
+std::expected<std::string, std::string> youtube_chapters(std::span<const Marker> markers);
+
+// "1:05 Title\n", or "1:02:05 Title\n" from an hour on.
+std::string chapter_line(std::int64_t start_ms, std::string_view title);
+
+// Appends "12:30 label" or "1:02:03 label" and a line feed.
+void timestamp_line(std::string& out, std::int64_t offset_ms, std::string_view label);
+
+}  // namespace corvalith::core

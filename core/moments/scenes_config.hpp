@@ -1,0 +1,75 @@
+// The Studio's scene automations (settings key "studio_scenes"): scenes
+// moderators may pick from chat, Alt+1 to Alt+9 scenes, the be-right-back
+// scene, game scenes and the event rules that put a scene or a source on for
+// a while. Its check before it is stored, whether an event fires an event
+// rule, and the scene a moderator's typed name picks.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json/declare.hpp"
+#include "core/model/event.hpp"
+
+namespace corvalith::core {
+
+struct GameScene {
+  std::string app;  // the game's program
+  std::string scene;
+  bool operator==(const GameScene&) const = default;
+};
+CORVALITH_JSON_RECORD(GameScene);
+
+enum class RuleEvent : std::uint8_t { Follow, Sub, Gift, Raid, Money };
+CORVALITH_JSON_ENUM(RuleEvent);
+
+struct EventRule {
+  RuleEvent when = RuleEvent::Follow;
+  std::uint32_t min = 0;  // gift count, raid viewers, or amount
+  std::optional<std::string> scene;
+  std::optional<std::string> source;
+  std::uint32_t seconds = 10;  // a document must give it
+  bool operator==(const EventRule&) const = default;
+};
+CORVALITH_JSON_RECORD(EventRule);
+
+struct ScenesConfig {
+  bool chat_enabled = false;
+  std::vector<std::string> chat_allowed;
+  std::vector<std::string> hotkeys;
+  std::optional<std::string> brb_scene;
+  bool brb_on_ads = false;
+  bool brb_when_black = false;
+  std::vector<std::string> brb_mute;
+  bool clip_command = true;
+  bool clip_on_big_moments = false;
+  bool vertical_clips = false;
+  bool vertical_fill = false;
+  std::uint32_t away_minutes = 0;
+  bool clip_by_voice = false;
+  bool clip_captions = false;
+  bool voice_commands = false;
+  bool keep_transcript = false;
+  std::vector<GameScene> game_scenes;
+  std::vector<EventRule> event_rules;
+  bool operator==(const ScenesConfig&) const = default;
+};
+CORVALITH_JSON_RECORD(ScenesConfig);
+
+// 1 to 100 characters, none of them a control character; not trimmed.
+bool is_valid_name(std::string_view text);
+
+std::optional<std::string> validate_scenes_config(const ScenesConfig& config);
+
+bool event_rule_matches(const EventRule& rule, const EventKind& kind);
+
+// One of the allowed names (as the list spells it), or the reply for chat.
+std::expected<std::string_view, std::string> pick_chat_scene(std::span<const std::string> allowed,
+                                                             std::string_view typed);
+
+}  // namespace corvalith::core

@@ -1,0 +1,61 @@
+// The show settings document (settings key "studio_show"): the scenes of a
+// show's three phases, the countdown and what happens at zero, what the show
+// switches on and off, what the pre-flight checks, and the live watch's
+// thresholds; and its check before a patched document is stored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json/declare.hpp"
+#include "core/show/live_watch_config.hpp"
+#include "core/model/platform.hpp"
+
+namespace corvalith::core {
+
+inline constexpr std::string_view kDefaultRecap = "Thanks for hanging out! Big love to {thanks}. See you next stream.";
+
+// What happens when the countdown reaches zero.
+struct AtZero {
+  bool switch_scene = true;  // "switch"
+  bool unmute = false;
+  bool start_stream = false;
+  bool record = false;
+  std::optional<std::string> chat;  // one line posted to chat
+  bool marker = true;
+  bool operator==(const AtZero&) const = default;
+};
+CORVALITH_JSON_RECORD(AtZero);
+
+struct ShowConfig {
+  std::optional<std::string> preset_id;
+  std::optional<std::string> starting_scene;
+  std::uint32_t countdown_s = 0;
+  std::optional<std::string> live_scene;
+  bool alerts_on = true;
+  bool discord = true;
+  bool bot_on = true;
+  bool replay_buffer = false;
+  bool start_stream = false;
+  std::optional<std::string> ending_scene;
+  bool stop_stream = false;
+  std::uint32_t stop_delay_s = 30;
+  std::optional<std::string> recap_message = std::string(kDefaultRecap);
+  std::vector<std::string> mic_sources;
+  std::vector<std::string> cam_sources;
+  std::uint32_t min_disk_gb = 10;
+  std::vector<Platform> platforms;
+  AtZero at_zero;
+  LiveWatchConfig watch;
+  bool operator==(const ShowConfig&) const = default;
+};
+CORVALITH_JSON_RECORD(ShowConfig);
+
+// Nothing, or the first problem as "field: ..." text. Names are checked as
+// written, not trimmed.
+std::optional<std::string> validate_show_config(const ShowConfig& config);
+
+}  // namespace corvalith::core
