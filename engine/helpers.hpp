@@ -14,7 +14,7 @@
 
 #include "base/async/blocking.hpp"
 #include "base/async/semaphore.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "engine/engine.hpp"
 
 namespace corvalith::engine {

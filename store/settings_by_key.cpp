@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/time.hpp"
 
 namespace corvalith::store {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/json/value.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"

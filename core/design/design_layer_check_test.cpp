@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "core/text/plain_number.hpp"
 
 namespace corvalith::core {

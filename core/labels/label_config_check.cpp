@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/json/error.hpp"
+#include "base/json/value.hpp"
 #include "base/text/utf8.hpp"
 #include "core/text/template.hpp"
 

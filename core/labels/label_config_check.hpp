@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/json/error.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/labels/label_options.hpp"
 #include "core/text/template.hpp"
 
