@@ -2,10 +2,13 @@
 # tests (*_test.cpp), fuzz targets (*_fuzz.cpp) and benchmarks; the tests of a
 # module build into one executable, <module>_tests, whose cases ctest runs apart.
 #
-# Each library and each test executable precompiles the headers that most of its
-# files parse: the standard library's, fmt's, and GoogleTest's for the tests.
-# Set CORVALITH_PCH=OFF to check that every file includes what it uses.
-option(CORVALITH_PCH "Precompile the headers most files include" ON)
+# CORVALITH_PCH=ON makes each library and each test executable precompile the
+# headers most of its files parse: the standard library's, fmt's, and
+# GoogleTest's for the tests. It is off by default: g++ 12 loses the system
+# header mark of what comes out of a precompiled header, so warnings it keeps
+# quiet inside the standard headers (-Warray-bounds on a moved std::string, in
+# base/text/unicode.cpp) turn into errors under -Werror.
+option(CORVALITH_PCH "Precompile the headers most files include" OFF)
 set(corvalith_pch_headers
   <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring> <deque>
   <expected> <filesystem> <functional> <limits> <map> <memory> <mutex> <optional> <set>
