@@ -4,10 +4,12 @@
 #
 # CORVALITH_PCH=ON makes each library and each test executable precompile the
 # headers most of its files parse: the standard library's, fmt's, and
-# GoogleTest's for the tests. It is off by default: g++ 12 loses the system
-# header mark of what comes out of a precompiled header, so warnings it keeps
-# quiet inside the standard headers (-Warray-bounds on a moved std::string, in
-# base/text/unicode.cpp) turn into errors under -Werror.
+# GoogleTest's for the tests; a clean build then takes about 30% less CPU.
+# It is off by default for two reasons. g++ 12 loses the system header mark of
+# what comes out of a precompiled header, so warnings it keeps quiet inside the
+# standard headers show up (-Warray-bounds on a moved std::string in
+# base/text/unicode.cpp), and -Werror fails on them. And each precompiled header
+# takes 110 MB or more: over 2 GB more in every build folder.
 option(CORVALITH_PCH "Precompile the headers most files include" OFF)
 set(corvalith_pch_headers
   <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring> <deque>
