@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "store/pack/pack_reader.hpp"
 
@@ -41,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto opened = open_pack(input);
   if (opened) {
     std::filesystem::create_directories(out);
-    auto ids = extract_pack_media(opened->archive, out);
+    // Every id asked for, so that every media entry is copied.
+    std::set<std::string, std::less<>> wanted;
+    for (std::uint64_t i = 0; i < opened->archive.entry_count(); ++i) {
+      if (auto info = opened->archive.entry(i); info && info->name.starts_with("media/")) wanted.insert(info->name.substr(6));
+    }
+    auto ids = extract_pack_media(opened->archive, out, wanted);
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
       if (e.path() == input || e.path() == out) continue;
       if (e.path().parent_path() != out || !is_safe_media_id(e.path().filename().string())) {

@@ -31,14 +31,17 @@ StoreResult<std::vector<core::Goal>> load_goals(Database& db) {
   });
 }
 
-StoreStatus upsert_goal(Database& db, const core::Goal& goal) {
+std::optional<std::string> goal_problem(const core::Goal& goal) {
   if (base::trim(goal.title).empty() || base::count_chars(goal.title) > kMaxGoalTitleChars) {
-    return std::unexpected(StoreError::invalid("a goal needs a title of up to 80 characters"));
+    return "a goal needs a title of up to 80 characters";
   }
-  if (goal.target < 1) return std::unexpected(StoreError::invalid("the target must be more than zero"));
-  if (goal.kind == core::GoalKind::Tips && !goal.currency) {
-    return std::unexpected(StoreError::invalid("a tips goal needs a currency"));
-  }
+  if (goal.target < 1) return "the target must be more than zero";
+  if (goal.kind == core::GoalKind::Tips && !goal.currency) return "a tips goal needs a currency";
+  return std::nullopt;
+}
+
+StoreStatus upsert_goal(Database& db, const core::Goal& goal) {
+  if (auto problem = goal_problem(goal)) return std::unexpected(StoreError::invalid(std::move(*problem)));
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
     STORE_TRY(auto stored_text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal.id}, col0_text));
     core::Goal to_store = goal;

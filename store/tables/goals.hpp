@@ -16,6 +16,9 @@ namespace corvalith::store {
 
 inline constexpr std::size_t kMaxGoalTitleChars = 80;
 
+// Why the goal can't be stored (its title, target or currency), or nothing.
+std::optional<std::string> goal_problem(const core::Goal& goal);
+
 StoreResult<std::vector<core::Goal>> load_goals(Database& db);
 // Saves the goal, keeping the stored progress.
 StoreStatus upsert_goal(Database& db, const core::Goal& goal);
