@@ -87,6 +87,10 @@ struct StartReport {
   std::vector<DamagedSetting> damaged_settings;
   std::optional<std::string> restore_refused;  // why a staged backup was not restored
   std::optional<std::string> restored_backup;  // the id of the backup restored
+  std::vector<store::DamagedRow> damaged_rows;  // saved records left out of this run
+  // The newest backup, when the database file was found empty (zero bytes)
+  // and the run started from an empty store.
+  std::optional<std::string> empty_database_backup;
 };
 
 struct Engine {

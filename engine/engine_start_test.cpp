@@ -115,6 +115,9 @@ TEST_F(EngineStart, DamagedSettingsDocumentUsesItsDefaultsUntilSaved) {
   ASSERT_EQ(report.damaged_settings.size(), 2u);
   EXPECT_EQ(report.damaged_settings[0].key, "engine");
   EXPECT_EQ(report.damaged_settings[1].key, "filter");
+  // A read that fails says so, not "couldn't save".
+  EXPECT_TRUE(report.damaged_settings[1].error.starts_with("stored data is damaged (the filter settings): "))
+      << report.damaged_settings[1].error;
   EXPECT_TRUE(log.contains("key=engine"));
   EXPECT_EQ(raw(engine, "engine"), R"({"theme":5})");  // kept until the user saves
 
@@ -266,6 +269,69 @@ TEST_F(EngineStart, SoundStagedBackupIsRestored) {
   ASSERT_TRUE(engine);
   EXPECT_EQ(app_settings(*engine).keep_chat_days, 11u);
   EXPECT_EQ(start_report(*engine).restored_backup, id);
+}
+
+// A row that doesn't read no longer stops every start: it is left out of
+// the run, listed in the start report and told to the page.
+TEST_F(EngineStart, ADamagedRowIsLeftOutAndToldToThePage) {
+  {
+    auto db = store::migrate_database(dir_.path());
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->with_write_transaction([](store::Connection& c) {
+      return c.execute_batch("INSERT INTO alert_rules(id, position, rule, updated_at) VALUES ('tip', 0, '{1:2}', 1);"
+                             "INSERT INTO settings(key, value, updated_at) VALUES ('panic', X'00', 1);");
+    }));
+  }
+  base::testing::LogCapture log;
+  auto engine = must_start();
+  ASSERT_TRUE(engine);
+  const auto report = start_report(*engine);
+  ASSERT_EQ(report.damaged_rows.size(), 1u);
+  EXPECT_EQ(report.damaged_rows[0].id, "tip");
+  ASSERT_EQ(report.damaged_settings.size(), 1u);
+  EXPECT_EQ(report.damaged_settings[0].key, "panic");
+  EXPECT_TRUE(log.contains("a saved row couldn't be read; it is left out until it is saved again table=alert_rules id=tip"));
+  const auto notices = start_report_notices(report);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[1].message, "A saved alert rule couldn't be read, so it is left out.");
+  EXPECT_EQ(notices[1].key, "rows:alert_rules:tip");
+  EXPECT_EQ(notices[1].detail, report.damaged_rows[0].error);
+}
+
+// SQLite opens a file of zero bytes as a new, empty store; the user's data
+// is then only in the backups, and the start says so.
+TEST_F(EngineStart, AnEmptyDatabaseFileNamesTheNewestBackup) {
+  std::string newest;
+  {
+    auto db = store::migrate_database(dir_.path());
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->backup_database("manual"));
+    newest = store::list_backups(dir_.path())->front().id;
+  }
+  for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(dir_.path() / (std::string("corvalith.db") + suffix));
+  std::filesystem::resize_file(dir_.path() / "corvalith.db", 0);
+  auto engine = must_start();
+  ASSERT_TRUE(engine);
+  const auto report = start_report(*engine);
+  EXPECT_EQ(report.empty_database_backup, newest);
+  const auto notices = start_report_notices(report);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].message, "The database file was empty, so Corvalith started with no data.");
+  EXPECT_EQ(notices[0].detail, "Your newest backup is " + newest +
+                                   ". Restore it from the backups list to get your data back.");
+  engine_shutdown(*engine);
+
+  // Without a backup there is nothing to point at; and a store in use is no empty file.
+  store::testing::TempFolder bare;
+  std::ofstream(bare.path() / "corvalith.db").flush();
+  auto fresh = async::block_on(runtime_.executor(),
+                               engine_start(EnvConfig{}, bare.path(), std::make_shared<store::MemorySecrets>()));
+  ASSERT_TRUE(fresh && *fresh);
+  EXPECT_FALSE(start_report(***fresh).empty_database_backup);
+  engine_shutdown(***fresh);
+  auto again = must_start();
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(start_report(*again).empty_database_backup);
 }
 
 TEST_F(EngineStart, PushAfterShutdownIsRefused) {

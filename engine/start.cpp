@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "base/async/blocking.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
@@ -32,22 +34,50 @@ void keep_task(Engine& engine, async::AbortHandle handle) {
   engine.background_tasks.push_back(std::move(handle));
 }
 
+std::string damaged_row_message(std::string_view table) {
+  if (table == "alert_rules") return "A saved alert rule couldn't be read, so it is left out.";
+  if (table == "commands") return "A saved chat command couldn't be read, so it is left out.";
+  if (table == "timers") return "A saved timer couldn't be read, so it is left out.";
+  if (table == "goals") return "A saved goal couldn't be read, so it is left out.";
+  return "A saved setting couldn't be read, so its defaults are in use.";
+}
+
 void tell_the_page(Engine& engine, const StartReport& report) {
-  for (const auto& damaged : report.damaged_settings) {
-    publish_notice(engine, Notice{.message = "A saved setting couldn't be read, so its defaults are in use.",
-                                  .key = "settings:" + damaged.key,
-                                  .detail = damaged.error,
-                                  .level = NoticeLevel::Warn});
-  }
-  if (report.restore_refused) {
-    publish_notice(engine, Notice{.message = "The chosen backup wasn't restored; your current data is kept.",
-                                  .key = "backup:restore",
-                                  .detail = report.restore_refused,
-                                  .level = NoticeLevel::Warn});
-  }
+  for (auto& notice : start_report_notices(report)) publish_notice(engine, std::move(notice));
 }
 
 }  // namespace
+
+std::vector<Notice> start_report_notices(const StartReport& report) {
+  std::vector<Notice> out;
+  for (const auto& damaged : report.damaged_settings) {
+    out.push_back(Notice{.message = "A saved setting couldn't be read, so its defaults are in use.",
+                         .key = "settings:" + damaged.key,
+                         .detail = damaged.error,
+                         .level = NoticeLevel::Warn});
+  }
+  for (const auto& row : report.damaged_rows) {
+    out.push_back(Notice{.message = damaged_row_message(row.table),
+                         .key = "rows:" + row.table + ":" + row.id,
+                         .detail = row.error,
+                         .level = NoticeLevel::Warn});
+  }
+  if (report.empty_database_backup) {
+    out.push_back(Notice{.message = "The database file was empty, so Corvalith started with no data.",
+                         .key = "backup:empty-database",
+                         .detail = fmt::format("Your newest backup is {}. Restore it from the backups list to get your "
+                                               "data back.",
+                                               *report.empty_database_backup),
+                         .level = NoticeLevel::Warn});
+  }
+  if (report.restore_refused) {
+    out.push_back(Notice{.message = "The chosen backup wasn't restored; your current data is kept.",
+                         .key = "backup:restore",
+                         .detail = report.restore_refused,
+                         .level = NoticeLevel::Warn});
+  }
+  return out;
+}
 
 void apply_studio_settings(Engine& engine, LoadedStudioSettings loaded) {
   StudioTools& s = engine.studio;
@@ -91,7 +121,8 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   {
     std::lock_guard lock(engine->report_mutex);
     engine->start_report = StartReport{std::move(loaded.damaged), std::move(store.restore_refused),
-                                       std::move(store.restored_backup)};
+                                       std::move(store.restored_backup), std::move(loaded.damaged_rows),
+                                       std::move(store.empty_database_backup)};
   }
   tell_the_page(*engine, start_report(*engine));
 

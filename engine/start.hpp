@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
@@ -16,6 +17,9 @@ namespace corvalith::engine {
 
 async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem::path data_folder,
                                                   std::shared_ptr<store::SecretStore> secrets);
+
+// The notices that tell the page what the start had to work around.
+std::vector<Notice> start_report_notices(const StartReport& report);
 
 // Puts each loaded Studio tool document in place under its own lock; a document
 // that failed keeps the engine's value and is logged with its name.

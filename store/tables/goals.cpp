@@ -12,7 +12,7 @@ namespace {
 
 StoreResult<core::Goal> goal_text(const std::string& text) {
   auto g = json::from_text<core::Goal>(text);
-  if (!g) return std::unexpected(StoreError::encode(json::to_text(g.error())));
+  if (!g) return std::unexpected(StoreError::damaged("a saved goal", json::to_text(g.error())));
   return std::move(*g);
 }
 
@@ -28,6 +28,12 @@ StoreResult<std::vector<core::Goal>> load_goals(Database& db) {
   return db.with_reader_connection([](Connection& c) {
     return query_rows(c, "SELECT goal FROM goals ORDER BY rowid", {},
                       [](const Row& r) { return read_json_column<core::Goal>(r, 0); });
+  });
+}
+
+StoreResult<ReadableRows<core::Goal>> load_readable_goals(Database& db) {
+  return db.with_reader_connection([](Connection& c) {
+    return query_readable_rows<core::Goal>(c, "goals", "SELECT rowid, id, goal FROM goals ORDER BY rowid");
   });
 }
 

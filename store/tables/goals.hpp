@@ -11,6 +11,7 @@
 #include "core/labels/goals.hpp"
 #include "core/model/platform.hpp"
 #include "store/db/database.hpp"
+#include "store/tables/readable_rows.hpp"
 
 namespace corvalith::store {
 
@@ -20,6 +21,8 @@ inline constexpr std::size_t kMaxGoalTitleChars = 80;
 std::optional<std::string> goal_problem(const core::Goal& goal);
 
 StoreResult<std::vector<core::Goal>> load_goals(Database& db);
+// The same for the start: a row that can't be read is set aside and listed.
+StoreResult<ReadableRows<core::Goal>> load_readable_goals(Database& db);
 // Saves the goal, keeping the stored progress.
 StoreStatus upsert_goal(Database& db, const core::Goal& goal);
 StoreStatus delete_goal(Database& db, std::string_view id);
