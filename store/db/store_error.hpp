@@ -30,7 +30,7 @@ struct StoreError {
   struct Changed { std::string what; };
   struct Damaged { std::string what; std::string detail; };
   struct Database { SqliteError error; };
-  struct Encode { std::string message; };  // the JSON reader's or writer's text
+  struct Encode { std::string message; };  // the JSON writer's text; a read that fails is Damaged
   struct File { std::error_code error; };
   struct Pack { std::string text; };       // the pack error's own text
 
