@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 
 #include <fmt/format.h>
 
@@ -85,15 +84,15 @@ bool is_ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The key of one token: lower case, look-alikes folded, letters and digits only.
-std::string raw_key(std::string_view token) {
+// The key of one token: lower case, look-alikes folded, letters and digits
+// only, appended to `out`.
+void append_raw_key(std::string& out, std::string_view token) {
   if (is_ascii(token)) {
-    std::string key;
     for (char ch : token) {
       const char32_t c = fold_lookalike(static_cast<char32_t>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch));
-      if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9')) key.push_back(static_cast<char>(c));
+      if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9')) out.push_back(static_cast<char>(c));
     }
-    return key;
+    return;
   }
   std::string lowered;
   for (char32_t c : base::Utf8Chars(token)) {
@@ -103,28 +102,45 @@ std::string raw_key(std::string_view token) {
       append_lower_char(lowered, c);
     }
   }
-  std::string key;
   for (char32_t c : base::Utf8Chars(lowered)) {
     const char32_t f = fold_lookalike(c);
-    if (base::is_alphanumeric(f)) base::append_utf8(key, f);
+    if (base::is_alphanumeric(f)) base::append_utf8(out, f);
   }
-  return key;
 }
 
-// The squeezes of the term lists, with ASCII keys (nearly all of them)
-// done here without decoding.
+// A text of the lookups: a byte range of one buffer, so that building
+// hundreds of them allocates nothing.
+struct Piece {
+  std::uint32_t at = 0;
+  std::uint32_t size = 0;
+  std::uint32_t chars = 0;
+  bool ascii = true;
+};
+
+std::string_view view(const std::string& bytes, const Piece& p) { return std::string_view(bytes).substr(p.at, p.size); }
+
+// The squeezes of the term lists appended to `out`, with ASCII (nearly all
+// keys) done here without decoding. `s` must not lie in `out`.
 template <bool kKeepDouble>
-std::string squeeze_key(std::string_view s) {
-  if (!is_ascii(s)) return kKeepDouble ? squeeze_repeats_keep_double(s) : squeeze_repeats(s);
-  std::string out;
-  out.reserve(s.size());
+Piece append_squeezed(std::string& out, std::string_view s, bool ascii) {
+  Piece p;
+  p.at = static_cast<std::uint32_t>(out.size());
+  p.ascii = ascii;
+  if (!ascii) {
+    out += kKeepDouble ? squeeze_repeats_keep_double(s) : squeeze_repeats(s);
+    p.size = static_cast<std::uint32_t>(out.size() - p.at);
+    p.chars = static_cast<std::uint32_t>(base::count_chars(view(out, p)));
+    return p;
+  }
   std::size_t run = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     run = (i > 0 && s[i] == s[i - 1]) ? run + 1 : 1;
     const std::size_t keep = kKeepDouble && (s[i] == 'g' || s[i] == 'o') ? 2 : 1;
     if (run <= keep) out.push_back(s[i]);
   }
-  return out;
+  p.size = static_cast<std::uint32_t>(out.size() - p.at);
+  p.chars = p.size;
+  return p;
 }
 
 // Which lists a text is looked up in.
@@ -136,41 +152,43 @@ enum : std::uint8_t { kStrictWhole = 1, kStrictFragment = 2, kLooseWhole = 4, kL
 class Probes {
  public:
   Probes() {
+    bytes.reserve(1024);
     probes_.reserve(256);
     slots_.assign(512, kEmpty);
   }
 
-  // Stable storage: texts and the views into them live as long as this.
-  std::string_view keep(std::string s) { return store_.emplace_back(std::move(s)); }
+  // The keys and joined words, back to back; every probe is a range of it.
+  std::string bytes;
 
-  void add(std::string_view text, std::size_t chars, std::uint8_t lists, std::uint64_t lengths) {
+  void add(std::uint32_t at, std::uint32_t size, std::size_t chars, std::uint8_t lists, std::uint64_t lengths) {
     if (chars < 64 && !(lengths >> chars & 1)) return;
     // Open addressing over a small table; it grows when half full.
     if ((probes_.size() + 1) * 2 > slots_.size()) grow();
-    std::size_t i = hash(text) & (slots_.size() - 1);
+    const char* text = bytes.data() + at;
+    std::size_t i = hash(text, size) & (slots_.size() - 1);
     while (slots_[i] != kEmpty) {
-      auto& p = probes_[slots_[i]];
-      if (p.first == text) {
-        p.second |= lists;
+      Probe& p = probes_[slots_[i]];
+      if (p.size == size && std::memcmp(bytes.data() + p.at, text, size) == 0) {
+        p.lists |= lists;
         return;
       }
       i = (i + 1) & (slots_.size() - 1);
     }
     slots_[i] = static_cast<std::uint32_t>(probes_.size());
-    probes_.emplace_back(text, lists);
+    probes_.push_back({at, size, lists});
   }
 
   bool any_listed(const BlockedTermPair& strict, const BlockedTermPair& loose) const {
     std::vector<std::string_view> texts;
     texts.reserve(probes_.size());
-    for (const auto& p : probes_) texts.push_back(p.first);
+    for (const Probe& p : probes_) texts.push_back(std::string_view(bytes).substr(p.at, p.size));
     std::vector<TermDigest> digests(texts.size());
     sha256_128_many(texts, digests);
     const Lookup lists[4] = {Lookup(strict.whole_words), Lookup(strict.fragments), Lookup(loose.whole_words),
                              Lookup(loose.fragments)};
     for (std::size_t i = 0; i < texts.size(); ++i) {
       for (int l = 0; l < 4; ++l) {
-        if ((probes_[i].second >> l & 1) && lists[l].has(digests[i])) return true;
+        if ((probes_[i].lists >> l & 1) && lists[l].has(digests[i])) return true;
       }
     }
     return false;
@@ -178,6 +196,12 @@ class Probes {
 
  private:
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+
+  struct Probe {
+    std::uint32_t at;
+    std::uint32_t size;
+    std::uint8_t lists;
+  };
 
   // A digest list with a bitmap of the first bytes its digests start with,
   // so that nearly every text is turned away by one bit test.
@@ -200,38 +224,44 @@ class Probes {
     std::uint64_t first[4] = {};
   };
 
-  static std::size_t hash(std::string_view s) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+  // Probes are short: the first and last eight bytes (overlapping when
+  // shorter) and the length tell nearly all of them apart.
+  static std::size_t hash(const char* s, std::size_t n) {
+    std::uint64_t a = 0, b = 0;
+    if (n >= 8) {
+      std::memcpy(&a, s, 8);
+      std::memcpy(&b, s + n - 8, 8);
+      for (std::size_t i = 8; i + 8 < n; i += 8) {
+        std::uint64_t m;
+        std::memcpy(&m, s + i, 8);
+        a = (a ^ m) * 0x9e3779b97f4a7c15ull;
+      }
+    } else if (n >= 4) {
+      std::uint32_t x, y;
+      std::memcpy(&x, s, 4);
+      std::memcpy(&y, s + n - 4, 4);
+      a = x;
+      b = y;
+    } else if (n > 0) {
+      a = static_cast<unsigned char>(s[0]) | static_cast<unsigned>(static_cast<unsigned char>(s[n / 2])) << 8 |
+          static_cast<unsigned>(static_cast<unsigned char>(s[n - 1])) << 16;
+    }
+    std::uint64_t h = (a * 0x9e3779b97f4a7c15ull) ^ ((b + n) * 0xc2b2ae3d27d4eb4full);
+    return static_cast<std::size_t>(h ^ (h >> 29) ^ (h >> 47));
   }
 
   void grow() {
     slots_.assign(slots_.size() * 2, kEmpty);
     for (std::uint32_t k = 0; k < probes_.size(); ++k) {
-      std::size_t i = hash(probes_[k].first) & (slots_.size() - 1);
+      std::size_t i = hash(bytes.data() + probes_[k].at, probes_[k].size) & (slots_.size() - 1);
       while (slots_[i] != kEmpty) i = (i + 1) & (slots_.size() - 1);
       slots_[i] = k;
     }
   }
 
-  std::deque<std::string> store_;
-  std::vector<std::pair<std::string_view, std::uint8_t>> probes_;
+  std::vector<Probe> probes_;
   std::vector<std::uint32_t> slots_;
 };
-
-// Byte offsets of the character boundaries of `s`, its end included.
-std::vector<std::size_t> boundaries(std::string_view s) {
-  std::vector<std::size_t> out;
-  if (is_ascii(s)) {
-    out.resize(s.size() + 1);
-    for (std::size_t i = 0; i <= s.size(); ++i) out[i] = i;
-    return out;
-  }
-  for (auto it = base::Utf8Chars(s).begin(), end = base::Utf8Chars(s).end(); it != end; ++it) out.push_back(it.offset());
-  out.push_back(s.size());
-  return out;
-}
 
 struct PassLists {
   const BlockedTermPair& pair;
@@ -243,69 +273,105 @@ struct PassLists {
 
 // A key as a word: whole, less a plural "s" (more than 3 characters left),
 // and every window of 5 to the longest fragment characters.
-void probe_key(Probes& p, std::string_view key, const PassLists& l) {
-  const std::vector<std::size_t> at = boundaries(key);
-  const std::size_t chars = at.size() - 1;
-  p.add(key, chars, l.whole, l.pair.whole_lengths);
-  if (key.ends_with('s') && chars - 1 > 3) p.add(key.substr(0, key.size() - 1), chars - 1, l.whole, l.pair.whole_lengths);
+void probe_key(Probes& p, const Piece& key, const PassLists& l, std::vector<std::uint32_t>& at) {
+  const std::size_t chars = key.chars;
+  p.add(key.at, key.size, chars, l.whole, l.pair.whole_lengths);
+  if (p.bytes[key.at + key.size - 1] == 's' && chars - 1 > 3) {
+    p.add(key.at, key.size - 1, chars - 1, l.whole, l.pair.whole_lengths);
+  }
   if (chars <= 4) return;
-  for (std::size_t len = 5; len <= std::min(chars, l.pair.max_fragment_chars); ++len) {
+  const std::size_t longest = std::min(chars, l.pair.max_fragment_chars);
+  if (longest < 5) return;
+  // Byte offsets of the character boundaries, the end included.
+  at.clear();
+  if (key.ascii) {
+    for (std::uint32_t i = 0; i <= key.size; ++i) at.push_back(key.at + i);
+  } else {
+    const std::string_view s = view(p.bytes, key);
+    for (auto it = base::Utf8Chars(s).begin(), end = base::Utf8Chars(s).end(); it != end; ++it) {
+      at.push_back(key.at + static_cast<std::uint32_t>(it.offset()));
+    }
+    at.push_back(key.at + key.size);
+  }
+  for (std::size_t len = 5; len <= longest; ++len) {
     if (len < 64 && !(l.pair.fragment_lengths >> len & 1)) continue;
     for (std::size_t start = 0; start + len <= chars; ++start) {
-      p.add(key.substr(at[start], at[start + len] - at[start]), len, l.fragment, l.pair.fragment_lengths);
+      p.add(at[start], at[start + len] - at[start], len, l.fragment, l.pair.fragment_lengths);
     }
   }
 }
 
 // A window of 2 to 4 keys, within the window bounds: a whole word or its
 // plural, a fragment or its plural.
-void probe_window(Probes& p, std::string_view w, const PassLists& l) {
-  const std::size_t c = base::count_chars(w);
-  const bool plural = w.ends_with('s');
-  const std::string_view stem = w.substr(0, w.size() - (plural ? 1 : 0));
+void probe_window(Probes& p, const Piece& w, const PassLists& l) {
+  const std::size_t c = w.chars;
+  const bool plural = w.size > 0 && p.bytes[w.at + w.size - 1] == 's';
+  const std::uint32_t stem = w.size - (plural ? 1 : 0);
   if (c >= 4 && c <= l.window_whole_max) {
-    p.add(w, c, l.whole, l.pair.whole_lengths);
-    if (plural && c - 1 >= 4) p.add(stem, c - 1, l.whole, l.pair.whole_lengths);
+    p.add(w.at, w.size, c, l.whole, l.pair.whole_lengths);
+    if (plural && c - 1 >= 4) p.add(w.at, stem, c - 1, l.whole, l.pair.whole_lengths);
   }
   if (c >= 5 && c <= l.window_fragment_max) {
-    p.add(w, c, l.fragment, l.pair.fragment_lengths);
-    if (plural && c - 1 >= 5) p.add(stem, c - 1, l.fragment, l.pair.fragment_lengths);
+    p.add(w.at, w.size, c, l.fragment, l.pair.fragment_lengths);
+    if (plural && c - 1 >= 5) p.add(w.at, stem, c - 1, l.fragment, l.pair.fragment_lengths);
   }
 }
 
-template <class Squeeze>
-void probe_pass(Probes& p, const std::vector<std::string>& raw_keys, const PassLists& l, Squeeze squeeze) {
-  std::vector<std::string_view> keys;
-  for (const auto& k : raw_keys) {
-    std::string s = squeeze(k);
-    if (!s.empty()) keys.push_back(p.keep(std::move(s)));
-  }
-  for (std::string_view k : keys) probe_key(p, k, l);
+// Scratch of the passes, kept between them.
+struct PassBuffers {
+  std::vector<Piece> keys;
+  std::vector<Piece> merged;
+  std::vector<std::uint32_t> at;
+  std::string joined;
+};
+
+template <bool kKeepDouble>
+void probe_pass(Probes& p, const std::string& raw, const std::vector<Piece>& raw_keys, const PassLists& l,
+                PassBuffers& b) {
+  b.keys.clear();
+  for (const Piece& k : raw_keys) b.keys.push_back(append_squeezed<kKeepDouble>(p.bytes, view(raw, k), k.ascii));
+  for (const Piece& k : b.keys) probe_key(p, k, l, b.at);
   // Letters typed apart ("b a d") are one word; a lone letter stays itself
   // and was probed above.
-  std::vector<std::string_view> merged;
-  for (std::size_t i = 0; i < keys.size();) {
-    if (base::count_chars(keys[i]) != 1) {
-      merged.push_back(keys[i++]);
+  b.merged.clear();
+  for (std::size_t i = 0; i < b.keys.size();) {
+    if (b.keys[i].chars != 1) {
+      b.merged.push_back(b.keys[i++]);
       continue;
     }
     const std::size_t first = i;
-    std::string run;
-    while (i < keys.size() && base::count_chars(keys[i]) == 1) run += keys[i++];
+    bool ascii = true;
+    b.joined.clear();
+    while (i < b.keys.size() && b.keys[i].chars == 1) {
+      b.joined += view(p.bytes, b.keys[i]);
+      ascii = ascii && b.keys[i].ascii;
+      ++i;
+    }
     if (i - first == 1) {
-      merged.push_back(keys[first]);
+      b.merged.push_back(b.keys[first]);
       continue;
     }
-    const std::string_view m = p.keep(squeeze(run));
-    probe_key(p, m, l);
-    merged.push_back(m);
+    const Piece m = append_squeezed<kKeepDouble>(p.bytes, b.joined, ascii);
+    probe_key(p, m, l, b.at);
+    b.merged.push_back(m);
   }
-  // A word split over two to four words.
+  // A word split over two to four words. Joining squeezed words and
+  // squeezing again takes at most one character per seam (two where "g" or
+  // "o" may stay doubled), so longer joins are skipped unbuilt.
+  const std::size_t seam = kKeepDouble ? 2 : 1;
+  const std::size_t longest = std::max(l.window_whole_max, l.window_fragment_max);
   for (std::size_t n = 2; n <= 4; ++n) {
-    for (std::size_t i = 0; i + n <= merged.size(); ++i) {
-      std::string joined;
-      for (std::size_t j = i; j < i + n; ++j) joined += merged[j];
-      probe_window(p, p.keep(squeeze(joined)), l);
+    for (std::size_t i = 0; i + n <= b.merged.size(); ++i) {
+      std::size_t chars = 0;
+      bool ascii = true;
+      for (std::size_t j = i; j < i + n; ++j) {
+        chars += b.merged[j].chars;
+        ascii = ascii && b.merged[j].ascii;
+      }
+      if (chars < 4 || chars > longest + seam * (n - 1)) continue;
+      b.joined.clear();
+      for (std::size_t j = i; j < i + n; ++j) b.joined += view(p.bytes, b.merged[j]);
+      probe_window(p, append_squeezed<kKeepDouble>(p.bytes, b.joined, ascii), l);
     }
   }
 }
@@ -416,17 +482,24 @@ bool contains_blocked_content(std::string_view text) {
 
 bool contains_blocked_content(std::string_view text, const BlockedTermPair& strict, const BlockedTermPair& loose) {
   const std::string cleaned = clean_text(text);
-  std::vector<std::string> keys;
+  std::string raw;
+  raw.reserve(cleaned.size());
+  std::vector<Piece> keys;
   for (std::string_view token : base::split_white_space(cleaned)) {
-    std::string k = raw_key(token);
-    if (!k.empty()) keys.push_back(std::move(k));
+    Piece k;
+    k.at = static_cast<std::uint32_t>(raw.size());
+    append_raw_key(raw, token);
+    k.size = static_cast<std::uint32_t>(raw.size() - k.at);
+    if (k.size == 0) continue;
+    k.ascii = is_ascii(view(raw, k));
+    k.chars = static_cast<std::uint32_t>(k.ascii ? k.size : base::count_chars(view(raw, k)));
+    keys.push_back(k);
   }
   if (keys.empty()) return false;
   Probes probes;
-  probe_pass(probes, keys, PassLists{strict, kStrictWhole, kStrictFragment, 14, 13},
-             [](std::string_view s) { return squeeze_key<false>(s); });
-  probe_pass(probes, keys, PassLists{loose, kLooseWhole, kLooseFragment, 10, 9},
-             [](std::string_view s) { return squeeze_key<true>(s); });
+  PassBuffers buffers;
+  probe_pass<false>(probes, raw, keys, PassLists{strict, kStrictWhole, kStrictFragment, 14, 13}, buffers);
+  probe_pass<true>(probes, raw, keys, PassLists{loose, kLooseWhole, kLooseFragment, 10, 9}, buffers);
   return probes.any_listed(strict, loose);
 }
 

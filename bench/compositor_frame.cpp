@@ -1,0 +1,161 @@
+// The compositor at 1080p on this machine's card (lavapipe when there is none):
+// compose + NV12 conversion + read-back of 1, 4 and 8 items and of a blur chain,
+// median and 99th percentile, the pipeline warm-up at start, and OBS Studio's
+// render time on the same scenes through tools/obs-baseline in the same run.
+//
+//   bench_compositor_frame            # ours, then OBS (grid4, grid8)
+//   CORVALITH_BENCH_NO_OBS=1 bench_compositor_frame
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ziroraraz/gpu/compositor.hpp"
+
+namespace {
+
+using namespace corvalith::ziroraraz;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kW = 1920, kH = 1080;
+constexpr int kFrames = 120;
+constexpr int kWarmupFrames = 10;
+
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+RgbaPicture pattern(std::uint32_t w, std::uint32_t h, int seed) {
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t{w} * h * 4);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      auto* p = bytes->data() + (std::size_t{y} * w + x) * 4;
+      p[0] = static_cast<std::uint8_t>((x * (seed + 1)) & 0xFF);
+      p[1] = static_cast<std::uint8_t>(((x / 32 + y / 32) % 2) * 200);
+      p[2] = static_cast<std::uint8_t>((y * (seed + 2)) & 0xFF);
+      p[3] = 255;
+    }
+  return RgbaPicture{bytes, w, h};
+}
+
+DrawItem texture_item(std::uint64_t key, std::uint32_t w, std::uint32_t h, float x, float y, float scale) {
+  DrawItem item;
+  item.content = Texture{key, w, h, false};
+  item.placement.pos_x = x;
+  item.placement.pos_y = y;
+  item.placement.scale_x = item.placement.scale_y = scale;
+  if (scale != 1) item.scale_filter = ScaleFilter::Bilinear;
+  return item;
+}
+
+struct Figures {
+  double median = 0, p99 = 0;
+};
+
+Figures run_scene(Compositor& c, const std::vector<DrawItem>& items) {
+  std::vector<double> times;
+  for (int i = 0; i < kWarmupFrames + kFrames; ++i) {
+    const auto t = Clock::now();
+    auto pending = compose_canvas_frame(c, CanvasRequest{items, kW, kH});
+    if (!pending) {
+      std::fprintf(stderr, "compose failed: %s\n", engine_error_text(pending.error()).c_str());
+      std::exit(1);
+    }
+    auto frame = map_and_wait_readback(c, std::move(*pending));
+    if (!frame) {
+      std::fprintf(stderr, "read-back failed: %s\n", engine_error_text(frame.error()).c_str());
+      std::exit(1);
+    }
+    if (i >= kWarmupFrames) times.push_back(ms_since(t));
+  }
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)]};
+}
+
+// OBS Studio's median render time for a scene, through the harness beside the repository.
+std::optional<double> obs_render_ms(const std::string& scene) {
+  const char* root = std::getenv("CORVALITH_SOURCE_DIR");
+  std::string harness = std::string(root ? root : ".") + "/../shared/tools/obs-baseline/run";
+  if (!std::getenv("CORVALITH_SOURCE_DIR")) harness = "/work/shared/tools/obs-baseline/run";
+  const std::string cmd = harness + " --scene " + scene + " --seconds 10 2>/dev/null";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string out;
+  std::array<char, 4096> buf{};
+  while (fgets(buf.data(), buf.size(), pipe) != nullptr) out += buf.data();
+  pclose(pipe);
+  const auto at = out.find("\"render_ms_median\": ");
+  if (at == std::string::npos) return std::nullopt;
+  return std::strtod(out.c_str() + at + 20, nullptr);
+}
+
+}  // namespace
+
+int main() {
+  const auto t0 = Clock::now();
+  auto made = create_compositor(CompositorOptions{.validation = false});
+  if (!made) {
+    std::fprintf(stderr, "%s\n", engine_error_text(made.error()).c_str());
+    return 1;
+  }
+  Compositor& c = **made;
+  const double start_ms = ms_since(t0);
+  const auto status = compositor_status(c);
+  std::printf("card: %s%s\n", status.card.c_str(), status.on_cpu ? " (drawn on the CPU)" : "");
+  std::printf("compositor start with every pipeline built: %.1f ms\n\n", start_ms);
+
+  // The OBS harness's scenes: a background, four 960x540 pictures in a 2x2 grid,
+  // grid8 adds four half-size copies.
+  (void)upload_picture(c, 1, pattern(kW, kH, 0));
+  for (int i = 0; i < 4; ++i) (void)upload_picture(c, 10 + static_cast<std::uint64_t>(i), pattern(960, 540, i + 1));
+  std::vector<DrawItem> one{texture_item(1, kW, kH, 0, 0, 1)};
+  std::vector<DrawItem> four{texture_item(1, kW, kH, 0, 0, 1)};
+  for (int i = 0; i < 4; ++i) {
+    four.push_back(texture_item(10 + static_cast<std::uint64_t>(i), 960, 540, 960.0F * (i % 2), 540.0F * (i / 2), 1));
+  }
+  std::vector<DrawItem> eight = four;
+  for (int i = 0; i < 4; ++i) {
+    eight.push_back(texture_item(10 + static_cast<std::uint64_t>(i), 960, 540, 960.0F * (i % 2) + 240,
+                                 540.0F * (i / 2) + 135, 0.5F));
+  }
+  std::vector<DrawItem> blur = four;
+  for (std::size_t i = 1; i < blur.size(); ++i) {
+    blur[i].effects = {corvalith::ziroraraz::effects::BlurArea{false, 24},
+                       corvalith::ziroraraz::effects::RoundedCorners{24}};
+  }
+
+  struct Row {
+    const char* name;
+    const std::vector<DrawItem>* items;
+    const char* obs_scene;
+  };
+  const Row rows[] = {{"1 item", &one, nullptr},
+                      {"4 items (grid4)", &four, "grid4"},
+                      {"8 items (grid8)", &eight, "grid8"},
+                      {"4 items + blur chain", &blur, nullptr}};
+  std::vector<Figures> figures;
+  std::printf("%-24s %12s %12s\n", "1080p compose+NV12+read-back", "median ms", "p99 ms");
+  for (const Row& r : rows) {
+    figures.push_back(run_scene(c, *r.items));
+    std::printf("%-24s %12.2f %12.2f\n", r.name, figures.back().median, figures.back().p99);
+  }
+  if (std::getenv("CORVALITH_BENCH_NO_OBS") == nullptr) {
+    std::printf("\n%-24s %12s %12s %s\n", "scene", "ours ms", "OBS ms", "ratio (OBS / ours)");
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      if (rows[i].obs_scene == nullptr) continue;
+      auto obs = obs_render_ms(rows[i].obs_scene);
+      if (!obs) {
+        std::printf("%-24s %12.2f %12s\n", rows[i].name, figures[i].median, "(no run)");
+        continue;
+      }
+      std::printf("%-24s %12.2f %12.2f %.2fx\n", rows[i].name, figures[i].median, *obs,
+                  *obs / figures[i].median);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,190 @@
+#include "ziroraraz/engine/engine_frame.hpp"
+
+#include <exception>
+
+#include "base/log.hpp"
+#include "ziroraraz/engine/draw_items.hpp"
+#include "ziroraraz/picture.hpp"
+
+namespace corvalith::ziroraraz {
+namespace {
+
+constexpr base::LogTarget kTarget{"ziroraraz::engine"};
+
+struct Gathered {
+  SourceId id;
+  SourcePicture picture;
+};
+
+std::string fault_text(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(std::move(e));
+  } catch (const std::exception& x) {
+    return x.what()[0] != '\0' ? std::string(x.what()) : std::string("a fault");
+  } catch (...) {
+    return "a fault";
+  }
+}
+
+void gather(EngineState& state, const std::set<SourceId>& needed, std::uint64_t now, std::vector<Gathered>& out) {
+  std::uint64_t faults = 0;
+  for (auto& [id, entry] : state.sources) {
+    if (entry.pending && needed.contains(id)) {
+      out.push_back({id, std::move(*entry.pending)});
+      entry.pending.reset();
+    }
+    if (!entry.feed) continue;
+    try {
+      entry.feed->set_needed(needed.contains(id));
+      if (auto p = entry.feed->take_picture(now)) {
+        if (needed.contains(id)) {
+          out.push_back({id, std::move(*p)});
+        } else {
+          entry.pending = std::move(*p);  // parked: no canvas draws it now
+        }
+      }
+    } catch (...) {
+      const auto why = fault_text(std::current_exception());
+      base::log_error(kTarget, "a source faulted: stopped source={} why={}", id, why);
+      entry.feed.reset();
+      entry.faulted = true;
+      ++faults;
+    }
+  }
+  state.faults_total += faults;
+}
+
+void upload(EngineState& state, EngineRenderer& renderer, std::vector<Gathered>& pictures) {
+  for (auto& g : pictures) {
+    auto it = state.sources.find(g.id);
+    if (it == state.sources.end()) continue;
+    auto& entry = it->second;
+    if (auto ok = renderer.upload(g.id, g.picture); ok) {
+      entry.on_card = true;
+      entry.picture_width = picture_width(g.picture);
+      entry.picture_height = picture_height(g.picture);
+      entry.uploads++;
+      entry.has_sent_frames = true;
+      entry.status_text.reset();
+    } else {
+      base::log_warn(kTarget, "a source's picture didn't reach the graphics card source={} error={}", g.id,
+                     engine_error_text(ok.error()));
+    }
+  }
+}
+
+EngineResult<std::unique_ptr<PendingCanvas>> compose(EngineShared& shared, const CanvasSpec& spec,
+                                                     std::uint64_t time) {
+  auto layout = layout_canvas(shared.state, spec.width, spec.height, spec.scene, time, spec.audience);
+  if (auto* single = std::get_if<SingleLayout>(&layout)) {
+    return shared.renderer->compose(single->items, spec.width, spec.height);
+  }
+  return shared.renderer->compose_transition(std::get<TransitionFrame>(layout));
+}
+
+void draw_taps(EngineShared& shared, std::uint64_t frame_time) {
+  auto& state = shared.state;
+  if (state.frame_taps.empty()) return;
+  auto job = std::make_unique<FrameJob>();
+  job->time_ns = frame_time;
+  for (const auto& tap : state.frame_taps) {
+    job->tap_ids.push_back(tap.id);
+    const auto divisor = tap.spec.rate_divisor;
+    if (divisor == 0 ? state.frame_counter != 0 : state.frame_counter % divisor != 0) continue;
+    std::size_t index = job->renderings.size();
+    for (std::size_t i = 0; i < job->renderings.size(); ++i) {
+      if (job->renderings[i].spec == tap.spec) index = i;
+    }
+    if (index == job->renderings.size()) {
+      Rendering r;
+      r.spec = tap.spec;
+      if (auto pending = compose(shared, tap.spec, frame_time)) {
+        r.pending = std::move(*pending);
+      } else {
+        r.failure = engine_error_text(pending.error());
+      }
+      job->renderings.push_back(std::move(r));
+    }
+    job->tap_rendering.emplace_back(tap.id, index);
+  }
+  if (!job->renderings.empty()) shared.frame_jobs.push_back(std::move(job));
+}
+
+void deliver(EngineShared& shared, FrameJob& job) {
+  std::vector<std::optional<Nv12Frame>> frames(job.renderings.size());
+  for (std::size_t i = 0; i < job.renderings.size(); ++i) {
+    auto& r = job.renderings[i];
+    if (!r.pending) continue;
+    auto frame = r.pending->wait();
+    if (frame) {
+      frames[i] = std::move(*frame);
+    } else {
+      r.failure = engine_error_text(frame.error());
+    }
+  }
+  for (const auto& [tap_id, index] : job.tap_rendering) {
+    const auto& rendering = job.renderings[index];
+    if (!frames[index]) {
+      base::log_warn(kTarget, "a frame tap's picture couldn't be made output={} error={}", tap_id, rendering.failure);
+      continue;
+    }
+    for (auto& tap : shared.state.frame_taps) {
+      if (tap.id != tap_id || !tap.consumer) continue;
+      try {
+        tap.consumer(*frames[index], job.time_ns);
+      } catch (...) {
+        base::log_error(kTarget, "a frame tap's consumer failed output={} why={}", tap_id,
+                        fault_text(std::current_exception()));
+      }
+    }
+  }
+}
+
+// Hands finished read-backs to the taps in order; waits for the card only when too
+// many frames are queued.
+void supervise(EngineShared& shared, bool drain) {
+  auto& jobs = shared.frame_jobs;
+  while (!jobs.empty()) {
+    auto& front = *jobs.front();
+    bool ready = drain || jobs.size() >= kMostQueuedFrameJobs;
+    if (!ready) {
+      ready = true;
+      for (const auto& r : front.renderings) {
+        if (r.pending && !r.pending->finished()) ready = false;
+      }
+    }
+    if (!ready) break;
+    deliver(shared, front);
+    jobs.erase(jobs.begin());
+  }
+}
+
+}  // namespace
+
+void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
+  std::lock_guard guard(shared.lock);
+  auto& state = shared.state;
+  state.frames_missed_total += timing.late_periods;
+  const auto needed = shown_sources(state);
+  const auto now = shared.clock->now_ns();
+  std::vector<Gathered> pictures;
+  gather(state, needed, now, pictures);
+  upload(state, *shared.renderer, pictures);
+  if (state.transition && timing.frame_time_ns >= state.transition->start_ns + state.transition->duration_ns) {
+    state.transition.reset();
+  }
+  draw_taps(shared, timing.frame_time_ns);
+  supervise(shared, false);
+
+  const auto end = shared.clock->now_ns();
+  state.last_frame_ms = static_cast<float>(static_cast<double>(elapsed_ns(timing.call_start_ns, end)) / 1e6);
+  state.max_frame_ms = std::max(state.max_frame_ms, state.last_frame_ms);
+  state.frame_counter++;
+  auto snapshot = status_snapshot(state);
+  std::lock_guard status(shared.status_lock);
+  shared.status_board = std::move(snapshot);
+}
+
+void drain_frame_jobs(EngineShared& shared) { supervise(shared, true); }
+
+}  // namespace corvalith::ziroraraz

@@ -1,0 +1,59 @@
+// What the engine's threads and operations share: the state behind its one lock,
+// the renderer, the stop flag, the status board the user interface reads when the
+// state is busy, and the services the engine was started with.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "ziroraraz/clock.hpp"
+#include "ziroraraz/engine/engine_renderer.hpp"
+#include "ziroraraz/engine/engine_state.hpp"
+#include "ziroraraz/engine/picture_feed.hpp"
+
+namespace corvalith::ziroraraz {
+
+// Opens what a device spec names (a screen, a window, a camera, sound), on a worker.
+using SourceOpener = std::function<EngineResult<std::shared_ptr<PictureFeed>>(const SourceSpec& spec,
+                                                                              const EngineParams& params)>;
+// Draws a picture file or a text into RGBA.
+using PictureMaker = std::function<EngineResult<RgbaPicture>(const SourceSpec& spec)>;
+
+// The parts of the engine that other subsystems provide. An empty one answers with
+// the engine error for a capability this engine does not have yet.
+struct EngineServices {
+  RendererFactory renderer;  // empty: the compositor
+  SourceOpener open_device;
+  PictureMaker decode_picture_file;
+  PictureMaker render_text;
+  EngineClock* clock = nullptr;  // empty: the system clock
+  bool start_watchdog = true;
+};
+
+struct FrameJob;
+
+struct EngineShared {
+  std::mutex lock;
+  EngineState state;
+  std::vector<std::unique_ptr<FrameJob>> frame_jobs;  // renderings waiting for the taps
+
+  std::shared_ptr<EngineRenderer> renderer;
+  EngineServices services;
+  EngineClock* clock = nullptr;
+  std::atomic<bool> stop_requested{false};
+
+  std::mutex status_lock;
+  StatusSnapshot status_board;
+
+  // The watchdog's done signal: set when its loop ends, waited on by the shutdown.
+  std::mutex watchdog_lock;
+  std::condition_variable watchdog_cv;
+  bool watchdog_done = false;
+  std::atomic<bool> watchdog_kick{false};
+  std::atomic<int> reopen_workers{0};
+};
+
+}  // namespace corvalith::ziroraraz

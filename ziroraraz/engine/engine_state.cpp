@@ -1,0 +1,69 @@
+#include "ziroraraz/engine/engine_state.hpp"
+
+namespace corvalith::ziroraraz {
+namespace {
+
+constexpr int kDeepestNesting = 8;
+
+void collect(const EngineState& state, const std::string& scene, int depth, std::set<SourceId>& out) {
+  const auto it = state.scenes.find(scene);
+  if (it == state.scenes.end()) return;
+  for (const auto& item : it->second) {
+    if (!item.visible) continue;
+    if (item.scene) {
+      if (depth < kDeepestNesting) collect(state, *item.scene, depth + 1, out);
+      continue;
+    }
+    out.insert(item.source_id);
+    for (const auto& e : item.effects) {
+      if (const auto* m = std::get_if<effects::MaskBlend>(&e)) out.insert(m->picture);
+      if (const auto* r = std::get_if<effects::RemoveBackground>(&e)) out.insert(r->person_mask);
+    }
+  }
+}
+
+}  // namespace
+
+std::set<SourceId> scene_source_ids(const EngineState& state, const std::string& scene) {
+  std::set<SourceId> out;
+  collect(state, scene, 0, out);
+  return out;
+}
+
+std::set<SourceId> shown_sources(const EngineState& state) {
+  std::set<SourceId> out;
+  auto add = [&](const std::optional<std::string>& scene) {
+    if (scene) out.merge(scene_source_ids(state, *scene));
+  };
+  add(state.on_air_scene);
+  add(state.top_layer_scene);
+  if (state.transition) add(state.transition->from);
+  for (const auto& tap : state.frame_taps) add(tap.spec.scene);
+  out.insert(state.everywhere_main_ids.begin(), state.everywhere_main_ids.end());
+  return out;
+}
+
+std::string source_state_text(const SourceEntry& entry) {
+  if (entry.faulted) return "stopped by a fault";
+  if (entry.status_text) return "waiting";
+  if (entry.error_text) return "failed: " + *entry.error_text;
+  if (!entry.on_card && !entry.pending && entry.feed) return "waiting";
+  return "running";
+}
+
+StatusSnapshot status_snapshot(const EngineState& state) {
+  StatusSnapshot s;
+  s.frame_counter = state.frame_counter;
+  s.frames_missed_total = state.frames_missed_total;
+  s.faults_total = state.faults_total;
+  s.last_frame_ms = state.last_frame_ms;
+  s.max_frame_ms = state.max_frame_ms;
+  for (const auto& [name, ids] : state.source_ids_by_name) {
+    const auto it = state.sources.find(ids.first);
+    if (it != state.sources.end()) s.source_states.emplace_back(name, source_state_text(it->second));
+  }
+  for (const auto& [name, failed] : state.failed_sources) s.source_states.emplace_back(name, "failed: " + failed.message);
+  return s;
+}
+
+}  // namespace corvalith::ziroraraz

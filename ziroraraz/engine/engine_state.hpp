@@ -1,0 +1,148 @@
+// The engine's state behind its one lock: sources by id, scenes by name, the scene
+// on air with a running transition or stinger, the frame taps and outputs, and the
+// frame's counters. The frame, the watchdog and every engine operation take the
+// lock, work, and release it before any wait.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ziroraraz/engine/canvas_spec.hpp"
+#include "ziroraraz/engine/engine_params.hpp"
+#include "ziroraraz/engine/picture_feed.hpp"
+#include "ziroraraz/engine/scene_item.hpp"
+#include "ziroraraz/gpu/compositor.hpp"
+#include "ziroraraz/gpu/transition.hpp"
+#include "ziroraraz/graph/source_spec.hpp"
+#include "ziroraraz/ids.hpp"
+
+namespace corvalith::ziroraraz {
+
+struct SourceEntry {
+  SourceKind kind = SourceKind::Color;
+  std::optional<SourceSpec> spec;      // kept for the device kinds, which the watchdog reopens
+  std::shared_ptr<PictureFeed> feed;   // none: the source gets no pictures from a feed
+  std::optional<SourcePicture> pending;  // waiting for the next upload
+  bool faulted = false;
+  bool on_card = false;  // a texture of the source is on the card
+  std::uint32_t picture_width = 0;
+  std::uint32_t picture_height = 0;
+  std::uint64_t uploads = 0;
+  std::optional<std::string> status_text;  // what the Studio shows while it waits
+  std::optional<std::string> error_text;   // why the last open failed
+
+  // The watchdog's record.
+  bool is_device = false;
+  std::uint64_t last_progress_at = 0;
+  std::uint64_t next_retry_at = 0;
+  std::uint64_t healthy_since = 0;
+  std::uint32_t reopen_tries = 0;
+  std::uint64_t last_frame_count = 0;
+  bool has_sent_frames = false;
+  bool reopen_in_flight = false;
+  std::uint64_t reopen_ticket = 0;
+};
+
+// A source that left the graph a moment ago, kept open for a graph that brings an
+// equal spec back; the watchdog drops it after 8 s.
+struct ParkedSource {
+  std::shared_ptr<PictureFeed> feed;
+  SourceSpec spec;
+  std::uint64_t parked_at = 0;
+};
+
+struct FailedSource {
+  SourceSpec spec;
+  SourceId id = 0;
+  std::string message;
+};
+
+struct GraphSignature {
+  std::vector<std::string> scene_names;
+  std::vector<std::string> group_names;
+  std::vector<std::string> everywhere_main;
+  std::vector<std::string> everywhere_vertical;
+  std::optional<std::string> top_layer_scene;
+  std::optional<std::string> program_scene;
+  friend bool operator==(const GraphSignature&, const GraphSignature&) = default;
+};
+
+struct RunningTransition {
+  std::string from;  // the scene being left
+  TransitionKind kind;
+  std::uint64_t start_ns = 0;
+  std::uint64_t duration_ns = 0;
+};
+
+// A frame tap's consumer: called on the frame thread, under the engine lock, with
+// each picture of the tap and its frame time. It must not call back into the engine.
+using FrameConsumer = std::function<void(const Nv12Frame& picture, std::uint64_t frame_time_ns)>;
+
+struct FrameTap {
+  OutputId id = 0;
+  CanvasSpec spec;
+  FrameConsumer consumer;
+};
+
+// What the user interface polls without waiting on the engine: rebuilt by every
+// frame and every change of the outputs.
+struct StatusSnapshot {
+  std::uint64_t frame_counter = 0;
+  std::uint64_t frames_missed_total = 0;
+  std::uint64_t faults_total = 0;
+  float last_frame_ms = 0;
+  float max_frame_ms = 0;
+  std::vector<std::pair<std::string, std::string>> source_states;  // name, state text
+};
+
+struct EngineState {
+  EngineParams params;
+  CanvasRate canvas;
+  VideoEncoderSettings video_settings;
+  AudioEncoderSettings sound_settings;
+
+  std::map<SourceId, SourceEntry> sources;
+  std::map<std::string, std::pair<SourceId, SourceSpec>> source_ids_by_name;
+  std::map<std::string, FailedSource> failed_sources;
+  std::vector<ParkedSource> parked_sources;
+
+  std::map<std::string, std::vector<SceneItem>> scenes;
+  std::optional<std::string> on_air_scene;
+  std::optional<std::string> top_layer_scene;
+  std::vector<std::string> group_names;
+  std::vector<std::string> held_scene_names;
+  std::optional<RunningTransition> transition;
+  std::optional<GraphSignature> graph_signature;
+  std::optional<std::uint64_t> last_graph_apply;
+  std::set<SourceId> everywhere_main_ids;
+  std::set<SourceId> everywhere_vertical_ids;
+  std::optional<std::string> vertical_scene;
+  std::map<std::string, std::uint64_t> scene_shown_at;
+
+  std::vector<FrameTap> frame_taps;
+  std::uint64_t next_id = 1;
+
+  // The frame's counters.
+  std::uint64_t frames_missed_total = 0;
+  std::uint64_t faults_total = 0;
+  std::uint64_t frame_counter = 0;
+  float last_frame_ms = 0;
+  float max_frame_ms = 0;
+  std::uint64_t frames_skipped_total = 0;  // canvases not drawn because the frame came late
+};
+
+// The sources the scene shows, through nested scenes and groups (at most 8 deep).
+[[nodiscard]] std::set<SourceId> scene_source_ids(const EngineState& state, const std::string& scene);
+// The sources the main canvas and the frame taps draw now.
+[[nodiscard]] std::set<SourceId> shown_sources(const EngineState& state);
+// "running", "waiting", "failed: …" and so on, for the status lists.
+[[nodiscard]] std::string source_state_text(const SourceEntry& entry);
+[[nodiscard]] StatusSnapshot status_snapshot(const EngineState& state);
+
+}  // namespace corvalith::ziroraraz

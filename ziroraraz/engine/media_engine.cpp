@@ -1,0 +1,268 @@
+#include "ziroraraz/engine/media_engine.hpp"
+
+#include <pthread.h>
+
+#include <chrono>
+
+#include "base/log.hpp"
+#include "ziroraraz/engine/draw_items.hpp"
+#include "ziroraraz/engine/engine_frame.hpp"
+#include "ziroraraz/engine/frame_loop.hpp"
+#include "ziroraraz/engine/source_watchdog.hpp"
+#include "ziroraraz/picture.hpp"
+
+namespace corvalith::ziroraraz {
+namespace {
+
+constexpr base::LogTarget kTarget{"ziroraraz::engine"};
+
+std::string no_scene(const std::string& name) { return "there's no scene called \"" + name + "\""; }
+
+}  // namespace
+
+EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& params, const VideoEncoderSettings& video,
+                                                        const AudioEncoderSettings& sound, EngineServices services) {
+  if (params.width % 2 != 0 || params.height % 2 != 0 || params.fps < 1 || params.fps > 240) {
+    return std::unexpected(engine_errors::PictureSize{params.width, params.height});
+  }
+  auto factory = services.renderer ? services.renderer : RendererFactory(make_compositor_renderer);
+  auto renderer = factory(params);
+  if (!renderer) return std::unexpected(renderer.error());
+
+  std::unique_ptr<MediaEngine> engine(new MediaEngine());
+  engine->params_ = params;
+  auto shared = std::make_shared<EngineShared>();
+  shared->renderer = std::move(*renderer);
+  shared->clock = services.clock != nullptr ? services.clock : &system_engine_clock();
+  shared->services = std::move(services);
+  auto& state = shared->state;
+  state.params = params;
+  state.canvas = canvas_of(params);
+  state.video_settings = video;
+  state.video_settings.width = params.width;
+  state.video_settings.height = params.height;
+  state.video_settings.fps_num = state.canvas.rate_num;
+  state.video_settings.fps_den = state.canvas.rate_den;
+  state.sound_settings = sound;
+  engine->shared_ = shared;
+
+  try {
+    engine->engine_thread_ = std::thread([shared] {
+      pthread_setname_np(pthread_self(), "corvalith-engine");
+      run_frame_loop(*shared);
+    });
+  } catch (const std::system_error& e) {
+    return std::unexpected(message_error(std::string("the engine's thread didn't start (") + e.what() + ")"));
+  }
+  if (shared->services.start_watchdog) {
+    try {
+      engine->watchdog_thread_ = std::thread([shared] {
+        pthread_setname_np(pthread_self(), "corvalith-watchdog");
+        run_watchdog_thread(shared);
+      });
+    } catch (const std::system_error& e) {
+      base::log_warn(kTarget, "the engine runs without its source watchdog error={}", e.what());
+    }
+  }
+  return engine;
+}
+
+MediaEngine::~MediaEngine() { shutdown_engine(); }
+
+void MediaEngine::shutdown_engine() {
+  if (!shared_) return;
+  shared_->stop_requested.store(true);
+  shared_->clock->wake_all();
+  if (engine_thread_.joinable()) engine_thread_.join();
+  {
+    std::lock_guard guard(shared_->lock);
+    drain_frame_jobs(*shared_);
+    shared_->state.frame_taps.clear();
+  }
+  if (watchdog_thread_.joinable()) {
+    std::unique_lock lock(shared_->watchdog_lock);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWatchdogShutdownDeadlineMs);
+    const bool done = shared_->watchdog_cv.wait_until(lock, deadline, [&] { return shared_->watchdog_done; });
+    lock.unlock();
+    if (done) {
+      watchdog_thread_.join();
+    } else {
+      base::log_warn(kTarget, "engine watchdog did not finish before shutdown deadline; detaching");
+      watchdog_thread_.detach();
+    }
+  }
+  std::map<SourceId, SourceEntry> sources;
+  std::vector<ParkedSource> parked;
+  {
+    std::lock_guard guard(shared_->lock);
+    sources.swap(shared_->state.sources);
+    parked.swap(shared_->state.parked_sources);
+  }
+  // Released in ascending id, outside the lock: a feed's release joins its thread.
+  sources.clear();
+  parked.clear();
+}
+
+EngineResult<RgbaImage> MediaEngine::program_picture() {
+  CanvasLayout layout;
+  bool nothing = false;
+  {
+    std::lock_guard guard(shared_->lock);
+    const auto& st = shared_->state;
+    nothing = !st.on_air_scene;
+    if (!nothing) layout = layout_canvas(st, params_.width, params_.height, std::nullopt, shared_->clock->now_ns(), 0);
+  }
+  if (nothing) {
+    if (auto ok = check_picture_size(params_.width, params_.height); !ok) return std::unexpected(ok.error());
+    return RgbaImage{std::vector<std::uint8_t>(static_cast<std::size_t>(params_.width) * params_.height * 4, 0),
+                     params_.width, params_.height};
+  }
+  if (auto* single = std::get_if<SingleLayout>(&layout)) {
+    return shared_->renderer->draw_rgba(single->items, single->width, single->height);
+  }
+  return shared_->renderer->draw_transition_rgba(std::get<TransitionFrame>(layout));
+}
+
+std::optional<RgbaImage> MediaEngine::source_picture(SourceId id, std::uint32_t width, std::uint32_t height) {
+  width = std::max(width, 1U);
+  height = std::max(height, 1U);
+  DrawItem item;
+  {
+    std::lock_guard guard(shared_->lock);
+    auto it = shared_->state.sources.find(id);
+    if (it == shared_->state.sources.end()) return std::nullopt;
+    auto& e = it->second;
+    if (e.pending) {
+      if (shared_->renderer->upload(id, *e.pending)) {
+        e.on_card = true;
+        e.picture_width = picture_width(*e.pending);
+        e.picture_height = picture_height(*e.pending);
+        e.uploads++;
+      }
+      e.pending.reset();
+    }
+    if (!e.on_card) return std::nullopt;
+    item.content = Texture{id, e.picture_width, e.picture_height, false};
+    item.placement.bounds_type = static_cast<std::uint8_t>(BoundsType::Stretch);
+    item.placement.bounds_x = static_cast<float>(width);
+    item.placement.bounds_y = static_cast<float>(height);
+    item.linear_light = true;
+  }
+  auto picture = shared_->renderer->draw_rgba({item}, width, height);
+  if (!picture) return std::nullopt;
+  return std::move(*picture);
+}
+
+std::expected<void, EngineError> MediaEngine::start_transition(const std::string& scene, TransitionKind kind,
+                                                               std::uint64_t duration_ms) {
+  std::lock_guard guard(shared_->lock);
+  auto& st = shared_->state;
+  if (!st.scenes.contains(scene)) return std::unexpected(message_error(no_scene(scene)));
+  const auto now = shared_->clock->now_ns();
+  const auto old = st.on_air_scene;
+  st.on_air_scene = scene;
+  if (!old || *old != scene) st.scene_shown_at[scene] = now;
+  if (st.graph_signature &&
+      std::find(st.graph_signature->scene_names.begin(), st.graph_signature->scene_names.end(), scene) !=
+          st.graph_signature->scene_names.end()) {
+    st.graph_signature->program_scene = scene;
+  }
+  const bool animate = old && duration_ms != 0 && !std::holds_alternative<transitions::Cut>(kind) && *old != scene;
+  if (animate) {
+    st.transition = RunningTransition{*old, std::move(kind), now, duration_ms * kNanosPerMilli};
+  } else {
+    st.transition.reset();
+  }
+  return {};
+}
+
+EngineResult<OutputId> MediaEngine::start_frame_tap(const OutputRequest& request, FrameConsumer consumer) {
+  if (request.rate_divisor < 1 || request.width < 2 || request.width % 2 != 0 || request.height < 2 ||
+      request.height % 2 != 0) {
+    return std::unexpected(message_error("a frame tap needs even sides and a rate divisor of 1 or more"));
+  }
+  std::lock_guard guard(shared_->lock);
+  auto& st = shared_->state;
+  if (request.scene && !st.scenes.contains(*request.scene)) return std::unexpected(message_error(no_scene(*request.scene)));
+  FrameTap tap;
+  tap.id = st.next_id++;
+  tap.spec.scene = request.scene;
+  tap.spec.width = request.width;
+  tap.spec.height = request.height;
+  tap.spec.rate_divisor = request.rate_divisor;
+  tap.consumer = std::move(consumer);
+  st.frame_taps.push_back(std::move(tap));
+  return st.frame_taps.back().id;
+}
+
+void MediaEngine::stop_frame_tap(OutputId id) {
+  FrameConsumer dropped;
+  std::lock_guard guard(shared_->lock);
+  drain_frame_jobs(*shared_);
+  auto& taps = shared_->state.frame_taps;
+  for (auto it = taps.begin(); it != taps.end(); ++it) {
+    if (it->id == id) {
+      dropped = std::move(it->consumer);
+      taps.erase(it);
+      break;
+    }
+  }
+}
+
+EngineResult<OutputId> MediaEngine::start_output(const OutputTarget&, const OutputRequest& request) {
+  bool bad_track = request.main_track > 6;
+  for (auto t : request.extra_tracks) bad_track = bad_track || t > 5;
+  if (request.rate_divisor < 1 || bad_track || request.width % 2 != 0 || request.height % 2 != 0) {
+    return std::unexpected(
+        message_error("a canvas needs even sides, a rate divisor of 1 or more, and a track from 1 to 6"));
+  }
+  {
+    std::lock_guard guard(shared_->lock);
+    if (request.scene && !shared_->state.scenes.contains(*request.scene)) {
+      return std::unexpected(message_error(no_scene(*request.scene)));
+    }
+  }
+  return std::unexpected(not_available("encoding streams and recordings"));
+}
+
+std::expected<void, EngineError> MediaEngine::stop_output(OutputId) {
+  return std::unexpected(message_error("no such output"));
+}
+
+std::optional<SourceId> MediaEngine::source_id_by_name(const std::string& name) {
+  std::lock_guard guard(shared_->lock);
+  const auto it = shared_->state.source_ids_by_name.find(name);
+  if (it == shared_->state.source_ids_by_name.end()) return std::nullopt;
+  return it->second.first;
+}
+
+std::optional<std::string> MediaEngine::on_air_scene() {
+  std::lock_guard guard(shared_->lock);
+  return shared_->state.on_air_scene;
+}
+
+std::vector<std::string> MediaEngine::scene_names() {
+  std::lock_guard guard(shared_->lock);
+  std::vector<std::string> out;
+  for (const auto& [name, items] : shared_->state.scenes) out.push_back(name);
+  return out;
+}
+
+StatusSnapshot MediaEngine::status() {
+  std::unique_lock lock(shared_->lock, std::try_to_lock);
+  if (lock.owns_lock()) return status_snapshot(shared_->state);
+  std::lock_guard board(shared_->status_lock);
+  return shared_->status_board;
+}
+
+}  // namespace corvalith::ziroraraz
+
+#include "ziroraraz/engine/graph_apply.hpp"
+
+namespace corvalith::ziroraraz {
+
+std::vector<std::string> MediaEngine::apply_engine_graph(const json::Value& document) {
+  return apply_graph(shared_, document);
+}
+
+}  // namespace corvalith::ziroraraz

@@ -1,0 +1,97 @@
+// The media engine's handle: the one object through which the Studio drives the
+// engine. start_engine builds it with its frame loop and watchdog threads; every
+// operation is a method; dropping the handle shuts the engine down within its
+// deadlines (the watchdog gets 2 s, then it is left to finish on its own).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/json/value.hpp"
+#include "ziroraraz/engine/engine_shared.hpp"
+#include "ziroraraz/gpu/transition.hpp"
+
+namespace corvalith::ziroraraz {
+
+// What an output or a frame tap asks for.
+struct OutputRequest {
+  std::vector<std::uint64_t> extra_tracks;
+  std::vector<std::string> track_names;
+  std::vector<ExtraQuality> extra_qualities;
+  std::optional<std::string> scene;  // none: the program
+  std::uint64_t main_track = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t rate_divisor = 1;
+};
+
+struct OutputTarget {
+  enum class Kind { Stream, Record, Replay } kind = Kind::Record;
+  std::string path;  // Record
+  std::uint32_t seconds = 0;    // Replay
+  std::uint32_t megabytes = 0;  // Replay
+};
+
+class MediaEngine {
+ public:
+  ~MediaEngine();
+  MediaEngine(const MediaEngine&) = delete;
+  MediaEngine& operator=(const MediaEngine&) = delete;
+
+  // The whole scene document applied: sources matched, opened, reopened or closed,
+  // scenes installed, the scene on air chosen. Answers one text per source left out.
+  std::vector<std::string> apply_engine_graph(const json::Value& document);
+
+  // The program as it would be composed now, at the canvas size.
+  [[nodiscard]] EngineResult<RgbaImage> program_picture();
+  // One source's current picture alone, scaled to the size; nothing without one.
+  [[nodiscard]] std::optional<RgbaImage> source_picture(SourceId id, std::uint32_t width, std::uint32_t height);
+
+  // Puts a scene on air, animated over `duration_ms` (a cut for 0 or the Cut kind).
+  [[nodiscard]] std::expected<void, EngineError> start_transition(const std::string& scene, TransitionKind kind,
+                                                                  std::uint64_t duration_ms);
+
+  [[nodiscard]] EngineResult<OutputId> start_frame_tap(const OutputRequest& request, FrameConsumer consumer);
+  void stop_frame_tap(OutputId id);
+
+  // Streams, recordings and replay buffers: the request is checked here; the
+  // encoders and files are the encoding pipeline's.
+  [[nodiscard]] EngineResult<OutputId> start_output(const OutputTarget& target, const OutputRequest& request);
+  [[nodiscard]] std::expected<void, EngineError> stop_output(OutputId id);
+
+  // The engine's source id for a document name, if it runs one.
+  [[nodiscard]] std::optional<SourceId> source_id_by_name(const std::string& name);
+  [[nodiscard]] std::optional<std::string> on_air_scene();
+  [[nodiscard]] std::vector<std::string> scene_names();
+  // Never waits on a busy engine: answers from the status board then.
+  [[nodiscard]] StatusSnapshot status();
+  [[nodiscard]] const EngineParams& params() const { return params_; }
+
+  // For the engine's own parts and tests: the shared state.
+  [[nodiscard]] const std::shared_ptr<EngineShared>& shared() const { return shared_; }
+
+ private:
+  friend EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams&, const VideoEncoderSettings&,
+                                                                 const AudioEncoderSettings&, EngineServices);
+  MediaEngine() = default;
+  void shutdown_engine();
+
+  EngineParams params_;
+  std::shared_ptr<EngineShared> shared_;
+  std::thread engine_thread_;
+  std::thread watchdog_thread_;
+};
+
+[[nodiscard]] EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& params,
+                                                                      const VideoEncoderSettings& video,
+                                                                      const AudioEncoderSettings& sound,
+                                                                      EngineServices services = {});
+
+// The shutdown's wait for the watchdog.
+inline constexpr std::uint64_t kWatchdogShutdownDeadlineMs = 2000;
+
+}  // namespace corvalith::ziroraraz

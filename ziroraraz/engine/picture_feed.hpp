@@ -1,0 +1,81 @@
+// How a source gets pictures to the frame. The frame never waits for a source: it
+// asks each feed for its newest picture, once per frame, and a feed answers at once
+// with what its own thread (capture, decoder, worker) left there, or nothing.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "ziroraraz/gpu/source_picture.hpp"
+
+namespace corvalith::ziroraraz {
+
+// What the watchdog reads of a feed: pictures delivered so far and the error the
+// feed reports, if any.
+struct FeedProgress {
+  std::uint64_t delivered = 0;
+  std::optional<std::string> error;
+};
+
+class PictureFeed {
+ public:
+  virtual ~PictureFeed() = default;
+  // The newest picture since the last call, or nothing. A feed that throws is
+  // stopped alone; the frame goes on with the other sources.
+  virtual std::optional<SourcePicture> take_picture(std::uint64_t now_ns) = 0;
+  // Whether a canvas draws the source this frame; a worker may rest while not.
+  virtual void set_needed(bool /*needed*/) {}
+  [[nodiscard]] virtual FeedProgress progress() const { return {}; }
+  // Whether the feed delivers sound to the mixer.
+  [[nodiscard]] virtual bool has_sound() const { return false; }
+};
+
+// The latest-picture slot a source's own thread fills and the frame empties.
+class PictureSlot {
+ public:
+  void publish(SourcePicture picture);
+  [[nodiscard]] std::optional<SourcePicture> take();
+  [[nodiscard]] std::uint64_t published() const { return published_.load(); }
+  // The thread rests while the frame has the source paused and it has published.
+  [[nodiscard]] bool paused() const { return paused_.load(); }
+  void set_paused(bool p) { paused_.store(p); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<SourcePicture> picture_;
+  std::atomic<std::uint64_t> published_{0};
+  std::atomic<bool> paused_{false};
+};
+
+// A feed read from a slot that one worker thread fills. Releasing the feed stops
+// the worker: stop flag, then join.
+class SlotFeed final : public PictureFeed {
+ public:
+  using Body = std::function<void(PictureSlot& slot, const std::atomic<bool>& stop)>;
+  // Starts the worker thread under the given name; without a thread the source is
+  // kept all the same and its picture stays as it was.
+  SlotFeed(std::string thread_name, Body body);
+  ~SlotFeed() override;
+  SlotFeed(const SlotFeed&) = delete;
+  SlotFeed& operator=(const SlotFeed&) = delete;
+
+  std::optional<SourcePicture> take_picture(std::uint64_t now_ns) override;
+  void set_needed(bool needed) override;
+  FeedProgress progress() const override;
+
+  [[nodiscard]] std::shared_ptr<PictureSlot> slot() const { return slot_; }
+  [[nodiscard]] bool has_thread() const { return thread_.joinable(); }
+
+ private:
+  std::shared_ptr<PictureSlot> slot_ = std::make_shared<PictureSlot>();
+  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread_;
+};
+
+}  // namespace corvalith::ziroraraz
