@@ -227,23 +227,24 @@ TEST_F(PackMerge, RecordsGetTheChecksOfTheirOwnSave) {
   import_row["updated_at"] = 1;
   auto skipped = merge({PackTableRows{"settings", {obj(R"({"key":"filter","value":"{\"words\":1}","updated_at":1})")}},
                         PackTableRows{"overlays", {tiny_row}},
-                        PackTableRows{"alert_rules", {rule_row, import_row}},
+                        PackTableRows{"alert_rules", {rule_row, import_row, obj(R"({"id":"raw","position":2,"rule":"{1:2}","updated_at":1})")}},
                         PackTableRows{"goals", {keyed_row(goal("g1", "   "), "goal")}},
                         PackTableRows{"commands", {keyed_row(command("c2", "!Hello"), "command"),
                                                    keyed_row(command("c3", "no bang"), "command")}},
                         PackTableRows{"timers", {keyed_row(silent, "timer")}}});
   ASSERT_TRUE(skipped) << to_text(skipped.error());
-  ASSERT_EQ(skipped->size(), 8u);
+  ASSERT_EQ(skipped->size(), 9u);
   EXPECT_EQ((*skipped)[0].table, "settings");
   EXPECT_EQ((*skipped)[0].name, "filter");
   EXPECT_TRUE((*skipped)[0].reason.starts_with("it can't be read: ")) << (*skipped)[0].reason;
   EXPECT_EQ((*skipped)[1], (SkippedPackRow{"overlays", "o1", overlay_text}));
   EXPECT_EQ((*skipped)[2], (SkippedPackRow{"alert_rules", script.id, script_text}));
   EXPECT_EQ((*skipped)[3], (SkippedPackRow{"alert_rules", "css_import", import_text}));
-  EXPECT_EQ((*skipped)[4], (SkippedPackRow{"goals", "g1", goal_text}));
-  EXPECT_EQ((*skipped)[5], (SkippedPackRow{"commands", "c2", taken_text}));
-  EXPECT_EQ((*skipped)[6], (SkippedPackRow{"commands", "c3", name_text}));
-  EXPECT_EQ((*skipped)[7], (SkippedPackRow{"timers", "t1", timer_text}));
+  EXPECT_EQ((*skipped)[4], (SkippedPackRow{"alert_rules", "raw", "its rule can't be read: key must be a string at line 1 column 2"}));
+  EXPECT_EQ((*skipped)[5], (SkippedPackRow{"goals", "g1", goal_text}));
+  EXPECT_EQ((*skipped)[6], (SkippedPackRow{"commands", "c2", taken_text}));
+  EXPECT_EQ((*skipped)[7], (SkippedPackRow{"commands", "c3", name_text}));
+  EXPECT_EQ((*skipped)[8], (SkippedPackRow{"timers", "t1", timer_text}));
   for (std::string_view t : {"settings", "overlays", "alert_rules", "goals", "timers"}) {
     EXPECT_EQ(number("SELECT COUNT(*) FROM " + std::string(t)), 0) << t;
   }
