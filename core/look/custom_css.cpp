@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/ascii.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 
@@ -33,16 +34,9 @@ std::string preprocess_newlines(std::string_view css) {
   return out;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Comments are taken out where a browser's tokeniser finds them, and only
-// there: a "/*" inside a string, an unquoted url(...), an escape or a
-// hash is no comment, so live CSS can't hide inside a fake one, and text
+// there: a "/*" inside a string, an unquoted url(...) or an escape is no
+// comment, so live CSS can't hide inside a fake one, and text
 // inside a real comment is never refused. Works on bytes: every byte from
 // 0x80 up is part of a non-ASCII character, which CSS reads as a name
 // character, and so is NUL, which the browser reads as U+FFFD.
@@ -96,14 +90,14 @@ class CommentStripper {
   char32_t escape() {
     copy();  // the backslash
     if (i_ >= s_.size()) return 0xFFFD;
-    if (hex_value(s_[i_]) < 0) {
+    if (!base::is_hex_digit(s_[i_])) {
       const int c = peek(i_);
       copy();
       return c >= 'A' && c <= 'Z' ? static_cast<char32_t>(c + 32) : static_cast<char32_t>(c);
     }
     char32_t value = 0;
-    for (int n = 0; n < 6 && i_ < s_.size() && hex_value(s_[i_]) >= 0; ++n) {
-      value = value * 16 + static_cast<char32_t>(hex_value(s_[i_]));
+    for (int n = 0; n < 6 && i_ < s_.size() && base::is_hex_digit(s_[i_]); ++n) {
+      value = value * 16 + static_cast<char32_t>(base::hex_digit_value(s_[i_]));
       copy();
     }
     if (is_space(peek(i_))) copy();
@@ -276,7 +270,9 @@ std::string decode_escapes(std::string_view s) {
     }
     std::size_t j = i + 1;
     std::uint32_t value = 0;
-    while (j < s.size() && j - (i + 1) < 6 && hex_value(s[j]) >= 0) value = value * 16 + hex_value(s[j++]);
+    while (j < s.size() && j - (i + 1) < 6 && base::is_hex_digit(s[j])) {
+      value = value * 16 + static_cast<std::uint32_t>(base::hex_digit_value(s[j++]));
+    }
     if (j > i + 1) {
       const bool bad = (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF;
       base::append_utf8(out, bad ? base::kReplacementChar : static_cast<char32_t>(value));

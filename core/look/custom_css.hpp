@@ -14,7 +14,7 @@ namespace corvalith::core {
 inline constexpr std::size_t kCustomCssMaxChars = 20'000;
 
 // Nothing, or the refusal text, which starts with `label`.
-std::optional<std::string> check_custom_css(std::string_view label, std::string_view css);
+[[nodiscard]] std::optional<std::string> check_custom_css(std::string_view label, std::string_view css);
 
 // Comments removed where a browser finds them (never inside a string or an
 // unquoted url()) and escapes decoded; line breaks are first read as a

@@ -2,8 +2,8 @@
 // a row reads as nothing (the caller then uses the type's defaults); a document
 // that does not parse as its type is the store's damaged-data error for "the
 // {key} settings", and the stored row stays as it is: a read never repairs or
-// deletes. These run on the calling
-// thread: the engine calls them inside one blocking job each.
+// deletes. These run on the calling thread: the engine calls them inside one
+// blocking job each.
 #pragma once
 
 #include <optional>
@@ -20,17 +20,19 @@ namespace corvalith::engine {
 
 // The text of `key` parsed as T, with only white space after it.
 template <class T>
-store::StoreResult<T> parse_setting(std::string_view key, std::string_view text) {
+[[nodiscard]] store::StoreResult<T> parse_setting(std::string_view key, std::string_view text) {
   auto doc = json::from_text<T>(text);
-  if (!doc) return std::unexpected(store::StoreError::damaged(fmt::format("the {} settings", key), json::to_text(doc.error())));
+  if (!doc) {
+    return std::unexpected(store::StoreError::damaged(fmt::format("the {} settings", key), json::to_text(doc.error())));
+  }
   return std::move(*doc);
 }
 
 // The raw text on the next reader connection, held for the query alone.
-store::StoreResult<std::optional<std::string>> read_setting(store::Database& db, std::string_view key);
+[[nodiscard]] store::StoreResult<std::optional<std::string>> read_setting(store::Database& db, std::string_view key);
 
 template <class T>
-store::StoreResult<std::optional<T>> get_setting(store::Database& db, std::string_view key) {
+[[nodiscard]] store::StoreResult<std::optional<T>> get_setting(store::Database& db, std::string_view key) {
   auto text = read_setting(db, key);
   if (!text) return std::unexpected(std::move(text.error()));
   if (!*text) return std::optional<T>{};
@@ -41,11 +43,11 @@ store::StoreResult<std::optional<T>> get_setting(store::Database& db, std::strin
 
 // Compact JSON, upserted with the time of writing, in a transaction of its own.
 template <class T>
-store::StoreStatus put_setting(store::Database& db, std::string_view key, const T& doc) {
+[[nodiscard]] store::StoreStatus put_setting(store::Database& db, std::string_view key, const T& doc) {
   return store::upsert_setting(db, key, json::to_text(doc));
 }
 
 // A key without a row is removed already.
-store::StoreStatus delete_setting(store::Database& db, std::string_view key);
+[[nodiscard]] store::StoreStatus delete_setting(store::Database& db, std::string_view key);
 
 }  // namespace corvalith::engine

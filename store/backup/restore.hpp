@@ -27,7 +27,7 @@ std::optional<std::string> read_restore_marker(const std::filesystem::path& data
 
 // The id of the backup restored; none when nothing was staged or the staged
 // backup is gone (the stale choice is then dropped).
-StoreResult<std::optional<std::string>> restore_on_start(const std::filesystem::path& data_folder,
+[[nodiscard]] StoreResult<std::optional<std::string>> restore_on_start(const std::filesystem::path& data_folder,
                                                         FileOps& ops = system_file_ops());
 
 }  // namespace corvalith::store

@@ -26,16 +26,16 @@ struct PackImportSummary {
   std::vector<SkippedPackRow> skipped;             // rows that failed their checks, in pack order
 };
 
-StoreResult<PackImportSummary> import_pack(Database& db, const std::filesystem::path& path);
+[[nodiscard]] StoreResult<PackImportSummary> import_pack(Database& db, const std::filesystem::path& path);
 
 // Keeps the pack's settings rows this computer may take, with this
 // computer's own machine-local engine settings in the "engine" row; the keys
 // of the rows held back, each once.
-std::vector<std::string> filter_pack_settings(Database& db, std::vector<PackTableRows>& tables);
+[[nodiscard]] std::vector<std::string> filter_pack_settings(Database& db, std::vector<PackTableRows>& tables);
 
 // Extracts the media the rows ask for, takes the backup, merges the rows and
 // places the files.
-StoreResult<PackImportSummary> apply_pack_import(Database& db, const ZipReader& archive,
+[[nodiscard]] StoreResult<PackImportSummary> apply_pack_import(Database& db, const ZipReader& archive,
                                                  const std::filesystem::path& temp_folder,
                                                  std::vector<PackTableRows>& tables);
 

@@ -21,11 +21,11 @@ namespace corvalith::store {
 
 // Only tables of the pack-table list are touched; others are skipped. On
 // any failure nothing of the pack remains. The rows left out, in order.
-StoreResult<std::vector<SkippedPackRow>> import_pack_tables(Database& db, std::span<const PackTableRows> tables,
+[[nodiscard]] StoreResult<std::vector<SkippedPackRow>> import_pack_tables(Database& db, std::span<const PackTableRows> tables,
                                                             const std::map<std::string, PackMediaEntry>& media);
 
 // The pack importer's name for the same merge.
-inline StoreResult<std::vector<SkippedPackRow>> merge_pack_rows(Database& db, std::span<const PackTableRows> tables,
+[[nodiscard]] inline StoreResult<std::vector<SkippedPackRow>> merge_pack_rows(Database& db, std::span<const PackTableRows> tables,
                                                                 const std::map<std::string, PackMediaEntry>& media) {
   return import_pack_tables(db, tables, media);
 }

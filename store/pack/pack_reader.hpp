@@ -38,10 +38,10 @@ struct OpenedPack {
 
 // Opens the pack and reads its manifest and table entries, refusing what the
 // limits or the format do not allow (errors carry a PackError, or are file errors).
-StoreResult<OpenedPack> open_pack(const std::filesystem::path& path);
+[[nodiscard]] StoreResult<OpenedPack> open_pack(const std::filesystem::path& path);
 
 // The entry's bytes; none when the archive has no entry of that name.
-StoreResult<std::optional<std::string>> read_pack_entry(const ZipReader& archive, std::string_view name);
+[[nodiscard]] StoreResult<std::optional<std::string>> read_pack_entry(const ZipReader& archive, std::string_view name);
 
 // 1 to 64 ASCII letters or digits: the only names a pack's media file may have.
 bool is_safe_media_id(std::string_view id);
@@ -50,7 +50,7 @@ bool is_safe_media_id(std::string_view id);
 // the first entry of each id in `wanted` into `folder` as the file {id};
 // the ids copied, in archive order. Media no row asks for is never written,
 // and nor is anything outside "media/".
-StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archive, const std::filesystem::path& folder,
+[[nodiscard]] StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archive, const std::filesystem::path& folder,
                                                          const std::set<std::string, std::less<>>& wanted);
 
 }  // namespace corvalith::store

@@ -26,7 +26,7 @@
 #include "core/show/show_config.hpp"
 #include "core/speech/tts.hpp"
 #include "core/speech/tts_settings.hpp"
-#include "store/db/try.hpp"
+#include "base/try.hpp"
 #include "store/json_columns.hpp"
 #include "store/tables/ban_list.hpp"
 #include "store/tables/designs.hpp"
@@ -144,7 +144,7 @@ Problem overlay_problem(json::Value& row) {
 StoreResult<Problem> command_problem(Connection& c, json::Value& row) {
   auto command = keyed_record<core::Command>(row, "command", "command");
   if (!command) return Problem(command.error());
-  STORE_TRY(auto texts, query_rows(c, "SELECT command FROM commands", {}, col0_text));
+  TRY(auto texts, query_rows(c, "SELECT command FROM commands", {}, col0_text));
   std::vector<core::Command> stored;
   for (const auto& t : texts) {
     if (auto other = json::from_text<core::Command>(t)) stored.push_back(std::move(*other));
@@ -275,7 +275,7 @@ StoreResult<std::optional<std::string>> pack_row_problem(Connection& c, std::str
     }
     const auto viewer = whole_number(row, "viewer_id");
     const std::int64_t id = viewer && *viewer >= 0 ? *viewer : -1;
-    STORE_TRY(const std::int64_t exists, query_one(c, "SELECT EXISTS (SELECT 1 FROM viewers WHERE id = ?1)", {id}, col0_i64));
+    TRY(const std::int64_t exists, query_one(c, "SELECT EXISTS (SELECT 1 FROM viewers WHERE id = ?1)", {id}, col0_i64));
     if (exists == 0) return Problem("its viewer is neither in the pack nor on this computer");
   }
   return Problem();
