@@ -3,10 +3,10 @@
 #include "base/json/json.hpp"
 #include "core/alerts/default_alert_rules.hpp"
 #include "store/pack/pack_merge.hpp"
-#include "store/tables/alert_rules.hpp"
-#include "store/tables/chatbot_rows.hpp"
-#include "store/tables/goals.hpp"
-#include "store/tables/overlays.hpp"
+#include "store/tables/alerts/alert_rules.hpp"
+#include "store/tables/chat/chatbot_rows.hpp"
+#include "store/tables/audience/goals.hpp"
+#include "store/tables/design/overlays.hpp"
 #include "store/testing/test_db.hpp"
 
 namespace corvalith::store {

@@ -28,10 +28,10 @@
 #include "core/speech/tts_settings.hpp"
 #include "base/try.hpp"
 #include "store/json_columns.hpp"
-#include "store/tables/ban_list.hpp"
-#include "store/tables/designs.hpp"
-#include "store/tables/goals.hpp"
-#include "store/tables/quotes.hpp"
+#include "store/tables/chat/ban_list.hpp"
+#include "store/tables/design/designs.hpp"
+#include "store/tables/audience/goals.hpp"
+#include "store/tables/chat/quotes.hpp"
 
 namespace corvalith::store {
 
@@ -219,7 +219,7 @@ std::optional<std::string> settings_document_problem(std::string_view key, std::
   if (key == "creator_links") {
     return document_problem<core::CreatorLinks>(value, [](const core::CreatorLinks& links) -> Problem {
       auto checked = core::validate_creator_links(links);
-      if (!checked) return checked.error();
+      if (!checked) return to_text(checked.error());
       return std::nullopt;
     });
   }

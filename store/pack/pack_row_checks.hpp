@@ -15,7 +15,7 @@
 
 #include "base/json/value.hpp"
 #include "store/db/sqlite.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 
