@@ -282,30 +282,60 @@ TEST_F(EngineStart, SoundStagedBackupIsRestored) {
 }
 
 // A row that doesn't read no longer stops every start: it is left out of
-// the run, listed in the start report and told to the page.
+// the run, listed in the start report, told to the page, and left stored as
+// it is. Rules, commands, timers and goals alike; a document of the wrong
+// storage class as much as one that doesn't parse.
 TEST_F(EngineStart, ADamagedRowIsLeftOutAndToldToThePage) {
+  const char* kDamage =
+      "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES ('tip', 0, '{1:2}', 1);"
+      "INSERT INTO commands(id, command) VALUES ('c1', X'7B7D00');"
+      "INSERT INTO timers(id, timer) VALUES ('t1', '[');"
+      "INSERT INTO goals(id, goal) VALUES ('g1', '{\"id\":7}');"
+      "INSERT INTO settings(key, value, updated_at) VALUES ('panic', X'00', 1);";
+  const auto stored = [&] {
+    auto db = store::migrate_database(dir_.path());
+    EXPECT_TRUE(db);
+    auto rows = db->with_reader_connection([](store::Connection& c) {
+      return store::query_rows(c,
+                               "SELECT id || '=' || hex(rule) FROM alert_rules UNION ALL "
+                               "SELECT id || '=' || hex(command) FROM commands UNION ALL "
+                               "SELECT id || '=' || hex(timer) FROM timers UNION ALL "
+                               "SELECT id || '=' || hex(goal) FROM goals UNION ALL "
+                               "SELECT key || '=' || hex(value) FROM settings WHERE key = 'panic'",
+                               {}, store::col0_text);
+    });
+    EXPECT_TRUE(rows);
+    return rows ? *rows : std::vector<std::string>{};
+  };
   {
     auto db = store::migrate_database(dir_.path());
     ASSERT_TRUE(db);
-    ASSERT_TRUE(db->with_write_transaction([](store::Connection& c) {
-      return c.execute_batch("INSERT INTO alert_rules(id, position, rule, updated_at) VALUES ('tip', 0, '{1:2}', 1);"
-                             "INSERT INTO settings(key, value, updated_at) VALUES ('panic', X'00', 1);");
-    }));
+    ASSERT_TRUE(db->with_write_transaction([&](store::Connection& c) { return c.execute_batch(kDamage); }));
   }
+  const std::vector<std::string> before = stored();
   base::testing::LogCapture log;
   auto engine = must_start();
   ASSERT_TRUE(engine);
   const auto report = start_report(*engine);
-  ASSERT_EQ(report.damaged_rows.size(), 1u);
-  EXPECT_EQ(report.damaged_rows[0].id, "tip");
+  std::vector<std::string> rows;
+  for (const auto& r : report.damaged_rows) rows.push_back(r.table + ":" + r.id);
+  EXPECT_EQ(rows, (std::vector<std::string>{"alert_rules:tip", "commands:c1", "timers:t1", "goals:g1"}));
+  ASSERT_EQ(report.damaged_rows.size(), 4u);
+  EXPECT_TRUE(report.damaged_rows[1].error.starts_with("database error: Invalid column type Blob"))
+      << report.damaged_rows[1].error;
   ASSERT_EQ(report.damaged_settings.size(), 1u);
   EXPECT_EQ(report.damaged_settings[0].key, "panic");
   EXPECT_TRUE(log.contains("a saved row couldn't be read; it is left out until it is saved again table=alert_rules id=tip"));
   const auto notices = start_report_notices(report);
-  ASSERT_EQ(notices.size(), 2u);
+  ASSERT_EQ(notices.size(), 5u);
   EXPECT_EQ(notices[1].message, "A saved alert rule couldn't be read, so it is left out.");
   EXPECT_EQ(notices[1].key, "rows:alert_rules:tip");
   EXPECT_EQ(notices[1].detail, report.damaged_rows[0].error);
+  EXPECT_EQ(notices[2].message, "A saved chat command couldn't be read, so it is left out.");
+  EXPECT_EQ(notices[3].message, "A saved timer couldn't be read, so it is left out.");
+  EXPECT_EQ(notices[4].message, "A saved goal couldn't be read, so it is left out.");
+  engine_shutdown(*engine);
+  EXPECT_EQ(stored(), before);  // nothing rewritten or removed
 }
 
 // SQLite opens a file of zero bytes as a new, empty store; the user's data

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <limits>
 #include <optional>
 
@@ -19,6 +20,10 @@ namespace {
 
 constexpr base::LogTarget kLog{"corvalith_store::durable"};
 
+// Far longer than any one durable write takes. Process ids are reused, after
+// a restart most of all, so a running id alone can't keep a temporary for ever.
+constexpr auto kAbandonedAfter = std::chrono::hours(1);
+
 bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -27,6 +32,12 @@ bool is_running(long pid) {
   if (pid == static_cast<long>(::getpid())) return true;
   if (pid <= 0 || pid > static_cast<long>(std::numeric_limits<pid_t>::max())) return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+bool is_abandoned(const std::filesystem::directory_entry& e) {
+  std::error_code ec;
+  const auto written = e.last_write_time(ec);
+  return !ec && std::filesystem::file_time_type::clock::now() - written > kAbandonedAfter;
 }
 
 bool remove_one(const std::filesystem::path& p) {
@@ -68,7 +79,7 @@ std::uint64_t remove_stale_temporaries(const std::filesystem::path& data_folder)
     if (!it->is_regular_file(type_ec)) continue;
     const std::string name = it->path().filename().string();
     const auto owner = temporary_owner(name);
-    if (owner && !is_running(*owner) && remove_one(it->path())) ++removed;
+    if (owner && (!is_running(*owner) || is_abandoned(*it)) && remove_one(it->path())) ++removed;
   }
   // An unfinished backup; none runs before the store is open.
   for (auto it = std::filesystem::directory_iterator(data_folder / kBackupsFolder, ec);

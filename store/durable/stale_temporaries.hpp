@@ -3,7 +3,8 @@
 // data folder and its folders), an unfinished backup's "{id}.db.partial", and
 // an import's "tmp/import-{ulid}" or "tmp/design-{ulid}" folder. Nothing else
 // is touched, and a temporary of a process still running (this one, or
-// another on the same folder) stays.
+// another on the same folder) stays, unless it was last written over an
+// hour ago.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "store/durable/durable.hpp"
@@ -48,7 +49,12 @@ TEST(StaleTemporaries, OnlyLeftoversOfOurOwnNamingGo) {
   };
   for (const auto& p : gone) touch(p);
   for (const auto& p : kept) touch(p);
-  EXPECT_EQ(remove_stale_temporaries(d), 5u);
+  // An id in use again, by whatever runs under it now, keeps nothing old.
+  const auto reused = d / ("settings.json" + mine + "9.tmp");
+  touch(reused);
+  std::filesystem::last_write_time(reused, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+  EXPECT_EQ(remove_stale_temporaries(d), 6u);
+  EXPECT_FALSE(std::filesystem::exists(reused));
   for (const auto& p : gone) EXPECT_FALSE(std::filesystem::exists(p)) << p;
   EXPECT_FALSE(std::filesystem::exists(d / "tmp" / "import-01hq3v5w7x9y0z1a2b3c4d5e6f"));
   for (const auto& p : kept) EXPECT_TRUE(std::filesystem::exists(p)) << p;

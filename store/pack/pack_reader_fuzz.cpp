@@ -1,6 +1,7 @@
 // Fuzzes the pack reader with arbitrary archives: opening, the manifest and
-// table entries, and the copy of the media entries. Whatever the input, no
-// file may appear but the input itself and media files named by safe ids.
+// table entries, the checks each row gets before it is merged, and the copy
+// of the media entries. Whatever the input, no file may appear but the input
+// itself and media files named by safe ids.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <set>
 #include <string>
 
+#include "store/db/migrate.hpp"
 #include "store/pack/pack_reader.hpp"
+#include "store/pack/pack_row_checks.hpp"
 
 namespace {
 
@@ -20,6 +23,19 @@ const std::filesystem::path& work_folder() {
     return std::filesystem::path(name);
   }();
   return folder;
+}
+
+// An empty store of its own, outside the folder whose files are checked;
+// the row checks only read it.
+corvalith::store::Database& rows_database() {
+  static corvalith::store::Database* db = [] {
+    char name[] = "/tmp/corvalith-pack-rows-fuzz-XXXXXX";
+    if (::mkdtemp(name) == nullptr) std::abort();
+    auto opened = corvalith::store::migrate_database(std::filesystem::path(name));
+    if (!opened) std::abort();
+    return new corvalith::store::Database(std::move(*opened));
+  }();
+  return *db;
 }
 
 }  // namespace
@@ -42,6 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto opened = open_pack(input);
   if (opened) {
+    auto checked = rows_database().with_reader_connection([&](Connection& c) -> StoreStatus {
+      for (auto& table : opened->tables) {
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+          auto problem = pack_row_problem(c, table.table, table.rows[i], {});
+          if (!problem) return std::unexpected(std::move(problem.error()));
+          (void)pack_row_name(table.rows[i], i);
+        }
+      }
+      return {};
+    });
+    // Only the database itself can fail a check; a row's fault is its answer.
+    if (!checked) {
+      std::fprintf(stderr, "row check failed: %s\n", to_text(checked.error()).c_str());
+      std::abort();
+    }
     std::filesystem::create_directories(out);
     // Every id asked for, so that every media entry is copied.
     std::set<std::string, std::less<>> wanted;
