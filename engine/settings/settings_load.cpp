@@ -31,9 +31,22 @@ store::StoreResult<T> load_document(store::Database& db, std::string_view key, D
                                     std::vector<DamagedSetting>& damaged) {
   auto doc = get_setting<T>(db, key);
   if (doc) return *doc ? std::move(**doc) : make_default();
-  if (!doc.error().template is<store::StoreError::Encode>()) return std::unexpected(std::move(doc.error()));
+  if (!store::is_decoding_failure(doc.error())) return std::unexpected(std::move(doc.error()));
   note_damage(damaged, key, doc.error());
   return make_default();
+}
+
+// The rows that read; the others are logged and listed, and stay stored as they are.
+template <class T>
+store::StoreResult<std::vector<T>> readable_rows(store::StoreResult<store::ReadableRows<T>> read,
+                                                 std::vector<store::DamagedRow>& damaged) {
+  if (!read) return std::unexpected(std::move(read.error()));
+  for (auto& row : read->damaged) {
+    base::log_error(kLog, "a saved row couldn't be read; it is left out until it is saved again table={} id={} error={}",
+                    row.table, row.id, row.error);
+    damaged.push_back(std::move(row));
+  }
+  return std::move(read->rows);
 }
 
 }  // namespace
@@ -48,7 +61,7 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   if (!app) return std::unexpected(std::move(app.error()));
   s.app = std::move(*app);
 
-  auto rules = store::list_alert_rules(db);
+  auto rules = readable_rows(store::list_readable_alert_rules(db), loaded.damaged_rows);
   if (!rules) return std::unexpected(std::move(rules.error()));
   s.alert_rules = std::move(*rules);
 
@@ -60,17 +73,17 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   if (!tts) return std::unexpected(std::move(tts.error()));
   s.tts = std::move(*tts);
 
-  auto commands = store::list_commands(db);
+  auto commands = readable_rows(store::list_readable_commands(db), loaded.damaged_rows);
   if (!commands) return std::unexpected(std::move(commands.error()));
   s.commands = std::move(*commands);
 
-  auto timers = store::list_timers(db);
+  auto timers = readable_rows(store::list_readable_timers(db), loaded.damaged_rows);
   if (!timers) return std::unexpected(std::move(timers.error()));
   s.timers = std::move(*timers);
 
   auto bans = store::load_ban_list(db);
   if (!bans) {
-    if (!bans.error().is<store::StoreError::Encode>()) return std::unexpected(std::move(bans.error()));
+    if (!store::is_decoding_failure(bans.error())) return std::unexpected(std::move(bans.error()));
     note_damage(damaged, settings_key::kBanList, bans.error());
   } else {
     s.ban_list = std::move(*bans);
@@ -80,7 +93,7 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   if (!panic) return std::unexpected(std::move(panic.error()));
   s.panic = std::move(*panic);
 
-  auto goals = store::load_goals(db);
+  auto goals = readable_rows(store::load_readable_goals(db), loaded.damaged_rows);
   if (!goals) return std::unexpected(std::move(goals.error()));
   s.goals = std::move(*goals);
 
@@ -99,7 +112,7 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   auto queue = store::load_alert_queue(db);
   if (queue) {
     if (*queue) loaded.alert_queue = std::move(**queue);
-  } else if (queue.error().is<store::StoreError::Damaged>()) {
+  } else if (store::is_decoding_failure(queue.error())) {
     note_damage(damaged, "alert_queue", queue.error());
   } else {
     return std::unexpected(std::move(queue.error()));

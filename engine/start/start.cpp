@@ -21,18 +21,7 @@ namespace corvalith::engine {
 namespace {
 
 void tell_the_page(Engine& engine, const StartReport& report) {
-  for (const auto& damaged : report.damaged_settings) {
-    publish_notice(engine, Notice{.message = "A saved setting couldn't be read, so its defaults are in use.",
-                                  .key = "settings:" + damaged.key,
-                                  .detail = damaged.error,
-                                  .level = NoticeLevel::Warn});
-  }
-  if (report.restore_refused) {
-    publish_notice(engine, Notice{.message = "The chosen backup wasn't restored; your current data is kept.",
-                                  .key = "backup:restore",
-                                  .detail = report.restore_refused,
-                                  .level = NoticeLevel::Warn});
-  }
+  for (auto& notice : start_report_notices(report)) publish_notice(engine, std::move(notice));
 }
 
 }  // namespace
@@ -60,7 +49,8 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
                                                      std::move(secrets), std::move(loaded.state)});
   engine->alerts().replace(std::move(loaded.alert_queue));
   engine->start_report().set(StartReport{std::move(loaded.damaged), std::move(store.restore_refused),
-                                         std::move(store.restored_backup)});
+                                         std::move(store.restored_backup), std::move(loaded.damaged_rows),
+                                         std::move(store.empty_database_backup)});
   tell_the_page(*engine, engine->start_report().get());
 
   auto housekeeping = run_housekeeping(engine);
