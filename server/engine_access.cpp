@@ -1,9 +1,9 @@
 #include "server/engine_access.hpp"
 
-#include "base/async/blocking.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
 #include "engine/addresses.hpp"
+#include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "server/session_tokens.hpp"
 #include "store/tables/access/api_keys.hpp"
@@ -40,34 +40,30 @@ bool api_keys_over_lan_setting(const engine::Engine& engine) {
 void set_server_origin(engine::Engine& engine, std::string_view origin) { engine.addresses().set_server_base_url(origin); }
 
 async::Task<engine::EngineResult<std::optional<MediaFileRecord>>> find_media_file(EngineRef engine, std::string id) {
-  auto db = engine->store_handle();
-  auto lookup = [db, id = std::move(id)] { return store::get_media(*db, id); };
-  auto found = co_await async::spawn_blocking(std::move(lookup));
-  if (!found) co_return std::unexpected(engine::EngineError::internal(found.error()));
-  if (!*found) co_return std::unexpected(engine::EngineError::store(std::move(found->error())));
-  if (!**found) co_return std::optional<MediaFileRecord>{};
-  auto& [item, path] = ***found;
+  auto lookup = run_blocking(*engine, [id = std::move(id)](store::Database& db) { return store::get_media(db, id); });
+  auto found = co_await std::move(lookup);
+  if (!found) co_return std::unexpected(std::move(found.error()));
+  if (!*found) co_return std::optional<MediaFileRecord>{};
+  auto& [item, path] = **found;
   co_return std::optional<MediaFileRecord>(MediaFileRecord{std::move(item), std::move(path)});
 }
 
 async::Task<engine::EngineResult<std::optional<core::Overlay>>> overlay_by_token(EngineRef engine,
                                                                                  std::string token) {
-  auto db = engine->store_handle();
-  auto lookup = [db, token = std::move(token)] { return store::find_overlay_by_token(*db, token); };
-  auto found = co_await async::spawn_blocking(std::move(lookup));
-  if (!found) co_return std::unexpected(engine::EngineError::internal(found.error()));
-  if (!*found) co_return std::unexpected(engine::EngineError::store(std::move(found->error())));
-  co_return std::move(**found);
+  auto lookup = run_blocking(*engine, [token = std::move(token)](store::Database& db) {
+    return store::find_overlay_by_token(db, token);
+  });
+  auto found = co_await std::move(lookup);
+  co_return found;
 }
 
 async::Task<std::optional<ApiKeyPrincipal>> verify_api_key(EngineRef engine, std::string key) {
   if (!is_key_text(key)) co_return std::nullopt;
   const std::string digest = sha256_hex_of(key);
-  auto db = engine->store_handle();
-  auto lookup = [db, digest] { return store::find_api_key_by_hash(*db, digest); };
-  auto found = co_await async::spawn_blocking(std::move(lookup));
-  if (!found || !*found || !**found) co_return std::nullopt;
-  const auto& [record, stored] = ***found;
+  auto lookup = run_blocking(*engine, [digest](store::Database& db) { return store::find_api_key_by_hash(db, digest); });
+  auto found = co_await std::move(lookup);
+  if (!found || !*found) co_return std::nullopt;
+  const auto& [record, stored] = **found;
   if (!same_secret(stored, digest)) co_return std::nullopt;
   if (record.revoked_at) co_return std::nullopt;
   if (record.expires_at && base::now_unix_ms() >= *record.expires_at) co_return std::nullopt;
@@ -78,16 +74,12 @@ async::Task<void> record_api_key_use(EngineRef engine, ApiKeyPrincipal key, std:
                                      std::uint16_t status) {
   base::log_info(kKeysLog, "api_key_use key_id={} key_name={} method={} path={} status={}", key.id, key.name, method,
                  route, status);
-  auto db = engine->store_handle();
-  auto write = [db, key = std::move(key), method = std::move(method), route = std::move(route), status] {
-    return store::insert_api_key_audit(*db, key.id, key.name, method, route, status);
-  };
-  auto written = co_await async::spawn_blocking(std::move(write));
-  if (!written) {
-    base::log_warn(kKeysLog, "couldn't write an API key audit row error={}", written.error().message);
-  } else if (!*written) {
-    base::log_warn(kKeysLog, "couldn't write an API key audit row error={}", store::to_text(written->error()));
-  }
+  auto write = run_blocking(*engine, [key = std::move(key), method = std::move(method), route = std::move(route),
+                                       status](store::Database& db) {
+    return store::insert_api_key_audit(db, key.id, key.name, method, route, status);
+  });
+  auto written = co_await std::move(write);
+  if (!written) base::log_warn(kKeysLog, "couldn't write an API key audit row error={}", to_text(written.error()));
 }
 
 }  // namespace corvalith::server

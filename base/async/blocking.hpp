@@ -4,12 +4,14 @@
 //   auto read = [db] { return read_rows(db); };   // named first: see task.hpp
 //   std::expected<Rows, base::InternalError> rows = co_await spawn_blocking(std::move(read));
 //
-// A job that throws answers an internal error carrying the exception's text; a job that never
-// runs (the pool shut down first) answers "the blocking job was cancelled". A task that is
-// cancelled while it waits stops waiting at once; its job still runs to its end and its answer
-// is dropped.
+// Every job gets a number when it is spawned. A job that throws answers an internal error
+// "task 7 panicked with message \"...\"" (or "task 7 panicked" without a text); a job that
+// never runs (the pool shut down first) answers "task 7 was cancelled". A task that is
+// cancelled while it waits stops waiting at once; its job still runs to its end and its
+// answer is dropped.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <expected>
 #include <functional>
@@ -26,8 +28,14 @@ namespace corvalith::async {
 
 namespace detail {
 
+// The next job number; numbers start at 1 and are never reused within a run.
+std::uint64_t next_job_number();
+
+[[nodiscard]] base::InternalError job_panicked(std::uint64_t number, const char* message);
+[[nodiscard]] base::InternalError job_cancelled(std::uint64_t number);
+
 template <typename R, typename F>
-std::expected<R, base::InternalError> run_job(F& job) noexcept {
+std::expected<R, base::InternalError> run_job(F& job, std::uint64_t number) noexcept {
   try {
     if constexpr (std::is_void_v<R>) {
       job();
@@ -36,9 +44,9 @@ std::expected<R, base::InternalError> run_job(F& job) noexcept {
       return std::expected<R, base::InternalError>(job());
     }
   } catch (const std::exception& e) {
-    return std::unexpected(base::InternalError{std::string("the blocking job failed: ") + e.what()});
+    return std::unexpected(job_panicked(number, e.what()));
   } catch (...) {
-    return std::unexpected(base::InternalError{"the blocking job failed"});
+    return std::unexpected(job_panicked(number, nullptr));
   }
 }
 
@@ -50,16 +58,16 @@ Task<std::expected<std::invoke_result_t<F&>, base::InternalError>> spawn_blockin
   using R = std::invoke_result_t<F&>;
   using Answer = std::expected<R, base::InternalError>;
   auto channel = oneshot<Answer>();
+  const std::uint64_t number = detail::next_job_number();
   // Kept apart from the co_await: g++ 12 mishandles temporaries in a full expression that
   // also suspends.
   const Executor executor = co_await asio::this_coro::executor;
-  std::move_only_function<void()> run = [job = std::move(job),
-                                         tx = std::move(channel.first)]() mutable {
-    (void)tx.send(detail::run_job<R>(job));
+  std::move_only_function<void()> run = [job = std::move(job), tx = std::move(channel.first), number]() mutable {
+    (void)tx.send(detail::run_job<R>(job, number));
   };
   detail::submit_blocking(executor, std::move(run));
   auto answer = co_await channel.second.recv();
-  if (!answer) co_return std::unexpected(base::InternalError{"the blocking job was cancelled"});
+  if (!answer) co_return std::unexpected(detail::job_cancelled(number));
   co_return std::move(*answer);
 }
 

@@ -5,7 +5,7 @@
 #include "engine/settings/settings_service.hpp"
 #include "engine/settings/state_lock.hpp"
 #include "engine/start/start_report.hpp"
-#include "engine/store_job.hpp"
+#include "engine/jobs/run_blocking.hpp"
 
 namespace corvalith::engine {
 
@@ -15,7 +15,7 @@ async::Task<EngineResult<EngineSettings>> apply_settings_patch(Engine& engine, S
   auto next = patch_engine_settings(engine.settings().app(), patch);
   if (!next) co_return std::unexpected(std::move(next.error()));
   EngineSettings saved = *next;
-  auto write_job = run_store_task(engine, [saved](store::Database& db) {
+  auto write_job = run_blocking(engine, [saved](store::Database& db) {
     return put_setting(db, settings_key::kEngine, saved);
   });
   auto written = co_await std::move(write_job);
