@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <semaphore>
 #include <stdexcept>
+
+#include "base/async/runtime.hpp"
+#include "engine/settings/settings_docs.hpp"
+#include "store/settings_by_key.hpp"
 
 #include "engine/testing/test_engine.hpp"
 #include "store/db/migrate.hpp"
@@ -65,6 +71,33 @@ TEST_F(RunBlocking, TheJobLetsTheDatabaseGoBeforeItAnswers) {
   ASSERT_TRUE(held);
   EXPECT_EQ(*held, 1);  // the job's own reference
   EXPECT_TRUE(watch.expired());
+}
+
+// A client that goes away while its save runs: the save still commits.
+TEST_F(RunBlocking, AnAbandonedJobRunsToItsEnd) {
+  std::latch started{1};
+  std::binary_semaphore go{0};
+  std::latch finished{1};
+  auto save = [](EngineRef engine, std::latch& started, std::binary_semaphore& go,
+                 std::latch& finished) -> async::Task<void> {
+    auto job = run_blocking(*engine, [&started, &go, &finished](store::Database& db) {
+      started.count_down();
+      go.acquire();
+      auto saved = store::upsert_setting(db, "abandoned", "true");
+      finished.count_down();
+      return saved;
+    });
+    (void)co_await std::move(job);
+    ADD_FAILURE() << "the aborted task went on after its job";
+  };
+  auto handle = async::spawn_abortable(runtime_.executor(), "save", save(engine_, started, go, finished));
+  started.wait();
+  handle.abort();
+  go.release();
+  finished.wait();
+  auto text = read_setting(engine_->store(), "abandoned");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, std::optional<std::string>("true"));
 }
 
 }  // namespace

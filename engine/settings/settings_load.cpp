@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "base/log.hpp"
 #include "core/settings/feature_defaults.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_keys.hpp"
@@ -15,13 +14,8 @@ namespace corvalith::engine {
 
 namespace {
 
-constexpr base::LogTarget kLog{"corvalith_engine::settings"};
-
 void note_damage(std::vector<DamagedSetting>& damaged, std::string_view key, const store::StoreError& error) {
-  std::string text = store::to_text(error);
-  base::log_error(kLog, "a settings document couldn't be read; its defaults are used until it is saved again key={} error={}",
-                  key, text);
-  damaged.push_back(DamagedSetting{std::string(key), std::move(text)});
+  damaged.push_back(note_damaged_setting(key, error));
 }
 
 // The document, its default when there is none, or its default and a note when

@@ -13,6 +13,7 @@
 #include "engine/start/start_report.hpp"
 #include "engine/start/store_open.hpp"
 #include "engine/studio/studio_settings_load.hpp"
+#include "engine/tasks/daily_backup.hpp"
 #include "engine/tasks/engine_tasks.hpp"
 #include "engine/tasks/housekeeping.hpp"
 
@@ -62,6 +63,8 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
 
   auto housekeeping = run_housekeeping(engine);
   engine->tasks().keep(async::spawn_abortable(executor, "housekeeping", std::move(housekeeping)));
+  auto daily_backup = run_daily_backup(engine);
+  engine->tasks().keep(async::spawn_abortable(executor, "daily backup", std::move(daily_backup)));
 
   auto totals = restore_channel_totals(*engine);
   co_await std::move(totals);

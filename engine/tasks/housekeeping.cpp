@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/async/blocking.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
@@ -49,7 +48,7 @@ async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine) {
 
   if (auto folder = transcripts_folder(*engine)) {
     const std::int64_t now = base::now_unix_ms();
-    auto transcripts_job = async::spawn_blocking([folder = *folder, now] { return prune_transcripts(folder, now); });
+    auto transcripts_job = run_blocking([folder = *folder, now] { return prune_transcripts(folder, now); });
     auto removed = co_await std::move(transcripts_job);
     // A job that never ran is dropped without a line.
     if (removed) {
