@@ -1,0 +1,29 @@
+// Small file steps as blocking jobs: replacing a file durably with a ".bak"
+// copy of what it held (the cloud backup's state, a scene collection), and
+// moving a finished model download into place.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "base/async/task.hpp"
+#include "engine/error.hpp"
+
+namespace corvalith::engine {
+
+// The file holds `bytes` afterwards, or is left as it was.
+[[nodiscard]] async::Task<EngineResult<std::expected<void, std::error_code>>> save_file_with_bak_job(
+    std::filesystem::path path, std::string bytes);
+
+// Blocking: renames the download onto the model file; when that fails the
+// download is removed and the answer is "couldn't save the model: <why>".
+[[nodiscard]] std::expected<void, std::string> move_downloaded_model(const std::filesystem::path& download,
+                                                                   const std::filesystem::path& model);
+
+// A job that never ran answers the same prefix with its own text.
+[[nodiscard]] async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::filesystem::path download,
+                                                                                    std::filesystem::path model);
+
+}  // namespace corvalith::engine
