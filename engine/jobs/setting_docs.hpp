@@ -26,6 +26,7 @@
 #include "core/show/show_config.hpp"
 #include "core/speech/tts_settings.hpp"
 #include "engine/settings/engine_settings.hpp"
+#include "engine/settings/obs_settings.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "golive/golive_config.hpp"
 #include "studio/studio_bench.hpp"
@@ -100,6 +101,20 @@ struct GoLiveSetting {
   static Doc fallback() { return {}; }
 };
 
+struct ObsSetting {
+  using Doc = ObsSettings;
+  static constexpr std::string_view key = settings_key::kObs;
+  static constexpr MissingSetting missing = MissingSetting::fallback;
+  static Doc fallback() { return {}; }
+};
+
+struct ObswsSetting {
+  using Doc = ObswsSettings;
+  static constexpr std::string_view key = settings_key::kObsws;
+  static constexpr MissingSetting missing = MissingSetting::fallback;
+  static Doc fallback() { return {}; }
+};
+
 struct StudioCountersSetting {
   using Doc = std::vector<core::CounterDef>;
   static constexpr std::string_view key = settings_key::kStudioCounters;
@@ -144,7 +159,7 @@ struct StudioBenchSetting {
 
 using SettingDocs =
     std::tuple<EngineSetting, FilterSetting, TtsSetting, PanicSetting, LoyaltySetting, WelcomeSetting,
-               CreatorLinksSetting, DiscordSetting, GoLiveSetting, StudioCountersSetting, StudioModulesSetting,
+               CreatorLinksSetting, DiscordSetting, GoLiveSetting, ObsSetting, ObswsSetting, StudioCountersSetting, StudioModulesSetting,
                StudioScenesSetting, StudioMomentsSetting, StudioShowSetting, StudioBenchSetting>;
 
 // What a load hands back: the document, or for a key whose missing rule is

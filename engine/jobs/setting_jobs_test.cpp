@@ -25,6 +25,8 @@ template <> core::WelcomeConfig filled<WelcomeSetting>() { auto d = core::defaul
 template <> core::CreatorLinks filled<CreatorLinksSetting>() { core::CreatorLinks d; d.twitch = "https://twitch.tv/ren"; return d; }
 template <> core::DiscordConfig filled<DiscordSetting>() { auto d = core::default_live_announcement(); d.mention_everyone = true; return d; }
 template <> golive::GoLiveConfig filled<GoLiveSetting>() { golive::GoLiveConfig d; d.protect = false; return d; }
+template <> ObsSettings filled<ObsSetting>() { return {.host = "10.0.0.5", .port = 4460, .manual = true}; }
+template <> ObswsSettings filled<ObswsSetting>() { return {.enabled = true, .port = 4455, .lan = false}; }
 template <> std::vector<core::CounterDef> filled<StudioCountersSetting>() { return {core::CounterDef{.name = "deaths"}}; }
 template <> core::ModulesConfig filled<StudioModulesSetting>() { core::ModulesConfig d; d.dice.enabled = false; return d; }
 template <> core::ScenesConfig filled<StudioScenesSetting>() { core::ScenesConfig d; d.brb_scene = "BRB"; return d; }
@@ -149,6 +151,20 @@ TEST_F(SettingJobs, UpdatesOfOneKeyNeverLoseEachOther) {
   auto final_doc = run(load_setting_job<LoyaltySetting>(*engine_));
   ASSERT_TRUE(final_doc);
   EXPECT_EQ(final_doc->follow_bonus, core::default_loyalty_config().follow_bonus + kUpdates);
+}
+
+// The exact texts other programs and older versions read.
+TEST_F(SettingJobs, TheObsDocumentsKeepTheirWrittenForm) {
+  ASSERT_TRUE(run(save_setting_job<ObsSetting>(*engine_, ObsSettings{})));
+  EXPECT_EQ(stored("obs"), R"({"host":"127.0.0.1","port":4455})");
+  ASSERT_TRUE(run(save_setting_job<ObswsSetting>(*engine_, filled<ObswsSetting>())));
+  EXPECT_EQ(stored("obsws"), R"({"enabled":true,"port":4455,"lan":false})");
+  // An older row with the password equivalents in it still reads.
+  ASSERT_TRUE(store::upsert_setting(engine_->store(), "obsws",
+                                    R"({"enabled":true,"port":4456,"lan":true,"salt":"s","secret":"x"})"));
+  auto old = run(load_setting_job<ObswsSetting>(*engine_));
+  ASSERT_TRUE(old);
+  EXPECT_EQ(*old, (ObswsSettings{.enabled = true, .port = 4456, .lan = true}));
 }
 
 }  // namespace
