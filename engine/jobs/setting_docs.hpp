@@ -25,6 +25,7 @@
 #include "core/settings/feature_defaults.hpp"
 #include "core/show/show_config.hpp"
 #include "core/speech/tts_settings.hpp"
+#include "engine/settings/catalog_floor.hpp"
 #include "engine/settings/engine_settings.hpp"
 #include "engine/settings/obs_settings.hpp"
 #include "engine/settings/settings_keys.hpp"
@@ -115,6 +116,13 @@ struct ObswsSetting {
   static Doc fallback() { return {}; }
 };
 
+struct CatalogFloorSetting {
+  using Doc = CatalogFloor;
+  static constexpr std::string_view key = settings_key::kStoreCatalogFloor;
+  static constexpr MissingSetting missing = MissingSetting::fallback;
+  static Doc fallback() { return {}; }
+};
+
 struct StudioCountersSetting {
   using Doc = std::vector<core::CounterDef>;
   static constexpr std::string_view key = settings_key::kStudioCounters;
@@ -159,7 +167,8 @@ struct StudioBenchSetting {
 
 using SettingDocs =
     std::tuple<EngineSetting, FilterSetting, TtsSetting, PanicSetting, LoyaltySetting, WelcomeSetting,
-               CreatorLinksSetting, DiscordSetting, GoLiveSetting, ObsSetting, ObswsSetting, StudioCountersSetting, StudioModulesSetting,
+               CreatorLinksSetting, DiscordSetting, GoLiveSetting, ObsSetting, ObswsSetting, CatalogFloorSetting,
+               StudioCountersSetting, StudioModulesSetting,
                StudioScenesSetting, StudioMomentsSetting, StudioShowSetting, StudioBenchSetting>;
 
 // What a load hands back: the document, or for a key whose missing rule is

@@ -27,6 +27,7 @@ template <> core::DiscordConfig filled<DiscordSetting>() { auto d = core::defaul
 template <> golive::GoLiveConfig filled<GoLiveSetting>() { golive::GoLiveConfig d; d.protect = false; return d; }
 template <> ObsSettings filled<ObsSetting>() { return {.host = "10.0.0.5", .port = 4460, .manual = true}; }
 template <> ObswsSettings filled<ObswsSetting>() { return {.enabled = true, .port = 4455, .lan = false}; }
+template <> CatalogFloor filled<CatalogFloorSetting>() { return {.signed_at = 1'700'000'000, .generated_at = 1'699'999'000}; }
 template <> std::vector<core::CounterDef> filled<StudioCountersSetting>() { return {core::CounterDef{.name = "deaths"}}; }
 template <> core::ModulesConfig filled<StudioModulesSetting>() { core::ModulesConfig d; d.dice.enabled = false; return d; }
 template <> core::ScenesConfig filled<StudioScenesSetting>() { core::ScenesConfig d; d.brb_scene = "BRB"; return d; }
@@ -151,6 +152,22 @@ TEST_F(SettingJobs, UpdatesOfOneKeyNeverLoseEachOther) {
   auto final_doc = run(load_setting_job<LoyaltySetting>(*engine_));
   ASSERT_TRUE(final_doc);
   EXPECT_EQ(final_doc->follow_bonus, core::default_loyalty_config().follow_bonus + kUpdates);
+}
+
+TEST_F(SettingJobs, TheCatalogFloorNeedsBothTimes) {
+  struct Case {
+    std::string_view text;
+    bool reads;
+  };
+  constexpr Case kCases[] = {{"[5, 6]", true},  {R"({"generated_at":6,"signed_at":5,"x":[1]})", true},
+                             {"[5]", false},    {"[5, 6, 7]", false},
+                             {R"({"signed_at":5})", false}, {R"({"signed_at":5,"generated_at":6e0})", false}};
+  for (const auto& c : kCases) {
+    ASSERT_TRUE(store::upsert_setting(engine_->store(), "store_catalog_floor", c.text));
+    auto floor = run(load_setting_job<CatalogFloorSetting>(*engine_));
+    EXPECT_EQ(floor.has_value(), c.reads) << c.text;
+    if (floor) EXPECT_EQ(*floor, (CatalogFloor{5, 6})) << c.text;
+  }
 }
 
 // The exact texts other programs and older versions read.
