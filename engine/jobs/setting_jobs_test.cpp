@@ -166,7 +166,9 @@ TEST_F(SettingJobs, TheCatalogFloorNeedsBothTimes) {
     ASSERT_TRUE(store::upsert_setting(engine_->store(), "store_catalog_floor", c.text));
     auto floor = run(load_setting_job<CatalogFloorSetting>(*engine_));
     EXPECT_EQ(floor.has_value(), c.reads) << c.text;
-    if (floor) EXPECT_EQ(*floor, (CatalogFloor{5, 6})) << c.text;
+    if (floor) {
+      EXPECT_EQ(*floor, (CatalogFloor{5, 6})) << c.text;
+    }
   }
 }
 
