@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/settings/feature_defaults.hpp"
-#include "engine/settings/settings_docs.hpp"
+#include "engine/jobs/setting_jobs.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "store/tables/alerts/alert_queue.hpp"
 #include "store/tables/alerts/alert_rules.hpp"
@@ -20,14 +20,13 @@ void note_damage(std::vector<DamagedSetting>& damaged, std::string_view key, con
 
 // The document, its default when there is none, or its default and a note when
 // it can't be read; only a database failure stops the load.
-template <class T, class Default>
-store::StoreResult<T> load_document(store::Database& db, std::string_view key, Default make_default,
-                                    std::vector<DamagedSetting>& damaged) {
-  auto doc = get_setting<T>(db, key);
-  if (doc) return *doc ? std::move(**doc) : make_default();
-  if (!doc.error().template is<store::StoreError::Encode>()) return std::unexpected(std::move(doc.error()));
-  note_damage(damaged, key, doc.error());
-  return make_default();
+template <class S>
+store::StoreResult<typename S::Doc> load_document(store::Database& db, std::vector<DamagedSetting>& damaged) {
+  auto doc = load_setting_doc<S>(db);
+  if (doc) return doc;
+  if (!doc.error().template is<store::StoreError::Encode>()) return doc;
+  note_damage(damaged, S::key, doc.error());
+  return S::fallback();
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   s = settings_state_default();
   auto& damaged = loaded.damaged;
 
-  auto app = load_document<EngineSettings>(db, settings_key::kEngine, app_settings_default, damaged);
+  auto app = load_document<EngineSetting>(db, damaged);
   if (!app) return std::unexpected(std::move(app.error()));
   s.app = std::move(*app);
 
@@ -46,11 +45,11 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   if (!rules) return std::unexpected(std::move(rules.error()));
   s.alert_rules = std::move(*rules);
 
-  auto filter = load_document<core::FilterConfig>(db, settings_key::kFilter, core::default_filter_config, damaged);
+  auto filter = load_document<FilterSetting>(db, damaged);
   if (!filter) return std::unexpected(std::move(filter.error()));
   s.filter = std::move(*filter);
 
-  auto tts = load_document<core::TtsPolicy>(db, settings_key::kTts, core::default_tts_policy, damaged);
+  auto tts = load_document<TtsSetting>(db, damaged);
   if (!tts) return std::unexpected(std::move(tts.error()));
   s.tts = std::move(*tts);
 
@@ -70,7 +69,7 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
     s.ban_list = std::move(*bans);
   }
 
-  auto panic = load_document<core::PanicConfig>(db, settings_key::kPanic, [] { return core::PanicConfig{}; }, damaged);
+  auto panic = load_document<PanicSetting>(db, damaged);
   if (!panic) return std::unexpected(std::move(panic.error()));
   s.panic = std::move(*panic);
 
@@ -79,12 +78,12 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   s.goals = std::move(*goals);
 
   auto loyalty =
-      load_document<core::LoyaltyConfig>(db, settings_key::kLoyalty, core::default_loyalty_config, damaged);
+      load_document<LoyaltySetting>(db, damaged);
   if (!loyalty) return std::unexpected(std::move(loyalty.error()));
   s.loyalty = std::move(*loyalty);
 
   auto welcome =
-      load_document<core::WelcomeConfig>(db, settings_key::kWelcome, core::default_welcome_config, damaged);
+      load_document<WelcomeSetting>(db, damaged);
   if (!welcome) return std::unexpected(std::move(welcome.error()));
   s.welcome = std::move(*welcome);
 
