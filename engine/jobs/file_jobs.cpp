@@ -1,5 +1,9 @@
 #include "engine/jobs/file_jobs.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <utility>
 
 #include "engine/jobs/run_blocking.hpp"
@@ -41,6 +45,34 @@ async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::fil
   auto moved = co_await std::move(job);
   if (!moved) co_return std::unexpected(std::string(kModelNotSaved) + to_text(moved.error()));
   co_return std::move(*moved);
+}
+
+std::expected<std::string, std::error_code> read_file_part(int fd, std::uint64_t offset, std::size_t length) {
+  std::string bytes(length, '\0');
+  std::size_t got = 0;
+  std::error_code failed;
+  while (got < length) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed = std::error_code(errno, std::system_category());
+      break;
+    }
+    if (n == 0) {
+      failed = std::make_error_code(std::errc::io_error);  // the file ended before the part did
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (failed) return std::unexpected(failed);
+  return bytes;
+}
+
+async::Task<EngineResult<std::expected<std::string, std::error_code>>> read_file_part_job(int fd, std::uint64_t offset,
+                                                                                         std::size_t length) {
+  auto job = run_blocking([fd, offset, length] { return read_file_part(fd, offset, length); });
+  co_return co_await std::move(job);
 }
 
 }  // namespace corvalith::engine

@@ -1,8 +1,11 @@
 // Small file steps as blocking jobs: replacing a file durably with a ".bak"
-// copy of what it held (the cloud backup's state, a scene collection), and
-// moving a finished model download into place.
+// copy of what it held (the cloud backup's state, a scene collection), moving
+// a finished model download into place, and reading one part of a file for a
+// resumable upload.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -25,5 +28,14 @@ namespace corvalith::engine {
 // A job that never ran answers the same prefix with its own text.
 [[nodiscard]] async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::filesystem::path download,
                                                                                     std::filesystem::path model);
+
+// Blocking: exactly `length` bytes from `offset` of the open file `fd`, which
+// this closes on every path; a file that ends early is a file error.
+[[nodiscard]] std::expected<std::string, std::error_code> read_file_part(int fd, std::uint64_t offset,
+                                                                       std::size_t length);
+
+// The job owns `fd` from here on.
+[[nodiscard]] async::Task<EngineResult<std::expected<std::string, std::error_code>>> read_file_part_job(
+    int fd, std::uint64_t offset, std::size_t length);
 
 }  // namespace corvalith::engine
