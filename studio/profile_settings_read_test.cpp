@@ -13,7 +13,7 @@ namespace {
 
 TEST(ProfileSettingsRead, DefaultsOnlyForAProfileThatNeverSaved) {
   StudioSettings mine = studio_settings_default();
-  mine.record_folder_default = "/videos";
+  mine.video_kbps = 4500;
   const std::string good = json::to_text(mine);
   struct Case {
     const char* name;
