@@ -18,6 +18,7 @@
 #include "engine/events/event_queue.hpp"
 #include "engine/events/item_numbers.hpp"
 #include "engine/health/open_health_record.hpp"
+#include "engine/jobs/setting_save_locks.hpp"
 #include "engine/obsws/obsws_hub.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/settings/state_lock.hpp"
@@ -50,6 +51,7 @@ struct Engine::Services {
   EngineAddresses addresses;
   StateLock state_lock;
   SettingsService settings;
+  SettingSaveLocks setting_saves;
   StartReportSlot start_report;
   AlertQueueService alerts;
   DuplicateEvents duplicates;
@@ -83,6 +85,7 @@ store::SecretStore& Engine::secrets() const { return *services_->secrets; }
 EngineAddresses& Engine::addresses() const { return services_->addresses; }
 StateLock& Engine::state_lock() const { return services_->state_lock; }
 SettingsService& Engine::settings() const { return services_->settings; }
+SettingSaveLocks& Engine::setting_saves() const { return services_->setting_saves; }
 StartReportSlot& Engine::start_report() const { return services_->start_report; }
 AlertQueueService& Engine::alerts() const { return services_->alerts; }
 DuplicateEvents& Engine::duplicates() const { return services_->duplicates; }

@@ -41,6 +41,7 @@ class MarkerRecord;
 class ObswsHub;
 class OpenHealthRecord;
 class PlatformChangeCounters;
+class SettingSaveLocks;
 class SettingsService;
 class StartReportSlot;
 class StateChanges;
@@ -68,6 +69,8 @@ class Engine {
   // The one asynchronous lock of every read-change-write of settings.
   StateLock& state_lock() const;
   SettingsService& settings() const;
+  // Saves of one settings key one at a time ("engine/jobs/setting_save_locks.hpp").
+  SettingSaveLocks& setting_saves() const;
   StartReportSlot& start_report() const;
   AlertQueueService& alerts() const;
   DuplicateEvents& duplicates() const;

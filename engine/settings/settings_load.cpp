@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "base/log.hpp"
 #include "core/settings/feature_defaults.hpp"
-#include "engine/settings/settings_docs.hpp"
+#include "engine/jobs/setting_jobs.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "store/tables/alerts/alert_queue.hpp"
 #include "store/tables/alerts/alert_rules.hpp"
@@ -15,25 +14,19 @@ namespace corvalith::engine {
 
 namespace {
 
-constexpr base::LogTarget kLog{"corvalith_engine::settings"};
-
 void note_damage(std::vector<DamagedSetting>& damaged, std::string_view key, const store::StoreError& error) {
-  std::string text = store::to_text(error);
-  base::log_error(kLog, "a settings document couldn't be read; its defaults are used until it is saved again key={} error={}",
-                  key, text);
-  damaged.push_back(DamagedSetting{std::string(key), std::move(text)});
+  damaged.push_back(note_damaged_setting(key, error));
 }
 
 // The document, its default when there is none, or its default and a note when
 // it can't be read; only a database failure stops the load.
-template <class T, class Default>
-store::StoreResult<T> load_document(store::Database& db, std::string_view key, Default make_default,
-                                    std::vector<DamagedSetting>& damaged) {
-  auto doc = get_setting<T>(db, key);
-  if (doc) return *doc ? std::move(**doc) : make_default();
-  if (!store::is_decoding_failure(doc.error())) return std::unexpected(std::move(doc.error()));
-  note_damage(damaged, key, doc.error());
-  return make_default();
+template <class S>
+store::StoreResult<typename S::Doc> load_document(store::Database& db, std::vector<DamagedSetting>& damaged) {
+  auto doc = load_setting_doc<S>(db);
+  if (doc) return doc;
+  if (!store::is_decoding_failure(doc.error())) return doc;
+  note_damage(damaged, S::key, doc.error());
+  return S::fallback();
 }
 
 // The rows that read; the others are logged and listed, and stay stored as they are.
@@ -57,7 +50,7 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   s = settings_state_default();
   auto& damaged = loaded.damaged;
 
-  auto app = load_document<EngineSettings>(db, settings_key::kEngine, app_settings_default, damaged);
+  auto app = load_document<EngineSetting>(db, damaged);
   if (!app) return std::unexpected(std::move(app.error()));
   s.app = std::move(*app);
 
@@ -65,11 +58,11 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   if (!rules) return std::unexpected(std::move(rules.error()));
   s.alert_rules = std::move(*rules);
 
-  auto filter = load_document<core::FilterConfig>(db, settings_key::kFilter, core::default_filter_config, damaged);
+  auto filter = load_document<FilterSetting>(db, damaged);
   if (!filter) return std::unexpected(std::move(filter.error()));
   s.filter = std::move(*filter);
 
-  auto tts = load_document<core::TtsPolicy>(db, settings_key::kTts, core::default_tts_policy, damaged);
+  auto tts = load_document<TtsSetting>(db, damaged);
   if (!tts) return std::unexpected(std::move(tts.error()));
   s.tts = std::move(*tts);
 
@@ -89,7 +82,7 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
     s.ban_list = std::move(*bans);
   }
 
-  auto panic = load_document<core::PanicConfig>(db, settings_key::kPanic, [] { return core::PanicConfig{}; }, damaged);
+  auto panic = load_document<PanicSetting>(db, damaged);
   if (!panic) return std::unexpected(std::move(panic.error()));
   s.panic = std::move(*panic);
 
@@ -98,12 +91,12 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   s.goals = std::move(*goals);
 
   auto loyalty =
-      load_document<core::LoyaltyConfig>(db, settings_key::kLoyalty, core::default_loyalty_config, damaged);
+      load_document<LoyaltySetting>(db, damaged);
   if (!loyalty) return std::unexpected(std::move(loyalty.error()));
   s.loyalty = std::move(*loyalty);
 
   auto welcome =
-      load_document<core::WelcomeConfig>(db, settings_key::kWelcome, core::default_welcome_config, damaged);
+      load_document<WelcomeSetting>(db, damaged);
   if (!welcome) return std::unexpected(std::move(welcome.error()));
   s.welcome = std::move(*welcome);
 

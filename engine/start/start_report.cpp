@@ -14,6 +14,13 @@ void StartReportSlot::forget_damaged(std::string_view key) {
   });
 }
 
+void StartReportSlot::note_damaged(DamagedSetting damaged) {
+  report_.update([&](StartReport& r) {
+    std::erase_if(r.damaged_settings, [&](const DamagedSetting& d) { return d.key == damaged.key; });
+    r.damaged_settings.push_back(std::move(damaged));
+  });
+}
+
 StartReport start_report(const Engine& engine) { return engine.start_report().get(); }
 
 namespace {

@@ -35,6 +35,8 @@ class StartReportSlot {
   void set(StartReport report) { report_.set(std::move(report)); }
   // The document of `key` was saved again and is sound.
   void forget_damaged(std::string_view key);
+  // A document found damaged after the start; one note per key.
+  void note_damaged(DamagedSetting damaged);
 
  private:
   LockedValue<StartReport> report_;
