@@ -2,6 +2,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/json/tuple.hpp"
 
 namespace corvalith::studio {
 

@@ -50,12 +50,16 @@ TEST(SavedSignIn, LoadTellsRecordNothingAndKeptApart) {
   base::testing::LogCapture log;
   for (const auto& c : cases) {
     MemorySecrets secrets;
-    if (c.entry) ASSERT_TRUE(secrets.set(kTwitchTokensEntry, *c.entry));
+    if (c.entry) {
+      ASSERT_TRUE(secrets.set(kTwitchTokensEntry, *c.entry));
+    }
     auto got = load_saved_sign_in<Tokens>(secrets, kTwitchTokensEntry);
     ASSERT_TRUE(std::holds_alternative<std::optional<Tokens>>(got)) << c.entry.value_or("(none)");
     EXPECT_EQ(std::get<std::optional<Tokens>>(got), c.want) << c.entry.value_or("(none)");
     // A record that doesn't read stays where it is.
-    if (c.entry) EXPECT_EQ(*secrets.get(kTwitchTokensEntry), std::string(*c.entry));
+    if (c.entry) {
+      EXPECT_EQ(*secrets.get(kTwitchTokensEntry), std::string(*c.entry));
+    }
   }
   EXPECT_TRUE(log.lines().empty());
 
