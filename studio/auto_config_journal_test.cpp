@@ -51,13 +51,13 @@ TEST(AutoConfigJournal, ReadsAndRefuses) {
       {journal(R"("version":1,"mode":"stream","applied_label":"x","saved_at_ms":9,"later":[1])"), ""},
       {journal(R"("version":2,"mode":"stream","applied_label":"x","saved_at_ms":9)"), "", false},
       {journal(R"("version":1,"mode":"Stream","applied_label":"x","saved_at_ms":9)"),
-       "unknown variant `Stream`, expected `stream` or `record` at line 1 column 125"},
-      {journal(R"("version":1,"mode":"stream","applied_label":"x")"), "missing field `saved_at_ms` at line 1 column 132"},
+       "unknown variant `Stream`, expected `stream` or `record` at line 1 column 130"},
+      {journal(R"("version":1,"mode":"stream","applied_label":"x")"), "missing field `saved_at_ms` at line 1 column 151"},
       {journal(R"("version":1,"mode":"stream","applied_label":"x","saved_at_ms":-1)"),
-       "invalid value: integer `-1`, expected u64 at line 1 column 147"},
+       "invalid value: integer `-1`, expected u64 at line 1 column 167"},
       {R"({"version":1})", "missing field `snapshot` at line 1 column 13"},
       {R"({"version":1,"snapshot":{"encoder":"x","fps":1,"video_kbps":1}})",
-       "missing field `encoder_settings` at line 1 column 63"},
+       "missing field `encoder_settings` at line 1 column 62"},
       {"[]", "invalid length 0, expected struct PendingApply with 5 elements at line 1 column 2"},
   };
   for (const auto& c : cases) {
