@@ -87,15 +87,6 @@ std::optional<json::Value> scene_item_id_data(const json::Value* item) {
   return json::Value{{"sceneItemId", std::move(id)}};
 }
 
-std::string missing_collection_text(CollectionKind kind, std::string_view id) {
-  std::string out = "There's no ";
-  out += kind == CollectionKind::Profile ? "profile" : "scene collection";
-  out += " with the id \"";
-  out += id;
-  out += "\".";
-  return out;
-}
-
 std::optional<ShortcutSplit> split_hide_shortcut(std::optional<ShortcutSplit> earlier, std::string_view key) {
   if (earlier) return earlier;
   constexpr std::string_view kHide = "hide:";

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,17 +32,6 @@ namespace corvalith::studio {
 [[nodiscard]] std::optional<std::string> item_kind(const json::Value* item);
 // {"sceneItemId": the item's "id"} (null without one); none for no item or null.
 [[nodiscard]] std::optional<json::Value> scene_item_id_data(const json::Value* item);
-
-enum class CollectionKind : std::uint8_t { Profile, SceneCollection };
-// "There's no profile with the id "abc"."
-[[nodiscard]] std::string missing_collection_text(CollectionKind kind, std::string_view id);
-
-template <class T>
-[[nodiscard]] std::expected<T, std::string> missing_collection_error(std::optional<T> found, CollectionKind kind,
-                                                                     std::string_view id) {
-  if (found) return std::move(*found);
-  return std::unexpected(missing_collection_text(kind, id));
-}
 
 using ShortcutSplit = std::pair<std::string, std::string>;
 // The "hide:" form of a shortcut key: the rest cut at its first line feed. An

@@ -73,13 +73,7 @@ TEST(ItemLookup, SceneItemIdData) {
   EXPECT_EQ(scene_item_id_data(nullptr), std::nullopt);
 }
 
-TEST(ItemLookup, MissingCollectionAndHideShortcut) {
-  auto err = missing_collection_error<int>(std::nullopt, CollectionKind::Profile, "abc");
-  ASSERT_FALSE(err);
-  EXPECT_EQ(err.error(), "There's no profile with the id \"abc\".");
-  EXPECT_EQ(missing_collection_text(CollectionKind::SceneCollection, "x"), "There's no scene collection with the id \"x\".");
-  EXPECT_EQ(missing_collection_error<int>(4, CollectionKind::Profile, "abc"), 4);
-
+TEST(ItemLookup, HideShortcut) {
   EXPECT_EQ(split_hide_shortcut(std::nullopt, "hide:Main\nCamera"), (ShortcutSplit{"Main", "Camera"}));
   EXPECT_EQ(split_hide_shortcut(std::nullopt, "hide:Main\nCam\nX"), (ShortcutSplit{"Main", "Cam\nX"}));
   EXPECT_EQ(split_hide_shortcut(std::nullopt, "hide:Main"), std::nullopt);
