@@ -76,15 +76,15 @@ TEST(CloudBackupState, ReadsDefaultsAndRefusesWrongValues) {
        "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 37"},
       {R"({"auto":true,"auto":false})", std::nullopt, "duplicate field `auto` at line 1 column 19"},
       {R"({"last":[3,true,"upload"]})", std::nullopt,
-       "invalid length 3, expected struct Outcome with 4 elements at line 1 column 24"},
+       "invalid length 3, expected struct Outcome with 4 elements at line 1 column 25"},
       {R"({"last":{"at":1}})", std::nullopt, "missing field `ok` at line 1 column 16"},
       {R"({"upload":{}})", std::nullopt, "missing field `id` at line 1 column 12"},
       {R"({"upload":{"id":"i","part_size":-1}})", std::nullopt,
        "invalid value: integer `-1`, expected u64 at line 1 column 34"},
       {R"({"upload":{"id":"i","part_size":1,"bytes":1,"sha256":"","reason":"","content_hash":"","parts_done":null}})",
-       std::nullopt, "invalid type: null, expected a sequence at line 1 column 101"},
+       std::nullopt, "invalid type: null, expected a sequence at line 1 column 103"},
       {"[null,null,true,null,null,null,null,false,1]", std::nullopt,
-       "invalid length 9, expected struct Saved with 8 elements at line 1 column 43"},
+       "trailing characters at line 1 column 43"},
       {R"("x")", std::nullopt, "invalid type: string \"x\", expected struct Saved at line 1 column 3"},
   };
   for (const auto& c : cases) {

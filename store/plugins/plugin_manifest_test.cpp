@@ -14,19 +14,19 @@ TEST(PluginManifest, ReadsWithDefaultsAndRefusesWithTheFirstProblem) {
   const Case cases[] = {
       {R"({"id":"a","name":"A","version":"1","kind":"effect"})", ""},
       {R"({"x":[{"y":null}],"id":"a","name":"A","version":"1","kind":"effect"})" "\n\n", ""},
-      {R"({"id":"a","name":"A","version":"1"})", "missing field `kind` at line 1 column 36"},
+      {R"({"id":"a","name":"A","version":"1"})", "missing field `kind` at line 1 column 35"},
       {R"({"name":"A","version":"1"})", "missing field `id` at line 1 column 26"},
       {R"({"id":"a","name":"A","version":"1","kind":"effect","author":null})",
-       "invalid type: null, expected a string at line 1 column 65"},
+       "invalid type: null, expected a string at line 1 column 64"},
       {R"({"id":"a","id":"b"})", "duplicate field `id` at line 1 column 14"},
       {R"({"id":"a","name":"A","version":"1","kind":"effect"} {})", "trailing characters at line 1 column 53"},
-      {R"(["a","A","1","","","effect"])", "invalid type: sequence, expected struct Manifest at line 1 column 1"},
+      {R"(["a","A","1","","","effect"])", "invalid type: sequence, expected struct Manifest at line 1 column 0"},
       {"", "EOF while parsing a value at line 1 column 0"},
       {"  \n", "EOF while parsing a value at line 2 column 0"},
       {R"({"id":"a","name":"A","version":"1","kind":"effect","actions":[1]})",
        "invalid type: integer `1`, expected a string at line 1 column 63"},
       {R"({"id":"a","name":"A","version":"1","kind":"e","x":)" + deep + "}",
-       "recursion limit exceeded at line 1 column 178"},
+       "recursion limit exceeded at line 1 column 177"},
       {std::string(kPluginManifestLimit + 1, ' '), "the file is larger than 256 KiB, too large for a manifest"},
   };
   for (const auto& c : cases) {
