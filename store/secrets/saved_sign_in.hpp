@@ -5,6 +5,7 @@
 // logged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ inline constexpr std::string_view kTwitchTokensEntry = "twitch-tokens";
 inline constexpr std::string_view kYoutubeTokensEntry = "youtube-tokens";
 inline constexpr std::string_view kKickTokensEntry = "kick-tokens";
 inline constexpr std::string_view kFacebookPageEntry = "facebook-page";
+// A sign-in record is a few hundred bytes; a bigger entry is not one of ours.
+inline constexpr std::size_t kSavedSignInLimit = 64 * 1024;
 
 // The Twitch sign-in; every member is required.
 struct Tokens {
@@ -63,7 +66,7 @@ template <class T>
     detail::warn_sign_in_kept(entry, text.error());
     return SignInKept{};
   }
-  if (!*text) return std::optional<T>{};
+  if (!*text || (*text)->size() > kSavedSignInLimit) return std::optional<T>{};
   // A record that doesn't read counts as none and stays until the next sign-in
   // replaces it; its text may hold secrets, so the error isn't logged.
   auto record = json::from_text<T>(**text);

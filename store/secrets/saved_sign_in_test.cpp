@@ -30,6 +30,7 @@ TEST(SavedSignIn, WritesCompactTextsInMemberOrder) {
 }
 
 TEST(SavedSignIn, LoadTellsRecordNothingAndKeptApart) {
+  const std::string oversized = R"(["a","r",1,[")" + std::string(kSavedSignInLimit, 'x') + R"("]])";
   struct Case {
     std::optional<std::string_view> entry;  // none: no entry saved
     std::optional<Tokens> want;
@@ -46,6 +47,7 @@ TEST(SavedSignIn, LoadTellsRecordNothingAndKeptApart) {
       {R"({"access_token":"a","refresh_token":"r","expires_at":1,"scopes":["x"],"extra":{}})",
        Tokens{"a", "r", 1, {"x"}}},
       {R"(["a","r",1,["x"]])", Tokens{"a", "r", 1, {"x"}}},
+      {oversized, std::nullopt},
   };
   base::testing::LogCapture log;
   for (const auto& c : cases) {
