@@ -6,6 +6,7 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "engine/obsws/obsws_random.hpp"
 #include "engine/obsws/obsws_request_error.hpp"
 
 namespace corvalith::engine {
@@ -74,6 +75,19 @@ TEST(ObswsRequestErrors, FixedCodesAndComments) {
   EXPECT_EQ(obsws_item_or_not_found<int>(std::nullopt, ObswsMissing::Filter).error().code, 600);
   std::expected<int, std::string> bad = std::unexpected("missing field `x`");
   EXPECT_EQ(obsws_transform_unreadable(bad, ObswsTransformRead::Item).error().comment, "Could not read item transform.");
+}
+
+}  // namespace
+}  // namespace corvalith::engine
+
+namespace corvalith::engine {
+namespace {
+
+TEST(ObswsRandom, ThirtyTwoFreshBytes) {
+  auto a = obsws_random_bytes();
+  auto b = obsws_random_bytes();
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
 }
 
 }  // namespace
