@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "store/backup/cloud_backup_state.hpp"
 #include "store/durable/json_document.hpp"
 #include "store/pack/overlay_undo.hpp"
