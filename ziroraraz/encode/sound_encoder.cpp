@@ -51,6 +51,10 @@ SoundEncoder::~SoundEncoder() { stop_thread(); }
 void SoundEncoder::stop_thread() {
   auto* link = std::get_if<SoundThreadLink>(&mode);
   if (link == nullptr) return;
+  if (!link->stop) {  // moved from: the thread is another encoder's now
+    mode = SoundEncoderStopped{};
+    return;
+  }
   link->stop->store(true);
   link->samples.reset();
   link->replies.close();

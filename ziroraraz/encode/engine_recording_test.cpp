@@ -1,0 +1,116 @@
+// The program picture recorded end to end: the engine composes on lavapipe, its
+// outputs encode through real FFmpeg children, and the file is looked at with
+// ffprobe and a decoded frame; a stream output beside it hands its tags to a sink.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "base/json/json.hpp"
+#include "ziroraraz/encode/encode_test_support.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
+
+namespace corvalith::ziroraraz {
+namespace {
+
+using namespace testing;
+
+// A red canvas with a green box in its top-left quarter.
+constexpr std::string_view kScene = R"({
+  "current_program_scene": "Main",
+  "sources": [
+    {"id":"color_source_v3","name":"Red","settings":{"color":4278190335,"width":320,"height":180}},
+    {"id":"color_source_v3","name":"Green","settings":{"color":4278255360,"width":160,"height":90}},
+    {"id":"scene","name":"Main","settings":{"items":[{"name":"Red","id":1},{"name":"Green","id":2,"pos":{"x":0,"y":0}}]}}
+  ]})";
+
+TEST(EngineRecording, TheProgramIsRecordedAndStreamedWhileTheEngineRuns) {
+  // Only libx264 is here: naming it spares the test the probe of the hardware encoders.
+  ::setenv("CORVALITH_AV_FFMPEG_ENCODER", "libx264", 0);
+  EngineParams params;
+  params.width = 320;
+  params.height = 180;
+  params.fps = 30;
+  auto started = start_engine(params, {}, {});
+  ASSERT_TRUE(started) << engine_error_text(started.error());
+  auto& engine = **started;
+  auto document = json::parse_value(kScene);
+  ASSERT_TRUE(document);
+  EXPECT_TRUE(engine.apply_engine_graph(*document).empty());
+
+  TempDir dir;
+  const auto path = dir / "program.mp4";
+  std::mutex tags_lock;
+  std::vector<StreamTag> tags;
+  OutputTarget stream{.kind = OutputTarget::Kind::Stream};
+  stream.sink = [&](const StreamTag& t) {
+    std::lock_guard g(tags_lock);
+    tags.push_back(t);
+  };
+  auto record = engine.start_output({.kind = OutputTarget::Kind::Record, .path = path.string()}, {});
+  ASSERT_TRUE(record) << engine_error_text(record.error());
+  auto streaming = engine.start_output(stream, {.width = 160, .height = 90});
+  ASSERT_TRUE(streaming) << engine_error_text(streaming.error());
+  EXPECT_EQ(*streaming, *record + 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(engine.stop_output(*record));
+  ASSERT_TRUE(engine.stop_output(*streaming));
+  EXPECT_TRUE(engine.stop_output(*record)) << "stopping twice is no error";
+
+  const auto probe = ffprobe(path);
+  const auto* v = stream_of(probe, "video");
+  const auto* a = stream_of(probe, "audio");
+  ASSERT_TRUE(v && a) << json::value_to_text(probe);
+  EXPECT_EQ(v->value("codec_name", ""), "h264");
+  EXPECT_EQ(v->value("width", 0), 320);
+  EXPECT_EQ(v->value("height", 0), 180);
+  EXPECT_EQ(a->value("codec_name", ""), "aac");
+  EXPECT_NEAR(number_of(probe["format"], "duration"), 2.0, 0.6);
+  EXPECT_GE(number_of(*v, "nb_read_packets"), 40);
+  const auto rgb = decode_rgb_frame(path, 20, 320, 180);
+  ASSERT_FALSE(rgb.empty());
+  auto near = [&](int x, int y, std::array<int, 3> want) {
+    const auto* px = &rgb[(static_cast<std::size_t>(y) * 320 + x) * 3];
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], want[c], 30) << x << "," << y << " channel " << c;
+  };
+  near(40, 40, {0, 255, 0});
+  near(240, 130, {255, 0, 0});
+
+  // The stream: AVC and AAC sequence headers first, then media in time order.
+  std::lock_guard g(tags_lock);
+  ASSERT_GT(tags.size(), 20U);
+  const auto first_video = std::ranges::find(tags, 0U, &StreamTag::kind);
+  const auto first_sound = std::ranges::find(tags, 1U, &StreamTag::kind);
+  ASSERT_NE(first_video, tags.end());
+  ASSERT_NE(first_sound, tags.end());
+  EXPECT_EQ(first_video->data.at(0), 0x17);
+  EXPECT_EQ(first_video->data.at(1), 0x00);
+  EXPECT_EQ(first_sound->data.at(0), 0xAF);
+  EXPECT_EQ(first_sound->data.at(1), 0x00);
+  std::uint32_t last_video_ms = 0;
+  for (const auto& t : tags) {
+    if (t.kind != 0) continue;
+    EXPECT_GE(t.timestamp_ms, last_video_ms);
+    last_video_ms = t.timestamp_ms;
+  }
+  EXPECT_GT(last_video_ms, 1000U);
+}
+
+TEST(EngineRecording, AnOutputThatCannotStartSaysWhy) {
+  EngineParams params;
+  params.width = 320;
+  params.height = 180;
+  auto started = start_engine(params, {}, {});
+  ASSERT_TRUE(started);
+  TempDir dir;
+  const auto bad = (dir / "missing" / "x.mp4").string();
+  auto r = (*started)->start_output({.kind = OutputTarget::Kind::Record, .path = bad}, {});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(engine_error_text(r.error()).rfind("the recording can't be written at " + bad + " (", 0), 0U)
+      << engine_error_text(r.error());
+}
+
+}  // namespace
+}  // namespace corvalith::ziroraraz
