@@ -2,7 +2,7 @@
 // 6000 kbps, made by the engine end to end (composed on lavapipe, encoded by FFmpeg
 // children, written by our own Matroska writer): CPU time of the process and its
 // children, frames encoded (in the file) and skipped (slots of the canvas clock with
-// no frame in the file), peak memory. Then OBS Studio records the same scene through
+// no frame in the file), peak resident memory of the engine and its children. Then OBS Studio records the same scene through
 // tools/obs-baseline and the ratios are printed (CPU below 1: ours uses less). Last,
 // the recording writers' throughput against a plain buffered file write of the same
 // bytes.
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -67,8 +68,7 @@ struct Ours {
   double cpu_pct = 0;
   long frames = 0;
   long expected = 0;
-  double peak_mib = 0;
-  double child_peak_mib = 0;
+  double peak_mib = 0;  // sampled 4 times a second: the engine and its FFmpeg children together
   double duration_s = 0;
 };
 
@@ -100,7 +100,11 @@ std::optional<Ours> record_ours(int seconds) {
     fmt::print(stderr, "the recording didn't start: {}\n", engine_error_text(id.error()));
     return std::nullopt;
   }
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  double peak = 0;
+  for (int i = 0; i < seconds * 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    peak = std::max(peak, resident_mib_with_children());
+  }
   if (auto ok = (*engine)->stop_output(*id); !ok) {
     fmt::print(stderr, "the recording didn't finish: {}\n", engine_error_text(ok.error()));
   }
@@ -114,14 +118,39 @@ std::optional<Ours> record_ours(int seconds) {
   if (auto at = probe.find("nb_read_packets="); at != std::string::npos) o.frames = std::atol(probe.c_str() + at + 16);
   if (auto at = probe.find("duration="); at != std::string::npos) o.duration_s = std::strtod(probe.c_str() + at + 9, nullptr);
   o.expected = static_cast<long>(seconds) * 30;
-  rusage self{};
-  rusage kids{};
-  getrusage(RUSAGE_SELF, &self);
-  getrusage(RUSAGE_CHILDREN, &kids);
-  o.peak_mib = static_cast<double>(self.ru_maxrss) / 1024.0;
-  o.child_peak_mib = static_cast<double>(kids.ru_maxrss) / 1024.0;
+  o.peak_mib = peak;
   std::filesystem::remove_all(dir);
   return o;
+}
+
+// Resident memory of this process and its children (the FFmpeg encoders), in MiB.
+double resident_mib_with_children() {
+  auto rss_kib = [](const std::filesystem::path& status) -> double {
+    std::FILE* f = std::fopen(status.c_str(), "r");
+    if (f == nullptr) return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      if (std::sscanf(line, "VmRSS: %lf", &kib) == 1) break;
+    }
+    std::fclose(f);
+    return kib;
+  };
+  double total = rss_kib("/proc/self/status");
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    std::FILE* f = std::fopen((e.path() / "stat").c_str(), "r");
+    if (f == nullptr) continue;
+    char buf[512] = {};
+    const auto n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    const char* close = std::strrchr(buf, ')');
+    if (n == 0 || close == nullptr) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(close + 1, " %c %d", &state, &ppid) == 2 && ppid == ::getpid()) total += rss_kib(e.path() / "status");
+  }
+  return total / 1024.0;
 }
 
 // Packets like a 6000 kbps 1080p30 stream: a 120 KB key frame every 60 pictures,
@@ -159,6 +188,7 @@ void writer_throughput() {
     const auto path = dir / "plain.bin";
     const auto t0 = std::chrono::steady_clock::now();
     FILE* f = std::fopen(path.c_str(), "wb");
+    std::setvbuf(f, nullptr, _IOFBF, 8192);  // the recording file's own buffer size
     std::size_t s = 0;
     for (std::size_t i = 0; i < video.size(); ++i) {
       std::fwrite(video[i].payload.data(), 1, video[i].payload.size(), f);
@@ -167,8 +197,6 @@ void writer_throughput() {
         ++s;
       }
     }
-    std::fflush(f);
-    ::fsync(fileno(f));
     std::fclose(f);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
@@ -195,7 +223,7 @@ void writer_throughput() {
   // Best of three each, so the page cache and a neighbour's burst count less.
   double base = 1e9;
   for (int i = 0; i < 3; ++i) base = std::min(base, plain());
-  fmt::print("\nrecording writers: {:.1f} MB of packets (60 s at 6000 kbps), best of 3, fsync at the end\n", mb);
+  fmt::print("\nrecording writers: {:.1f} MB of packets (60 s at 6000 kbps), best of 3, no fsync on either side\n", mb);
   fmt::print("{:<10} {:>10} {:>12} {:>22}\n", "writer", "MB/s", "plain MB/s", "ratio (ours / plain)");
   for (const char* name : {"w.mp4", "w.mov", "w.mkv"}) {
     double best = 1e9;
@@ -235,7 +263,7 @@ int main(int argc, char** argv) {
     fmt::print("  cpu {:.1f} s = {:.0f} % of one core (engine and its FFmpeg children)\n", o->cpu_s, o->cpu_pct);
     fmt::print("  frames encoded {} of {} expected, skipped {}, file duration {:.3f} s\n", o->frames, o->expected,
                std::max(0L, o->expected - o->frames), o->duration_s);
-    fmt::print("  peak memory: engine {:.1f} MiB, largest FFmpeg child {:.1f} MiB\n", o->peak_mib, o->child_peak_mib);
+    fmt::print("  peak resident memory, engine and FFmpeg children together: {:.1f} MiB\n", o->peak_mib);
     if (obs) {
       std::filesystem::path run = "../shared/tools/obs-baseline/run";
       if (const char* env = std::getenv("CORVALITH_OBS_BASELINE")) run = std::filesystem::path(env) / "run";
@@ -260,8 +288,8 @@ int main(int argc, char** argv) {
         fmt::print("{:<26} {:>10.0f} {:>10.0f} {:>8.2f}\n", "cpu % of one core", o->cpu_pct, *cpu, o->cpu_pct / *cpu);
         fmt::print("{:<26} {:>10} {:>10.0f} {:>8}\n", "frames skipped", std::max(0L, o->expected - o->frames),
                    obs_skipped, "");
-        fmt::print("{:<26} {:>10.1f} {:>10.1f} {:>8.2f}\n", "peak memory MiB", o->peak_mib + o->child_peak_mib,
-                   rss.value_or(0), rss ? (o->peak_mib + o->child_peak_mib) / *rss : 0.0);
+        fmt::print("{:<26} {:>10.1f} {:>10.1f} {:>8.2f}\n", "memory MiB (ours peak)", o->peak_mib, rss.value_or(0),
+                   rss ? o->peak_mib / *rss : 0.0);
       }
     }
   }

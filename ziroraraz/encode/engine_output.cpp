@@ -4,12 +4,14 @@
 #include <cctype>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
+#include "ziroraraz/encode/vst_filter_settings.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -35,6 +37,11 @@ struct QueuedPicture {
   Nv12Frame frame;
   std::uint64_t time_ns = 0;
 };
+struct PipelineJob {
+  std::function<void(OutputPipeline&)> work;
+  std::uint64_t after_pictures = 0;
+  std::promise<void> done;
+};
 struct QueuedSound {
   std::size_t track = 0;
   std::vector<float> samples;
@@ -53,7 +60,7 @@ VideoEncodeSettings output_video_settings(const VideoEncoderSettings& engine, st
                                                                        : RateControl::Cbr;
   v.kbps = engine.bitrate_kbps;
   v.keyframe_s = engine.keyframe_s;
-  v.profile = engine.profile == "baseline" ? 0 : engine.profile == "main" ? 1 : 2;
+  v.profile = static_cast<std::uint8_t>(parse_video_profile(engine.profile));
   v.preset = index_of(kX264Presets, engine.preset);
   v.tune = index_of(kX264Tunes, engine.tune);
   v.width = width;
@@ -75,7 +82,10 @@ struct RunningOutput::State {
   std::deque<QueuedPicture> pictures;
   std::deque<QueuedSound> sound;
   std::vector<Nv12Frame> spare;  // picture buffers back from the encoder, reused
+  std::deque<PipelineJob> jobs;
+  std::uint64_t pictures_taken = 0;
   bool stopping = false;
+  bool ended = false;
   std::atomic<bool> failed{false};
   std::atomic<std::uint64_t> queue_left_out{0};
   std::atomic<std::uint64_t> encoder_left_out{0};
@@ -130,16 +140,34 @@ struct RunningOutput::State {
     for (;;) {
       std::optional<QueuedPicture> picture;
       std::optional<QueuedSound> block;
+      std::optional<PipelineJob> job;
       {
         std::unique_lock g(lock);
-        wake.wait(g, [&] { return stopping || !pictures.empty() || !sound.empty(); });
-        if (pictures.empty() && sound.empty()) break;
+        wake.wait(g, [&] { return stopping || !pictures.empty() || !sound.empty() || !jobs.empty(); });
+        if (pictures.empty() && sound.empty() && jobs.empty()) {
+          ended = true;
+          break;
+        }
+        if (!jobs.empty() && jobs.front().after_pictures <= pictures_taken) {
+          job = std::move(jobs.front());
+          jobs.pop_front();
+        }
+      }
+      if (job) {
+        job->work(pipeline);
+        job->done.set_value();
+        continue;
+      }
+      {
+        std::unique_lock g(lock);
+        if (pictures.empty() && sound.empty()) continue;
         // The earlier of the two goes first, so both reach the pipeline in time order.
         const bool take_picture =
             !pictures.empty() && (sound.empty() || pictures.front().time_ns <= sound.front().time_ns);
         if (take_picture) {
           picture = std::move(pictures.front());
           pictures.pop_front();
+          ++pictures_taken;
         } else {
           block = std::move(sound.front());
           sound.pop_front();
@@ -220,6 +248,21 @@ void RunningOutput::offer_sound(std::size_t track, std::span<const float> sample
     s.sound.push_back(QueuedSound{track, std::vector<float>(samples.begin(), samples.end()), block_time_ns});
   }
   s.wake.notify_one();
+}
+
+bool RunningOutput::on_pipeline(std::function<void(OutputPipeline&)> work) {
+  auto& s = *state_;
+  std::future<void> done;
+  {
+    std::lock_guard g(s.lock);
+    if (s.ended) return false;
+    PipelineJob job{std::move(work), s.pictures_taken + s.pictures.size(), {}};
+    done = job.done.get_future();
+    s.jobs.push_back(std::move(job));
+  }
+  s.wake.notify_one();
+  done.wait();
+  return true;
 }
 
 std::expected<void, EngineError> RunningOutput::finish() {

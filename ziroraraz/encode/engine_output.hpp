@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,6 +44,10 @@ class RunningOutput {
   void offer_picture(const Nv12Frame& picture, std::uint64_t frame_time_ns);
   // Track 0 is the main sound, 1.. the extra tracks in order.
   void offer_sound(std::size_t track, std::span<const float> samples, std::uint64_t block_time_ns);
+
+  // Runs `work` on the output's thread once the pictures queued before it are encoded,
+  // and waits for it; false when the output has finished already.
+  [[nodiscard]] bool on_pipeline(std::function<void(OutputPipeline&)> work);
 
   // Hands over what is queued, ends the encoders and closes the file (45 s at most),
   // then ends the thread. The first failure of the output, if any, is the answer.

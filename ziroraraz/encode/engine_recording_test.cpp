@@ -1,6 +1,7 @@
 // The program picture recorded end to end: the engine composes on lavapipe, its
-// outputs encode through real FFmpeg children, and the file is looked at with
-// ffprobe and a decoded frame; a stream output beside it hands its tags to a sink.
+// outputs encode through real FFmpeg children, and the files are looked at with
+// ffprobe and a decoded frame; a stream output beside it hands its tags to a sink and
+// a replay output keeps the last second.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "base/json/json.hpp"
 #include "ziroraraz/encode/encode_test_support.hpp"
+#include "ziroraraz/encode/replay_save.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::ziroraraz {
@@ -54,10 +56,35 @@ TEST(EngineRecording, TheProgramIsRecordedAndStreamedWhileTheEngineRuns) {
   auto streaming = engine.start_output(stream, {.width = 160, .height = 90});
   ASSERT_TRUE(streaming) << engine_error_text(streaming.error());
   EXPECT_EQ(*streaming, *record + 1);
+  auto replay = engine.start_output({.kind = OutputTarget::Kind::Replay, .seconds = 1}, {});
+  ASSERT_TRUE(replay) << engine_error_text(replay.error());
+  EXPECT_EQ(engine_error_text(engine.save_replay(*replay).error()), "the replay buffer has nothing kept yet");
+  EXPECT_EQ(engine_error_text(engine.save_replay(999).error()), "there's no output 999");
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(engine.add_chapter_mark(*record, "intro"));
+  const auto second = dir / "program-2.mkv";
+  ASSERT_TRUE(engine.split_recording(*record, second.string()));  // at the key frame of 2 s
   std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-  ASSERT_TRUE(engine.stop_output(*record));
-  ASSERT_TRUE(engine.stop_output(*streaming));
+  auto kept = engine.save_replay(*replay);
+  ASSERT_TRUE(kept) << engine_error_text(kept.error());
+  for (auto id : {*record, *streaming, *replay}) ASSERT_TRUE(engine.stop_output(id));
   EXPECT_TRUE(engine.stop_output(*record)) << "stopping twice is no error";
+
+  ASSERT_TRUE(save_replay_file(*kept, (dir / "replay.mp4").string()));
+  const auto replay_probe = ffprobe(dir / "replay.mp4");
+  ASSERT_TRUE(stream_of(replay_probe, "video"));
+  const auto replay_frames = number_of(*stream_of(replay_probe, "video"), "nb_read_packets");
+  EXPECT_GE(replay_frames, 10);
+  EXPECT_LE(replay_frames, 95) << "a second and the group of pictures being filled";
+  const auto second_probe = ffprobe(second, {"-show_chapters"});
+  ASSERT_TRUE(stream_of(second_probe, "video")) << json::value_to_text(second_probe);
+  EXPECT_GE(number_of(*stream_of(second_probe, "video"), "nb_read_packets"), 10);
+  EXPECT_EQ(second_probe["chapters"].size(), 0U);
+  const auto chapters = ffprobe(path, {"-show_chapters"})["chapters"];
+  ASSERT_EQ(chapters.size(), 1U);
+  EXPECT_EQ(chapters[0]["tags"].value("title", ""), "intro");
+  EXPECT_NEAR(number_of(chapters[0], "start_time"), 1.0, 0.5);
 
   const auto probe = ffprobe(path);
   const auto* v = stream_of(probe, "video");

@@ -87,6 +87,12 @@ std::shared_ptr<RunningOutput> OutputHub::remove(OutputId id) {
   return out;
 }
 
+std::shared_ptr<RunningOutput> OutputHub::find(OutputId id) const {
+  std::lock_guard g(lock_);
+  auto it = outputs_.find(id);
+  return it == outputs_.end() ? nullptr : it->second.output;
+}
+
 std::vector<OutputId> OutputHub::ids() const {
   std::lock_guard g(lock_);
   std::vector<OutputId> out;

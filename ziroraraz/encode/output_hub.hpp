@@ -32,6 +32,7 @@ class OutputHub {
   // `buses`: the mix bus of the main sound, then one per extra track.
   void add(OutputId id, std::shared_ptr<RunningOutput> output, std::vector<std::size_t> buses);
   [[nodiscard]] std::shared_ptr<RunningOutput> remove(OutputId id);
+  [[nodiscard]] std::shared_ptr<RunningOutput> find(OutputId id) const;
   [[nodiscard]] std::vector<OutputId> ids() const;
 
  private:

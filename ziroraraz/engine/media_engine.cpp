@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "ziroraraz/encode/output_hub.hpp"
+#include "ziroraraz/encode/recording_lifecycle.hpp"
 #include "ziroraraz/engine/draw_items.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
 #include "ziroraraz/engine/frame_loop.hpp"
@@ -18,6 +19,8 @@ namespace {
 constexpr base::LogTarget kTarget{"ziroraraz::engine"};
 
 std::string no_scene(const std::string& name) { return "there's no scene called \"" + name + "\""; }
+
+EngineError no_output(OutputId id) { return message_error("there's no output " + std::to_string(id)); }
 
 }  // namespace
 
@@ -316,6 +319,33 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
   if (!finished) return finished;
   base::log_info(kTarget, "an output stopped: its encoders finished id={} at_ms={}", id, since());
   return {};
+}
+
+EngineResult<ReplaySnapshot> MediaEngine::save_replay(OutputId id) {
+  auto output = outputs_->find(id);
+  if (!output) return std::unexpected(no_output(id));
+  std::optional<ReplaySnapshot> snapshot;
+  if (!output->on_pipeline([&](OutputPipeline& p) { snapshot = snapshot_replay(p); })) {
+    return std::unexpected(no_output(id));
+  }
+  if (!snapshot) return std::unexpected(message_error("the replay buffer has nothing kept yet"));
+  return std::move(*snapshot);
+}
+
+std::expected<void, EngineError> MediaEngine::split_recording(OutputId id, const std::string& next_path) {
+  auto output = outputs_->find(id);
+  if (!output) return std::unexpected(no_output(id));
+  std::expected<void, EngineError> result = std::unexpected(no_output(id));
+  (void)output->on_pipeline([&](OutputPipeline& p) { result = queue_next_file(p, next_path); });
+  return result;
+}
+
+std::expected<void, EngineError> MediaEngine::add_chapter_mark(OutputId id, const std::string& title) {
+  auto output = outputs_->find(id);
+  if (!output) return std::unexpected(no_output(id));
+  std::expected<void, EngineError> result = std::unexpected(no_output(id));
+  (void)output->on_pipeline([&](OutputPipeline& p) { result = add_recording_chapter(p, title); });
+  return result;
 }
 
 void MediaEngine::set_vertical_scene(std::optional<std::string> scene) {

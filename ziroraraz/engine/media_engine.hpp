@@ -40,6 +40,7 @@ struct OutputTarget {
 };
 
 class OutputHub;
+struct ReplaySnapshot;
 
 class MediaEngine {
  public:
@@ -67,6 +68,12 @@ class MediaEngine {
   // frame tap of its own and the mix's buses, and encodes on its own thread. A side
   // of 0 is the canvas's.
   [[nodiscard]] EngineResult<OutputId> start_output(const OutputTarget& target, const OutputRequest& request);
+  // A copy of what a replay output keeps, for the caller to write (save_replay_file).
+  [[nodiscard]] EngineResult<ReplaySnapshot> save_replay(OutputId id);
+  // The recording goes on in a new file from the next key frame.
+  [[nodiscard]] std::expected<void, EngineError> split_recording(OutputId id, const std::string& next_path);
+  [[nodiscard]] std::expected<void, EngineError> add_chapter_mark(OutputId id, const std::string& title);
+
   // Hands the output its last pictures, then ends its encoders and closes its file.
   // An id that runs no output is already stopped.
   [[nodiscard]] std::expected<void, EngineError> stop_output(OutputId id);
