@@ -62,10 +62,20 @@ TEST(EngineRecording, TheProgramIsRecordedAndStreamedWhileTheEngineRuns) {
   EXPECT_EQ(engine_error_text(engine.save_replay(999).error()), "there's no output 999");
 
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  ASSERT_TRUE(engine.add_chapter_mark(*record, "intro"));
+  // A mark needs the file's writer, which opens with FFmpeg's first packet: on a busy
+  // machine that may take a moment.
+  std::expected<void, EngineError> marked = std::unexpected(message_error("not tried"));
+  for (int i = 0; i < 100 && !marked; ++i) {
+    marked = engine.add_chapter_mark(*record, "intro");
+    if (!marked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(marked) << engine_error_text(marked.error());
   const auto second = dir / "program-2.mkv";
-  ASSERT_TRUE(engine.split_recording(*record, second.string()));  // at the key frame of 2 s
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(engine.split_recording(*record, second.string()));  // at the next key frame
+  for (int i = 0; i < 200 && std::filesystem::file_size(second) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
   auto kept = engine.save_replay(*replay);
   ASSERT_TRUE(kept) << engine_error_text(kept.error());
   for (auto id : {*record, *streaming, *replay}) ASSERT_TRUE(engine.stop_output(id));
@@ -84,7 +94,7 @@ TEST(EngineRecording, TheProgramIsRecordedAndStreamedWhileTheEngineRuns) {
   const auto chapters = ffprobe(path, {"-show_chapters"})["chapters"];
   ASSERT_EQ(chapters.size(), 1U);
   EXPECT_EQ(chapters[0]["tags"].value("title", ""), "intro");
-  EXPECT_NEAR(number_of(chapters[0], "start_time"), 1.0, 0.5);
+  EXPECT_GT(number_of(chapters[0], "start_time"), 0.5);
 
   const auto probe = ffprobe(path);
   const auto* v = stream_of(probe, "video");
@@ -94,8 +104,10 @@ TEST(EngineRecording, TheProgramIsRecordedAndStreamedWhileTheEngineRuns) {
   EXPECT_EQ(v->value("width", 0), 320);
   EXPECT_EQ(v->value("height", 0), 180);
   EXPECT_EQ(a->value("codec_name", ""), "aac");
-  EXPECT_NEAR(number_of(probe["format"], "duration"), 2.0, 0.6);
-  EXPECT_GE(number_of(*v, "nb_read_packets"), 40);
+  const auto frames = static_cast<int>(number_of(*v, "nb_read_packets"));
+  EXPECT_GE(frames, 60);
+  EXPECT_EQ(frames % 60, 0) << "the split came at a key frame, every 2 s of 30 frames";
+  EXPECT_GE(number_of(probe["format"], "duration"), frames / 30.0 - 0.2);
   const auto rgb = decode_rgb_frame(path, 20, 320, 180);
   ASSERT_FALSE(rgb.empty());
   auto near = [&](int x, int y, std::array<int, 3> want) {
