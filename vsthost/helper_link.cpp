@@ -102,13 +102,14 @@ void Helper::note_late() {
 }
 
 bool Helper::process_block(std::span<float> left, std::span<float> right) {
+  // The budget runs from the hand-over: a sender preempted while writing must not stretch it.
+  const auto deadline = Clock::now() + budget_;
   ++seq_;
   const std::vector<std::uint8_t> payload = encode_audio_block(seq_, left, right);
   if (!send(kind::Audio, payload, 0)) {
     if (!dead_) note_late();
     return false;
   }
-  const auto deadline = Clock::now() + budget_;
   for (;;) {
     const auto now = Clock::now();
     std::optional<Message> m = wait_reply(kind::Audio, deadline > now ? deadline - now : Clock::duration::zero());

@@ -21,7 +21,9 @@ TEST(WireProtocol, AudioRepliesDecodeOnlyWhenTheirLengthLeavesFourAfterEights) {
   for (const Case& c : cases) {
     const std::optional<AudioBlock> b = decode_audio_block(bytes(c.length));
     EXPECT_EQ(b.has_value(), c.valid) << c.length;
-    if (b) EXPECT_EQ(b->left.size(), c.per_channel);
+    if (b) {
+      EXPECT_EQ(b->left.size(), c.per_channel);
+    }
   }
   const std::vector<float> l = {1.5F, -2};
   const std::vector<float> r = {0.25F, 8};

@@ -35,7 +35,9 @@ TEST(AudioTiming, OneEventPerWindowAtDebugWhileKeepingUpAndAWarningWhenNot) {
     for (int i = 0; i < 256; ++i) {
       const bool slow = i < c.slow_passes;
       sum = record_audio_timing(s, 0, slow ? 2'500'000 : 1'000'000, 0);
-      if (i < 255) ASSERT_FALSE(sum);
+      if (i < 255) {
+        ASSERT_FALSE(sum);
+      }
     }
     ASSERT_TRUE(sum);
     EXPECT_EQ(sum->mix_p99_us, c.warns ? 2'500U : 1'000U);

@@ -45,7 +45,9 @@ TEST(MonitorFeed, SpeakerLayoutsGetMonoMeansAndSilentExtraChannelsAndNaNsBecomeS
     feed_monitor(f, block);
     const SpeakerRing& ring = *f.state->state.ring;
     const std::size_t at = 1'000 * ch;  // well after the resampler's start
-    if (ch == 1) EXPECT_NEAR(ring.samples[at], 0.4F, 0.01F);
+    if (ch == 1) {
+      EXPECT_NEAR(ring.samples[at], 0.4F, 0.01F);
+    }
     if (ch == 6) {
       EXPECT_NEAR(ring.samples[at], 0.2F, 0.01F);
       EXPECT_EQ(ring.samples[at + 4], 0.0F);
