@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,6 +62,8 @@ std::optional<double> field(const std::string& text, const std::string& key) {
   return std::strtod(text.c_str() + at + key.size() + 4, nullptr);
 }
 
+double resident_mib_with_children();
+
 struct Ours {
   double cpu_s = 0;
   double cpu_pct = 0;
@@ -101,9 +102,10 @@ std::optional<Ours> record_ours(int seconds) {
     return std::nullopt;
   }
   double peak = 0;
-  for (int i = 0; i < seconds * 4; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  const auto until = wall + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < until) {
     peak = std::max(peak, resident_mib_with_children());
+    std::this_thread::sleep_until(std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(250)));
   }
   if (auto ok = (*engine)->stop_output(*id); !ok) {
     fmt::print(stderr, "the recording didn't finish: {}\n", engine_error_text(ok.error()));
@@ -137,18 +139,14 @@ double resident_mib_with_children() {
     return kib;
   };
   double total = rss_kib("/proc/self/status");
+  // Our children as the kernel lists them per thread: no walk over every process.
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-    std::FILE* f = std::fopen((e.path() / "stat").c_str(), "r");
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::FILE* f = std::fopen((task.path() / "children").c_str(), "r");
     if (f == nullptr) continue;
-    char buf[512] = {};
-    const auto n = std::fread(buf, 1, sizeof buf - 1, f);
+    long pid = 0;
+    while (std::fscanf(f, "%ld", &pid) == 1) total += rss_kib(fmt::format("/proc/{}/status", pid));
     std::fclose(f);
-    const char* close = std::strrchr(buf, ')');
-    if (n == 0 || close == nullptr) continue;
-    char state = 0;
-    int ppid = 0;
-    if (std::sscanf(close + 1, " %c %d", &state, &ppid) == 2 && ppid == ::getpid()) total += rss_kib(e.path() / "status");
   }
   return total / 1024.0;
 }
