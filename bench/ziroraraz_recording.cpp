@@ -69,6 +69,7 @@ struct Ours {
   double cpu_pct = 0;
   long frames = 0;
   long expected = 0;
+  std::uint64_t loop_missed = 0;  // frame slots the frame loop itself missed
   double peak_mib = 0;  // sampled 4 times a second: the engine and its FFmpeg children together
   double duration_s = 0;
 };
@@ -94,6 +95,7 @@ std::optional<Ours> record_ours(int seconds) {
   const auto dir = std::filesystem::temp_directory_path() / fmt::format("corvalith-bench-rec-{}", ::getpid());
   std::filesystem::create_directories(dir);
   const auto file = dir / "ours.mkv";
+  const auto missed_start = (*engine)->status().frames_missed_total;
   const auto before = cpu_now();
   const auto wall = std::chrono::steady_clock::now();
   auto id = (*engine)->start_output({.kind = OutputTarget::Kind::Record, .path = file.string()}, {});
@@ -107,12 +109,14 @@ std::optional<Ours> record_ours(int seconds) {
     peak = std::max(peak, resident_mib_with_children());
     std::this_thread::sleep_until(std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(250)));
   }
+  const auto missed_end = (*engine)->status().frames_missed_total;
   if (auto ok = (*engine)->stop_output(*id); !ok) {
     fmt::print(stderr, "the recording didn't finish: {}\n", engine_error_text(ok.error()));
   }
   const auto after = cpu_now();
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
   Ours o;
+  o.loop_missed = missed_end - std::min(missed_start, missed_end);
   o.cpu_s = (after.self - before.self) + (after.children - before.children);
   o.cpu_pct = 100.0 * o.cpu_s / elapsed;
   const auto probe = run_text("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
@@ -261,6 +265,7 @@ int main(int argc, char** argv) {
     fmt::print("  cpu {:.1f} s = {:.0f} % of one core (engine and its FFmpeg children)\n", o->cpu_s, o->cpu_pct);
     fmt::print("  frames encoded {} of {} expected, skipped {}, file duration {:.3f} s\n", o->frames, o->expected,
                std::max(0L, o->expected - o->frames), o->duration_s);
+    fmt::print("  of the skipped, slots the frame loop missed (composition and read-back late): {}\n", o->loop_missed);
     fmt::print("  peak resident memory, engine and FFmpeg children together: {:.1f} MiB\n", o->peak_mib);
     if (obs) {
       std::filesystem::path run = "../shared/tools/obs-baseline/run";
