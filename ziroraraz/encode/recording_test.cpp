@@ -214,8 +214,13 @@ TEST(RecordingCrash, KilledRecordingPlaysToItsLastFragment) {
       ::_exit(127);
     }
     ASSERT_GT(child, 0);
-    // Three groups of pictures written (about 4.3 s of recording at 30 frames per 130 ms).
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // Kill it once a few groups of pictures are on the disk (about 100 KB a second at
+    // 800 kbps); a busy machine takes longer to get there.
+    for (int i = 0; i < 300; ++i) {
+      std::error_code ec;
+      if (std::filesystem::file_size(path, ec) > 300'000 && !ec) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
