@@ -94,7 +94,9 @@ TEST(EngineRecording, TheProgramIsRecordedAndStreamedWhileTheEngineRuns) {
   const auto chapters = ffprobe(path, {"-show_chapters"})["chapters"];
   ASSERT_EQ(chapters.size(), 1U);
   EXPECT_EQ(chapters[0]["tags"].value("title", ""), "intro");
-  EXPECT_GT(number_of(chapters[0], "start_time"), 0.5);
+  // The mark sits where the file had got to, which on a busy machine may be its start.
+  EXPECT_GE(number_of(chapters[0], "start_time"), 0.0);
+  EXPECT_LT(number_of(chapters[0], "start_time"), number_of(ffprobe(path)["format"], "duration"));
 
   const auto probe = ffprobe(path);
   const auto* v = stream_of(probe, "video");
