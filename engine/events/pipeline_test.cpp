@@ -136,10 +136,22 @@ class Pipeline : public ::testing::Test {
     return n ? *n : -1;
   }
 
-  // Every event before the marker has been handled once the marker's frame is seen.
+  // Pushes the event and waits for its own "event" frame: every event pushed
+  // before it has been handled then.
   json::Value handled(core::Event e) {
+    const std::string kind(core::event_kind_name(e.kind));
+    const std::optional<std::string> source = e.source_id;
     push(std::move(e));
-    return next_live("event");
+    for (;;) {
+      json::Value shown = next_live("event");
+      if (shown.is_null()) return shown;
+      const json::Value& data = shown["data"];
+      if (data["kind"]["type"] != kind) continue;
+      if (source && !(data["source_id"].is_string() && data["source_id"].get<std::string>().starts_with(*source))) {
+        continue;
+      }
+      return shown;
+    }
   }
 
   store::testing::TempFolder dir_;
@@ -341,6 +353,7 @@ TEST_F(Pipeline, ViewerCountsAndConnectorStatesChangeLiveStateOnly) {
   signed_out.platform = core::Platform::Kick;
   signed_out.kind = core::EventKind::Connector{core::ConnectorStatus::SignInNeeded{}};
   push(signed_out);
+  clock_->advance(11'000);  // a repeat within 10 s is the same report
   push(signed_out);
   push(follow("marker"));
 
@@ -381,8 +394,6 @@ TEST_F(Pipeline, TheDispatcherKeepsTheDeadlineAndTheGap) {
   (void)run(alert_shown_on_overlay(*engine_, first_id));
   ASSERT_TRUE(clock_->wait_for_sleepers(1));
   clock_->advance(duration + grace - 1);  // the old deadline has passed, the new one not yet
-  clock_->advance(0);
-  (void)run(alert_queue_view(*engine_));
   ASSERT_TRUE(run(alert_queue_view(*engine_)).playing);
 
   clock_->advance(1);
