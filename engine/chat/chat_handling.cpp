@@ -8,6 +8,7 @@
 #include "base/log.hpp"
 #include "core/bot/chat_gates.hpp"
 #include "core/chat/chat_filter.hpp"
+#include "engine/chat/moderation_follow_ups.hpp"
 #include "engine/chat/recent_chat.hpp"
 #include "engine/clock.hpp"
 #include "engine/handoffs/audience_features.hpp"
@@ -59,14 +60,6 @@ std::optional<ChatterGreeting> greet_chatter(const core::WelcomeConfig& welcome,
       std::min<std::int64_t>(days, std::numeric_limits<std::uint32_t>::max()));
   if (whole_days < welcome.returning_days) return std::nullopt;
   return chatter_greeting::Returning{whole_days};
-}
-
-async::Task<void> count_timeout(EngineRef engine, core::Platform platform, std::string user_id) {
-  if (user_id.empty()) co_return;
-  auto counting = run_store_task(*engine, [platform, user_id = std::move(user_id)](store::Database& db) {
-    return store::increment_timeouts(db, platform, user_id);
-  });
-  (void)co_await std::move(counting);
 }
 
 async::Task<ChatOutcome> handle_chat_message(EngineRef engine, const core::Event& event,

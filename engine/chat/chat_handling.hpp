@@ -29,8 +29,4 @@ inline constexpr std::string_view kPanicHoldReason = "first message during panic
                                                            std::optional<std::int64_t> previous_message_at,
                                                            std::int64_t now_ms);
 
-// The timeout is counted on the chatter's viewer record; an empty user id is
-// never counted.
-[[nodiscard]] async::Task<void> count_timeout(EngineRef engine, core::Platform platform, std::string user_id);
-
 }  // namespace corvalith::engine

@@ -11,6 +11,7 @@
 #include "engine/events/duplicate_events.hpp"
 #include "engine/events/event_frames.hpp"
 #include "engine/events/live_state_events.hpp"
+#include "engine/events/moderation_events.hpp"
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/history_discord.hpp"
 #include "engine/settings/settings_service.hpp"
@@ -133,10 +134,19 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
     note_latest_event(*engine, event.platform, intake_ms);
   }
 
-  // Routing by kind. Moderation bookkeeping, reversals and the stream's start
-  // and end wait for their own stages; those kinds go on with their follow-ups.
+  // Routing by kind. Reversals and the stream's start and end wait for their
+  // own stages; those kinds go on with their follow-ups.
   RoutedEvent routed;
-  if (std::holds_alternative<core::EventKind::ChatMessage>(event.kind)) {
+  if (const auto* deleted = std::get_if<core::EventKind::MessageDeleted>(&event.kind)) {
+    auto forgetting = handle_deleted_message(engine, event, deleted->message_id);
+    co_await std::move(forgetting);
+  } else if (const auto* cleared = std::get_if<core::EventKind::UserMessagesCleared>(&event.kind)) {
+    auto forgetting = handle_moderated_user(engine, event, cleared->target);
+    co_await std::move(forgetting);
+  } else if (const auto* ban = std::get_if<core::EventKind::Ban>(&event.kind)) {
+    auto forgetting = handle_moderated_user(engine, event, ban->target);
+    co_await std::move(forgetting);
+  } else if (std::holds_alternative<core::EventKind::ChatMessage>(event.kind)) {
     auto chatting = handle_chat_message(engine, event, routed.greeting);
     const ChatOutcome outcome = co_await std::move(chatting);
     if (std::holds_alternative<chat_outcome::Consumed>(outcome)) routed.follow_ups = false;

@@ -334,6 +334,34 @@ TEST_F(Pipeline, AHeldChatMessageShowsWhyAndSkipsItsFollowUps) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM events WHERE source_id = 'm-1' AND hidden = 1"), 1);
 }
 
+TEST_F(Pipeline, APlatformsModerationTakesTheMessageAndTheUserOffScreen) {
+  core::Event chat;
+  chat.source_id = "m-9";
+  chat.kind = core::EventKind::ChatMessage{viewer("c2"), core::Content{"read me", {}}};
+  const std::string chat_id = handled(chat)["data"]["id"];
+  ASSERT_TRUE(engine_->store().with_write_transaction([&](store::Connection& c) {
+    return c.execute_batch("INSERT INTO tts_pending(id, event_id, text, created_at) VALUES ('h1', '" + chat_id +
+                           "', 'read me', 1)");
+  }));
+
+  core::Event deleted;
+  deleted.kind = core::EventKind::MessageDeleted{"m-9"};
+  push(deleted);
+  EXPECT_TRUE(next_live("tts_pending")["data"].empty());
+  const auto seq = next_live("event")["data"]["seq"].get<std::uint64_t>();
+  const json::Value gone = next_overlay("delete_message");
+  EXPECT_EQ(gone["seq"], seq);
+  EXPECT_EQ(gone["data"], (json::Value{{"message_id", "m-9"}, {"platform", "twitch"}}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM tts_pending"), 0);
+
+  core::Event ban;
+  core::Actor nameless = viewer("x");
+  nameless.id.reset();
+  ban.kind = core::EventKind::Ban{nameless, std::nullopt, std::nullopt};
+  push(ban);
+  EXPECT_TRUE(next_overlay("delete_user")["data"]["user_id"].is_null());
+}
+
 TEST_F(Pipeline, ViewerCountsAndConnectorStatesChangeLiveStateOnly) {
   auto count_on = [](core::Platform p, std::uint64_t n) {
     core::Event e;
