@@ -8,6 +8,7 @@
 #include "base/testing/log_capture.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
+#include "engine/alerts/change_alert_queue.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/events/duplicate_events.hpp"
 #include "engine/events/event_queue.hpp"
@@ -171,7 +172,9 @@ TEST_F(EngineStart, TheSavedAlertQueueMovesIntoTheEngine) {
   }
   auto engine = must_start();
   ASSERT_TRUE(engine);
-  const auto queue = engine->alerts().snapshot();
+  auto viewed = async::block_on(runtime_.executor(), alert_queue_view(*engine));
+  ASSERT_TRUE(viewed);
+  const auto& queue = *viewed;
   EXPECT_TRUE(queue.paused);
   EXPECT_TRUE(queue.muted);
 }

@@ -6,8 +6,11 @@
 #include "base/log.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
+#include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/engine_parts.hpp"
+#include "engine/events/event_queue.hpp"
+#include "engine/events/pipeline.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_load.hpp"
 #include "engine/start/start_report.hpp"
@@ -28,7 +31,8 @@ void tell_the_page(Engine& engine, const StartReport& report) {
 }  // namespace
 
 async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem::path data_folder,
-                                                  std::shared_ptr<store::SecretStore> secrets) {
+                                                  std::shared_ptr<store::SecretStore> secrets,
+                                                  std::shared_ptr<Clock> clock) {
   const async::Executor executor = co_await async::asio::this_coro::executor;
 
   // Each awaited task is built in a statement of its own: g++ 12 mishandles
@@ -44,12 +48,19 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   LoadedSettings loaded = std::move(*settings);
 
   auto engine = std::make_shared<Engine>(EngineParts{executor, std::move(store.db), data_folder, std::move(env),
-                                                     std::move(secrets), std::move(loaded.state)});
+                                                     std::move(secrets), std::move(loaded.state), std::move(clock)});
   engine->alerts().replace(std::move(loaded.alert_queue));
   engine->start_report().set(StartReport{std::move(loaded.damaged), std::move(store.restore_refused),
                                          std::move(store.restored_backup), std::move(loaded.damaged_rows),
                                          std::move(store.empty_database_backup)});
   tell_the_page(*engine, engine->start_report().get());
+
+  // The dispatcher starts after the saved queue is in, the pipeline with the
+  // queue's one receiver.
+  auto dispatcher = run_alert_dispatcher(engine);
+  engine->tasks().keep(async::spawn_abortable(executor, "alert dispatcher", std::move(dispatcher)));
+  auto pipeline = run_event_pipeline(engine, engine->events().take_receiver());
+  engine->tasks().keep(async::spawn_abortable(executor, "event pipeline", std::move(pipeline)));
 
   auto housekeeping = run_housekeeping(engine);
   engine->tasks().keep(async::spawn_abortable(executor, "housekeeping", std::move(housekeeping)));

@@ -5,6 +5,8 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
+#include "core/alerts/alert_queue_view.hpp"
+#include "engine/alerts/alert_queue_service.hpp"
 #include "engine/chat/speech_queue.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -18,9 +20,14 @@ namespace {
 constexpr base::LogTarget kLog{"corvalith_engine"};
 }
 
-std::vector<std::string> speech_keep_list(const Engine& engine) {
-  // The voice previews and the alert queue add theirs once they exist.
-  return engine.chat_speech().audio_ids();
+async::Task<std::vector<std::string>> speech_keep_list(EngineRef engine) {
+  // The voice previews add theirs once they exist. The alert queue's clips are
+  // kept however old: a restored queue still plays its waiting alerts' speech.
+  std::vector<std::string> keep = engine->chat_speech().audio_ids();
+  auto locking = engine->alerts().lock();
+  auto locked = co_await std::move(locking);
+  for (auto& id : core::queued_speech_media(locked.queue())) keep.push_back(std::move(id));
+  co_return keep;
 }
 
 async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine) {
@@ -34,7 +41,8 @@ async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine) {
     base::log_info(kLog, "pruned old chat removed={}", *pass.chat_removed);
   }
 
-  std::vector<std::string> keep = speech_keep_list(*engine);
+  auto keeping = speech_keep_list(engine);
+  std::vector<std::string> keep = co_await std::move(keeping);
   const std::int64_t cutoff = base::now_unix_ms() - kSpeechClipKeepMs;
   auto speech_job = run_blocking(*engine, [cutoff, keep = std::move(keep)](store::Database& db) {
     return store::prune_speech_media(db, cutoff, keep);
