@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "ziroraraz/encode/child_process.hpp"
 #include "ziroraraz/encode/output_encoder.hpp"
 
