@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/log.hpp"
 #include "core/settings/feature_defaults.hpp"
 #include "engine/jobs/setting_jobs.hpp"
 #include "engine/settings/settings_keys.hpp"
@@ -13,6 +14,8 @@
 namespace corvalith::engine {
 
 namespace {
+
+constexpr base::LogTarget kLog{"corvalith_engine::settings"};
 
 void note_damage(std::vector<DamagedSetting>& damaged, std::string_view key, const store::StoreError& error) {
   damaged.push_back(note_damaged_setting(key, error));
