@@ -1,4 +1,6 @@
 // The smallest drawing units: canvases, picture textures, one quad, one picture.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "ziroraraz/gpu/compositor_state.hpp"
@@ -19,10 +21,7 @@ Target create_canvas_target(Compositor& c, std::uint32_t width, std::uint32_t he
   return Target{t, d.create_view(t, kSrgb), d.create_view(t, kRaw), width, height};
 }
 
-void clear_target(Encoder& enc, const Target& target) {
-  enc.begin_pass(target.raw, std::array<float, 4>{0, 0, 0, 0});
-  enc.end_pass();
-}
+void clear_target(Encoder& enc, const Target& target) { enc.begin_pass(target.raw, vk::Load::Clear); }
 
 Target make_picture_texture(Compositor& c, const Pixels& pixels) {
   auto& d = *c.device;
@@ -70,7 +69,8 @@ std::optional<EngineError> check_scene_pictures(Compositor& c, const std::vector
   return std::nullopt;
 }
 
-void draw_item_quad(Compositor& c, Encoder& enc, const Target& target, const QuadDraw& q) {
+void draw_item_quad(Compositor& c, Encoder& enc, const Target& target, const QuadDraw& q,
+                    vk::Load load, bool blended) {
   struct ItemUniform {
     float canvas[2];
     float straight;
@@ -93,8 +93,8 @@ void draw_item_quad(Compositor& c, Encoder& enc, const Target& target, const Qua
   }
   auto uniform = enc.upload({reinterpret_cast<const std::uint8_t*>(&u), sizeof u});
   auto vbuf = enc.upload({reinterpret_cast<const std::uint8_t*>(vertices), sizeof vertices});
-  enc.begin_pass(target.view(q.srgb_target), std::nullopt);
-  enc.set_pipeline(get_item_pipeline(c, q.filter, q.blend, q.srgb_target));
+  enc.begin_pass(target.view(q.srgb_target), load);
+  enc.set_pipeline(get_item_pipeline(c, q.filter, q.blend, q.srgb_target, blended));
   const vk::Binding bindings[] = {
       {uniform.buffer.get(), uniform.offset, sizeof u},
       {nullptr, 0, 0, q.view.get()},
@@ -102,8 +102,74 @@ void draw_item_quad(Compositor& c, Encoder& enc, const Target& target, const Qua
   enc.set_bindings(bindings);
   enc.set_vertex_buffer(vbuf);
   enc.draw(4);
-  enc.end_pass();
   enc.hold(q.view);
+}
+
+namespace {
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+Box box_of(const QuadDraw& q) {
+  Box b{q.corners[0][0], q.corners[0][1], q.corners[0][0], q.corners[0][1]};
+  for (const auto& p : q.corners) {
+    b.x0 = std::min(b.x0, p[0]), b.y0 = std::min(b.y0, p[1]);
+    b.x1 = std::max(b.x1, p[0]), b.y1 = std::max(b.y1, p[1]);
+  }
+  return b;
+}
+
+bool overlap(const Box& a, const Box& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// An upright rectangle over every pixel of the target.
+bool covers(const QuadDraw& q, const Target& t) {
+  const auto& [tl, tr, bl, br] = q.corners;
+  const bool upright = tl[1] == tr[1] && bl[1] == br[1] && tl[0] == bl[0] && tr[0] == br[0];
+  return upright && tl[0] <= 0 && tl[1] <= 0 && br[0] >= static_cast<float>(t.width) &&
+         br[1] >= static_cast<float>(t.height);
+}
+
+// An unscaled upright picture on whole pixels: every pixel centre falls on a texel
+// centre, where the linear filter gives the texel itself.
+bool on_texels(const QuadDraw& q) {
+  const auto& [tl, tr, bl, br] = q.corners;
+  const bool upright = tl[1] == tr[1] && bl[1] == br[1] && tl[0] == bl[0] && tr[0] == br[0];
+  return upright && q.filter == 0 && tr[0] - tl[0] == static_cast<float>(q.width) &&
+         bl[1] - tl[1] == static_cast<float>(q.height) && tl[0] == std::floor(tl[0]) &&
+         tl[1] == std::floor(tl[1]);
+}
+
+}  // namespace
+
+void draw_quads(Compositor& c, Encoder& enc, const Target& target, const std::vector<QuadDraw>& quads,
+                TargetStart start) {
+  const bool cleared = start == TargetStart::Clear;
+  if (quads.empty()) {
+    if (cleared) clear_target(enc, target);
+    return;
+  }
+  std::vector<Box> drawn;
+  drawn.reserve(quads.size());
+  for (std::size_t i = 0; i < quads.size(); ++i) {
+    const QuadDraw& q = quads[i];
+    const Box b = box_of(q);
+    bool alone = cleared && q.blend == BlendMode::Normal;
+    for (const Box& d : drawn) alone = alone && !overlap(b, d);
+    vk::Load load = vk::Load::Keep;
+    if (i == 0 && cleared) load = alone && covers(q, target) ? vk::Load::Discard : vk::Load::Clear;
+    if (!q.point_sampler && on_texels(q)) {
+      // The point sampler reads the same texels for much less work on a CPU driver.
+      QuadDraw exact = q;
+      exact.point_sampler = true;
+      draw_item_quad(c, enc, target, exact, load, !alone);
+    } else {
+      draw_item_quad(c, enc, target, q, load, !alone);
+    }
+    drawn.push_back(b);
+  }
 }
 
 namespace {
@@ -115,19 +181,11 @@ std::array<std::array<float, 2>, 4> corners_of(const Affine& m, float w, float h
   return {at(0, 0), at(w, 0), at(0, h), at(w, h)};
 }
 
-std::shared_ptr<vk::TextureView> source_view(Compositor& c, const SourceTexture& s, bool srgb) {
-  if (s.format == VK_FORMAT_B8G8R8A8_UNORM) {
-    return c.device->create_view(s.target.texture,
-                                 srgb ? VK_FORMAT_B8G8R8A8_SRGB : VK_FORMAT_B8G8R8A8_UNORM);
-  }
-  return s.target.view(srgb);
-}
-
 }  // namespace
 
-std::optional<EngineError> draw_picture(Compositor& c, Encoder& enc, const Target& target,
-                                        const PictureRef& pic, const Affine& transform,
-                                        std::uint32_t width, std::uint32_t height, bool srgb) {
+std::expected<QuadDraw, EngineError> picture_quad(Compositor& c, Encoder& enc, const PictureRef& pic,
+                                                  const Affine& transform, std::uint32_t width,
+                                                  std::uint32_t height, bool srgb) {
   QuadDraw q;
   q.corners = corners_of(transform, static_cast<float>(width), static_cast<float>(height));
   q.width = width;
@@ -142,21 +200,16 @@ std::optional<EngineError> draw_picture(Compositor& c, Encoder& enc, const Targe
     q.straight = !(*px)->premultiplied;
   } else if (const auto* tex = std::get_if<const Texture*>(&pic.what)) {
     auto s = find_source_texture(c, (*tex)->source);
-    if (!s) return s.error();
-    q.view = source_view(c, *s, srgb);
+    if (!s) return std::unexpected(s.error());
+    q.view = s->target.view(srgb);
     q.straight = !(*tex)->premultiplied;
-  } else if (const auto* nested = std::get_if<const NestedScene*>(&pic.what)) {
-    return draw_items(c, enc, target, (*nested)->items, transform);
-  } else if (const auto* group = std::get_if<const Group*>(&pic.what)) {
-    return draw_items(c, enc, target, (*group)->items, transform);
   }
-  draw_item_quad(c, enc, target, q);
-  return std::nullopt;
+  return q;
 }
 
-std::shared_ptr<vk::TextureView> source_texture_view(Compositor& c, const SourceTexture& s,
-                                                     bool srgb) {
-  return source_view(c, s, srgb);
+// BGRA textures carry BGRA views already.
+std::shared_ptr<vk::TextureView> source_texture_view(Compositor&, const SourceTexture& s, bool srgb) {
+  return s.target.view(srgb);
 }
 
 }  // namespace corvalith::ziroraraz

@@ -213,7 +213,7 @@ std::expected<void, EngineError> upload_nv12(Compositor& c, std::uint64_t source
     const std::span<const std::uint8_t> all(picture.data);
     d.write_texture(planes->luma, all.subspan(0, std::size_t{w} * h), w, w, h);
     d.write_texture(planes->chroma, all.subspan(std::size_t{w} * h), w, w / 2, h / 2);
-    enc.begin_pass(texture.raw, std::array<float, 4>{0, 0, 0, 1});
+    enc.begin_pass(texture.raw, vk::Load::Discard);
     enc.set_pipeline(c.yuv_pipeline);
     const vk::Binding b[] = {{planes->rows.get(), 0, 48},
                              {nullptr, 0, 0, planes->luma_view.get()},
@@ -221,7 +221,6 @@ std::expected<void, EngineError> upload_nv12(Compositor& c, std::uint64_t source
                              {nullptr, 0, 0, nullptr, c.linear.get()}};
     enc.set_bindings(b);
     enc.draw(3);
-    enc.end_pass();
     enc.hold(planes);
   }
   (void)d.submit(std::move(enc));
@@ -287,14 +286,13 @@ void unpin_source_texture(Compositor& c, std::uint64_t source) {
   }
   Target copy = create_canvas_target(c, old.target.width, old.target.height);
   Encoder enc(c.device);
-  clear_target(enc, copy);
   QuadDraw q;
   const float w = static_cast<float>(old.target.width), h = static_cast<float>(old.target.height);
   q.corners = {{{0, 0}, {w, 0}, {0, h}, {w, h}}};
   q.width = old.target.width;
   q.height = old.target.height;
   q.view = old.target.raw;
-  draw_item_quad(c, enc, copy, q);
+  draw_item_quad(c, enc, copy, q, vk::Load::Discard, false);
   (void)c.device->submit(std::move(enc));
   std::lock_guard lock(c.texture_mutex);
   auto it = c.textures.find(source);

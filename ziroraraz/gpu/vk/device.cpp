@@ -225,6 +225,8 @@ std::expected<std::shared_ptr<Device>, std::string> Device::open(const DeviceOpt
   VkPhysicalDeviceVulkan13Features f13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
   f13.dynamicRendering = VK_TRUE;
   f13.synchronization2 = VK_TRUE;
+  // Compute shaders built for Vulkan 1.3 give their group size as constants.
+  f13.maintenance4 = VK_TRUE;
   VkPhysicalDeviceVulkan12Features f12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES};
   f12.timelineSemaphore = VK_TRUE;
   f12.pNext = &f13;
@@ -342,6 +344,17 @@ std::optional<std::uint32_t> Device::memory_type(std::uint32_t bits,
   return std::nullopt;
 }
 
+VkDeviceMemory Device::allocate_type(VkMemoryRequirements req, std::uint32_t type) {
+  VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+  mai.allocationSize = req.size;
+  mai.memoryTypeIndex = type;
+  VkDeviceMemory memory = VK_NULL_HANDLE;
+  if (!check(vkAllocateMemory(device_, &mai, nullptr, &memory), "allocating memory")) {
+    return VK_NULL_HANDLE;
+  }
+  return memory;
+}
+
 VkDeviceMemory Device::allocate(VkMemoryRequirements req, bool host) {
   const VkMemoryPropertyFlags want =
       host ? VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT
@@ -352,18 +365,15 @@ VkDeviceMemory Device::allocate(VkMemoryRequirements req, bool host) {
     report(GpuError{GpuError::Kind::OutOfMemory, "no memory type fits"});
     return VK_NULL_HANDLE;
   }
-  VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-  mai.allocationSize = req.size;
-  mai.memoryTypeIndex = *type;
-  VkDeviceMemory memory = VK_NULL_HANDLE;
-  if (!check(vkAllocateMemory(device_, &mai, nullptr, &memory), "allocating memory")) {
-    return VK_NULL_HANDLE;
-  }
-  return memory;
+  return allocate_type(req, *type);
 }
 
-std::shared_ptr<Buffer> Device::create_buffer(std::uint64_t size, VkBufferUsageFlags usage,
-                                              bool host) {
+namespace {
+constexpr int kDeviceMemory = 0, kUploadMemory = 1, kReadbackMemory = 2;
+}  // namespace
+
+std::shared_ptr<Buffer> Device::make_buffer(std::uint64_t size, VkBufferUsageFlags usage,
+                                            int memory) {
   auto b = std::make_shared<Buffer>();
   b->owner = weak_from_this();
   b->size = size;
@@ -375,16 +385,50 @@ std::shared_ptr<Buffer> Device::create_buffer(std::uint64_t size, VkBufferUsageF
   b->device = device_;
   VkMemoryRequirements req;
   vkGetBufferMemoryRequirements(device_, b->buffer, &req);
-  b->memory = allocate(req, host);
+  if (memory == kReadbackMemory) {
+    // Reading uncached memory back on the processor is slow: cached first.
+    constexpr VkMemoryPropertyFlags kVisible = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT;
+    constexpr VkMemoryPropertyFlags kCached = VK_MEMORY_PROPERTY_HOST_CACHED_BIT;
+    constexpr VkMemoryPropertyFlags kCoherent = VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    std::optional<std::uint32_t> type = memory_type(req.memoryTypeBits, kVisible | kCached | kCoherent);
+    if (!type) type = memory_type(req.memoryTypeBits, kVisible | kCached);
+    if (!type) type = memory_type(req.memoryTypeBits, kVisible | kCoherent);
+    if (!type) {
+      report(GpuError{GpuError::Kind::OutOfMemory, "no memory type fits"});
+      return b;
+    }
+    b->coherent = (memory_.memoryTypes[*type].propertyFlags & kCoherent) != 0;
+    b->memory = allocate_type(req, *type);
+  } else {
+    b->memory = allocate(req, memory == kUploadMemory);
+  }
   if (b->memory == VK_NULL_HANDLE) return b;
   vkBindBufferMemory(device_, b->buffer, b->memory, 0);
-  if (host) {
+  if (memory != kDeviceMemory) {
     void* p = nullptr;
     if (check(vkMapMemory(device_, b->memory, 0, VK_WHOLE_SIZE, 0, &p), "mapping a buffer")) {
       b->mapped = static_cast<std::uint8_t*>(p);
     }
   }
   return b;
+}
+
+std::shared_ptr<Buffer> Device::create_buffer(std::uint64_t size, VkBufferUsageFlags usage,
+                                              bool host) {
+  return make_buffer(size, usage, host ? kUploadMemory : kDeviceMemory);
+}
+
+std::shared_ptr<Buffer> Device::create_readback_buffer(std::uint64_t size,
+                                                       VkBufferUsageFlags usage) {
+  return make_buffer(size, usage, kReadbackMemory);
+}
+
+void Device::invalidate(const Buffer& buffer) {
+  if (buffer.coherent || buffer.memory == VK_NULL_HANDLE) return;
+  VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
+  range.memory = buffer.memory;
+  range.size = VK_WHOLE_SIZE;
+  check(vkInvalidateMappedMemoryRanges(device_, 1, &range), "reading a buffer back");
 }
 
 std::shared_ptr<Texture> Device::create_texture(const TextureDesc& desc) {
@@ -483,12 +527,14 @@ std::shared_ptr<BindLayout> Device::create_bind_layout(std::vector<BindLayout::K
     VkDescriptorSetLayoutBinding b{};
     b.binding = i;
     b.descriptorCount = 1;
-    b.stageFlags = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+    b.stageFlags =
+        VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT | VK_SHADER_STAGE_COMPUTE_BIT;
     switch (kinds[i]) {
       case BindLayout::Kind::Uniform: b.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER; break;
       case BindLayout::Kind::Texture2D:
       case BindLayout::Kind::Texture3D: b.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE; break;
       case BindLayout::Kind::Sampler: b.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER; break;
+      case BindLayout::Kind::Storage: b.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER; break;
     }
     bindings.push_back(b);
   }
@@ -595,6 +641,26 @@ std::shared_ptr<Pipeline> Device::create_pipeline(const PipelineDesc& desc) {
   gci.layout = desc.layout->pipeline_layout;
   if (check(vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &gci, nullptr, &p->pipeline),
             desc.label)) {
+    p->device = device_;
+  }
+  return p;
+}
+
+std::shared_ptr<Pipeline> Device::create_compute_pipeline(const std::shared_ptr<BindLayout>& layout,
+                                                         std::span<const std::uint32_t> spirv,
+                                                         const char* label) {
+  auto p = std::make_shared<Pipeline>();
+  p->layout = layout;
+  p->bind_point = VK_PIPELINE_BIND_POINT_COMPUTE;
+  auto cs = create_shader(spirv);
+  if (cs->module == VK_NULL_HANDLE) return p;
+  VkComputePipelineCreateInfo ci{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
+  ci.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+  ci.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+  ci.stage.module = cs->module;
+  ci.stage.pName = "main";
+  ci.layout = layout->pipeline_layout;
+  if (check(vkCreateComputePipelines(device_, VK_NULL_HANDLE, 1, &ci, nullptr, &p->pipeline), label)) {
     p->device = device_;
   }
   return p;
@@ -790,8 +856,7 @@ CommandEncoder::CommandEncoder(CommandEncoder&& o) noexcept
       arena_(std::move(o.arena_)),
       arena_used_(o.arena_used_),
       pipeline_(std::move(o.pipeline_)),
-      pass_width_(o.pass_width_),
-      pass_height_(o.pass_height_),
+      pass_view_(o.pass_view_),
       in_pass_(std::exchange(o.in_pass_, false)) {}
 
 CommandEncoder::~CommandEncoder() {
@@ -818,22 +883,23 @@ void CommandEncoder::hold(std::shared_ptr<const void> resource) {
   held_.push_back(std::move(resource));
 }
 
-void CommandEncoder::begin_pass(const std::shared_ptr<TextureView>& target,
-                                std::optional<std::array<float, 4>> clear) {
+void CommandEncoder::begin_pass(const std::shared_ptr<TextureView>& target, Load load,
+                                std::array<float, 4> clear_color) {
+  if (in_pass_ && load == Load::Keep && pass_view_ == target->view) return;
   if (in_pass_) end_pass();
   barrier();
   hold(target);
   VkRenderingAttachmentInfo att{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
   att.imageView = target->view;
   att.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
-  att.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-  att.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-  if (clear) {
-    for (int i = 0; i < 4; ++i) att.clearValue.color.float32[i] = (*clear)[static_cast<std::size_t>(i)];
+  switch (load) {
+    case Load::Keep: att.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD; break;
+    case Load::Clear: att.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR; break;
+    case Load::Discard: att.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE; break;
   }
+  att.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+  for (std::size_t i = 0; i < 4; ++i) att.clearValue.color.float32[i] = clear_color[i];
   const auto& d = target->texture->desc;
-  pass_width_ = d.width;
-  pass_height_ = d.height;
   VkRenderingInfo ri{VK_STRUCTURE_TYPE_RENDERING_INFO};
   ri.renderArea = {{0, 0}, {d.width, d.height}};
   ri.layerCount = 1;
@@ -847,19 +913,25 @@ void CommandEncoder::begin_pass(const std::shared_ptr<TextureView>& target,
   VkRect2D sc{{0, 0}, {d.width, d.height}};
   vkCmdSetScissor(cb_, 0, 1, &sc);
   in_pass_ = true;
+  pass_view_ = target->view;
 }
 
 void CommandEncoder::end_pass() {
   if (!in_pass_) return;
   vkCmdEndRendering(cb_);
   in_pass_ = false;
+  pass_view_ = VK_NULL_HANDLE;
   pipeline_.reset();
 }
 
 void CommandEncoder::set_pipeline(const std::shared_ptr<Pipeline>& pipeline) {
+  if (pipeline->bind_point == VK_PIPELINE_BIND_POINT_COMPUTE && in_pass_) {
+    end_pass();
+  }
+  if (pipeline_ == pipeline) return;
   pipeline_ = pipeline;
   hold(pipeline);
-  vkCmdBindPipeline(cb_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->pipeline);
+  vkCmdBindPipeline(cb_, pipeline->bind_point, pipeline->pipeline);
 }
 
 void CommandEncoder::set_bindings(std::span<const Binding> bindings) {
@@ -889,9 +961,14 @@ void CommandEncoder::set_bindings(std::span<const Binding> bindings) {
         images[i] = {bindings[i].sampler->sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
         w.pImageInfo = &images[i];
         break;
+      case BindLayout::Kind::Storage:
+        w.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        buffers[i] = {bindings[i].buffer->buffer, bindings[i].offset, bindings[i].range};
+        w.pBufferInfo = &buffers[i];
+        break;
     }
   }
-  device_->push_descriptors_(cb_, VK_PIPELINE_BIND_POINT_GRAPHICS, layout.pipeline_layout, 0,
+  device_->push_descriptors_(cb_, pipeline_->bind_point, layout.pipeline_layout, 0,
                              static_cast<std::uint32_t>(writes.size()), writes.data());
 }
 
@@ -901,6 +978,13 @@ void CommandEncoder::set_vertex_buffer(const ArenaSlice& slice) {
 }
 
 void CommandEncoder::draw(std::uint32_t vertices) { vkCmdDraw(cb_, vertices, 1, 0, 0); }
+
+void CommandEncoder::dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  barrier();
+  vkCmdDispatch(cb_, x, y, z);
+  // A later pass must not begin over what the dispatch still writes.
+  pipeline_.reset();
+}
 
 ArenaSlice CommandEncoder::upload(std::span<const std::uint8_t> bytes) {
   const std::uint64_t need = (bytes.size() + kArenaAlign - 1) / kArenaAlign * kArenaAlign;
