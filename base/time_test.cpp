@@ -23,5 +23,12 @@ TEST(NowUnixMs, FollowsTheSystemClockInMilliseconds) {
   EXPECT_LT(now, 4'102'444'800'000);
 }
 
+TEST(UnixMsAt, BeforeNineteenSeventyIsZero) {
+  using namespace std::chrono;
+  EXPECT_EQ(unix_ms_at(sys_days{year{1601} / 1 / 1}), 0);
+  EXPECT_EQ(unix_ms_at(sys_days{year{1969} / 12 / 31} + hours{23} + milliseconds{59'999}), 0);
+  EXPECT_EQ(unix_ms_at(sys_days{year{1970} / 1 / 1} + milliseconds{1}), 1);
+}
+
 }  // namespace
 }  // namespace corvalith::base

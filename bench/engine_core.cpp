@@ -16,9 +16,10 @@
 #include "base/async/queue.hpp"
 #include "base/async/runtime.hpp"
 #include "bench/ratio_reporter.hpp"
-#include "engine/live_bus.hpp"
-#include "engine/shutdown.hpp"
-#include "engine/start.hpp"
+#include "engine/bus/live_bus.hpp"
+#include "engine/events/event_queue.hpp"
+#include "engine/start/shutdown.hpp"
+#include "engine/start/start.hpp"
 #include "store/db/migrate.hpp"
 #include "store/secrets/secret_store.hpp"
 

@@ -12,8 +12,8 @@
 
 #include "base/time.hpp"
 #include "store/db/migrate.hpp"
-#include "store/tables/event_summaries.hpp"
-#include "store/tables/events.hpp"
+#include "store/tables/events/event_summaries.hpp"
+#include "store/tables/events/events.hpp"
 
 namespace corvalith::store {
 namespace {

@@ -1,68 +1,106 @@
 #include "engine/engine.hpp"
 
-#include <limits>
+#include <atomic>
+#include <type_traits>
+#include <utility>
 
-#include "base/time.hpp"
+#include "engine/accounts/channel_totals_cache.hpp"
+#include "engine/accounts/platform_changes.hpp"
+#include "engine/addresses.hpp"
+#include "engine/alerts/alert_queue_service.hpp"
+#include "engine/bus/live_bus.hpp"
+#include "engine/bus/state_changes.hpp"
+#include "engine/chat/chat_highlight.hpp"
+#include "engine/chat/chat_memory.hpp"
+#include "engine/chat/speech_queue.hpp"
+#include "engine/engine_parts.hpp"
+#include "engine/events/duplicate_events.hpp"
+#include "engine/events/event_queue.hpp"
+#include "engine/events/item_numbers.hpp"
+#include "engine/health/open_health_record.hpp"
+#include "engine/obsws/obsws_hub.hpp"
+#include "engine/settings/settings_service.hpp"
+#include "engine/settings/state_lock.hpp"
+#include "engine/start/running_marker.hpp"
+#include "engine/start/start_report.hpp"
+#include "engine/studio/studio_tools.hpp"
+#include "engine/tasks/engine_tasks.hpp"
+#include "store/db/database.hpp"
+#include "store/secrets/secret_store.hpp"
 
 namespace corvalith::engine {
 
-namespace {
+// engine.hpp names the executor by its Asio type so that it need not include Asio.
+static_assert(std::is_same_v<async::Executor, boost::asio::any_io_executor>);
 
-std::uint64_t start_item_seq() {
-  const std::int64_t ms = base::now_unix_ms();
-  if (ms <= 0) return 0;
-  const auto u = static_cast<std::uint64_t>(ms);
-  return u > std::numeric_limits<std::uint64_t>::max() / 1000 ? std::numeric_limits<std::uint64_t>::max() : u * 1000;
-}
+struct Engine::Services {
+  explicit Services(EngineParts parts)
+      : executor(std::move(parts.executor)),
+        store(std::move(parts.db)),
+        env(std::move(parts.env)),
+        secrets(std::move(parts.secrets)),
+        addresses(std::move(parts.data_folder)),
+        settings(std::move(parts.settings)) {}
 
-}  // namespace
+  async::Executor executor;
+  std::shared_ptr<store::Database> store;
+  EnvConfig env;
+  std::shared_ptr<store::SecretStore> secrets;
 
-Engine::Engine(async::Executor executor_, std::shared_ptr<store::Database> db, std::filesystem::path data_folder,
-               EnvConfig env_, std::shared_ptr<store::SecretStore> secrets_, SettingsState settings_)
-    : executor(std::move(executor_)),
-      store(std::move(db)),
-      env(std::move(env_)),
-      secrets(std::move(secrets_)),
-      settings(std::move(settings_)),
-      item_seq(start_item_seq()),
-      state_changed(async::watch<std::uint64_t>(0).first),
-      data_folder_(std::move(data_folder)) {}
+  EngineAddresses addresses;
+  StateLock state_lock;
+  SettingsService settings;
+  StartReportSlot start_report;
+  AlertQueueService alerts;
+  DuplicateEvents duplicates;
+  EventQueue events;
+  ItemNumbers item_numbers;
+  LiveBus bus;
+  StateChanges state_changes;
+  PlatformChangeCounters platform_changes;
+  ChannelTotalsCache channel_totals;
+  StudioTools studio;
+  ObswsHub obsws;
+  ChatSpeech chat_speech;
+  ChatMemory chat_memory;
+  ChatHighlight chat_highlight;
+  MarkerRecord marker;
+  OpenHealthRecord health;
+  EngineTasks tasks;
+  std::atomic<bool> shut_down{false};
+};
 
-std::optional<std::filesystem::path> Engine::data_folder() const {
-  std::lock_guard lock(data_folder_mutex_);
-  return data_folder_;
-}
+Engine::Engine(EngineParts parts) : services_(std::make_unique<Services>(std::move(parts))) {}
 
-std::string Engine::server_base_url() const {
-  std::shared_lock lock(server_base_mutex_);
-  return server_base_url_;
-}
+Engine::~Engine() = default;
 
-void Engine::set_server_base_url(std::string_view url) {
-  while (!url.empty() && url.back() == '/') url.remove_suffix(1);
-  std::unique_lock lock(server_base_mutex_);
-  server_base_url_ = std::string(url);
-}
+const async::Executor& Engine::executor() const { return services_->executor; }
+store::Database& Engine::store() const { return *services_->store; }
+std::shared_ptr<store::Database> Engine::store_handle() const { return services_->store; }
+const EnvConfig& Engine::env() const { return services_->env; }
+store::SecretStore& Engine::secrets() const { return *services_->secrets; }
 
-void notify_state_changed(Engine& engine) {
-  engine.state_changed.send(engine.state_changes.fetch_add(1, std::memory_order_relaxed) + 1);
-}
+EngineAddresses& Engine::addresses() const { return services_->addresses; }
+StateLock& Engine::state_lock() const { return services_->state_lock; }
+SettingsService& Engine::settings() const { return services_->settings; }
+StartReportSlot& Engine::start_report() const { return services_->start_report; }
+AlertQueueService& Engine::alerts() const { return services_->alerts; }
+DuplicateEvents& Engine::duplicates() const { return services_->duplicates; }
+EventQueue& Engine::events() const { return services_->events; }
+ItemNumbers& Engine::item_numbers() const { return services_->item_numbers; }
+LiveBus& Engine::bus() const { return services_->bus; }
+StateChanges& Engine::state_changes() const { return services_->state_changes; }
+PlatformChangeCounters& Engine::platform_changes() const { return services_->platform_changes; }
+ChannelTotalsCache& Engine::channel_totals() const { return services_->channel_totals; }
+StudioTools& Engine::studio() const { return services_->studio; }
+ObswsHub& Engine::obsws() const { return services_->obsws; }
+ChatSpeech& Engine::chat_speech() const { return services_->chat_speech; }
+ChatMemory& Engine::chat_memory() const { return services_->chat_memory; }
+ChatHighlight& Engine::chat_highlight() const { return services_->chat_highlight; }
+MarkerRecord& Engine::marker() const { return services_->marker; }
+OpenHealthRecord& Engine::health() const { return services_->health; }
+EngineTasks& Engine::tasks() const { return services_->tasks; }
 
-EngineSettings app_settings(const Engine& engine) {
-  std::shared_lock lock(engine.settings_mutex);
-  return engine.settings.app;
-}
-
-StartReport start_report(const Engine& engine) {
-  std::lock_guard lock(engine.report_mutex);
-  return engine.start_report;
-}
-
-async::Task<EngineResult<void>> push_engine_event(Engine& engine, core::Event event) {
-  auto pushing = engine.events.push(std::move(event));
-  co_return co_await std::move(pushing);
-}
-
-void publish_notice(Engine& engine, Notice notice) { engine.bus.publish_live(build_notice_frame(notice)); }
+bool Engine::begin_shutdown() { return !services_->shut_down.exchange(true); }
 
 }  // namespace corvalith::engine

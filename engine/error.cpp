@@ -4,9 +4,8 @@
 
 namespace corvalith::engine {
 
-ErrorRecord error_record_from_texts(std::uint16_t status, std::string code, std::string message,
-                                    std::optional<std::string> hint) {
-  return ErrorRecord{status, std::move(code), std::move(message), std::move(hint)};
+ErrorRecord error_record_from_texts(std::string code, std::string message, std::optional<std::string> hint) {
+  return ErrorRecord{ErrorKind::Internal, std::move(code), std::move(message), std::move(hint)};
 }
 
 std::string to_text(const EngineError& e) {

@@ -1,7 +1,7 @@
 // EngineError: the one error value of engine operations, and ErrorRecord, the
-// ready answer (status, code, message, hint) that some operations hand back as
-// they are. Each kind's text lives in to_text; the local server turns an
-// EngineError into its HTTP answer.
+// ready answer (kind, code, message, hint) that some operations hand back as
+// they are. Each kind's text lives in to_text; the local server picks the HTTP
+// status for each kind, so no engine type carries one.
 #pragma once
 
 #include <cstdint>
@@ -16,16 +16,30 @@
 
 namespace corvalith::engine {
 
+// What kind of failure a record reports; the server answers each kind with
+// its HTTP status.
+enum class ErrorKind : std::uint8_t {
+  Invalid,
+  Forbidden,
+  NotFound,
+  Conflict,
+  TooLarge,
+  Unavailable,
+  RateLimited,
+  Internal,
+};
+
 struct ErrorRecord {
-  std::uint16_t status = 500;
+  ErrorKind kind = ErrorKind::Internal;
   std::string code;
   std::string message;
   std::optional<std::string> hint;
   friend bool operator==(const ErrorRecord&, const ErrorRecord&) = default;
 };
 
-ErrorRecord error_record_from_texts(std::uint16_t status, std::string code, std::string message,
-                                    std::optional<std::string> hint);
+// An internal-kind record.
+[[nodiscard]] ErrorRecord error_record_from_texts(std::string code, std::string message,
+                                                  std::optional<std::string> hint);
 
 struct EngineError {
   struct Unavailable { std::string message; };
@@ -59,7 +73,7 @@ struct EngineError {
 // Invalid, conflict, unavailable and rate-limited errors show their message; a
 // missing thing "<what> not found"; a record its message; an internal error
 // "internal error: <text>"; a store error the store's own text.
-std::string to_text(const EngineError& e);
+[[nodiscard]] std::string to_text(const EngineError& e);
 
 // The message of the one "the engine is shutting down" refusal.
 inline constexpr std::string_view kShuttingDown = "the engine is shutting down";

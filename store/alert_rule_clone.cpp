@@ -8,13 +8,13 @@
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
+#include "base/try.hpp"
 #include "core/alerts/alert_rule_check.hpp"
-#include "core/model/platform.hpp"
 #include "core/design/design.hpp"
 #include "core/design/widget.hpp"
-#include "store/db/try.hpp"
-#include "store/tables/alert_rules.hpp"
-#include "store/tables/alert_rule_widgets.hpp"
+#include "core/model/platform.hpp"
+#include "store/tables/alerts/alert_rule_widgets.hpp"
+#include "store/tables/alerts/alert_rules.hpp"
 
 namespace corvalith::store {
 
@@ -24,13 +24,6 @@ using core::Platform;
 
 bool contains(std::span<const std::string> list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
-}
-
-bool has_control(std::string_view s) {
-  for (char32_t c : base::Utf8Chars(s)) {
-    if (base::is_control(c)) return true;
-  }
-  return false;
 }
 
 StoreStatus check_rule(const core::AlertRule& rule) {
@@ -46,8 +39,8 @@ std::string copy_name(const core::AlertRule& stored, Platform platform) {
 StoreResult<std::optional<std::string>> usable_edited_id(Connection& c, const core::AlertRule& edited,
                                                          std::string_view stored_id) {
   const std::string id(base::trim(edited.id));
-  if (id.empty() || id == stored_id || has_control(id) || id.size() > kMaxRuleIdBytes) return std::nullopt;
-  STORE_TRY(const bool taken, alert_rule_exists(c, id));
+  if (id.empty() || id == stored_id || base::has_control(id) || id.size() > kMaxRuleIdBytes) return std::nullopt;
+  TRY(const bool taken, alert_rule_exists(c, id));
   if (taken) return std::nullopt;
   return id;
 }
@@ -89,12 +82,12 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
       std::int64_t position = 0;
       std::string text;
     };
-    STORE_TRY(const auto row, query_optional(c, "SELECT position, rule FROM alert_rules WHERE id = ?1", {id},
-                                             [](const Row& r) -> StoreResult<StoredRow> {
-                                               STORE_TRY(std::int64_t pos, r.i64(0));
-                                               STORE_TRY(std::string text, r.text(1));
-                                               return StoredRow{pos, std::move(text)};
-                                             }));
+    TRY(const auto row, query_optional(c, "SELECT position, rule FROM alert_rules WHERE id = ?1", {id},
+                                       [](const Row& r) -> StoreResult<StoredRow> {
+                                         TRY(std::int64_t pos, r.i64(0));
+                                         TRY(std::string text, r.text(1));
+                                         return StoredRow{pos, std::move(text)};
+                                       }));
     if (!row) return std::unexpected(StoreError::not_found("alert rule"));
     auto parsed = json::from_text<core::AlertRule>(row->text);
     if (!parsed) return std::unexpected(StoreError::damaged("alert rule", json::to_text(parsed.error())));
@@ -139,11 +132,11 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
       rule.id = loaded.id;
       rule.kinds = split;
       rule.platforms = {platform};
-      STORE_CHECK(check_rule(rule));
-      STORE_CHECK(execute(c, "UPDATE alert_rules SET rule = ?2, updated_at = ?3 WHERE id = ?1",
-                          {loaded.id, json::to_text(rule), now}));
+      CHECK(check_rule(rule));
+      CHECK(execute(c, "UPDATE alert_rules SET rule = ?2, updated_at = ?3 WHERE id = ?1",
+                    {loaded.id, json::to_text(rule), now}));
       out.written.push_back(std::move(rule));
-      STORE_TRY(out.rules, query_alert_rules(c));
+      TRY(out.rules, query_alert_rules(c));
       return out;
     }
 
@@ -153,10 +146,10 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
     for_platform.platforms = {platform};
     std::optional<std::string> chosen;
     if (edited) {
-      STORE_TRY(chosen, usable_edited_id(c, *edited, loaded.id));
+      TRY(chosen, usable_edited_id(c, *edited, loaded.id));
     }
     if (!chosen) {
-      STORE_TRY(chosen, make_alert_rule_id(c, loaded.id, platform, false, std::nullopt));
+      TRY(chosen, make_alert_rule_id(c, loaded.id, platform, false, std::nullopt));
     }
     for_platform.id = *chosen;
 
@@ -173,33 +166,33 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
       r.name = copy_name(loaded, platform);
       r.kinds = rest;
       r.platforms = {platform};
-      STORE_TRY(r.id, make_alert_rule_id(c, loaded.id, platform, true, for_platform.id));
+      TRY(r.id, make_alert_rule_id(c, loaded.id, platform, true, for_platform.id));
       rest_rule = std::move(r);
     }
 
-    STORE_CHECK(check_rule(for_platform));
-    if (rest_rule) STORE_CHECK(check_rule(*rest_rule));
-    STORE_CHECK(check_rule(stored));
+    CHECK(check_rule(for_platform));
+    if (rest_rule) CHECK(check_rule(*rest_rule));
+    CHECK(check_rule(stored));
 
     const std::int64_t added = rest_rule ? 2 : 1;
-    STORE_CHECK(execute(c, "UPDATE alert_rules SET rule = ?2, updated_at = ?3 WHERE id = ?1",
-                        {loaded.id, json::to_text(stored), now}));
-    STORE_CHECK(execute(c, "UPDATE alert_rules SET position = position + ?2 WHERE position > ?1", {row->position, added}));
-    STORE_CHECK(execute(c, "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4)",
-                        {for_platform.id, row->position + 1, json::to_text(for_platform), now}));
+    CHECK(execute(c, "UPDATE alert_rules SET rule = ?2, updated_at = ?3 WHERE id = ?1",
+                  {loaded.id, json::to_text(stored), now}));
+    CHECK(execute(c, "UPDATE alert_rules SET position = position + ?2 WHERE position > ?1", {row->position, added}));
+    CHECK(execute(c, "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4)",
+                  {for_platform.id, row->position + 1, json::to_text(for_platform), now}));
     if (rest_rule) {
-      STORE_CHECK(execute(c, "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4)",
-                          {rest_rule->id, row->position + 2, json::to_text(*rest_rule), now}));
+      CHECK(execute(c, "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4)",
+                    {rest_rule->id, row->position + 2, json::to_text(*rest_rule), now}));
     }
 
     std::vector<std::string> new_ids = {for_platform.id};
     if (rest_rule) new_ids.push_back(rest_rule->id);
-    STORE_TRY(auto widgets, extend_alert_widget_rule_ids(c, loaded.id, new_ids, now));
+    TRY(auto widgets, extend_alert_widget_rule_ids(c, loaded.id, new_ids, now));
     out.changed_overlays = std::move(widgets.overlays);
     out.written.push_back(std::move(stored));
     out.written.push_back(std::move(for_platform));
     if (rest_rule) out.written.push_back(std::move(*rest_rule));
-    STORE_TRY(out.rules, query_alert_rules(c));
+    TRY(out.rules, query_alert_rules(c));
     return out;
   });
 }

@@ -30,12 +30,12 @@ struct ClonedRules {
 
 // `edited`, when given, is the copy as the streamer edited it: its kinds
 // choose what moves to the platform, the rest is the copy's content.
-StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string_view id, core::Platform platform,
+[[nodiscard]] StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string_view id, core::Platform platform,
                                                        const std::optional<core::AlertRule>& edited);
 
 // The clone-platform route's job: Facebook and Corvalith have no stream
 // alerts, and are refused without touching the database.
-StoreResult<ClonedRules> refuse_platform_without_alerts(Database& db, core::Platform platform, std::string_view id,
+[[nodiscard]] StoreResult<ClonedRules> refuse_platform_without_alerts(Database& db, core::Platform platform, std::string_view id,
                                                         const std::optional<core::AlertRule>& edited);
 
 // An alert rule refused by the rule check, as the store's invalid error

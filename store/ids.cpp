@@ -3,10 +3,11 @@
 #include <sys/random.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "base/time.hpp"
 
 namespace corvalith::store {
 
@@ -47,12 +48,6 @@ struct ThreadRandom {
   }
 };
 
-std::uint64_t unix_ms_now() {
-  const auto d = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
-}
-
 }  // namespace
 
 std::string ulid_text(std::uint64_t unix_ms, std::uint16_t random_high, std::uint64_t random_low) {
@@ -74,7 +69,7 @@ std::string new_ulid() {
   std::uint64_t low = 0;
   rng.take(&high, sizeof high);
   rng.take(&low, sizeof low);
-  return ulid_text(unix_ms_now(), high, low);
+  return ulid_text(static_cast<std::uint64_t>(base::now_unix_ms()), high, low);
 }
 
 std::string random_hex_id() {

@@ -19,11 +19,6 @@ StoreResult<T> parse_column(std::string text, int index) {
   return std::move(*v);
 }
 
-bool skip_white(std::string_view s, std::size_t& i) {
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
-  return i < s.size();
-}
-
 }  // namespace
 
 StoreResult<std::vector<DisplacedDefault>> displaced_defaults_column(std::string text, int index) {

@@ -1,7 +1,5 @@
 #include "store/settings_by_key.hpp"
 
-#include <algorithm>
-
 #include "base/json/json.hpp"
 #include "base/time.hpp"
 
@@ -26,7 +24,7 @@ StoreStatus upsert_setting_row(Connection& c, std::string_view key, std::string_
 }
 
 StoreStatus upsert_setting(Database& db, std::string_view key, std::string_view value) {
-  const std::int64_t now = std::max<std::int64_t>(0, base::now_unix_ms());
+  const std::int64_t now = base::now_unix_ms();
   return db.with_write_transaction([&](Connection& c) { return upsert_setting_row(c, key, value, now); });
 }
 

@@ -19,16 +19,16 @@ inline constexpr std::string_view kAlertRulesSeededKey = "alert_rules_seeded";
 
 // The document stored under `key`, or none when no row has it. A value that
 // is not text (NULL included) is a failure, not a missing document.
-StoreResult<std::optional<std::string>> read_setting_text(Connection& c, std::string_view key);
+[[nodiscard]] StoreResult<std::optional<std::string>> read_setting_text(Connection& c, std::string_view key);
 
 // Writes one document with the current time (0 for a clock before 1970).
-StoreStatus upsert_setting(Database& db, std::string_view key, std::string_view value);
+[[nodiscard]] StoreStatus upsert_setting(Database& db, std::string_view key, std::string_view value);
 
 // The upsert alone, for callers already inside a transaction on the writer.
-StoreStatus upsert_setting_row(Connection& c, std::string_view key, std::string_view value, std::int64_t now_ms);
+[[nodiscard]] StoreStatus upsert_setting_row(Connection& c, std::string_view key, std::string_view value, std::int64_t now_ms);
 
-StoreStatus mark_alert_rules_seeded(Database& db);
+[[nodiscard]] StoreStatus mark_alert_rules_seeded(Database& db);
 // Seeded only when the document is the JSON literal true.
-StoreResult<bool> alert_rules_seeded(Connection& c);
+[[nodiscard]] StoreResult<bool> alert_rules_seeded(Connection& c);
 
 }  // namespace corvalith::store

@@ -73,9 +73,10 @@ TEST(CrashHook, DescribesTheExceptionInFlight) {
   EXPECT_NE(current_backtrace().find('\n'), std::string::npos);
 }
 
-void stop_with(const char* what) noexcept {
-  throw std::runtime_error(what);  // leaves a noexcept function: the process terminates
-}
+[[noreturn]] void raise_error(const char* what) { throw std::runtime_error(what); }
+
+// The exception leaves a noexcept function: the process terminates.
+void stop_with(const char* what) noexcept { raise_error(what); }
 
 TEST(CrashHookDeathTest, TheRecordIsInTheLogFileBeforeTheUsualHandlerRuns) {
   store::testing::TempFolder dir;

@@ -4,7 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "base/json/number_text.hpp"
+#include "base/text/decimal.hpp"
 
 namespace corvalith::json {
 namespace {
@@ -76,7 +76,7 @@ std::string describe(const Unexpected& u) {
     case K::Bool: return u.b ? "boolean `true`" : "boolean `false`";
     case K::Unsigned: return fmt::format("integer `{}`", u.u);
     case K::Signed: return fmt::format("integer `{}`", u.i);
-    case K::Float: return fmt::format("floating point `{}`", float_display(u.f));
+    case K::Float: return fmt::format("floating point `{}`", base::plain_decimal(u.f));
     case K::Str: return "string " + debug_quoted(u.s);
     case K::Seq: return "sequence";
     case K::Map: return "map";

@@ -19,7 +19,7 @@
 namespace corvalith::json {
 
 template <class T>
-Result<T> from_text(std::string_view text) {
+[[nodiscard]] Result<T> from_text(std::string_view text) {
   TextReader r(text);
   T out{};
   if (auto s = Codec<T>::read(r, out); !s) return std::unexpected(std::move(s.error()));
@@ -28,7 +28,7 @@ Result<T> from_text(std::string_view text) {
 }
 
 template <class T>
-Result<T> from_value(const Value& v) {
+[[nodiscard]] Result<T> from_value(const Value& v) {
   ValueReader r(v);
   T out{};
   if (auto s = Codec<T>::read(r, out); !s) return std::unexpected(std::move(s.error()));
@@ -63,7 +63,7 @@ Value to_value(const T& v) {
   return out;
 }
 
-Result<Value> parse_value(std::string_view text);
+[[nodiscard]] Result<Value> parse_value(std::string_view text);
 std::string value_to_text(const Value& v);
 std::string value_to_pretty_text(const Value& v);
 

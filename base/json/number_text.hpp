@@ -1,6 +1,6 @@
 // Number texts: floats in the shortest form that reads back to the same value
-// (whole values keep ".0", exponents like 1e21 and 1e-7), and the plain decimal
-// form the reader's messages quote floats in ("floating point `1.5`").
+// (whole values keep ".0", exponents like 1e21 and 1e-7). The reader's messages
+// quote floats in base's plain decimal form ("floating point `1.5`").
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,5 @@ void append_f64(std::string& out, double v);
 void append_f32(std::string& out, float v);
 void append_u64(std::string& out, std::uint64_t v);
 void append_i64(std::string& out, std::int64_t v);
-
-// Plain decimal without exponent: 1.0 is "1", 1e21 is "1000000000000000000000",
-// NaN is "NaN", infinity "inf".
-std::string float_display(double v);
 
 }  // namespace corvalith::json

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/json/text_reader.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 
 namespace corvalith::json {
@@ -21,12 +22,6 @@ constexpr std::array<bool, 256> kStringStop = [] {
   return t;
 }();
 
-int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 
 bool overflows_u64(std::uint64_t a, std::uint64_t b) {
@@ -252,7 +247,7 @@ Result<std::uint16_t> TextReader::decode_hex_escape() {
   }
   std::uint16_t n = 0;
   for (int k = 0; k < 4; ++k) {
-    const int v = hex_value(static_cast<unsigned char>(p_[i_]));
+    const int v = base::hex_digit_value(p_[i_]);
     ++i_;
     if (v < 0) return std::unexpected(error(Code::InvalidEscape));
     n = static_cast<std::uint16_t>((n << 4) + v);

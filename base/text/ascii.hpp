@@ -16,16 +16,26 @@ constexpr char ascii_upper(char c) noexcept {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string ascii_lower(std::string_view text);
-std::string ascii_upper(std::string_view text);
+// The value of a hexadecimal digit of either case, or -1.
+constexpr int hex_digit_value(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+constexpr bool is_hex_digit(char c) noexcept { return hex_digit_value(c) >= 0; }
+
+[[nodiscard]] std::string ascii_lower(std::string_view text);
+[[nodiscard]] std::string ascii_upper(std::string_view text);
 
 // Same length in bytes and equal once ASCII letters are folded.
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b) noexcept;
+[[nodiscard]] bool eq_ignore_ascii_case(std::string_view a, std::string_view b) noexcept;
 
 // Byte order (unsigned) of the two texts with ASCII letters folded to lower
 // case; a proper prefix orders first.
-std::strong_ordering cmp_ignore_ascii_case(std::string_view a, std::string_view b) noexcept;
+[[nodiscard]] std::strong_ordering cmp_ignore_ascii_case(std::string_view a, std::string_view b) noexcept;
 
-bool is_ascii(std::string_view text) noexcept;
+[[nodiscard]] bool is_ascii(std::string_view text) noexcept;
 
 }  // namespace corvalith::base

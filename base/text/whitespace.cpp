@@ -66,4 +66,30 @@ std::string controls_to_spaces(std::string_view text) {
   return out;
 }
 
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool gap = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto step = decode_utf8(text, pos);
+    if (step.valid && is_white_space(step.scalar)) {
+      gap = !out.empty();
+    } else {
+      if (gap) out.push_back(' ');
+      gap = false;
+      out.append(text.substr(pos, step.size));
+    }
+    pos += step.size;
+  }
+  return out;
+}
+
+bool has_control(std::string_view text) noexcept {
+  for (char32_t c : Utf8Chars{text}) {
+    if (is_control(c)) return true;
+  }
+  return false;
+}
+
 }  // namespace corvalith::base

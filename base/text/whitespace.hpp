@@ -30,9 +30,9 @@ constexpr bool is_control(char32_t c) noexcept {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-std::string_view trim(std::string_view text) noexcept;
-std::string_view trim_start(std::string_view text) noexcept;
-std::string_view trim_end(std::string_view text) noexcept;
+[[nodiscard]] std::string_view trim(std::string_view text) noexcept;
+[[nodiscard]] std::string_view trim_start(std::string_view text) noexcept;
+[[nodiscard]] std::string_view trim_end(std::string_view text) noexcept;
 
 // The pieces of `text` between runs of the characters `is_separator` takes,
 // as views into it. Ill-formed bytes are never separators.
@@ -54,10 +54,18 @@ std::vector<std::string_view> split_where(std::string_view text, IsSeparator is_
 }
 
 // The pieces between runs of white space: «  a b\u3000c » gives «a», «b», «c».
-std::vector<std::string_view> split_white_space(std::string_view text);
+[[nodiscard]] std::vector<std::string_view> split_white_space(std::string_view text);
 
 // The text with every control character (below) turned into one space; other
 // characters, ill-formed bytes included, are copied unchanged.
-std::string controls_to_spaces(std::string_view text);
+[[nodiscard]] std::string controls_to_spaces(std::string_view text);
+
+// One-line form of a text: every run of white space becomes one space, none
+// left at either end. "  a \t b\u00A0c  " gives "a b c"; white space only
+// gives "". Other characters, ill-formed bytes included, are copied unchanged.
+[[nodiscard]] std::string collapse_white_space(std::string_view text);
+
+// Whether any character of the text is a control character.
+[[nodiscard]] bool has_control(std::string_view text) noexcept;
 
 }  // namespace corvalith::base

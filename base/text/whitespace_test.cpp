@@ -110,5 +110,34 @@ TEST(ControlsToSpaces, EachControlCharacterIsOneSpace) {
   }
 }
 
+TEST(CollapseWhiteSpace, RunsBecomeOneSpace) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"  a \t b\u00A0c  ", "a b c"},
+      {"\n\n", ""},
+      {"", ""},
+      {"one\r\n\u3000two\u2028three", "one two three"},
+      {"\x01x\x01", "\x01x\x01"},  // control characters that are not white space stay
+      {"caf\u00E9 \u200B ok", "caf\u00E9 \u200B ok"},  // zero-width space is not White_Space
+      {"a\xFF \xC3", "a\xFF \xC3"},  // ill-formed bytes are copied, never read as space
+  };
+  for (const auto& c : cases) EXPECT_EQ(collapse_white_space(c.in), c.out) << c.in;
+}
+
+TEST(HasControl, AnyControlCharacter) {
+  struct Case {
+    std::string_view in;
+    bool want;
+  };
+  const Case cases[] = {
+      {"", false}, {"plain text", false}, {"tab\there", true}, {"\x7f", true},
+      {"c1 \u0085 next line", true},  // C1 controls count, not only ASCII ones
+      {"\u00A0 no-break space", false}, {"\xC2", false},  // an ill-formed byte is not a control
+  };
+  for (const auto& c : cases) EXPECT_EQ(has_control(c.in), c.want) << c.in;
+}
+
 }  // namespace
 }  // namespace corvalith::base

@@ -7,18 +7,26 @@
 
 namespace corvalith::core {
 
-std::expected<std::string, std::string> check_api_key_name(std::string_view text) {
-  const std::string_view name = base::trim(text);
-  if (name.empty()) return std::unexpected("API key name cannot be empty.");
-  if (base::count_chars(name) > 60) return std::unexpected("API key name must be 60 characters or fewer.");
-  for (char32_t c : base::Utf8Chars(name)) {
-    if (base::is_control(c)) return std::unexpected("API key name cannot contain control characters.");
+std::string_view to_text(ApiKeyRefusal refusal) noexcept {
+  switch (refusal) {
+    case ApiKeyRefusal::EmptyName: return "API key name cannot be empty.";
+    case ApiKeyRefusal::LongName: return "API key name must be 60 characters or fewer.";
+    case ApiKeyRefusal::ControlInName: return "API key name cannot contain control characters.";
+    case ApiKeyRefusal::NoScopes: return "Pick at least one scope for the API key.";
   }
+  return {};
+}
+
+std::expected<std::string, ApiKeyRefusal> check_api_key_name(std::string_view text) {
+  const std::string_view name = base::trim(text);
+  if (name.empty()) return std::unexpected(ApiKeyRefusal::EmptyName);
+  if (base::count_chars(name) > 60) return std::unexpected(ApiKeyRefusal::LongName);
+  if (base::has_control(name)) return std::unexpected(ApiKeyRefusal::ControlInName);
   return std::string(name);
 }
 
-std::expected<std::vector<ApiKeyScope>, std::string> normalize_api_key_scopes(std::span<const ApiKeyScope> scopes) {
-  if (scopes.empty()) return std::unexpected("Pick at least one scope for the API key.");
+std::expected<std::vector<ApiKeyScope>, ApiKeyRefusal> normalize_api_key_scopes(std::span<const ApiKeyScope> scopes) {
+  if (scopes.empty()) return std::unexpected(ApiKeyRefusal::NoScopes);
   std::vector<ApiKeyScope> out(scopes.begin(), scopes.end());
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());

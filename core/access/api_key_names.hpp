@@ -2,6 +2,7 @@
 // secret that the key list shows instead of the key.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <span>
 #include <string>
@@ -12,11 +13,16 @@
 
 namespace corvalith::core {
 
+enum class ApiKeyRefusal : std::uint8_t { EmptyName, LongName, ControlInName, NoScopes };
+// "API key name cannot be empty.", ...
+[[nodiscard]] std::string_view to_text(ApiKeyRefusal refusal) noexcept;
+
 // The trimmed name (1 to 60 characters, no control characters) or the refusal.
-std::expected<std::string, std::string> check_api_key_name(std::string_view text);
+[[nodiscard]] std::expected<std::string, ApiKeyRefusal> check_api_key_name(std::string_view text);
 
 // Sorted, each scope once; an empty request is refused.
-std::expected<std::vector<ApiKeyScope>, std::string> normalize_api_key_scopes(std::span<const ApiKeyScope> scopes);
+[[nodiscard]] std::expected<std::vector<ApiKeyScope>, ApiKeyRefusal> normalize_api_key_scopes(
+    std::span<const ApiKeyScope> scopes);
 
 // The first 15 characters of the key and "...".
 std::string api_key_preview(std::string_view key);

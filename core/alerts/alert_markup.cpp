@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "base/text/ascii.hpp"
+#include "base/text/html_refs.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/look/custom_css.hpp"
-#include "core/text/html_refs.hpp"
 
 namespace corvalith::core {
 
@@ -201,7 +201,7 @@ class Scanner {
     }
     // The browser decodes character references before anything reads the
     // value, so "url&lpar;" is "url(" to the style sheet.
-    const std::string value = decode_char_refs(a.value, RefContext::Attribute);
+    const std::string value = base::decode_char_refs(a.value, base::RefContext::Attribute);
     const std::vector<std::string> tokens = find_text_tokens(value);
     if (a.name == "style") {
       if (!tokens.empty()) return problem("can't put a {token} in a style attribute");
@@ -249,7 +249,7 @@ class Scanner {
     if (auto css = check_custom_css(css_label, content)) return MarkupCssProblem{std::move(*css)};
     // Inside <svg> a style element's text has its character references
     // decoded before the style sheet sees it.
-    const std::string decoded = decode_char_refs(content, RefContext::Text);
+    const std::string decoded = base::decode_char_refs(content, base::RefContext::Text);
     if (decoded != content) {
       if (auto css = check_custom_css(css_label, decoded)) return MarkupCssProblem{std::move(*css)};
     }

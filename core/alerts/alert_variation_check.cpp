@@ -5,10 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "base/text/decimal.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "core/look/colour_value.hpp"
 #include "core/look/custom_css.hpp"
-#include "core/text/plain_number.hpp"
 #include "core/text/template.hpp"
 
 namespace corvalith::core {
@@ -36,18 +37,6 @@ bool valid_field_key(std::string_view key) {
   return !is_known_alert_token(key, {});
 }
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool is_colour(std::string_view s) {
-  if (s == "transparent") return true;
-  if (s.size() != 4 && s.size() != 5 && s.size() != 7 && s.size() != 9) return false;
-  if (s.front() != '#') return false;
-  for (char c : s.substr(1)) {
-    if (!is_hex(c)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<RuleError> check_custom_field_value(std::string_view label, const CustomField& field,
@@ -59,14 +48,14 @@ std::optional<RuleError> check_custom_field_value(std::string_view label, const 
         return field_problem(label, fmt::format("field '{}': expected a finite number", key));
       const double x = value.get<double>();
       if (field.min && x < *field.min)
-        return field_problem(label, fmt::format("field '{}': value must be at least {}", key, plain_decimal(*field.min)));
+        return field_problem(label, fmt::format("field '{}': value must be at least {}", key, base::plain_decimal(*field.min)));
       if (field.max && x > *field.max)
-        return field_problem(label, fmt::format("field '{}': value must be at most {}", key, plain_decimal(*field.max)));
+        return field_problem(label, fmt::format("field '{}': value must be at most {}", key, base::plain_decimal(*field.max)));
       return std::nullopt;
     }
     case FieldType::Color:
       if (!value.is_string()) return field_problem(label, fmt::format("field '{}': expected a colour string", key));
-      if (!is_colour(value.get_ref<const std::string&>()))
+      if (!is_colour_value(value.get_ref<const std::string&>()))
         return field_problem(label, fmt::format("field '{}': use #rrggbb or transparent", key));
       return std::nullopt;
     case FieldType::Toggle:

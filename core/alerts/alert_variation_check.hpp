@@ -24,7 +24,7 @@ std::optional<RuleError> validate_alert_timing(const Variation& v);
 
 // The keys of the variation's fields (its extra tokens), or the first problem
 // with a field or a field value.
-std::expected<TokenSet, RuleError> check_custom_fields(std::string_view label, std::span<const CustomField> fields,
+[[nodiscard]] std::expected<TokenSet, RuleError> check_custom_fields(std::string_view label, std::span<const CustomField> fields,
                                                       const std::map<std::string, json::Value>& values);
 
 std::optional<RuleError> check_custom_field_value(std::string_view label, const CustomField& field,

@@ -7,7 +7,6 @@
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/chat/chat_send.hpp"
-#include "core/text/collapse_whitespace.hpp"
 #include "core/text/number_words.hpp"
 
 namespace corvalith::core {
@@ -49,15 +48,25 @@ GiveawayEntrant entrant_of(const GiveawayEntry& e) {
 
 }  // namespace
 
-std::expected<GiveawayRequest, std::string> normalize_giveaway_start(std::string_view prize, std::string_view keyword,
-                                                                     std::uint64_t cost, bool subscriber_bonus) {
+std::string_view to_text(GiveawayStartProblem problem) noexcept {
+  switch (problem) {
+    case GiveawayStartProblem::Prize: return "prize: say what they can win, in 1 to 100 characters.";
+    case GiveawayStartProblem::Keyword: return "keyword: one word starting with !, like !join.";
+    case GiveawayStartProblem::Cost: return "cost: must be a whole number from 0 to 1,000,000,000 points.";
+  }
+  return {};
+}
+
+std::expected<GiveawayRequest, GiveawayStartProblem> normalize_giveaway_start(std::string_view prize,
+                                                                              std::string_view keyword, std::uint64_t cost,
+                                                                              bool subscriber_bonus) {
   GiveawayRequest r;
-  r.prize = collapse_whitespace(prize);
+  r.prize = base::collapse_white_space(prize);
   const auto n = base::count_chars(r.prize);
-  if (n == 0 || n > 100) return std::unexpected("prize: say what they can win, in 1 to 100 characters.");
+  if (n == 0 || n > 100) return std::unexpected(GiveawayStartProblem::Prize);
   r.keyword = base::to_lower(base::trim(keyword));
-  if (!valid_keyword(r.keyword)) return std::unexpected("keyword: one word starting with !, like !join.");
-  if (cost > 1'000'000'000) return std::unexpected("cost: must be a whole number from 0 to 1,000,000,000 points.");
+  if (!valid_keyword(r.keyword)) return std::unexpected(GiveawayStartProblem::Keyword);
+  if (cost > 1'000'000'000) return std::unexpected(GiveawayStartProblem::Cost);
   r.cost = cost;
   r.subscriber_bonus = subscriber_bonus;
   return r;

@@ -95,12 +95,21 @@ CORVALITH_JSON_RECORD(GiveawaySummary);
 
 enum class EntryRefusal : std::uint8_t { NotOpen, AlreadyEntered, NotEligible, Full };
 
-std::expected<GiveawayRequest, std::string> normalize_giveaway_start(std::string_view prize, std::string_view keyword,
-                                                                     std::uint64_t cost, bool subscriber_bonus);
+enum class GiveawayStartProblem : std::uint8_t {
+  Prize,    // "prize: say what they can win, in 1 to 100 characters."
+  Keyword,  // "keyword: one word starting with !, like !join."
+  Cost,     // "cost: must be a whole number from 0 to 1,000,000,000 points."
+};
+[[nodiscard]] std::string_view to_text(GiveawayStartProblem problem) noexcept;
+
+[[nodiscard]] std::expected<GiveawayRequest, GiveawayStartProblem> normalize_giveaway_start(std::string_view prize,
+                                                                                            std::string_view keyword,
+                                                                                            std::uint64_t cost,
+                                                                                            bool subscriber_bonus);
 Giveaway new_giveaway(std::string id, const GiveawayRequest& request, std::int64_t now_ms);
 std::string giveaway_announcement(const Giveaway& g);
 std::optional<EntryRefusal> giveaway_entry_check(const Giveaway& g, std::string_view key, const Actor& actor);
-std::expected<GiveawayEntry, EntryRefusal> enter_giveaway(Giveaway& g, std::string_view key, const Actor& actor,
+[[nodiscard]] std::expected<GiveawayEntry, EntryRefusal> enter_giveaway(Giveaway& g, std::string_view key, const Actor& actor,
                                                           std::int64_t paid);
 GiveawayView giveaway_to_view(const Giveaway& g);
 GiveawaySummary giveaway_summary(const Giveaway& g);

@@ -11,7 +11,7 @@ namespace json = ::corvalith::json;
 
 std::string start(std::string_view prize, std::string_view keyword, std::uint64_t cost = 0) {
   auto r = normalize_giveaway_start(prize, keyword, cost, false);
-  return r ? r->prize + "|" + r->keyword : r.error();
+  return r ? r->prize + "|" + r->keyword : std::string(to_text(r.error()));
 }
 
 TEST(Giveaway, StartSettings) {

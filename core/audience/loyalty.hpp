@@ -25,7 +25,7 @@ struct LoyaltyConfig {
 CORVALITH_JSON_RECORD(LoyaltyConfig);
 
 // Nothing, or the first problem as "field: ..." text.
-std::optional<std::string> validate_loyalty_config(const LoyaltyConfig& config);
+[[nodiscard]] std::optional<std::string> validate_loyalty_config(const LoyaltyConfig& config);
 
 // "!gems" for points called "Gems"; nothing for "points" or a name with a space.
 std::optional<std::string> points_command_alias(const LoyaltyConfig& config);

@@ -5,9 +5,11 @@
 #include <fmt/format.h>
 
 #include "base/json/form.hpp"
+#include "base/overload.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
-#include "core/text/text_spaces.hpp"
+#include "base/text/whitespace.hpp"
+#include "core/text/number_words.hpp"
 
 namespace corvalith::core {
 
@@ -38,7 +40,7 @@ void add(std::uint64_t& to, std::uint64_t n) {
   if (__builtin_add_overflow(to, n, &to)) to = UINT64_MAX;
 }
 
-std::string vote_text(std::uint64_t n) { return fmt::format("{} vote{}", n, n == 1 ? "" : "s"); }
+std::string vote_text(std::uint64_t n) { return format_count_words(n, "vote", "votes"); }
 
 PlatformPollStatus* entry_of(Poll& poll, Platform p) {
   for (auto& e : poll.platforms) {
@@ -47,27 +49,43 @@ PlatformPollStatus* entry_of(Poll& poll, Platform p) {
   return nullptr;
 }
 
+// Questions and answers are one line: control characters count as white space.
+std::string one_line(std::string_view text) { return base::collapse_white_space(base::controls_to_spaces(text)); }
+
 }  // namespace
 
-std::expected<PollRequest, std::string> validate_poll_request(const PollRequest& request) {
+std::string to_text(const PollProblem& problem) {
+  using namespace poll_problem;
+  return std::visit(
+      base::Overload{
+          [](const Question&) -> std::string { return "question: ask something 1 to 120 characters long."; },
+          [](const AnswerCount&) -> std::string { return "options: give 2 to 5 answers."; },
+          [](const AnswerLength& p) { return fmt::format("options: answer {} must be 1 to 60 characters.", p.number); },
+          [](const RepeatedAnswer& p) { return fmt::format("options: \"{}\" is in the list twice.", p.answer); },
+          [](const Duration&) -> std::string { return "duration_s: polls run for 10 seconds to 30 minutes."; },
+      },
+      static_cast<const PollProblem::variant&>(problem));
+}
+
+std::expected<PollRequest, PollProblem> validate_poll_request(const PollRequest& request) {
   PollRequest out;
-  out.question = collapse_spaces(request.question);
+  out.question = one_line(request.question);
   const auto q = base::count_chars(out.question);
-  if (q == 0 || q > 120) return std::unexpected("question: ask something 1 to 120 characters long.");
-  if (request.options.size() < 2 || request.options.size() > 5) return std::unexpected("options: give 2 to 5 answers.");
+  if (q == 0 || q > 120) return std::unexpected(poll_problem::Question{});
+  if (request.options.size() < 2 || request.options.size() > 5) return std::unexpected(poll_problem::AnswerCount{});
   std::vector<std::string> lowered;
   for (std::size_t n = 0; n < request.options.size(); ++n) {
-    std::string answer = collapse_spaces(request.options[n]);
+    std::string answer = one_line(request.options[n]);
     const auto len = base::count_chars(answer);
-    if (len == 0 || len > 60) return std::unexpected(fmt::format("options: answer {} must be 1 to 60 characters.", n + 1));
+    if (len == 0 || len > 60) return std::unexpected(poll_problem::AnswerLength{n + 1});
     std::string low = base::to_lower(answer);
     if (std::find(lowered.begin(), lowered.end(), low) != lowered.end())
-      return std::unexpected(fmt::format("options: \"{}\" is in the list twice.", answer));
+      return std::unexpected(poll_problem::RepeatedAnswer{std::move(answer)});
     lowered.push_back(std::move(low));
     out.options.push_back(std::move(answer));
   }
   if (request.duration_s && (*request.duration_s < 10 || *request.duration_s > 1800))
-    return std::unexpected("duration_s: polls run for 10 seconds to 30 minutes.");
+    return std::unexpected(poll_problem::Duration{});
   out.duration_s = request.duration_s;
   out.chat_fallback = request.chat_fallback;
   return out;

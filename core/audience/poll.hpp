@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/json/declare.hpp"
@@ -82,7 +83,21 @@ CORVALITH_JSON_RECORD(PollView);
 enum class VoteOutcome : std::uint8_t { Counted, Changed, Unchanged, Closed, NoSuchOption, Full };
 
 // The request with its texts' white space folded, or the text for the user.
-std::expected<PollRequest, std::string> validate_poll_request(const PollRequest& request);
+// What is wrong with a poll request.
+namespace poll_problem {
+struct Question {};                              // "question: ask something 1 to 120 characters long."
+struct AnswerCount {};                           // "options: give 2 to 5 answers."
+struct AnswerLength { std::size_t number = 0; };  // "options: answer 3 must be 1 to 60 characters."
+struct RepeatedAnswer { std::string answer; };   // "options: "YES" is in the list twice."
+struct Duration {};                              // "duration_s: polls run for 10 seconds to 30 minutes."
+}  // namespace poll_problem
+struct PollProblem : std::variant<poll_problem::Question, poll_problem::AnswerCount, poll_problem::AnswerLength,
+                                  poll_problem::RepeatedAnswer, poll_problem::Duration> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const PollProblem& problem);
+
+[[nodiscard]] std::expected<PollRequest, PollProblem> validate_poll_request(const PollRequest& request);
 Poll new_poll(std::string id, const PollRequest& request, std::int64_t now_ms);
 void set_poll_platforms(Poll& poll, std::vector<PlatformPollStatus> platforms);
 std::string poll_announcement(const Poll& poll);

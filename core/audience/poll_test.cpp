@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
-#include "core/text/text_spaces.hpp"
 
 namespace corvalith::core {
 namespace {
@@ -12,7 +11,7 @@ namespace json = ::corvalith::json;
 
 std::string check(std::string question, std::vector<std::string> options, std::optional<std::uint32_t> duration = std::nullopt) {
   auto r = validate_poll_request(PollRequest{std::move(question), std::move(options), duration, true});
-  if (!r) return r.error();
+  if (!r) return to_text(r.error());
   std::string out = r->question;
   for (const auto& o : r->options) out += "|" + o;
   return out;
@@ -33,7 +32,7 @@ TEST(Poll, RequestCheck) {
   EXPECT_EQ(check("Q", {"a", "b"}, 1801), "duration_s: polls run for 10 seconds to 30 minutes.");
   EXPECT_EQ(check("Q", {"a", "b"}, 10), "Q|a|b");
   EXPECT_EQ(check("Q", {"a", "b"}, 1800), "Q|a|b");
-  EXPECT_EQ(collapse_spaces("\x01 a\u00A0\u00A0b \x7f"), "a b");
+  EXPECT_EQ(check("\x01 a\u00A0\u00A0b \x7f", {" a\tb ", "c"}, 60), "a b|a b|c");
 }
 
 Poll poll_of(std::vector<std::string> options, std::optional<std::uint32_t> duration = std::nullopt) {

@@ -15,7 +15,7 @@
 
 namespace corvalith::core {
 
-std::expected<CompiledAutoReply, AutoReplyRuleError> compile_autoreply(const AutoReply& rule);
+[[nodiscard]] std::expected<CompiledAutoReply, AutoReplyRuleError> compile_autoreply(const AutoReply& rule);
 
 // The first 2,000 characters in NFKC, runs of white space and control
 // characters as one space (none at the ends), lower case unless

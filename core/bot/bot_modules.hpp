@@ -64,7 +64,7 @@ struct ModulesConfig {
 };
 CORVALITH_JSON_RECORD(ModulesConfig);
 
-std::optional<std::string> validate_modules_config(const ModulesConfig& config);
+[[nodiscard]] std::optional<std::string> validate_modules_config(const ModulesConfig& config);
 
 // "shoutout.template: " and the template error's text.
 std::string shoutout_template_error_text(const TemplateError& error);

@@ -81,7 +81,7 @@ inline constexpr std::size_t kMaxPersonCooldowns = 19'999;
 
 // The reply to send (possibly empty), or why there is none. `now_ms` is the
 // wall clock in Unix milliseconds.
-std::expected<std::string, CommandOutcome> run_chat_command(std::span<const Command> commands,
+[[nodiscard]] std::expected<std::string, CommandOutcome> run_chat_command(std::span<const Command> commands,
                                                             CommandCooldowns& cooldowns, Platform platform,
                                                             const Actor& author, std::string_view text,
                                                             const TemplateValues& vars, std::int64_t now_ms);

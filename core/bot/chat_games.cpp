@@ -84,7 +84,9 @@ std::optional<BuiltinCommand> builtin_command_kind(std::string_view word) {
   return std::nullopt;
 }
 
-std::expected<DiceRoll, std::string> parse_dice_args(std::optional<std::string_view> args) {
+std::string_view to_text(BadDice) noexcept { return kDiceUsage; }
+
+std::expected<DiceRoll, BadDice> parse_dice_args(std::optional<std::string_view> args) {
   if (!args || base::trim(*args).empty()) return DiceRoll{};
   const std::string t = lower_trimmed(*args);
   std::optional<std::uint32_t> count = 1, sides;
@@ -95,7 +97,7 @@ std::expected<DiceRoll, std::string> parse_dice_args(std::optional<std::string_v
     sides = read_u32(t);
   }
   if (!count || !sides || *count < 1 || *count > 10 || *sides < 2 || *sides > 1000) {
-    return std::unexpected(std::string(kDiceUsage));
+    return std::unexpected(BadDice{});
   }
   return DiceRoll{*count, *sides};
 }

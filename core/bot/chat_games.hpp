@@ -28,8 +28,13 @@ struct DiceRoll {
   bool operator==(const DiceRoll&) const = default;
 };
 
-// "2d6", "d20", "20" or nothing (one six-sided die); else the usage text.
-std::expected<DiceRoll, std::string> parse_dice_args(std::optional<std::string_view> args);
+// Dice asked for in a form !roll does not take.
+struct BadDice {};
+// "Roll like !roll 2d6 (1 to 10 dice, 2 to 1000 sides)."
+[[nodiscard]] std::string_view to_text(BadDice) noexcept;
+
+// "2d6", "d20", "20" or nothing (one six-sided die).
+[[nodiscard]] std::expected<DiceRoll, BadDice> parse_dice_args(std::optional<std::string_view> args);
 
 // One random number per die; "rolled a d6: 4" or "rolled 3d6: 2 + 5 + 1 = 8".
 std::string format_dice_roll(std::uint32_t count, std::uint32_t sides, std::span<const std::uint64_t> random);

@@ -19,7 +19,7 @@ TEST(ChatGames, Dice) {
   EXPECT_EQ(parse_dice_args("20"), (DiceRoll{1, 20}));
   EXPECT_EQ(parse_dice_args(" 2D6 "), (DiceRoll{2, 6}));
   for (std::string_view bad : {"0d6", "11d6", "2d1", "2d1001", "xd6", "2d", "-2d6", "2d6d6", "99999999999d6"}) {
-    EXPECT_EQ(parse_dice_args(bad).error(), "Roll like !roll 2d6 (1 to 10 dice, 2 to 1000 sides).") << bad;
+    EXPECT_EQ(to_text(parse_dice_args(bad).error()), "Roll like !roll 2d6 (1 to 10 dice, 2 to 1000 sides).") << bad;
   }
   const std::uint64_t one[] = {3};
   EXPECT_EQ(format_dice_roll(1, 6, one), "rolled a d6: 4");

@@ -37,8 +37,8 @@ std::string command_error_text(const CommandError& error);
 
 // A stored command with the same id is the one being edited and never
 // conflicts with it.
-std::expected<void, CommandError> validate_command(const Command& command, std::span<const Command> stored);
+[[nodiscard]] std::expected<void, CommandError> validate_command(const Command& command, std::span<const Command> stored);
 
-std::expected<void, CommandError> validate_timer(const Timer& timer);
+[[nodiscard]] std::expected<void, CommandError> validate_timer(const Timer& timer);
 
 }  // namespace corvalith::core

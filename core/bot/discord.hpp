@@ -10,7 +10,7 @@
 
 namespace corvalith::core {
 
-std::optional<std::string> validate_discord_template(std::string_view template_text);
+[[nodiscard]] std::optional<std::string> validate_discord_template(std::string_view template_text);
 
 // A template that does not parse gives the empty text; the result is cut to
 // 2,000 characters and trimmed.

@@ -38,13 +38,15 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 }  // namespace
 
-std::expected<std::string, std::string> check_discord_webhook_url(std::string_view text) {
-  const auto refuse = [] {
-    return std::unexpected(fmt::format(
-        "webhook_url: paste the webhook URL from Discord (Server Settings, Integrations, Webhooks, Copy Webhook "
-        "URL). It starts with https://{}/api/webhooks/.",
-        kWebhookHost));
-  };
+std::string to_text(const NotAWebhookUrl&) {
+  return fmt::format(
+      "webhook_url: paste the webhook URL from Discord (Server Settings, Integrations, Webhooks, Copy Webhook "
+      "URL). It starts with https://{}/api/webhooks/.",
+      kWebhookHost);
+}
+
+std::expected<std::string, NotAWebhookUrl> check_discord_webhook_url(std::string_view text) {
+  const auto refuse = [] { return std::unexpected(NotAWebhookUrl{}); };
   const std::string_view t = base::trim(text);
   if (t.size() < 8 || t.size() > 300 || !t.starts_with("https://")) return refuse();
   const std::string_view rest = t.substr(8);

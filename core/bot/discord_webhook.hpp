@@ -8,8 +8,16 @@
 
 namespace corvalith::core {
 
-// The cleaned address, or the one refusal text.
-std::expected<std::string, std::string> check_discord_webhook_url(std::string_view text);
+// The one refusal of an address that is not a Discord webhook's.
+struct NotAWebhookUrl {
+  friend bool operator==(const NotAWebhookUrl&, const NotAWebhookUrl&) = default;
+};
+// "webhook_url: paste the webhook URL from Discord (...). It starts with
+// https://discord.com/api/webhooks/."
+[[nodiscard]] std::string to_text(const NotAWebhookUrl& refusal);
+
+// The cleaned address, or the refusal.
+[[nodiscard]] std::expected<std::string, NotAWebhookUrl> check_discord_webhook_url(std::string_view text);
 // "discord.com webhook …6789": the host and the last four characters of the
 // webhook's id (never of its token).
 std::string discord_webhook_label(std::string_view url);

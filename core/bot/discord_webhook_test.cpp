@@ -25,7 +25,7 @@ TEST(DiscordWebhook, CheckAndLabel) {
   for (const auto& url : refused) {
     auto r = check_discord_webhook_url(url);
     ASSERT_FALSE(r) << url;
-    EXPECT_EQ(r.error(),
+    EXPECT_EQ(to_text(r.error()),
               "webhook_url: paste the webhook URL from Discord (Server Settings, Integrations, Webhooks, Copy Webhook "
               "URL). It starts with https://discord.com/api/webhooks/.");
   }

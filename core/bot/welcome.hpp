@@ -20,7 +20,7 @@ struct WelcomeConfig {
 };
 CORVALITH_JSON_RECORD(WelcomeConfig);
 
-std::optional<std::string> validate_welcome_config(const WelcomeConfig& config);
+[[nodiscard]] std::optional<std::string> validate_welcome_config(const WelcomeConfig& config);
 
 // {user} and {name} are the chatter, {platform} the platform's name; a
 // template that does not parse greets with nothing.

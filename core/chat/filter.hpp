@@ -13,7 +13,7 @@
 
 namespace corvalith::core {
 
-std::optional<std::string> validate_filter_config(const FilterConfig& config);
+[[nodiscard]] std::optional<std::string> validate_filter_config(const FilterConfig& config);
 
 // Appends the entry unless the same user is already banned on its platform:
 // the same id, or (where one side has no id) the same login ignoring ASCII

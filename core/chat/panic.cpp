@@ -47,9 +47,7 @@ PanicPlan plan_panic_modes(const PanicConfig& config, const std::vector<ModCapab
 std::optional<std::string> validate_panic_config(const PanicConfig& config) {
   if (config.slow_mode_seconds > 120) return "slow_mode_seconds: slow mode is 1 to 120 seconds (0 leaves it alone).";
   if (config.followers_only_minutes > 129600) return "followers_only_minutes: followers-only can be up to 90 days.";
-  bool control = false;
-  for (char32_t c : base::Utf8Chars{config.hotkey}) control = control || base::is_control(c);
-  if (control || base::count_chars(config.hotkey) > 40) return "hotkey: a shortcut like Ctrl+Shift+P, up to 40 characters.";
+  if (base::has_control(config.hotkey) || base::count_chars(config.hotkey) > 40) return "hotkey: a shortcut like Ctrl+Shift+P, up to 40 characters.";
   return std::nullopt;
 }
 

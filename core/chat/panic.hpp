@@ -60,6 +60,6 @@ struct PanicPlan {
 // off when it ends.
 PanicPlan plan_panic_modes(const PanicConfig& config, const std::vector<ModCapabilities>& platforms, bool on);
 
-std::optional<std::string> validate_panic_config(const PanicConfig& config);
+[[nodiscard]] std::optional<std::string> validate_panic_config(const PanicConfig& config);
 
 }  // namespace corvalith::core

@@ -96,9 +96,7 @@ Problem validate_alert_content(const AlertContent& c) {
 
 Problem validate_scene(const Scene& s, std::string_view path) {
   if (!is_scene_key(s.key)) {
-    std::string keys;
-    for (std::size_t k = 0; k < std::size(kSceneKeys); ++k) keys += (k ? ", " : "") + std::string(kSceneKeys[k]);
-    return fmt::format("{}.key: use one of {} (or custom_1 to custom_999).", path, keys);
+    return fmt::format("{}.key: use one of {} (or custom_1 to custom_999).", path, fmt::join(kSceneKeys, ", "));
   }
   const auto name = base::count_chars(base::trim(s.name));
   if (name == 0 || name > 40) return fmt::format("{}.name: give the scene a name of 1 to 40 characters.", path);

@@ -4,11 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "base/json/codec.hpp"
+#include "base/text/decimal.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "core/look/alert_anim.hpp"
+#include "core/look/colour_value.hpp"
 #include "core/look/custom_css.hpp"
-#include "core/text/plain_number.hpp"
 
 namespace corvalith::core {
 
@@ -19,11 +22,6 @@ using Names = std::span<const std::string_view>;
 
 constexpr std::string_view kLayerTypes[] = {"image", "video", "text", "shape", "frame",
                                             "webcam", "brand", "fx", "music", "sound"};
-constexpr std::string_view kTextAnims[] = {"none", "wave", "wiggle", "bounce", "pop", "type", "glow", "cascade",
-                                           "pop_wave", "decode", "shine", "neon", "rgb", "stretch", "spin", "slice",
-                                           "flow", "liquid", "fade_up", "zoom_in", "flip_in", "slide_in", "word_rise"};
-constexpr std::string_view kTextLoops[] = {"none", "wave", "wiggle", "bounce", "jello", "rubberband", "swing",
-                                           "tada", "heartbeat", "pulse", "wobble", "shake", "float", "halo"};
 constexpr std::string_view kFxPresets[] = {"hex", "nightdrive", "wasteland", "circuit", "tunnel",
                                            "dunes", "forge", "arena", "coderain", "orbit",
                                            "sonar", "confetti", "embers", "snow", "sparkles"};
@@ -43,15 +41,6 @@ constexpr std::string_view kAnimIns[] = {"none", "fade", "rise", "drop", "slide_
 constexpr std::string_view kAnimLoops[] = {"none", "float", "pulse", "shimmer", "drift"};
 constexpr std::string_view kBrandMarks[] = {"corner", "divider", "watermark", "notch", "badge", "edge"};
 
-std::string joined(Names names) {
-  std::string out;
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    if (k > 0) out += ", ";
-    out += names[k];
-  }
-  return out;
-}
-
 std::string_view shown(std::string_view value) { return base::take_chars(value, 40); }
 
 // The member's value, or null when it is absent or null.
@@ -70,17 +59,6 @@ bool in(Names names, std::string_view s) {
     if (n == s) return true;
   }
   return false;
-}
-
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool is_colour(std::string_view s) {
-  if (s == "transparent") return true;
-  if ((s.size() != 4 && s.size() != 5 && s.size() != 7 && s.size() != 9) || s.front() != '#') return false;
-  for (char c : s.substr(1)) {
-    if (!is_hex(c)) return false;
-  }
-  return true;
 }
 
 // A required media member: absent, null or not a text gives `missing`.
@@ -122,60 +100,61 @@ Problem first_of(F&&... checks) {
   return p;
 }
 
-#define CHECK(expr) [&]() -> Problem { return expr; }
+// Defers one check until first_of reaches it.
+#define DEFER(expr) [&]() -> Problem { return expr; }
 
 Problem image_layer(const json::Value& c) {
-  return first_of(CHECK(required_media(c, "config.media: pick a picture for this layer.")),
-                  CHECK(check_choice_field(c, "config", "fit", kImageFits)),
-                  CHECK(check_number_field(c, "config", "radius", 0, 2000)));
+  return first_of(DEFER(required_media(c, "config.media: pick a picture for this layer.")),
+                  DEFER(check_choice_field(c, "config", "fit", kImageFits)),
+                  DEFER(check_number_field(c, "config", "radius", 0, 2000)));
 }
 
 Problem video_layer(const json::Value& c) {
-  return first_of(CHECK(required_media(c, "config.media: pick a video for this layer.")),
-                  CHECK(optional_media(c, "alt_media")), CHECK(optional_media(c, "poster")),
-                  CHECK(check_choice_field(c, "config", "fit", kVideoFits)),
-                  CHECK(check_number_field(c, "config", "radius", 0, 400)), CHECK(check_bool_field(c, "config", "loop")),
-                  CHECK(check_bool_field(c, "config", "muted")),
-                  CHECK(check_number_field(c, "config", "volume", 0, 1)),
-                  CHECK(check_number_field(c, "config", "playback_rate", 0.25, 4)),
-                  CHECK(check_number_field(c, "config", "hue", -180, 180)));
+  return first_of(DEFER(required_media(c, "config.media: pick a video for this layer.")),
+                  DEFER(optional_media(c, "alt_media")), DEFER(optional_media(c, "poster")),
+                  DEFER(check_choice_field(c, "config", "fit", kVideoFits)),
+                  DEFER(check_number_field(c, "config", "radius", 0, 400)), DEFER(check_bool_field(c, "config", "loop")),
+                  DEFER(check_bool_field(c, "config", "muted")),
+                  DEFER(check_number_field(c, "config", "volume", 0, 1)),
+                  DEFER(check_number_field(c, "config", "playback_rate", 0.25, 4)),
+                  DEFER(check_number_field(c, "config", "hue", -180, 180)));
 }
 
 Problem text_layer(const json::Value& c) {
   return first_of(
-      CHECK(text_length(c, "text", 500)), CHECK(optional_font(c, "config", "font")),
-      CHECK(check_number_field(c, "config", "size", 6, 400)), CHECK(check_number_field(c, "config", "weight", 100, 900)),
-      CHECK(check_colour_field(c, "config", "color")), CHECK(check_choice_field(c, "config", "align", kAligns)),
-      CHECK(check_bool_field(c, "config", "uppercase")), CHECK(check_bool_field(c, "config", "italic")),
-      CHECK(check_number_field(c, "config", "letter_spacing", -0.2, 1)),
-      CHECK(check_choice_field(c, "config", "shadow", kShadows)),
-      CHECK(check_number_field(c, "config", "outline", 0, 20)), CHECK(check_colour_field(c, "config", "outline_color")),
-      CHECK(check_choice_field(c, "config", "text_anim", kTextAnims)),
-      CHECK(check_choice_field(c, "config", "text_loop", kTextLoops)),
-      CHECK(check_number_field(c, "config", "countdown", 1, 86400)),
-      CHECK(check_choice_field(c, "config", "countdown_look", kCountdownLooks)),
-      CHECK(check_bool_field(c, "config", "countdown_restart")), CHECK(check_bool_field(c, "config", "countdown_show")),
-      CHECK(check_bool_field(c, "config", "countdown_up")));
+      DEFER(text_length(c, "text", 500)), DEFER(optional_font(c, "config", "font")),
+      DEFER(check_number_field(c, "config", "size", 6, 400)), DEFER(check_number_field(c, "config", "weight", 100, 900)),
+      DEFER(check_colour_field(c, "config", "color")), DEFER(check_choice_field(c, "config", "align", kAligns)),
+      DEFER(check_bool_field(c, "config", "uppercase")), DEFER(check_bool_field(c, "config", "italic")),
+      DEFER(check_number_field(c, "config", "letter_spacing", -0.2, 1)),
+      DEFER(check_choice_field(c, "config", "shadow", kShadows)),
+      DEFER(check_number_field(c, "config", "outline", 0, 20)), DEFER(check_colour_field(c, "config", "outline_color")),
+      DEFER(check_choice_field(c, "config", "text_anim", json::enum_form<TextAnim>().wire)),
+      DEFER(check_choice_field(c, "config", "text_loop", json::enum_form<TextLoop>().wire)),
+      DEFER(check_number_field(c, "config", "countdown", 1, 86400)),
+      DEFER(check_choice_field(c, "config", "countdown_look", kCountdownLooks)),
+      DEFER(check_bool_field(c, "config", "countdown_restart")), DEFER(check_bool_field(c, "config", "countdown_show")),
+      DEFER(check_bool_field(c, "config", "countdown_up")));
 }
 
 Problem shape_layer(const json::Value& c) {
-  return first_of(CHECK(check_choice_field(c, "config", "shape", kShapes)), CHECK(check_colour_field(c, "config", "fill")),
-                  CHECK(check_colour_field(c, "config", "fill2")), CHECK(check_number_field(c, "config", "angle", 0, 360)),
-                  CHECK(check_colour_field(c, "config", "stroke")),
-                  CHECK(check_number_field(c, "config", "stroke_width", 0, 50)),
-                  CHECK(check_number_field(c, "config", "radius", 0, 2000)));
+  return first_of(DEFER(check_choice_field(c, "config", "shape", kShapes)), DEFER(check_colour_field(c, "config", "fill")),
+                  DEFER(check_colour_field(c, "config", "fill2")), DEFER(check_number_field(c, "config", "angle", 0, 360)),
+                  DEFER(check_colour_field(c, "config", "stroke")),
+                  DEFER(check_number_field(c, "config", "stroke_width", 0, 50)),
+                  DEFER(check_number_field(c, "config", "radius", 0, 2000)));
 }
 
 Problem frame_layer(const json::Value& c) {
-  return first_of(CHECK(check_choice_field(c, "config", "style", kFrameStyles)),
-                  CHECK(check_colour_field(c, "config", "color")), CHECK(check_colour_field(c, "config", "accent")),
-                  CHECK(check_number_field(c, "config", "thickness", 1, 40)),
-                  CHECK(check_number_field(c, "config", "radius", 0, 400)), CHECK(text_length(c, "label", 40)));
+  return first_of(DEFER(check_choice_field(c, "config", "style", kFrameStyles)),
+                  DEFER(check_colour_field(c, "config", "color")), DEFER(check_colour_field(c, "config", "accent")),
+                  DEFER(check_number_field(c, "config", "thickness", 1, 40)),
+                  DEFER(check_number_field(c, "config", "radius", 0, 400)), DEFER(text_length(c, "label", 40)));
 }
 
 Problem brand_layer(const json::Value& c) {
-  return first_of(CHECK(check_choice_field(c, "config", "variant", kBrandVariants)),
-                  CHECK(check_colour_field(c, "config", "color")));
+  return first_of(DEFER(check_choice_field(c, "config", "variant", kBrandVariants)),
+                  DEFER(check_colour_field(c, "config", "color")));
 }
 
 Problem fx_layer(const json::Value& c) {
@@ -184,39 +163,39 @@ Problem fx_layer(const json::Value& c) {
     if (v == nullptr) return "config.preset: pick a motion background.";
     if (!v->is_string()) return must_be_text("config", "preset");
     const auto& s = v->get_ref<const std::string&>();
-    if (!in(kFxPresets, s)) return fmt::format("config.preset: \"{}\" isn't one of {}.", shown(s), joined(kFxPresets));
+    if (!in(kFxPresets, s)) return fmt::format("config.preset: \"{}\" isn't one of {}.", shown(s), fmt::join(kFxPresets, ", "));
     return std::nullopt;
   };
-  return first_of(preset, CHECK(check_colour_field(c, "config", "color")), CHECK(check_colour_field(c, "config", "color2")),
-                  CHECK(check_colour_field(c, "config", "background")),
-                  CHECK(check_number_field(c, "config", "speed", 0.25, 3)),
-                  CHECK(check_number_field(c, "config", "density", 0.5, 2)),
-                  CHECK(check_bool_field(c, "config", "reactive")));
+  return first_of(preset, DEFER(check_colour_field(c, "config", "color")), DEFER(check_colour_field(c, "config", "color2")),
+                  DEFER(check_colour_field(c, "config", "background")),
+                  DEFER(check_number_field(c, "config", "speed", 0.25, 3)),
+                  DEFER(check_number_field(c, "config", "density", 0.5, 2)),
+                  DEFER(check_bool_field(c, "config", "reactive")));
 }
 
 Problem music_layer(const json::Value& c) {
-  return first_of(CHECK(check_choice_field(c, "config", "look", kMusicLooks)),
-                  CHECK(check_colour_field(c, "config", "color")), CHECK(check_colour_field(c, "config", "color2")),
-                  CHECK(check_colour_field(c, "config", "text_color")),
-                  CHECK(check_colour_field(c, "config", "background")), CHECK(optional_font(c, "config", "font")),
-                  CHECK(check_number_field(c, "config", "title_size", 8, 160)),
-                  CHECK(check_bool_field(c, "config", "show_title")), CHECK(check_bool_field(c, "config", "only_playing")));
+  return first_of(DEFER(check_choice_field(c, "config", "look", kMusicLooks)),
+                  DEFER(check_colour_field(c, "config", "color")), DEFER(check_colour_field(c, "config", "color2")),
+                  DEFER(check_colour_field(c, "config", "text_color")),
+                  DEFER(check_colour_field(c, "config", "background")), DEFER(optional_font(c, "config", "font")),
+                  DEFER(check_number_field(c, "config", "title_size", 8, 160)),
+                  DEFER(check_bool_field(c, "config", "show_title")), DEFER(check_bool_field(c, "config", "only_playing")));
 }
 
 Problem sound_layer(const json::Value& c) {
-  return first_of(CHECK(check_choice_field(c, "config", "on_show", kSoundCues)),
-                  CHECK(check_choice_field(c, "config", "at_zero", kSoundCues)),
-                  CHECK(check_choice_field(c, "config", "loop", kSoundLoops)), CHECK(optional_media(c, "on_show_media")),
-                  CHECK(optional_media(c, "loop_media")), CHECK(check_bool_field(c, "config", "last_ticks")),
-                  CHECK(check_bool_field(c, "config", "duck")), CHECK(check_number_field(c, "config", "volume", 0, 1)));
+  return first_of(DEFER(check_choice_field(c, "config", "on_show", kSoundCues)),
+                  DEFER(check_choice_field(c, "config", "at_zero", kSoundCues)),
+                  DEFER(check_choice_field(c, "config", "loop", kSoundLoops)), DEFER(optional_media(c, "on_show_media")),
+                  DEFER(optional_media(c, "loop_media")), DEFER(check_bool_field(c, "config", "last_ticks")),
+                  DEFER(check_bool_field(c, "config", "duck")), DEFER(check_number_field(c, "config", "volume", 0, 1)));
 }
 
 Problem anim_and_css(const json::Value& c) {
   if (const auto it = c.find("anim"); it != c.end()) {
     if (!it->is_object()) return "config.anim: must be an object.";
-    if (auto p = first_of(CHECK(check_choice_field(*it, "config.anim", "in", kAnimIns)),
-                          CHECK(check_number_field(*it, "config.anim", "delay_ms", 0, 10000)),
-                          CHECK(check_choice_field(*it, "config.anim", "loop", kAnimLoops))))
+    if (auto p = first_of(DEFER(check_choice_field(*it, "config.anim", "in", kAnimIns)),
+                          DEFER(check_number_field(*it, "config.anim", "delay_ms", 0, 10000)),
+                          DEFER(check_choice_field(*it, "config.anim", "loop", kAnimLoops))))
       return p;
   }
   if (const json::Value* css = member(c, "css")) {
@@ -236,7 +215,7 @@ bool valid_variant(const json::Value& v) {
   return true;
 }
 
-#undef CHECK
+#undef DEFER
 
 }  // namespace
 
@@ -280,7 +259,7 @@ bool is_font_name(std::string_view t) {
 }
 
 Problem check_colour_value(std::string_view label, std::string_view text) {
-  if (is_colour(text)) return std::nullopt;
+  if (is_colour_value(text)) return std::nullopt;
   return fmt::format("{}: \"{}\" isn't a colour; use #rrggbb.", label, shown(text));
 }
 
@@ -308,7 +287,7 @@ Problem check_number_field(const json::Value& obj, std::string_view label, std::
     const double x = v->get<double>();
     if (std::isfinite(x) && x >= min && x <= max) return std::nullopt;
   }
-  return fmt::format("{}.{}: must be a number from {} to {}.", label, key, plain_decimal(min), plain_decimal(max));
+  return fmt::format("{}.{}: must be a number from {} to {}.", label, key, base::plain_decimal(min), base::plain_decimal(max));
 }
 
 Problem check_choice_field(const json::Value& obj, std::string_view label, std::string_view key, Names choices) {
@@ -317,7 +296,7 @@ Problem check_choice_field(const json::Value& obj, std::string_view label, std::
   if (!v->is_string()) return must_be_text(label, key);
   const auto& s = v->get_ref<const std::string&>();
   if (in(choices, s)) return std::nullopt;
-  return fmt::format("{}.{}: \"{}\" isn't one of {}.", label, key, shown(s), joined(choices));
+  return fmt::format("{}.{}: \"{}\" isn't one of {}.", label, key, shown(s), fmt::join(choices, ", "));
 }
 
 Problem check_colour_field(const json::Value& obj, std::string_view label, std::string_view key) {
@@ -359,7 +338,7 @@ Problem validate_layer_config(const json::Value& config) {
   } else if (t == "sound") {
     p = sound_layer(config);
   } else {
-    return fmt::format("config.type: \"{}\" isn't one of {}.", shown(t), joined(kLayerTypes));
+    return fmt::format("config.type: \"{}\" isn't one of {}.", shown(t), fmt::join(kLayerTypes, ", "));
   }
   if (p) return p;
   return anim_and_css(config);

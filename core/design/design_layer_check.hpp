@@ -13,26 +13,26 @@
 
 namespace corvalith::core {
 
-std::optional<std::string> validate_layer_config(const json::Value& config);
+[[nodiscard]] std::optional<std::string> validate_layer_config(const json::Value& config);
 // The style object of a design or a widget ("config.style...").
-std::optional<std::string> validate_design_style(const json::Value& style);
+[[nodiscard]] std::optional<std::string> validate_design_style(const json::Value& style);
 
 // "asset:" and a library path, or a media id of 1 to 64 letters and digits.
 bool is_media_ref(std::string_view text);
 // 1 to 60 letters, digits, single spaces and hyphens, no space at the ends.
 bool is_font_name(std::string_view text);
 
-std::optional<std::string> check_colour_value(std::string_view label, std::string_view text);
-std::optional<std::string> check_media_value(std::string_view label, std::string_view text);
-std::optional<std::string> check_font_value(std::string_view label, std::string_view text);
+[[nodiscard]] std::optional<std::string> check_colour_value(std::string_view label, std::string_view text);
+[[nodiscard]] std::optional<std::string> check_media_value(std::string_view label, std::string_view text);
+[[nodiscard]] std::optional<std::string> check_font_value(std::string_view label, std::string_view text);
 
 // One member of an object under a label; absent and null are not tested.
-std::optional<std::string> check_bool_field(const json::Value& obj, std::string_view label, std::string_view key);
-std::optional<std::string> check_number_field(const json::Value& obj, std::string_view label, std::string_view key,
+[[nodiscard]] std::optional<std::string> check_bool_field(const json::Value& obj, std::string_view label, std::string_view key);
+[[nodiscard]] std::optional<std::string> check_number_field(const json::Value& obj, std::string_view label, std::string_view key,
                                               double min, double max);
-std::optional<std::string> check_choice_field(const json::Value& obj, std::string_view label, std::string_view key,
+[[nodiscard]] std::optional<std::string> check_choice_field(const json::Value& obj, std::string_view label, std::string_view key,
                                               std::span<const std::string_view> choices);
-std::optional<std::string> check_colour_field(const json::Value& obj, std::string_view label, std::string_view key);
+[[nodiscard]] std::optional<std::string> check_colour_field(const json::Value& obj, std::string_view label, std::string_view key);
 
 // The layer's "anim" member, when it has one.
 const json::Value* layer_anim_lookup(const json::Value& config);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
-#include "core/text/plain_number.hpp"
 
 namespace corvalith::core {
 namespace {
@@ -85,11 +84,6 @@ TEST(DesignLayerCheck, Style) {
   EXPECT_EQ(style(R"({"muted":"#12"})"), "config.style.muted: \"#12\" isn't a colour; use #rrggbb.");
   EXPECT_EQ(style(R"({"font_size":7})"), "config.style.font_size: must be a number from 8 to 120.");
   EXPECT_EQ(style("[]"), "config.style: must be an object.");
-  EXPECT_EQ(plain_decimal(0.25), "0.25");
-  EXPECT_EQ(plain_decimal(-0.2), "-0.2");
-  EXPECT_EQ(plain_decimal(86400), "86400");
-  EXPECT_EQ(plain_decimal(1e21), "1000000000000000000000");
-  EXPECT_EQ(plain_decimal(1.5e-7), "0.00000015");
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "base/text/decimal.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/look/custom_css.hpp"
 #include "core/design/design_check.hpp"
 #include "core/design/design_layer_check.hpp"
-#include "core/text/plain_number.hpp"
 #include "core/text/template.hpp"
 
 namespace corvalith::core {
@@ -97,7 +97,7 @@ Problem check_look(std::string_view L, const AlertLook& look) {
 
 Problem check_float_range(std::string_view label, double value, double min, double max) {
   if (std::isfinite(value) && value >= min && value <= max) return std::nullopt;
-  return fmt::format("{}: must be {} to {}.", label, plain_decimal(min), plain_decimal(max));
+  return fmt::format("{}: must be {} to {}.", label, base::plain_decimal(min), base::plain_decimal(max));
 }
 
 Problem check_template_field(std::string_view label, std::string_view text, std::size_t max_chars) {

@@ -15,9 +15,9 @@
 namespace corvalith::core {
 
 // `label` is "content.events.follow" or "content.platform_events.kick.sub".
-std::optional<std::string> validate_event_looks(std::string_view label, std::span<const DesignVariation> variations);
-std::optional<std::string> validate_condition(std::string_view label, const Condition& c, std::size_t depth);
-std::optional<std::string> check_template_field(std::string_view label, std::string_view text, std::size_t max_chars);
-std::optional<std::string> check_float_range(std::string_view label, double value, double min, double max);
+[[nodiscard]] std::optional<std::string> validate_event_looks(std::string_view label, std::span<const DesignVariation> variations);
+[[nodiscard]] std::optional<std::string> validate_condition(std::string_view label, const Condition& c, std::size_t depth);
+[[nodiscard]] std::optional<std::string> check_template_field(std::string_view label, std::string_view text, std::size_t max_chars);
+[[nodiscard]] std::optional<std::string> check_float_range(std::string_view label, double value, double min, double max);
 
 }  // namespace corvalith::core

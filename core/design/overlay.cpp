@@ -90,7 +90,7 @@ std::optional<OverlayError> validate_overlay(const Overlay& o) {
       continue;
     }
     if (w.kind == WidgetKind::Label) {
-      if (auto r = validate_label_config(w.config); !r) return overlay_error::LabelSettings{w.id, std::move(r.error())};
+      if (auto r = validate_label_config(w.config); !r) return overlay_error::LabelSettings{w.id, to_text(r.error())};
     }
     if (auto m = validate_widget_config(w.kind, w.config)) return overlay_error::WidgetSettings{w.id, std::move(*m)};
     if (const auto style = w.config.find("style"); style != w.config.end()) {

@@ -47,7 +47,7 @@ struct WidgetContent {
 CORVALITH_JSON_RECORD(WidgetContent);
 
 // The whole text of an overlay's widgets column: an array, nothing after it.
-json::Result<std::vector<Widget>> widget_list_from_json(std::string_view text);
+[[nodiscard]] json::Result<std::vector<Widget>> widget_list_from_json(std::string_view text);
 
 Widget new_widget(std::string id, WidgetKind kind, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                   json::Value config);

@@ -8,6 +8,7 @@
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/design/design_layer_check.hpp"
+#include "core/look/colour_value.hpp"
 
 namespace corvalith::core {
 
@@ -24,12 +25,6 @@ constexpr std::string_view kPresets[] = {"followers", "paid_subs", "custom"};
 constexpr std::string_view kLooks[] = {"big_number", "compact_pill", "flip", "per_platform"};
 constexpr std::string_view kMotions[] = {"roll", "pop", "none"};
 constexpr std::string_view kMetrics[] = {"followers", "paid_subs"};
-
-std::string joined(Names names) {
-  std::string out;
-  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? ", " : "") + std::string(names[k]);
-  return out;
-}
 
 bool in(Names names, std::string_view s) {
   for (auto n : names) {
@@ -51,13 +46,11 @@ const json::Value* given(const json::Value& obj, std::string_view key) {
 }
 
 bool one_line_within(const std::string& s, std::size_t max) {
-  std::size_t n = 0;
-  for (char32_t c : base::Utf8Chars(s)) {
-    if (base::is_control(c)) return false;
-    ++n;
-  }
-  return n <= max;
+  return !base::has_control(s) && base::count_chars(s) <= max;
 }
+
+// The one text of a wrong type or range.
+Problem fixed(WidgetSetting setting) { return std::string(widget_setting_text(setting)); }
 
 bool finite_number(const json::Value& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 
@@ -81,23 +74,23 @@ Problem one_line_text(const json::Value& c, std::string_view key, std::size_t ma
 Problem end_credits(const json::Value& c) {
   if (auto p = one_line_text(c, "title", 80, "config.title: keep the heading on one line up to 80 characters.")) return p;
   if (const json::Value* s = present(c, "sections")) {
-    if (!s->is_array()) return "config.sections: must be a list of sections.";
+    if (!s->is_array()) return fixed(WidgetSetting::Sections);
     if (s->empty() || s->size() > 6) return "config.sections: choose 1 to 6 credits sections.";
     std::set<std::string> seen;
     for (const auto& e : *s) {
-      if (!e.is_string()) return "config.sections: each section must be text.";
+      if (!e.is_string()) return fixed(WidgetSetting::SectionEntry);
       const auto& name = e.get_ref<const std::string&>();
       if (!in(kSections, name)) return fmt::format("config.sections: unknown section '{}'.", name);
       if (!seen.insert(name).second) return fmt::format("config.sections: '{}' is listed twice.", name);
     }
   }
   if (const json::Value* v = present(c, "speed")) {
-    if (!finite_number(*v)) return "config.speed: scroll speed must be a number from 20 to 300.";
+    if (!finite_number(*v)) return fixed(WidgetSetting::Speed);
     const double x = v->get<double>();
     if (x < 20 || x > 300) return "config.speed: scroll speed must be between 20 and 300.";
   }
   if (const json::Value* v = given(c, "font")) {
-    if (!v->is_string()) return "config.font: must be a font name.";
+    if (!v->is_string()) return fixed(WidgetSetting::Font);
     if (!is_font_name(v->get_ref<const std::string&>()))
       return "config.font: choose one of the built-in fonts or \"system\".";
   }
@@ -109,11 +102,11 @@ Problem end_credits(const json::Value& c) {
 
 Problem emote_wall(const json::Value& c) {
   if (const json::Value* v = present(c, "platforms")) {
-    if (!v->is_array()) return "config.platforms: must be a list of platforms.";
+    if (!v->is_array()) return fixed(WidgetSetting::Platforms);
     if (v->size() > 3) return "config.platforms: choose from twitch, youtube and kick.";
     std::set<std::string> seen;
     for (const auto& e : *v) {
-      if (!e.is_string()) return "config.platforms: each platform must be text.";
+      if (!e.is_string()) return fixed(WidgetSetting::PlatformEntry);
       const auto& p = e.get_ref<const std::string&>();
       if (!in(kWallPlatforms, p)) return "config.platforms: choose from twitch, youtube and kick.";
       if (!seen.insert(p).second) return fmt::format("config.platforms: '{}' is listed twice.", p);
@@ -121,16 +114,16 @@ Problem emote_wall(const json::Value& c) {
   }
   bool whole = false;
   if (const json::Value* v = present(c, "max_emotes"); v && !whole_within(*v, 5, 120, whole))
-    return "config.max_emotes: must be a whole number from 5 to 120.";
+    return fixed(WidgetSetting::MaxEmotes);
   if (const json::Value* v = present(c, "size"); v && !whole_within(*v, 24, 128, whole))
-    return whole ? "config.size: must be between 24 and 128 px." : "config.size: must be a whole number from 24 to 128 px.";
+    return whole ? "config.size: must be between 24 and 128 px." : fixed(WidgetSetting::Size);
   if (const json::Value* v = present(c, "lifetime_s")) {
-    if (!finite_number(*v)) return "config.lifetime_s: must be a number from 1 to 20 seconds.";
+    if (!finite_number(*v)) return fixed(WidgetSetting::LifetimeS);
     const double x = v->get<double>();
     if (x < 1 || x > 20) return "config.lifetime_s: must be between 1 and 20 seconds.";
   }
   if (const json::Value* v = present(c, "physics")) {
-    if (!v->is_string()) return "config.physics: must be bounce, rain or fountain.";
+    if (!v->is_string()) return fixed(WidgetSetting::Physics);
     if (!in(kPhysics, v->get_ref<const std::string&>())) return "config.physics: choose bounce, rain or fountain.";
   }
   return std::nullopt;
@@ -139,10 +132,10 @@ Problem emote_wall(const json::Value& c) {
 Problem chat_highlight(const json::Value& c) {
   bool whole = false;
   if (const json::Value* v = given(c, "duration_s"); v && !whole_within(*v, 5, 3600, whole))
-    return "config.duration_s: leave empty to stay until dismissed, or pick 5 to 3600 seconds.";
+    return fixed(WidgetSetting::DurationS);
   if (const json::Value* v = present(c, "font_size"); v && !whole_within(*v, 14, 48, whole))
     return whole ? "config.font_size: must be between 14 and 48 px."
-                 : "config.font_size: must be a whole number from 14 to 48 px.";
+                 : fixed(WidgetSetting::FontSize);
   if (auto p = check_config_bool(c, "show_badges")) return p;
   return check_config_bool(c, "show_platform");
 }
@@ -157,27 +150,18 @@ Problem counter(const json::Value& c) {
   bool whole = false;
   if (const json::Value* v = given(c, "goal"); v && !whole_within(*v, 1, 100'000'000, whole))
     return whole ? "config.goal: must be between 1 and 100000000, or empty for none."
-                 : "config.goal: must be a whole number, or empty for none.";
+                 : fixed(WidgetSetting::Goal);
   return std::nullopt;
 }
 
 }  // namespace
-
-bool is_colour_value(std::string_view s) {
-  if (s == "transparent") return true;
-  if ((s.size() != 4 && s.size() != 5 && s.size() != 7 && s.size() != 9) || s.front() != '#') return false;
-  for (char c : s.substr(1)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  return true;
-}
 
 Problem check_config_choice(const json::Value& config, std::string_view key, Names choices) {
   const json::Value* v = given(config, key);
   if (v == nullptr) return std::nullopt;
   if (!v->is_string()) return fmt::format("config.{}: must be text.", key);
   if (in(choices, v->get_ref<const std::string&>())) return std::nullopt;
-  return fmt::format("config.{}: choose {}.", key, joined(choices));
+  return fmt::format("config.{}: choose {}.", key, fmt::join(choices, ", "));
 }
 
 Problem check_config_choice_list(const json::Value& config, std::string_view key, Names choices) {
@@ -185,12 +169,12 @@ Problem check_config_choice_list(const json::Value& config, std::string_view key
   if (v == nullptr) return std::nullopt;
   if (!v->is_array()) return fmt::format("config.{}: must be a list.", key);
   if (v->empty() || v->size() > choices.size())
-    return fmt::format("config.{}: choose at least one of {}.", key, joined(choices));
+    return fmt::format("config.{}: choose at least one of {}.", key, fmt::join(choices, ", "));
   std::set<std::string> seen;
   for (const auto& e : *v) {
     if (!e.is_string()) return fmt::format("config.{}: each entry must be text.", key);
     const auto& s = e.get_ref<const std::string&>();
-    if (!in(choices, s)) return fmt::format("config.{}: choose from {}.", key, joined(choices));
+    if (!in(choices, s)) return fmt::format("config.{}: choose from {}.", key, fmt::join(choices, ", "));
     if (!seen.insert(s).second) return fmt::format("config.{}: '{}' is listed twice.", key, s);
   }
   return std::nullopt;

@@ -14,19 +14,16 @@
 
 namespace corvalith::core {
 
-std::optional<std::string> validate_widget_config(WidgetKind kind, const json::Value& config);
+[[nodiscard]] std::optional<std::string> validate_widget_config(WidgetKind kind, const json::Value& config);
 
 // Member checks under the label "config"; a null member passes.
-std::optional<std::string> check_config_choice(const json::Value& config, std::string_view key,
+[[nodiscard]] std::optional<std::string> check_config_choice(const json::Value& config, std::string_view key,
                                                std::span<const std::string_view> choices);
-std::optional<std::string> check_config_choice_list(const json::Value& config, std::string_view key,
+[[nodiscard]] std::optional<std::string> check_config_choice_list(const json::Value& config, std::string_view key,
                                                     std::span<const std::string_view> choices);
-std::optional<std::string> check_config_bool(const json::Value& config, std::string_view key);
+[[nodiscard]] std::optional<std::string> check_config_bool(const json::Value& config, std::string_view key);
 // The empty text passes: the theme's own colour is used.
-std::optional<std::string> check_config_colour(const json::Value& config, std::string_view key);
-
-// "transparent", or "#" and 3, 4, 6 or 8 hexadecimal digits.
-bool is_colour_value(std::string_view text);
+[[nodiscard]] std::optional<std::string> check_config_colour(const json::Value& config, std::string_view key);
 
 // The settings of a widget whose wrong type or range has one fixed text.
 enum class WidgetSetting : std::uint8_t {

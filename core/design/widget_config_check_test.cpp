@@ -64,8 +64,6 @@ TEST(WidgetConfigCheck, ByKind) {
       {K::Counter, R"({"goal":null})", "ok"},
   };
   for (const auto& c : cases) EXPECT_EQ(check(c.kind, c.config), c.want) << c.config;
-  for (std::string_view ok : {"#fff", "#ffff", "#ffffff", "#ffffff80", "transparent"}) EXPECT_TRUE(is_colour_value(ok)) << ok;
-  for (std::string_view bad : {"#", "#ff", "#fffff", "fff", "Transparent", "#ggg", ""}) EXPECT_FALSE(is_colour_value(bad)) << bad;
 }
 
 TEST(WidgetSettingTexts, Ranges) {

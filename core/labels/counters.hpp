@@ -28,7 +28,7 @@ CORVALITH_JSON_RECORD(CounterDef);
 CounterDef default_counter_def(std::string_view name);
 
 // Nothing, or the first problem as "field: ..." text.
-std::optional<std::string> validate_counter_def(const CounterDef& def);
+[[nodiscard]] std::optional<std::string> validate_counter_def(const CounterDef& def);
 
 // The reply with {count}, {counter}, {user} and {count:<name>}; empty when
 // the stored reply does not parse.

@@ -7,6 +7,7 @@
 #include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "base/try.hpp"
 #include "core/model/currency.hpp"
 
 namespace corvalith::core {
@@ -55,14 +56,28 @@ GoalView goal_to_view(const Goal& goal) {
           goal.ends_at};
 }
 
-std::expected<std::int64_t, std::string> goal_amount_units(const Goal& goal, double amount) {
-  if (goal.kind != GoalKind::Tips && !whole(amount)) return std::unexpected("This goal counts whole numbers.");
+std::string_view to_text(GoalProblem problem) noexcept {
+  switch (problem) {
+    case GoalProblem::NotWhole: return "This goal counts whole numbers.";
+    case GoalProblem::TooLarge: return "That amount is too large.";
+    case GoalProblem::NoCurrency: return "A tips goal needs a currency, like INR or USD.";
+    case GoalProblem::TargetNotPositive: return "The target must be more than zero.";
+    case GoalProblem::TargetNotWhole: return "The target must be a whole number.";
+    case GoalProblem::CurrencyNotTips: return "Only tips goals have a currency.";
+    case GoalProblem::Title: return "A goal needs a title of up to 80 characters.";
+    case GoalProblem::BelowSmallestUnit: return "The target is smaller than the currency's smallest unit.";
+  }
+  return {};
+}
+
+std::expected<std::int64_t, GoalProblem> goal_amount_units(const Goal& goal, double amount) {
+  if (goal.kind != GoalKind::Tips && !whole(amount)) return std::unexpected(GoalProblem::NotWhole);
   double a = std::round(amount * goal_scale(goal.kind, goal.currency));
-  if (!std::isfinite(a) || std::fabs(a) > 1e15) return std::unexpected("That amount is too large.");
+  if (!std::isfinite(a) || std::fabs(a) > 1e15) return std::unexpected(GoalProblem::TooLarge);
   return static_cast<std::int64_t>(a);
 }
 
-std::expected<Goal, std::string> goal_from_view(const GoalView& view) {
+std::expected<Goal, GoalProblem> goal_from_view(const GoalView& view) {
   std::optional<std::string> currency;
   if (view.currency) {
     std::string c = base::ascii_upper(base::trim(*view.currency));
@@ -70,13 +85,13 @@ std::expected<Goal, std::string> goal_from_view(const GoalView& view) {
   }
   const bool tips = view.kind == GoalKind::Tips;
   if (tips && (!currency || !three_letters(*currency))) {
-    return std::unexpected("A tips goal needs a currency, like INR or USD.");
+    return std::unexpected(GoalProblem::NoCurrency);
   }
-  if (!std::isfinite(view.target) || view.target <= 0) return std::unexpected("The target must be more than zero.");
-  if (!tips && !whole(view.target)) return std::unexpected("The target must be a whole number.");
-  if (!tips && view.currency) return std::unexpected("Only tips goals have a currency.");
+  if (!std::isfinite(view.target) || view.target <= 0) return std::unexpected(GoalProblem::TargetNotPositive);
+  if (!tips && !whole(view.target)) return std::unexpected(GoalProblem::TargetNotWhole);
+  if (!tips && view.currency) return std::unexpected(GoalProblem::CurrencyNotTips);
   std::size_t title_chars = base::count_chars(base::trim(view.title));
-  if (title_chars < 1 || title_chars > 80) return std::unexpected("A goal needs a title of up to 80 characters.");
+  if (title_chars < 1 || title_chars > 80) return std::unexpected(GoalProblem::Title);
 
   Goal goal;
   goal.id = view.id;
@@ -85,10 +100,8 @@ std::expected<Goal, std::string> goal_from_view(const GoalView& view) {
   goal.currency = tips ? currency : std::nullopt;
   goal.starts_at = view.starts_at;
   goal.ends_at = view.ends_at;
-  auto units = goal_amount_units(goal, view.target);
-  if (!units) return std::unexpected(std::move(units.error()));
-  if (*units <= 0) return std::unexpected("The target is smaller than the currency's smallest unit.");
-  goal.target = *units;
+  TRY(goal.target, goal_amount_units(goal, view.target));
+  if (goal.target <= 0) return std::unexpected(GoalProblem::BelowSmallestUnit);
   return goal;
 }
 

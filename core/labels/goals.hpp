@@ -8,6 +8,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/json/declare.hpp"
 
@@ -46,11 +47,24 @@ CORVALITH_JSON_RECORD(GoalView);
 
 GoalView goal_to_view(const Goal& goal);
 
+// What is wrong with a goal or an amount for it.
+enum class GoalProblem : std::uint8_t {
+  NotWhole,           // "This goal counts whole numbers."
+  TooLarge,           // "That amount is too large."
+  NoCurrency,         // "A tips goal needs a currency, like INR or USD."
+  TargetNotPositive,  // "The target must be more than zero."
+  TargetNotWhole,     // "The target must be a whole number."
+  CurrencyNotTips,    // "Only tips goals have a currency."
+  Title,              // "A goal needs a title of up to 80 characters."
+  BelowSmallestUnit,  // "The target is smaller than the currency's smallest unit."
+};
+[[nodiscard]] std::string_view to_text(GoalProblem problem) noexcept;
+
 // A display amount in the goal's stored units; negative amounts are allowed
 // (a nudge may lower the progress).
-std::expected<std::int64_t, std::string> goal_amount_units(const Goal& goal, double amount);
+[[nodiscard]] std::expected<std::int64_t, GoalProblem> goal_amount_units(const Goal& goal, double amount);
 
 // A new goal with no progress, or the first problem.
-std::expected<Goal, std::string> goal_from_view(const GoalView& view);
+[[nodiscard]] std::expected<Goal, GoalProblem> goal_from_view(const GoalView& view);
 
 }  // namespace corvalith::core

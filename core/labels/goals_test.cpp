@@ -52,7 +52,7 @@ TEST(Goals, FromView) {
   };
   for (const auto& c : cases) {
     auto g = goal_from_view(c.v);
-    EXPECT_EQ(g ? std::to_string(g->target) : g.error(), c.want) << json::to_text(c.v);
+    EXPECT_EQ(g ? std::to_string(g->target) : std::string(to_text(g.error())), c.want) << json::to_text(c.v);
   }
   auto g = goal_from_view(view(GoalKind::Tips, 5, " usd ", "  Road to 100  "));
   ASSERT_TRUE(g);
@@ -68,10 +68,10 @@ TEST(Goals, ViewsAndNudges) {
   Goal custom{"g", "t", GoalKind::Custom, 7, 0, std::nullopt, 0, std::nullopt};
   EXPECT_DOUBLE_EQ(goal_to_view(custom).target, 7);
   Goal bits{"g", "t", GoalKind::Bits, 100, 0, std::nullopt, 0, std::nullopt};
-  EXPECT_EQ(goal_amount_units(bits, 1.5).error(), "This goal counts whole numbers.");
+  EXPECT_EQ(to_text(goal_amount_units(bits, 1.5).error()), "This goal counts whole numbers.");
   EXPECT_EQ(goal_amount_units(bits, -3).value(), -3);
   EXPECT_EQ(goal_amount_units(tips, -1.5).value(), -150);
-  EXPECT_EQ(goal_amount_units(tips, std::numeric_limits<double>::infinity()).error(), "That amount is too large.");
+  EXPECT_EQ(to_text(goal_amount_units(tips, std::numeric_limits<double>::infinity()).error()), "That amount is too large.");
 }
 
 TEST(Goals, Forms) {

@@ -13,7 +13,7 @@ std::string check(std::string_view text) {
   auto v = json::parse_value(text);
   EXPECT_TRUE(v) << text;
   auto r = validate_label_config(*v);
-  return r ? "ok" : r.error();
+  return r ? "ok" : to_text(r.error());
 }
 
 TEST(LabelConfigCheck, MembersInOrder) {

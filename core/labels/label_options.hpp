@@ -40,7 +40,7 @@ struct LabelOptions {
 };
 CORVALITH_JSON_RECORD(LabelOptions);
 
-json::Result<LabelOptions> read_label_options(const json::Value& config);
+[[nodiscard]] json::Result<LabelOptions> read_label_options(const json::Value& config);
 
 // Exact names; "hype_train" is an older name of the combo train.
 std::optional<LabelSource> parse_label_source(std::string_view name);

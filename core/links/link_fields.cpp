@@ -20,13 +20,6 @@ constexpr HandleForm kHandleForms[] = {
     {"x", "x.com/"},                {"tiktok", "tiktok.com/@"},
 };
 
-bool has_control(std::string_view text) {
-  for (char32_t c : base::Utf8Chars{text}) {
-    if (base::is_control(c)) return true;
-  }
-  return false;
-}
-
 bool strip_prefix_ci(std::string_view& text, std::string_view prefix) {
   if (text.size() < prefix.size() || !base::eq_ignore_ascii_case(text.substr(0, prefix.size()), prefix)) return false;
   text.remove_prefix(prefix.size());
@@ -69,7 +62,7 @@ bool is_unsafe_link(std::string_view text) {
 }
 
 std::optional<std::string> normalize_link(std::string_view kind, std::string_view text) {
-  if (has_control(text) || is_unsafe_link(text)) return std::nullopt;
+  if (base::has_control(text) || is_unsafe_link(text)) return std::nullopt;
   std::string_view t = base::trim(text);
   strip_http(t);
   strip_prefix_ci(t, "www.");
@@ -86,21 +79,43 @@ std::optional<std::string> normalize_link(std::string_view kind, std::string_vie
   return std::string(t);
 }
 
-std::expected<std::optional<std::string>, std::string> check_link_field(std::string_view field, std::string_view text,
-                                                                         std::size_t max_chars,
-                                                                         std::optional<std::string_view> kind) {
-  if (has_control(text)) return std::unexpected(fmt::format("{}: control characters are not allowed.", field));
+std::string to_text(const LinkProblem& problem) {
+  using K = LinkProblem::Kind;
+  const auto text = [&]() -> std::string {
+    switch (problem.kind) {
+      case K::Control: return "control characters are not allowed.";
+      case K::TooLong: return fmt::format("must be at most {} characters.", problem.max_chars);
+      case K::UnsafeScheme: return "javascript: and unsafe link schemes are not allowed.";
+      case K::NotALink: return "enter a valid handle or link.";
+      case K::TooManyCustom: return "add at most 6 custom links.";
+      case K::NoLabel: return "enter a label.";
+      case K::NoLink: return "enter a link or handle.";
+      case K::NotAList: return "must be a list of custom links.";
+      case K::NotAnObject: return "must be an object.";
+      case K::NotAString: return "must be a string.";
+    }
+    return {};
+  };
+  return problem.field + ": " + text();
+}
+
+std::expected<std::optional<std::string>, LinkProblem> check_link_field(std::string_view field, std::string_view text,
+                                                                        std::size_t max_chars,
+                                                                        std::optional<std::string_view> kind) {
+  using K = LinkProblem::Kind;
+  const auto refuse = [&](K k) { return std::unexpected(LinkProblem{std::string(field), k, max_chars}); };
+  if (base::has_control(text)) return refuse(K::Control);
   std::string_view t = base::trim(text);
   if (t.empty()) return std::optional<std::string>();
-  if (base::count_chars(t) > max_chars) return std::unexpected(fmt::format("{}: must be at most {} characters.", field, max_chars));
+  if (base::count_chars(t) > max_chars) return refuse(K::TooLong);
   if (kind) {
-    if (is_unsafe_link(t)) return std::unexpected(fmt::format("{}: javascript: and unsafe link schemes are not allowed.", field));
-    if (!normalize_link(*kind, t)) return std::unexpected(fmt::format("{}: enter a valid handle or link.", field));
+    if (is_unsafe_link(t)) return refuse(K::UnsafeScheme);
+    if (!normalize_link(*kind, t)) return refuse(K::NotALink);
   }
   return std::optional<std::string>(std::string(t));
 }
 
-std::expected<std::optional<std::string>, std::string> check_optional_link_field(
+std::expected<std::optional<std::string>, LinkProblem> check_optional_link_field(
     std::string_view field, const std::optional<std::string>& text, std::optional<std::string_view> kind) {
   if (!text) return std::optional<std::string>();
   return check_link_field(field, *text, 120, kind);

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "core/links/creator_links.hpp"
+#include "core/links/link_fields.hpp"
 
 namespace corvalith::core {
 
-std::expected<CreatorLinks, std::string> validate_creator_links(CreatorLinks links);
+[[nodiscard]] std::expected<CreatorLinks, LinkProblem> validate_creator_links(CreatorLinks links);
 
 }  // namespace corvalith::core

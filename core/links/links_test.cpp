@@ -10,7 +10,7 @@ namespace {
 
 std::string outcome(CreatorLinks l) {
   auto r = validate_creator_links(std::move(l));
-  return r ? "ok" : r.error();
+  return r ? "ok" : to_text(r.error());
 }
 
 TEST(CreatorLinks, Check) {
@@ -36,7 +36,7 @@ TEST(CreatorLinks, Check) {
   l.twitch = "   ";
   l.website = " example.com ";
   auto r = validate_creator_links(l);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << to_text(r.error());
   EXPECT_FALSE(r->twitch);
   EXPECT_EQ(r->website, "example.com");
   EXPECT_EQ(r->custom, (std::vector<CustomLink>{{"Merch", "shop.example/a"}}));

@@ -163,7 +163,7 @@ ResolvedLinks creator_links_from_accounts(const CreatorLinks& links, std::span<c
   return r;
 }
 
-std::optional<std::string> read_string_member(std::optional<std::string>& slot, const json::Value& patch,
+std::optional<LinkProblem> read_string_member(std::optional<std::string>& slot, const json::Value& patch,
                                               std::string_view name) {
   const auto it = patch.find(std::string(name));
   if (it == patch.end()) return std::nullopt;
@@ -172,12 +172,12 @@ std::optional<std::string> read_string_member(std::optional<std::string>& slot, 
   } else if (it->is_string()) {
     slot = it->get<std::string>();
   } else {
-    return fmt::format("{}: must be a string.", name);
+    return LinkProblem{std::string(name), LinkProblem::Kind::NotAString};
   }
   return std::nullopt;
 }
 
-std::expected<CreatorLinks, std::string> apply_links_patch(const CreatorLinks& current, const json::Value& patch) {
+std::expected<CreatorLinks, LinkProblem> apply_links_patch(const CreatorLinks& current, const json::Value& patch) {
   CreatorLinks next = current;
   if (!patch.is_object()) return next;
   const std::pair<std::string_view, std::optional<std::string>*> slots[] = {
@@ -193,17 +193,19 @@ std::expected<CreatorLinks, std::string> apply_links_patch(const CreatorLinks& c
     if (custom->is_null()) {
       next.custom.clear();
     } else if (!custom->is_array()) {
-      return std::unexpected("custom: must be a list of custom links.");
+      return std::unexpected(LinkProblem{"custom", LinkProblem::Kind::NotAList});
     } else {
       std::vector<CustomLink> list;
       for (std::size_t i = 0; i < custom->size(); ++i) {
         const json::Value& e = (*custom)[i];
-        if (!e.is_object()) return std::unexpected(fmt::format("custom.{}: must be an object.", i));
+        if (!e.is_object()) return std::unexpected(LinkProblem{fmt::format("custom.{}", i), LinkProblem::Kind::NotAnObject});
         CustomLink link;
         for (auto [member, out] : {std::pair{"label", &link.label}, std::pair{"value", &link.value}}) {
           const auto v = e.find(member);
           if (v == e.end() || v->is_null()) continue;
-          if (!v->is_string()) return std::unexpected(fmt::format("custom.{}.{}: must be a string.", i, member));
+          if (!v->is_string()) {
+            return std::unexpected(LinkProblem{fmt::format("custom.{}.{}", i, member), LinkProblem::Kind::NotAString});
+          }
           *out = v->get<std::string>();
         }
         list.push_back(std::move(link));

@@ -15,6 +15,7 @@
 #include "base/json/declare.hpp"
 #include "base/json/value.hpp"
 #include "core/links/creator_links.hpp"
+#include "core/links/link_fields.hpp"
 
 namespace corvalith::core {
 
@@ -61,12 +62,12 @@ ResolvedLinks creator_links_from_accounts(const CreatorLinks& links, std::span<c
                                           std::optional<std::int64_t> next_stream_at);
 
 // One text member of a patch into a slot: absent keeps it, null clears it,
-// a string sets it as sent; anything else is the refusal.
-std::optional<std::string> read_string_member(std::optional<std::string>& slot, const json::Value& patch,
+// a string sets it as sent; anything else is refused.
+[[nodiscard]] std::optional<LinkProblem> read_string_member(std::optional<std::string>& slot, const json::Value& patch,
                                               std::string_view name);
 
 // The stored links changed by the members of a JSON object, checked and
 // cleaned; on a refusal the stored links stay as they were.
-std::expected<CreatorLinks, std::string> apply_links_patch(const CreatorLinks& current, const json::Value& patch);
+[[nodiscard]] std::expected<CreatorLinks, LinkProblem> apply_links_patch(const CreatorLinks& current, const json::Value& patch);
 
 }  // namespace corvalith::core

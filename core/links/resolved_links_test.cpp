@@ -52,13 +52,13 @@ TEST(ResolvedLinks, Patches) {
   links.twitch = "someone";
   links.custom = {{"a", "b.example"}};
   auto p = apply_links_patch(links, obj(R"({"custom":null,"theme":"dark","resolved":{"x":1}})"));
-  ASSERT_TRUE(p) << p.error();
+  ASSERT_TRUE(p) << to_text(p.error());
   EXPECT_TRUE(p->custom.empty());
   EXPECT_EQ(p->twitch, "someone");
   EXPECT_EQ(p->others.at("theme"), "dark");
   EXPECT_FALSE(p->others.contains("resolved"));
   auto q = apply_links_patch(*p, obj(R"({"theme":null,"twitch":null})"));
-  ASSERT_TRUE(q) << q.error();
+  ASSERT_TRUE(q) << to_text(q.error());
   EXPECT_FALSE(q->others.contains("theme"));
   EXPECT_EQ(q->twitch, std::nullopt);
 
@@ -70,7 +70,7 @@ TEST(ResolvedLinks, Patches) {
       {R"({"custom":[{"label":"a","value":"b.example"},{"label":3}]})", "custom.1.label: must be a string."},
       {R"({"twitch":"@"})", "twitch: enter a valid handle or link."},
   };
-  for (const auto& b : kBad) EXPECT_EQ(apply_links_patch(links, obj(b.patch)).error(), b.error) << b.patch;
+  for (const auto& b : kBad) EXPECT_EQ(to_text(apply_links_patch(links, obj(b.patch)).error()), b.error) << b.patch;
 }
 
 }  // namespace

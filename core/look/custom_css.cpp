@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/ascii.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 
@@ -62,13 +63,6 @@ std::string strip_comments(std::string_view s) {
   return out;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string decode_escapes(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -84,7 +78,9 @@ std::string decode_escapes(std::string_view s) {
     }
     std::size_t j = i + 1;
     std::uint32_t value = 0;
-    while (j < s.size() && j - (i + 1) < 6 && hex_value(s[j]) >= 0) value = value * 16 + hex_value(s[j++]);
+    while (j < s.size() && j - (i + 1) < 6 && base::is_hex_digit(s[j])) {
+      value = value * 16 + static_cast<std::uint32_t>(base::hex_digit_value(s[j++]));
+    }
     if (j > i + 1) {
       const bool bad = (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF;
       base::append_utf8(out, bad ? base::kReplacementChar : static_cast<char32_t>(value));

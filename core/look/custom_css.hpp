@@ -13,7 +13,7 @@ namespace corvalith::core {
 inline constexpr std::size_t kCustomCssMaxChars = 20'000;
 
 // Nothing, or the refusal text, which starts with `label`.
-std::optional<std::string> check_custom_css(std::string_view label, std::string_view css);
+[[nodiscard]] std::optional<std::string> check_custom_css(std::string_view label, std::string_view css);
 
 // Comments removed and escapes decoded (line breaks first read as a browser
 // reads them: CR, CR LF and FF are one line feed). Not lower-cased.

@@ -227,7 +227,7 @@ CORVALITH_JSON_UNION(EventKind);
 
 // Reads a kind from the whole text (the events table's `data`): nothing but
 // white space may follow it, and every failure ends with its position.
-json::Result<EventKind> event_kind_from_text(std::string_view text);
+[[nodiscard]] json::Result<EventKind> event_kind_from_text(std::string_view text);
 
 // The kind's "type" value, which the events table also keeps as `kind`.
 std::string_view event_kind_name(const EventKind& k);

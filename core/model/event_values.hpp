@@ -87,7 +87,7 @@ struct Codec;
 
 template <>
 struct Codec<core::ValueUnit> {
-  static Status read(Deserializer& de, core::ValueUnit& out);
+  [[nodiscard]] static Status read(Deserializer& de, core::ValueUnit& out);
   static void write(Serializer& s, const core::ValueUnit& v);
 };
 

@@ -45,12 +45,12 @@ std::string format_money(const Money& m);
 // An amount with `scale` decimals (at most 6) in the currency's minor units,
 // rounded half up; the code must be three ASCII letters (it is stored
 // upper-cased) and is checked before the amount.
-std::expected<Money, MoneyError> money_from_units(std::int64_t amount, std::uint32_t scale,
+[[nodiscard]] std::expected<Money, MoneyError> money_from_units(std::int64_t amount, std::uint32_t scale,
                                                   std::string_view currency);
 
 // "12.50": 1 to 15 digits, optionally "." and 1 to 6 more; no sign, no
 // grouping. The amount is checked before the currency.
-std::expected<Money, MoneyError> money_from_decimal_text(std::string_view amount, std::string_view currency);
+[[nodiscard]] std::expected<Money, MoneyError> money_from_decimal_text(std::string_view amount, std::string_view currency);
 
 // For input that is already checked: the code's ASCII letters upper-cased.
 Money money_with_code(std::int64_t minor, std::string_view code);

@@ -19,15 +19,9 @@ std::string_view platform_label(Platform p) noexcept {
 }
 
 std::string_view platform_name(Platform p) noexcept {
-  switch (p) {
-    case Platform::Twitch: return "twitch";
-    case Platform::Youtube: return "youtube";
-    case Platform::Kick: return "kick";
-    case Platform::Facebook: return "facebook";
-    case Platform::Tips: return "tips";
-    case Platform::Corvalith: return "corvalith";
-  }
-  return "";
+  const auto names = json::enum_form<Platform>().wire;
+  const auto i = static_cast<std::size_t>(p);
+  return i < names.size() ? names[i] : std::string_view{};
 }
 
 }  // namespace corvalith::core

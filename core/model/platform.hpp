@@ -13,8 +13,10 @@ enum class Platform : std::uint8_t { Twitch, Youtube, Kick, Facebook, Tips, Corv
 CORVALITH_JSON_ENUM(Platform);
 
 // "Twitch", "YouTube", "Kick", "Facebook", "Tips", "Corvalith".
-std::string_view platform_label(Platform p) noexcept;
-// "twitch", "youtube", ...: the name used in keys and ids.
-std::string_view platform_name(Platform p) noexcept;
+[[nodiscard]] std::string_view platform_label(Platform p) noexcept;
+// "twitch", "youtube", ...: the name used in keys, ids and every stored
+// `platform` column, the platform's JSON name. A value outside the enumeration
+// has the empty name, which no reader takes for a platform.
+[[nodiscard]] std::string_view platform_name(Platform p) noexcept;
 
 }  // namespace corvalith::core

@@ -48,25 +48,7 @@ struct Chapter {
 };
 
 std::string chapter_title(std::string_view label) {
-  const std::string s = spaced(label, "<>");
-  std::string words;
-  std::size_t start = std::string::npos;
-  const base::Utf8Chars chars(s);
-  const auto flush = [&](std::size_t end) {
-    if (start == std::string::npos) return;
-    if (!words.empty()) words.push_back(' ');
-    words.append(s, start, end - start);
-    start = std::string::npos;
-  };
-  for (auto it = chars.begin(); it != chars.end(); ++it) {
-    if (it.valid() && base::is_white_space(*it)) {
-      flush(it.offset());
-    } else if (start == std::string::npos) {
-      start = it.offset();
-    }
-  }
-  flush(s.size());
-  return std::string(base::take_chars(words, 100));
+  return std::string(base::take_chars(base::collapse_white_space(spaced(label, "<>")), 100));
 }
 
 }  // namespace
@@ -109,7 +91,14 @@ std::string markers_to_text(std::span<const Marker> markers) {
   return out;
 }
 
-std::expected<std::string, std::string> youtube_chapters(std::span<const Marker> markers) {
+std::string to_text(const TooFewChapters& problem) {
+  return fmt::format(
+      "YouTube needs at least 3 chapters, 10 seconds apart; this stream has {}. Scene changes and big moments make "
+      "them.",
+      problem.chapters);
+}
+
+std::expected<std::string, TooFewChapters> youtube_chapters(std::span<const Marker> markers) {
   std::vector<const Marker*> timed;
   for (const Marker& m : markers) {
     if (m.offset_ms) timed.push_back(&m);
@@ -137,10 +126,7 @@ std::expected<std::string, std::string> youtube_chapters(std::span<const Marker>
   }
   if (chapters.size() > 50) chapters.resize(50);
   if (chapters.size() < 3) {
-    return std::unexpected(fmt::format(
-        "YouTube needs at least 3 chapters, 10 seconds apart; this stream has {}. Scene changes and big moments make "
-        "them.",
-        chapters.size()));
+    return std::unexpected(TooFewChapters{chapters.size()});
   }
   std::string out;
   for (const auto& c : chapters) out += chapter_line(c.start, c.title);

@@ -34,7 +34,14 @@ std::string markers_to_csv(std::span<const Marker> markers);
 std::string markers_to_text(std::span<const Marker> markers);
 
 // "0:00 Start" and a line per chapter, or why YouTube would refuse them.
-std::expected<std::string, std::string> youtube_chapters(std::span<const Marker> markers);
+// Too few chapters for YouTube: "YouTube needs at least 3 chapters, 10 seconds
+// apart; this stream has 2. Scene changes and big moments make them."
+struct TooFewChapters {
+  std::size_t chapters = 0;
+};
+[[nodiscard]] std::string to_text(const TooFewChapters& problem);
+
+[[nodiscard]] std::expected<std::string, TooFewChapters> youtube_chapters(std::span<const Marker> markers);
 
 // "1:05 Title\n", or "1:02:05 Title\n" from an hour on.
 std::string chapter_line(std::int64_t start_ms, std::string_view title);

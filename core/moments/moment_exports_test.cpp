@@ -31,7 +31,7 @@ TEST(MomentExports, Spreadsheet) {
 
 TEST(MomentExports, Chapters) {
   const Marker close[] = {marker(3'000, "a"), marker(8'000, "b"), marker(15'000, "c")};
-  EXPECT_EQ(youtube_chapters(close).error(),
+  EXPECT_EQ(to_text(youtube_chapters(close).error()),
             "YouTube needs at least 3 chapters, 10 seconds apart; this stream has 2. Scene changes and big moments make "
             "them.");
   const Marker apart[] = {marker(60'000, "third"), marker(20'000, "first"), marker(std::nullopt, "x"),

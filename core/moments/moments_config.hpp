@@ -28,6 +28,6 @@ struct MomentsConfig {
 };
 CORVALITH_JSON_RECORD(MomentsConfig);
 
-std::optional<std::string> validate_moments_config(const MomentsConfig& config);
+[[nodiscard]] std::optional<std::string> validate_moments_config(const MomentsConfig& config);
 
 }  // namespace corvalith::core

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/json/form.hpp"
+#include "base/overload.hpp"
 #include "base/text/ascii.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
@@ -46,12 +47,8 @@ CORVALITH_JSON_RECORD_FORM(ScenesConfig, "ScenesConfig", json::kAllDefault,
                            json::field("event_rules", &ScenesConfig::event_rules))
 
 bool is_valid_name(std::string_view text) {
-  std::size_t n = 0;
-  for (char32_t c : base::Utf8Chars{text}) {
-    if (base::is_control(c)) return false;
-    ++n;
-  }
-  return n >= 1 && n <= 100;
+  const std::size_t n = base::count_chars(text);
+  return n >= 1 && n <= 100 && !base::has_control(text);
 }
 
 std::optional<std::string> validate_scenes_config(const ScenesConfig& c) {
@@ -120,20 +117,27 @@ bool event_rule_matches(const EventRule& rule, const EventKind& kind) {
   return false;
 }
 
-std::expected<std::string_view, std::string> pick_chat_scene(std::span<const std::string> allowed,
-                                                             std::string_view typed) {
+std::string to_text(const ScenePickMiss& miss) {
+  using namespace scene_pick;
+  return std::visit(base::Overload{
+                        [](const NoneAllowed&) -> std::string {
+                          return "No scenes allowed from chat yet: tick some in Scene control.";
+                        },
+                        [](const NoName& m) { return fmt::format("Scenes: {}.", fmt::join(m.allowed, ", ")); },
+                        [](const Ambiguous& m) { return fmt::format("Which one? {}.", fmt::join(m.matches, ", ")); },
+                        [](const Unknown& m) {
+                          return fmt::format("\"{}\" isn't a scene mods can switch to.", base::take_chars(m.typed, 40));
+                        },
+                    },
+                    static_cast<const ScenePickMiss::variant&>(miss));
+}
+
+std::expected<std::string_view, ScenePickMiss> pick_chat_scene(std::span<const std::string> allowed,
+                                                               std::string_view typed) {
   typed = base::trim(typed);
-  auto joined = [](const std::vector<std::string_view>& names) {
-    std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i) out += ", ";
-      out.append(names[i]);
-    }
-    return out;
-  };
   if (typed.empty()) {
-    if (allowed.empty()) return std::unexpected("No scenes allowed from chat yet: tick some in Scene control.");
-    return std::unexpected("Scenes: " + joined({allowed.begin(), allowed.end()}) + ".");
+    if (allowed.empty()) return std::unexpected(scene_pick::NoneAllowed{});
+    return std::unexpected(scene_pick::NoName{{allowed.begin(), allowed.end()}});
   }
   for (const auto& name : allowed) {
     if (base::eq_ignore_ascii_case(name, typed)) return std::string_view(name);
@@ -144,8 +148,8 @@ std::expected<std::string_view, std::string> pick_chat_scene(std::span<const std
     if (base::to_lower(name).starts_with(low)) found.push_back(name);
   }
   if (found.size() == 1) return found.front();
-  if (found.size() > 1) return std::unexpected("Which one? " + joined(found) + ".");
-  return std::unexpected(fmt::format("\"{}\" isn't a scene mods can switch to.", base::take_chars(typed, 40)));
+  if (found.size() > 1) return std::unexpected(scene_pick::Ambiguous{{found.begin(), found.end()}});
+  return std::unexpected(scene_pick::Unknown{std::string(typed)});
 }
 
 }  // namespace corvalith::core

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/json/declare.hpp"
@@ -64,12 +65,24 @@ CORVALITH_JSON_RECORD(ScenesConfig);
 // 1 to 100 characters, none of them a control character; not trimmed.
 bool is_valid_name(std::string_view text);
 
-std::optional<std::string> validate_scenes_config(const ScenesConfig& config);
+[[nodiscard]] std::optional<std::string> validate_scenes_config(const ScenesConfig& config);
 
 bool event_rule_matches(const EventRule& rule, const EventKind& kind);
 
-// One of the allowed names (as the list spells it), or the reply for chat.
-std::expected<std::string_view, std::string> pick_chat_scene(std::span<const std::string> allowed,
-                                                             std::string_view typed);
+// Why a scene typed in chat picks none; its text is the reply for chat.
+namespace scene_pick {
+struct NoneAllowed {};                                // "No scenes allowed from chat yet: tick some in Scene control."
+struct NoName { std::vector<std::string> allowed; };  // "Scenes: Main, Game."
+struct Ambiguous { std::vector<std::string> matches; };  // "Which one? Gameplay, Game."
+struct Unknown { std::string typed; };                // "\"Intermission\" isn't a scene mods can switch to."
+}  // namespace scene_pick
+struct ScenePickMiss : std::variant<scene_pick::NoneAllowed, scene_pick::NoName, scene_pick::Ambiguous, scene_pick::Unknown> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const ScenePickMiss& miss);
+
+// One of the allowed names (as the list spells it).
+[[nodiscard]] std::expected<std::string_view, ScenePickMiss> pick_chat_scene(std::span<const std::string> allowed,
+                                                                             std::string_view typed);
 
 }  // namespace corvalith::core

@@ -117,7 +117,7 @@ TEST(ScenesConfig, ChatPicks) {
   const std::vector<std::string> allowed = {"Main", "Gameplay", "Game", "\u00c9cran"};
   auto pick = [&](std::string_view typed) {
     auto r = pick_chat_scene(allowed, typed);
-    return r ? "scene " + std::string(*r) : r.error();
+    return r ? "scene " + std::string(*r) : to_text(r.error());
   };
   EXPECT_EQ(pick("game"), "scene Game");
   EXPECT_EQ(pick("gam"), "Which one? Gameplay, Game.");
@@ -125,7 +125,7 @@ TEST(ScenesConfig, ChatPicks) {
   EXPECT_EQ(pick("  "), "Scenes: Main, Gameplay, Game, \u00c9cran.");
   EXPECT_EQ(pick("Intermission"), "\"Intermission\" isn't a scene mods can switch to.");
   EXPECT_EQ(pick("\u00e9cran"), "scene \u00c9cran");  // only through the prefix step
-  EXPECT_EQ(pick_chat_scene({}, "").error(), "No scenes allowed from chat yet: tick some in Scene control.");
+  EXPECT_EQ(to_text(pick_chat_scene({}, "").error()), "No scenes allowed from chat yet: tick some in Scene control.");
   EXPECT_EQ(pick(std::string(60, 'x')), "\"" + std::string(40, 'x') + "\" isn't a scene mods can switch to.");
 }
 

@@ -37,16 +37,9 @@ CORVALITH_JSON_RECORD_FORM(ShowConfig, "ShowConfig", json::kAllDefault,
 
 namespace {
 
-bool has_control(std::string_view text) {
-  for (char32_t c : base::Utf8Chars{text}) {
-    if (base::is_control(c)) return true;
-  }
-  return false;
-}
-
 bool name_ok(std::string_view name) {
   std::size_t n = base::count_chars(name);
-  return n >= 1 && n <= 100 && !has_control(name);
+  return n >= 1 && n <= 100 && !base::has_control(name);
 }
 
 bool blank(std::string_view text) { return base::trim(text).empty(); }
@@ -63,7 +56,7 @@ std::optional<std::string> validate_show_config(const ShowConfig& c) {
     return "countdown_s: 10 seconds to 1 hour, or 0 for no countdown.";
   }
   if (const auto& chat = c.at_zero.chat;
-      chat && (blank(*chat) || base::count_chars(*chat) > 400 || has_control(*chat))) {
+      chat && (blank(*chat) || base::count_chars(*chat) > 400 || base::has_control(*chat))) {
     return "at_zero.chat: 1 to 400 characters on one line, or turn it off.";
   }
   if (const auto& recap = c.recap_message) {

@@ -56,6 +56,6 @@ CORVALITH_JSON_RECORD(ShowConfig);
 
 // Nothing, or the first problem as "field: ..." text. Names are checked as
 // written, not trimmed.
-std::optional<std::string> validate_show_config(const ShowConfig& config);
+[[nodiscard]] std::optional<std::string> validate_show_config(const ShowConfig& config);
 
 }  // namespace corvalith::core

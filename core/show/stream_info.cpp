@@ -5,10 +5,12 @@
 #include <fmt/format.h>
 
 #include "base/json/form.hpp"
+#include "base/overload.hpp"
 #include "base/text/ascii.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "base/try.hpp"
 
 namespace corvalith::core {
 
@@ -68,25 +70,62 @@ std::string trimmed(std::string_view s) { return std::string(base::trim(s)); }
 
 }  // namespace
 
-std::expected<StreamInfo, std::string> normalize_stream_info_fields(StreamInfo info) {
+std::string to_text(const StreamInfoProblem& p) {
+  using namespace stream_info_problem;
+  std::string text = p.platform.empty() ? std::string() : fmt::format("per.{}.", p.platform);
+  text += std::visit(
+      base::Overload{
+          [](Field f) -> std::string {
+            switch (f) {
+              case Field::EmptyTitle: return "title: write a title, or leave it out to keep the current one.";
+              case Field::LongTitle: return "title: 140 characters at most (Twitch's limit).";
+              case Field::Category: return "category: pick a category (1 to 100 characters).";
+              case Field::CategoryId: return "category: that category id isn't one a platform gave.";
+              case Field::TooManyTags: return "tags: 10 tags at most.";
+              case Field::Language: return "language: a two-letter code like en, hi or es.";
+              case Field::LongDescription: return "description: 5000 characters at most (YouTube's limit).";
+              case Field::AngleBrackets: return "description: YouTube doesn't allow < or > in a description.";
+              case Field::Thumbnail: return "thumbnail: pick a picture from your media library.";
+            }
+            return {};
+          },
+          [](const BadTag& e) {
+            return fmt::format("tags: \"{}\" can only have letters and numbers, up to 25 (no spaces).",
+                               base::take_chars(e.tag, 40));
+          },
+          [](const NestedOverride& e) {
+            return fmt::format("per.{}: a platform's own fields can't have their own per-platform fields.", e.platform);
+          },
+          [](const Empty&) -> std::string {
+            return "Fill in at least one of title, category, tags, language, description or thumbnail.";
+          },
+          [](const PresetName&) -> std::string { return "name: give the preset a name of 1 to 60 characters."; },
+          [](const PresetTaken& e) { return fmt::format("A preset called \"{}\" already exists.", e.name); },
+      },
+      p.problem);
+  return text;
+}
+
+std::expected<StreamInfo, StreamInfoProblem> normalize_stream_info_fields(StreamInfo info) {
+  const auto fail = [](auto problem) { return std::unexpected(StreamInfoProblem{std::move(problem), {}}); };
   if (info.title) {
     std::string t;
     for (char32_t c : base::Utf8Chars{*info.title}) base::append_utf8(t, is_control(c) ? U' ' : c);
     t = trimmed(t);
-    if (t.empty()) return std::unexpected("title: write a title, or leave it out to keep the current one.");
-    if (base::count_chars(t) > 140) return std::unexpected("title: 140 characters at most (Twitch's limit).");
+    if (t.empty()) return fail(stream_info_problem::Field::EmptyTitle);
+    if (base::count_chars(t) > 140) return fail(stream_info_problem::Field::LongTitle);
     info.title = std::move(t);
   }
   if (info.category) {
     Category& c = *info.category;
     c.name = trimmed(c.name);
     std::size_t chars = base::count_chars(c.name);
-    if (chars == 0 || chars > 100) return std::unexpected("category: pick a category (1 to 100 characters).");
+    if (chars == 0 || chars > 100) return fail(stream_info_problem::Field::Category);
     for (const auto* id : {&c.ids.twitch, &c.ids.youtube, &c.ids.kick}) {
       if (!*id) continue;
       const std::string& v = **id;
       if (v.empty() || v.size() > 40 || !std::all_of(v.begin(), v.end(), id_char)) {
-        return std::unexpected("category: that category id isn't one a platform gave.");
+        return fail(stream_info_problem::Field::CategoryId);
       }
     }
   }
@@ -100,21 +139,20 @@ std::expected<StreamInfo, std::string> normalize_stream_info_fields(StreamInfo i
       bool letters_only = true;
       for (char32_t c : base::Utf8Chars{t}) letters_only = letters_only && base::is_alphanumeric(c);
       if (!letters_only || base::count_chars(t) > 25) {
-        return std::unexpected(fmt::format("tags: \"{}\" can only have letters and numbers, up to 25 (no spaces).",
-                                           base::take_chars(t, 40)));
+        return fail(stream_info_problem::BadTag{std::string(t)});
       }
       std::string key = base::to_lower(t);
       if (std::find(folded.begin(), folded.end(), key) != folded.end()) continue;
       folded.push_back(std::move(key));
       clean.emplace_back(t);
     }
-    if (clean.size() > 10) return std::unexpected("tags: 10 tags at most.");
+    if (clean.size() > 10) return fail(stream_info_problem::Field::TooManyTags);
     info.tags = std::move(clean);
   }
   if (info.language) {
     std::string l = base::to_lower(base::trim(*info.language));
     bool two_letters = l.size() == 2 && l[0] >= 'a' && l[0] <= 'z' && l[1] >= 'a' && l[1] <= 'z';
-    if (l != "other" && !two_letters) return std::unexpected("language: a two-letter code like en, hi or es.");
+    if (l != "other" && !two_letters) return fail(stream_info_problem::Field::Language);
     info.language = std::move(l);
   }
   if (info.description) {
@@ -123,9 +161,9 @@ std::expected<StreamInfo, std::string> normalize_stream_info_fields(StreamInfo i
       if (!is_control(c) || c == U'\n') base::append_utf8(d, c);
     }
     d = trimmed(d);
-    if (base::count_chars(d) > 5000) return std::unexpected("description: 5000 characters at most (YouTube's limit).");
+    if (base::count_chars(d) > 5000) return fail(stream_info_problem::Field::LongDescription);
     if (d.find_first_of("<>") != std::string::npos) {
-      return std::unexpected("description: YouTube doesn't allow < or > in a description.");
+      return fail(stream_info_problem::Field::AngleBrackets);
     }
     info.description = std::move(d);
   }
@@ -133,13 +171,13 @@ std::expected<StreamInfo, std::string> normalize_stream_info_fields(StreamInfo i
     std::string t = trimmed(*info.thumbnail);
     bool ok = !t.empty() && t.size() <= 64 &&
               std::all_of(t.begin(), t.end(), [](char c) { return id_char(c) || c == '_'; });
-    if (!ok) return std::unexpected("thumbnail: pick a picture from your media library.");
+    if (!ok) return fail(stream_info_problem::Field::Thumbnail);
     info.thumbnail = std::move(t);
   }
   return info;
 }
 
-std::expected<StreamInfo, std::string> validate_stream_info(StreamInfo info) {
+std::expected<StreamInfo, StreamInfoProblem> validate_stream_info(StreamInfo info) {
   PerPlatform per = std::move(info.per);
   info.per = {};
   struct Slot {
@@ -150,24 +188,22 @@ std::expected<StreamInfo, std::string> validate_stream_info(StreamInfo info) {
     if (!*slot.box) continue;
     StreamInfo& o = **slot.box;
     if (any_override(o.per)) {
-      return std::unexpected(
-          fmt::format("per.{}: a platform's own fields can't have their own per-platform fields.", slot.key));
+      return std::unexpected(StreamInfoProblem{stream_info_problem::NestedOverride{slot.key}, {}});
     }
     if (!any_field(o)) {
       slot.box->reset();
       continue;
     }
     auto clean = normalize_stream_info_fields(std::move(o));
-    if (!clean) return std::unexpected(fmt::format("per.{}.{}", slot.key, clean.error()));
+    if (!clean) return std::unexpected(StreamInfoProblem{std::move(clean.error().problem), slot.key});
     *slot.box = std::move(*clean);
   }
-  auto top = normalize_stream_info_fields(std::move(info));
-  if (!top) return std::unexpected(std::move(top.error()));
-  if (!any_field(*top) && !any_override(per)) {
-    return std::unexpected("Fill in at least one of title, category, tags, language, description or thumbnail.");
+  TRY(auto top, normalize_stream_info_fields(std::move(info)));
+  if (!any_field(top) && !any_override(per)) {
+    return std::unexpected(StreamInfoProblem{stream_info_problem::Empty{}, {}});
   }
-  top->per = std::move(per);
-  return std::move(*top);
+  top.per = std::move(per);
+  return top;
 }
 
 StreamInfo stream_info_for_platform(const StreamInfo& info, Platform platform) {
@@ -191,19 +227,17 @@ StreamInfo stream_info_for_platform(const StreamInfo& info, Platform platform) {
   return out;
 }
 
-std::expected<Preset, std::string> validate_stream_info_preset(Preset preset, std::span<const Preset> stored) {
+std::expected<Preset, StreamInfoProblem> validate_stream_info_preset(Preset preset, std::span<const Preset> stored) {
   preset.name = trimmed(preset.name);
   std::size_t chars = base::count_chars(preset.name);
-  if (chars < 1 || chars > 60) return std::unexpected("name: give the preset a name of 1 to 60 characters.");
+  if (chars < 1 || chars > 60) return std::unexpected(StreamInfoProblem{stream_info_problem::PresetName{}, {}});
   for (const auto& other : stored) {
     if (other.id == preset.id) continue;
     if (base::eq_ignore_ascii_case(other.name, preset.name)) {
-      return std::unexpected(fmt::format("A preset called \"{}\" already exists.", preset.name));
+      return std::unexpected(StreamInfoProblem{stream_info_problem::PresetTaken{preset.name}, {}});
     }
   }
-  auto info = validate_stream_info(std::move(preset.info));
-  if (!info) return std::unexpected(std::move(info.error()));
-  preset.info = std::move(*info);
+  TRY(preset.info, validate_stream_info(std::move(preset.info)));
   return preset;
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/json/box.hpp"
@@ -99,18 +100,47 @@ CORVALITH_JSON_RECORD(HistoryEntry);
 
 inline constexpr std::size_t kStreamInfoHistory = 20;
 
-// The cleaned info with its surviving overrides, or one message that
-// begins with the field's path ("per.youtube.title: ...").
-std::expected<StreamInfo, std::string> validate_stream_info(StreamInfo info);
+// What is wrong with stream info or a preset of it.
+namespace stream_info_problem {
+enum class Field : std::uint8_t {
+  EmptyTitle,       // "title: write a title, or leave it out to keep the current one."
+  LongTitle,        // "title: 140 characters at most (Twitch's limit)."
+  Category,         // "category: pick a category (1 to 100 characters)."
+  CategoryId,       // "category: that category id isn't one a platform gave."
+  TooManyTags,      // "tags: 10 tags at most."
+  Language,         // "language: a two-letter code like en, hi or es."
+  LongDescription,  // "description: 5000 characters at most (YouTube's limit)."
+  AngleBrackets,    // "description: YouTube doesn't allow < or > in a description."
+  Thumbnail,        // "thumbnail: pick a picture from your media library."
+};
+struct BadTag { std::string tag; };             // "tags: "a b" can only have letters and numbers, ..."
+struct NestedOverride { std::string_view platform; };  // "per.kick: a platform's own fields can't have ..."
+struct Empty {};                                // "Fill in at least one of title, category, ..."
+struct PresetName {};                           // "name: give the preset a name of 1 to 60 characters."
+struct PresetTaken { std::string name; };       // "A preset called "Chill" already exists."
+}  // namespace stream_info_problem
+
+struct StreamInfoProblem {
+  std::variant<stream_info_problem::Field, stream_info_problem::BadTag, stream_info_problem::NestedOverride,
+               stream_info_problem::Empty, stream_info_problem::PresetName, stream_info_problem::PresetTaken>
+      problem;
+  // A field of a platform's own overrides: its text begins "per.youtube.".
+  std::string_view platform;
+};
+[[nodiscard]] std::string to_text(const StreamInfoProblem& problem);
+
+// The cleaned info with its surviving overrides, or the first problem.
+[[nodiscard]] std::expected<StreamInfo, StreamInfoProblem> validate_stream_info(StreamInfo info);
 
 // The field rules of one level; `per` is passed through untouched.
-std::expected<StreamInfo, std::string> normalize_stream_info_fields(StreamInfo info);
+[[nodiscard]] std::expected<StreamInfo, StreamInfoProblem> normalize_stream_info_fields(StreamInfo info);
 
 // What the platform receives: the top level with the platform's own fields
 // over it, and no overrides.
 StreamInfo stream_info_for_platform(const StreamInfo& info, Platform platform);
 
-std::expected<Preset, std::string> validate_stream_info_preset(Preset preset, std::span<const Preset> stored);
+[[nodiscard]] std::expected<Preset, StreamInfoProblem> validate_stream_info_preset(Preset preset,
+                                                                                 std::span<const Preset> stored);
 
 // Newest first, at most 20.
 void push_stream_info_history(std::vector<HistoryEntry>& history, HistoryEntry entry);

@@ -15,7 +15,7 @@ StreamInfo with_title(std::string t) {
 
 std::string error_of(StreamInfo i) {
   auto r = validate_stream_info(std::move(i));
-  return r ? std::string("ok") : r.error();
+  return r ? std::string("ok") : to_text(r.error());
 }
 
 TEST(StreamInfo, FieldChecks) {
@@ -75,7 +75,7 @@ TEST(StreamInfo, Cleaning) {
   i.language = "EN ";
   i.description = "\n\n";
   auto r = validate_stream_info(i);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << to_text(r.error());
   EXPECT_EQ(r->title, "A B");
   EXPECT_EQ(r->tags, (std::vector<std::string>{"Speedrun"}));
   EXPECT_EQ(r->language, "en");
@@ -127,11 +127,11 @@ TEST(StreamInfo, PresetsHistoryAndCategories) {
   std::vector<Preset> stored = {{"p1", "CHILL", with_title("x"), 1}};
   auto dup = validate_stream_info_preset({"p2", "Chill ", with_title("y"), 2}, stored);
   ASSERT_FALSE(dup);
-  EXPECT_EQ(dup.error(), "A preset called \"Chill\" already exists.");
+  EXPECT_EQ(to_text(dup.error()), "A preset called \"Chill\" already exists.");
   auto same = validate_stream_info_preset({"p1", "CHILL", with_title("y"), 2}, stored);
   ASSERT_TRUE(same);
   EXPECT_EQ(same->updated_at, 2);
-  EXPECT_EQ(validate_stream_info_preset({"p3", "  ", with_title("y"), 0}, stored).error(),
+  EXPECT_EQ(to_text(validate_stream_info_preset({"p3", "  ", with_title("y"), 0}, stored).error()),
             "name: give the preset a name of 1 to 60 characters.");
 
   std::vector<HistoryEntry> history;

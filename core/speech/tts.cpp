@@ -15,22 +15,6 @@ namespace {
 
 constexpr std::size_t kSpeechMaxChars = 500;
 
-std::vector<std::string_view> white_space_words(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t start = std::string_view::npos;
-  for (auto it = base::Utf8Chars{text}.begin(); it != base::Utf8Chars{text}.end(); ++it) {
-    bool space = base::is_white_space(*it);
-    if (space && start != std::string_view::npos) {
-      words.push_back(text.substr(start, it.offset() - start));
-      start = std::string_view::npos;
-    } else if (!space && start == std::string_view::npos) {
-      start = it.offset();
-    }
-  }
-  if (start != std::string_view::npos) words.push_back(text.substr(start));
-  return words;
-}
-
 // "name@host.tld", as a chatter types one: the local part without "/", "?",
 // "#", ":" or a backslash, the host with a "." and none of those or "@".
 bool email_address(std::string_view w) {
@@ -89,7 +73,7 @@ bool text_has_link(std::string_view text) {
   std::string low = base::to_lower(cleaned);
   if (low.find("://") != std::string::npos || low.find("www.") != std::string::npos) return true;
   std::string joined;
-  for (std::string_view w : white_space_words(cleaned)) {
+  for (std::string_view w : base::split_white_space(cleaned)) {
     while (!w.empty() && std::string_view("!\"'(),.:;?").find(w.front()) != std::string_view::npos) w.remove_prefix(1);
     while (!w.empty() && std::string_view("!\"'(),.:;?").find(w.back()) != std::string_view::npos) w.remove_suffix(1);
     if (w.empty() || email_address(w)) continue;
@@ -113,7 +97,7 @@ bool hits_blocked_words(const WordRule& rule, std::string_view text) {
 
 std::string prepare_speech_text(std::string_view text) {
   std::string safe = speech_safe_text(text);
-  std::vector<std::string_view> words = white_space_words(safe);
+  std::vector<std::string_view> words = base::split_white_space(safe);
   if (words.empty()) return {};
   if (base::count_chars(words.front()) > kSpeechMaxChars) return std::string(base::take_chars(words.front(), kSpeechMaxChars));
   std::string out;

@@ -19,7 +19,7 @@ namespace corvalith::core {
 TtsDecision decide_chat_tts(const TtsPolicy& policy, const WordRule& blocked_words, const Event& event);
 
 // Nothing, or the first problem as "chat.<field>: ..." text.
-std::optional<std::string> validate_chat_tts(const ChatTtsConfig& config);
+[[nodiscard]] std::optional<std::string> validate_chat_tts(const ChatTtsConfig& config);
 
 // The text a voice receives: cleaned, brackets as spaces, words joined by
 // single spaces within 500 characters.

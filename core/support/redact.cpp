@@ -29,9 +29,9 @@ void push_unique(std::vector<T>& list, const T& v) {
 // Occurrences of each pattern, left to right, a pattern not overlapping
 // itself; `accept(id, start, end)` is asked for each.
 template <class Accept>
-void each_occurrence(const MultiMatcher& m, std::string_view text, Accept&& accept) {
+void each_occurrence(const base::MultiMatcher& m, std::string_view text, Accept&& accept) {
   std::vector<std::size_t> free_from(m.lengths.size(), 0);
-  scan_multi(m, text, [&](std::size_t id, std::size_t end) {
+  base::scan_multi(m, text, [&](std::size_t id, std::size_t end) {
     std::size_t start = end - m.lengths[id];
     if (start < free_from[id]) return;
     free_from[id] = end;
@@ -152,9 +152,9 @@ KnownValues prepare_known_values(std::span<const std::string> secrets, std::span
     }
     if (stable) push_unique(lowered, low);
   }
-  k.exact = build_multi_matcher(exact, false);
-  k.exact_all = build_multi_matcher(exact_all, false);
-  k.lowered = build_multi_matcher(lowered, false);
+  k.exact = base::build_multi_matcher(exact, false);
+  k.exact_all = base::build_multi_matcher(exact_all, false);
+  k.lowered = base::build_multi_matcher(lowered, false);
   return k;
 }
 
@@ -167,7 +167,7 @@ void collect_known_value_spans(std::string_view text, const KnownValues& known, 
     low = lower_each_char(text, same_sizes);
     stable = low.size() == text.size();
   }
-  const MultiMatcher& exact = stable ? known.exact : known.exact_all;
+  const base::MultiMatcher& exact = stable ? known.exact : known.exact_all;
   const auto& kinds = stable ? known.exact_kinds : known.exact_all_kinds;
   each_occurrence(exact, text, [&](std::size_t id, std::size_t start, std::size_t end) {
     spans.push_back({start, end, kinds[id], false});

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/multi_match.hpp"
+#include "base/text/multi_match.hpp"
 #include "core/support/redact_patterns.hpp"
 
 namespace corvalith::core {
@@ -21,9 +21,9 @@ struct KnownValues {
   std::vector<std::string> secrets;
   std::vector<std::string> names;
   std::vector<std::string> lowered_names;  // "" when lowering changes the name's length
-  MultiMatcher exact;          // secrets, then the names lowering would change
-  MultiMatcher exact_all;      // secrets, then every name (texts whose lowering changes length)
-  MultiMatcher lowered;        // the other names, lowered
+  base::MultiMatcher exact;                // secrets, then the names lowering would change
+  base::MultiMatcher exact_all;            // secrets, then every name (texts whose lowering changes length)
+  base::MultiMatcher lowered;              // the other names, lowered
   std::vector<RedactionKind> exact_kinds, exact_all_kinds;
 };
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/text/ascii.hpp"
+#include "base/text/multi_match.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
-#include "core/text/multi_match.hpp"
 #include "core/support/redact.hpp"
 
 namespace corvalith::core {
@@ -86,7 +86,7 @@ void hunt_known_values(std::span<std::uint8_t> buffer, std::span<const std::stri
     }
   }
   if (patterns.empty()) return;
-  MultiMatcher matcher = build_multi_matcher(patterns, true);
+  base::MultiMatcher matcher = base::build_multi_matcher(patterns, true);
   std::size_t longest = 0;
   for (const auto& p : patterns) longest = std::max(longest, p.size());
 
@@ -107,7 +107,7 @@ void hunt_known_values(std::span<std::uint8_t> buffer, std::span<const std::stri
   };
   std::vector<std::array<std::size_t, 2>> free_from(values.size(), {0, 0});
   const std::uint8_t* base = buffer.data();
-  scan_multi(matcher, std::span<const std::uint8_t>(buffer.data(), buffer.size()), [&](std::size_t id, std::size_t end) {
+  base::scan_multi(matcher, std::span<const std::uint8_t>(buffer.data(), buffer.size()), [&](std::size_t id, std::size_t end) {
     // Overwrite only what no later candidate can still read.
     while (!pending.empty() && pending.front().end + longest <= end) {
       apply(pending.front());

@@ -63,8 +63,4 @@ std::string format_duration_words(std::int64_t ms) {
   return left >= 30 ? unit(days / 365, "year") + ", " + unit(left / 30, "month") : unit(days / 365, "year");
 }
 
-std::string count_text(std::uint64_t count, std::string_view singular, std::string_view plural) {
-  return fmt::format("{} {}", count, count == 1 ? singular : plural);
-}
-
 }  // namespace corvalith::core

@@ -17,14 +17,12 @@ std::string format_thousands(std::int64_t n);
 // of 1 a plural "s" (not "ss") is dropped: "1 point", "2 points", "1 boss".
 std::string format_count_noun(std::int64_t count, std::string_view noun);
 
-// The plain count, a space, and the singular for 1, else the plural.
+// The plain count, a space, and the singular for 1, else the plural:
+// "1 point", "2 points".
 std::string format_count_words(std::uint64_t count, std::string_view singular, std::string_view plural);
 
 // "less than a minute", "5 minutes", "1 hour, 30 minutes", "2 days",
 // "1 month, 10 days", "1 year, 1 month"; negative counts as 0.
 std::string format_duration_words(std::int64_t ms);
-
-// "1 point", "2 points".
-std::string count_text(std::uint64_t count, std::string_view singular, std::string_view plural);
 
 }  // namespace corvalith::core

@@ -5,10 +5,10 @@
 namespace corvalith::core {
 namespace {
 
-TEST(NumberWords, CountText) {
-  EXPECT_EQ(count_text(1, "point", "points"), "1 point");
-  EXPECT_EQ(count_text(0, "point", "points"), "0 points");
-  EXPECT_EQ(count_text(2, "point", "points"), "2 points");
+TEST(NumberWords, CountWords) {
+  EXPECT_EQ(format_count_words(1, "point", "points"), "1 point");
+  EXPECT_EQ(format_count_words(0, "point", "points"), "0 points");
+  EXPECT_EQ(format_count_words(2, "point", "points"), "2 points");
 }
 
 TEST(NumberWords, Thousands) {

@@ -86,7 +86,7 @@ struct TextSpan {
 inline constexpr std::string_view kHighlightedNames[] = {"name",       "amount",  "value",        "count",
                                                          "count_text", "viewers", "viewers_text", "reward"};
 
-std::expected<std::vector<TemplatePart>, TemplateError> parse_template(std::string_view text);
+[[nodiscard]] std::expected<std::vector<TemplatePart>, TemplateError> parse_template(std::string_view text);
 
 // At most 4000 characters; parts after the cap are not rendered.
 std::string render_template(std::span<const TemplatePart> parts, const TemplateValues& values);

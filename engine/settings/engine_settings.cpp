@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "base/json/form.hpp"
-#include "engine/locale_currency.hpp"
+#include "base/overload.hpp"
+#include "engine/settings/locale_currency.hpp"
 
 namespace corvalith::engine {
 
@@ -33,18 +35,6 @@ EngineSettings app_settings_default() { return EngineSettings{}; }
 
 namespace {
 
-template <std::size_t N>
-std::optional<std::string> one_of(std::string_view member, const std::string& value,
-                                  const std::array<std::string_view, N>& allowed) {
-  if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return std::nullopt;
-  std::string message = std::string(member) + ": use one of ";
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i > 0) message += ", ";
-    message += allowed[i];
-  }
-  return message + ".";
-}
-
 constexpr std::array<std::string_view, 13> kThemes = {"system", "dark",     "light",    "graphite", "slate",
                                                       "moonlight", "forest", "ember",  "obsidian", "daylight",
                                                       "mist",   "linen",    "contrast"};
@@ -52,25 +42,56 @@ constexpr std::array<std::string_view, 3> kMotion = {"system", "on", "off"};
 constexpr std::array<std::string_view, 3> kPrivacy = {"public", "unlisted", "private"};
 constexpr std::array<std::string_view, 3> kCrashReports = {"ask", "always", "never"};
 
+bool allowed(const std::string& value, std::span<const std::string_view> words) {
+  return std::find(words.begin(), words.end(), value) != words.end();
+}
+
 }  // namespace
 
-std::optional<std::string> check_engine_settings(const EngineSettings& s) {
-  if (s.keep_chat_days < 1 || s.keep_chat_days > 3650) return "keep_chat_days: keep chat for 1 to 3650 days.";
-  if (auto m = one_of("theme", s.theme, kThemes)) return m;
-  if (auto m = one_of("reduced_motion", s.reduced_motion, kMotion)) return m;
-  if (auto m = one_of("youtube_privacy", s.youtube_privacy, kPrivacy)) return m;
-  if (auto m = one_of("crash_reports", s.crash_reports, kCrashReports)) return m;
+std::string to_text(const SettingsRuleBroken& e) {
+  return std::visit(base::Overload{
+                        [](const settings_rule::KeepChatDays&) -> std::string {
+                          return "keep_chat_days: keep chat for 1 to 3650 days.";
+                        },
+                        [](const settings_rule::OneOf& r) {
+                          std::string message = std::string(r.member) + ": use one of ";
+                          for (std::size_t i = 0; i < r.allowed.size(); ++i) {
+                            if (i > 0) message += ", ";
+                            message += r.allowed[i];
+                          }
+                          return message + ".";
+                        },
+                        [](const settings_rule::Currency&) -> std::string {
+                          return "currency: a three-letter code like INR or USD.";
+                        },
+                        [](const settings_rule::Language&) -> std::string {
+                          return "language: a language tag like en or hi-IN.";
+                        },
+                    },
+                    e);
+}
+
+std::expected<void, SettingsRuleBroken> check_engine_settings(const EngineSettings& s) {
+  using Broken = std::unexpected<SettingsRuleBroken>;
+  if (s.keep_chat_days < 1 || s.keep_chat_days > 3650) return Broken(settings_rule::KeepChatDays{});
+  const std::pair<std::string_view, const std::string*> members[] = {
+      {"theme", &s.theme}, {"reduced_motion", &s.reduced_motion}, {"youtube_privacy", &s.youtube_privacy},
+      {"crash_reports", &s.crash_reports}};
+  const std::span<const std::string_view> words[] = {kThemes, kMotion, kPrivacy, kCrashReports};
+  for (std::size_t i = 0; i < std::size(members); ++i) {
+    if (!allowed(*members[i].second, words[i])) return Broken(settings_rule::OneOf{members[i].first, words[i]});
+  }
   const bool currency_ok = s.currency.size() == 3 && std::all_of(s.currency.begin(), s.currency.end(), [](char c) {
                              return c >= 'A' && c <= 'Z';
                            });
-  if (!currency_ok) return "currency: a three-letter code like INR or USD.";
+  if (!currency_ok) return Broken(settings_rule::Currency{});
   const bool language_ok = s.language.size() >= 2 && s.language.size() <= 35 &&
                            std::all_of(s.language.begin(), s.language.end(), [](char c) {
                              return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                                     c == '-';
                            });
-  if (!language_ok) return "language: a language tag like en or hi-IN.";
-  return std::nullopt;
+  if (!language_ok) return Broken(settings_rule::Language{});
+  return {};
 }
 
 }  // namespace corvalith::engine

@@ -6,15 +6,18 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <expected>
+#include <span>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "base/json/declare.hpp"
 
 namespace corvalith::engine {
 
 // The currency of the user's preferred interface language, looked up afresh.
-std::string default_currency();
+[[nodiscard]] std::string default_currency();
 
 struct EngineSettings {
   std::uint32_t keep_chat_days = 30;
@@ -37,9 +40,28 @@ struct EngineSettings {
 };
 CORVALITH_JSON_RECORD(EngineSettings);
 
-EngineSettings app_settings_default();
+[[nodiscard]] EngineSettings app_settings_default();
 
-// The first broken value rule's message, or nothing when every value is allowed.
-std::optional<std::string> check_engine_settings(const EngineSettings& s);
+// The value rules of the application settings, one kind per broken rule.
+namespace settings_rule {
+struct KeepChatDays {};  // outside 1 to 3650
+struct OneOf {           // a text member outside its allowed words
+  std::string_view member;
+  std::span<const std::string_view> allowed;
+};
+struct Currency {};  // not three letters A-Z
+struct Language {};  // not a language tag
+}  // namespace settings_rule
+
+using SettingsRuleBroken =
+    std::variant<settings_rule::KeepChatDays, settings_rule::OneOf, settings_rule::Currency, settings_rule::Language>;
+
+// "keep_chat_days: keep chat for 1 to 3650 days.", "theme: use one of system,
+// dark, ...", "currency: a three-letter code like INR or USD.", "language: a
+// language tag like en or hi-IN."
+[[nodiscard]] std::string to_text(const SettingsRuleBroken& e);
+
+// The first broken value rule, or nothing when every value is allowed.
+[[nodiscard]] std::expected<void, SettingsRuleBroken> check_engine_settings(const EngineSettings& s);
 
 }  // namespace corvalith::engine

@@ -17,17 +17,17 @@ namespace corvalith::engine {
 
 // The text parsed as T, with only white space after it.
 template <class T>
-store::StoreResult<T> parse_setting(std::string_view text) {
+[[nodiscard]] store::StoreResult<T> parse_setting(std::string_view text) {
   auto doc = json::from_text<T>(text);
   if (!doc) return std::unexpected(store::StoreError::encode(json::to_text(doc.error())));
   return std::move(*doc);
 }
 
 // The raw text on the next reader connection, held for the query alone.
-store::StoreResult<std::optional<std::string>> read_setting(store::Database& db, std::string_view key);
+[[nodiscard]] store::StoreResult<std::optional<std::string>> read_setting(store::Database& db, std::string_view key);
 
 template <class T>
-store::StoreResult<std::optional<T>> get_setting(store::Database& db, std::string_view key) {
+[[nodiscard]] store::StoreResult<std::optional<T>> get_setting(store::Database& db, std::string_view key) {
   auto text = read_setting(db, key);
   if (!text) return std::unexpected(std::move(text.error()));
   if (!*text) return std::optional<T>{};
@@ -38,11 +38,11 @@ store::StoreResult<std::optional<T>> get_setting(store::Database& db, std::strin
 
 // Compact JSON, upserted with the time of writing, in a transaction of its own.
 template <class T>
-store::StoreStatus put_setting(store::Database& db, std::string_view key, const T& doc) {
+[[nodiscard]] store::StoreStatus put_setting(store::Database& db, std::string_view key, const T& doc) {
   return store::upsert_setting(db, key, json::to_text(doc));
 }
 
 // A key without a row is removed already.
-store::StoreStatus delete_setting(store::Database& db, std::string_view key);
+[[nodiscard]] store::StoreStatus delete_setting(store::Database& db, std::string_view key);
 
 }  // namespace corvalith::engine

@@ -4,7 +4,7 @@
 
 #include "base/json/json.hpp"
 #include "core/settings/feature_defaults.hpp"
-#include "engine/settings/settings_state.hpp"
+#include "engine/settings/settings_load.hpp"
 #include "store/settings_by_key.hpp"
 #include "store/testing/test_db.hpp"
 

@@ -26,7 +26,9 @@ EngineResult<EngineSettings> patch_engine_settings(const EngineSettings& current
   }
   auto next = json::from_value<EngineSettings>(working);
   if (!next) return std::unexpected(EngineError::invalid(json::to_text(next.error())));
-  if (auto broken = check_engine_settings(*next)) return std::unexpected(EngineError::invalid(*broken));
+  if (auto checked = check_engine_settings(*next); !checked) {
+    return std::unexpected(EngineError::invalid(to_text(checked.error())));
+  }
   return std::move(*next);
 }
 

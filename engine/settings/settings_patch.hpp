@@ -18,6 +18,6 @@ namespace corvalith::engine {
 using SettingsPatch = std::map<std::string, json::Value>;
 
 // The new settings, checked, or an invalid error; nothing is saved here.
-EngineResult<EngineSettings> patch_engine_settings(const EngineSettings& current, const SettingsPatch& patch);
+[[nodiscard]] EngineResult<EngineSettings> patch_engine_settings(const EngineSettings& current, const SettingsPatch& patch);
 
 }  // namespace corvalith::engine

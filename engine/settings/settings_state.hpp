@@ -2,16 +2,8 @@
 // chat filter, the text-to-speech policy, the chat bot's commands and timers,
 // the ban list, the panic, loyalty and welcome settings, the goals, each
 // platform's account status and the viewer tracking's per-platform live flags
-// and counts. load_engine_settings reads it, with the saved alert queue, from
-// the store once at start, before the engine exists.
-//
-// A document that can't be read as its type (damaged, or written by something
-// else) does not stop the start: that document's defaults are used for the run,
-// the damage is logged and listed for the page, and the stored row is left as it
-// is until the user saves that setting again; a damaged saved alert queue starts
-// empty the same way. A database failure still fails, and so does a damaged
-// row of the alert rules, commands, timers or goals, which the store reports as
-// one.
+// and counts. load_engine_settings ("engine/settings/settings_load.hpp") reads
+// it at start; the engine keeps it in its SettingsService.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +13,6 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
-#include "core/alerts/alert_queue.hpp"
 #include "core/alerts/alert_rule.hpp"
 #include "core/bot/chat_bot_records.hpp"
 #include "core/chat/chat_filter.hpp"
@@ -32,8 +23,7 @@
 #include "core/speech/tts_settings.hpp"
 #include "core/bot/welcome.hpp"
 #include "engine/settings/engine_settings.hpp"
-#include "store/db/database.hpp"
-#include "store/tables/ban_list.hpp"
+#include "store/tables/chat/ban_list.hpp"
 
 namespace corvalith::engine {
 
@@ -48,7 +38,7 @@ struct AccountStatus {
 };
 CORVALITH_JSON_RECORD(AccountStatus);
 
-AccountStatus platform_state_default();
+[[nodiscard]] AccountStatus platform_state_default();
 
 // The six entries every loaded state has, in this order.
 inline constexpr std::string_view kAccountStatusNames[] = {"twitch", "youtube", "kick", "facebook", "obs", "relay"};
@@ -70,22 +60,6 @@ struct SettingsState {
   std::map<core::Platform, std::uint64_t> viewers;    // viewer tracking: current count
 };
 
-SettingsState settings_state_default();
-
-// A settings document in use with its defaults because its row couldn't be read.
-struct DamagedSetting {
-  std::string key;
-  std::string error;
-  bool operator==(const DamagedSetting&) const = default;
-};
-
-struct LoadedSettings {
-  SettingsState state;
-  core::AlertQueue alert_queue;  // the saved one, or an empty queue
-  std::vector<DamagedSetting> damaged;
-};
-
-// Blocking: run it on the blocking pool.
-store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db);
+[[nodiscard]] SettingsState settings_state_default();
 
 }  // namespace corvalith::engine

@@ -17,7 +17,7 @@
 #include "core/moments/moments_config.hpp"
 #include "core/moments/scenes_config.hpp"
 #include "core/show/show_config.hpp"
-#include "engine/studio/studio_bench.hpp"
+#include "studio/studio_bench.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::engine {
@@ -28,14 +28,20 @@ struct LoadedStudioSettings {
   store::StoreResult<core::ScenesConfig> scenes;
   store::StoreResult<core::MomentsConfig> moments;
   store::StoreResult<core::ShowConfig> show;
-  store::StoreResult<std::optional<PersistedStudioBench>> bench;
+  store::StoreResult<std::optional<studio::PersistedStudioBench>> bench;
   store::StoreResult<std::vector<std::pair<std::string, std::int64_t>>> counter_values;
 };
 
 // Blocking; never fails as a whole.
-LoadedStudioSettings load_studio_settings(store::Database& db);
+[[nodiscard]] LoadedStudioSettings load_studio_settings(store::Database& db);
 
 // error "a Studio setting couldn't be read" with what= and error=.
 void log_studio_setting_error(std::string_view what, const store::StoreError& error);
+
+class StudioTools;
+
+// Puts each loaded document in place, each under its own lock; a document that
+// failed keeps its value and is logged with its name.
+void apply_studio_tool_settings(StudioTools& tools, LoadedStudioSettings loaded);
 
 }  // namespace corvalith::engine

@@ -11,6 +11,8 @@
 
 #include "base/async/runtime.hpp"
 #include "engine/engine.hpp"
+#include "engine/engine_parts.hpp"
+#include "store/db/database.hpp"
 #include "store/db/migrate.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "store/testing/temp_folder.hpp"
@@ -22,9 +24,10 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     auto db = store::migrate_database(dir_.path());
     ASSERT_TRUE(db) << store::to_text(db.error());
-    engine_ = std::make_shared<Engine>(runtime_.executor(), std::make_shared<store::Database>(std::move(*db)),
-                                       dir_.path(), EnvConfig{}, std::make_shared<store::MemorySecrets>(),
-                                       SettingsState{});
+    engine_ = std::make_shared<Engine>(EngineParts{runtime_.executor(),
+                                                   std::make_shared<store::Database>(std::move(*db)), dir_.path(),
+                                                   EnvConfig{}, std::make_shared<store::MemorySecrets>(),
+                                                   SettingsState{}});
   }
 
   template <class T>
@@ -38,7 +41,7 @@ class EngineTest : public ::testing::Test {
   }
 
   void sql(std::string_view statements) {
-    auto r = engine_->store->with_write_transaction([&](store::Connection& c) { return c.execute_batch(statements); });
+    auto r = engine_->store().with_write_transaction([&](store::Connection& c) { return c.execute_batch(statements); });
     ASSERT_TRUE(r) << store::to_text(r.error());
   }
 

@@ -79,12 +79,14 @@ std::uint64_t ZipReader::entry_count() const {
   return n < 0 ? 0 : static_cast<std::uint64_t>(n);
 }
 
-std::expected<ZipEntryInfo, std::string> ZipReader::entry(std::uint64_t index) const {
+std::expected<ZipEntryInfo, ZipReadError> ZipReader::entry(std::uint64_t index) const {
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &st) != 0) return std::unexpected(std::string(zip_strerror(archive_)));
+  if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &st) != 0) {
+    return std::unexpected(ZipReadError{ZipReadError::Kind::Header, zip_strerror(archive_), {}});
+  }
   if ((st.valid & ZIP_STAT_NAME) == 0 || (st.valid & ZIP_STAT_SIZE) == 0) {
-    return std::unexpected(std::string("the entry's header is incomplete"));
+    return std::unexpected(ZipReadError{ZipReadError::Kind::Header, "the entry's header is incomplete", {}});
   }
   return ZipEntryInfo{index, zip_name_text(st.name), st.size};
 }
@@ -102,7 +104,7 @@ template <class Sink>
 std::expected<std::uint64_t, ZipReadError> ZipReader::stream(std::uint64_t index, std::uint64_t cap,
                                                              Sink&& sink) const {
   auto info = entry(index);
-  if (!info) return std::unexpected(ZipReadError{ZipReadError::Kind::Header, info.error(), {}});
+  if (!info) return std::unexpected(std::move(info.error()));
   EntryFile file{zip_fopen_index(archive_, index, 0)};
   if (file.f == nullptr) return std::unexpected(ZipReadError{ZipReadError::Kind::Header, zip_strerror(archive_), {}});
   std::array<char, kChunk> buf;

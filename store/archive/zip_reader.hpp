@@ -41,7 +41,7 @@ class ZipReader {
     bool not_a_zip = false;  // the file opened but is not a readable archive
     std::error_code io;      // the file itself could not be opened
   };
-  static std::expected<ZipReader, OpenError> open(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<ZipReader, OpenError> open(const std::filesystem::path& path);
 
   ZipReader(ZipReader&& o) noexcept;
   ZipReader& operator=(ZipReader&&) = delete;
@@ -49,23 +49,24 @@ class ZipReader {
   ~ZipReader();
 
   std::uint64_t entry_count() const;
-  // The entry's header as the central directory gives it; the error is the reader's text.
-  std::expected<ZipEntryInfo, std::string> entry(std::uint64_t index) const;
+  // The entry's header as the central directory gives it; a failure is a
+  // header error with the reader's text.
+  [[nodiscard]] std::expected<ZipEntryInfo, ZipReadError> entry(std::uint64_t index) const;
   // The first entry whose name is exactly `name`.
   std::optional<std::uint64_t> find(std::string_view name) const;
 
   // The entry's data, at most `cap` + 1 bytes: more than `cap` tells the
   // caller the entry is over its limit.
-  std::expected<std::string, ZipReadError> read(std::uint64_t index, std::uint64_t cap) const;
+  [[nodiscard]] std::expected<std::string, ZipReadError> read(std::uint64_t index, std::uint64_t cap) const;
   // Copies the data into `target` (created or truncated), at most `cap` + 1
   // bytes; the number of bytes copied.
-  std::expected<std::uint64_t, ZipReadError> copy_to_file(std::uint64_t index, const std::filesystem::path& target,
+  [[nodiscard]] std::expected<std::uint64_t, ZipReadError> copy_to_file(std::uint64_t index, const std::filesystem::path& target,
                                                           std::uint64_t cap) const;
 
  private:
   explicit ZipReader(::zip* archive) : archive_(archive) {}
   template <class Sink>
-  std::expected<std::uint64_t, ZipReadError> stream(std::uint64_t index, std::uint64_t cap, Sink&& sink) const;
+  [[nodiscard]] std::expected<std::uint64_t, ZipReadError> stream(std::uint64_t index, std::uint64_t cap, Sink&& sink) const;
 
   ::zip* archive_ = nullptr;
 };

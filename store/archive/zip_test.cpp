@@ -6,20 +6,14 @@
 
 #include "store/archive/zip_reader.hpp"
 #include "store/archive/zip_writer.hpp"
+#include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
 namespace {
 
-std::string read_all(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void write_plain(const std::filesystem::path& p, std::string_view s) {
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
+using testing::read_all;
+using testing::write_plain;
 
 void put_u32(std::string& bytes, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);

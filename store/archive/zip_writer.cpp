@@ -82,20 +82,16 @@ std::expected<void, ZipWriteError> ZipWriter::place(std::int64_t index, ZipCompr
 std::expected<void, ZipWriteError> ZipWriter::add_bytes(std::string_view name, std::string bytes,
                                                       ZipCompression compression) {
   const std::string& kept = buffers_.emplace_back(std::move(bytes));
-  zip_source_t* source = zip_source_buffer(archive_, kept.data(), kept.size(), 0);
-  if (source == nullptr) return std::unexpected(error_of(archive_));
-  const std::string entry(name);
-  const zip_int64_t index = zip_file_add(archive_, entry.c_str(), source, ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    zip_source_free(source);
-    return std::unexpected(error_of(archive_));
-  }
-  return place(index, compression);
+  return add_source(name, zip_source_buffer(archive_, kept.data(), kept.size(), 0), compression);
 }
 
 std::expected<void, ZipWriteError> ZipWriter::add_file(std::string_view name, const std::filesystem::path& file,
                                                      ZipCompression compression) {
-  zip_source_t* source = zip_source_file(archive_, file.c_str(), 0, -1);
+  return add_source(name, zip_source_file(archive_, file.c_str(), 0, -1), compression);
+}
+
+std::expected<void, ZipWriteError> ZipWriter::add_source(std::string_view name, zip_source_t* source,
+                                                       ZipCompression compression) {
   if (source == nullptr) return std::unexpected(error_of(archive_));
   const std::string entry(name);
   const zip_int64_t index = zip_file_add(archive_, entry.c_str(), source, ZIP_FL_ENC_UTF_8);

@@ -13,6 +13,7 @@
 #include <system_error>
 
 struct zip;
+struct zip_source;
 
 namespace corvalith::store {
 
@@ -34,25 +35,28 @@ std::error_code zip_write_error_code(ZipArchiveKind kind, const ZipWriteError& e
 class ZipWriter {
  public:
   // Starts an archive at `path`, created or truncated.
-  static std::expected<ZipWriter, ZipWriteError> create(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<ZipWriter, ZipWriteError> create(const std::filesystem::path& path);
 
   ZipWriter(ZipWriter&& o) noexcept;
   ZipWriter& operator=(ZipWriter&&) = delete;
   ZipWriter(const ZipWriter&) = delete;
   ~ZipWriter();  // an archive never finished is dropped unwritten
 
-  std::expected<void, ZipWriteError> add_bytes(std::string_view name, std::string bytes, ZipCompression compression);
+  [[nodiscard]] std::expected<void, ZipWriteError> add_bytes(std::string_view name, std::string bytes, ZipCompression compression);
   // The file is read when the archive is finished.
-  std::expected<void, ZipWriteError> add_file(std::string_view name, const std::filesystem::path& file,
+  [[nodiscard]] std::expected<void, ZipWriteError> add_file(std::string_view name, const std::filesystem::path& file,
                                             ZipCompression compression);
 
   // Writes the archive (entries and central directory) and closes it. The
   // archive's file is then complete but not yet flushed to the disk.
-  std::expected<void, ZipWriteError> finish();
+  [[nodiscard]] std::expected<void, ZipWriteError> finish();
 
  private:
   explicit ZipWriter(::zip* archive) : archive_(archive) {}
-  std::expected<void, ZipWriteError> place(std::int64_t index, ZipCompression compression);
+  // Adds the source under `name`; a source the archive did not take is freed.
+  [[nodiscard]] std::expected<void, ZipWriteError> add_source(std::string_view name, ::zip_source* source,
+                                                              ZipCompression compression);
+  [[nodiscard]] std::expected<void, ZipWriteError> place(std::int64_t index, ZipCompression compression);
 
   ::zip* archive_ = nullptr;
   std::deque<std::string> buffers_;  // entry bytes, alive until finish()

@@ -29,12 +29,12 @@ struct BackupInfo {
 std::string_view backup_reason(std::string_view label);
 
 // Newest first. No backups folder is an empty list.
-StoreResult<std::vector<BackupInfo>> list_backups(const std::filesystem::path& data_folder);
+[[nodiscard]] StoreResult<std::vector<BackupInfo>> list_backups(const std::filesystem::path& data_folder);
 
 // The newest backup's created_at, of any reason.
-StoreResult<std::optional<std::int64_t>> newest_backup_time(const std::filesystem::path& data_folder);
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> newest_backup_time(const std::filesystem::path& data_folder);
 
 // Chooses the backup restored at the next start; the database is not touched.
-StoreStatus stage_restore(const std::filesystem::path& data_folder, std::string_view id);
+[[nodiscard]] StoreStatus stage_restore(const std::filesystem::path& data_folder, std::string_view id);
 
 }  // namespace corvalith::store

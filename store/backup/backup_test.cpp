@@ -6,16 +6,13 @@
 #include "store/backup/restore.hpp"
 #include "store/db/backup.hpp"
 #include "store/db/database.hpp"
+#include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
 namespace {
 
-void write_plain(const std::filesystem::path& p, std::string_view s) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
+using testing::write_plain;
 
 std::int64_t value_in(const std::filesystem::path& db) {
   auto c = Connection::open(db);

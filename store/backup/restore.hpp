@@ -16,7 +16,7 @@ inline constexpr std::string_view kRestoringFile = "corvalith.db.restoring";
 
 // The id of the backup restored; none when nothing was staged or the staged
 // backup is gone (the stale choice is then dropped).
-StoreResult<std::optional<std::string>> restore_on_start(const std::filesystem::path& data_folder,
+[[nodiscard]] StoreResult<std::optional<std::string>> restore_on_start(const std::filesystem::path& data_folder,
                                                         FileOps& ops = system_file_ops());
 
 }  // namespace corvalith::store

@@ -1,12 +1,12 @@
 #include "store/db/backup.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/time.hpp"
 #include "base/version.hpp"
 #include "store/db/database.hpp"
 #include "store/durable/durable.hpp"
@@ -16,12 +16,6 @@ namespace corvalith::store {
 namespace {
 
 StoreError backup_error(std::string message) { return {StoreError::Backup{std::move(message)}}; }
-
-std::int64_t wall_clock_ms() {
-  const auto d = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-  return ms < 0 ? 0 : ms;
-}
 
 std::string sidecar_json(std::string_view version) {
   std::string out = "{\"version\":\"";
@@ -56,7 +50,7 @@ StoreResult<std::filesystem::path> make_backup(Connection& c, const std::filesys
   const std::filesystem::path folder = data_folder / kBackupsFolder;
   if (auto ec = ops.create_folders(folder)) return std::unexpected(backup_error(io_error_text(ec)));
 
-  const std::string name = fmt::format("{}-{}.db", wall_clock_ms(), backup_label_text(label));
+  const std::string name = fmt::format("{}-{}.db", base::now_unix_ms(), backup_label_text(label));
   const std::filesystem::path final_path = folder / name;
   std::filesystem::path partial = final_path;
   partial += ".partial";

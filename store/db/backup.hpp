@@ -22,11 +22,11 @@ std::string backup_label_text(std::string_view label);
 
 // Copies the database of `c`, which the caller holds alone, into a new
 // backup; the path of the new file.
-StoreResult<std::filesystem::path> make_backup(Connection& c, const std::filesystem::path& data_folder,
+[[nodiscard]] StoreResult<std::filesystem::path> make_backup(Connection& c, const std::filesystem::path& data_folder,
                                                std::string_view label, FileOps& ops = system_file_ops());
 
 // Keeps the newest 7 daily and 10 other backups; removes the rest with
 // their sidecars.
-StoreStatus prune_backups(const std::filesystem::path& backups_folder);
+[[nodiscard]] StoreStatus prune_backups(const std::filesystem::path& backups_folder);
 
 }  // namespace corvalith::store

@@ -1,8 +1,11 @@
 #include "store/db/database.hpp"
 
+#include "base/try.hpp"
 #include "store/db/backup.hpp"
 
 namespace corvalith::store {
+
+StoreResult<std::string> quick_check(Connection& c) { return query_one(c, "PRAGMA quick_check", {}, col0_text); }
 
 StoreResult<Connection> open_database(const std::filesystem::path& path, bool quick_check) {
   auto opened = Connection::open(path);
@@ -14,9 +17,8 @@ StoreResult<Connection> open_database(const std::filesystem::path& path, bool qu
     if (auto s = c.execute_batch(pragma); !s) return std::unexpected(std::move(s.error()));
   }
   if (quick_check) {
-    auto answer = query_one(c, "PRAGMA quick_check", {}, col0_text);
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    if (*answer != "ok") return std::unexpected(StoreError::damaged("database file", std::move(*answer)));
+    TRY(auto answer, store::quick_check(c));
+    if (answer != "ok") return std::unexpected(StoreError::damaged("database file", std::move(answer)));
   }
   return c;
 }

@@ -24,10 +24,13 @@ inline constexpr std::size_t kReaderCount = 3;
 
 // Opens one connection with the store's settings (busy timeout, WAL,
 // synchronous NORMAL, foreign keys); `quick_check` also verifies the file.
-StoreResult<Connection> open_database(const std::filesystem::path& path, bool quick_check);
+[[nodiscard]] StoreResult<Connection> open_database(const std::filesystem::path& path, bool quick_check);
+
+// The first answer of "PRAGMA quick_check" ("ok" when the file is sound).
+[[nodiscard]] StoreResult<std::string> quick_check(Connection& c);
 
 // `count` connections without the check; on a failure the opened ones close.
-StoreResult<std::vector<Connection>> open_reader_connections(const std::filesystem::path& path, std::size_t count);
+[[nodiscard]] StoreResult<std::vector<Connection>> open_reader_connections(const std::filesystem::path& path, std::size_t count);
 
 class Database {
  public:
@@ -72,7 +75,7 @@ class Database {
   }
 
   // A labelled copy of the database, made under the writer lock.
-  StoreStatus backup_database(std::string_view label);
+  [[nodiscard]] StoreStatus backup_database(std::string_view label);
 
  private:
   struct Slot {

@@ -8,6 +8,7 @@
 
 #include "store/db/row_json.hpp"
 #include "store/testing/temp_folder.hpp"
+#include "store/testing/test_db.hpp"
 
 namespace corvalith::store {
 namespace {
@@ -100,6 +101,12 @@ TEST(RowToJson, ColumnsBecomeMembersByPosition) {
   const std::string_view too_many[] = {"a", "b"};
   auto bad = query_one(*c, "SELECT 1", {}, [&](const Row& r) { return row_to_json(r, too_many); });
   EXPECT_EQ(to_text(bad.error()), "database error: Invalid column index: 1");
+}
+
+using DatabaseQuickCheck = testing::StoreTest;
+
+TEST_F(DatabaseQuickCheck, ASoundFileAnswersOk) {
+  EXPECT_EQ(db().with_connection([](Connection& c) { return quick_check(c); }).value(), "ok");
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 
 namespace corvalith::store {
 
-StoreResult<Database> migrate_database(const std::filesystem::path& data_folder);
+[[nodiscard]] StoreResult<Database> migrate_database(const std::filesystem::path& data_folder);
 
 // Copies the log into the database file and truncates it.
-StoreStatus checkpoint_wal(Database& db);
+[[nodiscard]] StoreStatus checkpoint_wal(Database& db);
 
 // Reads "PRAGMA user_version".
-StoreResult<std::int64_t> schema_version(Connection& c);
+[[nodiscard]] StoreResult<std::int64_t> schema_version(Connection& c);
 
 }  // namespace corvalith::store

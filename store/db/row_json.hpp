@@ -13,6 +13,6 @@ namespace corvalith::store {
 
 // INTEGER as an integer, REAL as a number (null when not finite), TEXT as a
 // string, BLOB and NULL as null. More names than columns is an error.
-StoreResult<nlohmann::json> row_to_json(const Row& row, std::span<const std::string_view> names);
+[[nodiscard]] StoreResult<nlohmann::json> row_to_json(const Row& row, std::span<const std::string_view> names);
 
 }  // namespace corvalith::store

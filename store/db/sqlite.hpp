@@ -40,14 +40,14 @@ class Connection {
 
   // Opens read-write, creating the file, URI names allowed, no SQLite mutex.
   // The error is SQLite's text of the failure.
-  static std::expected<Connection, SqliteError> open(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<Connection, SqliteError> open(const std::filesystem::path& path);
 
   sqlite3* raw() const { return db_; }
   explicit operator bool() const { return db_ != nullptr; }
 
   // Runs every statement of `sql`, ignoring rows (scripts, PRAGMA assignments).
-  StoreStatus execute_batch(std::string_view sql);
-  StoreStatus set_busy_timeout(int ms);
+  [[nodiscard]] StoreStatus execute_batch(std::string_view sql);
+  [[nodiscard]] StoreStatus set_busy_timeout(int ms);
   std::int64_t last_insert_rowid() const;
   bool in_transaction() const;
 
@@ -101,15 +101,15 @@ class Row {
   explicit Row(sqlite3_stmt* s) : s_(s) {}
 
   int column_count() const;
-  StoreResult<ColumnType> type(int idx) const;
+  [[nodiscard]] StoreResult<ColumnType> type(int idx) const;
   std::string_view name(int idx) const;
 
-  StoreResult<std::int64_t> i64(int idx) const;
-  StoreResult<std::optional<std::int64_t>> opt_i64(int idx) const;
-  StoreResult<bool> boolean(int idx) const;
-  StoreResult<double> real(int idx) const;
-  StoreResult<std::string> text(int idx) const;
-  StoreResult<std::optional<std::string>> opt_text(int idx) const;
+  [[nodiscard]] StoreResult<std::int64_t> i64(int idx) const;
+  [[nodiscard]] StoreResult<std::optional<std::int64_t>> opt_i64(int idx) const;
+  [[nodiscard]] StoreResult<bool> boolean(int idx) const;
+  [[nodiscard]] StoreResult<double> real(int idx) const;
+  [[nodiscard]] StoreResult<std::string> text(int idx) const;
+  [[nodiscard]] StoreResult<std::optional<std::string>> opt_text(int idx) const;
 
   // "Invalid column type T at index: i, name: n"
   StoreError invalid_type(int idx) const;
@@ -117,7 +117,7 @@ class Row {
   StoreError conversion_error(int idx, std::string_view detail) const;
 
  private:
-  StoreStatus check_index(int idx) const;
+  [[nodiscard]] StoreStatus check_index(int idx) const;
   sqlite3_stmt* s_;
 };
 
@@ -130,17 +130,17 @@ class Statement {
   ~Statement();
 
   // Exactly one statement; a second one after it fails.
-  static StoreResult<Statement> prepare(Connection& c, std::string_view sql);
+  [[nodiscard]] static StoreResult<Statement> prepare(Connection& c, std::string_view sql);
 
   int parameter_count() const;
   // Resets and binds every parameter; the count must match.
-  StoreStatus bind(std::span<const Param> params);
-  StoreStatus bind(Params params) { return bind(std::span<const Param>(params.begin(), params.size())); }
+  [[nodiscard]] StoreStatus bind(std::span<const Param> params);
+  [[nodiscard]] StoreStatus bind(Params params) { return bind(std::span<const Param>(params.begin(), params.size())); }
 
   // One step: a row, or none at the end.
-  StoreResult<std::optional<Row>> step();
+  [[nodiscard]] StoreResult<std::optional<Row>> step();
   // Steps once for the effect; a row is an error. The rows changed.
-  StoreResult<std::uint64_t> execute();
+  [[nodiscard]] StoreResult<std::uint64_t> execute();
 
  private:
   Statement(sqlite3_stmt* s, sqlite3* db) : s_(s), db_(db) {}
@@ -149,7 +149,7 @@ class Statement {
 };
 
 // Prepares, binds and runs `sql` for its effect; the number of rows changed.
-StoreResult<std::uint64_t> execute(Connection& c, std::string_view sql, Params params = {});
+[[nodiscard]] StoreResult<std::uint64_t> execute(Connection& c, std::string_view sql, Params params = {});
 
 // Maps every row; the first failure ends the query and is its result.
 template <class F>
@@ -197,11 +197,11 @@ auto query_one(Connection& c, std::string_view sql, Params params, F&& map)
 }
 
 // The text column `idx` of every row; no partial list on a failure.
-StoreResult<std::vector<std::string>> collect_rows(Statement& running, int idx);
+[[nodiscard]] StoreResult<std::vector<std::string>> collect_rows(Statement& running, int idx);
 
 // Common row mappers.
-inline StoreResult<std::int64_t> col0_i64(const Row& r) { return r.i64(0); }
-inline StoreResult<std::string> col0_text(const Row& r) { return r.text(0); }
-inline StoreResult<std::optional<std::int64_t>> col0_opt_i64(const Row& r) { return r.opt_i64(0); }
+[[nodiscard]] inline StoreResult<std::int64_t> col0_i64(const Row& r) { return r.i64(0); }
+[[nodiscard]] inline StoreResult<std::string> col0_text(const Row& r) { return r.text(0); }
+[[nodiscard]] inline StoreResult<std::optional<std::int64_t>> col0_opt_i64(const Row& r) { return r.opt_i64(0); }
 
 }  // namespace corvalith::store

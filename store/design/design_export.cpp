@@ -9,13 +9,13 @@
 
 #include "base/json/json.hpp"
 #include "base/time.hpp"
+#include "base/try.hpp"
 #include "core/design/design_format.hpp"
 #include "core/design/design_media.hpp"
 #include "store/archive/zip_writer.hpp"
-#include "store/db/try.hpp"
 #include "store/design/design_file_error.hpp"
 #include "store/durable/durable.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 
@@ -49,9 +49,9 @@ StoreResult<DesignManifest> export_design(Database& db, const core::Design& desi
   for (const auto& d : designs) {
     for (const auto& ref : core::collect_design_files(d)) {
       if (digests.contains(ref)) continue;
-      STORE_TRY(const auto row, get_media(db, ref));
+      TRY(const auto row, get_media(db, ref));
       if (!row) continue;  // no such media: the reference stays as it is
-      STORE_TRY(const auto file, read_media_file(row->second));
+      TRY(const auto file, read_media_file(row->second));
       if (!file) continue;  // not a usable picture, sound or video
       const auto sniffed = sniff_media_type(file->content);
       const std::string mime(sniffed->second);

@@ -15,7 +15,7 @@
 namespace corvalith::store {
 
 // The designs are not changed; the file holds rewritten copies.
-StoreResult<DesignManifest> export_design(Database& db, const core::Design& design,
+[[nodiscard]] StoreResult<DesignManifest> export_design(Database& db, const core::Design& design,
                                           const std::optional<core::Design>& alert_design,
                                           const std::filesystem::path& target, std::string_view app_version);
 

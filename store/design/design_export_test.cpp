@@ -7,7 +7,7 @@
 
 #include "base/json/json.hpp"
 #include "store/design/design_reader.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 #include "store/testing/test_db.hpp"
 #include "store/testing/zip_builder.hpp"
 

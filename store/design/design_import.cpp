@@ -14,8 +14,8 @@
 #include "store/design/design_file_error.hpp"
 #include "store/durable/file_ops.hpp"
 #include "store/ids.hpp"
-#include "store/tables/designs.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/designs.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 

@@ -25,7 +25,7 @@ struct DesignImport {
 };
 
 // `existing`: the user's designs an imported design may write over.
-DesignResult<DesignImport> import_design_file(Database& db, const std::filesystem::path& path,
+[[nodiscard]] DesignResult<DesignImport> import_design_file(Database& db, const std::filesystem::path& path,
                                               std::span<const core::Design> existing);
 
 struct DesignEntryDesign {
@@ -33,7 +33,7 @@ struct DesignEntryDesign {
   core::Design design;
 };
 
-DesignResult<DesignImport> import_design_contents(Database& db, const OpenedDesignFile& file,
+[[nodiscard]] DesignResult<DesignImport> import_design_contents(Database& db, const OpenedDesignFile& file,
                                                   const std::filesystem::path& temp_folder,
                                                   const std::vector<DesignEntryDesign>& designs,
                                                   std::span<const core::Design> existing);

@@ -6,8 +6,8 @@
 
 #include "base/json/json.hpp"
 #include "store/design/design_export.hpp"
-#include "store/tables/designs.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/designs.hpp"
+#include "store/tables/design/media.hpp"
 #include "store/testing/test_db.hpp"
 #include "store/testing/zip_builder.hpp"
 

@@ -9,7 +9,7 @@
 #include "base/json/json.hpp"
 #include "base/text/utf8.hpp"
 #include "store/durable/file_ops.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 
@@ -80,7 +80,7 @@ DesignResult<std::string> read_design_entry(const ZipReader& archive, std::strin
   const auto index = archive.find(name);
   if (!index) return std::unexpected(refusal(E::Damaged{"No such file"}));
   auto info = archive.entry(*index);
-  if (!info) return std::unexpected(refusal(E::Damaged{info.error()}));
+  if (!info) return std::unexpected(refusal(E::Damaged{std::move(info.error().text)}));
   if (info->size > kDesignEntryMaxBytes) return std::unexpected(too_large());
   auto bytes = archive.read(*index, kDesignEntryMaxBytes);
   if (!bytes) return std::unexpected(refusal(E::Damaged{bytes.error().text}));
@@ -110,7 +110,7 @@ DesignResult<OpenedDesignFile> open_design_file(const std::filesystem::path& pat
   std::vector<DesignMediaEntry> media;
   for (std::uint64_t i = 0; i < archive->entry_count(); ++i) {
     auto info = archive->entry(i);
-    if (!info) return std::unexpected(refusal(E::Damaged{info.error()}));
+    if (!info) return std::unexpected(refusal(E::Damaged{std::move(info.error().text)}));
     total = info->size > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
                                                                            : total + info->size;
     switch (classify_design_entry(info->name)) {
@@ -148,7 +148,7 @@ DesignResult<std::vector<ExtractedMedia>> extract_design_media(const OpenedDesig
     const auto index = file.archive.find(entry.name);
     if (!index) return std::unexpected(refusal(E::Damaged{"No such file"}));
     auto info = file.archive.entry(*index);
-    if (!info) return std::unexpected(refusal(E::Damaged{info.error()}));
+    if (!info) return std::unexpected(refusal(E::Damaged{std::move(info.error().text)}));
     if (info->size > kDesignMediaMaxBytes) return std::unexpected(media_too_large(entry.name));
 
     // The only name written is the digest from a name that passed the rules.

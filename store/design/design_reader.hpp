@@ -51,10 +51,10 @@ struct OpenedDesignFile {
 };
 
 // Steps up to the manifest and the count of designs.
-DesignResult<OpenedDesignFile> open_design_file(const std::filesystem::path& path);
+[[nodiscard]] DesignResult<OpenedDesignFile> open_design_file(const std::filesystem::path& path);
 
 // The entry's bytes, at most 2 MiB.
-DesignResult<std::string> read_design_entry(const ZipReader& archive, std::string_view name);
+[[nodiscard]] DesignResult<std::string> read_design_entry(const ZipReader& archive, std::string_view name);
 
 struct ExtractedMedia {
   std::string digest;
@@ -62,7 +62,7 @@ struct ExtractedMedia {
 };
 
 // Copies and checks every media entry, used or not; the first bad one refuses the file.
-DesignResult<std::vector<ExtractedMedia>> extract_design_media(const OpenedDesignFile& file,
+[[nodiscard]] DesignResult<std::vector<ExtractedMedia>> extract_design_media(const OpenedDesignFile& file,
                                                                const std::filesystem::path& folder);
 
 }  // namespace corvalith::store

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 #include "store/testing/temp_folder.hpp"
 #include "store/testing/zip_builder.hpp"
 

@@ -5,20 +5,14 @@
 #include <fstream>
 
 #include "store/durable/save_queue.hpp"
+#include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
 namespace {
 
-std::string read_all(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void write_plain(const std::filesystem::path& p, std::string_view s) {
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
+using testing::read_all;
+using testing::write_plain;
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {
   std::vector<std::string> out;

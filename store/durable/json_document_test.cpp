@@ -7,17 +7,15 @@
 
 #include "base/json/form.hpp"
 #include "base/testing/log_capture.hpp"
+#include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::write_plain;
 
-void write_plain(const std::filesystem::path& p, std::string_view s) {
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
+using namespace std::chrono_literals;
 
 struct Doc {
   int v = 0;

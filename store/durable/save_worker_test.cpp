@@ -9,22 +9,16 @@
 
 #include "base/testing/log_capture.hpp"
 #include "store/durable/durable.hpp"
+#include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
 namespace {
 
+using testing::read_all;
+using testing::write_plain;
+
 using namespace std::chrono_literals;
-
-std::string read_all(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void write_plain(const std::filesystem::path& p, std::string_view s) {
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
 
 SaveJob save_of(std::string bytes, SaveWriter writer = default_save_writer()) {
   return SaveJob{SaveJob::Save{std::move(bytes), std::move(writer)}};

@@ -10,10 +10,10 @@
 #include "base/text/unicode.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
+#include "base/try.hpp"
 #include "core/bot/chatbot.hpp"
 #include "core/bot/duels.hpp"
 #include "core/model/money.hpp"
-#include "store/db/try.hpp"
 #include "store/ids.hpp"
 
 namespace corvalith::store {
@@ -30,7 +30,7 @@ StoreResult<T> parse_saved(std::string_view text, std::string_view what) {
 template <class T>
 StoreResult<std::vector<T>> stored_records(Connection& c, std::string_view sql, std::string_view what) {
   return query_rows(c, sql, {}, [&](const Row& r) -> StoreResult<T> {
-    STORE_TRY(const std::string text, r.text(0));
+    TRY(const std::string text, r.text(0));
     return parse_saved<T>(text, what);
   });
 }
@@ -71,9 +71,9 @@ StoreStatus import_tips(Connection& c, const ToolExport& tool_export, bool write
       note_skipped_entry(section.report, item, "Listed twice; it was kept once.");
       continue;
     }
-    STORE_TRY(const std::int64_t known,
-              query_one(c, "SELECT EXISTS (SELECT 1 FROM imported_tips WHERE source = ?1 AND source_id = ?2)",
-                        {source, tip.source_id}, col0_i64));
+    TRY(const std::int64_t known,
+        query_one(c, "SELECT EXISTS (SELECT 1 FROM imported_tips WHERE source = ?1 AND source_id = ?2)",
+                  {source, tip.source_id}, col0_i64));
     if (known != 0) {
       note_skipped_entry(section.report, item, "Already imported.");
       continue;
@@ -98,7 +98,7 @@ StoreStatus import_tips(Connection& c, const ToolExport& tool_export, bool write
 
 StoreStatus import_timers(Connection& c, const ToolExport& tool_export, bool replace, bool write,
                           ImportSection& section) {
-  STORE_TRY(auto list, stored_records<core::Timer>(c, "SELECT timer FROM timers ORDER BY rowid", "a saved timer"));
+  TRY(auto list, stored_records<core::Timer>(c, "SELECT timer FROM timers ORDER BY rowid", "a saved timer"));
   const std::string_view source = import_source_display(tool_export.source);
   std::unordered_set<std::string> seen;
   for (core::Timer timer : tool_export.timers) {
@@ -138,8 +138,7 @@ StoreStatus import_timers(Connection& c, const ToolExport& tool_export, bool rep
 
 StoreStatus import_commands(Connection& c, const ToolExport& tool_export, bool replace, bool write,
                             ImportSection& section) {
-  STORE_TRY(auto list,
-            stored_records<core::Command>(c, "SELECT command FROM commands ORDER BY rowid", "a saved command"));
+  TRY(auto list, stored_records<core::Command>(c, "SELECT command FROM commands ORDER BY rowid", "a saved command"));
   const std::string_view source = import_source_display(tool_export.source);
   std::unordered_set<std::string> seen;
   for (core::Command command : tool_export.commands) {

@@ -13,13 +13,13 @@ namespace corvalith::store {
 
 // A stored `timer` or `command` column; a text that doesn't read is damaged
 // data ("a saved timer", "a saved command").
-StoreResult<core::Timer> parse_saved_timer(std::string_view text);
-StoreResult<core::Command> parse_saved_command(std::string_view text);
+[[nodiscard]] StoreResult<core::Timer> parse_saved_timer(std::string_view text);
+[[nodiscard]] StoreResult<core::Command> parse_saved_command(std::string_view text);
 
-StoreStatus import_tips(Connection& c, const ToolExport& tool_export, bool write, ImportSection& section);
-StoreStatus import_timers(Connection& c, const ToolExport& tool_export, bool replace, bool write,
+[[nodiscard]] StoreStatus import_tips(Connection& c, const ToolExport& tool_export, bool write, ImportSection& section);
+[[nodiscard]] StoreStatus import_timers(Connection& c, const ToolExport& tool_export, bool replace, bool write,
                           ImportSection& section);
-StoreStatus import_commands(Connection& c, const ToolExport& tool_export, bool replace, bool write,
+[[nodiscard]] StoreStatus import_commands(Connection& c, const ToolExport& tool_export, bool replace, bool write,
                             ImportSection& section);
 
 }  // namespace corvalith::store

@@ -4,9 +4,9 @@
 
 #include "base/json/json.hpp"
 #include "base/time.hpp"
+#include "base/try.hpp"
 #include "core/audience/loyalty.hpp"
 #include "core/text/number_words.hpp"
-#include "store/db/try.hpp"
 
 namespace corvalith::store {
 
@@ -23,8 +23,7 @@ StoreStatus import_loyalty_settings(Connection& c, const ToolExport& tool_export
   if (!tool_export.loyalty_settings) return {};
   ++section.found;
 
-  STORE_TRY(const auto stored_text,
-            query_optional(c, "SELECT value FROM settings WHERE key = 'loyalty'", {}, col0_text));
+  TRY(const auto stored_text, query_optional(c, "SELECT value FROM settings WHERE key = 'loyalty'", {}, col0_text));
   core::LoyaltyConfig current;
   if (stored_text) {
     auto parsed = json::from_text<core::LoyaltyConfig>(*stored_text);

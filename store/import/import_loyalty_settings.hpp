@@ -8,7 +8,7 @@
 
 namespace corvalith::store {
 
-StoreStatus import_loyalty_settings(Connection& c, const ToolExport& tool_export, bool replace, bool write,
+[[nodiscard]] StoreStatus import_loyalty_settings(Connection& c, const ToolExport& tool_export, bool replace, bool write,
                                     ImportSection& section);
 
 }  // namespace corvalith::store

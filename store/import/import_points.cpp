@@ -10,10 +10,10 @@
 #include "base/text/unicode.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
-#include "core/model/platform.hpp"
+#include "base/try.hpp"
 #include "core/chat/chat_send.hpp"
+#include "core/model/platform.hpp"
 #include "core/text/number_words.hpp"
-#include "store/db/try.hpp"
 
 namespace corvalith::store {
 
@@ -79,27 +79,26 @@ StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool rep
   const bool youtube = platform_value == core::Platform::Youtube;
 
   // Read in order of last_seen, so the most recently seen viewer wins a shared id or login.
-  STORE_TRY(const auto identities,
-            query_rows(c, "SELECT user_id, login, viewer_id FROM viewer_identities WHERE platform = ?1 ORDER BY last_seen",
-                       {platform}, [](const Row& r) -> StoreResult<Identity> {
-                         STORE_TRY(std::string user_id, r.text(0));
-                         STORE_TRY(std::string login, r.text(1));
-                         STORE_TRY(const std::int64_t viewer, r.i64(2));
-                         return Identity{std::move(user_id), std::move(login), viewer};
-                       }));
+  TRY(const auto identities,
+      query_rows(c, "SELECT user_id, login, viewer_id FROM viewer_identities WHERE platform = ?1 ORDER BY last_seen",
+                 {platform}, [](const Row& r) -> StoreResult<Identity> {
+                   TRY(std::string user_id, r.text(0));
+                   TRY(std::string login, r.text(1));
+                   TRY(const std::int64_t viewer, r.i64(2));
+                   return Identity{std::move(user_id), std::move(login), viewer};
+                 }));
   std::unordered_map<std::string, std::int64_t> by_id;
   std::unordered_map<std::string, std::int64_t> by_login;
   for (const auto& i : identities) {
     by_id[i.user_id] = i.viewer_id;
     if (!youtube) by_login[base::to_lower(base::trim(i.login))] = i.viewer_id;
   }
-  STORE_TRY(const auto waiting_rows,
-            query_rows(c, "SELECT login, points FROM pending_points WHERE platform = ?1", {platform},
-                       [](const Row& r) -> StoreResult<Waiting> {
-                         STORE_TRY(std::string login, r.text(0));
-                         STORE_TRY(const std::int64_t points, r.i64(1));
-                         return Waiting{std::move(login), points};
-                       }));
+  TRY(const auto waiting_rows, query_rows(c, "SELECT login, points FROM pending_points WHERE platform = ?1", {platform},
+                                          [](const Row& r) -> StoreResult<Waiting> {
+                                            TRY(std::string login, r.text(0));
+                                            TRY(const std::int64_t points, r.i64(1));
+                                            return Waiting{std::move(login), points};
+                                          }));
   std::unordered_map<std::string, std::int64_t> waiting;
   for (const auto& w : waiting_rows) waiting[base::to_lower(w.login)] = w.points;
 
@@ -150,8 +149,8 @@ StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool rep
         continue;
       }
       paid.emplace(*viewer, display);
-      STORE_TRY(const auto balance, query_optional(c, "SELECT points FROM loyalty_balances WHERE viewer_id = ?1",
-                                                   {*viewer}, col0_i64));
+      TRY(const auto balance,
+          query_optional(c, "SELECT points FROM loyalty_balances WHERE viewer_id = ?1", {*viewer}, col0_i64));
       bool take = true;
       if (balance && *balance == amount) {
         note_skipped_entry(section.report, display, "Corvalith already has the same balance.");
@@ -166,7 +165,7 @@ StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool rep
                       replace);
         take = replace;
       }
-      if (take && write) STORE_CHECK(set_imported_balance(c, *viewer, amount));
+      if (take && write) CHECK(set_imported_balance(c, *viewer, amount));
       continue;
     }
 
@@ -190,7 +189,7 @@ StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool rep
       ++section.waiting;
     }
     if (take && write) {
-      STORE_CHECK(upsert_pending(c, platform, login, id, needs_match, amount, import_source_text(tool_export.source)));
+      CHECK(upsert_pending(c, platform, login, id, needs_match, amount, import_source_text(tool_export.source)));
     }
   }
   return {};

@@ -13,9 +13,9 @@ namespace corvalith::store {
 inline constexpr std::int64_t kMaxImportedPoints = 1'000'000'000'000;
 
 // Sets (never adds to) the viewer's balance, clamped to 0..10^12.
-StoreStatus set_imported_balance(Connection& c, std::int64_t viewer_id, std::int64_t points);
+[[nodiscard]] StoreStatus set_imported_balance(Connection& c, std::int64_t viewer_id, std::int64_t points);
 
-StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool replace, bool write,
+[[nodiscard]] StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool replace, bool write,
                           ImportSection& section);
 
 }  // namespace corvalith::store

@@ -13,7 +13,7 @@
 #include "base/json/value.hpp"
 #include "core/bot/chat_bot_records.hpp"
 #include "core/model/platform.hpp"
-#include "store/small_statements.hpp"
+#include "store/import/import_report.hpp"
 
 namespace corvalith::store {
 

@@ -1,8 +1,8 @@
 #include "store/import/tool_import.hpp"
 
 #include "base/text/utf8.hpp"
+#include "base/try.hpp"
 #include "store/db/backup.hpp"
-#include "store/db/try.hpp"
 #include "store/import/import_chat_bot.hpp"
 #include "store/import/import_loyalty_settings.hpp"
 #include "store/import/import_points.hpp"
@@ -39,14 +39,14 @@ StoreResult<std::vector<std::pair<ImportKind, ImportSection>>> run_tool_import(C
     for (const auto& note : tool_export.notes) {
       if (note.kind == kind) add_import_note(section, note.text);
     }
-    STORE_CHECK(run_section(c, kind, tool_export, replace, write, section));
+    CHECK(run_section(c, kind, tool_export, replace, write, section));
     out.emplace_back(kind, std::move(section));
   }
   return out;
 }
 
 StoreResult<ImportPreview> import_preview(Database& db, const ToolExport& tool_export) {
-  STORE_TRY(const auto sections, db.with_reader_connection([&](Connection& c) {
+  TRY(const auto sections, db.with_reader_connection([&](Connection& c) {
     return run_tool_import(c, tool_export, /*replace=*/false, /*write=*/false);
   }));
   ImportPreview preview;
@@ -57,9 +57,9 @@ StoreResult<ImportPreview> import_preview(Database& db, const ToolExport& tool_e
 
 StoreResult<ImportResult> import_apply(Database& db, const ToolExport& tool_export, bool replace) {
   const std::string label = "before-" + std::string(import_source_text(tool_export.source)) + "-import";
-  STORE_TRY(const std::filesystem::path backup,
-            db.with_connection([&](Connection& c) { return make_backup(c, db.data_folder(), label); }));
-  STORE_TRY(const auto sections, db.with_write_transaction([&](Connection& c) {
+  TRY(const std::filesystem::path backup,
+      db.with_connection([&](Connection& c) { return make_backup(c, db.data_folder(), label); }));
+  TRY(const auto sections, db.with_write_transaction([&](Connection& c) {
     return run_tool_import(c, tool_export, replace, /*write=*/true);
   }));
   ImportResult result;

@@ -13,13 +13,13 @@ namespace corvalith::store {
 
 // Works every section of `kinds` in order on `c`, which the caller holds
 // alone; with `write` false it changes nothing.
-StoreResult<std::vector<std::pair<ImportKind, ImportSection>>> run_tool_import(Connection& c,
+[[nodiscard]] StoreResult<std::vector<std::pair<ImportKind, ImportSection>>> run_tool_import(Connection& c,
                                                                               const ToolExport& tool_export,
                                                                               bool replace, bool write);
 
-StoreResult<ImportPreview> import_preview(Database& db, const ToolExport& tool_export);
+[[nodiscard]] StoreResult<ImportPreview> import_preview(Database& db, const ToolExport& tool_export);
 
 // The backup is labelled "before-streamelements-import" or "before-streamlabs-import".
-StoreResult<ImportResult> import_apply(Database& db, const ToolExport& tool_export, bool replace);
+[[nodiscard]] StoreResult<ImportResult> import_apply(Database& db, const ToolExport& tool_export, bool replace);
 
 }  // namespace corvalith::store

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/try.hpp"
 #include "store/backup/backup_list.hpp"
-#include "store/db/try.hpp"
 #include "store/import/import_chat_bot.hpp"
 #include "store/testing/test_db.hpp"
 
@@ -19,14 +19,14 @@ class ToolImport : public testing::StoreTest {
   void viewer(std::int64_t id, std::string_view platform, std::string_view user_id, std::string_view login,
               std::optional<std::int64_t> points = std::nullopt, std::int64_t last_seen = 1) {
     auto r = db().with_write_transaction([&](Connection& c) -> StoreStatus {
-      STORE_CHECK(execute(c, "INSERT OR IGNORE INTO viewers(id) VALUES (?1)", {id}));
-      STORE_CHECK(execute(c,
-                          "INSERT INTO viewer_identities(platform, user_id, viewer_id, login, display_name, "
-                          "first_seen, last_seen) VALUES (?1, ?2, ?3, ?4, ?4, 1, ?5)",
-                          {platform, user_id, id, login, last_seen}));
+      CHECK(execute(c, "INSERT OR IGNORE INTO viewers(id) VALUES (?1)", {id}));
+      CHECK(execute(c,
+                    "INSERT INTO viewer_identities(platform, user_id, viewer_id, login, display_name, "
+                    "first_seen, last_seen) VALUES (?1, ?2, ?3, ?4, ?4, 1, ?5)",
+                    {platform, user_id, id, login, last_seen}));
       if (points) {
-        STORE_CHECK(execute(c, "INSERT INTO loyalty_balances(viewer_id, points, updated_at) VALUES (?1, ?2, 1)",
-                            {id, *points}));
+        CHECK(execute(c, "INSERT INTO loyalty_balances(viewer_id, points, updated_at) VALUES (?1, ?2, 1)",
+                      {id, *points}));
       }
       return {};
     });
@@ -341,7 +341,9 @@ TEST_F(ToolImport, PointsSettings) {
     ASSERT_EQ(list.size(), 1u) << c.settings;
     EXPECT_EQ(list[0].label, "Points settings");
     EXPECT_EQ(list[0].detail, c.reason);
-    if (c.conflict) EXPECT_EQ(s[0].report.kept_count, 1u);
+    if (c.conflict) {
+      EXPECT_EQ(s[0].report.kept_count, 1u);
+    }
   }
   apply(loyalty_export(R"({"name":"gems"})"), true);
   EXPECT_NE(rows("SELECT value FROM settings WHERE key = 'loyalty'").find("\"name\":\"gems\""), std::string::npos);

@@ -21,6 +21,6 @@ struct CollectedPack {
   std::string tips_csv;
 };
 
-StoreResult<CollectedPack> collect_pack_data(Database& db, PackMediaOrder order);
+[[nodiscard]] StoreResult<CollectedPack> collect_pack_data(Database& db, PackMediaOrder order);
 
 }  // namespace corvalith::store

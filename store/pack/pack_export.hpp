@@ -14,11 +14,11 @@
 
 namespace corvalith::store {
 
-StoreResult<PackManifest> export_pack(Database& db, const std::filesystem::path& destination,
+[[nodiscard]] StoreResult<PackManifest> export_pack(Database& db, const std::filesystem::path& destination,
                                       std::string_view app_version);
 
 // 64 lowercase hex digits; the program's version and the clock don't change it.
-StoreResult<std::string> pack_content_hash(Database& db);
+[[nodiscard]] StoreResult<std::string> pack_content_hash(Database& db);
 
 // The writer's failure as the store's file error: "file error: the pack
 // couldn't be written: ...".

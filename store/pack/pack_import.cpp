@@ -3,14 +3,14 @@
 #include <set>
 
 #include "base/json/json.hpp"
+#include "base/try.hpp"
 #include "store/db/backup.hpp"
-#include "store/db/try.hpp"
 #include "store/durable/durable.hpp"
 #include "store/ids.hpp"
 #include "store/pack/pack_merge.hpp"
 #include "store/pack/settings_import.hpp"
 #include "store/settings_by_key.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 
@@ -40,7 +40,7 @@ StoreResult<std::map<std::string, PackMediaEntry>> media_map(Database& db, const
       const bool extracted_here = in_pack.contains(id);
       const std::filesystem::path source = extracted_here ? temp_folder / id : local / id;
       if (!is_file(source)) continue;
-      STORE_TRY(const auto file, read_media_file(source));
+      TRY(const auto file, read_media_file(source));
       if (!file) continue;
       const auto sniffed = sniff_media_type(file->content);
       map.emplace(id, PackMediaEntry{file->kind, std::string(sniffed->second), file->content.size(), file->sha256});
@@ -67,14 +67,14 @@ void filter_pack_settings(Database& db, std::vector<PackTableRows>& tables) {
 StoreResult<PackImportSummary> apply_pack_import(Database& db, const ZipReader& archive,
                                                  const std::filesystem::path& temp_folder,
                                                  std::vector<PackTableRows>& tables) {
-  STORE_TRY(const std::vector<std::string> extracted, extract_pack_media(archive, temp_folder));
+  TRY(const std::vector<std::string> extracted, extract_pack_media(archive, temp_folder));
   std::set<std::string> to_place;
-  STORE_TRY(const auto media, media_map(db, tables, extracted, temp_folder, to_place));
+  TRY(const auto media, media_map(db, tables, extracted, temp_folder, to_place));
 
-  STORE_TRY(const std::filesystem::path backup,
-            db.with_connection([&](Connection& c) { return make_backup(c, db.data_folder(), "before-import"); }));
+  TRY(const std::filesystem::path backup,
+      db.with_connection([&](Connection& c) { return make_backup(c, db.data_folder(), "before-import"); }));
 
-  STORE_CHECK(merge_pack_rows(db, tables, media));
+  CHECK(merge_pack_rows(db, tables, media));
   PackImportSummary summary;
   for (const auto& t : tables) summary.imported[t.table] = t.rows.size();
   summary.backup = backup.string();
@@ -95,7 +95,7 @@ StoreResult<PackImportSummary> apply_pack_import(Database& db, const ZipReader& 
 }
 
 StoreResult<PackImportSummary> import_pack(Database& db, const std::filesystem::path& path) {
-  STORE_TRY(OpenedPack pack, open_pack(path));
+  TRY(OpenedPack pack, open_pack(path));
   filter_pack_settings(db, pack.tables);
   const std::filesystem::path temp = db.data_folder() / "tmp" / ("import-" + new_ulid());
   std::error_code ec;

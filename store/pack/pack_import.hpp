@@ -23,14 +23,14 @@ struct PackImportSummary {
   std::string backup;                              // the "before-import" backup's path
 };
 
-StoreResult<PackImportSummary> import_pack(Database& db, const std::filesystem::path& path);
+[[nodiscard]] StoreResult<PackImportSummary> import_pack(Database& db, const std::filesystem::path& path);
 
 // Keeps the pack's settings rows this computer may take, with this
 // computer's own machine-local engine settings in the "engine" row.
 void filter_pack_settings(Database& db, std::vector<PackTableRows>& tables);
 
 // Extracts the media, takes the backup, merges the rows and places the files.
-StoreResult<PackImportSummary> apply_pack_import(Database& db, const ZipReader& archive,
+[[nodiscard]] StoreResult<PackImportSummary> apply_pack_import(Database& db, const ZipReader& archive,
                                                  const std::filesystem::path& temp_folder,
                                                  std::vector<PackTableRows>& tables);
 

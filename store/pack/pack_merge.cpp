@@ -9,9 +9,9 @@
 
 #include "base/json/codec.hpp"
 #include "base/json/json.hpp"
+#include "base/try.hpp"
 #include "core/design/design.hpp"
 #include "core/design/design_check.hpp"
-#include "store/db/try.hpp"
 #include "store/pack/pack_tables.hpp"
 
 namespace corvalith::store {
@@ -26,8 +26,8 @@ struct Column {
 StoreResult<std::vector<Column>> table_columns(Connection& c, std::string_view table) {
   // The name is one of the pack tables, never the pack's own text.
   return query_rows(c, fmt::format("PRAGMA table_info({})", table), {}, [](const Row& r) -> StoreResult<Column> {
-    STORE_TRY(std::string name, r.text(1));
-    STORE_TRY(const std::int64_t pk, r.i64(5));
+    TRY(std::string name, r.text(1));
+    TRY(const std::int64_t pk, r.i64(5));
     return Column{std::move(name), pk != 0};
   });
 }
@@ -76,7 +76,7 @@ StoreResult<bool> row_passes(Connection& c, std::string_view table, json::Value&
     if (!in_range(whole_number(row, "points"), 0, 1'000'000'000'000)) return false;
     const auto viewer = whole_number(row, "viewer_id");
     const std::int64_t id = viewer && *viewer >= 0 ? *viewer : -1;
-    STORE_TRY(const std::int64_t exists, query_one(c, "SELECT EXISTS (SELECT 1 FROM viewers WHERE id = ?1)", {id}, col0_i64));
+    TRY(const std::int64_t exists, query_one(c, "SELECT EXISTS (SELECT 1 FROM viewers WHERE id = ?1)", {id}, col0_i64));
     return exists != 0;
   }
   if (table == "designs") return prepare_design_row(row);
@@ -132,9 +132,9 @@ StoreStatus upsert_row(Connection& c, std::string_view table, const std::vector<
   std::vector<Param> params;
   params.reserve(values.size());
   for (const json::Value* v : values) params.push_back(bind_value(*v, texts));
-  STORE_TRY(auto st, Statement::prepare(c, sql));
-  STORE_CHECK(st.bind(std::span<const Param>(params)));
-  STORE_CHECK(st.execute());
+  TRY(auto st, Statement::prepare(c, sql));
+  CHECK(st.bind(std::span<const Param>(params)));
+  CHECK(st.execute());
   return {};
 }
 
@@ -148,19 +148,19 @@ StoreStatus import_pack_tables(Database& db, std::span<const PackTableRows> tabl
       // tables are ever named there.
       const auto known = std::find(kPackTables.begin(), kPackTables.end(), t.table);
       if (known == kPackTables.end()) continue;
-      STORE_TRY(const std::vector<Column> columns, table_columns(c, *known));
+      TRY(const std::vector<Column> columns, table_columns(c, *known));
       if (columns.empty()) continue;
       for (const json::Value& original : t.rows) {
         if (!original.is_object()) continue;
         json::Value row = original;
-        STORE_TRY(const bool passes, row_passes(c, *known, row, media));
+        TRY(const bool passes, row_passes(c, *known, row, media));
         if (!passes) continue;
-        STORE_CHECK(upsert_row(c, *known, columns, row));
+        CHECK(upsert_row(c, *known, columns, row));
       }
     }
     for (const auto& [id, m] : media) {
-      STORE_CHECK(execute(c, "UPDATE media SET kind = ?1, mime = ?2, bytes = ?3, sha256 = ?4 WHERE id = ?5",
-                          {media_kind_text(m.kind), m.mime, static_cast<std::int64_t>(m.bytes), m.sha256, id}));
+      CHECK(execute(c, "UPDATE media SET kind = ?1, mime = ?2, bytes = ?3, sha256 = ?4 WHERE id = ?5",
+                    {media_kind_text(m.kind), m.mime, static_cast<std::int64_t>(m.bytes), m.sha256, id}));
     }
     return {};
   });

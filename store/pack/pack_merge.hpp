@@ -13,7 +13,7 @@
 #include "store/db/database.hpp"
 #include "store/pack/pack_reader.hpp"
 #include "store/pack/settings_import.hpp"
-#include "store/tables/media.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 
@@ -27,11 +27,11 @@ struct PackMediaEntry {
 
 // Only tables of the pack-table list are touched; others are skipped. On
 // any failure nothing of the pack remains.
-StoreStatus import_pack_tables(Database& db, std::span<const PackTableRows> tables,
+[[nodiscard]] StoreStatus import_pack_tables(Database& db, std::span<const PackTableRows> tables,
                                const std::map<std::string, PackMediaEntry>& media);
 
 // The pack importer's name for the same merge.
-inline StoreStatus merge_pack_rows(Database& db, std::span<const PackTableRows> tables,
+[[nodiscard]] inline StoreStatus merge_pack_rows(Database& db, std::span<const PackTableRows> tables,
                                    const std::map<std::string, PackMediaEntry>& media) {
   return import_pack_tables(db, tables, media);
 }

@@ -43,7 +43,7 @@ StoreResult<std::optional<std::string>> read_pack_entry(const ZipReader& archive
   const auto index = archive.find(name);
   if (!index) return std::optional<std::string>{};
   auto info = archive.entry(*index);
-  if (!info) return std::unexpected(damaged(info.error()));
+  if (!info) return std::unexpected(damaged(std::move(info.error().text)));
   if (info->size > kPackMaxEntryBytes) return std::unexpected(entry_too_big(name));
   auto bytes = archive.read(*index, kPackMaxEntryBytes);
   if (!bytes) return std::unexpected(damaged(bytes.error().text));
@@ -72,7 +72,7 @@ StoreResult<OpenedPack> open_pack(const std::filesystem::path& path) {
   std::uint64_t total = 0;
   for (std::uint64_t i = 0; i < archive->entry_count(); ++i) {
     auto info = archive->entry(i);
-    if (!info) return std::unexpected(damaged(info.error()));
+    if (!info) return std::unexpected(damaged(std::move(info.error().text)));
     total = info->size > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
                                                                            : total + info->size;
   }
@@ -98,7 +98,7 @@ StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archiv
   std::vector<std::string> ids;
   for (std::uint64_t i = 0; i < archive.entry_count(); ++i) {
     auto info = archive.entry(i);
-    if (!info) return std::unexpected(damaged(info.error()));
+    if (!info) return std::unexpected(damaged(std::move(info.error().text)));
     const std::string& name = info->name;
     if (name.size() < 6 || !name.starts_with("media/")) continue;  // never written to the disk
     const std::string id = name.substr(6);

@@ -37,16 +37,16 @@ struct OpenedPack {
 
 // Opens the pack and reads its manifest and table entries, refusing what the
 // limits or the format do not allow (errors carry a PackError, or are file errors).
-StoreResult<OpenedPack> open_pack(const std::filesystem::path& path);
+[[nodiscard]] StoreResult<OpenedPack> open_pack(const std::filesystem::path& path);
 
 // The entry's bytes; none when the archive has no entry of that name.
-StoreResult<std::optional<std::string>> read_pack_entry(const ZipReader& archive, std::string_view name);
+[[nodiscard]] StoreResult<std::optional<std::string>> read_pack_entry(const ZipReader& archive, std::string_view name);
 
 // 1 to 64 ASCII letters or digits: the only names a pack's media file may have.
 bool is_safe_media_id(std::string_view id);
 
 // Copies every "media/{id}" entry into `folder` as the file {id}; the ids in
 // archive order. Entries outside "media/" are never written anywhere.
-StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archive, const std::filesystem::path& folder);
+[[nodiscard]] StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archive, const std::filesystem::path& folder);
 
 }  // namespace corvalith::store

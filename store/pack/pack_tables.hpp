@@ -20,6 +20,6 @@ inline constexpr std::array<std::string_view, 16> kPackTables = {
 // Every row of `table` (one of kPackTables; it goes into the statement as it
 // is), each an object with one member per column in byte order of the names:
 // integers, finite reals (else null), texts; NULL and BLOB as null.
-StoreResult<std::vector<json::Value>> select_table_rows(Connection& c, std::string_view table);
+[[nodiscard]] StoreResult<std::vector<json::Value>> select_table_rows(Connection& c, std::string_view table);
 
 }  // namespace corvalith::store

@@ -19,6 +19,6 @@ std::string minor_to_decimal(std::int64_t minor, std::string_view currency);
 // around a cell that holds a comma, a double quote or a line break.
 std::string escape_csv_cell(std::string_view cell);
 
-StoreResult<std::string> build_tips_csv(Connection& c);
+[[nodiscard]] StoreResult<std::string> build_tips_csv(Connection& c);
 
 }  // namespace corvalith::store

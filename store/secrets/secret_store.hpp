@@ -41,20 +41,20 @@ class SecretStore {
   virtual ~SecretStore() = default;
   virtual std::string debug_description() const = 0;
   // The value saved under `name`, or nothing when there is none.
-  virtual KeychainResult<std::optional<std::string>> get(std::string_view name) const = 0;
+  [[nodiscard]] virtual KeychainResult<std::optional<std::string>> get(std::string_view name) const = 0;
   // Saves `value` under `name`, replacing an earlier one.
-  virtual KeychainResult<void> set(std::string_view name, std::string_view value) = 0;
+  [[nodiscard]] virtual KeychainResult<void> set(std::string_view name, std::string_view value) = 0;
   // Removes the value; a name without one is removed already.
-  virtual KeychainResult<void> remove(std::string_view name) = 0;
+  [[nodiscard]] virtual KeychainResult<void> remove(std::string_view name) = 0;
 };
 
 // Values in memory, lost when the process ends.
 class MemorySecrets final : public SecretStore {
  public:
   std::string debug_description() const override;
-  KeychainResult<std::optional<std::string>> get(std::string_view name) const override;
-  KeychainResult<void> set(std::string_view name, std::string_view value) override;
-  KeychainResult<void> remove(std::string_view name) override;
+  [[nodiscard]] KeychainResult<std::optional<std::string>> get(std::string_view name) const override;
+  [[nodiscard]] KeychainResult<void> set(std::string_view name, std::string_view value) override;
+  [[nodiscard]] KeychainResult<void> remove(std::string_view name) override;
 
  private:
   mutable std::mutex mutex_;
@@ -70,9 +70,9 @@ class Keychain final : public SecretStore {
  public:
   explicit Keychain(KeychainCollection collection = KeychainCollection::Default) : collection_(collection) {}
   std::string debug_description() const override { return "Keychain"; }
-  KeychainResult<std::optional<std::string>> get(std::string_view name) const override;
-  KeychainResult<void> set(std::string_view name, std::string_view value) override;
-  KeychainResult<void> remove(std::string_view name) override;
+  [[nodiscard]] KeychainResult<std::optional<std::string>> get(std::string_view name) const override;
+  [[nodiscard]] KeychainResult<void> set(std::string_view name, std::string_view value) override;
+  [[nodiscard]] KeychainResult<void> remove(std::string_view name) override;
 
  private:
   KeychainCollection collection_;
@@ -86,7 +86,7 @@ struct KeychainEntry {
 
 // Sets up the credential store once per process (later callers wait for the
 // first and share its outcome) and opens the entry for `name`.
-KeychainResult<KeychainEntry> keychain_entry(std::string_view name);
+[[nodiscard]] KeychainResult<KeychainEntry> keychain_entry(std::string_view name);
 
 // The store of this run: the Keychain when the credential store answers,
 // else an empty MemorySecrets, announced by one line on standard error.

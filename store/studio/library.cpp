@@ -4,10 +4,12 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/overload.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "store/durable/json_document.hpp"
 #include "store/durable/save_worker.hpp"
+#include "store/studio/library_helpers.hpp"
 
 namespace corvalith::store {
 
@@ -22,10 +24,43 @@ bool is_object(const json::Value& v) { return v.is_object(); }
 
 }  // namespace
 
-std::expected<LibraryKind, std::string> parse_library_kind(std::string_view text) {
+std::string to_text(const LibraryError& error) {
+  using namespace library_error;
+  const auto quoted = [](std::string_view s) { return "\"" + std::string(s) + "\""; };
+  return std::visit(
+      base::Overload{
+          [](const BadKind&) -> std::string { return "kind: collections or profiles."; },
+          [](const BadName&) -> std::string { return "name: 1 to 100 characters."; },
+          [](const Unreadable& e) { return "Couldn't read the " + std::string(library_kind_word(e.kind)) + " file cleanly."; },
+          [&](const NameTaken& e) {
+            return "There's already a " + std::string(library_kind_word(e.kind)) + " called " + quoted(e.name) + ".";
+          },
+          [&](const NoSuchEntry& e) {
+            return "There's no " + std::string(library_kind_word(e.kind)) + " with the id " + quoted(e.id) + ".";
+          },
+          [&](const InUse& e) { return quoted(e.name) + " is in use now."; },
+          [](const LastCollection&) { return std::string(last_collection_refusal()); },
+          [](const NotAnObject&) -> std::string {
+            return "Couldn't save the imported scene collection: it isn't a JSON object";
+          },
+          [](const FileFailed& e) {
+            switch (e.step) {
+              case FileFailed::Step::PrepareCollectionsFolder:
+                return "Couldn't prepare scene collections folder: " + file_error_text(e.error);
+              case FileFailed::Step::SaveImportedCollection:
+                return "Couldn't save the imported scene collection: " + file_error_text(e.error);
+              case FileFailed::Step::WriteDocument: break;
+            }
+            return file_error_text(e.error);
+          },
+      },
+      static_cast<const LibraryError::variant&>(error));
+}
+
+std::expected<LibraryKind, LibraryError> parse_library_kind(std::string_view text) {
   if (text == "collections") return LibraryKind::Collections;
   if (text == "profiles") return LibraryKind::Profiles;
-  return std::unexpected(std::string("kind: collections or profiles."));
+  return std::unexpected(library_error::BadKind{});
 }
 
 std::string_view library_kind_text(LibraryKind kind) {
@@ -60,11 +95,10 @@ std::filesystem::path studio_file_path(const std::filesystem::path& data_folder,
   return data_folder / "studio" / library_kind_text(kind) / (std::string(id) + ".json");
 }
 
-std::expected<std::string, std::string> check_entry_name(std::string_view text) {
+std::expected<std::string, LibraryError> check_entry_name(std::string_view text) {
   const std::string_view name = base::trim(text);
-  const std::u32string chars = base::text_to_chars(name);
-  const bool control = std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c < 32 || (c >= 127 && c <= 159); });
-  if (chars.empty() || chars.size() > 100 || control) return std::unexpected(std::string("name: 1 to 100 characters."));
+  const std::size_t chars = base::count_chars(name);
+  if (chars == 0 || chars > 100 || base::has_control(name)) return std::unexpected(library_error::BadName{});
   return std::string(name);
 }
 
@@ -76,14 +110,14 @@ std::optional<Library> read_stored_library(const std::filesystem::path& data_fol
   return read_json_with_fallback<Library>(studio_library_path(data_folder), library_is_valid);
 }
 
-std::expected<std::optional<json::Value>, std::string> read_entry_document(const std::filesystem::path& path,
+std::expected<std::optional<json::Value>, LibraryError> read_entry_document(const std::filesystem::path& path,
                                                                            LibraryKind kind) {
   if (auto doc = read_json_with_fallback<json::Value>(path, is_object)) return std::optional<json::Value>(std::move(*doc));
   std::error_code ec;
   if (!std::filesystem::exists(path, ec) && !std::filesystem::exists(bak_path(path), ec)) {
     return std::optional<json::Value>{};
   }
-  return std::unexpected("Couldn't read the " + std::string(library_kind_word(kind)) + " file cleanly.");
+  return std::unexpected(library_error::Unreadable{kind});
 }
 
 }  // namespace corvalith::store

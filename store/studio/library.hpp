@@ -5,6 +5,8 @@
 #pragma once
 
 #include <expected>
+#include <variant>
+#include <system_error>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,9 +30,35 @@ CORVALITH_JSON_RECORD(Library);
 
 enum class LibraryKind : std::uint8_t { Collections, Profiles };
 
-// "collections" or "profiles", exactly; anything else is the error text
-// "kind: collections or profiles.".
-std::expected<LibraryKind, std::string> parse_library_kind(std::string_view text);
+// Why a library operation changed nothing.
+namespace library_error {
+struct BadKind {};                                          // "kind: collections or profiles."
+struct BadName {};                                          // "name: 1 to 100 characters."
+struct Unreadable { LibraryKind kind; };                    // "Couldn't read the profile file cleanly."
+struct NameTaken { LibraryKind kind; std::string name; };   // "There's already a profile called "Mine"."
+struct NoSuchEntry { LibraryKind kind; std::string id; };   // "There's no profile with the id "x"."
+struct InUse { std::string name; };                         // ""Mine" is in use now."
+struct LastCollection {};                                   // "You need at least one scene collection."
+struct NotAnObject {};                                      // an imported collection that is not a JSON object
+// A file the operation had to write: the document of an entry, the folder of
+// the imported collections, or the imported collection itself.
+struct FileFailed {
+  enum class Step : std::uint8_t { WriteDocument, PrepareCollectionsFolder, SaveImportedCollection };
+  Step step;
+  std::error_code error;
+};
+}  // namespace library_error
+
+struct LibraryError
+    : std::variant<library_error::BadKind, library_error::BadName, library_error::Unreadable, library_error::NameTaken,
+                   library_error::NoSuchEntry, library_error::InUse, library_error::LastCollection,
+                   library_error::NotAnObject, library_error::FileFailed> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const LibraryError& error);
+
+// "collections" or "profiles", exactly.
+[[nodiscard]] std::expected<LibraryKind, LibraryError> parse_library_kind(std::string_view text);
 std::string_view library_kind_text(LibraryKind kind);  // "collections", "profiles"
 std::string_view library_kind_word(LibraryKind kind);  // "scene collection", "profile"
 
@@ -48,8 +76,8 @@ std::filesystem::path studio_file_path(const std::filesystem::path& data_folder,
                                        std::string_view id);
 
 // The name trimmed of white space, 1 to 100 characters without control
-// characters; else "name: 1 to 100 characters.".
-std::expected<std::string, std::string> check_entry_name(std::string_view text);
+// characters.
+[[nodiscard]] std::expected<std::string, LibraryError> check_entry_name(std::string_view text);
 
 // Queues the library's pretty JSON for studio/library.json.
 void save_studio_library(const std::filesystem::path& data_folder, const Library& library);
@@ -58,8 +86,8 @@ void save_studio_library(const std::filesystem::path& data_folder, const Library
 std::optional<Library> read_stored_library(const std::filesystem::path& data_folder);
 
 // An entry's document: the object in the file or its ".bak", absent when
-// neither exists, or "Couldn't read the {kind} file cleanly.".
-std::expected<std::optional<json::Value>, std::string> read_entry_document(const std::filesystem::path& path,
+// neither exists, else unreadable.
+[[nodiscard]] std::expected<std::optional<json::Value>, LibraryError> read_entry_document(const std::filesystem::path& path,
                                                                            LibraryKind kind);
 
 }  // namespace corvalith::store

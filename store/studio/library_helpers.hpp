@@ -23,12 +23,12 @@ bool studio_id_unavailable(std::span<const Entry> existing, std::string_view can
 
 // Moves studio/<legacy_name> to the library document of the shelf's current
 // id, unless that document exists already. Only a failed copy is reported.
-IoStatus move_legacy_studio_file(const std::filesystem::path& data_folder, const Library& library,
+[[nodiscard]] IoStatus move_legacy_studio_file(const std::filesystem::path& data_folder, const Library& library,
                                  std::string_view legacy_name, LibraryKind kind);
 
 // Two-space indented, no line break at the end, through the durable save
 // with its ".bak" copy.
-IoStatus write_json_file_pretty(const std::filesystem::path& path, const json::Value& value,
+[[nodiscard]] IoStatus write_json_file_pretty(const std::filesystem::path& path, const json::Value& value,
                                 FileOps& ops = system_file_ops());
 
 // The JSON string "Main".

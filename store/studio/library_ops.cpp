@@ -21,12 +21,6 @@ std::mutex& library_mutex() {
   return m;
 }
 
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-std::string no_such_entry(LibraryKind kind, std::string_view id) {
-  return "There's no " + std::string(library_kind_word(kind)) + " with the id " + in_quotes(id) + ".";
-}
-
 bool name_taken(const Shelf& shelf, std::string_view name, std::string_view except_id = {}) {
   return std::any_of(shelf.list.begin(), shelf.list.end(), [&](const Entry& e) {
     return e.id != except_id && base::eq_ignore_ascii_case(e.name, name);
@@ -47,8 +41,11 @@ json::Value empty_collection(std::string_view name) {
 LibraryResult<void> write_document(const std::filesystem::path& path, const json::Value& doc) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return std::unexpected(file_error_text(ec));
-  if (auto written = write_json_file_pretty(path, doc); !written) return std::unexpected(file_error_text(written.error()));
+  using library_error::FileFailed;
+  if (ec) return std::unexpected(FileFailed{FileFailed::Step::WriteDocument, ec});
+  if (auto written = write_json_file_pretty(path, doc); !written) {
+    return std::unexpected(FileFailed{FileFailed::Step::WriteDocument, written.error()});
+  }
   return {};
 }
 
@@ -86,8 +83,7 @@ LibraryResult<json::Value> create_library_entry(const std::filesystem::path& dat
   Library library = read_studio_file(data_folder);
   Shelf& shelf = library_shelf(library, *kind);
   if (name_taken(shelf, *name)) {
-    return std::unexpected("There's already a " + std::string(library_kind_word(*kind)) + " called " + in_quotes(*name) +
-                           ".");
+    return std::unexpected(library_error::NameTaken{*kind, *name});
   }
   const std::string id = new_entry_id(*name, shelf);
   const std::filesystem::path path = studio_file_path(data_folder, *kind, id);
@@ -118,7 +114,7 @@ LibraryResult<json::Value> get_library_entry_document(const std::filesystem::pat
     std::lock_guard lock(library_mutex());
     library = read_studio_file(data_folder);
   }
-  if (find_entry(library_shelf(library, *kind), id) == nullptr) return std::unexpected(no_such_entry(*kind, id));
+  if (find_entry(library_shelf(library, *kind), id) == nullptr) return std::unexpected(library_error::NoSuchEntry{*kind, std::string(id)});
   auto doc = read_entry_document(studio_file_path(data_folder, *kind, id), *kind);
   if (!doc) return std::unexpected(doc.error());
   return doc->value_or(json::Value::object());
@@ -134,11 +130,10 @@ LibraryResult<void> rename_library_entry(const std::filesystem::path& data_folde
   Library library = read_studio_file(data_folder);
   Shelf& shelf = library_shelf(library, *kind);
   auto entry = std::find_if(shelf.list.begin(), shelf.list.end(), [&](const Entry& e) { return e.id == id; });
-  if (entry == shelf.list.end()) return std::unexpected(no_such_entry(*kind, id));
+  if (entry == shelf.list.end()) return std::unexpected(library_error::NoSuchEntry{*kind, std::string(id)});
   // An entry may take its own name in other letter case.
   if (name_taken(shelf, *name, id)) {
-    return std::unexpected("There's already a " + std::string(library_kind_word(*kind)) + " called " + in_quotes(*name) +
-                           ".");
+    return std::unexpected(library_error::NameTaken{*kind, *name});
   }
   entry->name = *name;
   save_studio_library(data_folder, library);
@@ -152,7 +147,7 @@ LibraryResult<json::Value> set_current_library_entry(const std::filesystem::path
   std::lock_guard lock(library_mutex());
   Library library = read_studio_file(data_folder);
   Shelf& shelf = library_shelf(library, *kind);
-  if (find_entry(shelf, id) == nullptr) return std::unexpected(no_such_entry(*kind, id));
+  if (find_entry(shelf, id) == nullptr) return std::unexpected(library_error::NoSuchEntry{*kind, std::string(id)});
   shelf.current = std::string(id);
   save_studio_library(data_folder, library);
   return id_object(id);
@@ -167,8 +162,8 @@ LibraryResult<void> delete_library_entry(const std::filesystem::path& data_folde
     Library library = read_studio_file(data_folder);
     Shelf& shelf = library_shelf(library, *kind);
     const Entry* entry = find_entry(shelf, id);
-    if (entry == nullptr) return std::unexpected(no_such_entry(*kind, id));
-    if (shelf.current == id) return std::unexpected(in_quotes(entry->name) + " is in use now.");
+    if (entry == nullptr) return std::unexpected(library_error::NoSuchEntry{*kind, std::string(id)});
+    if (shelf.current == id) return std::unexpected(library_error::InUse{entry->name});
     std::erase_if(shelf.list, [&](const Entry& e) { return e.id == id; });
     save_studio_library(data_folder, library);
   }
@@ -185,7 +180,7 @@ LibraryResult<ImportedCollection> add_imported_collection(const std::filesystem:
   if (!name) return std::unexpected(name.error());
   // A document that is not an object has no "name" to set.
   if (!document.is_object()) {
-    return std::unexpected(std::string("Couldn't save the imported scene collection: it isn't a JSON object"));
+    return std::unexpected(library_error::NotAnObject{});
   }
   std::lock_guard lock(library_mutex());
   Library library = read_studio_file(data_folder);
@@ -198,9 +193,10 @@ LibraryResult<ImportedCollection> add_imported_collection(const std::filesystem:
   const std::filesystem::path path = studio_file_path(data_folder, LibraryKind::Collections, id);
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return std::unexpected("Couldn't prepare scene collections folder: " + file_error_text(ec));
+  using library_error::FileFailed;
+  if (ec) return std::unexpected(FileFailed{FileFailed::Step::PrepareCollectionsFolder, ec});
   if (auto written = write_json_file_pretty(path, document); !written) {
-    return std::unexpected("Couldn't save the imported scene collection: " + file_error_text(written.error()));
+    return std::unexpected(FileFailed{FileFailed::Step::SaveImportedCollection, written.error()});
   }
 
   shelf.list.push_back({id, unique});
@@ -217,9 +213,9 @@ LibraryResult<std::string> remove_collection_and_switch(const std::filesystem::p
     Library library = read_studio_file(data_folder);
     Shelf& shelf = library.collections;
     if (find_entry(shelf, id) == nullptr) {
-      return std::unexpected("There's no scene collection with the id " + in_quotes(id) + ".");
+      return std::unexpected(library_error::NoSuchEntry{LibraryKind::Collections, std::string(id)});
     }
-    if (shelf.list.size() < 2) return std::unexpected(std::string(last_collection_refusal()));
+    if (shelf.list.size() < 2) return std::unexpected(library_error::LastCollection{});
     if (preferred_next_id != id && find_entry(shelf, preferred_next_id) != nullptr) {
       next = std::string(preferred_next_id);
     } else if (shelf.current != id) {

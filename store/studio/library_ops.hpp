@@ -2,7 +2,7 @@
 // scene-collection importers call them: list, create (empty or as a copy of
 // the current entry), read an entry's document, rename, make current, delete,
 // add an imported scene collection and take it back. Each answers its result
-// or one text for the user, and changes nothing when it answers a text.
+// or a library error, and changes nothing when it answers an error.
 #pragma once
 
 #include <expected>
@@ -20,27 +20,27 @@ namespace corvalith::store {
 Library read_studio_file(const std::filesystem::path& data_folder);
 
 template <class T>
-using LibraryResult = std::expected<T, std::string>;
+using LibraryResult = std::expected<T, LibraryError>;
 
 // {"current", "list"} of the shelf of `kind` ("collections" or "profiles").
-LibraryResult<json::Value> list_library_entries(const std::filesystem::path& data_folder, std::string_view kind);
+[[nodiscard]] LibraryResult<json::Value> list_library_entries(const std::filesystem::path& data_folder, std::string_view kind);
 
 // {"id"} of the new entry.
-LibraryResult<json::Value> create_library_entry(const std::filesystem::path& data_folder, std::string_view kind,
+[[nodiscard]] LibraryResult<json::Value> create_library_entry(const std::filesystem::path& data_folder, std::string_view kind,
                                                 std::string_view name, bool copy_current);
 
 // The entry's document; an empty object when it has no file.
-LibraryResult<json::Value> get_library_entry_document(const std::filesystem::path& data_folder, std::string_view kind,
+[[nodiscard]] LibraryResult<json::Value> get_library_entry_document(const std::filesystem::path& data_folder, std::string_view kind,
                                                       std::string_view id);
 
-LibraryResult<void> rename_library_entry(const std::filesystem::path& data_folder, std::string_view kind,
+[[nodiscard]] LibraryResult<void> rename_library_entry(const std::filesystem::path& data_folder, std::string_view kind,
                                          std::string_view id, std::string_view name);
 
 // {"id"} of the entry now current.
-LibraryResult<json::Value> set_current_library_entry(const std::filesystem::path& data_folder, std::string_view kind,
+[[nodiscard]] LibraryResult<json::Value> set_current_library_entry(const std::filesystem::path& data_folder, std::string_view kind,
                                                      std::string_view id);
 
-LibraryResult<void> delete_library_entry(const std::filesystem::path& data_folder, std::string_view kind,
+[[nodiscard]] LibraryResult<void> delete_library_entry(const std::filesystem::path& data_folder, std::string_view kind,
                                          std::string_view id);
 
 struct ImportedCollection {
@@ -48,11 +48,11 @@ struct ImportedCollection {
   std::string previous_id;  // the collection that was current before
   std::string name;         // the name given, made unique
 };
-LibraryResult<ImportedCollection> add_imported_collection(const std::filesystem::path& data_folder,
+[[nodiscard]] LibraryResult<ImportedCollection> add_imported_collection(const std::filesystem::path& data_folder,
                                                           std::string_view name, json::Value document);
 
 // Takes back an added collection; the id now current.
-LibraryResult<std::string> remove_collection_and_switch(const std::filesystem::path& data_folder, std::string_view id,
+[[nodiscard]] LibraryResult<std::string> remove_collection_and_switch(const std::filesystem::path& data_folder, std::string_view id,
                                                         std::string_view preferred_next_id);
 
 }  // namespace corvalith::store

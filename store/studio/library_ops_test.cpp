@@ -8,23 +8,16 @@
 #include "base/json/json.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/save_worker.hpp"
+#include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
 namespace {
 
+using testing::read_all;
+using testing::write_plain;
+
 using namespace std::chrono_literals;
-
-void write_plain(const std::filesystem::path& p, std::string_view s) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
-
-std::string read_all(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
 
 class StudioLibraryOps : public ::testing::Test {
  protected:
@@ -40,7 +33,7 @@ class StudioLibraryOps : public ::testing::Test {
   std::string current(std::string_view kind) { return list_library_entries(data(), kind)->at("current"); }
   std::string create(std::string_view kind, std::string_view name, bool copy = false) {
     auto r = create_library_entry(data(), kind, name, copy);
-    EXPECT_TRUE(r) << (r ? "" : r.error());
+    EXPECT_TRUE(r) << (r ? "" : to_text(r.error()));
     return r ? std::string(r->at("id")) : "";
   }
   testing::TempFolder dir_;
@@ -55,14 +48,14 @@ TEST_F(StudioLibraryOps, AFreshFolderGetsTheDefaultLibraryAndAdoptsTheOldFile) {
   EXPECT_EQ(read_all(doc(LibraryKind::Collections, "untitled")), R"({"name":"old","sources":[1]})");
   ASSERT_TRUE(wait_for_saves(10s));
   EXPECT_EQ(json::from_text<Library>(read_all(studio_library_path(data()))).value(), lib);
-  EXPECT_EQ(list_library_entries(data(), "shelves").error(), "kind: collections or profiles.");
+  EXPECT_EQ(to_text(list_library_entries(data(), "shelves").error()), "kind: collections or profiles.");
 }
 
 TEST_F(StudioLibraryOps, CreatingEntries) {
   EXPECT_EQ(create("collections", "  My Scenes "), "my-scenes");
-  EXPECT_EQ(create_library_entry(data(), "collections", "my scenes", false).error(),
+  EXPECT_EQ(to_text(create_library_entry(data(), "collections", "my scenes", false).error()),
             "There's already a scene collection called \"my scenes\".");
-  EXPECT_EQ(create_library_entry(data(), "profiles", "", false).error(), "name: 1 to 100 characters.");
+  EXPECT_EQ(to_text(create_library_entry(data(), "profiles", "", false).error()), "name: 1 to 100 characters.");
   EXPECT_EQ(create("collections", "Con"), "con-2");
   EXPECT_EQ(create("collections", "!!!"), "set");
   EXPECT_EQ(create("collections", "???"), "set-2");
@@ -78,7 +71,7 @@ TEST_F(StudioLibraryOps, CreatingEntries) {
   EXPECT_EQ(create("profiles", "Cam"), "cam");
   EXPECT_FALSE(std::filesystem::exists(doc(LibraryKind::Profiles, "cam")));
   EXPECT_EQ(get_library_entry_document(data(), "profiles", "cam").value(), json::Value::object());
-  EXPECT_EQ(get_library_entry_document(data(), "profiles", "nope").error(),
+  EXPECT_EQ(to_text(get_library_entry_document(data(), "profiles", "nope").error()),
             "There's no profile with the id \"nope\".");
 }
 
@@ -99,7 +92,7 @@ TEST_F(StudioLibraryOps, CopiesOfTheCurrentEntry) {
   EXPECT_FALSE(std::filesystem::exists(doc(LibraryKind::Profiles, "bare")));
   // A document that can't be read stops the copy.
   write_plain(doc(LibraryKind::Profiles, "copy"), "{");
-  EXPECT_EQ(create_library_entry(data(), "profiles", "Again", true).error(), "Couldn't read the profile file cleanly.");
+  EXPECT_EQ(to_text(create_library_entry(data(), "profiles", "Again", true).error()), "Couldn't read the profile file cleanly.");
   EXPECT_EQ(ids("profiles"), (std::vector<std::string>{"untitled", "copy", "bare"}));
 }
 
@@ -107,13 +100,13 @@ TEST_F(StudioLibraryOps, RenamingMakingCurrentAndDeleting) {
   create("collections", "Live");
   create("collections", "Other");
   EXPECT_TRUE(rename_library_entry(data(), "collections", "live", "LIVE"));
-  EXPECT_EQ(rename_library_entry(data(), "collections", "live", "other").error(),
+  EXPECT_EQ(to_text(rename_library_entry(data(), "collections", "live", "other").error()),
             "There's already a scene collection called \"other\".");
-  EXPECT_EQ(rename_library_entry(data(), "collections", "gone", "x").error(),
+  EXPECT_EQ(to_text(rename_library_entry(data(), "collections", "gone", "x").error()),
             "There's no scene collection with the id \"gone\".");
   EXPECT_EQ(set_current_library_entry(data(), "collections", "live")->at("id"), "live");
-  EXPECT_EQ(delete_library_entry(data(), "collections", "live").error(), "\"LIVE\" is in use now.");
-  EXPECT_EQ(delete_library_entry(data(), "profiles", "untitled").error(), "\"Untitled\" is in use now.");
+  EXPECT_EQ(to_text(delete_library_entry(data(), "collections", "live").error()), "\"LIVE\" is in use now.");
+  EXPECT_EQ(to_text(delete_library_entry(data(), "profiles", "untitled").error()), "\"Untitled\" is in use now.");
 
   write_plain(bak_path(doc(LibraryKind::Collections, "other")), "{}");
   ASSERT_TRUE(delete_library_entry(data(), "collections", "other"));
@@ -126,7 +119,7 @@ TEST_F(StudioLibraryOps, ImportedCollectionsAndTakingThemBack) {
   create("collections", "Show");
   ASSERT_TRUE(set_current_library_entry(data(), "collections", "show"));
   auto added = add_imported_collection(data(), " Show ", json::parse_value(R"({"name":"x","sources":[]})").value());
-  ASSERT_TRUE(added) << added.error();
+  ASSERT_TRUE(added) << to_text(added.error());
   EXPECT_EQ(added->name, "Show 2");
   EXPECT_EQ(added->id, "show-2");
   EXPECT_EQ(added->previous_id, "show");
@@ -139,8 +132,8 @@ TEST_F(StudioLibraryOps, ImportedCollectionsAndTakingThemBack) {
   EXPECT_FALSE(std::filesystem::exists(doc(LibraryKind::Collections, "show-2")));
   // Without a usable preferred id: the current one, else the first other.
   EXPECT_EQ(remove_collection_and_switch(data(), "untitled", "untitled").value(), "show");
-  EXPECT_EQ(remove_collection_and_switch(data(), "show", "").error(), "You need at least one scene collection.");
-  EXPECT_EQ(remove_collection_and_switch(data(), "nope", "").error(),
+  EXPECT_EQ(to_text(remove_collection_and_switch(data(), "show", "").error()), "You need at least one scene collection.");
+  EXPECT_EQ(to_text(remove_collection_and_switch(data(), "nope", "").error()),
             "There's no scene collection with the id \"nope\".");
 }
 

@@ -7,23 +7,16 @@
 #include "base/json/json.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/save_worker.hpp"
+#include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::store {
 namespace {
 
+using testing::read_all;
+using testing::write_plain;
+
 using namespace std::chrono_literals;
-
-void write_plain(const std::filesystem::path& p, std::string_view s) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
-
-std::string read_all(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
 
 TEST(StudioLibrary, EntryNames) {
   struct Case {
@@ -55,7 +48,7 @@ TEST(StudioLibrary, EntryNames) {
       EXPECT_EQ(*got, *c.want);
     } else {
       ASSERT_FALSE(got) << c.text;
-      EXPECT_EQ(got.error(), "name: 1 to 100 characters.");
+      EXPECT_EQ(to_text(got.error()), "name: 1 to 100 characters.");
     }
   }
 }
@@ -63,7 +56,7 @@ TEST(StudioLibrary, EntryNames) {
 TEST(StudioLibrary, KindsAndPaths) {
   EXPECT_EQ(parse_library_kind("collections").value(), LibraryKind::Collections);
   EXPECT_EQ(parse_library_kind("profiles").value(), LibraryKind::Profiles);
-  EXPECT_EQ(parse_library_kind("Profiles").error(), "kind: collections or profiles.");
+  EXPECT_EQ(to_text(parse_library_kind("Profiles").error()), "kind: collections or profiles.");
   EXPECT_EQ(studio_file_path("/d", LibraryKind::Profiles, "late-show"),
             std::filesystem::path("/d/studio/profiles/late-show.json"));
 }
@@ -106,13 +99,13 @@ TEST(StudioLibrary, EntryDocuments) {
   const auto p = studio_file_path(dir.path(), LibraryKind::Collections, "a");
   EXPECT_EQ(read_entry_document(p, LibraryKind::Collections).value(), std::nullopt);
   write_plain(p, "[1]");  // not an object
-  EXPECT_EQ(read_entry_document(p, LibraryKind::Collections).error(),
+  EXPECT_EQ(to_text(read_entry_document(p, LibraryKind::Collections).error()),
             "Couldn't read the scene collection file cleanly.");
   write_plain(bak_path(p), R"({"name":"A"})");
   EXPECT_EQ(read_entry_document(p, LibraryKind::Collections).value()->at("name"), "A");
   std::filesystem::remove(p);
   write_plain(bak_path(p), "{");
-  EXPECT_EQ(read_entry_document(p, LibraryKind::Profiles).error(), "Couldn't read the profile file cleanly.");
+  EXPECT_EQ(to_text(read_entry_document(p, LibraryKind::Profiles).error()), "Couldn't read the profile file cleanly.");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // How the shared record values are kept in columns: a platform as its
-// lower-case name, enumerations as their JSON names without quotes, JSON
+// lower-case name (core::platform_name), enumerations as their JSON names without quotes, JSON
 // documents as compact text read with the JSON reader.
 #pragma once
 
@@ -13,13 +13,10 @@
 
 namespace corvalith::store {
 
-// The text a platform is stored under in every `platform` column.
-std::string_view platform_text(core::Platform p);
-
 // An enumeration stored by name: the text, wrapped in double quotes, read as
 // the enumeration's JSON form; another name is a conversion failure.
 template <class E>
-StoreResult<E> read_enum_column(const Row& r, int idx) {
+[[nodiscard]] StoreResult<E> read_enum_column(const Row& r, int idx) {
   auto text = r.text(idx);
   if (!text) return std::unexpected(std::move(text.error()));
   auto v = json::from_text<E>("\"" + *text + "\"");
@@ -27,14 +24,14 @@ StoreResult<E> read_enum_column(const Row& r, int idx) {
   return *v;
 }
 
-inline StoreResult<core::Platform> read_platform_column(const Row& r, int idx) {
+[[nodiscard]] inline StoreResult<core::Platform> read_platform_column(const Row& r, int idx) {
   return read_enum_column<core::Platform>(r, idx);
 }
 
 // A JSON document column read whole with the type's form; a failure is a
 // conversion failure of the column carrying the reader's message.
 template <class T>
-StoreResult<T> read_json_column(const Row& r, int idx) {
+[[nodiscard]] StoreResult<T> read_json_column(const Row& r, int idx) {
   auto text = r.text(idx);
   if (!text) return std::unexpected(std::move(text.error()));
   auto v = json::from_text<T>(*text);
@@ -42,7 +39,7 @@ StoreResult<T> read_json_column(const Row& r, int idx) {
   return std::move(*v);
 }
 
-inline StoreResult<std::vector<std::string>> read_json_string_list_column(const Row& r, int idx) {
+[[nodiscard]] inline StoreResult<std::vector<std::string>> read_json_string_list_column(const Row& r, int idx) {
   return read_json_column<std::vector<std::string>>(r, idx);
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "ziroraraz/engine/draw_items.hpp"
+#include "ziroraraz/frame_stages/frame_stages.hpp"
 #include "ziroraraz/picture.hpp"
 
 namespace corvalith::ziroraraz {
@@ -146,7 +147,9 @@ void supervise(EngineShared& shared, bool drain) {
   auto& jobs = shared.frame_jobs;
   while (!jobs.empty()) {
     auto& front = *jobs.front();
-    bool ready = drain || jobs.size() >= kMostQueuedFrameJobs;
+    const bool forced = !drain && jobs.size() >= kMostQueuedFrameJobs;
+    if (forced) count_forced_gpu_wait();
+    bool ready = drain || forced;
     if (!ready) {
       ready = true;
       for (const auto& r : front.renderings) {
@@ -162,21 +165,32 @@ void supervise(EngineShared& shared, bool drain) {
 }  // namespace
 
 void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
+  auto& clock = *shared.clock;
   std::lock_guard guard(shared.lock);
+  std::uint64_t stage = clock.now_ns();
+  add_stage_since(timing.call_start_ns, FrameStage::Lock, stage);
   auto& state = shared.state;
   state.frames_missed_total += timing.late_periods;
   const auto needed = shown_sources(state);
-  const auto now = shared.clock->now_ns();
+  const auto now = clock.now_ns();
   std::vector<Gathered> pictures;
   gather(state, needed, now, pictures);
+  mark_stage(stage, FrameStage::Gather, clock.now_ns());
   upload(state, *shared.renderer, pictures);
+  mark_stage(stage, FrameStage::Upload, clock.now_ns());
   if (state.transition && timing.frame_time_ns >= state.transition->start_ns + state.transition->duration_ns) {
     state.transition.reset();
   }
-  draw_taps(shared, timing.frame_time_ns);
+  mark_stage(stage, FrameStage::Misc, clock.now_ns());
+  if (!state.frame_taps.empty()) {
+    draw_taps(shared, timing.frame_time_ns);
+    mark_stage(stage, FrameStage::Draw, clock.now_ns());
+  }
   supervise(shared, false);
+  mark_stage(stage, FrameStage::GpuWait, clock.now_ns());
 
-  const auto end = shared.clock->now_ns();
+  const auto end = clock.now_ns();
+  add_stage_since(timing.call_start_ns, FrameStage::Total, end);
   state.last_frame_ms = static_cast<float>(static_cast<double>(elapsed_ns(timing.call_start_ns, end)) / 1e6);
   state.max_frame_ms = std::max(state.max_frame_ms, state.last_frame_ms);
   state.frame_counter++;

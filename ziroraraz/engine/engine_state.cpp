@@ -51,8 +51,21 @@ std::string source_state_text(const SourceEntry& entry) {
   return "running";
 }
 
+std::vector<SourceListEntry> collect_source_list(const EngineState& state) {
+  std::vector<SourceListEntry> out;
+  for (const auto& [name, ids] : state.source_ids_by_name) {
+    const auto it = state.sources.find(ids.first);
+    if (it == state.sources.end()) continue;
+    const auto& e = it->second;
+    out.push_back({name, e.uploads, e.on_card ? e.picture_width : 0, e.on_card ? e.picture_height : 0,
+                   e.is_device && (e.status_text.has_value() || e.reopen_in_flight)});
+  }
+  return out;
+}
+
 StatusSnapshot status_snapshot(const EngineState& state) {
   StatusSnapshot s;
+  s.source_list = collect_source_list(state);
   s.frame_counter = state.frame_counter;
   s.frames_missed_total = state.frames_missed_total;
   s.faults_total = state.faults_total;

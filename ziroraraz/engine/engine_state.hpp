@@ -15,6 +15,7 @@
 
 #include "ziroraraz/engine/canvas_spec.hpp"
 #include "ziroraraz/engine/engine_params.hpp"
+#include "ziroraraz/engine/engine_small_rules.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
@@ -90,9 +91,19 @@ struct FrameTap {
   FrameConsumer consumer;
 };
 
+struct SourceListEntry {
+  std::string name;
+  std::uint64_t sent = 0;  // pictures the source has delivered
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool waiting = false;
+  friend bool operator==(const SourceListEntry&, const SourceListEntry&) = default;
+};
+
 // What the user interface polls without waiting on the engine: rebuilt by every
 // frame and every change of the outputs.
 struct StatusSnapshot {
+  std::vector<SourceListEntry> source_list;
   std::uint64_t frame_counter = 0;
   std::uint64_t frames_missed_total = 0;
   std::uint64_t faults_total = 0;
@@ -125,6 +136,9 @@ struct EngineState {
   std::optional<std::string> vertical_scene;
   std::map<std::string, std::uint64_t> scene_shown_at;
 
+  std::vector<ReopenRecord> recent_reopens;
+  std::uint64_t reopen_successes = 0;
+
   std::vector<FrameTap> frame_taps;
   std::uint64_t next_id = 1;
 
@@ -143,6 +157,7 @@ struct EngineState {
 [[nodiscard]] std::set<SourceId> shown_sources(const EngineState& state);
 // "running", "waiting", "failed: …" and so on, for the status lists.
 [[nodiscard]] std::string source_state_text(const SourceEntry& entry);
+[[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);
 [[nodiscard]] StatusSnapshot status_snapshot(const EngineState& state);
 
 }  // namespace corvalith::ziroraraz

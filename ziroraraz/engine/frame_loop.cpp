@@ -4,6 +4,11 @@
 
 #include "base/log.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
+#include "ziroraraz/engine/frame_thread.hpp"
+#include "ziroraraz/frame_stages/frame_stages.hpp"
+
+#include <cstdlib>
+#include <string_view>
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -21,10 +26,14 @@ FrameSlot next_frame_slot(std::uint64_t deadline, std::uint64_t period, std::uin
 }
 
 void run_frame_loop(EngineShared& shared) {
+  set_frame_thread_priority();
   auto& clock = *shared.clock;
   const auto period = frame_period_ns(shared.state.params.fps, shared.state.params.ntsc);
   std::uint64_t deadline = clock.now_ns() + period;
   std::uint64_t frame_faults = 0;
+  const char* env = std::getenv("CORVALITH_FRAME_STAGES");
+  const bool report_always = env != nullptr && std::string_view(env) != "0";
+  std::uint64_t last_snapshot = clock.now_ns();
   while (!shared.stop_requested.load()) {
     if (clock.now_ns() < deadline) {
       clock.sleep_until_ns(deadline);
@@ -50,6 +59,20 @@ void run_frame_loop(EngineShared& shared) {
       }
       std::lock_guard guard(shared.lock);
       shared.state.faults_total++;
+    }
+    const auto after = clock.now_ns();
+    add_stage_since(after, FrameStage::Tail, clock.now_ns());
+    roll_frame_stages();
+    if (after >= last_snapshot + 5 * kNanosPerSecond) {
+      last_snapshot = after;
+      const auto snap = take_stage_snapshot();
+      const auto period_ms = static_cast<float>(static_cast<double>(period) / 1e6);
+      bool slow = false;
+      for (const auto& s : snap.stages) slow = slow || (s.name == "total" && s.p99_ms > period_ms);
+      if (report_always || slow) {
+        base::log_info(kTarget, "frame stages (mean/p99/max ms) stages={}",
+                       format_stage_report(snap.stages, snap.forced_gpu_waits));
+      }
     }
     if (clock.now_ns() > deadline) clock.sleep_until_ns(clock.now_ns() + kNanosPerMilli);
   }

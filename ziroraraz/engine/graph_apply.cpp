@@ -1,11 +1,13 @@
 #include "ziroraraz/engine/graph_apply.hpp"
 
-#include <pthread.h>
+#include "base/async/thread_name.hpp"
 
 #include <condition_variable>
 #include <thread>
 
 #include "base/log.hpp"
+#include "ziroraraz/engine/plugin_effects.hpp"
+#include "ziroraraz/gpu/shader_effect.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
 #include "ziroraraz/picture.hpp"
 
@@ -94,7 +96,7 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
   }
   auto result = std::make_shared<OpenResult>();
   std::thread([shared, id, spec, ticket, result] {
-    pthread_setname_np(pthread_self(), "ziroraraz-open");
+    async::name_current_thread("ziroraraz-open");
     EngineResult<std::shared_ptr<PictureFeed>> opened = std::unexpected(message_error("a fault"));
     try {
       opened = shared->services.open_device(spec, shared->state.params);
@@ -256,6 +258,12 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     const auto it = known.find(std::string(name));
     if (it == known.end()) return std::nullopt;
     return it->second;
+  };
+  services.shader.plugin_effect_source = plugin_effect_source;
+  services.shader.check_custom_effect = [](std::string_view body) -> std::optional<std::string> {
+    auto ok = check_shader_effect(body);
+    if (ok) return std::nullopt;
+    return ok.error();
   };
   auto graph = read_obs_scene_collection(document, shared->state.params.width, shared->state.params.height, services);
   for (const auto& note : graph.notes) base::log_info(kTarget, "the scene collection left something out note={}", note);

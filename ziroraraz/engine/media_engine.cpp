@@ -1,6 +1,6 @@
 #include "ziroraraz/engine/media_engine.hpp"
 
-#include <pthread.h>
+#include "base/async/thread_name.hpp"
 
 #include <chrono>
 
@@ -48,7 +48,7 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
 
   try {
     engine->engine_thread_ = std::thread([shared] {
-      pthread_setname_np(pthread_self(), "corvalith-engine");
+      async::name_current_thread("corvalith-engine");
       run_frame_loop(*shared);
     });
   } catch (const std::system_error& e) {
@@ -57,7 +57,7 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   if (shared->services.start_watchdog) {
     try {
       engine->watchdog_thread_ = std::thread([shared] {
-        pthread_setname_np(pthread_self(), "corvalith-watchdog");
+        async::name_current_thread("corvalith-watchdog");
         run_watchdog_thread(shared);
       });
     } catch (const std::system_error& e) {
@@ -229,6 +229,36 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId) {
   return std::unexpected(message_error("no such output"));
 }
 
+void MediaEngine::set_vertical_scene(std::optional<std::string> scene) {
+  std::lock_guard guard(shared_->lock);
+  shared_->state.vertical_scene = std::move(scene);
+}
+
+bool MediaEngine::set_engine_item_transform(const std::string& scene, ItemId item, const GraphTransform& transform) {
+  if (item == 0) return false;
+  std::lock_guard guard(shared_->lock);
+  auto it = shared_->state.scenes.find(scene);
+  if (it == shared_->state.scenes.end()) return false;
+  for (auto& i : it->second) {
+    if (i.item_id == item) {
+      i.placement = transform;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<std::string> MediaEngine::item_status_by_name(const std::string& name) {
+  std::lock_guard guard(shared_->lock);
+  const auto& st = shared_->state;
+  if (const auto f = st.failed_sources.find(name); f != st.failed_sources.end()) return "failed: " + f->second.message;
+  const auto it = st.source_ids_by_name.find(name);
+  if (it == st.source_ids_by_name.end()) return std::nullopt;
+  const auto e = st.sources.find(it->second.first);
+  if (e == st.sources.end()) return std::nullopt;
+  return source_state_text(e->second);
+}
+
 std::optional<SourceId> MediaEngine::source_id_by_name(const std::string& name) {
   std::lock_guard guard(shared_->lock);
   const auto it = shared_->state.source_ids_by_name.find(name);
@@ -246,6 +276,13 @@ std::vector<std::string> MediaEngine::scene_names() {
   std::vector<std::string> out;
   for (const auto& [name, items] : shared_->state.scenes) out.push_back(name);
   return out;
+}
+
+std::vector<SourceListEntry> MediaEngine::source_list() {
+  std::unique_lock lock(shared_->lock, std::try_to_lock);
+  if (lock.owns_lock()) return collect_source_list(shared_->state);
+  std::lock_guard board(shared_->status_lock);
+  return shared_->status_board.source_list;
 }
 
 StatusSnapshot MediaEngine::status() {

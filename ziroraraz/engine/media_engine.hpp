@@ -13,6 +13,7 @@
 
 #include "base/json/value.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"
+#include "ziroraraz/graph/graph_transform.hpp"
 #include "ziroraraz/gpu/transition.hpp"
 
 namespace corvalith::ziroraraz {
@@ -63,10 +64,22 @@ class MediaEngine {
   [[nodiscard]] EngineResult<OutputId> start_output(const OutputTarget& target, const OutputRequest& request);
   [[nodiscard]] std::expected<void, EngineError> stop_output(OutputId id);
 
+  // The vertical canvas's scene (none: the vertical canvas is off).
+  void set_vertical_scene(std::optional<std::string> scene);
+  // Replaces one item's placement in place; false when the engine holds no such
+  // scene or item (and for item id 0).
+  [[nodiscard]] bool set_engine_item_transform(const std::string& scene, ItemId item, const GraphTransform& transform);
+  // The source's state text ("running", "waiting", "failed: …"), or none for a name
+  // the engine doesn't hold.
+  [[nodiscard]] std::optional<std::string> item_status_by_name(const std::string& name);
+
   // The engine's source id for a document name, if it runs one.
   [[nodiscard]] std::optional<SourceId> source_id_by_name(const std::string& name);
   [[nodiscard]] std::optional<std::string> on_air_scene();
   [[nodiscard]] std::vector<std::string> scene_names();
+  // Every named source with its delivered count, picture size and waiting flag; never
+  // waits on a busy engine.
+  [[nodiscard]] std::vector<SourceListEntry> source_list();
   // Never waits on a busy engine: answers from the status board then.
   [[nodiscard]] StatusSnapshot status();
   [[nodiscard]] const EngineParams& params() const { return params_; }

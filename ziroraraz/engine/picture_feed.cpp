@@ -1,6 +1,6 @@
 #include "ziroraraz/engine/picture_feed.hpp"
 
-#include <pthread.h>
+#include "base/async/thread_name.hpp"
 
 #include "base/log.hpp"
 
@@ -24,7 +24,7 @@ std::optional<SourcePicture> PictureSlot::take() {
 SlotFeed::SlotFeed(std::string thread_name, Body body) {
   try {
     thread_ = std::thread([slot = slot_, stop = stop_, body = std::move(body), name = std::move(thread_name)] {
-      pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+      async::name_current_thread(name);
       try {
         body(*slot, *stop);
       } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #include "ziroraraz/engine/source_watchdog.hpp"
 
-#include <pthread.h>
+#include "base/async/thread_name.hpp"
 
 #include <thread>
 
@@ -64,10 +64,17 @@ void run_reopen(std::shared_ptr<EngineShared> shared, ReopenJob job) {
         e.feed = std::move(feed);
         e.faulted = false;
         e.error_text.reset();
+        e.status_text.reset();
         e.last_frame_count = 0;
         e.last_progress_at = now;
         e.next_retry_at = now + reopen_backoff(e.kind, true, 0);
         e.reopen_tries = 0;
+        shared->state.reopen_successes++;
+        std::string name;
+        for (const auto& [n, ids] : shared->state.source_ids_by_name) {
+          if (ids.first == job.id) name = n;
+        }
+        note_reopened_source(shared->state.recent_reopens, name);
       } else {
         e.error_text = error;
         e.next_retry_at = now + reopen_backoff(e.kind, e.has_sent_frames, e.reopen_tries);
@@ -135,7 +142,7 @@ void run_source_watchdog(const std::shared_ptr<EngineShared>& owner, std::uint64
     // leaves it nothing dangling.
     try {
       std::thread([owner, job]() mutable {
-        pthread_setname_np(pthread_self(), "ziroraraz-reopen");
+        async::name_current_thread("ziroraraz-reopen");
         run_reopen(owner, std::move(job));
       }).detach();
     } catch (const std::system_error&) {

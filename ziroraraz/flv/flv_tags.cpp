@@ -29,7 +29,20 @@ void put_cts(std::vector<std::uint8_t>& out, std::int64_t cts) {
   out.push_back(static_cast<std::uint8_t>(v));
 }
 
-void put_fourcc(std::vector<std::uint8_t>& out, const char (&cc)[5]) { out.insert(out.end(), cc, cc + 4); }
+void put_fourcc(std::vector<std::uint8_t>& out, const char (&cc)[5]) {
+  for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(cc[k]));
+}
+
+// A body that starts with `first` and `second` and has room for `more` bytes.
+// Built byte by byte: g++ 12 at -O2 misreads growing a vector made from a
+// brace list as writing out of its bounds.
+std::vector<std::uint8_t> body_of(std::uint8_t first, std::uint8_t second, std::size_t more) {
+  std::vector<std::uint8_t> out;
+  out.reserve(2 + more);
+  out.push_back(first);
+  out.push_back(second);
+  return out;
+}
 
 VideoTagBody finish(std::vector<std::uint8_t> body, const Times& t, std::span<const std::uint8_t> payload) {
   body.insert(body.end(), payload.begin(), payload.end());
@@ -41,14 +54,14 @@ VideoTagBody finish(std::vector<std::uint8_t> body, const Times& t, std::span<co
 }  // namespace
 
 std::vector<std::uint8_t> flv_aac_header_body(std::span<const std::uint8_t> config) {
-  std::vector<std::uint8_t> out{0xAF, 0x00};
+  std::vector<std::uint8_t> out = body_of(0xAF, 0x00, config.size());
   out.insert(out.end(), config.begin(), config.end());
   return out;
 }
 
 std::vector<std::uint8_t> ertmp_track_audio_body(std::uint8_t track, bool sequence_start,
                                                  std::span<const std::uint8_t> payload) {
-  std::vector<std::uint8_t> out{0x95, static_cast<std::uint8_t>(sequence_start ? 0x00 : 0x01)};
+  std::vector<std::uint8_t> out = body_of(0x95, sequence_start ? 0x00 : 0x01, 5 + payload.size());
   put_fourcc(out, "mp4a");
   out.push_back(track);
   out.insert(out.end(), payload.begin(), payload.end());
@@ -58,8 +71,7 @@ std::vector<std::uint8_t> ertmp_track_audio_body(std::uint8_t track, bool sequen
 VideoTagBody ertmp_track_avc_body(std::uint8_t track, const EncodedVideoPacket& p, std::int64_t base_us) {
   const auto t = times_of(p, base_us);
   const bool with_cts = t.cts > 0;
-  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(p.keyframe ? 0x96 : 0xA6),
-                                static_cast<std::uint8_t>(with_cts ? 0x01 : 0x03)};
+  std::vector<std::uint8_t> out = body_of(p.keyframe ? 0x96 : 0xA6, with_cts ? 0x01 : 0x03, 8 + p.payload.size());
   put_fourcc(out, "avc1");
   out.push_back(track);
   if (with_cts) put_cts(out, t.cts);

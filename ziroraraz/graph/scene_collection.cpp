@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include <fmt/core.h>
 
@@ -60,9 +61,23 @@ struct Reading {
   std::vector<std::pair<SourceId, std::string>> sidechain_requests;  // provisional key, name
   std::vector<std::pair<SourceId, std::string>> uuids;
   std::vector<std::string> scene_names;
+  std::map<std::string, std::size_t, std::less<>> table_index;  // name → first table entry
+  std::set<std::string, std::less<>> scene_name_set;
   std::vector<Group> groups;
   std::vector<std::string> hidden_apps;
 };
+
+void add_table_entry(Reading& r, TableEntry entry) {
+  r.table_index.emplace(entry.name, r.table.size());
+  r.table.push_back(std::move(entry));
+}
+
+const TableEntry* table_entry(const Reading& r, std::string_view name) {
+  const auto it = r.table_index.find(name);
+  return it == r.table_index.end() ? nullptr : &r.table[it->second];
+}
+
+bool is_scene_name(const Reading& r, std::string_view name) { return r.scene_name_set.contains(name); }
 
 const Value& settings_of(const Value& entry) {
   const auto* s = member(entry, "settings");
@@ -232,7 +247,7 @@ void read_source_entry(Reading& r, const Value& entry, bool global_slot) {
     g.everywhere_main = flags.main;
     g.everywhere_vertical = flags.vertical;
   }
-  r.table.push_back({name, picture_filters, g.id});
+  add_table_entry(r, {name, picture_filters, g.id});
   r.graph.sources.push_back(std::move(g));
   ++r.next_id;
 }
@@ -338,17 +353,17 @@ std::vector<SceneClone> resolve_aliases(Reading& r) {
         failure = "Source Clone can't show itself";
         break;
       }
-      const auto entry = std::find_if(r.table.begin(), r.table.end(), [&](const auto& t) { return t.name == target; });
-      if (entry != r.table.end()) {
+      const auto* entry = table_entry(r, target);
+      if (entry != nullptr) {
         std::vector<Effect> filters;
         if (with_filters) filters = entry->filters;
         filters.insert(filters.end(), carried.begin(), carried.end());
         filters.insert(filters.end(), alias.filters.begin(), alias.filters.end());
         const auto id = entry->id;
-        r.table.push_back({alias.name, std::move(filters), id});
+        add_table_entry(r, {alias.name, std::move(filters), id});
         break;
       }
-      if (std::find(r.scene_names.begin(), r.scene_names.end(), target) != r.scene_names.end()) {
+      if (is_scene_name(r, target)) {
         std::vector<Effect> filters = carried;
         filters.insert(filters.end(), alias.filters.begin(), alias.filters.end());
         clones.push_back({alias.name, target, std::move(filters)});
@@ -392,15 +407,17 @@ void read_scenes(Reading& r, const Value& sources, const std::vector<SceneClone>
         if (setting_bool(element, "group_item_backup") == std::optional<bool>(true)) continue;
         const auto item_name = setting_text_or_empty(element, "name");
         GraphItem item;
-        const auto t = std::find_if(r.table.begin(), r.table.end(), [&](const auto& e) { return e.name == item_name; });
-        const auto c = std::find_if(clones.begin(), clones.end(), [&](const auto& e) { return e.name == item_name; });
-        if (t != r.table.end()) {
+        const auto* t = table_entry(r, item_name);
+        const auto c = t != nullptr ? clones.end()
+                                    : std::find_if(clones.begin(), clones.end(),
+                                                   [&](const auto& e) { return e.name == item_name; });
+        if (t != nullptr) {
           item.source = t->id;
           item.filters = t->filters;
         } else if (c != clones.end()) {
           item.scene = c->scene;
           item.filters = c->filters;
-        } else if (std::find(r.scene_names.begin(), r.scene_names.end(), item_name) != r.scene_names.end()) {
+        } else if (is_scene_name(r, item_name)) {
           item.scene = item_name;
           const auto g = std::find_if(r.groups.begin(), r.groups.end(), [&](const Group& x) { return x.name == item_name; });
           if (g != r.groups.end()) {
@@ -472,12 +489,14 @@ EngineGraph read_obs_scene_collection(const json::Value& doc, std::uint32_t cw, 
   Reading r{services, cw, ch, {}, 1, {}, {}, {}, {}, {}, {}, {}, {}};
   r.graph.program_scene = setting_text(doc, "current_program_scene");
   const Value* sources_ptr = member(doc, "sources");
-  const Value sources = sources_ptr != nullptr && sources_ptr->is_array() ? *sources_ptr : Value::array();
+  static const Value kNoSources = Value::array();
+  const Value& sources = sources_ptr != nullptr && sources_ptr->is_array() ? *sources_ptr : kNoSources;
   for (const auto& e : sources) {
     const auto id = kind_of(e);
     if (auto name = setting_text(e, "name"); name && (setting_text(e, "id") == std::optional<std::string>("scene") ||
                                                       setting_text(e, "id") == std::optional<std::string>("group"))) {
       r.scene_names.push_back(*name);
+      r.scene_name_set.insert(*name);
     }
     if (setting_text(e, "id") == std::optional<std::string>("group") && member(e, "settings") != nullptr) {
       if (auto name = setting_text(e, "name")) {

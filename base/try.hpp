@@ -1,0 +1,24 @@
+// Early return of a failed std::expected, so that a chain of steps reads like
+// the steps themselves. The error is moved into the caller's own result type,
+// which may be wider than the step's.
+#pragma once
+
+#include <expected>
+#include <utility>
+
+#define CORVALITH_TRY_CAT2(a, b) a##b
+#define CORVALITH_TRY_CAT(a, b) CORVALITH_TRY_CAT2(a, b)
+
+// TRY(auto x, expr): binds the value or returns the error.
+#define TRY(decl, expr)                                                                  \
+  auto CORVALITH_TRY_CAT(corvalith_try_, __LINE__) = (expr);                              \
+  if (!CORVALITH_TRY_CAT(corvalith_try_, __LINE__))                                       \
+    return std::unexpected(std::move(CORVALITH_TRY_CAT(corvalith_try_, __LINE__).error())); \
+  decl = std::move(*CORVALITH_TRY_CAT(corvalith_try_, __LINE__))
+
+// CHECK(expr): returns the error, ignores the value.
+#define CHECK(expr)                                                                  \
+  do {                                                                               \
+    auto corvalith_check_ = (expr);                                                  \
+    if (!corvalith_check_) return std::unexpected(std::move(corvalith_check_.error())); \
+  } while (0)

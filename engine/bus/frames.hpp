@@ -1,0 +1,81 @@
+// Live frames: the JSON text of one message to the page, overlay pages and paired
+// devices, built once and shared by every receiver. The text is compact JSON with
+// every object's members in ascending byte order, so a frame always reads
+// {"data":...,"seq":N,"type":"...","v":1} ("seq" only when numbered).
+// Also the notice frame (a banner for the page) and the overlay "state" frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "base/json/declare.hpp"
+#include "base/json/value.hpp"
+
+namespace corvalith::engine {
+
+// Immutable and shared: receivers hold references, never copies.
+using FrameText = std::shared_ptr<const std::string>;
+
+[[nodiscard]] FrameText build_event_frame(std::optional<std::uint64_t> seq, std::string_view type, const json::Value& payload);
+
+// Which overlay pages an overlay frame is for; the overlay socket decides what
+// each form matches.
+namespace overlay_target {
+struct All { friend bool operator==(const All&, const All&) = default; };
+struct ChatWidgets { friend bool operator==(const ChatWidgets&, const ChatWidgets&) = default; };
+struct AlertWidgets { friend bool operator==(const AlertWidgets&, const AlertWidgets&) = default; };
+struct Overlay {
+  std::string id;
+  friend bool operator==(const Overlay&, const Overlay&) = default;
+};
+struct WidgetKind {
+  std::uint8_t kind = 0;  // 0 "alerts" ... 12 "layer"
+  friend bool operator==(const WidgetKind&, const WidgetKind&) = default;
+};
+struct SoundLayers { friend bool operator==(const SoundLayers&, const SoundLayers&) = default; };
+}  // namespace overlay_target
+
+struct OverlayTarget
+    : std::variant<overlay_target::All, overlay_target::ChatWidgets, overlay_target::AlertWidgets,
+                   overlay_target::Overlay, overlay_target::WidgetKind, overlay_target::SoundLayers> {
+  using variant::variant;
+};
+
+// One message of the overlay bus: its audience, the frame, and the number the
+// frame carries in "seq" (0 for a frame sent without one).
+struct OverlayFrame {
+  OverlayTarget target;
+  FrameText frame;
+  std::uint64_t seq = 0;
+};
+
+// A "state" frame numbered `seq` (widget state such as {"viewers": 12}).
+[[nodiscard]] OverlayFrame build_state_frame(OverlayTarget target, std::uint64_t seq, const json::Value& payload);
+
+enum class NoticeLevel : std::uint8_t { Info, Warn, Error };
+CORVALITH_JSON_ENUM(NoticeLevel);
+
+struct NoticeAction {
+  std::string label;
+  std::string href;  // a hash route of the page, "#/settings/accounts"
+  std::optional<json::Value> post;
+};
+CORVALITH_JSON_RECORD(NoticeAction);
+
+struct Notice {
+  std::string message;
+  std::optional<std::string> key;
+  std::optional<std::string> detail;
+  std::optional<NoticeAction> action;
+  NoticeLevel level = NoticeLevel::Info;
+};
+CORVALITH_JSON_RECORD(Notice);
+
+// A "notice" frame, never numbered.
+[[nodiscard]] FrameText build_notice_frame(const Notice& notice);
+
+}  // namespace corvalith::engine

@@ -1,0 +1,60 @@
+// The Studio tools' settings as the engine keeps them: the chat counters and
+// their live values, the chat-bot modules, the scene automations, the moments,
+// the show and the last encoder benchmark, each replaced whole under its own
+// lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/bot/bot_modules.hpp"
+#include "core/labels/counters.hpp"
+#include "core/moments/moments_config.hpp"
+#include "core/moments/scenes_config.hpp"
+#include "core/show/show_config.hpp"
+#include "engine/locked_value.hpp"
+#include "studio/studio_bench.hpp"
+
+namespace corvalith::engine {
+
+using CounterValues = std::map<std::string, std::int64_t>;
+
+class StudioTools {
+ public:
+  [[nodiscard]] std::vector<core::CounterDef> counters() const { return counters_.get(); }
+  void set_counters(std::vector<core::CounterDef> v) { counters_.set(std::move(v)); }
+  [[nodiscard]] core::ModulesConfig modules() const { return modules_.get(); }
+  void set_modules(core::ModulesConfig v) { modules_.set(std::move(v)); }
+  [[nodiscard]] core::ScenesConfig scenes() const { return scenes_.get(); }
+  void set_scenes(core::ScenesConfig v) { scenes_.set(std::move(v)); }
+  [[nodiscard]] core::MomentsConfig moments() const { return moments_.get(); }
+  void set_moments(core::MomentsConfig v) { moments_.set(std::move(v)); }
+  [[nodiscard]] core::ShowConfig show() const { return show_.get(); }
+  void set_show(core::ShowConfig v) { show_.set(std::move(v)); }
+  [[nodiscard]] std::optional<studio::PersistedStudioBench> bench() const { return bench_.get(); }
+  void set_bench(std::optional<studio::PersistedStudioBench> v) { bench_.set(std::move(v)); }
+
+  [[nodiscard]] CounterValues counter_values() const { return counter_values_.get(); }
+  void set_counter_values(CounterValues v) { counter_values_.set(std::move(v)); }
+  // `f` changes the values in place under their mutex; it must not wait.
+  template <class F>
+  auto update_counter_values(F&& f) {
+    return counter_values_.update(std::forward<F>(f));
+  }
+
+ private:
+  LockedValue<std::vector<core::CounterDef>, std::shared_mutex> counters_;
+  LockedValue<core::ModulesConfig, std::shared_mutex> modules_;
+  LockedValue<core::ScenesConfig, std::shared_mutex> scenes_;
+  LockedValue<core::MomentsConfig, std::shared_mutex> moments_;
+  LockedValue<core::ShowConfig, std::shared_mutex> show_;
+  LockedValue<std::optional<studio::PersistedStudioBench>, std::shared_mutex> bench_;
+  LockedValue<CounterValues> counter_values_;
+};
+
+}  // namespace corvalith::engine

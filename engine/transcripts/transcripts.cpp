@@ -1,0 +1,58 @@
+#include "engine/transcripts/transcripts.hpp"
+
+#include <chrono>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/addresses.hpp"
+#include "engine/engine.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+bool is_day_file_name(const std::string& n) {
+  if (n.size() != 16 || n.compare(10, 6, ".jsonl") != 0 || n[4] != '-' || n[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (n[i] < '0' || n[i] > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> transcripts_folder(const Engine& engine) {
+  auto folder = engine.addresses().data_folder();
+  if (!folder) return std::nullopt;
+  return *folder / "transcripts";
+}
+
+std::string transcript_day_name(std::int64_t unix_ms) {
+  using namespace std::chrono;
+  const sys_days day = floor<days>(sys_time<milliseconds>(milliseconds(unix_ms)));
+  const year_month_day ymd(day);
+  return fmt::format("{:04}-{:02}-{:02}.jsonl", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                     static_cast<unsigned>(ymd.day()));
+}
+
+std::uint64_t prune_transcripts(const std::filesystem::path& folder, std::int64_t now_ms) {
+  const std::int64_t cutoff_ms =
+      now_ms < std::numeric_limits<std::int64_t>::min() + kTranscriptKeepMs ? std::numeric_limits<std::int64_t>::min()
+                                                                            : now_ms - kTranscriptKeepMs;
+  const std::string cutoff = transcript_day_name(cutoff_ms);
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return 0;
+  std::uint64_t removed = 0;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (!is_day_file_name(name) || !(name < cutoff)) continue;
+    std::error_code rm;
+    if (std::filesystem::remove(it->path(), rm) && !rm) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace corvalith::engine

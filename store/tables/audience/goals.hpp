@@ -1,0 +1,35 @@
+// Goals and what each event added to them, so that a refund takes back
+// exactly that amount and a redelivered event never counts twice.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/labels/goals.hpp"
+#include "core/model/platform.hpp"
+#include "store/db/database.hpp"
+
+namespace corvalith::store {
+
+inline constexpr std::size_t kMaxGoalTitleChars = 80;
+
+[[nodiscard]] StoreResult<std::vector<core::Goal>> load_goals(Database& db);
+// Saves the goal, keeping the stored progress.
+[[nodiscard]] StoreStatus upsert_goal(Database& db, const core::Goal& goal);
+[[nodiscard]] StoreStatus delete_goal(Database& db, std::string_view id);
+// The goal with its new progress, or none when nothing was recorded (an
+// amount of zero, or this event counted toward the goal already).
+[[nodiscard]] StoreResult<std::optional<core::Goal>> record_goal_contribution(Database& db, std::string_view goal_id,
+                                                                core::Platform platform, std::string_view source_id,
+                                                                std::int64_t amount);
+[[nodiscard]] StoreResult<core::Goal> adjust_goal_progress(Database& db, std::string_view goal_id, std::int64_t delta);
+// Takes back every contribution of the event; the goals changed.
+[[nodiscard]] StoreResult<std::vector<core::Goal>> refund_goal_contributions(Database& db, core::Platform platform,
+                                                               std::string_view source_id);
+// The one step that moves a goal's progress, inside the caller's transaction.
+[[nodiscard]] StoreResult<std::optional<core::Goal>> add_to_goal_current(Connection& c, std::string_view goal_id, std::int64_t delta);
+
+}  // namespace corvalith::store
