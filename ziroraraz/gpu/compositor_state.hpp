@@ -62,6 +62,10 @@ struct CanvasTarget {
   std::uint32_t width = 0, height = 0;
 };
 
+struct CanvasPicture {
+  std::shared_ptr<Target> target;
+};
+
 struct PendingReadbackState {
   std::uint64_t serial = 0;
   std::shared_ptr<vk::Device> device;

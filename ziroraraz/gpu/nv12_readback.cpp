@@ -72,6 +72,11 @@ PendingReadback start_nv12_readback(Compositor& c, Encoder&& enc,
   return PendingReadback{std::move(state)};
 }
 
+SharedCanvasPicture canvas_picture(const PendingReadback& pending) {
+  if (!pending.state || !pending.state->canvas) return nullptr;
+  return std::make_shared<const CanvasPicture>(CanvasPicture{pending.state->canvas->canvas});
+}
+
 bool readback_finished(const PendingReadback& pending) {
   if (!pending.state || pending.state->serial == 0) return true;
   return pending.state->device->completed() >= pending.state->serial;

@@ -113,7 +113,7 @@ Buffer::~Buffer() {
   vkFreeMemory(device, memory, nullptr);
 }
 Texture::~Texture() {
-  if (device == VK_NULL_HANDLE) return;
+  if (device == VK_NULL_HANDLE || !owned) return;
   vkDestroyImage(device, image, nullptr);
   vkFreeMemory(device, memory, nullptr);
 }
@@ -758,8 +758,12 @@ std::shared_ptr<Buffer> Device::take_arena() {
                        true);
 }
 
-std::uint64_t Device::submit(CommandEncoder&& encoder) {
+std::uint64_t Device::submit(CommandEncoder&& encoder, const SubmitSync& sync) {
   std::lock_guard lock(submit_mutex_);
+  return submit_locked(std::move(encoder), sync);
+}
+
+std::uint64_t Device::submit_locked(CommandEncoder&& encoder, const SubmitSync& sync) {
   std::unique_ptr<CommandEncoder> writes;
   {
     std::lock_guard plock(pending_mutex_);
@@ -785,15 +789,27 @@ std::uint64_t Device::submit(CommandEncoder&& encoder) {
     cbs.push_back(e->cb_);
   }
   const std::uint64_t serial = submitted_.load() + 1;
+  // Binary semaphores take no value; the timeline's comes first.
+  const std::array<std::uint64_t, 2> signal_values{serial, 0};
+  const std::array<VkSemaphore, 2> signals{timeline_, sync.signal};
+  const std::uint64_t wait_value = 0;
+  const VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
   VkTimelineSemaphoreSubmitInfo tsi{VK_STRUCTURE_TYPE_TIMELINE_SEMAPHORE_SUBMIT_INFO};
-  tsi.signalSemaphoreValueCount = 1;
-  tsi.pSignalSemaphoreValues = &serial;
+  tsi.signalSemaphoreValueCount = sync.signal != VK_NULL_HANDLE ? 2 : 1;
+  tsi.pSignalSemaphoreValues = signal_values.data();
   VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
   si.pNext = &tsi;
   si.commandBufferCount = static_cast<std::uint32_t>(cbs.size());
   si.pCommandBuffers = cbs.data();
-  si.signalSemaphoreCount = 1;
-  si.pSignalSemaphores = &timeline_;
+  si.signalSemaphoreCount = tsi.signalSemaphoreValueCount;
+  si.pSignalSemaphores = signals.data();
+  if (sync.wait != VK_NULL_HANDLE) {
+    tsi.waitSemaphoreValueCount = 1;
+    tsi.pWaitSemaphoreValues = &wait_value;
+    si.waitSemaphoreCount = 1;
+    si.pWaitSemaphores = &sync.wait;
+    si.pWaitDstStageMask = &wait_stage;
+  }
   const bool ok = check(vkQueueSubmit(queue_, 1, &si, VK_NULL_HANDLE), "submitting work");
   if (ok) submitted_.store(serial);
   {
@@ -876,6 +892,25 @@ void CommandEncoder::barrier() {
   VkDependencyInfo dep{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
   dep.memoryBarrierCount = 1;
   dep.pMemoryBarriers = &mb;
+  vkCmdPipelineBarrier2(cb_, &dep);
+}
+
+void CommandEncoder::layout_barrier(VkImage image, VkImageLayout from, VkImageLayout to) {
+  if (in_pass_) end_pass();
+  VkImageMemoryBarrier2 ib{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
+  ib.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+  ib.srcAccessMask = VK_ACCESS_2_MEMORY_WRITE_BIT;
+  ib.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+  ib.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
+  ib.oldLayout = from;
+  ib.newLayout = to;
+  ib.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  ib.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  ib.image = image;
+  ib.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  VkDependencyInfo dep{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
+  dep.imageMemoryBarrierCount = 1;
+  dep.pImageMemoryBarriers = &ib;
   vkCmdPipelineBarrier2(cb_, &dep);
 }
 

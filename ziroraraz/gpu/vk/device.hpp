@@ -60,6 +60,7 @@ struct Texture {
   VkImage image = VK_NULL_HANDLE;
   VkDeviceMemory memory = VK_NULL_HANDLE;
   TextureDesc desc;
+  bool owned = true;  // a window surface's texture belongs to its swapchain
   Texture() = default;
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -183,6 +184,10 @@ class CommandEncoder {
                               const std::shared_ptr<Texture>& texture, std::uint32_t width,
                               std::uint32_t height);
 
+  // Moves a whole texture between layouts (window surface textures come and go in
+  // their own).
+  void layout_barrier(VkImage image, VkImageLayout from, VkImageLayout to);
+
   // Keeps a resource alive until the card has finished this encoder's work.
   void hold(std::shared_ptr<const void> resource);
 
@@ -200,6 +205,12 @@ class CommandEncoder {
   std::shared_ptr<Pipeline> pipeline_;
   VkImageView pass_view_ = VK_NULL_HANDLE;
   bool in_pass_ = false;
+};
+
+// Binary semaphores a submission waits on and signals (a window surface's).
+struct SubmitSync {
+  VkSemaphore wait = VK_NULL_HANDLE;
+  VkSemaphore signal = VK_NULL_HANDLE;
 };
 
 struct DeviceOptions {
@@ -270,7 +281,9 @@ class Device : public std::enable_shared_from_this<Device> {
                      std::uint32_t depth = 1);
 
   // Submits the encoder's work (after the queue writes); answers its serial.
-  std::uint64_t submit(CommandEncoder&& encoder);
+  std::uint64_t submit(CommandEncoder&& encoder, const SubmitSync& sync = {});
+  // The same with the submit lock already held by the caller.
+  std::uint64_t submit_locked(CommandEncoder&& encoder, const SubmitSync& sync);
   // Waits until the serial's work is done; false on a lost device or a timeout.
   [[nodiscard]] bool wait(std::uint64_t serial, std::uint64_t timeout_ns = UINT64_MAX);
   [[nodiscard]] std::uint64_t completed() const;
