@@ -21,16 +21,19 @@ constexpr std::size_t kOneBlock = 55;
 // read into the lanes with gathers rather than byte by byte.
 #define CORVALITH_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-CORVALITH_AVX2 __m256i ror8(__m256i x, int r) { return _mm256_or_si256(_mm256_srli_epi32(x, r), _mm256_slli_epi32(x, 32 - r)); }
+// The count is a template argument: the shift instructions take an immediate,
+// which an unoptimised build cannot see through a function argument.
+template <int R>
+CORVALITH_AVX2 __m256i ror8(__m256i x) { return _mm256_or_si256(_mm256_srli_epi32(x, R), _mm256_slli_epi32(x, 32 - R)); }
 
 CORVALITH_AVX2 __m256i xor3(__m256i x, __m256i y, __m256i z) { return _mm256_xor_si256(_mm256_xor_si256(x, y), z); }
 
 CORVALITH_AVX2 void round8(__m256i a, __m256i b, __m256i c, __m256i& d, __m256i e, __m256i f, __m256i g, __m256i& h,
                            __m256i kw) {
-  const __m256i s1 = xor3(ror8(e, 6), ror8(e, 11), ror8(e, 25));
+  const __m256i s1 = xor3(ror8<6>(e), ror8<11>(e), ror8<25>(e));
   const __m256i ch = _mm256_xor_si256(_mm256_and_si256(e, f), _mm256_andnot_si256(e, g));
   const __m256i t1 = _mm256_add_epi32(_mm256_add_epi32(h, s1), _mm256_add_epi32(ch, kw));
-  const __m256i s0 = xor3(ror8(a, 2), ror8(a, 13), ror8(a, 22));
+  const __m256i s0 = xor3(ror8<2>(a), ror8<13>(a), ror8<22>(a));
   const __m256i maj = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(c, _mm256_or_si256(a, b)));
   d = _mm256_add_epi32(d, t1);
   h = _mm256_add_epi32(t1, _mm256_add_epi32(s0, maj));
@@ -62,8 +65,8 @@ __attribute__((target("avx2"))) void eight_lanes(const std::string_view* in, std
   }
   w[15] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bits));
   for (int t = 16; t < 64; ++t) {
-    const __m256i s0 = xor3(ror8(w[t - 15], 7), ror8(w[t - 15], 18), _mm256_srli_epi32(w[t - 15], 3));
-    const __m256i s1 = xor3(ror8(w[t - 2], 17), ror8(w[t - 2], 19), _mm256_srli_epi32(w[t - 2], 10));
+    const __m256i s0 = xor3(ror8<7>(w[t - 15]), ror8<18>(w[t - 15]), _mm256_srli_epi32(w[t - 15], 3));
+    const __m256i s1 = xor3(ror8<17>(w[t - 2]), ror8<19>(w[t - 2]), _mm256_srli_epi32(w[t - 2], 10));
     w[t] = _mm256_add_epi32(_mm256_add_epi32(w[t - 16], s0), _mm256_add_epi32(w[t - 7], s1));
   }
   for (int t = 0; t < 64; ++t) w[t] = _mm256_add_epi32(w[t], _mm256_set1_epi32(static_cast<int>(kSha256Round[t])));
@@ -105,14 +108,15 @@ __attribute__((target("avx2"))) void eight_lanes(const std::string_view* in, std
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #define CORVALITH_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
 
-CORVALITH_AVX512 __m512i ror16(__m512i x, int r) { return _mm512_ror_epi32(x, r); }
+template <int R>
+CORVALITH_AVX512 __m512i ror16(__m512i x) { return _mm512_ror_epi32(x, R); }
 
 CORVALITH_AVX512 void round16(__m512i a, __m512i b, __m512i c, __m512i& d, __m512i e, __m512i f, __m512i g,
                               __m512i& h, __m512i kw) {
-  const __m512i s1 = _mm512_ternarylogic_epi32(ror16(e, 6), ror16(e, 11), ror16(e, 25), 0x96);
+  const __m512i s1 = _mm512_ternarylogic_epi32(ror16<6>(e), ror16<11>(e), ror16<25>(e), 0x96);
   const __m512i ch = _mm512_ternarylogic_epi32(e, f, g, 0xCA);  // e ? f : g
   const __m512i t1 = _mm512_add_epi32(_mm512_add_epi32(h, s1), _mm512_add_epi32(ch, kw));
-  const __m512i s0 = _mm512_ternarylogic_epi32(ror16(a, 2), ror16(a, 13), ror16(a, 22), 0x96);
+  const __m512i s0 = _mm512_ternarylogic_epi32(ror16<2>(a), ror16<13>(a), ror16<22>(a), 0x96);
   const __m512i maj = _mm512_ternarylogic_epi32(a, b, c, 0xE8);
   d = _mm512_add_epi32(d, t1);
   h = _mm512_add_epi32(t1, _mm512_add_epi32(s0, maj));
@@ -146,8 +150,8 @@ __attribute__((target("avx512f,avx512bw"))) void sixteen_lanes(const std::string
   }
   w[15] = _mm512_load_si512(bits);
   for (int t = 16; t < 64; ++t) {
-    const __m512i s0 = _mm512_ternarylogic_epi32(ror16(w[t - 15], 7), ror16(w[t - 15], 18), _mm512_srli_epi32(w[t - 15], 3), 0x96);
-    const __m512i s1 = _mm512_ternarylogic_epi32(ror16(w[t - 2], 17), ror16(w[t - 2], 19), _mm512_srli_epi32(w[t - 2], 10), 0x96);
+    const __m512i s0 = _mm512_ternarylogic_epi32(ror16<7>(w[t - 15]), ror16<18>(w[t - 15]), _mm512_srli_epi32(w[t - 15], 3), 0x96);
+    const __m512i s1 = _mm512_ternarylogic_epi32(ror16<17>(w[t - 2]), ror16<19>(w[t - 2]), _mm512_srli_epi32(w[t - 2], 10), 0x96);
     w[t] = _mm512_add_epi32(_mm512_add_epi32(w[t - 16], s0), _mm512_add_epi32(w[t - 7], s1));
   }
   for (int t = 0; t < 64; ++t) w[t] = _mm512_add_epi32(w[t], _mm512_set1_epi32(static_cast<int>(kSha256Round[t])));

@@ -1,0 +1,64 @@
+// ServerState: the one value bound to every route, handler and check of the
+// local server, a cheap copy of shared handles; and the access rules that the
+// API route tables bring (route templates, API-key scopes, remote roles).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/access/api_key_scope.hpp"
+#include "core/design/design.hpp"
+#include "engine/engine.hpp"
+#include "server/api_error.hpp"
+#include "server/config.hpp"
+#include "server/rate_limiter.hpp"
+#include "server/session_tokens.hpp"
+
+namespace corvalith::server {
+
+// Shared by the router state and the caller of the server start.
+struct ServerShared {
+  explicit ServerShared(std::string token) : sessions(std::move(token)) {}
+  SessionTokenStore sessions;
+};
+
+// What the API tables decide about a path (the path inside /api/v1).
+struct ApiAccessRules {
+  std::function<std::string(std::string_view path)> route_template;
+  std::function<bool(std::span<const core::ApiKeyScope> scopes, std::string_view method, std::string_view path)>
+      key_scope_allows;
+  std::function<bool(RemoteRole role, std::string_view method, std::string_view path)> remote_role_allows;
+  std::function<ApiError(RemoteRole role)> remote_role_refusal;
+};
+
+// Until the API tables bring theirs: every path is "/(unknown)", and no API
+// key or remote device may reach any route.
+ApiAccessRules closed_access_rules();
+
+// The built-in designs installed at the server start, replaced whole.
+class BuiltinDesigns {
+ public:
+  std::shared_ptr<const std::vector<core::Design>> get() const;
+  void replace(std::vector<core::Design> designs);
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<const std::vector<core::Design>> designs_ = std::make_shared<const std::vector<core::Design>>();
+};
+
+struct ServerState {
+  ServerConfig config;
+  std::shared_ptr<RateLimiter> key_limiter;
+  engine::EngineRef engine;
+  std::shared_ptr<ServerShared> shared;
+  std::shared_ptr<const ApiAccessRules> rules;
+  LocalAddresses local_addresses;
+  std::shared_ptr<BuiltinDesigns> builtin_designs;
+};
+
+}  // namespace corvalith::server
