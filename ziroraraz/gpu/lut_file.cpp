@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include <fmt/core.h>
 
@@ -13,11 +14,12 @@ namespace corvalith::ziroraraz {
 
 namespace {
 
-bool ends_with_cube(const std::string& path) {
-  if (path.size() < 5) return false;
-  std::string tail = path.substr(path.size() - 5);
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char ch) { return std::tolower(ch); });
-  return tail == ".cube";
+// The extension is what follows the file name's last dot, unless that dot starts
+// the name: a file called ".cube" has none and is read as a picture.
+bool is_cube_file(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  return ext == ".cube";
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ std::expected<Lut, EngineError> load_lut_file(const std::string& path) {
   if (!bytes) return unreadable(bytes.error());
   // Bytes that aren't UTF-8 can only sit where no number or keyword is read, so the
   // text goes to the parser as it is.
-  if (ends_with_cube(path)) return parse_cube_lut(*bytes);
+  if (is_cube_file(path)) return parse_cube_lut(*bytes);
 
   const auto* data = reinterpret_cast<png_const_bytep>(bytes->data());
   if (bytes->size() < 8 || png_sig_cmp(data, 0, 8) != 0) return unreadable("only PNG pictures are read as LUTs");

@@ -50,10 +50,19 @@ TEST_F(LutFile, APngPictureAndACubeTextBecomeTheirTables) {
   EXPECT_EQ(lut->data[entry * 4 + 0], 5);
   EXPECT_EQ(lut->data[entry * 4 + 1], 7);
   EXPECT_EQ(lut->data[entry * 4 + 2], 11);
-  auto cube = load_lut_file(file("look.CUBE", "LUT_3D_SIZE 2\r\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n"));
-  ASSERT_TRUE(cube) << engine_error_text(cube.error());
-  EXPECT_EQ(cube->size, 2U);
-  EXPECT_EQ(cube->format, LutFormat::Rgba16Float);
+  const std::string cube_text = "LUT_3D_SIZE 2\r\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+  for (const char* name : {"look.CUBE", "look.Cube"}) {
+    auto cube = load_lut_file(file(name, cube_text));
+    ASSERT_TRUE(cube) << engine_error_text(cube.error());
+    EXPECT_EQ(cube->size, 2U);
+    EXPECT_EQ(cube->format, LutFormat::Rgba16Float);
+  }
+  // Only the last extension counts, and a name that is all extension has none.
+  for (const char* name : {"look.cube.png", ".cube"}) {
+    auto as_picture = load_lut_file(file(name, cube_text));
+    ASSERT_FALSE(as_picture) << name;
+    EXPECT_NE(engine_error_text(as_picture.error()).find("only PNG pictures are read as LUTs"), std::string::npos);
+  }
 }
 
 TEST_F(LutFile, ReadingFailuresNameTheFileAndWhy) {
