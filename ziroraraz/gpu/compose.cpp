@@ -115,6 +115,24 @@ std::optional<EngineError> plan_one(Compositor& c, Encoder& enc, const DrawItem&
     return std::nullopt;
   }
 
+  // Uncropped, a picture that is premultiplied already (a drawn one among them) or has
+  // no transparency would reach the intermediate canvas unchanged, so it is placed
+  // from where it is.
+  const auto* pixels = std::get_if<const Pixels*>(&pic.what);
+  if (!cropped && !nested && !std::holds_alternative<const Group*>(pic.what) &&
+      (pixels == nullptr || (*pixels)->premultiplied)) {
+    auto direct = picture_quad(c, enc, pic, drawn, w, h, !item.srgb_off);
+    if (!direct) return direct.error();
+    if (!direct->straight || direct->opaque) {
+      direct->filter = filter_entry(item.scale_filter, full.scale_x, full.scale_y);
+      direct->opacity = std::clamp(item.opacity, 0.0F, 1.0F);
+      direct->blend = item.blend_mode;
+      direct->point_sampler = item.scale_filter == ScaleFilter::Point;
+      out.push_back(std::move(*direct));
+      return std::nullopt;
+    }
+  }
+
   const float fw = static_cast<float>(vw), fh = static_cast<float>(vh);
   auto at = [&](float x, float y) {
     return std::array<float, 2>{drawn.a * x + drawn.c * y + drawn.tx, drawn.b * x + drawn.d * y + drawn.ty};

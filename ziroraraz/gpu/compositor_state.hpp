@@ -50,6 +50,7 @@ struct SourceTexture {
   bool render_attachment = false;
   std::uint64_t generation = 0;
   bool pinned = false;
+  bool opaque = false;  // every pixel of the picture has alpha 1
 };
 
 // The canvas of one output frame with the read-back buffer its NV12 planes are
@@ -165,6 +166,7 @@ struct QuadDraw {
   bool srgb_target = false;
   bool straight = false;
   bool point_sampler = false;
+  bool opaque = false;  // the picture's every alpha is 1
 };
 // Records the quad in the target's open pass (or one begun with `load`). Unblended,
 // the quad's colour replaces what is under it: the same as blending it over a

@@ -142,24 +142,132 @@ bool on_texels(const QuadDraw& q) {
          tl[1] == std::floor(tl[1]);
 }
 
+// Whole pixels of the target, clipped to it.
+struct PixelRect {
+  std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+PixelRect clip(PixelRect r, const Target& t) {
+  return {std::max<std::int64_t>(r.x0, 0), std::max<std::int64_t>(r.y0, 0),
+          std::min<std::int64_t>(r.x1, t.width), std::min<std::int64_t>(r.y1, t.height)};
+}
+
+// The pixels a quad may touch: every pixel its bounding box reaches into.
+PixelRect reach_of(const QuadDraw& q, const Target& t) {
+  const Box b = box_of(q);
+  if (!std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) || !std::isfinite(b.y1)) {
+    return clip({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, t);
+  }
+  auto to_int = [](float v) { return static_cast<std::int64_t>(std::clamp(v, -1e9F, 1e9F)); };
+  return clip({to_int(std::floor(b.x0)), to_int(std::floor(b.y0)), to_int(std::ceil(b.x1)),
+               to_int(std::ceil(b.y1))},
+              t);
+}
+
+// An upright quad on whole pixels whose every pixel ends up the picture's own colour,
+// whatever lies under it: opaque, Normal, fully visible, filtered without reaching
+// past the picture. It hides what it covers.
+std::optional<PixelRect> replaces(const QuadDraw& q, const Target& t) {
+  const auto& [tl, tr, bl, br] = q.corners;
+  const bool upright = tl[1] == tr[1] && bl[1] == br[1] && tl[0] == bl[0] && tr[0] == br[0];
+  if (!upright || !q.opaque || q.blend != BlendMode::Normal || q.opacity < 1 || q.filter != 0) return std::nullopt;
+  const float x0 = std::min(tl[0], tr[0]), x1 = std::max(tl[0], tr[0]);
+  const float y0 = std::min(tl[1], bl[1]), y1 = std::max(tl[1], bl[1]);
+  for (float v : {x0, x1, y0, y1}) {
+    if (v != std::floor(v) || std::fabs(v) > 1e9F) return std::nullopt;
+  }
+  return clip({static_cast<std::int64_t>(x0), static_cast<std::int64_t>(y0), static_cast<std::int64_t>(x1),
+               static_cast<std::int64_t>(y1)},
+              t);
+}
+
+// Whether the rectangles together cover every pixel of r: the plane is cut along
+// every edge inside r and each cell is looked up.
+bool covered(const PixelRect& r, const std::vector<PixelRect>& by) {
+  if (r.empty()) return true;
+  std::vector<std::int64_t> xs{r.x0, r.x1}, ys{r.y0, r.y1};
+  for (const PixelRect& b : by) {
+    if (b.x0 > r.x0 && b.x0 < r.x1) xs.push_back(b.x0);
+    if (b.x1 > r.x0 && b.x1 < r.x1) xs.push_back(b.x1);
+    if (b.y0 > r.y0 && b.y0 < r.y1) ys.push_back(b.y0);
+    if (b.y1 > r.y0 && b.y1 < r.y1) ys.push_back(b.y1);
+  }
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+    for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+      const bool hit = std::any_of(by.begin(), by.end(), [&](const PixelRect& b) {
+        return b.x0 <= xs[i] && xs[i + 1] <= b.x1 && b.y0 <= ys[j] && ys[j + 1] <= b.y1;
+      });
+      if (!hit) return false;
+    }
+  }
+  return true;
+}
+
+// Hiding is worked out for scenes of this many quads at most; beyond, every quad is drawn.
+constexpr std::size_t kMostQuadsWeighed = 64;
+
+// A quad that writes its picture's texels unchanged can be a plain copy: unscaled,
+// upright, on whole pixels, views and target of one format without a conversion
+// between them, and either alone over a cleared target (premultiplied) or opaque.
+bool copies(const QuadDraw& q, const Target& t, bool alone) {
+  if (!on_texels(q) || q.blend != BlendMode::Normal || q.opacity < 1 || !q.view) return false;
+  if (!(q.opaque || (alone && !q.straight))) return false;
+  const auto& from = q.view->texture->desc;
+  const VkFormat want = q.srgb_target ? kSrgb : kRaw;
+  return from.format == kRaw && t.texture->desc.format == kRaw && q.view->format == want &&
+         from.width == q.width && from.height == q.height;
+}
+
 }  // namespace
 
 void draw_quads(Compositor& c, Encoder& enc, const Target& target, const std::vector<QuadDraw>& quads,
                 TargetStart start) {
   const bool cleared = start == TargetStart::Clear;
-  if (quads.empty()) {
-    if (cleared) clear_target(enc, target);
-    return;
+  // From the last quad back: a quad whose every pixel a later quad replaces is never
+  // drawn, and the clear is spared when the replacing quads cover the whole target.
+  std::vector<bool> hidden(quads.size(), false);
+  bool needs_clear = cleared;
+  if (quads.size() <= kMostQuadsWeighed) {
+    std::vector<PixelRect> replacing;
+    for (std::size_t i = quads.size(); i-- > 0;) {
+      hidden[i] = !replacing.empty() && covered(reach_of(quads[i], target), replacing);
+      if (auto r = replaces(quads[i], target); r && !r->empty()) replacing.push_back(*r);
+    }
+    needs_clear = cleared && !covered(PixelRect{0, 0, target.width, target.height}, replacing);
   }
+
+  bool started = !cleared;  // the target holds what the first quad goes over
   std::vector<Box> drawn;
   drawn.reserve(quads.size());
   for (std::size_t i = 0; i < quads.size(); ++i) {
+    if (hidden[i]) continue;
     const QuadDraw& q = quads[i];
     const Box b = box_of(q);
     bool alone = cleared && q.blend == BlendMode::Normal;
     for (const Box& d : drawn) alone = alone && !overlap(b, d);
+    if (copies(q, target, alone)) {
+      const float x = q.corners[0][0], y = q.corners[0][1];
+      const PixelRect r = clip({static_cast<std::int64_t>(x), static_cast<std::int64_t>(y),
+                                static_cast<std::int64_t>(x) + q.width, static_cast<std::int64_t>(y) + q.height},
+                               target);
+      if (r.empty()) continue;
+      if (!started && needs_clear) clear_target(enc, target);
+      started = true;
+      enc.copy_texture_region(q.view->texture, static_cast<std::int32_t>(r.x0 - static_cast<std::int64_t>(x)),
+                              static_cast<std::int32_t>(r.y0 - static_cast<std::int64_t>(y)), target.texture,
+                              static_cast<std::int32_t>(r.x0), static_cast<std::int32_t>(r.y0),
+                              static_cast<std::uint32_t>(r.x1 - r.x0), static_cast<std::uint32_t>(r.y1 - r.y0));
+      drawn.push_back(b);
+      continue;
+    }
     vk::Load load = vk::Load::Keep;
-    if (i == 0 && cleared) load = alone && covers(q, target) ? vk::Load::Discard : vk::Load::Clear;
+    if (!started) load = !needs_clear || (alone && covers(q, target)) ? vk::Load::Discard : vk::Load::Clear;
+    started = true;
     if (!q.point_sampler && on_texels(q)) {
       // The point sampler reads the same texels for much less work on a CPU driver.
       QuadDraw exact = q;
@@ -170,6 +278,7 @@ void draw_quads(Compositor& c, Encoder& enc, const Target& target, const std::ve
     }
     drawn.push_back(b);
   }
+  if (!started) clear_target(enc, target);
 }
 
 namespace {
@@ -203,6 +312,7 @@ std::expected<QuadDraw, EngineError> picture_quad(Compositor& c, Encoder& enc, c
     if (!s) return std::unexpected(s.error());
     q.view = s->target.view(srgb);
     q.straight = !(*tex)->premultiplied;
+    q.opaque = s->opaque;
   }
   return q;
 }

@@ -38,6 +38,22 @@ SourceTexture new_source_texture(Compositor& c, std::uint32_t w, std::uint32_t h
   return s;
 }
 
+// Eight bytes at a time: a picture with no transparency can replace what is under
+// it by a copy, and hide what it covers.
+bool all_opaque(std::span<const std::uint8_t> rgba) {
+  constexpr std::uint64_t kAlphas = 0xFF000000FF000000ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= rgba.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, rgba.data() + i, 8);
+    if ((word & kAlphas) != kAlphas) return false;
+  }
+  for (i += 3; i < rgba.size(); i += 4) {
+    if (rgba[i] != 0xFF) return false;
+  }
+  return true;
+}
+
 void drop_planes(Compositor& c, std::uint64_t key) {
   std::shared_ptr<Nv12Planes> gone;
   std::lock_guard lock(c.plane_mutex);
@@ -107,11 +123,13 @@ std::expected<void, EngineError> upload_picture(Compositor& c, std::uint64_t sou
                               picture.width, picture.height);
     }
     it->second.generation = c.update_counter.fetch_add(1) + 1;
+    it->second.opaque = all_opaque(*picture.bytes);
     return {};
   }
   SourceTexture s = new_source_texture(c, picture.width, picture.height, kRaw, false, "picture");
   c.device->write_texture(s.target.texture, *picture.bytes, picture.width * 4, picture.width,
                           picture.height);
+  s.opaque = all_opaque(*picture.bytes);
   c.textures[source] = std::move(s);
   return {};
 }
@@ -179,6 +197,7 @@ std::expected<void, EngineError> upload_nv12(Compositor& c, std::uint64_t source
       c.textures[source] = new_source_texture(c, w, h, kRaw, true, "video");
       it = c.textures.find(source);
     }
+    it->second.opaque = true;  // the conversion writes alpha 1
     texture = it->second.target;
   }
   {

@@ -1057,6 +1057,23 @@ void CommandEncoder::copy_texture_to_buffer(const std::shared_ptr<Texture>& text
   hold(buffer);
 }
 
+void CommandEncoder::copy_texture_region(const std::shared_ptr<Texture>& from, std::int32_t from_x,
+                                         std::int32_t from_y, const std::shared_ptr<Texture>& to,
+                                         std::int32_t to_x, std::int32_t to_y, std::uint32_t width,
+                                         std::uint32_t height) {
+  if (in_pass_) end_pass();
+  barrier();
+  VkImageCopy region{};
+  region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  region.srcOffset = {from_x, from_y, 0};
+  region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  region.dstOffset = {to_x, to_y, 0};
+  region.extent = {width, height, 1};
+  vkCmdCopyImage(cb_, from->image, VK_IMAGE_LAYOUT_GENERAL, to->image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+  hold(from);
+  hold(to);
+}
+
 void CommandEncoder::copy_buffer_to_texture(const std::shared_ptr<Buffer>& buffer,
                                             std::uint32_t bytes_per_row,
                                             const std::shared_ptr<Texture>& texture,

@@ -184,6 +184,11 @@ class CommandEncoder {
                               const std::shared_ptr<Texture>& texture, std::uint32_t width,
                               std::uint32_t height);
 
+  // Copies a rectangle of texels between two textures of one format.
+  void copy_texture_region(const std::shared_ptr<Texture>& from, std::int32_t from_x, std::int32_t from_y,
+                           const std::shared_ptr<Texture>& to, std::int32_t to_x, std::int32_t to_y,
+                           std::uint32_t width, std::uint32_t height);
+
   // Moves a whole texture between layouts (window surface textures come and go in
   // their own).
   void layout_barrier(VkImage image, VkImageLayout from, VkImageLayout to);
