@@ -144,8 +144,11 @@ TEST(Compose, StraightAlphaIsMultipliedInByTheDefaultDraw) {
 // pictures with some still blend, and what no picture covers is cleared.
 TEST(Compose, OpaquePicturesHideWhatTheyCoverAndSeeThroughOnesStillBlend) {
   auto& c = test_compositor();
-  auto columns = solid(4, 4, {0, 200, 0, 255});  // red 10, 50, 90, 130 by column
-  for (std::size_t i = 0; i < columns.bytes->size(); i += 4) (*columns.bytes)[i] = static_cast<std::uint8_t>(10 + 40 * (i / 4 % 4));
+  auto column_bytes = std::make_shared<std::vector<std::uint8_t>>(*solid(4, 4, {0, 200, 0, 255}).bytes);
+  for (std::size_t i = 0; i < column_bytes->size(); i += 4) {
+    (*column_bytes)[i] = static_cast<std::uint8_t>(10 + 40 * (i / 4 % 4));  // red 10, 50, 90, 130 by column
+  }
+  const Pixels columns{column_bytes, 4, 4, false};
   ASSERT_TRUE(upload_picture(c, 700, RgbaPicture{solid(8, 4, {255, 0, 0, 255}).bytes, 8, 4}));
   ASSERT_TRUE(upload_picture(c, 701, RgbaPicture{columns.bytes, 4, 4}));
   ASSERT_TRUE(upload_picture(c, 702, RgbaPicture{solid(4, 4, {0, 0, 255, 255}).bytes, 4, 4}));
@@ -185,11 +188,12 @@ TEST(Compose, OpaquePicturesHideWhatTheyCoverAndSeeThroughOnesStillBlend) {
 // gives through the intermediate canvas that straight-alpha pixels take.
 TEST(Compose, OpaqueTexturesSkipTheIntermediateCanvasWithTheSameResult) {
   auto& c = test_compositor();
-  auto picture = solid(8, 8, {0, 0, 0, 255});
-  for (std::size_t i = 0; i < picture.bytes->size(); i += 4) {
-    (*picture.bytes)[i] = static_cast<std::uint8_t>(i * 7 % 256);
-    (*picture.bytes)[i + 1] = static_cast<std::uint8_t>(i * 13 % 256);
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(*solid(8, 8, {0, 0, 0, 255}).bytes);
+  for (std::size_t i = 0; i < bytes->size(); i += 4) {
+    (*bytes)[i] = static_cast<std::uint8_t>(i * 7 % 256);
+    (*bytes)[i + 1] = static_cast<std::uint8_t>(i * 13 % 256);
   }
+  const Pixels picture{bytes, 8, 8, false};
   ASSERT_TRUE(upload_picture(c, 710, RgbaPicture{picture.bytes, 8, 8}));
   struct Case {
     const char* what;
