@@ -102,7 +102,7 @@ TEST_F(AppRouterTest, PagesOfTheInterface) {
   }
   Response post = call(request("POST", "/app/"));
   EXPECT_EQ(post.status, 405u);
-  EXPECT_EQ(*post.headers.find("allow"), "GET, HEAD");
+  EXPECT_EQ(*post.headers.find("allow"), "GET,HEAD");
   EXPECT_EQ(call(request("GET", "/elsewhere")).status, 404u);
   EXPECT_EQ(body_text(call(request("GET", "/elsewhere"))), "");
 }

@@ -1,12 +1,16 @@
 #include "server/engine_access.hpp"
 
 #include "base/async/blocking.hpp"
+#include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
 #include "engine/addresses.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "server/session_tokens.hpp"
 #include "store/tables/access/api_keys.hpp"
+#include "store/tables/alerts/alert_queue.hpp"
+#include "engine/alerts/alert_queue_service.hpp"
+#include "engine/bus/live_bus.hpp"
 #include "store/tables/design/overlays.hpp"
 
 namespace corvalith::server {
@@ -14,6 +18,7 @@ namespace corvalith::server {
 namespace {
 
 constexpr base::LogTarget kKeysLog{"corvalith_engine::api_keys"};
+constexpr base::LogTarget kAlertsLog{"corvalith_engine::alerts"};
 constexpr std::string_view kKeyPrefix = "qx_key_";
 constexpr std::size_t kKeyLength = 71;
 
@@ -35,6 +40,19 @@ bool lan_access_setting(const engine::Engine& engine) { return engine::app_setti
 
 bool api_keys_over_lan_setting(const engine::Engine& engine) {
   return engine::app_settings(engine).api_keys_over_lan;
+}
+
+json::Value app_settings_value(const engine::Engine& engine) { return json::to_value(engine::app_settings(engine)); }
+
+std::optional<json::Value> alert_rule_value(const engine::Engine& engine, std::string_view id) {
+  auto rule = engine.settings().read([&](const engine::SettingsState& s) -> std::optional<core::AlertRule> {
+    for (const auto& r : s.alert_rules) {
+      if (r.id == id) return r;
+    }
+    return std::nullopt;
+  });
+  if (!rule) return std::nullopt;
+  return json::to_value(*rule);
 }
 
 void set_server_origin(engine::Engine& engine, std::string_view origin) { engine.addresses().set_server_base_url(origin); }
@@ -60,6 +78,58 @@ async::Task<engine::EngineResult<std::optional<core::Overlay>>> overlay_by_token
   co_return std::move(**found);
 }
 
+engine::LiveReceiver subscribe_live_bus(const engine::Engine& engine) { return engine.bus().subscribe_live(); }
+engine::OverlayReceiver subscribe_overlay_bus(const engine::Engine& engine) {
+  return engine.bus().subscribe_overlay();
+}
+engine::ReplaySince live_frames_since(const engine::Engine& engine, std::uint64_t since) {
+  return engine.bus().frames_since(since);
+}
+std::uint64_t current_frame_seq(const engine::Engine& engine) { return engine.bus().current_seq(); }
+std::uint64_t take_frame_seq(const engine::Engine& engine) { return engine.bus().take_seq(); }
+
+async::Task<engine::EngineResult<json::Value>> build_overlay_snapshot(EngineRef, core::Overlay overlay) {
+  // The live topics are filled by the features that own them; until one
+  // does, its topic is absent and the page starts from its own defaults.
+  json::Value data = json::Value::object();
+  data["overlay"] = json::to_value(overlay);
+  data["state"] = json::Value::object();
+  co_return data;
+}
+
+async::Task<void> acknowledge_alert(EngineRef engine, std::string alert_id, AckPhase phase) {
+  const std::int64_t now = base::now_unix_ms();
+  auto [changed, queue, steps] = engine->alerts().update([&](core::AlertQueue& q) {
+    const core::AlertQueue before = q;
+    core::QueueSteps out = phase == AckPhase::Started ? core::acknowledge_alert_started(q, alert_id, now)
+                                                      : core::acknowledge_alert_ended(q, alert_id, now);
+    return std::tuple{q != before, q, std::move(out)};
+  });
+  if (changed) {
+    auto db = engine->store_handle();
+    auto save = [db, queue = std::move(queue)] { return store::save_alert_queue(*db, queue); };
+    auto saved = co_await async::spawn_blocking(std::move(save));
+    if (!saved || !*saved) {
+      base::log_warn(kAlertsLog, "couldn't save the alert queue error={}",
+                     !saved ? saved.error().message : store::to_text(saved->error()));
+    }
+  }
+  for (auto& step : steps) {
+    if (auto* show = std::get_if<core::QueueStep::Show>(&step)) {
+      const std::uint64_t seq = engine->bus().take_seq();
+      engine->bus().send_overlay({engine::overlay_target::AlertWidgets{},
+                                  engine::build_event_frame(seq, "alert", json::to_value(show->alert)), seq});
+    } else if (auto* hide = std::get_if<core::QueueStep::Hide>(&step)) {
+      json::Value data = json::Value::object();
+      data["alert_id"] = hide->alert_id;
+      const std::uint64_t seq = engine->bus().take_seq();
+      engine->bus().send_overlay({engine::overlay_target::AlertWidgets{}, engine::build_event_frame(seq, "alert_hide", data), seq});
+    }
+  }
+}
+
+std::string api_key_digest(std::string_view key) { return sha256_hex_of(key); }
+
 async::Task<std::optional<ApiKeyPrincipal>> verify_api_key(EngineRef engine, std::string key) {
   if (!is_key_text(key)) co_return std::nullopt;
   const std::string digest = sha256_hex_of(key);
@@ -71,7 +141,42 @@ async::Task<std::optional<ApiKeyPrincipal>> verify_api_key(EngineRef engine, std
   if (!same_secret(stored, digest)) co_return std::nullopt;
   if (record.revoked_at) co_return std::nullopt;
   if (record.expires_at && base::now_unix_ms() >= *record.expires_at) co_return std::nullopt;
-  co_return ApiKeyPrincipal{record.id, record.name, record.scopes};
+  co_return ApiKeyPrincipal{record.id, record.name, record.scopes, record.expires_at};
+}
+
+async::Task<engine::EngineResult<ApiKeyRows>> load_api_key_rows(EngineRef engine) {
+  auto db = engine->store_handle();
+  auto load = [db]() -> store::StoreResult<ApiKeyRows> {
+    auto keys = store::list_api_keys(*db);
+    if (!keys) return std::unexpected(std::move(keys.error()));
+    auto audit = store::list_api_key_audit(*db, kApiKeyAuditShown);
+    if (!audit) return std::unexpected(std::move(audit.error()));
+    return ApiKeyRows{std::move(*keys), std::move(*audit)};
+  };
+  auto done = co_await async::spawn_blocking(std::move(load));
+  if (!done) co_return std::unexpected(engine::EngineError::internal(done.error()));
+  if (!*done) co_return std::unexpected(engine::EngineError::store(std::move(done->error())));
+  co_return std::move(**done);
+}
+
+async::Task<engine::EngineResult<store::ApiKeyRecord>> insert_api_key_row(EngineRef engine, NewApiKeyRow row) {
+  auto db = engine->store_handle();
+  auto insert = [db, row = std::move(row)] {
+    return store::create_api_key(*db, row.id, row.name, row.prefix, row.key_hash, row.scopes, row.expires_at);
+  };
+  auto done = co_await async::spawn_blocking(std::move(insert));
+  if (!done) co_return std::unexpected(engine::EngineError::internal(done.error()));
+  if (!*done) co_return std::unexpected(engine::EngineError::store(std::move(done->error())));
+  co_return std::move(**done);
+}
+
+async::Task<engine::EngineResult<void>> revoke_api_key_row(EngineRef engine, std::string id) {
+  auto db = engine->store_handle();
+  auto revoke = [db, id = std::move(id)] { return store::revoke_api_key(*db, id); };
+  auto done = co_await async::spawn_blocking(std::move(revoke));
+  if (!done) co_return std::unexpected(engine::EngineError::internal(done.error()));
+  if (!*done) co_return std::unexpected(engine::EngineError::store(std::move(done->error())));
+  co_return engine::EngineResult<void>{};
 }
 
 async::Task<void> record_api_key_use(EngineRef engine, ApiKeyPrincipal key, std::string method, std::string route,

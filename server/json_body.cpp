@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/text/ascii.hpp"
 #include "server/config.hpp"
 

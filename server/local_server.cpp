@@ -73,7 +73,7 @@ async::Task<std::expected<RunningServer, ServerStartError>> run_local_server(
   async::AbortHandle task = async::spawn_abortable(executor, "local server", log_server_stopped(std::move(serve)));
 
   base::log_info(kLog, "local server listening addr={}", *text);
-  co_return RunningServer{*text, *port, state.shared, std::move(task)};
+  co_return RunningServer{*text, *port, state.shared, std::move(task), new_remote_gateway(handler, engine, *port)};
 }
 
 }  // namespace corvalith::server

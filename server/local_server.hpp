@@ -13,9 +13,11 @@
 
 #include "base/async/runtime.hpp"
 #include "base/async/semaphore.hpp"
+#include "server/api_router.hpp"
 #include "server/app_router.hpp"
 #include "server/bind.hpp"
 #include "server/http/serve.hpp"
+#include "server/remote_gateway.hpp"
 #include "server/server_state.hpp"
 
 namespace corvalith::server {
@@ -25,6 +27,8 @@ struct RunningServer {
   std::uint16_t port = 0;
   std::shared_ptr<ServerShared> shared;
   async::AbortHandle serve_task;
+  // For the remote tunnel: runs a paired device's requests through this server.
+  std::shared_ptr<RemoteGateway> remote_gateway;
 };
 
 struct ServerStartError {
@@ -37,7 +41,7 @@ inline const std::string& to_text(const ServerStartError& e) { return e.message;
 struct ServerStartOptions {
   BindPort bind;  // none: the system's
   BindWait wait;  // none: a timer
-  ApiTablesBuilder tables = no_api_tables;
+  ApiTablesBuilder tables = api_tables;
   ServeLimits limits;
 };
 

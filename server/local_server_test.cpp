@@ -138,7 +138,7 @@ TEST_F(LocalServerTest, AnswersCurlOverHttp11) {
 
   const std::string post = curl("-i -X POST " + base_ + "/app/");
   EXPECT_TRUE(post.starts_with("HTTP/1.1 405")) << post;
-  EXPECT_NE(post.find("allow: GET, HEAD"), std::string::npos);
+  EXPECT_NE(post.find("allow: GET,HEAD"), std::string::npos);
 
   const std::string keepalive =
       curl("-o /dev/null -o /dev/null -w '%{num_connects} ' " + base_ + "/app/ " + base_ + "/app/index.html");

@@ -313,9 +313,9 @@ async::Task<Response> Router::handle(Request& request) const {
     has_head |= e.method == "HEAD";
   }
   for (const auto& e : best->endpoints) {
-    if (!allow.empty()) allow += ", ";
+    if (!allow.empty()) allow += ",";
     allow += e.method;
-    if (e.method == "GET" && !has_head) allow += ", HEAD";
+    if (e.method == "GET" && !has_head) allow += ",HEAD";
   }
   Handler not_allowed = [allow](Request&) {
     Response r = Response::empty(405);

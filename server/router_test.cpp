@@ -69,8 +69,8 @@ TEST_F(RouterTest, HeadRunsGetAndOtherMethodsGet405WithAllow) {
   EXPECT_EQ(body_text(get(r, "HEAD", "/app/")), "index");
   Response post = get(r, "POST", "/app/");
   EXPECT_EQ(post.status, 405u);
-  EXPECT_EQ(*post.headers.find("allow"), "GET, HEAD");
-  EXPECT_EQ(*get(r, "GET", "/things/1").headers.find("allow"), "PUT, DELETE");
+  EXPECT_EQ(*post.headers.find("allow"), "GET,HEAD");
+  EXPECT_EQ(*get(r, "GET", "/things/1").headers.find("allow"), "PUT,DELETE");
   EXPECT_FALSE(r.route("PUT", "/things/{other}", say("again"))) << "one method twice at one path";
   EXPECT_FALSE(r.route("GET", "/x/{*rest}/y", say("bad")));
   EXPECT_FALSE(r.route("GET", "no-slash", say("bad")));

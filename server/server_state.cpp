@@ -1,5 +1,7 @@
 #include "server/server_state.hpp"
 
+#include "server/remote_roles.hpp"
+
 namespace corvalith::server {
 
 ApiAccessRules closed_access_rules() {
@@ -7,11 +9,7 @@ ApiAccessRules closed_access_rules() {
   r.route_template = [](std::string_view) { return std::string("/(unknown)"); };
   r.key_scope_allows = [](std::span<const core::ApiKeyScope>, std::string_view, std::string_view) { return false; };
   r.remote_role_allows = [](RemoteRole, std::string_view, std::string_view) { return false; };
-  r.remote_role_refusal = [](RemoteRole role) {
-    return api_error(403, "not_allowed_for_role",
-                     role == RemoteRole::Mod ? "Mods can't do that from here." : "That only works on the streaming PC.",
-                     "Accounts, secrets, export and import stay on the PC.");
-  };
+  r.remote_role_refusal = role_refusal;
   return r;
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <cstdlib>
 #include <vector>
 
@@ -21,24 +23,23 @@ namespace {
 
 constexpr base::LogTarget kLog{"corvalith_server"};
 
-void fill_random(std::uint8_t* out, std::size_t n) {
+// The system's error text when the source fails.
+std::optional<std::string> fill_random(std::uint8_t* out, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     const ssize_t got = getrandom(out + done, n - done, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      base::log_error(kLog, "the OS random number generator is unavailable");
-      std::abort();
-    }
+    if (got <= 0) return std::string(std::strerror(got < 0 ? errno : EIO));
     done += static_cast<std::size_t>(got);
   }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string random_hex_token(std::size_t bytes) {
+std::expected<std::string, RandomSourceError> try_random_hex_token(std::size_t bytes) {
   std::vector<std::uint8_t> raw(bytes);
-  fill_random(raw.data(), raw.size());
+  if (auto failed = fill_random(raw.data(), raw.size())) return std::unexpected(RandomSourceError{std::move(*failed)});
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(bytes * 2);
@@ -49,10 +50,20 @@ std::string random_hex_token(std::size_t bytes) {
   return out;
 }
 
+std::string random_hex_token(std::size_t bytes) {
+  auto token = try_random_hex_token(bytes);
+  if (!token) {
+    base::log_error(kLog, "the OS random number generator is unavailable");
+    std::abort();
+  }
+  return std::move(*token);
+}
+
 bool same_secret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t k = 0; k < a.size(); ++k) diff |= static_cast<unsigned char>(a[k] ^ b[k]);
+  // Volatile, so the optimiser cannot stop at the first difference.
+  volatile unsigned char diff = 0;
+  for (std::size_t k = 0; k < a.size(); ++k) diff = diff | static_cast<unsigned char>(a[k] ^ b[k]);
   return diff == 0;
 }
 
@@ -66,7 +77,10 @@ bool SessionTokenStore::valid(std::string_view candidate) const {
 
 std::string SessionTokenStore::new_pair_code(MonoTime now) {
   std::uint8_t raw[kPairCodeLength];
-  fill_random(raw, sizeof raw);
+  if (fill_random(raw, sizeof raw)) {
+    base::log_error(kLog, "the OS random number generator is unavailable");
+    std::abort();
+  }
   std::string code;
   for (std::uint8_t b : raw) code += kPairCodeAlphabet[b % kPairCodeAlphabet.size()];
 
@@ -106,9 +120,15 @@ std::expected<std::string, ApiError> SessionTokenStore::redeem(std::string_view 
   std::optional<MonoTime> offered;
   {
     std::lock_guard lock(codes_mutex_);
-    if (auto it = codes_.find(code); it != codes_.end()) {
-      offered = it->second;
-      codes_.erase(it);
+    // Every code on offer is compared in full, so the time taken tells nothing
+    // about how near a guess came.
+    auto match = codes_.end();
+    for (auto it = codes_.begin(); it != codes_.end(); ++it) {
+      if (same_secret(code, it->first)) match = it;
+    }
+    if (match != codes_.end()) {
+      offered = match->second;
+      codes_.erase(match);
     }
   }
   if (offered && now - *offered < kPairCodeLife) {

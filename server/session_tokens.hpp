@@ -23,6 +23,12 @@ namespace corvalith::server {
 // number generator is unavailable" when the source fails.
 std::string random_hex_token(std::size_t bytes);
 
+struct RandomSourceError {
+  std::string text;  // the system's own
+};
+// The same, or the source's failure for the caller to abandon its operation.
+std::expected<std::string, RandomSourceError> try_random_hex_token(std::size_t bytes);
+
 inline constexpr std::size_t kPairCodeLength = 10;
 inline constexpr std::string_view kPairCodeAlphabet = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
 inline constexpr std::chrono::seconds kPairCodeLife{120};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/access/api_key_scope.hpp"
 #include "core/alerts/alert_rule.hpp"
 #include "core/design/design.hpp"

@@ -1,6 +1,7 @@
 #include "store/settings_by_key.hpp"
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/time.hpp"
 
 namespace corvalith::store {

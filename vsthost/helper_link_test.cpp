@@ -57,7 +57,8 @@ TEST(HelperLink, StartFailuresCarryTheirReasons) {
 }
 
 TEST(HelperLink, LateAnswersAndNaNsLeaveTheBlockButLateAnswersNeverMakeItSilent) {
-  auto late = start("late_ms=10");
+  // Far past the 8 ms budget: a waiter woken late under load takes what has arrived by then.
+  auto late = start("late_ms=200");
   ASSERT_TRUE(late);
   std::vector<float> l(64, 0.5F);
   std::vector<float> r(64, 0.5F);

@@ -29,12 +29,19 @@ TEST(VstEffect, RetryPausesDoubleFromTwoSecondsUpToAMinute) {
   EXPECT_EQ(got, (std::vector<long>{2, 4, 8, 16, 32, 60, 60}));
 }
 
-TEST(VstEffect, TheSlotTableReplacesTheStateOfAnEqualSlot) {
+TEST(VstEffect, TheSlotTableSharesASlotForTheSameFourTextsAndTakesTheNewState) {
+  const std::size_t before = list_vst_slots().size();
   const std::uint32_t a = register_vst_slot(VstSlot{"Mic", "Reverb", "/p.vst3", "c", {1}});
-  const std::uint32_t b = register_vst_slot(VstSlot{"Mic", "Reverb", "/p.vst3", "c", {2}});
-  EXPECT_EQ(a, b);
+  const std::uint32_t again = register_vst_slot(VstSlot{"Mic", "Reverb", "/p.vst3", "c", {2}});
+  const std::uint32_t other = register_vst_slot(VstSlot{"Mic", "Reverb 2", "/p.vst3", "c", {3}});
+  EXPECT_EQ(a, again);
+  EXPECT_NE(a, other);
   EXPECT_EQ(vst_slot_info(a)->state, std::vector<std::uint8_t>{2});
+  store_vst_state(a, {7});
+  EXPECT_EQ(vst_slot_info(a)->state, std::vector<std::uint8_t>{7});
+  store_vst_state(99'999, {1});
   EXPECT_FALSE(vst_slot_info(99'999));
+  EXPECT_EQ(list_vst_slots().size(), before + 2);
 }
 
 // Blocks until the effect processes again (a helper started) or time runs out.

@@ -5,14 +5,18 @@
 //   std::expected<Rows, base::InternalError> rows = co_await spawn_blocking(std::move(read));
 //
 // A job that throws answers an internal error carrying the exception's text; a job that never
-// runs (the pool shut down first) answers "the blocking job was cancelled". A task that is
-// cancelled while it waits stops waiting at once; its job still runs to its end and its answer
-// is dropped.
+// runs (the runtime was ending) answers "the blocking job was cancelled", and so does one still
+// running when the runtime's wait for blocking jobs runs out. A task that is cancelled while
+// it waits stops waiting at once; its job still runs to its end and its answer is dropped.
+// A job holds plain data (a database handle, paths), never the runtime's channels or signals:
+// one left behind at the runtime's end is destroyed on its own thread after the runtime has gone.
 #pragma once
 
 #include <exception>
 #include <expected>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -53,10 +57,13 @@ Task<std::expected<std::invoke_result_t<F&>, base::InternalError>> spawn_blockin
   // Kept apart from the co_await: g++ 12 mishandles temporaries in a full expression that
   // also suspends.
   const Executor executor = co_await asio::this_coro::executor;
-  std::move_only_function<void()> run = [job = std::move(job),
-                                         tx = std::move(channel.first)]() mutable {
-    (void)tx.send(detail::run_job<R>(job));
-  };
+  // The answer waits here between the job's work and its delivery.
+  auto answer_box = std::make_shared<std::optional<Answer>>();
+  detail::BlockingJob run{
+      .work = [job = std::move(job), answer_box]() mutable { answer_box->emplace(detail::run_job<R>(job)); },
+      .deliver = [answer_box, tx = std::move(channel.first)]() mutable {
+        if (*answer_box) (void)tx.send(std::move(**answer_box));
+      }};
   detail::submit_blocking(executor, std::move(run));
   auto answer = co_await channel.second.recv();
   if (!answer) co_return std::unexpected(base::InternalError{"the blocking job was cancelled"});

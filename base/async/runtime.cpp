@@ -86,7 +86,7 @@ struct Runtime::Impl {
 Runtime::Runtime(RuntimeOptions options) {
   const std::size_t workers = options.workers == 0 ? default_worker_count() : options.workers;
   impl_ = std::make_unique<Impl>(workers);
-  detail::install_blocking_pool(impl_->context, options.blocking_threads);
+  detail::install_blocking_pool(impl_->context, options.blocking_threads, options.blocking_wait_at_end);
   impl_->threads.reserve(workers);
   for (std::size_t i = 0; i < workers; ++i) {
     impl_->threads.push_back(
@@ -113,6 +113,9 @@ std::size_t Runtime::worker_count() const { return impl_->threads.size(); }
 
 void Runtime::shutdown() {
   std::call_once(impl_->stopped, [this] {
+    // Blocking jobs first, while the workers still run: an answer handed over now reaches its
+    // task, and none can reach the context once it is stopping.
+    detail::close_blocking_pool(impl_->context);
     impl_->guard.reset();
     impl_->context.stop();
     impl_->threads.clear();  // joins

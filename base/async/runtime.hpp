@@ -31,10 +31,15 @@
 
 namespace corvalith::async {
 
+// How long the end of the runtime waits for blocking jobs still running. A store job may itself
+// wait this long for a busy database.
+inline constexpr std::chrono::milliseconds kBlockingWaitAtEnd{5000};
+
 struct RuntimeOptions {
   std::size_t workers = 0;              // 0: one per processor core
   std::size_t blocking_threads = 64;    // blocking jobs running at once, at most
   std::string name = "corvalith-async"; // workers are "<name>-<n>"
+  std::chrono::milliseconds blocking_wait_at_end = kBlockingWaitAtEnd;
 };
 
 // The processor cores this process may use, at least 1.
@@ -50,8 +55,12 @@ class Runtime {
   Executor executor() const;
   std::size_t worker_count() const;
 
-  // Stops the workers and waits for them; tasks not finished by then are destroyed with the
-  // runtime. Never call it from a worker.
+  // Ends the runtime, in this order: the blocking pool takes no more jobs and drops the queued
+  // ones; the jobs still running get up to `blocking_wait_at_end` to hand their answers over
+  // while the workers run on; those still running after that are left behind, their answers
+  // dropped, and none of them touches the runtime again; then the workers stop and are joined.
+  // Tasks not finished by then are destroyed with the runtime. Never call it from a worker or a
+  // blocking job.
   void shutdown();
 
  private:

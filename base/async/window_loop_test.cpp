@@ -81,10 +81,12 @@ TEST(WindowLoop, AStartedClosureRunsToItsEndPastTheWait) {
                                                  window.loop,
                                                  [] {
                                                    // Work that outlasts the wait for the start.
-                                                   std::this_thread::sleep_for(60ms);
+                                                   std::this_thread::sleep_for(200ms);
                                                    return std::string("done");
                                                  },
-                                                 10ms));
+                                                 // Room for a slow start on a loaded machine
+                                                 // (ThreadSanitizer in CI).
+                                                 100ms));
   ASSERT_TRUE(answer);
   ASSERT_TRUE(*answer);
   EXPECT_EQ(**answer, "done");

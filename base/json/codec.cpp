@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/json/value.hpp"
+
 namespace corvalith::json {
 
 namespace {

@@ -21,9 +21,18 @@
 #include "base/json/declare.hpp"
 #include "base/json/deserializer.hpp"
 #include "base/json/serializer.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 
 namespace corvalith::json {
+
+namespace detail {
+// Members that may be empty the way std::optional is: absent reads as empty and
+// json::kSkipNone leaves an empty one out (base/json/form.hpp).
+template <class M>
+struct IsOptional : std::false_type {};
+template <class M>
+struct IsOptional<std::optional<M>> : std::true_type {};
+}  // namespace detail
 
 template <class T>
 class RecordForm {

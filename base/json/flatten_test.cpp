@@ -5,6 +5,7 @@
 #include "base/json/flatten.hpp"
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::json {
 namespace {

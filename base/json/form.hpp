@@ -34,8 +34,6 @@
 #include <utility>
 #include <variant>
 
-#include <fmt/format.h>
-
 #include "base/json/codec.hpp"
 #include "base/json/content.hpp"
 
@@ -76,11 +74,6 @@ constexpr Rest<T> rest(std::map<std::string, Value> T::*member) {
 
 namespace detail {
 
-template <class M>
-struct IsOptional : std::false_type {};
-template <class M>
-struct IsOptional<std::optional<M>> : std::true_type {};
-
 template <class X>
 struct IsField : std::false_type {};
 template <class T, class M>
@@ -119,9 +112,15 @@ bool skip(const Field<T, M>& f, const T& v) {
   return false;
 }
 
-inline std::string with_elements(std::string_view expecting, std::size_t n) {
-  return fmt::format("{} with {} element{}", expecting, n, n == 1 ? "" : "s");
-}
+// The texts of the forms' messages, and the members a record keeps in its
+// rest, out of line: every record form shares them.
+std::string with_elements(std::string_view expecting, std::size_t n);
+std::string struct_expecting(std::string_view name);
+std::string union_expecting(std::string_view name);
+std::string variant_expecting(std::string_view union_name, std::string_view record_name);
+// Reads the value of the member `key` just read from `map` into `rest`.
+Status read_rest_member(MapAccess& map, std::string_view key, std::map<std::string, Value>& rest);
+void write_rest(Serializer& s, const std::map<std::string, Value>& rest);
 
 template <class T, class... Fs>
 class RecordFormImpl final : public RecordForm<T> {
@@ -132,7 +131,7 @@ class RecordFormImpl final : public RecordForm<T> {
   RecordFormImpl(std::string_view name, bool all_default, bool deny_unknown,
                  std::map<std::string, Value> T::*rest, std::tuple<Fs...> fields)
       : name_(name),
-        expecting_(fmt::format("struct {}", name)),
+        expecting_(struct_expecting(name)),
         all_default_(all_default),
         deny_unknown_(deny_unknown),
         rest_(rest),
@@ -156,12 +155,7 @@ class RecordFormImpl final : public RecordForm<T> {
 
   void write_members(Serializer& s, const T& v) const override {
     std::apply([&](const auto&... f) { (write_one(s, f, v), ...); }, fields_);
-    if (rest_) {
-      for (const auto& [k, e] : v.*rest_) {
-        s.key(k);
-        s.write_value(e);
-      }
-    }
+    if (rest_) detail::write_rest(s, v.*rest_);
   }
 
   std::size_t member_count() const override { return N; }
@@ -221,12 +215,7 @@ class RecordFormImpl final : public RecordForm<T> {
         if (k < 0) {
           if (form_.deny_unknown_) return std::unexpected(unknown_field(key, form_.names_));
           if (form_.rest_) {
-            std::string name(key);
-            auto d = map.value();
-            if (!d) return std::unexpected(d.error());
-            Value v;
-            if (auto s = Codec<Value>::read(**d, v); !s) return s;
-            (out_.*form_.rest_).insert_or_assign(std::move(name), std::move(v));
+            if (auto s = detail::read_rest_member(map, key, out_.*form_.rest_); !s) return s;
             continue;
           }
           auto d = map.value();
@@ -405,7 +394,7 @@ class UnionFormImpl final : public UnionForm<U> {
         tag_(tag.name),
         names_(names),
         newtype_(newtype),
-        expecting_(fmt::format("internally tagged enum {}", name)) {}
+        expecting_(union_expecting(name)) {}
 
   Status read(Deserializer& de, U& out) const override {
     TaggedReader r(tag_, names_, expecting_);
@@ -449,7 +438,7 @@ class UnionFormImpl final : public UnionForm<U> {
           if (auto s = form.read(reader, a); !s) return s;
         } else {
           // Messages name the variant after its record: "struct variant Shape::Circle".
-          const auto expecting = fmt::format("struct variant {}::{}", name_, form.name());
+          const auto expecting = variant_expecting(name_, form.name());
           if (auto s = form.read_as(reader, a, expecting); !s) return s;
         }
       }

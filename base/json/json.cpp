@@ -1,5 +1,7 @@
 #include "base/json/json.hpp"
 
+#include "base/json/value.hpp"
+
 namespace corvalith::json {
 
 Result<Value> parse_value(std::string_view text) { return from_text<Value>(text); }

@@ -55,9 +55,18 @@ std::string to_pretty_text(const T& v) {
   return out;
 }
 
+namespace detail {
+// Value named through T, so this header needs only Value's declaration; the
+// caller of to_value holds the result and includes base/json/value.hpp.
 template <class T>
-Value to_value(const T& v) {
-  Value out;
+struct ValueFor {
+  using type = Value;
+};
+}  // namespace detail
+
+template <class T>
+typename detail::ValueFor<T>::type to_value(const T& v) {
+  typename detail::ValueFor<T>::type out;
   ValueWriter w(out);
   Codec<T>::write(w, v);
   return out;

@@ -6,6 +6,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::json {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 
 namespace corvalith::json {
 

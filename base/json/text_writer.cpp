@@ -3,6 +3,7 @@
 
 #include "base/json/number_text.hpp"
 #include "base/json/serializer.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::json {
 

@@ -14,8 +14,6 @@
 #include <tuple>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "base/json/codec.hpp"
 
 namespace corvalith::json {
@@ -67,8 +65,8 @@ Status read_tuple(Deserializer& de, T& out, std::string expecting) {
   return de.read_seq(r);
 }
 
-inline std::string tuple_expecting(std::size_t n) { return fmt::format("a tuple of size {}", n); }
-inline std::string array_expecting(std::size_t n) { return fmt::format("an array of length {}", n); }
+std::string tuple_expecting(std::size_t n);
+std::string array_expecting(std::size_t n);
 
 }  // namespace detail
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::json {
 namespace {

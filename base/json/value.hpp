@@ -5,8 +5,4 @@
 
 #include <nlohmann/json.hpp>
 
-namespace corvalith::json {
-
-using Value = nlohmann::json;
-
-}  // namespace corvalith::json
+#include "base/json/value_fwd.hpp"

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "base/json/value.hpp"
+
 namespace corvalith::json {
 
 bool number_of(const Value& v, Number& out) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/json/deserializer.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 
 namespace corvalith::json {
 

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "base/json/serializer.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::json {
 

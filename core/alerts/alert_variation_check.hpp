@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/alerts/alert_markup.hpp"
 #include "core/alerts/alert_rule.hpp"
 #include "core/alerts/alert_variation.hpp"

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/design/widget.hpp"
 
 namespace corvalith::core {

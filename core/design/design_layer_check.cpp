@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/json/codec.hpp"
+#include "base/json/value.hpp"
 #include "base/text/decimal.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"

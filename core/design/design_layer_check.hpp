@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 
 namespace corvalith::core {
 

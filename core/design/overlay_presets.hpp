@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/design/overlay.hpp"
 #include "core/design/widget.hpp"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <cstdint>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/design/widget.hpp"
 
 namespace corvalith::core {

@@ -4,6 +4,7 @@
 
 #include "base/json/codec.hpp"
 #include "base/json/error.hpp"
+#include "base/json/value.hpp"
 #include "base/overload.hpp"
 #include "base/text/utf8.hpp"
 #include "core/look/alert_anim.hpp"

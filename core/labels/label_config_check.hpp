@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "base/json/error.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/labels/label_options.hpp"
 #include "core/text/template.hpp"
 

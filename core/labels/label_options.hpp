@@ -10,7 +10,7 @@
 
 #include "base/json/declare.hpp"
 #include "base/json/error.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/look/alert_anim.hpp"
 
 namespace corvalith::core {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/links/creator_links.hpp"
 #include "core/links/link_fields.hpp"
 

@@ -3,6 +3,7 @@
 #include "base/json/flatten.hpp"
 #include "base/json/form.hpp"
 #include "base/json/text_reader.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::core {
 

@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
+#include "base/json/box.hpp"
 #include "base/json/declare.hpp"
 #include "base/json/error.hpp"
-#include "base/json/value.hpp"
 #include "core/model/actor.hpp"
 #include "core/model/chat_content.hpp"
 #include "core/model/connector_status.hpp"
@@ -258,7 +258,7 @@ struct Event {
   std::int64_t received_at = 0;          // Unix ms
   EventOrigin origin = EventOrigin::Live;
   EventKind kind;
-  std::optional<json::Value> raw;  // as the platform sent it, when kept
+  json::Box<json::Value> raw;  // as the platform sent it, when kept
   bool operator==(const Event&) const = default;
 };
 CORVALITH_JSON_RECORD(Event);

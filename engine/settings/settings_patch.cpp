@@ -1,6 +1,7 @@
 #include "engine/settings/settings_patch.hpp"
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::engine {
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "engine/error.hpp"
 #include "engine/settings/engine_settings.hpp"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "engine/settings/locale_currency.hpp"
 #include "engine/settings/engine_settings.hpp"
 #include "engine/settings/settings_patch.hpp"

@@ -59,8 +59,9 @@ class EngineStart : public ::testing::Test {
     return text ? *text : std::nullopt;
   }
 
-  async::Runtime runtime_{async::RuntimeOptions{.workers = 2, .blocking_threads = 4}};
+  // The folder outlives the runtime, whose end waits for blocking jobs still using it.
   store::testing::TempFolder dir_;
+  async::Runtime runtime_{async::RuntimeOptions{.workers = 2, .blocking_threads = 4}};
 };
 
 TEST_F(EngineStart, FreshFolderStartsWithEveryDefaultAndStartsAgain) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "engine/transcripts/transcripts.hpp"
 #include "store/testing/temp_folder.hpp"
 

@@ -217,7 +217,7 @@ class BeastWebSocket final : public WebSocket {
 async::Task<void> run_websocket(Connection& c, http::request<http::empty_body> upgrade, Response& r) {
   websocket::stream<beast::tcp_stream> ws(std::move(c.stream));
   ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-  ws.read_message_max(c.limits.websocket_message_bytes);
+  ws.read_message_max(r.websocket_message_limit.value_or(c.limits.websocket_message_bytes));
   std::optional<std::string> protocol;
   if (const auto* p = r.headers.find("sec-websocket-protocol")) protocol = *p;
   ws.set_option(websocket::stream_base::decorator([protocol](websocket::response_type& res) {
@@ -283,7 +283,16 @@ async::Task<void> serve_connection(tcp::socket socket, std::shared_ptr<const Han
                                    std::shared_ptr<async::Semaphore> drains, ServeLimits limits) {
   const auto executor = co_await asio::this_coro::executor;
   const std::optional<PeerAddress> peer = peer_of(socket);
-  Connection c{beast::tcp_stream(std::move(socket)), beast::flat_buffer(), limits};
+  // The socket moves onto this task's strand: a WebSocket session reads and
+  // writes at once, and Beast's inner steps of both must never run side by side.
+  tcp::socket own(executor);
+  {
+    boost::system::error_code ec;
+    const auto protocol = socket.local_endpoint(ec).protocol();
+    if (!ec) own.assign(protocol, socket.release(ec), ec);
+    if (ec) co_return;
+  }
+  Connection c{beast::tcp_stream(std::move(own)), beast::flat_buffer(), limits};
 
   bool keep = true;
   while (keep) {
@@ -328,6 +337,7 @@ async::Task<void> serve_connection(tcp::socket socket, std::shared_ptr<const Han
     Request req = to_request(h, peer);
     const bool keep_alive = h.keep_alive();
     const bool upgrade = websocket::is_upgrade(h);
+    req.websocket_upgrade = upgrade;
     if (auto len = head.content_length()) req.content_length = *len;
     std::shared_ptr<ConnectionBody> body;
     if (!head.is_done()) {

@@ -81,6 +81,7 @@ struct ApiKeyPrincipal {
   std::string id;
   std::string name;
   std::vector<core::ApiKeyScope> scopes;
+  std::optional<std::int64_t> expires_at;  // Unix ms
 };
 
 // A body limit not set by any route table, and what a body may grow to then.
@@ -98,6 +99,7 @@ struct Request {
   std::optional<std::uint64_t> content_length;  // declared; none for chunked or no body
   std::shared_ptr<BodySource> body;             // none: the request has no body to read
   std::uint64_t body_limit = kNoBodyLimit;      // set by the matched route
+  bool websocket_upgrade = false;               // the head asks for a WebSocket (set by the connection)
 
   // Filled by the router: the parameters of the matched path, decoded.
   std::vector<std::pair<std::string, std::string>> params;
@@ -137,6 +139,8 @@ struct Response {
   // Set by a handler that accepts a WebSocket upgrade; the connection runs it
   // after the handshake.
   std::shared_ptr<WebSocketSession> websocket;
+  // The largest message the session reads; none: the server's own limit.
+  std::optional<std::size_t> websocket_message_limit;
 
   static Response empty(unsigned status);
   static Response text(unsigned status, std::string content_type, std::string body);

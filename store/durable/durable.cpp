@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/log.hpp"
 #include "store/db/store_error.hpp"
 #include "store/durable/save_queue.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "store/db/sqlite.hpp"
 
 namespace corvalith::store {

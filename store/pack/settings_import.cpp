@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::store {
 

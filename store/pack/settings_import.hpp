@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 
 namespace corvalith::store {
 

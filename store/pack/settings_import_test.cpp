@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "store/pack/settings_import.hpp"
 
 namespace corvalith::store {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/try.hpp"
 #include "core/model/currency.hpp"
 #include "core/model/money.hpp"

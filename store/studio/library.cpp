@@ -4,6 +4,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/overload.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"

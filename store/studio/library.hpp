@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "base/json/declare.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "store/library_names.hpp"
 
 namespace corvalith::store {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/text/ascii.hpp"
 #include "store/db/store_error.hpp"
 #include "store/durable/durable.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "store/durable/file_ops.hpp"
 #include "store/library_names.hpp"
 #include "store/studio/library.hpp"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "store/durable/durable.hpp"
 #include "store/studio/library_helpers.hpp"
 #include "store/testing/temp_folder.hpp"

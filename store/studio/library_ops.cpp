@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/text/ascii.hpp"
 #include "store/db/store_error.hpp"
 #include "store/durable/durable.hpp"

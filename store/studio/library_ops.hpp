@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "store/studio/library.hpp"
 
 namespace corvalith::store {

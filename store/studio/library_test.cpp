@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/save_worker.hpp"
 #include "store/testing/file_text.hpp"

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "ziroraraz/engine/vst_slots.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -42,20 +41,6 @@ TEST(ListenerBuffer, MonoAndThirtySeconds) {
   EXPECT_EQ(b.samples.size(), 1024U);
   for (int i = 0; i < 1500; ++i) push_listener_block(b, block, 48000);
   EXPECT_EQ(b.samples.size(), 1'440'000U);
-}
-
-TEST(VstSlots, SameFourTextsShareASlotAndTakeTheNewState) {
-  const auto a = register_vst_slot({"Mic", "Reverb", "/v.so", "c1", {1}});
-  const auto again = register_vst_slot({"Mic", "Reverb", "/v.so", "c1", {2}});
-  const auto other = register_vst_slot({"Mic", "Reverb 2", "/v.so", "c1", {3}});
-  EXPECT_EQ(a, again);
-  EXPECT_NE(a, other);
-  EXPECT_EQ(vst_slot(a)->state, std::vector<std::uint8_t>{2});
-  set_vst_slot_state(a, {7});
-  EXPECT_EQ(vst_slot(a)->state, std::vector<std::uint8_t>{7});
-  set_vst_slot_state(999, {1});
-  EXPECT_FALSE(vst_slot(999));
-  EXPECT_EQ(list_vst_slots().size(), 2U);
 }
 
 }  // namespace

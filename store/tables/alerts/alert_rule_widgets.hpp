@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base/json/value.hpp"
 #include "base/time.hpp"
 #include "base/try.hpp"
 #include "store/tables/columns.hpp"
