@@ -7,17 +7,21 @@
 #include "engine/accounts/channel_totals_cache.hpp"
 #include "engine/accounts/platform_changes.hpp"
 #include "engine/addresses.hpp"
+#include "engine/alerts/alert_decisions.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/bus/state_changes.hpp"
 #include "engine/chat/chat_highlight.hpp"
 #include "engine/chat/chat_memory.hpp"
 #include "engine/chat/speech_queue.hpp"
+#include "engine/clock.hpp"
 #include "engine/engine_parts.hpp"
 #include "engine/events/duplicate_events.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/events/item_numbers.hpp"
+#include "engine/handoffs/handoffs.hpp"
 #include "engine/health/open_health_record.hpp"
+#include "engine/jobs/setting_save_locks.hpp"
 #include "engine/obsws/obsws_hub.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/settings/state_lock.hpp"
@@ -40,7 +44,8 @@ struct Engine::Services {
         env(std::move(parts.env)),
         secrets(std::move(parts.secrets)),
         addresses(std::move(parts.data_folder)),
-        settings(std::move(parts.settings)) {}
+        settings(std::move(parts.settings)),
+        clock(parts.clock ? std::move(parts.clock) : std::make_shared<SystemClock>()) {}
 
   async::Executor executor;
   std::shared_ptr<store::Database> store;
@@ -50,8 +55,12 @@ struct Engine::Services {
   EngineAddresses addresses;
   StateLock state_lock;
   SettingsService settings;
+  SettingSaveLocks setting_saves;
   StartReportSlot start_report;
+  std::shared_ptr<Clock> clock;
   AlertQueueService alerts;
+  AlertDecisions decisions;
+  Handoffs handoffs;
   DuplicateEvents duplicates;
   EventQueue events;
   ItemNumbers item_numbers;
@@ -83,8 +92,12 @@ store::SecretStore& Engine::secrets() const { return *services_->secrets; }
 EngineAddresses& Engine::addresses() const { return services_->addresses; }
 StateLock& Engine::state_lock() const { return services_->state_lock; }
 SettingsService& Engine::settings() const { return services_->settings; }
+SettingSaveLocks& Engine::setting_saves() const { return services_->setting_saves; }
 StartReportSlot& Engine::start_report() const { return services_->start_report; }
 AlertQueueService& Engine::alerts() const { return services_->alerts; }
+AlertDecisions& Engine::decisions() const { return services_->decisions; }
+Clock& Engine::clock() const { return *services_->clock; }
+Handoffs& Engine::handoffs() const { return services_->handoffs; }
 DuplicateEvents& Engine::duplicates() const { return services_->duplicates; }
 EventQueue& Engine::events() const { return services_->events; }
 ItemNumbers& Engine::item_numbers() const { return services_->item_numbers; }

@@ -7,7 +7,7 @@
 // service it uses.
 //
 //   auto engine = co_await engine_start(std::move(env), data_folder, secrets);
-//   engine->alerts().update([](core::AlertQueue& q) { q.paused = true; });   // "engine/alerts/alert_queue_service.hpp"
+//   auto view = co_await pause_alert_queue(*engine);   // "engine/alerts/dispatcher.hpp"
 //   engine_shutdown(*engine);
 #pragma once
 
@@ -26,21 +26,25 @@ namespace corvalith::engine {
 
 struct EngineParts;
 struct EnvConfig;
+class AlertDecisions;
 class AlertQueueService;
 class ChannelTotalsCache;
 class ChatHighlight;
 class ChatMemory;
 class ChatSpeech;
+class Clock;
 class DuplicateEvents;
 class EngineAddresses;
 class EngineTasks;
 class EventQueue;
+class Handoffs;
 class ItemNumbers;
 class LiveBus;
 class MarkerRecord;
 class ObswsHub;
 class OpenHealthRecord;
 class PlatformChangeCounters;
+class SettingSaveLocks;
 class SettingsService;
 class StartReportSlot;
 class StateChanges;
@@ -68,8 +72,15 @@ class Engine {
   // The one asynchronous lock of every read-change-write of settings.
   StateLock& state_lock() const;
   SettingsService& settings() const;
+  // Saves of one settings key one at a time ("engine/jobs/setting_save_locks.hpp").
+  SettingSaveLocks& setting_saves() const;
   StartReportSlot& start_report() const;
   AlertQueueService& alerts() const;
+  AlertDecisions& decisions() const;
+  // The one clock of stored and queue times and of the engine's sleeps.
+  Clock& clock() const;
+  // The slots of neighbours not built yet ("engine/handoffs/handoffs.hpp").
+  Handoffs& handoffs() const;
   DuplicateEvents& duplicates() const;
   EventQueue& events() const;
   ItemNumbers& item_numbers() const;

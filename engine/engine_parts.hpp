@@ -1,6 +1,6 @@
 // What an Engine is built from: the runtime it runs on, the open database, the
-// data folder, the environment configuration, the secret store and the loaded
-// settings. Engine start-up fills it; tests build one over a fresh database.
+// data folder, the environment configuration, the secret store, the loaded
+// settings and the clock. Engine start-up fills it; tests build one over a fresh database.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +17,8 @@ class SecretStore;
 
 namespace corvalith::engine {
 
+class Clock;
+
 struct EngineParts {
   async::Executor executor;
   std::shared_ptr<store::Database> db;
@@ -24,6 +26,7 @@ struct EngineParts {
   EnvConfig env;
   std::shared_ptr<store::SecretStore> secrets;
   SettingsState settings;
+  std::shared_ptr<Clock> clock;  // the system's clock when none
 };
 
 }  // namespace corvalith::engine

@@ -18,6 +18,8 @@ std::string to_text(const EngineError& e) {
           return v.record.message;
         } else if constexpr (std::is_same_v<V, EngineError::Store>) {
           return store::to_text(v.error);
+        } else if constexpr (std::is_same_v<V, EngineError::Action>) {
+          return v.error.message;
         } else if constexpr (std::is_same_v<V, EngineError::Internal>) {
           return "internal error: " + v.message;
         } else {

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "base/error.hpp"
+#include "engine/action_error.hpp"
 #include "store/db/store_error.hpp"
 
 namespace corvalith::engine {
@@ -51,9 +52,10 @@ struct EngineError {
   struct Record { ErrorRecord record; };
   struct Store { store::StoreError error; };
   struct Internal { std::string message; };
+  struct Action { ActionError error; };  // answered with its own status
 
   using Variant = std::variant<Unavailable, Invalid, Conflict, RateLimited, NotFound, NotFoundRecord, Record,
-                               Store, Internal>;
+                               Store, Internal, Action>;
   Variant value;
 
   template <class T>
@@ -68,6 +70,7 @@ struct EngineError {
   static EngineError store(store::StoreError e) { return {Store{std::move(e)}}; }
   static EngineError internal(std::string m) { return {Internal{std::move(m)}}; }
   static EngineError internal(const base::InternalError& e) { return {Internal{e.message}}; }
+  static EngineError action(ActionError e) { return {Action{std::move(e)}}; }
 };
 
 // Invalid, conflict, unavailable and rate-limited errors show their message; a

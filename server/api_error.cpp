@@ -121,6 +121,13 @@ ApiError api_error_from_engine(engine::EngineError e) {
                              std::move(x.record.hint));
           },
           [](EE::Store& x) { return api_error_from_store(std::move(x.error)); },
+          [](EE::Action& x) {
+            auto& a = x.error;
+            const std::uint16_t status = a.status >= 100 && a.status <= 999 ? a.status : 502;
+            ApiError out = api_error(status, std::move(a.code), std::move(a.message), std::move(a.hint));
+            out.retry_after_s = a.retry_after_s;
+            return out;
+          },
           [](EE::Internal& x) {
             base::log_error(kLog, "internal error error={}", x.message);
             return api_error(500, "internal", "Something went wrong inside Corvalith.",

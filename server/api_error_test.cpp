@@ -52,6 +52,9 @@ TEST(ApiErrorFromEngine, EveryKindHasItsAnswer) {
       {EE::store(store::StoreError::not_found("overlay")), 404, "not_found", "That overlay doesn't exist."},
       {EE::store({store::StoreError::Pack{"That file isn't a .corvapack."}}), 415, "bad_pack",
        "That file isn't a .corvapack."},
+      {EE::action(engine::key_not_saved_error()), 409, "key_not_saved", "Save your recovery key first."},
+      {EE::action(engine::action_error_new(1000, "odd", "Odd.", "h")), 502, "odd", "Odd."},
+      {EE::action(engine::action_error_new(99, "odd", "Odd.", "h")), 502, "odd", "Odd."},
   };
   for (const auto& c : cases) {
     const ApiError e = api_error_from_engine(c.error);

@@ -1,10 +1,11 @@
 #include "server/engine_access.hpp"
 
-#include "base/async/blocking.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
 #include "engine/addresses.hpp"
+#include "engine/jobs/alert_queue_jobs.hpp"
+#include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "server/session_tokens.hpp"
 #include "store/tables/access/api_keys.hpp"
@@ -58,24 +59,21 @@ std::optional<json::Value> alert_rule_value(const engine::Engine& engine, std::s
 void set_server_origin(engine::Engine& engine, std::string_view origin) { engine.addresses().set_server_base_url(origin); }
 
 async::Task<engine::EngineResult<std::optional<MediaFileRecord>>> find_media_file(EngineRef engine, std::string id) {
-  auto db = engine->store_handle();
-  auto lookup = [db, id = std::move(id)] { return store::get_media(*db, id); };
-  auto found = co_await async::spawn_blocking(std::move(lookup));
-  if (!found) co_return std::unexpected(engine::EngineError::internal(found.error()));
-  if (!*found) co_return std::unexpected(engine::EngineError::store(std::move(found->error())));
-  if (!**found) co_return std::optional<MediaFileRecord>{};
-  auto& [item, path] = ***found;
+  auto lookup = run_blocking(*engine, [id = std::move(id)](store::Database& db) { return store::get_media(db, id); });
+  auto found = co_await std::move(lookup);
+  if (!found) co_return std::unexpected(std::move(found.error()));
+  if (!*found) co_return std::optional<MediaFileRecord>{};
+  auto& [item, path] = **found;
   co_return std::optional<MediaFileRecord>(MediaFileRecord{std::move(item), std::move(path)});
 }
 
 async::Task<engine::EngineResult<std::optional<core::Overlay>>> overlay_by_token(EngineRef engine,
                                                                                  std::string token) {
-  auto db = engine->store_handle();
-  auto lookup = [db, token = std::move(token)] { return store::find_overlay_by_token(*db, token); };
-  auto found = co_await async::spawn_blocking(std::move(lookup));
-  if (!found) co_return std::unexpected(engine::EngineError::internal(found.error()));
-  if (!*found) co_return std::unexpected(engine::EngineError::store(std::move(found->error())));
-  co_return std::move(**found);
+  auto lookup = run_blocking(*engine, [token = std::move(token)](store::Database& db) {
+    return store::find_overlay_by_token(db, token);
+  });
+  auto found = co_await std::move(lookup);
+  co_return found;
 }
 
 engine::LiveReceiver subscribe_live_bus(const engine::Engine& engine) { return engine.bus().subscribe_live(); }
@@ -106,13 +104,9 @@ async::Task<void> acknowledge_alert(EngineRef engine, std::string alert_id, AckP
     return std::tuple{q != before, q, std::move(out)};
   });
   if (changed) {
-    auto db = engine->store_handle();
-    auto save = [db, queue = std::move(queue)] { return store::save_alert_queue(*db, queue); };
-    auto saved = co_await async::spawn_blocking(std::move(save));
-    if (!saved || !*saved) {
-      base::log_warn(kAlertsLog, "couldn't save the alert queue error={}",
-                     !saved ? saved.error().message : store::to_text(saved->error()));
-    }
+    auto save = engine::save_alert_queue_job(*engine, std::move(queue));
+    auto saved = co_await std::move(save);
+    if (!saved) base::log_warn(kAlertsLog, "couldn't save the alert queue error={}", to_text(saved.error()));
   }
   for (auto& step : steps) {
     if (auto* show = std::get_if<core::QueueStep::Show>(&step)) {
@@ -133,11 +127,10 @@ std::string api_key_digest(std::string_view key) { return sha256_hex_of(key); }
 async::Task<std::optional<ApiKeyPrincipal>> verify_api_key(EngineRef engine, std::string key) {
   if (!is_key_text(key)) co_return std::nullopt;
   const std::string digest = sha256_hex_of(key);
-  auto db = engine->store_handle();
-  auto lookup = [db, digest] { return store::find_api_key_by_hash(*db, digest); };
-  auto found = co_await async::spawn_blocking(std::move(lookup));
-  if (!found || !*found || !**found) co_return std::nullopt;
-  const auto& [record, stored] = ***found;
+  auto lookup = run_blocking(*engine, [digest](store::Database& db) { return store::find_api_key_by_hash(db, digest); });
+  auto found = co_await std::move(lookup);
+  if (!found || !*found) co_return std::nullopt;
+  const auto& [record, stored] = **found;
   if (!same_secret(stored, digest)) co_return std::nullopt;
   if (record.revoked_at) co_return std::nullopt;
   if (record.expires_at && base::now_unix_ms() >= *record.expires_at) co_return std::nullopt;
@@ -145,54 +138,38 @@ async::Task<std::optional<ApiKeyPrincipal>> verify_api_key(EngineRef engine, std
 }
 
 async::Task<engine::EngineResult<ApiKeyRows>> load_api_key_rows(EngineRef engine) {
-  auto db = engine->store_handle();
-  auto load = [db]() -> store::StoreResult<ApiKeyRows> {
-    auto keys = store::list_api_keys(*db);
+  auto load = run_blocking(*engine, [](store::Database& db) -> store::StoreResult<ApiKeyRows> {
+    auto keys = store::list_api_keys(db);
     if (!keys) return std::unexpected(std::move(keys.error()));
-    auto audit = store::list_api_key_audit(*db, kApiKeyAuditShown);
+    auto audit = store::list_api_key_audit(db, kApiKeyAuditShown);
     if (!audit) return std::unexpected(std::move(audit.error()));
     return ApiKeyRows{std::move(*keys), std::move(*audit)};
-  };
-  auto done = co_await async::spawn_blocking(std::move(load));
-  if (!done) co_return std::unexpected(engine::EngineError::internal(done.error()));
-  if (!*done) co_return std::unexpected(engine::EngineError::store(std::move(done->error())));
-  co_return std::move(**done);
+  });
+  co_return co_await std::move(load);
 }
 
 async::Task<engine::EngineResult<store::ApiKeyRecord>> insert_api_key_row(EngineRef engine, NewApiKeyRow row) {
-  auto db = engine->store_handle();
-  auto insert = [db, row = std::move(row)] {
-    return store::create_api_key(*db, row.id, row.name, row.prefix, row.key_hash, row.scopes, row.expires_at);
-  };
-  auto done = co_await async::spawn_blocking(std::move(insert));
-  if (!done) co_return std::unexpected(engine::EngineError::internal(done.error()));
-  if (!*done) co_return std::unexpected(engine::EngineError::store(std::move(done->error())));
-  co_return std::move(**done);
+  auto insert = run_blocking(*engine, [row = std::move(row)](store::Database& db) {
+    return store::create_api_key(db, row.id, row.name, row.prefix, row.key_hash, row.scopes, row.expires_at);
+  });
+  co_return co_await std::move(insert);
 }
 
 async::Task<engine::EngineResult<void>> revoke_api_key_row(EngineRef engine, std::string id) {
-  auto db = engine->store_handle();
-  auto revoke = [db, id = std::move(id)] { return store::revoke_api_key(*db, id); };
-  auto done = co_await async::spawn_blocking(std::move(revoke));
-  if (!done) co_return std::unexpected(engine::EngineError::internal(done.error()));
-  if (!*done) co_return std::unexpected(engine::EngineError::store(std::move(done->error())));
-  co_return engine::EngineResult<void>{};
+  auto revoke = run_blocking(*engine, [id = std::move(id)](store::Database& db) { return store::revoke_api_key(db, id); });
+  co_return co_await std::move(revoke);
 }
 
 async::Task<void> record_api_key_use(EngineRef engine, ApiKeyPrincipal key, std::string method, std::string route,
                                      std::uint16_t status) {
   base::log_info(kKeysLog, "api_key_use key_id={} key_name={} method={} path={} status={}", key.id, key.name, method,
                  route, status);
-  auto db = engine->store_handle();
-  auto write = [db, key = std::move(key), method = std::move(method), route = std::move(route), status] {
-    return store::insert_api_key_audit(*db, key.id, key.name, method, route, status);
-  };
-  auto written = co_await async::spawn_blocking(std::move(write));
-  if (!written) {
-    base::log_warn(kKeysLog, "couldn't write an API key audit row error={}", written.error().message);
-  } else if (!*written) {
-    base::log_warn(kKeysLog, "couldn't write an API key audit row error={}", store::to_text(written->error()));
-  }
+  auto write = run_blocking(*engine, [key = std::move(key), method = std::move(method), route = std::move(route),
+                                       status](store::Database& db) {
+    return store::insert_api_key_audit(db, key.id, key.name, method, route, status);
+  });
+  auto written = co_await std::move(write);
+  if (!written) base::log_warn(kKeysLog, "couldn't write an API key audit row error={}", to_text(written.error()));
 }
 
 }  // namespace corvalith::server

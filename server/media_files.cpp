@@ -9,7 +9,7 @@
 
 #include <fmt/core.h>
 
-#include "base/async/blocking.hpp"
+#include "engine/jobs/run_blocking.hpp"
 #include "server/api_error.hpp"
 #include "server/byte_range.hpp"
 #include "server/config.hpp"
@@ -81,9 +81,11 @@ async::Task<Response> serve_media_file(EngineRef engine, std::string id, Headers
                                            "This file isn't an image, sound or video Corvalith can play.",
                                            "Upload it again from the media library."));
   }
-  auto open = [path = (*found)->path] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); };
-  auto opened = co_await async::spawn_blocking(std::move(open));
-  if (!opened || *opened < 0) co_return api_error_response(missing_file());
+  auto open = engine::run_blocking([path = (*found)->path] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  auto opened = co_await std::move(open);
+  // A job that never ran is the program's fault, not a missing file.
+  if (!opened) co_return api_error_response(api_error_from_engine(std::move(opened.error())));
+  if (*opened < 0) co_return api_error_response(missing_file());
   co_return stream_media_file(*opened, (*found)->item.mime, "private, max-age=3600", headers);
 }
 

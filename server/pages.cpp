@@ -1,5 +1,7 @@
 #include "server/pages.hpp"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "server/alert_sandbox_script.hpp"
@@ -14,16 +16,6 @@ namespace {
 
 constexpr std::string_view kDoctype = "<!doctype html><meta charset=\"utf-8\">";
 constexpr std::string_view kNoOverlay = "This overlay URL doesn't exist anymore. Copy it again from Corvalith.";
-
-Response asset_response(const AssetEntry& e, std::string_view path) {
-  Response r;
-  r.headers.set("content-type", std::string(e.mime_type));
-  r.headers.set("cache-control", path.starts_with("assets/") ? "public, max-age=31536000, immutable" : "no-cache");
-  r.headers.set("x-content-type-options", "nosniff");
-  r.headers.set("referrer-policy", "no-referrer");
-  r.body = std::string(asset_text(e));
-  return r;
-}
 
 void lock_down(Response& r) {
   r.headers.set("x-content-type-options", "nosniff");
@@ -48,6 +40,21 @@ const std::string& sandbox_script() {
 }
 
 }  // namespace
+
+Response asset_response(const AssetEntry& e, std::string_view path) {
+  Response r;
+  // A type text that could split the header block is left out, not sent.
+  const bool clean_type = std::none_of(e.mime_type.begin(), e.mime_type.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && b != '\t') || b == 0x7F;
+  });
+  if (clean_type) r.headers.set("content-type", std::string(e.mime_type));
+  r.headers.set("cache-control", path.starts_with("assets/") ? "public, max-age=31536000, immutable" : "no-cache");
+  r.headers.set("x-content-type-options", "nosniff");
+  r.headers.set("referrer-policy", "no-referrer");
+  r.body = std::string(asset_text(e));
+  return r;
+}
 
 std::optional<Response> serve_ui_asset(std::string_view path) {
   const AssetEntry* e = lookup_ui_asset(path);

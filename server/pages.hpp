@@ -24,6 +24,12 @@ inline constexpr std::string_view kOverlayPagePolicy =
     "media-src 'self' data: blob:; font-src 'self' data: https:; connect-src 'self' ws://127.0.0.1:* "
     "ws://localhost:*; frame-ancestors 'none'; base-uri 'none'; form-action 'none'; sandbox allow-scripts";
 
+struct AssetEntry;
+// An embedded file as it is served: its bytes, its type, and the caching and
+// sniffing headers chosen by the path as requested ("assets/" files are
+// immutable for a year, every other file is revalidated).
+Response asset_response(const AssetEntry& e, std::string_view path);
+
 // A file of the interface's table, or none.
 std::optional<Response> serve_ui_asset(std::string_view path);
 // A file of the overlay pages' table, or none.

@@ -80,6 +80,34 @@ TEST_F(AlertRuleClone, SplitsOffAPlatform) {
   EXPECT_EQ(stored("follows").platforms, std::vector<Platform>{Platform::Kick});  // the last platform: in place
 }
 
+// An edited id is taken trimmed when it can be stored as it is; any other
+// falls back to the derived id.
+TEST_F(AlertRuleClone, TheEditedIdOrItsFallback) {
+  const std::string longest(80, 'x');
+  struct Case { std::string edited, want; };
+  const Case kCases[] = {
+      {"  mine\t", "mine"},
+      {longest, longest},
+      {"", "follows_twitch"},
+      {"   ", "follows_twitch"},
+      {longest + "x", "follows_twitch"},
+      {"a\x01" "b", "follows_twitch"},
+      {"a\u0085b", "follows_twitch"},
+      {"follows", "follows_twitch"},     // the stored rule's own id
+      {" first ", "follows_twitch"},     // another rule's
+  };
+  for (const auto& c : kCases) {
+    run("DELETE FROM alert_rules");
+    put(rule("first", {"raid"}), 0);
+    put(rule("follows", {"follow"}), 1);
+    core::AlertRule edited = rule("follows", {"follow"});
+    edited.id = c.edited;
+    auto r = clone_alert_rule_for_platform(db(), "follows", Platform::Twitch, edited);
+    ASSERT_TRUE(r) << c.edited << ": " << to_text(r.error());
+    EXPECT_EQ(order(), (std::vector<std::string>{"first:0", "follows:1", c.want + ":2"})) << c.edited;
+  }
+}
+
 TEST_F(AlertRuleClone, Refusals) {
   put(rule("follows", {"follow"}), 0);
   auto yt = clone_alert_rule_for_platform(db(), "follows", Platform::Youtube, std::nullopt);

@@ -9,7 +9,7 @@ namespace corvalith::store {
 namespace {
 
 StoreError conversion_failure(int index, std::string_view message) {
-  return StoreError::database(fmt::format("Conversion error from type Text at index: {}, {}", index, message));
+  return StoreError::decoding(fmt::format("Conversion error from type Text at index: {}, {}", index, message));
 }
 
 template <class T>

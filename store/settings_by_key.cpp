@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view kUpsert =
     "INSERT INTO settings(key, value, updated_at) VALUES (?1, ?2, ?3)\n"
-    "  ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at";
+    "             ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at";
 
 }  // namespace
 
@@ -25,8 +25,10 @@ StoreStatus upsert_setting_row(Connection& c, std::string_view key, std::string_
 }
 
 StoreStatus upsert_setting(Database& db, std::string_view key, std::string_view value) {
-  const std::int64_t now = base::now_unix_ms();
-  return db.with_write_transaction([&](Connection& c) { return upsert_setting_row(c, key, value, now); });
+  // The clock is read under the writer lock: of two saves of one key, the later
+  // commit then never carries the earlier time.
+  return db.with_write_transaction(
+      [&](Connection& c) { return upsert_setting_row(c, key, value, base::now_unix_ms()); });
 }
 
 StoreStatus mark_alert_rules_seeded(Database& db) { return upsert_setting(db, kAlertRulesSeededKey, "true"); }

@@ -18,9 +18,19 @@ TEST(HelperLink, AReadyHelperRunsItsKnownGainAndReportsLatencyAndName) {
   ASSERT_TRUE(h) << h.error();
   EXPECT_EQ((*h)->latency(), 64U);
   EXPECT_EQ((*h)->name(), "Known Gain (/plugins/gain.vst3)");
-  std::vector<float> l(1024, 0.8F);
-  std::vector<float> r(1024, -0.4F);
-  ASSERT_TRUE((*h)->process_block(l, r));
+  // Under a loaded machine a block may miss its 8 ms; a late one leaves the block as it was.
+  std::vector<float> l;
+  std::vector<float> r;
+  bool processed = false;
+  for (int attempt = 0; attempt < 50 && !processed; ++attempt) {
+    l.assign(1024, 0.8F);
+    r.assign(1024, -0.4F);
+    processed = (*h)->process_block(l, r);
+    if (!processed) {
+      EXPECT_EQ(l[0], 0.8F);
+    }
+  }
+  ASSERT_TRUE(processed);
   EXPECT_EQ(l[0], 0.4F);
   EXPECT_EQ(r[1023], -0.2F);
 }

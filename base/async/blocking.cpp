@@ -1,8 +1,10 @@
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include <boost/asio/execution_context.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 
+#include "base/async/blocking.hpp"
 #include "base/async/detail/blocking_pool.hpp"
 #include "base/async/runtime.hpp"
 #include "base/async/thread_name.hpp"
@@ -162,6 +165,20 @@ class BlockingPool final : public asio::execution_context::service {
 };
 
 }  // namespace
+
+std::uint64_t next_job_number() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+base::InternalError job_panicked(std::uint64_t number, const char* message) {
+  if (message == nullptr) return {"task " + std::to_string(number) + " panicked"};
+  return {"task " + std::to_string(number) + " panicked with message \"" + message + "\""};
+}
+
+base::InternalError job_cancelled(std::uint64_t number) {
+  return {"task " + std::to_string(number) + " was cancelled"};
+}
 
 void install_blocking_pool(asio::execution_context& context, std::size_t max_threads,
                            std::chrono::milliseconds wait_at_end) {

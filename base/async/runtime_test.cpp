@@ -106,7 +106,9 @@ TEST(SpawnBlocking, RunsTheJobOffTheWorkersAndAnswersItsValueOrFailure) {
     throw std::runtime_error("database is locked");
   }));
   ASSERT_FALSE(failed->has_value());
-  EXPECT_EQ(failed->error().message, "the blocking job failed: database is locked");
+  EXPECT_TRUE(failed->error().message.starts_with("task ")) << failed->error().message;
+  EXPECT_TRUE(failed->error().message.ends_with(" panicked with message \"database is locked\""))
+      << failed->error().message;
 
   auto done = block_on(runtime.executor(), spawn_blocking([] {}));
   EXPECT_TRUE(done->has_value());

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
@@ -18,6 +19,32 @@ namespace {
 
 enum class Form { Nfkc, Nfkd };
 enum class Case { Lower, Upper };
+
+// ICU sorts the combining marks that follow a starter one by one, which
+// costs the square of their number: one chat message of thousands of marks
+// would take seconds. So the text is cut where the form has a boundary
+// anyway, and where none comes for kMaxMarkRun characters a cut is forced,
+// as the standard's stream-safe format does with a grapheme joiner; each
+// piece is normalised on its own and the whole stays linear. Only a run
+// longer than any real text holds is read differently.
+constexpr std::size_t kMaxMarkRun = 32;
+
+std::vector<std::string_view> normalization_pieces(const icu::Normalizer2& normalizer, std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  std::size_t run = 0;
+  for (auto it = Utf8Chars(text).begin(); it != Utf8Chars(text).end(); ++it) {
+    if (normalizer.hasBoundaryBefore(static_cast<UChar32>(*it))) {
+      run = 0;
+    } else if (++run > kMaxMarkRun) {
+      pieces.push_back(text.substr(start, it.offset() - start));
+      start = it.offset();
+      run = 1;
+    }
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
 
 // ICU's UTF-8 functions take 32-bit lengths and treat ill-formed input in
 // their own way, so texts reach them repaired. ICU fails here only when it
@@ -37,9 +64,11 @@ std::string normalize(std::string_view text, Form form) {
   std::string out;
   out.reserve(input.size());
   icu::StringByteSink<std::string> sink(&out);
-  normalizer->normalizeUTF8(0, icu::StringPiece(input.data(), static_cast<int32_t>(input.size())), sink,
-                            nullptr, status);
-  if (U_FAILURE(status)) return input;
+  for (std::string_view piece : normalization_pieces(*normalizer, input)) {
+    normalizer->normalizeUTF8(0, icu::StringPiece(piece.data(), static_cast<int32_t>(piece.size())), sink, nullptr,
+                              status);
+    if (U_FAILURE(status)) return input;
+  }
   return out;
 }
 

@@ -66,6 +66,27 @@ TEST(Normalization, LongTextsRoundTrip) {
   EXPECT_EQ(nfkc(decomposed), composed);
 }
 
+// A run of combining marks is sorted as the standard says up to a length
+// no real text reaches; a longer run (a hostile chat line of a million
+// marks) is cut into pieces so that normalising it stays linear, and every
+// mark is kept.
+TEST(Normalization, LongRunsOfMarksStayLinear) {
+  std::string marks;  // acute (class 230) before grave-below (class 220): out of order
+  std::string sorted;
+  for (int i = 0; i < 16; ++i) {
+    marks += "\xCC\x81\xCC\x96";
+    sorted = "\xCC\x96" + sorted + "\xCC\x81";
+  }
+  EXPECT_EQ(nfkd("a" + marks), "a" + sorted);
+  EXPECT_EQ(nfkc("e" + marks), nfkc("e" + sorted));
+
+  std::string hostile = "a";
+  for (int i = 0; i < 500'000; ++i) hostile += "\xCC\x81\xCC\x96";
+  const std::string d = nfkd(hostile);
+  EXPECT_EQ(d.size(), hostile.size());
+  EXPECT_EQ(nfkc(hostile).size(), hostile.size() - 1);  // "a" and the first acute compose into one character
+}
+
 TEST(CaseMapping, Lower) {
   const Case cases[] = {
       {"", ""},

@@ -32,6 +32,12 @@ constexpr std::array<std::string_view, 11> kAddressAttributes = {"src",    "href
                                                                  "icon",   "poster",   "srcset",   "longdesc",
                                                                  "manifest", "xlink:href", "background"};
 
+// SVG presentation attributes whose value may be a url(): each one must
+// name a part of the same document or an allowed picture.
+constexpr std::array<std::string_view, 10> kUrlAttributes = {"fill",       "stroke",     "filter",     "cursor",
+                                                            "clip-path",  "mask",       "marker",     "marker-start",
+                                                            "marker-mid", "marker-end"};
+
 constexpr std::array<std::string_view, 5> kTokenAttributes = {"alt", "title", "aria-label", "aria-valuetext",
                                                               "aria-description"};
 
@@ -50,6 +56,30 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 
 bool is_token_char(char c) { return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_' || c == ':'; }
 
+// The only white space of HTML's tokeniser. Any other space character (a
+// no-break space, U+2028, a vertical tab...) is part of a name or a value
+// for the browser, and so it must be for us.
+bool is_html_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+// The address of each url() in a CSS search text, as a browser cuts it:
+// quoted, or up to white space or ")".
+std::vector<std::string_view> css_url_addresses(std::string_view t) {
+  std::vector<std::string_view> out;
+  for (std::size_t at = t.find("url("); at != std::string_view::npos; at = t.find("url(", at + 4)) {
+    std::size_t from = at + 4;
+    while (from < t.size() && is_html_space(t[from])) ++from;
+    std::size_t to = 0;
+    if (from < t.size() && (t[from] == '"' || t[from] == '\'')) {
+      to = t.find(t[from], from + 1);
+      ++from;
+    } else {
+      to = t.find_first_of(")\t\n\f\r ", from);
+    }
+    out.push_back(t.substr(from, (to == std::string_view::npos ? t.size() : to) - from));
+  }
+  return out;
+}
+
 class Scanner {
  public:
   Scanner(std::string_view label, std::string_view html, const TokenSet& custom,
@@ -65,12 +95,16 @@ class Scanner {
       const std::string_view look = std::string_view(lower_).substr(p_, 9);
       if (look.starts_with("<!--")) {
         if (auto r = skip_comment()) return r;
+      } else if (look.starts_with("<![cdata[")) {
+        if (auto r = skip_cdata()) return r;
       } else if (look.starts_with("<!") || look.starts_with("<?")) {
-        const std::size_t close = s_.find('>', p_ + 2);
-        if (close == std::string_view::npos) return problem("has markup that never closes");
-        p_ = close + 1;
+        if (auto r = skip_to_close(p_ + 2)) return r;
       } else if (starts_tag()) {
         if (auto r = read_tag()) return r;
+      } else if (look.starts_with("</") && p_ + 2 < s_.size()) {
+        // A browser drops "</>" and reads "</" before anything but a letter
+        // as a comment up to the next ">", hiding what a tag there holds.
+        if (auto r = skip_to_close(p_ + 2)) return r;
       } else {
         buffer_.push_back('<');
         ++p_;
@@ -108,29 +142,42 @@ class Scanner {
     return problem("has a comment that never closes");
   }
 
+  std::optional<MarkupRefusal> skip_to_close(std::size_t from) {
+    const std::size_t close = s_.find('>', from);
+    if (close == std::string_view::npos) return problem("has markup that never closes");
+    p_ = close + 1;
+    return std::nullopt;
+  }
+
+  // Inside <svg> a browser ends "<![CDATA[" at "]]>", elsewhere at the first
+  // ">": the two must be the same place, or markup could hide in between.
+  std::optional<MarkupRefusal> skip_cdata() {
+    const std::size_t close = s_.find('>', p_ + 9);
+    if (close == std::string_view::npos) return problem("has markup that never closes");
+    const std::size_t end = s_.find("]]>", p_ + 9);
+    if (end == std::string_view::npos || end + 2 != close) return problem("can't put a > inside <![CDATA[ ]]>");
+    p_ = close + 1;
+    return std::nullopt;
+  }
+
   bool starts_tag() const {
     if (p_ + 1 >= s_.size()) return false;
     if (is_ascii_letter(s_[p_ + 1])) return true;
     return s_[p_ + 1] == '/' && p_ + 2 < s_.size() && is_ascii_letter(s_[p_ + 2]);
   }
 
-  // Byte size of the white-space character at `at`, or 0.
-  std::size_t white_at(std::size_t at) const {
-    if (at >= s_.size()) return 0;
-    const base::Utf8Step step = base::decode_utf8(s_, at);
-    return step.valid && base::is_white_space(step.scalar) ? step.size : 0;
-  }
+  bool white_at(std::size_t at) const { return at < s_.size() && is_html_space(s_[at]); }
 
   void skip_white() {
-    while (std::size_t n = white_at(p_)) p_ += n;
+    while (white_at(p_)) ++p_;
   }
 
-  // Runs up to white space or one of `stops`; the run's end.
+  // Runs up to white space or one of `stops`; the run's end. Bytes, not
+  // characters: every stop is ASCII, and a browser's decoder never joins
+  // an ASCII byte into the character before it.
   std::size_t run_to(std::size_t from, std::string_view stops) const {
     std::size_t at = from;
-    while (at < s_.size() && stops.find(s_[at]) == std::string_view::npos && white_at(at) == 0) {
-      at += base::decode_utf8(s_, at).size;
-    }
+    while (at < s_.size() && stops.find(s_[at]) == std::string_view::npos && !white_at(at)) ++at;
     return at;
   }
 
@@ -159,7 +206,7 @@ class Scanner {
     std::vector<Attribute> attributes;
     p_ = name_end;
     for (;;) {
-      while (p_ < s_.size() && (s_[p_] == '/' || white_at(p_))) p_ += s_[p_] == '/' ? 1 : white_at(p_);
+      while (p_ < s_.size() && (s_[p_] == '/' || white_at(p_))) ++p_;
       if (p_ >= s_.size()) return problem("has a tag that never closes");
       if (s_[p_] == '>') break;
       const std::size_t attr_end = run_to(p_, "/=>");
@@ -210,6 +257,9 @@ class Scanner {
       }
       return std::nullopt;
     }
+    if (in(kUrlAttributes, a.name)) {
+      if (auto r = check_url_attribute(a.name, value)) return r;
+    }
     if (in(kAddressAttributes, a.name)) {
       if (!tokens.empty()) return problem(fmt::format("can't put a {{token}} in \"{}\"", a.name));
       if (!is_allowed_markup_address(value, hosts_)) {
@@ -229,6 +279,19 @@ class Scanner {
     return std::nullopt;
   }
 
+  // The value is read as a CSS value, so it gets the CSS check's reading:
+  // comments, escapes and letter case can hide nothing.
+  std::optional<MarkupRefusal> check_url_attribute(std::string_view name, std::string_view value) const {
+    const std::string t = css_search_text(value);
+    const bool refused = find_forbidden_css_word(t).has_value() ||
+                         std::ranges::any_of(css_url_addresses(t), [&](std::string_view address) {
+                           return !is_allowed_markup_address(address, hosts_);
+                         });
+    if (!refused) return std::nullopt;
+    return problem(fmt::format(
+        "\"{}\" can only use url() with a #anchor, a data:image/ picture or an allowed picture host", name));
+  }
+
   // A browser ends a style element only at "</style" followed by white
   // space, "/" or ">"; "</stylex>" is still style text.
   std::size_t style_end(std::size_t from) const {
@@ -236,7 +299,7 @@ class Scanner {
       const std::size_t after = at + 7;
       if (after >= s_.size()) return s_.size();
       const char c = s_[after];
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>') return at;
+      if (is_html_space(c) || c == '/' || c == '>') return at;
     }
     return s_.size();
   }

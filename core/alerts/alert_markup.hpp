@@ -2,8 +2,9 @@
 // refuses anything that could run script, load a document or a frame, submit
 // a form, pull in outside files, leave a construct unfinished, or name a text
 // token the alert cannot fill. It reads the markup the way a browser does
-// where that matters (comment ends, character references in attribute values,
-// the end of a <style> element), and never changes it.
+// where that matters (only HTML's five space characters separate, comment
+// ends, "</" comments, CDATA sections, character references in attribute
+// values, the end of a <style> element), and never changes it.
 #pragma once
 
 #include <optional>

@@ -152,6 +152,76 @@ TEST(AlertMarkup, BrowserReadingsThatWouldSlipThrough) {
   EXPECT_EQ(verdict(at), "html: \"src\" can only be a #anchor, a data:image/ picture or an allowed picture host");
 }
 
+// HTML separates names and values only at tab, line feed, form feed,
+// carriage return and space. After "=", any other space character starts
+// an unquoted value for the browser, so a quote there opens nothing and
+// what follows is live markup.
+TEST(AlertMarkup, OnlyHtmlSpacesSeparate) {
+  const std::string_view kOtherSpaces[] = {
+      "\u00A0", "\u0085", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+      "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000", "\v",
+  };
+  struct Payload { std::string_view before, after, refusal; };
+  const Payload kPayloads[] = {
+      {"<img src=\"#\" alt=", "\"x onerror=alert(1) y=\"\">", "html: can't use the \"onerror\" attribute"},
+      {"<b title=", "\"x><script>alert(1)</script>\">",
+       "html: can't use <script>: custom alerts are HTML and CSS only"},
+      {"<b title=", "\"x><iframe srcdoc='&lt;script&gt;alert(1)&lt;/script&gt;'></iframe>\">",
+       "html: can't use <iframe>: custom alerts are HTML and CSS only"},
+  };
+  for (const auto& p : kPayloads) {
+    for (std::string_view space : kOtherSpaces) {
+      const std::string html = std::string(p.before) + std::string(space) + std::string(p.after);
+      EXPECT_EQ(verdict(html), p.refusal) << html;
+    }
+    // With HTML's own spaces the quote does open the value, as in a browser.
+    for (std::string_view space : {"\t", "\n", "\f", "\r", " "}) {
+      const std::string html = std::string(p.before) + std::string(space) + std::string(p.after);
+      EXPECT_EQ(verdict(html), "ok") << html;
+    }
+  }
+}
+
+TEST(AlertMarkup, MarkupOnlyABrowserSeesAsComment) {
+  const Case kCases[] = {
+      // "</" before anything but a letter is a comment up to the next ">".
+      {"</ <img alt=\"><img src=#x onerror=alert(1)>\">", "html: can't use the \"onerror\" attribute"},
+      {"</1 <b title=\"><script>alert(1)</script>\">", "html: can't use <script>: custom alerts are HTML and CSS only"},
+      {"</><b>{name}</b>", "ok"},
+      {"a </ b", "html: has markup that never closes"},
+      {"a </", "ok"},
+      // Inside <svg> a CDATA section ends at "]]>", elsewhere at the first ">".
+      {"<svg><![CDATA[ > <b title=\"]]><script>alert(1)</script>\">", "html: can't put a > inside <![CDATA[ ]]>"},
+      {"<svg><![CDATA[ x < y ]]></svg>", "ok"},
+      {"<svg><![CDATA[ x", "html: has markup that never closes"},
+  };
+  run(kCases);
+}
+
+TEST(AlertMarkup, SvgUrlAttributes) {
+  const std::string host = std::string(default_picture_hosts()[0]);
+  const std::string allowed = fmt::format("<rect fill=\"url(https://{}/a.png)\"/>", host);
+  const auto refusal = [](std::string_view name) {
+    return fmt::format(
+        "html: \"{}\" can only use url() with a #anchor, a data:image/ picture or an allowed picture host", name);
+  };
+  struct OwnCase { std::string html, want; };
+  const OwnCase kCases[] = {
+      {"<svg><rect fill=\"url(#grad)\" stroke=\"url('#g2') red\" filter=\"url( #blur )\"/></svg>", "ok"},
+      {"<rect fill=\"red\" mask=\"none\"/>", "ok"},
+      {allowed, "ok"},
+      {"<rect fill=\"url(https://evil.example/p.svg#x)\"/>", refusal("fill")},
+      {"<rect FILTER=\"url(//evil.example/f.svg#f)\"/>", refusal("filter")},
+      {"<rect cursor=\"url(https://evil.example/c.png), auto\"/>", refusal("cursor")},
+      {"<rect clip-path=\"url(#a) url(https://evil.example/c.svg#c)\"/>", refusal("clip-path")},
+      {"<rect mask=\"u\\72l(https://evil.example/m.svg#m)\"/>", refusal("mask")},
+      {"<path marker-end=\"/**/url(https://evil.example/m.svg#m)\"/>", refusal("marker-end")},
+      {"<path marker-start=\"url&lpar;https://evil.example/m.svg#m)\"/>", refusal("marker-start")},
+      {"<rect cursor=\"image-set('https://evil.example/c.png' 1x)\"/>", refusal("cursor")},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(verdict(c.html), c.want) << c.html;
+}
+
 TEST(AlertMarkup, RefusalTextsAsRuleErrors) {
   const auto text = [](std::string_view html) {
     auto e = check_custom_alert_html("Big tip", html, {});

@@ -46,19 +46,19 @@ void mute(RenderedAlert& a) {
   }
 }
 
-void end_playing(AlertQueue& q, QueueSteps& steps) {
-  steps.emplace_back(queue_step::Hide{q.playing->alert.alert_id});
+void end_playing(AlertQueue& q, QueueEffects& steps) {
+  steps.emplace_back(queue_effect::Hide{q.playing->alert.alert_id});
   q.playing.reset();
 }
 
-void append(QueueSteps& to, QueueSteps from) {
+void append(QueueEffects& to, QueueEffects from) {
   for (auto& s : from) to.push_back(std::move(s));
 }
 
 }  // namespace
 
-QueueSteps advance_alert_queue(AlertQueue& q, std::int64_t now) {
-  QueueSteps steps;
+QueueEffects advance_alert_queue(AlertQueue& q, std::int64_t now) {
+  QueueEffects steps;
   if (q.playing) {
     if (now < q.playing->deadline) return steps;
     end_playing(q, steps);
@@ -67,7 +67,7 @@ QueueSteps advance_alert_queue(AlertQueue& q, std::int64_t now) {
   if (q.paused || now < q.next_at) return steps;
   if (q.tuning.stale_after_ms >= 1) {
     const std::int64_t oldest = add_sat(now, -q.tuning.stale_after_ms);
-    queue_step::Folded folded;
+    queue_effect::Folded folded;
     std::erase_if(q.waiting, [&](const Waiting& w) {
       if (w.enqueued_at >= oldest) return false;
       folded.alert_ids.push_back(w.alert.alert_id);
@@ -80,14 +80,14 @@ QueueSteps advance_alert_queue(AlertQueue& q, std::int64_t now) {
   q.waiting.erase(q.waiting.begin());
   if (q.muted) mute(alert);
   const std::int64_t deadline = deadline_for(q, alert, now);
-  steps.emplace_back(queue_step::Show{alert});
+  steps.emplace_back(queue_effect::Show{alert});
   q.playing = Playing{std::move(alert), now, deadline, false};
   return steps;
 }
 
-QueueSteps trim_alert_queue(AlertQueue& q) {
+QueueEffects trim_alert_queue(AlertQueue& q) {
   const std::uint64_t limit = std::max<std::uint64_t>(q.tuning.max_waiting, 1);
-  queue_step::Folded folded;
+  queue_effect::Folded folded;
   while (q.waiting.size() > limit) {
     auto lowest = q.waiting.begin();
     for (auto it = q.waiting.begin(); it != q.waiting.end(); ++it) {
@@ -96,17 +96,17 @@ QueueSteps trim_alert_queue(AlertQueue& q) {
     folded.alert_ids.push_back(std::move(lowest->alert.alert_id));
     q.waiting.erase(lowest);
   }
-  QueueSteps steps;
+  QueueEffects steps;
   if (!folded.alert_ids.empty()) steps.emplace_back(std::move(folded));
   return steps;
 }
 
-QueueSteps enqueue_alert(AlertQueue& q, RenderedAlert alert, std::int32_t priority, bool interrupt, std::int64_t now) {
+QueueEffects enqueue_alert(AlertQueue& q, RenderedAlert alert, std::int32_t priority, bool interrupt, std::int64_t now) {
   const auto same = [&](const RenderedAlert& a) { return a.alert_id == alert.alert_id; };
   if (q.playing && same(q.playing->alert)) return {};
   if (std::any_of(q.waiting.begin(), q.waiting.end(), [&](const Waiting& w) { return same(w.alert); })) return {};
 
-  QueueSteps steps;
+  QueueEffects steps;
   if (!interrupt || q.paused) {
     const auto at = std::find_if(q.waiting.begin(), q.waiting.end(), [&](const Waiting& w) { return w.priority < priority; });
     q.waiting.insert(at, Waiting{std::move(alert), priority, now});
@@ -122,9 +122,9 @@ QueueSteps enqueue_alert(AlertQueue& q, RenderedAlert alert, std::int32_t priori
   return steps;
 }
 
-QueueSteps skip_playing_alert(AlertQueue& q, std::int64_t now) {
+QueueEffects skip_playing_alert(AlertQueue& q, std::int64_t now) {
   if (!q.playing) return {};
-  QueueSteps steps;
+  QueueEffects steps;
   end_playing(q, steps);
   q.next_at = add_sat(now, q.tuning.gap_ms);
   append(steps, advance_alert_queue(q, now));
@@ -164,14 +164,14 @@ std::size_t silence_event_alerts(AlertQueue& q, std::string_view event_id) {
   return count;
 }
 
-QueueSteps acknowledge_alert_started(AlertQueue& q, std::string_view alert_id, std::int64_t now) {
+QueueEffects acknowledge_alert_started(AlertQueue& q, std::string_view alert_id, std::int64_t now) {
   if (!q.playing || q.playing->alert.alert_id != alert_id || q.playing->acknowledged) return {};
   q.playing->acknowledged = true;
   q.playing->deadline = deadline_for(q, q.playing->alert, now);
   return {};
 }
 
-QueueSteps acknowledge_alert_ended(AlertQueue& q, std::string_view alert_id, std::int64_t now) {
+QueueEffects acknowledge_alert_ended(AlertQueue& q, std::string_view alert_id, std::int64_t now) {
   if (!q.playing || q.playing->alert.alert_id != alert_id) return {};
   q.playing.reset();
   q.next_at = add_sat(now, q.tuning.gap_ms);

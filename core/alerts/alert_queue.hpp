@@ -55,7 +55,7 @@ struct AlertQueue {
 };
 CORVALITH_JSON_RECORD(AlertQueue);
 
-namespace queue_step {
+namespace queue_effect {
 struct Show {
   RenderedAlert alert;  // the copy for the overlays
 };
@@ -66,20 +66,20 @@ struct Hide {
 struct Folded {
   std::vector<std::string> alert_ids;
 };
-}  // namespace queue_step
+}  // namespace queue_effect
 
-struct QueueStep : std::variant<queue_step::Show, queue_step::Hide, queue_step::Folded> {
+struct QueueEffect : std::variant<queue_effect::Show, queue_effect::Hide, queue_effect::Folded> {
   using variant::variant;
-  using Show = queue_step::Show;
-  using Hide = queue_step::Hide;
-  using Folded = queue_step::Folded;
+  using Show = queue_effect::Show;
+  using Hide = queue_effect::Hide;
+  using Folded = queue_effect::Folded;
 };
-using QueueSteps = std::vector<QueueStep>;
+using QueueEffects = std::vector<QueueEffect>;
 
-QueueSteps enqueue_alert(AlertQueue& q, RenderedAlert alert, std::int32_t priority, bool interrupt, std::int64_t now_ms);
-QueueSteps advance_alert_queue(AlertQueue& q, std::int64_t now_ms);
-QueueSteps trim_alert_queue(AlertQueue& q);
-QueueSteps skip_playing_alert(AlertQueue& q, std::int64_t now_ms);
+QueueEffects enqueue_alert(AlertQueue& q, RenderedAlert alert, std::int32_t priority, bool interrupt, std::int64_t now_ms);
+QueueEffects advance_alert_queue(AlertQueue& q, std::int64_t now_ms);
+QueueEffects trim_alert_queue(AlertQueue& q);
+QueueEffects skip_playing_alert(AlertQueue& q, std::int64_t now_ms);
 // The ids of every waiting alert, front first; the playing one stays.
 std::vector<std::string> clear_waiting_alerts(AlertQueue& q);
 // Stores the speech audio on the first waiting alert with that id that has
@@ -91,7 +91,7 @@ std::size_t silence_event_alerts(AlertQueue& q, std::string_view event_id);
 
 // An overlay's word on the playing alert: it started (the deadline restarts
 // from now, once) or it ended (the queue moves on). Other ids are ignored.
-QueueSteps acknowledge_alert_started(AlertQueue& q, std::string_view alert_id, std::int64_t now_ms);
-QueueSteps acknowledge_alert_ended(AlertQueue& q, std::string_view alert_id, std::int64_t now_ms);
+QueueEffects acknowledge_alert_started(AlertQueue& q, std::string_view alert_id, std::int64_t now_ms);
+QueueEffects acknowledge_alert_ended(AlertQueue& q, std::string_view alert_id, std::int64_t now_ms);
 
 }  // namespace corvalith::core

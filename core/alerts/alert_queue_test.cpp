@@ -26,13 +26,13 @@ RenderedAlert alert(std::string id, std::uint32_t duration_ms = 5000) {
 }
 
 // The steps as short words: "show a", "hide a", "folded a,b".
-std::string steps_text(const QueueSteps& steps) {
+std::string steps_text(const QueueEffects& steps) {
   std::string out;
   for (const auto& s : steps) {
     if (!out.empty()) out += "; ";
-    if (const auto* show = std::get_if<queue_step::Show>(&s)) out += "show " + show->alert.alert_id;
-    if (const auto* hide = std::get_if<queue_step::Hide>(&s)) out += "hide " + hide->alert_id;
-    if (const auto* f = std::get_if<queue_step::Folded>(&s)) {
+    if (const auto* show = std::get_if<queue_effect::Show>(&s)) out += "show " + show->alert.alert_id;
+    if (const auto* hide = std::get_if<queue_effect::Hide>(&s)) out += "hide " + hide->alert_id;
+    if (const auto* f = std::get_if<queue_effect::Folded>(&s)) {
       out += "folded ";
       for (std::size_t k = 0; k < f->alert_ids.size(); ++k) out += (k ? "," : "") + f->alert_ids[k];
     }
@@ -131,7 +131,7 @@ TEST(AlertQueue, MutedAlertsStartSilent) {
   enqueue_alert(q, alert("b"), 0, false, 0);
   q.paused = false;
   const auto steps = advance_alert_queue(q, 0);
-  const auto& shown = std::get<queue_step::Show>(steps.at(0)).alert;
+  const auto& shown = std::get<queue_effect::Show>(steps.at(0)).alert;
   EXPECT_FALSE(shown.sound || shown.tts_text || shown.tts_audio);
   EXPECT_FALSE(shown.design->look.sound.ref);
   EXPECT_EQ(shown.design->look.sound.volume, 0);

@@ -123,11 +123,15 @@ TEST(Poll, ResultsAndClosingMessage) {
   PollView v = poll_results(p);
   EXPECT_EQ(v.total, UINT64_MAX);
   EXPECT_EQ(v.leaders, (std::vector<std::size_t>{0}));
-  EXPECT_EQ(json::value_to_text(json::to_value(v)),
-            R"({"closed":false,"ends_at":null,"id":"p1","leaders":[0],"options":[{"text":"A","votes":18446744073709551615},{"text":"B","votes":1}],"question":"Which map next?","started_at":1000,"total":18446744073709551615})");
+  // The written text, members in their order: a parsed value would sort them.
+  EXPECT_EQ(json::to_text(v),
+            R"({"id":"p1","question":"Which map next?","options":[{"text":"A","votes":18446744073709551615},)"
+            R"({"text":"B","votes":1}],"total":18446744073709551615,"started_at":1000,"ends_at":null,"closed":false,)"
+            R"("leaders":[0]})");
   set_poll_platforms(p, {PlatformPollStatus{Platform::Twitch, PlatformPollMode::Native, "x", PlatformPollState::Active, std::nullopt}});
-  EXPECT_NE(json::value_to_text(json::to_value(poll_results(p))).find(R"("platforms":[{"external_id":"x","mode":"native","platform":"twitch","state":"active"}])"),
-            std::string::npos);
+  EXPECT_TRUE(json::to_text(poll_results(p))
+                  .ends_with(R"("leaders":[0],"platforms":[{"platform":"twitch","mode":"native","external_id":"x","state":"active"}]})"))
+      << json::to_text(poll_results(p));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/chat/chat_filter.hpp"
 
 #include <array>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -311,20 +312,37 @@ FilterVerdict apply_chat_filter(const FilterConfig& config, RoleSet roles, std::
   FilterVerdict verdict;
   if (meets(roles, config.exempt_roles)) return verdict;
 
-  const std::string folded = normalize_words(text);
+  // The length first: a message over the limit is deleted whatever else it
+  // holds, so the text is folded only for a rule that could ask for more
+  // than that, and a huge message costs no folding by default.
+  const bool too_long = config.max_length != 0 && base::count_chars(text) > config.max_length;
+  if (too_long) {
+    escalate(verdict, FilterVerdict{VerdictAction::Delete, 0, fmt::format("longer than {} characters", config.max_length)});
+  }
+  const auto worth_folding = [&](FilterAction action) {
+    return !too_long || action == FilterAction::Timeout || action == FilterAction::Ban;
+  };
+  std::optional<std::string> folded_text;
+  const auto folded = [&]() -> const std::string& {
+    if (!folded_text) folded_text = normalize_words(text);
+    return *folded_text;
+  };
 
-  if (auto term = match_word_list(config.words, text, &folded)) {
-    escalate(verdict, verdict_of(config.words.action, config.timeout_seconds, fmt::format("blocked term \"{}\"", *term)));
+  if (config.words.enabled && !config.words.list.empty() && worth_folding(config.words.action)) {
+    if (auto term = match_word_list(config.words, text, config.words.lookalikes ? &folded() : nullptr)) {
+      escalate(verdict,
+               verdict_of(config.words.action, config.timeout_seconds, fmt::format("blocked term \"{}\"", *term)));
+    }
   }
 
-  if (config.solicitation.enabled) {
-    if (auto phrase = find_solicitation(folded)) {
+  if (config.solicitation.enabled && worth_folding(config.solicitation.action)) {
+    if (auto phrase = find_solicitation(folded())) {
       escalate(verdict, verdict_of(config.solicitation.action, config.timeout_seconds,
                                    fmt::format("selling (\"{}\")", *phrase)));
     }
   }
 
-  if (config.links.enabled) {
+  if (config.links.enabled && worth_folding(config.links.action)) {
     const std::vector<std::string> hosts = find_links(text);
     if (!hosts.empty()) {
       const std::vector<std::string> sites = allowed_sites(config.links.allow_domains);
@@ -344,10 +362,6 @@ FilterVerdict apply_chat_filter(const FilterConfig& config, RoleSet roles, std::
       }
       if (refuse) escalate(verdict, verdict_of(config.links.action, config.timeout_seconds, "link not allowed"));
     }
-  }
-
-  if (config.max_length != 0 && base::count_chars(text) > config.max_length) {
-    escalate(verdict, FilterVerdict{VerdictAction::Delete, 0, fmt::format("longer than {} characters", config.max_length)});
   }
 
   if (config.caps.enabled && too_many_capitals(config.caps, text)) {

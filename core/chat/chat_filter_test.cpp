@@ -152,6 +152,24 @@ TEST(ChatFilter, LengthAsksForDeleteUnderTheSeverityRule) {
   EXPECT_EQ(apply_chat_filter(c, 0, "bad 4567890", 0).action, VerdictAction::Ban);
 }
 
+// The length is checked first: a message over the limit is deleted without
+// folding it, unless a rule could ask for more than a delete. A run of
+// combining marks costs linear time either way.
+TEST(ChatFilter, AHugeMessageIsDeletedForItsLengthFirst) {
+  std::string hostile = "spam ";
+  for (int i = 0; i < 100'000; ++i) hostile += "\xCC\x81\xCC\x96";  // 400 KB of marks
+  FilterConfig c = quiet();
+  c.max_length = 500;
+  c.words = {true, {"spam"}, true, FilterAction::Delete};
+  c.solicitation = {true, FilterAction::Delete};
+  EXPECT_EQ(apply_chat_filter(c, 0, hostile, 0), (FilterVerdict{VerdictAction::Delete, 0, "longer than 500 characters"}));
+  c.words.action = FilterAction::Ban;
+  EXPECT_EQ(apply_chat_filter(c, 0, hostile, 0).action, VerdictAction::Ban);  // a harsher rule still counts
+  c.max_length = 0;
+  c.words.action = FilterAction::Delete;
+  EXPECT_EQ(apply_chat_filter(c, 0, hostile, 0), (FilterVerdict{VerdictAction::Delete, 0, "blocked term \"spam\""}));
+}
+
 TEST(ChatFilter, Capitals) {
   FilterConfig c = quiet();
   c.caps = {true, 5, 70, FilterAction::Delete};

@@ -1,7 +1,8 @@
 // The one gate for streamer-written CSS (alert looks, design layers, custom
 // markup, imported overlays): refuses CSS that imports style sheets, runs
 // script through old browser extensions, or fetches anything but an inline
-// picture. It searches a normalised copy; the CSS itself is never changed.
+// picture. It searches a normalised copy; the CSS itself is never changed,
+// and what stands only inside a comment is never refused.
 #pragma once
 
 #include <optional>
@@ -15,8 +16,16 @@ inline constexpr std::size_t kCustomCssMaxChars = 20'000;
 // Nothing, or the refusal text, which starts with `label`.
 [[nodiscard]] std::optional<std::string> check_custom_css(std::string_view label, std::string_view css);
 
-// Comments removed and escapes decoded (line breaks first read as a browser
-// reads them: CR, CR LF and FF are one line feed). Not lower-cased.
+// Comments removed where a browser finds them (never inside a string or an
+// unquoted url()) and escapes decoded; line breaks are first read as a
+// browser reads them: CR, CR LF and FF are one line feed. Not lower-cased.
 std::string normalise_css(std::string_view css);
+
+// The text the check searches: normalised, then lower-cased.
+std::string css_search_text(std::string_view css);
+
+// The first forbidden word in a search text: "@import", then "expression(",
+// "javascript:", "-moz-binding", "behavior:", "image-set(", "src(".
+std::optional<std::string_view> find_forbidden_css_word(std::string_view search_text);
 
 }  // namespace corvalith::core

@@ -62,6 +62,40 @@ TEST(CustomCss, CommentRemovalCannotHideLiveCss) {
   for (std::string_view css : kBypasses) EXPECT_NE(check_custom_css("css", css), std::nullopt) << css;
 }
 
+// Comments are found as a browser finds them: what stands only inside a
+// real one is inert and never refused, while a "/*" that a browser reads as
+// part of a string, an unquoted url() or an escape opens nothing,
+// so the CSS after it is still searched.
+TEST(CustomCss, OnlyRealCommentsAreLeftOut) {
+  struct Case { std::string_view css; std::string_view want; };  // empty: accepted
+  const Case kCases[] = {
+      {"/* @import url(theme.css); */ a{color:red}", ""},
+      {"a{color:red} /* background:url(https://x/y.png) */", ""},
+      {"a{color:red /* behavior: x */}", ""},
+      {"a{color:red} /* an unclosed note with url(https://x/y.png)", ""},
+      {"a{background:url(data:image/png;base64,AAAA) /* url(https://x) */}", ""},
+      {"a{content:\"/*\"} @import 'x.css'; b{content:\"*/\"}", "css: @import isn't allowed; paste the CSS itself."},
+      {"a{background:url(/*) } b{background:url(https://x/y.png)} /*)}", kUrlRefusal},
+      {"a{x:URL(/*)} @import 'x.css'; /**/", "css: @import isn't allowed; paste the CSS itself."},
+      {"a{x:u\\72l(/*)} @import 'x.css'; /**/", "css: @import isn't allowed; paste the CSS itself."},
+      // A bad url() runs to its ")" too, escapes included.
+      {"a{x:url(x'\\)/*)} @import 'x.css'; /**/", "css: @import isn't allowed; paste the CSS itself."},
+      // An escaped slash or quote opens neither a comment nor a string.
+      {"a\\/*{} @import 'x.css'; /**/", "css: @import isn't allowed; paste the CSS itself."},
+      {"a\\' x ' /* ' ; b{background:url(https://x/y.png)} /* */", kUrlRefusal},
+      {"#a/*{} @import 'x.css'; */", ""},
+      {"a{width:calc(/* ) @import 'x.css'; */1px)}", ""},
+  };
+  for (const auto& c : kCases) {
+    const auto got = check_custom_css("css", c.css);
+    if (c.want.empty()) {
+      EXPECT_EQ(got, std::nullopt) << c.css;
+    } else {
+      EXPECT_EQ(got, std::optional<std::string>(c.want)) << c.css;
+    }
+  }
+}
+
 TEST(CustomCss, LengthIsCountedInCharacters) {
   EXPECT_EQ(check_custom_css("css", std::string(20'000, 'a')), std::nullopt);
   std::string four_byte;
@@ -79,6 +113,8 @@ TEST(CustomCss, Normalisation) {
       {"a/*/b", "a"},
       {"a/*x", "a"},
       {"'/*'x", "'/*'x"},
+      {"url(/*)x", "url(/*)x"},
+      {"\\'/*x*/'", "''"},
       {"\\41 b", "Ab"},
       {"\\000041b", "Ab"},
       {"\\d800x", "\xEF\xBF\xBDx"},

@@ -2,7 +2,7 @@
 
 #include "base/json/codec.hpp"
 #include "base/log.hpp"
-#include "engine/store_job.hpp"
+#include "engine/jobs/run_blocking.hpp"
 
 namespace corvalith::engine {
 
@@ -46,7 +46,7 @@ async::Task<void> restore_channel_totals(Engine& engine) {
   ChannelTotalsCache& cache = engine.channel_totals();
   auto locking = cache.lock_for_store_work();
   auto guard = co_await std::move(locking);
-  auto job = run_store_task(engine, [](store::Database& db) { return read_saved_totals(db); });
+  auto job = run_blocking(engine, [](store::Database& db) { return read_saved_totals(db); });
   auto saved = co_await std::move(job);
   if (!saved) {
     base::log_warn(kLog, "couldn't read the saved channel totals err={}", to_text(saved.error()));

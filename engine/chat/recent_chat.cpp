@@ -13,7 +13,7 @@
 #include "engine/chat/chat_memory.hpp"
 #include "base/time.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/store_job.hpp"
+#include "engine/jobs/run_blocking.hpp"
 #include "store/tables/events/events.hpp"
 
 namespace corvalith::engine {
@@ -103,7 +103,7 @@ std::vector<std::string> tts_history(const Engine& engine) {
 }
 
 async::Task<void> hide_stored_message(EngineRef engine, core::Platform platform, std::string message_id) {
-  auto job = run_store_task(*engine, [platform, message_id](store::Database& db) {
+  auto job = run_blocking(*engine, [platform, message_id](store::Database& db) {
     return store::hide_event_by_source(db, platform, message_id);
   });
   auto done = co_await std::move(job);
@@ -112,7 +112,7 @@ async::Task<void> hide_stored_message(EngineRef engine, core::Platform platform,
 
 async::Task<void> hide_stored_user_chat(EngineRef engine, core::Platform platform, std::string user_id,
                                         std::int64_t since_ms) {
-  auto job = run_store_task(*engine, [platform, user_id, since_ms](store::Database& db) {
+  auto job = run_blocking(*engine, [platform, user_id, since_ms](store::Database& db) {
     return store::hide_recent_chat_by_user(db, platform, user_id, since_ms);
   });
   auto done = co_await std::move(job);

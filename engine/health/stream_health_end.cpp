@@ -8,7 +8,7 @@
 #include "base/json/codec.hpp"
 #include "base/log.hpp"
 #include "engine/health/open_health_record.hpp"
-#include "engine/store_job.hpp"
+#include "engine/jobs/run_blocking.hpp"
 #include "store/tables/settings/settings_docs.hpp"
 
 namespace corvalith::engine {
@@ -119,7 +119,7 @@ async::Task<void> finish_stream_health(EngineRef engine, StreamEnd end) {
   std::optional<store::StreamHealthRecord> open = engine->health().take();
   if (!open) co_return;
   store::StreamHealthRecord closed = close_stream_health_record(std::move(*open), end);
-  auto job = run_store_task(*engine, [closed = std::move(closed)](store::Database& db) mutable {
+  auto job = run_blocking(*engine, [closed = std::move(closed)](store::Database& db) mutable {
     return store::save_stream_health_record(db, std::move(closed));
   });
   auto stored = co_await std::move(job);

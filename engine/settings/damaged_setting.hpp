@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "store/db/store_error.hpp"
 
 namespace corvalith::engine {
 
@@ -11,5 +14,8 @@ struct DamagedSetting {
   std::string error;
   bool operator==(const DamagedSetting&) const = default;
 };
+
+// Logs the damage once, in the one wording, and gives its note for the page.
+[[nodiscard]] DamagedSetting note_damaged_setting(std::string_view key, const store::StoreError& error);
 
 }  // namespace corvalith::engine

@@ -1,13 +1,16 @@
 // Reading, writing and removing one settings document by its key. A key without
 // a row reads as nothing (the caller then uses the type's defaults); a document
-// that does not parse as its type is the store's JSON error, and the stored row
-// stays as it is: a read never repairs or deletes. These run on the calling
-// thread: the engine calls them inside one blocking job each.
+// that does not parse as its type is the store's damaged-data error for "the
+// {key} settings", and the stored row stays as it is: a read never repairs or
+// deletes. These run on the calling thread: the engine calls them inside one
+// blocking job each.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <fmt/format.h>
 
 #include "base/json/json.hpp"
 #include "store/db/database.hpp"
@@ -15,11 +18,13 @@
 
 namespace corvalith::engine {
 
-// The text parsed as T, with only white space after it.
+// The text of `key` parsed as T, with only white space after it.
 template <class T>
-[[nodiscard]] store::StoreResult<T> parse_setting(std::string_view text) {
+[[nodiscard]] store::StoreResult<T> parse_setting(std::string_view key, std::string_view text) {
   auto doc = json::from_text<T>(text);
-  if (!doc) return std::unexpected(store::StoreError::encode(json::to_text(doc.error())));
+  if (!doc) {
+    return std::unexpected(store::StoreError::damaged(fmt::format("the {} settings", key), json::to_text(doc.error())));
+  }
   return std::move(*doc);
 }
 
@@ -31,7 +36,7 @@ template <class T>
   auto text = read_setting(db, key);
   if (!text) return std::unexpected(std::move(text.error()));
   if (!*text) return std::optional<T>{};
-  auto doc = parse_setting<T>(**text);
+  auto doc = parse_setting<T>(key, **text);
   if (!doc) return std::unexpected(std::move(doc.error()));
   return std::optional<T>(std::move(*doc));
 }

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "base/log.hpp"
 #include "core/settings/feature_defaults.hpp"
-#include "engine/settings/settings_docs.hpp"
+#include "engine/jobs/setting_jobs.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "store/tables/alerts/alert_queue.hpp"
 #include "store/tables/alerts/alert_rules.hpp"
@@ -15,25 +14,32 @@ namespace corvalith::engine {
 
 namespace {
 
-constexpr base::LogTarget kLog{"corvalith_engine::settings"};
-
 void note_damage(std::vector<DamagedSetting>& damaged, std::string_view key, const store::StoreError& error) {
-  std::string text = store::to_text(error);
-  base::log_error(kLog, "a settings document couldn't be read; its defaults are used until it is saved again key={} error={}",
-                  key, text);
-  damaged.push_back(DamagedSetting{std::string(key), std::move(text)});
+  damaged.push_back(note_damaged_setting(key, error));
 }
 
 // The document, its default when there is none, or its default and a note when
 // it can't be read; only a database failure stops the load.
-template <class T, class Default>
-store::StoreResult<T> load_document(store::Database& db, std::string_view key, Default make_default,
-                                    std::vector<DamagedSetting>& damaged) {
-  auto doc = get_setting<T>(db, key);
-  if (doc) return *doc ? std::move(**doc) : make_default();
-  if (!doc.error().template is<store::StoreError::Encode>()) return std::unexpected(std::move(doc.error()));
-  note_damage(damaged, key, doc.error());
-  return make_default();
+template <class S>
+store::StoreResult<typename S::Doc> load_document(store::Database& db, std::vector<DamagedSetting>& damaged) {
+  auto doc = load_setting_doc<S>(db);
+  if (doc) return doc;
+  if (!store::is_decoding_failure(doc.error())) return doc;
+  note_damage(damaged, S::key, doc.error());
+  return S::fallback();
+}
+
+// The rows that read; the others are logged and listed, and stay stored as they are.
+template <class T>
+store::StoreResult<std::vector<T>> readable_rows(store::StoreResult<store::ReadableRows<T>> read,
+                                                 std::vector<store::DamagedRow>& damaged) {
+  if (!read) return std::unexpected(std::move(read.error()));
+  for (auto& row : read->damaged) {
+    base::log_error(kLog, "a saved row couldn't be read; it is left out until it is saved again table={} id={} error={}",
+                    row.table, row.id, row.error);
+    damaged.push_back(std::move(row));
+  }
+  return std::move(read->rows);
 }
 
 }  // namespace
@@ -44,53 +50,53 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   s = settings_state_default();
   auto& damaged = loaded.damaged;
 
-  auto app = load_document<EngineSettings>(db, settings_key::kEngine, app_settings_default, damaged);
+  auto app = load_document<EngineSetting>(db, damaged);
   if (!app) return std::unexpected(std::move(app.error()));
   s.app = std::move(*app);
 
-  auto rules = store::list_alert_rules(db);
+  auto rules = readable_rows(store::list_readable_alert_rules(db), loaded.damaged_rows);
   if (!rules) return std::unexpected(std::move(rules.error()));
   s.alert_rules = std::move(*rules);
 
-  auto filter = load_document<core::FilterConfig>(db, settings_key::kFilter, core::default_filter_config, damaged);
+  auto filter = load_document<FilterSetting>(db, damaged);
   if (!filter) return std::unexpected(std::move(filter.error()));
   s.filter = std::move(*filter);
 
-  auto tts = load_document<core::TtsPolicy>(db, settings_key::kTts, core::default_tts_policy, damaged);
+  auto tts = load_document<TtsSetting>(db, damaged);
   if (!tts) return std::unexpected(std::move(tts.error()));
   s.tts = std::move(*tts);
 
-  auto commands = store::list_commands(db);
+  auto commands = readable_rows(store::list_readable_commands(db), loaded.damaged_rows);
   if (!commands) return std::unexpected(std::move(commands.error()));
   s.commands = std::move(*commands);
 
-  auto timers = store::list_timers(db);
+  auto timers = readable_rows(store::list_readable_timers(db), loaded.damaged_rows);
   if (!timers) return std::unexpected(std::move(timers.error()));
   s.timers = std::move(*timers);
 
   auto bans = store::load_ban_list(db);
   if (!bans) {
-    if (!bans.error().is<store::StoreError::Encode>()) return std::unexpected(std::move(bans.error()));
+    if (!store::is_decoding_failure(bans.error())) return std::unexpected(std::move(bans.error()));
     note_damage(damaged, settings_key::kBanList, bans.error());
   } else {
     s.ban_list = std::move(*bans);
   }
 
-  auto panic = load_document<core::PanicConfig>(db, settings_key::kPanic, [] { return core::PanicConfig{}; }, damaged);
+  auto panic = load_document<PanicSetting>(db, damaged);
   if (!panic) return std::unexpected(std::move(panic.error()));
   s.panic = std::move(*panic);
 
-  auto goals = store::load_goals(db);
+  auto goals = readable_rows(store::load_readable_goals(db), loaded.damaged_rows);
   if (!goals) return std::unexpected(std::move(goals.error()));
   s.goals = std::move(*goals);
 
   auto loyalty =
-      load_document<core::LoyaltyConfig>(db, settings_key::kLoyalty, core::default_loyalty_config, damaged);
+      load_document<LoyaltySetting>(db, damaged);
   if (!loyalty) return std::unexpected(std::move(loyalty.error()));
   s.loyalty = std::move(*loyalty);
 
   auto welcome =
-      load_document<core::WelcomeConfig>(db, settings_key::kWelcome, core::default_welcome_config, damaged);
+      load_document<WelcomeSetting>(db, damaged);
   if (!welcome) return std::unexpected(std::move(welcome.error()));
   s.welcome = std::move(*welcome);
 
@@ -99,7 +105,7 @@ store::StoreResult<LoadedSettings> load_engine_settings(store::Database& db) {
   auto queue = store::load_alert_queue(db);
   if (queue) {
     if (*queue) loaded.alert_queue = std::move(**queue);
-  } else if (queue.error().is<store::StoreError::Damaged>()) {
+  } else if (store::is_decoding_failure(queue.error())) {
     note_damage(damaged, "alert_queue", queue.error());
   } else {
     return std::unexpected(std::move(queue.error()));

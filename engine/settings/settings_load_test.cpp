@@ -125,13 +125,47 @@ TEST_F(SettingsLoad, DamagedDocumentsAndQueueStartFromTheirDefaults) {
   EXPECT_FALSE(loaded.alert_queue.paused);
 }
 
-TEST_F(SettingsLoad, ADamagedRowOrAMissingTableStopsTheLoad) {
-  run("INSERT INTO commands(id, command) VALUES ('c1', '{')");
-  auto damaged_row = load_engine_settings(db());
-  ASSERT_FALSE(damaged_row);
-  EXPECT_NE(store::to_text(damaged_row.error()).find("Conversion error"), std::string::npos);
-  run("DELETE FROM commands; DROP TABLE goals");
-  EXPECT_FALSE(load_engine_settings(db()));
+// One row that doesn't read (a document that isn't JSON of its record, a
+// value stored as a blob) is left out of the run and listed; the row stays
+// as it is, and every other row loads. A database fault still stops the load.
+TEST_F(SettingsLoad, ADamagedRowIsLeftOutAndAMissingTableStopsTheLoad) {
+  core::Command command;
+  command.id = "c2";
+  command.name = "!hi";
+  command.response = "hello";
+  row("commands", "command", "c2", command);
+  run("INSERT INTO commands(id, command) VALUES ('c1', X'7B7D')");
+  run("INSERT INTO alert_rules(id, position, rule, updated_at) VALUES ('broken', 0, '{1:2}', 1)");
+  run("INSERT INTO timers(id, timer) VALUES ('t1', '{')");
+  run("INSERT INTO goals(id, goal) VALUES ('g1', '[]')");
+  run("INSERT INTO settings(key, value, updated_at) VALUES ('filter', X'7B7D', 1)");
+  const auto loaded = load();
+  struct Want { std::string_view table, id, error_start; };
+  const Want kWant[] = {
+      {"alert_rules", "broken", "database error: Conversion error from type Text at index: 2, key must be a string"},
+      {"commands", "c1", "database error: Invalid column type Blob at index: 2, name: command"},
+      {"timers", "t1", "database error: Conversion error from type Text at index: 2, EOF while parsing an object"},
+      {"goals", "g1", "database error: Conversion error from type Text at index: 2, invalid length 0, expected struct Goal"},
+  };
+  ASSERT_EQ(loaded.damaged_rows.size(), std::size(kWant));
+  for (std::size_t i = 0; i < std::size(kWant); ++i) {
+    EXPECT_EQ(loaded.damaged_rows[i].table, kWant[i].table);
+    EXPECT_EQ(loaded.damaged_rows[i].id, kWant[i].id);
+    EXPECT_TRUE(loaded.damaged_rows[i].error.starts_with(kWant[i].error_start)) << loaded.damaged_rows[i].error;
+  }
+  EXPECT_EQ(loaded.state.commands, std::vector<core::Command>{command});
+  EXPECT_TRUE(loaded.state.alert_rules.empty());  // a table with a row is never seeded again
+  ASSERT_EQ(loaded.damaged.size(), 1u);
+  EXPECT_EQ(loaded.damaged[0].key, "filter");
+  EXPECT_EQ(loaded.damaged[0].error, "database error: Invalid column type Blob at index: 0, name: value");
+  EXPECT_EQ(loaded.state.filter, core::default_filter_config());
+  EXPECT_EQ(number("SELECT COUNT(*) FROM commands WHERE typeof(command) = 'blob'"), 1);  // left as it was
+  EXPECT_EQ(number("SELECT COUNT(*) FROM alert_rules WHERE rule = '{1:2}'"), 1);
+
+  run("DROP TABLE goals");
+  auto failed = load_engine_settings(db());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(store::to_text(failed.error()), "database error: no such table: goals");
 }
 
 }  // namespace

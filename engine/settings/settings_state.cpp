@@ -11,7 +11,8 @@ CORVALITH_JSON_RECORD_FORM(AccountStatus, "AccountStatus", json::kAllDefault,
                            json::field("state", &AccountStatus::state), json::field("name", &AccountStatus::name),
                            json::field("avatar_url", &AccountStatus::avatar_url),
                            json::field("login", &AccountStatus::login), json::field("url", &AccountStatus::url),
-                           json::field("detail", &AccountStatus::detail));
+                           json::field("detail", &AccountStatus::detail),
+                           json::field("last_event_at", &AccountStatus::last_event_at));
 
 AccountStatus platform_state_default() { return AccountStatus{}; }
 

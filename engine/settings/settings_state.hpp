@@ -34,6 +34,7 @@ struct AccountStatus {
   std::optional<std::string> login;
   std::optional<std::string> url;
   std::optional<std::string> detail;
+  std::optional<std::int64_t> last_event_at;  // the platform's latest logged event, Unix ms
   bool operator==(const AccountStatus&) const = default;
 };
 CORVALITH_JSON_RECORD(AccountStatus);
@@ -58,6 +59,9 @@ struct SettingsState {
   std::map<std::string, AccountStatus> platform_states;
   std::map<core::Platform, bool> live;                // viewer tracking: platform is live
   std::map<core::Platform, std::uint64_t> viewers;    // viewer tracking: current count
+  std::uint64_t peak_viewers = 0;                     // the largest sum of counts seen; only raised
+  bool panic_on = false;          // run-time: panic mode is on
+  bool panic_paused_tts = false;  // run-time: panic mode paused text-to-speech
 };
 
 [[nodiscard]] SettingsState settings_state_default();

@@ -8,6 +8,7 @@
 #include "base/testing/log_capture.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
+#include "engine/alerts/change_alert_queue.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/events/duplicate_events.hpp"
 #include "engine/events/event_queue.hpp"
@@ -127,6 +128,9 @@ TEST_F(EngineStart, DamagedSettingsDocumentUsesItsDefaultsUntilSaved) {
   ASSERT_EQ(report.damaged_settings.size(), 2u);
   EXPECT_EQ(report.damaged_settings[0].key, "engine");
   EXPECT_EQ(report.damaged_settings[1].key, "filter");
+  // A read that fails says so, not "couldn't save".
+  EXPECT_TRUE(report.damaged_settings[1].error.starts_with("stored data is damaged (the filter settings): "))
+      << report.damaged_settings[1].error;
   EXPECT_TRUE(log.contains("key=engine"));
   EXPECT_EQ(raw(engine, "engine"), R"({"theme":5})");  // kept until the user saves
 
@@ -168,7 +172,9 @@ TEST_F(EngineStart, TheSavedAlertQueueMovesIntoTheEngine) {
   }
   auto engine = must_start();
   ASSERT_TRUE(engine);
-  const auto queue = engine->alerts().snapshot();
+  auto viewed = async::block_on(runtime_.executor(), alert_queue_view(*engine));
+  ASSERT_TRUE(viewed);
+  const auto& queue = *viewed;
   EXPECT_TRUE(queue.paused);
   EXPECT_TRUE(queue.muted);
 }
@@ -277,6 +283,99 @@ TEST_F(EngineStart, SoundStagedBackupIsRestored) {
   ASSERT_TRUE(engine);
   EXPECT_EQ(app_settings(*engine).keep_chat_days, 11u);
   EXPECT_EQ(start_report(*engine).restored_backup, id);
+}
+
+// A row that doesn't read no longer stops every start: it is left out of
+// the run, listed in the start report, told to the page, and left stored as
+// it is. Rules, commands, timers and goals alike; a document of the wrong
+// storage class as much as one that doesn't parse.
+TEST_F(EngineStart, ADamagedRowIsLeftOutAndToldToThePage) {
+  const char* kDamage =
+      "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES ('tip', 0, '{1:2}', 1);"
+      "INSERT INTO commands(id, command) VALUES ('c1', X'7B7D00');"
+      "INSERT INTO timers(id, timer) VALUES ('t1', '[');"
+      "INSERT INTO goals(id, goal) VALUES ('g1', '{\"id\":7}');"
+      "INSERT INTO settings(key, value, updated_at) VALUES ('panic', X'00', 1);";
+  const auto stored = [&] {
+    auto db = store::migrate_database(dir_.path());
+    EXPECT_TRUE(db);
+    auto rows = db->with_reader_connection([](store::Connection& c) {
+      return store::query_rows(c,
+                               "SELECT id || '=' || hex(rule) FROM alert_rules UNION ALL "
+                               "SELECT id || '=' || hex(command) FROM commands UNION ALL "
+                               "SELECT id || '=' || hex(timer) FROM timers UNION ALL "
+                               "SELECT id || '=' || hex(goal) FROM goals UNION ALL "
+                               "SELECT key || '=' || hex(value) FROM settings WHERE key = 'panic'",
+                               {}, store::col0_text);
+    });
+    EXPECT_TRUE(rows);
+    return rows ? *rows : std::vector<std::string>{};
+  };
+  {
+    auto db = store::migrate_database(dir_.path());
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->with_write_transaction([&](store::Connection& c) { return c.execute_batch(kDamage); }));
+  }
+  const std::vector<std::string> before = stored();
+  base::testing::LogCapture log;
+  auto engine = must_start();
+  ASSERT_TRUE(engine);
+  const auto report = start_report(*engine);
+  std::vector<std::string> rows;
+  for (const auto& r : report.damaged_rows) rows.push_back(r.table + ":" + r.id);
+  EXPECT_EQ(rows, (std::vector<std::string>{"alert_rules:tip", "commands:c1", "timers:t1", "goals:g1"}));
+  ASSERT_EQ(report.damaged_rows.size(), 4u);
+  EXPECT_TRUE(report.damaged_rows[1].error.starts_with("database error: Invalid column type Blob"))
+      << report.damaged_rows[1].error;
+  ASSERT_EQ(report.damaged_settings.size(), 1u);
+  EXPECT_EQ(report.damaged_settings[0].key, "panic");
+  EXPECT_TRUE(log.contains("a saved row couldn't be read; it is left out until it is saved again table=alert_rules id=tip"));
+  const auto notices = start_report_notices(report);
+  ASSERT_EQ(notices.size(), 5u);
+  EXPECT_EQ(notices[1].message, "A saved alert rule couldn't be read, so it is left out.");
+  EXPECT_EQ(notices[1].key, "rows:alert_rules:tip");
+  EXPECT_EQ(notices[1].detail, report.damaged_rows[0].error);
+  EXPECT_EQ(notices[2].message, "A saved chat command couldn't be read, so it is left out.");
+  EXPECT_EQ(notices[3].message, "A saved timer couldn't be read, so it is left out.");
+  EXPECT_EQ(notices[4].message, "A saved goal couldn't be read, so it is left out.");
+  engine_shutdown(*engine);
+  EXPECT_EQ(stored(), before);  // nothing rewritten or removed
+}
+
+// SQLite opens a file of zero bytes as a new, empty store; the user's data
+// is then only in the backups, and the start says so.
+TEST_F(EngineStart, AnEmptyDatabaseFileNamesTheNewestBackup) {
+  std::string newest;
+  {
+    auto db = store::migrate_database(dir_.path());
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->backup_database("manual"));
+    newest = store::list_backups(dir_.path())->front().id;
+  }
+  for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(dir_.path() / (std::string("corvalith.db") + suffix));
+  std::filesystem::resize_file(dir_.path() / "corvalith.db", 0);
+  auto engine = must_start();
+  ASSERT_TRUE(engine);
+  const auto report = start_report(*engine);
+  EXPECT_EQ(report.empty_database_backup, newest);
+  const auto notices = start_report_notices(report);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].message, "The database file was empty, so Corvalith started with no data.");
+  EXPECT_EQ(notices[0].detail, "Your newest backup is " + newest +
+                                   ". Restore it from the backups list to get your data back.");
+  engine_shutdown(*engine);
+
+  // Without a backup there is nothing to point at; and a store in use is no empty file.
+  store::testing::TempFolder bare;
+  std::ofstream(bare.path() / "corvalith.db").flush();
+  auto fresh = async::block_on(runtime_.executor(),
+                               engine_start(EnvConfig{}, bare.path(), std::make_shared<store::MemorySecrets>()));
+  ASSERT_TRUE(fresh && *fresh);
+  EXPECT_FALSE(start_report(***fresh).empty_database_backup);
+  engine_shutdown(***fresh);
+  auto again = must_start();
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(start_report(*again).empty_database_backup);
 }
 
 TEST_F(EngineStart, PushAfterShutdownIsRefused) {

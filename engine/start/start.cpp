@@ -2,17 +2,21 @@
 
 #include <utility>
 
-#include "base/async/blocking.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
+#include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/engine_parts.hpp"
+#include "engine/events/event_queue.hpp"
+#include "engine/events/pipeline.hpp"
+#include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_load.hpp"
 #include "engine/start/start_report.hpp"
 #include "engine/start/store_open.hpp"
 #include "engine/studio/studio_settings_load.hpp"
+#include "engine/tasks/daily_backup.hpp"
 #include "engine/tasks/engine_tasks.hpp"
 #include "engine/tasks/housekeeping.hpp"
 
@@ -21,56 +25,53 @@ namespace corvalith::engine {
 namespace {
 
 void tell_the_page(Engine& engine, const StartReport& report) {
-  for (const auto& damaged : report.damaged_settings) {
-    publish_notice(engine, Notice{.message = "A saved setting couldn't be read, so its defaults are in use.",
-                                  .key = "settings:" + damaged.key,
-                                  .detail = damaged.error,
-                                  .level = NoticeLevel::Warn});
-  }
-  if (report.restore_refused) {
-    publish_notice(engine, Notice{.message = "The chosen backup wasn't restored; your current data is kept.",
-                                  .key = "backup:restore",
-                                  .detail = report.restore_refused,
-                                  .level = NoticeLevel::Warn});
-  }
+  for (auto& notice : start_report_notices(report)) publish_notice(engine, std::move(notice));
 }
 
 }  // namespace
 
 async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem::path data_folder,
-                                                  std::shared_ptr<store::SecretStore> secrets) {
+                                                  std::shared_ptr<store::SecretStore> secrets,
+                                                  std::shared_ptr<Clock> clock) {
   const async::Executor executor = co_await async::asio::this_coro::executor;
 
   // Each awaited task is built in a statement of its own: g++ 12 mishandles
   // temporaries in a full expression that also suspends.
-  auto open_job = async::spawn_blocking([data_folder] { return open_store(data_folder); });
+  auto open_job = run_blocking([data_folder] { return open_store(data_folder); });
   auto opened = co_await std::move(open_job);
-  if (!opened) co_return std::unexpected(EngineError::internal(opened.error()));
-  if (!*opened) co_return std::unexpected(EngineError::store(std::move(opened->error())));
-  OpenedStore store = std::move(**opened);
+  if (!opened) co_return std::unexpected(std::move(opened.error()));
+  OpenedStore store = std::move(*opened);
 
-  auto db = store.db;
-  auto settings_job = async::spawn_blocking([db] { return load_engine_settings(*db); });
+  auto settings_job = run_blocking(store.db, [](store::Database& db) { return load_engine_settings(db); });
   auto settings = co_await std::move(settings_job);
-  if (!settings) co_return std::unexpected(EngineError::internal(settings.error()));
-  if (!*settings) co_return std::unexpected(EngineError::store(std::move(settings->error())));
-  LoadedSettings loaded = std::move(**settings);
+  if (!settings) co_return std::unexpected(std::move(settings.error()));
+  LoadedSettings loaded = std::move(*settings);
 
   auto engine = std::make_shared<Engine>(EngineParts{executor, std::move(store.db), data_folder, std::move(env),
-                                                     std::move(secrets), std::move(loaded.state)});
+                                                     std::move(secrets), std::move(loaded.state), std::move(clock)});
   engine->alerts().replace(std::move(loaded.alert_queue));
   engine->start_report().set(StartReport{std::move(loaded.damaged), std::move(store.restore_refused),
-                                         std::move(store.restored_backup)});
+                                         std::move(store.restored_backup), std::move(loaded.damaged_rows),
+                                         std::move(store.empty_database_backup)});
   tell_the_page(*engine, engine->start_report().get());
+
+  // The dispatcher starts after the saved queue is in, the pipeline with the
+  // queue's one receiver.
+  auto dispatcher = run_alert_dispatcher(engine);
+  engine->tasks().keep(async::spawn_abortable(executor, "alert dispatcher", std::move(dispatcher)));
+  auto pipeline = run_event_pipeline(engine, engine->events().take_receiver());
+  engine->tasks().keep(async::spawn_abortable(executor, "event pipeline", std::move(pipeline)));
 
   auto housekeeping = run_housekeeping(engine);
   engine->tasks().keep(async::spawn_abortable(executor, "housekeeping", std::move(housekeeping)));
+  auto daily_backup = run_daily_backup(engine);
+  engine->tasks().keep(async::spawn_abortable(executor, "daily backup", std::move(daily_backup)));
 
   auto totals = restore_channel_totals(*engine);
   co_await std::move(totals);
 
   // A job that fails as a whole leaves every Studio tool at its default, silently.
-  auto studio_job = async::spawn_blocking([db] { return load_studio_settings(*db); });
+  auto studio_job = run_blocking(*engine, [](store::Database& db) { return load_studio_settings(db); });
   auto studio = co_await std::move(studio_job);
   if (studio) apply_studio_tool_settings(engine->studio(), std::move(*studio));
 

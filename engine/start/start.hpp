@@ -15,7 +15,11 @@
 
 namespace corvalith::engine {
 
+class Clock;
+
+// `clock`: the system's when none (tests hand in a manual one).
 [[nodiscard]] async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem::path data_folder,
-                                                                std::shared_ptr<store::SecretStore> secrets);
+                                                                std::shared_ptr<store::SecretStore> secrets,
+                                                                std::shared_ptr<Clock> clock = nullptr);
 
 }  // namespace corvalith::engine

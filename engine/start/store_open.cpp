@@ -4,13 +4,13 @@
 
 #include "base/log.hpp"
 #include "base/overload.hpp"
-#include "base/text/whitespace.hpp"
 #include "store/backup/backup_list.hpp"
 #include "store/backup/restore.hpp"
 #include "store/db/backup.hpp"
 #include "store/db/migrate.hpp"
 #include "store/db/schema.hpp"
 #include "store/durable/durable.hpp"
+#include "store/durable/stale_temporaries.hpp"
 
 namespace corvalith::engine {
 
@@ -18,10 +18,18 @@ namespace {
 
 constexpr base::LogTarget kLog{"corvalith_engine"};
 
-std::optional<std::string> staged_restore_id(const std::filesystem::path& data_folder) {
-  auto text = store::read_file_with_retry(data_folder / store::kRestoreMarkerFile);
-  if (!text) return std::nullopt;
-  return std::string(base::trim(*text));
+// The newest backup when the database file is there but empty: SQLite opens
+// it as a new, empty store, so the user's data is only in the backups.
+std::optional<std::string> newest_backup_of_an_empty_database(const std::filesystem::path& data_folder) {
+  std::error_code ec;
+  const auto file = data_folder / store::kDatabaseFileName;
+  if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) != 0 || ec) return std::nullopt;
+  // A journal with data in it still holds the database.
+  const auto wal = std::filesystem::path(file.string() + "-wal");
+  if (std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) != 0) return std::nullopt;
+  auto backups = store::list_backups(data_folder);
+  if (!backups || backups->empty()) return std::nullopt;
+  return backups->front().id;
 }
 
 }  // namespace
@@ -70,7 +78,8 @@ std::optional<StagedBackupProblem> staged_backup_problem(const std::filesystem::
 
 store::StoreResult<OpenedStore> open_store(const std::filesystem::path& data_folder) {
   OpenedStore out;
-  if (auto id = staged_restore_id(data_folder)) {
+  (void)store::remove_stale_temporaries(data_folder);
+  if (auto id = store::read_restore_marker(data_folder)) {
     if (auto problem = staged_backup_problem(data_folder, *id)) {
       const std::string reason = to_text(*problem);
       base::log_warn(kLog, "the staged backup can't be restored; keeping the current database backup={} reason={}",
@@ -84,6 +93,11 @@ store::StoreResult<OpenedStore> open_store(const std::filesystem::path& data_fol
   if (*restored) {
     base::log_warn(kLog, "restored a backup on start backup={}", **restored);
     out.restored_backup = *restored;
+  }
+  out.empty_database_backup = newest_backup_of_an_empty_database(data_folder);
+  if (out.empty_database_backup) {
+    base::log_warn(kLog, "the database file is empty; starting with an empty store newest_backup={}",
+                   *out.empty_database_backup);
   }
   auto db = store::migrate_database(data_folder);
   if (!db) return std::unexpected(std::move(db.error()));

@@ -1,7 +1,10 @@
 // Opening the store at start: a staged restore first, then the migration. A
 // staged backup that is damaged or made by a newer program is not put in place:
 // the current database stays, the choice is dropped, and the reason is logged
-// and handed back for the page, so one bad backup can't stop every start.
+// and handed back for the page, so one bad backup can't stop every start. A
+// database file of zero bytes becomes an empty store, as SQLite reads it;
+// when backups exist, the newest is named for the page. Temporaries that
+// unfinished writes left are cleared first.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,7 @@ struct OpenedStore {
   std::shared_ptr<store::Database> db;
   std::optional<std::string> restored_backup;
   std::optional<std::string> restore_refused;
+  std::optional<std::string> empty_database_backup;  // the newest backup, when the file was empty
 };
 
 // Why a staged backup can't be restored.

@@ -1,8 +1,7 @@
 #include "engine/studio/studio_settings_load.hpp"
 
 #include "base/log.hpp"
-#include "engine/settings/settings_docs.hpp"
-#include "engine/settings/settings_keys.hpp"
+#include "engine/jobs/setting_jobs.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "store/tables/chat/quotes.hpp"
 
@@ -19,23 +18,16 @@ void apply_one(std::string_view what, store::StoreResult<T>& loaded, Set set) {
   }
 }
 
-template <class T>
-store::StoreResult<T> document_or_default(store::Database& db, std::string_view key) {
-  auto doc = get_setting<T>(db, key);
-  if (!doc) return std::unexpected(std::move(doc.error()));
-  return *doc ? std::move(**doc) : T{};
-}
-
 }  // namespace
 
 LoadedStudioSettings load_studio_settings(store::Database& db) {
   LoadedStudioSettings out{
-      document_or_default<std::vector<core::CounterDef>>(db, settings_key::kStudioCounters),
-      document_or_default<core::ModulesConfig>(db, settings_key::kStudioModules),
-      document_or_default<core::ScenesConfig>(db, settings_key::kStudioScenes),
-      document_or_default<core::MomentsConfig>(db, settings_key::kStudioMoments),
-      document_or_default<core::ShowConfig>(db, settings_key::kStudioShow),
-      get_setting<studio::PersistedStudioBench>(db, settings_key::kStudioBench),
+      load_setting_doc<StudioCountersSetting>(db),
+      load_setting_doc<StudioModulesSetting>(db),
+      load_setting_doc<StudioScenesSetting>(db),
+      load_setting_doc<StudioMomentsSetting>(db),
+      load_setting_doc<StudioShowSetting>(db),
+      load_setting_doc<StudioBenchSetting>(db),
       store::list_counters(db),
   };
   return out;

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "base/async/blocking.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
+#include "core/alerts/alert_queue_view.hpp"
+#include "engine/alerts/alert_queue_service.hpp"
 #include "engine/chat/speech_queue.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/store_job.hpp"
+#include "engine/jobs/run_blocking.hpp"
 #include "engine/transcripts/transcripts.hpp"
 #include "store/tables/events/events.hpp"
 #include "store/tables/design/media.hpp"
@@ -19,15 +20,20 @@ namespace {
 constexpr base::LogTarget kLog{"corvalith_engine"};
 }
 
-std::vector<std::string> speech_keep_list(const Engine& engine) {
-  // The voice previews and the alert queue add theirs once they exist.
-  return engine.chat_speech().audio_ids();
+async::Task<std::vector<std::string>> speech_keep_list(EngineRef engine) {
+  // The voice previews add theirs once they exist. The alert queue's clips are
+  // kept however old: a restored queue still plays its waiting alerts' speech.
+  std::vector<std::string> keep = engine->chat_speech().audio_ids();
+  auto locking = engine->alerts().lock();
+  auto locked = co_await std::move(locking);
+  for (auto& id : core::queued_speech_media(locked.queue())) keep.push_back(std::move(id));
+  co_return keep;
 }
 
 async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine) {
   HousekeepingPass pass;
   const std::uint32_t days = std::max<std::uint32_t>(engine->settings().app().keep_chat_days, 1);
-  auto chat_job = run_store_task(*engine, [days](store::Database& db) { return store::prune_chat_events(db, days); });
+  auto chat_job = run_blocking(*engine, [days](store::Database& db) { return store::prune_chat_events(db, days); });
   pass.chat_removed = co_await std::move(chat_job);
   if (!pass.chat_removed) {
     base::log_warn(kLog, "couldn't prune old chat err={}", to_text(pass.chat_removed.error()));
@@ -35,9 +41,10 @@ async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine) {
     base::log_info(kLog, "pruned old chat removed={}", *pass.chat_removed);
   }
 
-  std::vector<std::string> keep = speech_keep_list(*engine);
+  auto keeping = speech_keep_list(engine);
+  std::vector<std::string> keep = co_await std::move(keeping);
   const std::int64_t cutoff = base::now_unix_ms() - kSpeechClipKeepMs;
-  auto speech_job = run_store_task(*engine, [cutoff, keep = std::move(keep)](store::Database& db) {
+  auto speech_job = run_blocking(*engine, [cutoff, keep = std::move(keep)](store::Database& db) {
     return store::prune_speech_media(db, cutoff, keep);
   });
   pass.speech_removed = co_await std::move(speech_job);
@@ -49,7 +56,7 @@ async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine) {
 
   if (auto folder = transcripts_folder(*engine)) {
     const std::int64_t now = base::now_unix_ms();
-    auto transcripts_job = async::spawn_blocking([folder = *folder, now] { return prune_transcripts(folder, now); });
+    auto transcripts_job = run_blocking([folder = *folder, now] { return prune_transcripts(folder, now); });
     auto removed = co_await std::move(transcripts_job);
     // A job that never ran is dropped without a line.
     if (removed) {

@@ -25,7 +25,7 @@ struct HousekeepingPass {
 };
 
 // The media ids that must survive this pass whatever their age.
-[[nodiscard]] std::vector<std::string> speech_keep_list(const Engine& engine);
+[[nodiscard]] async::Task<std::vector<std::string>> speech_keep_list(EngineRef engine);
 
 [[nodiscard]] async::Task<HousekeepingPass> housekeeping_pass(EngineRef engine);
 

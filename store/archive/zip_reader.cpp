@@ -1,6 +1,7 @@
 #include "store/archive/zip_reader.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -56,8 +57,26 @@ std::string zip_name_text(std::string_view raw) {
 }
 
 std::expected<ZipReader, ZipReader::OpenError> ZipReader::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO blocks the open until something writes to it.
+  // The type is checked on the descriptor, after opening, so the path can't
+  // be swapped for another file in between.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::unexpected(OpenError{false, {errno, std::system_category()}});
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const std::error_code ec(errno, std::system_category());
+    ::close(fd);
+    return std::unexpected(OpenError{false, ec});
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::unexpected(OpenError{true, {}});
+  }
+  if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const std::error_code ec(errno, std::system_category());
+    ::close(fd);
+    return std::unexpected(OpenError{false, ec});
+  }
   int code = 0;
   // zip_fdopen takes the descriptor over when it succeeds.
   ::zip* archive = zip_fdopen(fd, ZIP_RDONLY | ZIP_CHECKCONS, &code);

@@ -38,7 +38,7 @@ struct ZipReadError {
 class ZipReader {
  public:
   struct OpenError {
-    bool not_a_zip = false;  // the file opened but is not a readable archive
+    bool not_a_zip = false;  // the file opened but is not a readable archive, or not a regular file
     std::error_code io;      // the file itself could not be opened
   };
   [[nodiscard]] static std::expected<ZipReader, OpenError> open(const std::filesystem::path& path);

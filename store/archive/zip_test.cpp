@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
+#include <future>
 #include <fstream>
 
 #include "store/archive/zip_reader.hpp"
@@ -175,6 +181,26 @@ TEST(Zip, OpeningSomethingElse) {
   auto text = ZipReader::open(dir.path() / "text.zip");
   ASSERT_FALSE(text);
   EXPECT_TRUE(text.error().not_a_zip);
+}
+
+// A FIFO, a device or a folder given as an archive is refused at once: a
+// FIFO would otherwise hold the open until something wrote to it.
+TEST(Zip, OnlyRegularFilesAreOpened) {
+  testing::TempFolder dir;
+  const auto fifo = dir.path() / "pack.corvapack";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path& p : {fifo, std::filesystem::path("/dev/zero"), dir.path()}) {
+    auto opening = std::async(std::launch::async, [p] { return ZipReader::open(p); });
+    if (opening.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+      // Let the blocked open go, so the test ends with its failure.
+      const int w = ::open(fifo.c_str(), O_WRONLY);
+      if (w >= 0) ::close(w);
+      FAIL() << p << " blocked the open";
+    }
+    auto opened = opening.get();
+    ASSERT_FALSE(opened) << p;
+    EXPECT_TRUE(opened.error().not_a_zip) << p;
+  }
 }
 
 }  // namespace

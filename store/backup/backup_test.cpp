@@ -8,6 +8,7 @@
 #include "store/db/database.hpp"
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
+#include "base/testing/log_capture.hpp"
 
 namespace corvalith::store {
 namespace {
@@ -159,6 +160,40 @@ TEST(Backups, ADamagedDatabaseStopsTheRestoreAndKeepsTheChoice) {
       << to_text(restored.error());
   EXPECT_EQ(std::filesystem::file_size(db), 8192u);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / kRestoreMarkerFile));
+}
+
+// A marker that can't name a backup would stay for ever: it is removed
+// with a warning, while one that can is read as before.
+TEST(Backups, AMarkerThatCantNameABackupIsRemoved) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: a folder of that name
+  };
+  const Case kCases[] = {
+      {"binary", std::string("\xff\xfe\x00\x01restore", 11)},
+      {"oversized", std::string(4096, '1')},
+      {"a folder", ""},
+  };
+  for (const auto& c : kCases) {
+    testing::TempFolder dir;
+    const auto marker = dir.path() / "restore-on-start";
+    if (c.bytes.empty()) {
+      std::filesystem::create_directories(marker);
+    } else {
+      write_plain(marker, c.bytes);
+    }
+    base::testing::LogCapture log;
+    EXPECT_EQ(read_restore_marker(dir.path()), std::nullopt) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(marker)) << c.what;
+    EXPECT_TRUE(log.contains("the staged restore can't name a backup; removing it")) << c.what;
+    auto restored = restore_on_start(dir.path());
+    ASSERT_TRUE(restored) << c.what;
+    EXPECT_EQ(*restored, std::nullopt);
+  }
+  testing::TempFolder dir;
+  write_plain(dir.path() / "restore-on-start", " 1700000000000-manual\n");
+  EXPECT_EQ(read_restore_marker(dir.path()), "1700000000000-manual");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "restore-on-start"));
 }
 
 }  // namespace

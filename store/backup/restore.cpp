@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/log.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "store/archive/zip_writer.hpp"
@@ -20,13 +21,41 @@ std::filesystem::path with_suffix(const std::filesystem::path& p, std::string_vi
   return out;
 }
 
+constexpr base::LogTarget kLog{"corvalith_store::backup"};
+
 }  // namespace
+
+std::optional<std::string> read_restore_marker(const std::filesystem::path& data_folder, FileOps& ops) {
+  const std::filesystem::path marker = data_folder / kRestoreMarkerFile;
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(marker, ec);
+  if (ec || !std::filesystem::exists(status)) return std::nullopt;
+  const char* unusable = nullptr;
+  std::string staged;
+  if (!std::filesystem::is_regular_file(status)) {
+    unusable = "it isn't a file";
+  } else if (std::filesystem::file_size(marker, ec) > kMaxRestoreMarkerBytes && !ec) {
+    unusable = "it's too big to be a backup id";
+  } else if (ops.read(marker, staged)) {
+    return std::nullopt;  // held for a moment, or gone: the next start looks again
+  } else if (staged.size() > kMaxRestoreMarkerBytes) {
+    unusable = "it's too big to be a backup id";
+  } else if (!base::valid_utf8(staged)) {
+    unusable = "it isn't text";
+  }
+  if (unusable == nullptr) return std::string(base::trim(staged));
+  base::log_warn(kLog, "the staged restore can't name a backup; removing it reason={}", unusable);
+  if (std::filesystem::remove_all(marker, ec); ec) {
+    base::log_warn(kLog, "couldn't remove the staged restore error={}", io_error_text(ec));
+  }
+  return std::nullopt;
+}
 
 StoreResult<std::optional<std::string>> restore_on_start(const std::filesystem::path& data_folder, FileOps& ops) {
   const std::filesystem::path marker = data_folder / kRestoreMarkerFile;
-  std::string staged;
-  if (ops.read(marker, staged) || !base::valid_utf8(staged)) return std::optional<std::string>{};
-  const std::string id(base::trim(staged));
+  const auto staged = read_restore_marker(data_folder, ops);
+  if (!staged) return std::optional<std::string>{};
+  const std::string& id = *staged;
 
   auto list = list_backups(data_folder);
   if (!list) return std::unexpected(std::move(list.error()));

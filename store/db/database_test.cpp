@@ -64,7 +64,8 @@ TEST(Database, AnAbortedOperationReleasesTheWriter) {
   testing::TempFolder dir;
   Database db = open_handle(dir.path(), 1);
   EXPECT_THROW(db.with_write_transaction([](Connection& c) -> StoreStatus {
-    (void)execute(c, "INSERT INTO t VALUES (1, 'x')");
+    // Written, so that only the rollback can take it away again.
+    EXPECT_TRUE(execute(c, "INSERT INTO t VALUES (1, 'x')"));
     throw std::runtime_error("abort");
   }),
                std::runtime_error);
@@ -77,12 +78,17 @@ TEST(Database, AnAbortedOperationReleasesTheWriter) {
 TEST(Database, ReadersSeeCommittedStateDuringAnOpenWrite) {
   testing::TempFolder dir;
   Database db = open_handle(dir.path(), 1);
-  (void)db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    (void)execute(c, "INSERT INTO t VALUES (1, 'x')");
-    auto n = db.with_reader_connection([](Connection& r) { return query_one(r, "SELECT COUNT(*) FROM t", {}, col0_i64); });
-    EXPECT_EQ(*n, 0);
+  const auto count = [&] {
+    return db.with_reader_connection([](Connection& r) { return query_one(r, "SELECT COUNT(*) FROM t", {}, col0_i64); });
+  };
+  auto written = db.with_write_transaction([&](Connection& c) -> StoreStatus {
+    auto inserted = execute(c, "INSERT INTO t VALUES (1, 'x')");
+    if (!inserted) return std::unexpected(inserted.error());
+    EXPECT_EQ(*count(), 0);
     return {};
   });
+  ASSERT_TRUE(written) << to_text(written.error());
+  EXPECT_EQ(*count(), 1);
 }
 
 TEST(RowToJson, ColumnsBecomeMembersByPosition) {

@@ -115,6 +115,9 @@ TEST(Migrate, AFailedScriptKeepsTheVersionItReachedAndResumesThere) {
   EXPECT_EQ(version_of(dir.path()), 15);
 }
 
+// A file that isn't a database fails where SQLite first reads it; a
+// database whose pages are damaged passes that and fails the quick check,
+// which names the damage.
 TEST(Migrate, ADamagedFileIsReportedAsDamaged) {
   testing::TempFolder dir;
   {
@@ -123,7 +126,35 @@ TEST(Migrate, ADamagedFileIsReportedAsDamaged) {
   }
   auto db = migrate_database(dir.path());
   ASSERT_FALSE(db);
-  EXPECT_TRUE(db.error().is<StoreError::Database>() || db.error().is<StoreError::Damaged>()) << to_text(db.error());
+  EXPECT_EQ(to_text(db.error()), "database error: file is not a database");
+
+  testing::TempFolder damaged;
+  const auto file = damaged.path() / kDatabaseFileName;
+  {
+    auto c = Connection::open(file);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->execute_batch("CREATE TABLE t(x INTEGER PRIMARY KEY, y TEXT); CREATE INDEX ty ON t(y);"
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                 "INSERT INTO t(y) SELECT printf('v%05d', i) FROM n;"));
+  }
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 8192u);
+  // The cells of the last page (a page of the index) now point outside it.
+  for (std::size_t k = bytes.size() - 4096 + 8; k < bytes.size() - 4096 + 40; ++k) bytes[k] = 'A';
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  auto opened = migrate_database(damaged.path());
+  ASSERT_FALSE(opened);
+  ASSERT_TRUE(opened.error().is<StoreError::Damaged>()) << to_text(opened.error());
+  EXPECT_EQ(opened.error().as<StoreError::Damaged>()->what, "database file");
+  EXPECT_TRUE(to_text(opened.error()).starts_with("stored data is damaged (database file): *** in database main ***"))
+      << to_text(opened.error());
 }
 
 TEST(Schema, ConstraintsHoldAsDescribed) {
@@ -187,6 +218,40 @@ TEST(Checkpoint, AnIdleHandleTruncatesTheLog) {
   EXPECT_EQ(std::filesystem::file_size(wal), 0u);
   auto timeout = db->with_connection([](Connection& c) { return query_one(c, "PRAGMA busy_timeout", {}, col0_i64); });
   EXPECT_EQ(*timeout, 5000);
+}
+
+// At shut-down a reader may still hold an old snapshot: the checkpoint waits
+// its one second, reports busy as a warning and no failure, leaves the log,
+// and puts the writer's five-second timeout back.
+TEST(Checkpoint, AReaderOnAnOldSnapshotLeavesTheLogAndIsNoFailure) {
+  testing::TempFolder dir;
+  auto db = migrate_database(dir.path());
+  ASSERT_TRUE(db);
+  auto write = [&](std::string_view key) {
+    return db->with_write_transaction([&](Connection& c) {
+      return execute(c, "INSERT INTO settings(key, value, updated_at) VALUES (?1, '{}', 1)", {key});
+    });
+  };
+  ASSERT_TRUE(write("a"));
+  auto reader = Connection::open(dir.path() / kDatabaseFileName);
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(reader->execute_batch("BEGIN"));
+  ASSERT_TRUE(query_one(*reader, "SELECT COUNT(*) FROM settings", {}, col0_i64));
+  ASSERT_TRUE(write("b"));
+
+  base::testing::LogCapture log;
+  ASSERT_TRUE(checkpoint_wal(*db));
+  EXPECT_TRUE(log.contains("SQLite WAL checkpoint finished busy busy=1"));
+  const std::filesystem::path wal = dir.path() / "corvalith.db-wal";
+  EXPECT_GT(std::filesystem::file_size(wal), 0u);
+  auto timeout = db->with_connection([](Connection& c) { return query_one(c, "PRAGMA busy_timeout", {}, col0_i64); });
+  EXPECT_EQ(*timeout, 5000);
+
+  ASSERT_TRUE(reader->execute_batch("COMMIT"));
+  base::testing::LogCapture quiet;
+  ASSERT_TRUE(checkpoint_wal(*db));
+  EXPECT_FALSE(quiet.contains("checkpoint finished busy"));
+  EXPECT_EQ(std::filesystem::file_size(wal), 0u);
 }
 
 }  // namespace

@@ -112,13 +112,13 @@ std::string_view Row::name(int idx) const {
 
 StoreError Row::invalid_type(int idx) const {
   auto t = type(idx);
-  return StoreError::database(fmt::format("Invalid column type {} at index: {}, name: {}",
+  return StoreError::decoding(fmt::format("Invalid column type {} at index: {}, name: {}",
                                           column_type_name(t ? *t : ColumnType::Null), idx, name(idx)));
 }
 
 StoreError Row::conversion_error(int idx, std::string_view detail) const {
   auto t = type(idx);
-  return StoreError::database(fmt::format("Conversion error from type {} at index: {}, {}",
+  return StoreError::decoding(fmt::format("Conversion error from type {} at index: {}, {}",
                                           column_type_name(t ? *t : ColumnType::Null), idx, detail));
 }
 

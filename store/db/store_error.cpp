@@ -36,4 +36,9 @@ std::string to_text(const StoreError& e) {
       e.value);
 }
 
+bool is_decoding_failure(const StoreError& e) {
+  if (const auto* db = e.as<StoreError::Database>()) return db->error.decoding;
+  return e.is<StoreError::Damaged>();
+}
+
 }  // namespace corvalith::store

@@ -15,6 +15,10 @@ namespace corvalith::store {
 struct SqliteError {
   std::string message;
   int code = 0;  // SQLite's extended result code; 0 for statement-layer faults
+  // A stored value that couldn't be read as the type asked for (another
+  // storage class, ill-formed text, a document that doesn't parse): the
+  // row is damaged, the database itself is fine.
+  bool decoding = false;
 };
 
 struct StoreError {
@@ -26,7 +30,7 @@ struct StoreError {
   struct Changed { std::string what; };
   struct Damaged { std::string what; std::string detail; };
   struct Database { SqliteError error; };
-  struct Encode { std::string message; };  // the JSON reader's or writer's text
+  struct Encode { std::string message; };  // the JSON writer's text; a read that fails is Damaged
   struct File { std::error_code error; };
   struct Pack { std::string text; };       // the pack error's own text
 
@@ -43,11 +47,17 @@ struct StoreError {
   static StoreError changed(std::string what) { return {Changed{std::move(what)}}; }
   static StoreError damaged(std::string what, std::string detail) { return {Damaged{std::move(what), std::move(detail)}}; }
   static StoreError database(std::string message, int code = 0) { return {Database{{std::move(message), code}}}; }
+  // Shown as a database error, as the reader of the column reports it.
+  static StoreError decoding(std::string message) { return {Database{{std::move(message), 0, true}}}; }
   static StoreError encode(std::string message) { return {Encode{std::move(message)}}; }
   static StoreError file(std::error_code ec) { return {File{ec}}; }
 };
 
 std::string to_text(const StoreError& e);
+
+// Whether the error says that one stored value or document couldn't be
+// read (damaged data), rather than that the database failed.
+bool is_decoding_failure(const StoreError& e);
 
 // The text of an I/O error as it appears after "file error: ".
 std::string io_error_text(const std::error_code& ec);

@@ -90,6 +90,11 @@ DesignResult<std::string> read_design_entry(const ZipReader& archive, std::strin
 
 DesignResult<OpenedDesignFile> open_design_file(const std::filesystem::path& path) {
   std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec) return std::unexpected(StoreError::file(ec));
+  // A FIFO or a device is no design file; the reader checks the type again
+  // on what it opens.
+  if (!std::filesystem::is_regular_file(status)) return std::unexpected(refusal(E::NotADesignFile{}));
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) return std::unexpected(StoreError::file(ec));
   if (size > kDesignFileMaxBytes) return std::unexpected(too_large_file());
@@ -124,7 +129,10 @@ DesignResult<OpenedDesignFile> open_design_file(const std::filesystem::path& pat
     }
   }
   if (!has_manifest) return std::unexpected(refusal(E::NotADesignFile{}));
-  if (total > kDesignFileMaxTotalBytes) return std::unexpected(too_large_file());
+  if (total > kDesignFileMaxTotalBytes) {
+    return std::unexpected(refusal(E::TooLarge{fmt::format("The design file unpacks to more than {} MB, the most Corvalith imports.",
+                                                           kDesignFileMaxTotalBytes >> 20)}));
+  }
 
   auto text = read_design_entry(*archive, "manifest.json");
   if (!text) return std::unexpected(std::move(text.error()));

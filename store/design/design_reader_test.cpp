@@ -1,6 +1,7 @@
 #include "store/design/design_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -99,7 +100,13 @@ TEST(DesignReader, RefusalsBeforeAnythingIsRead) {
          testing::set_declared_size(p, 1, 419430401);
          return p;
        },
-       "Design files can be up to 100 MB."},
+       "The design file unpacks to more than 400 MB, the most Corvalith imports."},
+      {[&](const auto& d) {
+         const auto p = d / "fifo.corvadesign";
+         EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+         return p;
+       },
+       "That file isn't a .corvadesign."},
       {[&](const auto& d) {
          const auto p = d / "sparse";
          const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT, 0644);

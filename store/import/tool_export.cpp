@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/json/form.hpp"
+#include "base/json/json.hpp"
+#include "base/text/utf8.hpp"
 
 namespace corvalith::store {
 
@@ -46,6 +48,58 @@ std::vector<ImportItem> items_of(const std::vector<ImportReportEntry>& entries) 
 }
 
 }  // namespace
+
+namespace {
+
+void repair(std::string& s) {
+  if (!base::valid_utf8(s)) s = base::to_valid_utf8(s);
+}
+
+void repair(std::optional<std::string>& s) {
+  if (s) repair(*s);
+}
+
+// A record or value through its JSON text: the writer copies ill-formed
+// bytes as they are, and none of them can be a quote or a backslash, so the
+// repaired text reads back as the same record with its texts repaired.
+template <class T>
+void repair_record(T& record) {
+  const std::string text = json::to_text(record);
+  if (base::valid_utf8(text)) return;
+  if (auto fixed = json::from_text<T>(base::to_valid_utf8(text))) record = std::move(*fixed);
+}
+
+void repair_value(json::Value& value) {
+  const std::string text = json::value_to_text(value);
+  if (base::valid_utf8(text)) return;
+  if (auto fixed = json::parse_value(base::to_valid_utf8(text))) value = std::move(*fixed);
+}
+
+}  // namespace
+
+ToolExport with_valid_text(ToolExport e) {
+  if (e.loyalty_settings) repair_value(*e.loyalty_settings);
+  for (auto& c : e.commands) repair_record(c);
+  for (auto& t : e.timers) repair_record(t);
+  for (auto& p : e.points) {
+    repair(p.name);
+    repair(p.user_id);
+  }
+  for (auto& t : e.tips) {
+    for (std::string* s : {&t.source_id, &t.name, &t.currency, &t.provider}) repair(*s);
+    repair(t.message);
+  }
+  for (auto& r : e.rejected_rows) {
+    repair(r.name);
+    repair(r.reason);
+  }
+  for (auto& n : e.notes) repair(n.text);
+  for (auto& n : e.not_imported) {
+    repair(n.what);
+    repair(n.reason);
+  }
+  return e;
+}
 
 std::string_view import_source_text(ImportSource s) {
   return s == ImportSource::StreamElements ? "streamelements" : "streamlabs";

@@ -78,6 +78,11 @@ struct ToolExport {
 
 inline constexpr std::size_t kImportNoteLimit = 20;
 
+// The export with every text made valid UTF-8 (each ill-formed sequence
+// becomes U+FFFD), as the text helpers repair text elsewhere: what an import
+// stores must read back.
+ToolExport with_valid_text(ToolExport tool_export);
+
 // One section while it is worked: skips and conflicts in the store's import
 // report, and what only the tool imports count.
 struct ImportSection {

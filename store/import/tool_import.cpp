@@ -26,8 +26,11 @@ StoreStatus run_section(Connection& c, ImportKind kind, const ToolExport& e, boo
 }  // namespace
 
 StoreResult<std::vector<std::pair<ImportKind, ImportSection>>> run_tool_import(Connection& c,
-                                                                              const ToolExport& tool_export,
-                                                                              bool replace, bool write) {
+                                                                              const ToolExport& given, bool replace,
+                                                                              bool write) {
+  // Login names and texts that aren't UTF-8 would be stored as they are and
+  // could never be read back; they are repaired here, before anything uses them.
+  const ToolExport tool_export = with_valid_text(given);
   std::vector<std::pair<ImportKind, ImportSection>> out;
   for (ImportKind kind : tool_export.kinds) {
     ImportSection section;
@@ -51,7 +54,7 @@ StoreResult<ImportPreview> import_preview(Database& db, const ToolExport& tool_e
   }));
   ImportPreview preview;
   for (const auto& [kind, section] : sections) preview.sections.push_back(preview_section(kind, section));
-  preview.not_imported = tool_export.not_imported;
+  preview.not_imported = with_valid_text(tool_export).not_imported;
   return preview;
 }
 
@@ -65,7 +68,7 @@ StoreResult<ImportResult> import_apply(Database& db, const ToolExport& tool_expo
   ImportResult result;
   result.backup = base::to_valid_utf8(backup.stem().string());
   for (const auto& [kind, section] : sections) result.sections.push_back(applied_section(kind, section));
-  result.not_imported = tool_export.not_imported;
+  result.not_imported = with_valid_text(tool_export).not_imported;
   result.source = tool_export.source;
   result.replace = replace;
   return result;

@@ -150,6 +150,20 @@ TEST_F(ToolImport, UnknownViewersWaitByIdOrName) {
             "youtube|Same Name|NULL|1|9\n");
 }
 
+// Names that aren't UTF-8 (a tool's export in another encoding) are
+// repaired before they are stored, so the next import can read them back.
+TEST_F(ToolImport, TextThatIsNotUtf8IsRepairedBeforeItIsStored) {
+  const std::string latin1 = "Jos\xe9";  // "José" in Latin-1
+  const std::string repaired = "Jos\xEF\xBF\xBD";
+  apply(points_export(Platform::Twitch, {{latin1, std::nullopt, 5}, {"ok\xff" "x", std::string("i\xc0"), 7}}), false);
+  EXPECT_EQ(rows("SELECT login, user_id FROM pending_points ORDER BY login"),
+            "id:i\xEF\xBF\xBD|i\xEF\xBF\xBD\n" + repaired + "|NULL\n");
+  const auto again = apply(points_export(Platform::Twitch, {{latin1, std::nullopt, 5}}), false);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(labels(again[0].report.skipped),
+            (std::vector<std::string>{repaired + ": Already waiting for them from an earlier import."}));
+}
+
 TEST_F(ToolImport, BalancesConflictAndAreSetNotAdded) {
   viewer(1, "kick", "a", "alpha", 0);
   viewer(2, "kick", "b", "beta", 5);

@@ -51,31 +51,56 @@ StoreResult<std::map<std::string, PackMediaEntry>> media_map(Database& db, const
   return map;
 }
 
+// The ids the pack's "media" rows name: the only media worth extracting.
+std::set<std::string, std::less<>> media_rows(const std::vector<PackTableRows>& tables) {
+  std::set<std::string, std::less<>> ids;
+  for (const auto& table : tables) {
+    if (table.table != "media") continue;
+    for (const auto& row : table.rows) {
+      const auto id = row.find("id");
+      if (id != row.end() && id->is_string() && is_safe_media_id(id->get<std::string>())) ids.insert(id->get<std::string>());
+    }
+    break;  // the first "media" entry is the pack's
+  }
+  return ids;
+}
+
 }  // namespace
 
-void filter_pack_settings(Database& db, std::vector<PackTableRows>& tables) {
+std::vector<std::string> filter_pack_settings(Database& db, std::vector<PackTableRows>& tables) {
+  std::vector<std::string> held_back;
   auto settings = std::find_if(tables.begin(), tables.end(), [](const PackTableRows& t) { return t.table == "settings"; });
-  if (settings == tables.end()) return;
+  if (settings == tables.end()) return held_back;
   std::optional<json::Value> local_engine;
   auto text = db.with_reader_connection([](Connection& c) { return read_setting_text(c, kEngineKey); });
   if (text && *text) {
     if (auto parsed = json::parse_value(**text); parsed && parsed->is_object()) local_engine = std::move(*parsed);
   }
-  std::erase_if(settings->rows, [&](json::Value& row) { return !settings_row_importable(local_engine, row); });
+  std::erase_if(settings->rows, [&](json::Value& row) {
+    if (settings_row_importable(local_engine, row)) return false;
+    const auto key = row.is_object() ? row.find("key") : row.end();
+    if (key != row.end() && key->is_string()) {
+      std::string name = key->get<std::string>();
+      if (std::find(held_back.begin(), held_back.end(), name) == held_back.end()) held_back.push_back(std::move(name));
+    }
+    return true;
+  });
+  return held_back;
 }
 
 StoreResult<PackImportSummary> apply_pack_import(Database& db, const ZipReader& archive,
                                                  const std::filesystem::path& temp_folder,
                                                  std::vector<PackTableRows>& tables) {
-  TRY(const std::vector<std::string> extracted, extract_pack_media(archive, temp_folder));
+  TRY(const std::vector<std::string> extracted, extract_pack_media(archive, temp_folder, media_rows(tables)));
   std::set<std::string> to_place;
   TRY(const auto media, media_map(db, tables, extracted, temp_folder, to_place));
 
   TRY(const std::filesystem::path backup,
       db.with_connection([&](Connection& c) { return make_backup(c, db.data_folder(), "before-import"); }));
 
-  CHECK(merge_pack_rows(db, tables, media));
+  TRY(auto skipped, merge_pack_rows(db, tables, media));
   PackImportSummary summary;
+  summary.skipped = std::move(skipped);
   for (const auto& t : tables) summary.imported[t.table] = t.rows.size();
   summary.backup = backup.string();
 
@@ -96,13 +121,14 @@ StoreResult<PackImportSummary> apply_pack_import(Database& db, const ZipReader& 
 
 StoreResult<PackImportSummary> import_pack(Database& db, const std::filesystem::path& path) {
   TRY(OpenedPack pack, open_pack(path));
-  filter_pack_settings(db, pack.tables);
+  std::vector<std::string> held_back = filter_pack_settings(db, pack.tables);
   const std::filesystem::path temp = db.data_folder() / "tmp" / ("import-" + new_ulid());
   std::error_code ec;
   std::filesystem::create_directories(temp, ec);
   if (ec) return std::unexpected(StoreError::file(ec));
   auto result = apply_pack_import(db, pack.archive, temp, pack.tables);
   std::filesystem::remove_all(temp, ec);  // whatever happened; a failure here changes nothing
+  if (result) result->held_back = std::move(held_back);
   return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json/json.hpp"
+#include "core/alerts/default_alert_rules.hpp"
 #include "store/backup/backup_list.hpp"
 #include "store/testing/test_db.hpp"
 #include "store/testing/zip_builder.hpp"
@@ -66,8 +68,60 @@ TEST_F(PackImport, SettingsAreFilteredWithThisComputersEngineSettings) {
   auto summary = import_pack(db(), pack);
   ASSERT_TRUE(summary) << to_text(summary.error());
   EXPECT_EQ(summary->imported["settings"], 1u);
+  EXPECT_EQ(summary->held_back, (std::vector<std::string>{"obs", "history_upload"}));
   EXPECT_EQ(texts("SELECT key || ' ' || value FROM settings ORDER BY key"),
             (std::vector<std::string>{R"(engine {"keep_chat_days":9,"lan_access":false})"}));
+}
+
+// A rule the page would refuse doesn't come in by a pack either; the
+// summary says which and why, and which settings stayed out.
+TEST_F(PackImport, TheSummaryNamesWhatDidNotComeOver) {
+  core::AlertRule rule = core::default_alert_rules().front();
+  rule.variations.front().html = "<b>{name}</b><script>alert(1)</script>";
+  json::Value row = json::Value::object();
+  row["id"] = rule.id;
+  row["position"] = 0;
+  row["rule"] = json::to_text(rule);
+  row["updated_at"] = 1;
+  const auto pack = testing::ZipBuilder(dir_.path() / "r.corvapack")
+                        .add("manifest.json", std::string(kManifest))
+                        .add("settings.json",
+                             R"([{"key":"obsws","value":"{}","updated_at":1},{"key":"tips","value":"{}","updated_at":1},)"
+                             R"({"key":"obsws","value":"{}","updated_at":2},{"key":"welcome","value":"{}","updated_at":1}])")
+                        .add("alert_rules.json", "[" + json::value_to_text(row) + "]")
+                        .close();
+  auto summary = import_pack(db(), pack);
+  ASSERT_TRUE(summary) << to_text(summary.error());
+  EXPECT_EQ(summary->held_back, (std::vector<std::string>{"obsws", "tips"}));
+  ASSERT_EQ(summary->skipped.size(), 1u);
+  EXPECT_EQ(summary->skipped[0].table, "alert_rules");
+  EXPECT_EQ(summary->skipped[0].name, rule.id);
+  EXPECT_TRUE(summary->skipped[0].reason.ends_with("custom HTML can't use <script>: custom alerts are HTML and CSS only"))
+      << summary->skipped[0].reason;
+  EXPECT_TRUE(texts("SELECT rule FROM alert_rules").empty());
+  EXPECT_EQ(texts("SELECT key FROM settings"), (std::vector<std::string>{"welcome"}));
+}
+
+// Media no row asks for is never unpacked, not even into the import's
+// own temporary folder.
+TEST_F(PackImport, OnlyMediaARowNamesIsUnpacked) {
+  const auto pack = testing::ZipBuilder(dir_.path() / "u.corvapack")
+                        .add("manifest.json", std::string(kManifest))
+                        .add("media.json",
+                             R"([{"id":"WANTED","kind":"image","name":"n","mime":"x","bytes":1,"sha256":"x","created_at":1}])")
+                        .add("media/WANTED", kPng)
+                        .add("media/UNCLAIMED1", kPng)
+                        .add("media/UNCLAIMED2", kPng)
+                        .close();
+  auto opened = open_pack(pack);
+  ASSERT_TRUE(opened) << to_text(opened.error());
+  const auto temp = dir_.path() / "unpack";
+  std::filesystem::create_directories(temp);
+  auto summary = apply_pack_import(db(), opened->archive, temp, opened->tables);
+  ASSERT_TRUE(summary) << to_text(summary.error());
+  EXPECT_EQ(summary->media_files, 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(temp));  // the one file unpacked was moved into place
+  EXPECT_EQ(testing::read_file_bytes(dir_.path() / "media" / "WANTED"), kPng);
 }
 
 TEST_F(PackImport, APackWithOnlySomeTablesChangesOnlyThose) {

@@ -7,11 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "base/json/codec.hpp"
 #include "base/json/json.hpp"
 #include "base/try.hpp"
-#include "core/design/design.hpp"
-#include "core/design/design_check.hpp"
 #include "store/pack/pack_tables.hpp"
 
 namespace corvalith::store {
@@ -30,57 +27,6 @@ StoreResult<std::vector<Column>> table_columns(Connection& c, std::string_view t
     TRY(const std::int64_t pk, r.i64(5));
     return Column{std::move(name), pk != 0};
   });
-}
-
-std::optional<std::int64_t> whole_number(const json::Value& row, const char* member) {
-  const auto v = row.find(member);
-  if (v == row.end()) return std::nullopt;
-  if (v->is_number_unsigned()) {
-    const auto u = v->get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(u);
-  }
-  if (v->is_number_integer()) return v->get<std::int64_t>();
-  return std::nullopt;
-}
-
-bool in_range(std::optional<std::int64_t> v, std::int64_t lo, std::int64_t hi) { return v && *v >= lo && *v <= hi; }
-
-// A designs row passes when its document reads, names the row's own id and
-// passes the design check; its data, kind and name then come from the
-// document.
-StoreResult<bool> prepare_design_row(json::Value& row) {
-  const auto id = row.find("id");
-  const auto data = row.find("data");
-  if (id == row.end() || !id->is_string() || data == row.end() || !data->is_string()) return false;
-  auto design = json::from_text<core::Design>(data->get<std::string>());
-  if (!design || design->id != id->get<std::string>()) return false;
-  if (!std::holds_alternative<core::design_check::Ok>(core::validate_design(*design))) return false;
-  row["data"] = json::to_text(*design);
-  row["kind"] = std::string(json::enum_name(core::design_kind(*design)));
-  row["name"] = design->name;
-  return true;
-}
-
-StoreResult<bool> row_passes(Connection& c, std::string_view table, json::Value& row,
-                             const std::map<std::string, PackMediaEntry>& media) {
-  if (table == "media") {
-    const auto id = row.find("id");
-    return id != row.end() && id->is_string() && media.contains(id->get<std::string>());
-  }
-  if (table == "pending_points") return in_range(whole_number(row, "points"), 1, 1'000'000'000'000);
-  if (table == "imported_tips") {
-    return in_range(whole_number(row, "amount_minor"), 0, std::numeric_limits<std::int64_t>::max());
-  }
-  if (table == "loyalty_balances") {
-    if (!in_range(whole_number(row, "points"), 0, 1'000'000'000'000)) return false;
-    const auto viewer = whole_number(row, "viewer_id");
-    const std::int64_t id = viewer && *viewer >= 0 ? *viewer : -1;
-    TRY(const std::int64_t exists, query_one(c, "SELECT EXISTS (SELECT 1 FROM viewers WHERE id = ?1)", {id}, col0_i64));
-    return exists != 0;
-  }
-  if (table == "designs") return prepare_design_row(row);
-  return true;
 }
 
 // The bound form of one JSON value; texts the statement needs are kept in
@@ -140,9 +86,11 @@ StoreStatus upsert_row(Connection& c, std::string_view table, const std::vector<
 
 }  // namespace
 
-StoreStatus import_pack_tables(Database& db, std::span<const PackTableRows> tables,
-                               const std::map<std::string, PackMediaEntry>& media) {
-  return db.with_write_transaction([&](Connection& c) -> StoreStatus {
+StoreResult<std::vector<SkippedPackRow>> import_pack_tables(Database& db, std::span<const PackTableRows> tables,
+                                                            const std::map<std::string, PackMediaEntry>& media) {
+  std::vector<SkippedPackRow> skipped;
+  CHECK(db.with_write_transaction([&](Connection& c) -> StoreStatus {
+    skipped.clear();
     for (const PackTableRows& t : tables) {
       // The table name goes into the statements, so only the fixed pack
       // tables are ever named there.
@@ -150,11 +98,14 @@ StoreStatus import_pack_tables(Database& db, std::span<const PackTableRows> tabl
       if (known == kPackTables.end()) continue;
       TRY(const std::vector<Column> columns, table_columns(c, *known));
       if (columns.empty()) continue;
-      for (const json::Value& original : t.rows) {
-        if (!original.is_object()) continue;
-        json::Value row = original;
-        TRY(const bool passes, row_passes(c, *known, row, media));
-        if (!passes) continue;
+      for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        if (!t.rows[i].is_object()) continue;
+        json::Value row = t.rows[i];
+        TRY(auto problem, pack_row_problem(c, *known, row, media));
+        if (problem) {
+          skipped.push_back({t.table, pack_row_name(t.rows[i], i), std::move(*problem)});
+          continue;
+        }
         CHECK(upsert_row(c, *known, columns, row));
       }
     }
@@ -163,7 +114,8 @@ StoreStatus import_pack_tables(Database& db, std::span<const PackTableRows> tabl
                     {media_kind_text(m.kind), m.mime, static_cast<std::int64_t>(m.bytes), m.sha256, id}));
     }
     return {};
-  });
+  }));
+  return skipped;
 }
 
 }  // namespace corvalith::store

@@ -94,8 +94,10 @@ StoreResult<OpenedPack> open_pack(const std::filesystem::path& path) {
   return OpenedPack{std::move(*archive), std::move(*manifest), std::move(tables)};
 }
 
-StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archive, const std::filesystem::path& folder) {
+StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archive, const std::filesystem::path& folder,
+                                                         const std::set<std::string, std::less<>>& wanted) {
   std::vector<std::string> ids;
+  std::set<std::string, std::less<>> done;
   for (std::uint64_t i = 0; i < archive.entry_count(); ++i) {
     auto info = archive.entry(i);
     if (!info) return std::unexpected(damaged(std::move(info.error().text)));
@@ -104,6 +106,7 @@ StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archiv
     const std::string id = name.substr(6);
     if (!is_safe_media_id(id)) return std::unexpected(refused({PackError::UnsafeName{name}}));
     if (info->size > kPackMaxEntryBytes) return std::unexpected(entry_too_big(name));
+    if (!wanted.contains(id) || !done.insert(id).second) continue;
     auto copied = archive.copy_to_file(i, folder / id, kPackMaxEntryBytes);
     if (!copied) {
       if (copied.error().kind == ZipReadError::Kind::Create) return std::unexpected(StoreError::file(copied.error().io));

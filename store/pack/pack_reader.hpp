@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,11 @@ struct OpenedPack {
 // 1 to 64 ASCII letters or digits: the only names a pack's media file may have.
 bool is_safe_media_id(std::string_view id);
 
-// Copies every "media/{id}" entry into `folder` as the file {id}; the ids in
-// archive order. Entries outside "media/" are never written anywhere.
-[[nodiscard]] StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archive, const std::filesystem::path& folder);
+// Checks the name and declared size of every "media/{id}" entry, and copies
+// the first entry of each id in `wanted` into `folder` as the file {id};
+// the ids copied, in archive order. Media no row asks for is never written,
+// and nor is anything outside "media/".
+[[nodiscard]] StoreResult<std::vector<std::string>> extract_pack_media(const ZipReader& archive, const std::filesystem::path& folder,
+                                                         const std::set<std::string, std::less<>>& wanted);
 
 }  // namespace corvalith::store

@@ -1,13 +1,18 @@
 // Fuzzes the pack reader with arbitrary archives: opening, the manifest and
-// table entries, and the copy of the media entries. Whatever the input, no
-// file may appear but the input itself and media files named by safe ids.
+// table entries, the checks each row gets before it is merged, and the copy
+// of the media entries. Whatever the input, no file may appear but the input
+// itself and media files named by safe ids.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
+#include "store/db/migrate.hpp"
 #include "store/pack/pack_reader.hpp"
+#include "store/pack/pack_row_checks.hpp"
 
 namespace {
 
@@ -18,6 +23,19 @@ const std::filesystem::path& work_folder() {
     return std::filesystem::path(name);
   }();
   return folder;
+}
+
+// An empty store of its own, outside the folder whose files are checked;
+// the row checks only read it.
+corvalith::store::Database& rows_database() {
+  static corvalith::store::Database* db = [] {
+    char name[] = "/tmp/corvalith-pack-rows-fuzz-XXXXXX";
+    if (::mkdtemp(name) == nullptr) std::abort();
+    auto opened = corvalith::store::migrate_database(std::filesystem::path(name));
+    if (!opened) std::abort();
+    return new corvalith::store::Database(std::move(*opened));
+  }();
+  return *db;
 }
 
 }  // namespace
@@ -40,8 +58,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto opened = open_pack(input);
   if (opened) {
+    auto checked = rows_database().with_reader_connection([&](Connection& c) -> StoreStatus {
+      for (auto& table : opened->tables) {
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+          auto problem = pack_row_problem(c, table.table, table.rows[i], {});
+          if (!problem) return std::unexpected(std::move(problem.error()));
+          (void)pack_row_name(table.rows[i], i);
+        }
+      }
+      return {};
+    });
+    // Only the database itself can fail a check; a row's fault is its answer.
+    if (!checked) {
+      std::fprintf(stderr, "row check failed: %s\n", to_text(checked.error()).c_str());
+      std::abort();
+    }
     std::filesystem::create_directories(out);
-    auto ids = extract_pack_media(opened->archive, out);
+    // Every id asked for, so that every media entry is copied.
+    std::set<std::string, std::less<>> wanted;
+    for (std::uint64_t i = 0; i < opened->archive.entry_count(); ++i) {
+      if (auto info = opened->archive.entry(i); info && info->name.starts_with("media/")) wanted.insert(info->name.substr(6));
+    }
+    auto ids = extract_pack_media(opened->archive, out, wanted);
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
       if (e.path() == input || e.path() == out) continue;
       if (e.path().parent_path() != out || !is_safe_media_id(e.path().filename().string())) {

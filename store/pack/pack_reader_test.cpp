@@ -140,13 +140,15 @@ TEST(PackReader, OneEntryIsAtMost64MiB) {
 
   const auto out = dir.path() / "out";
   std::filesystem::create_directories(out);
-  auto ids = extract_pack_media(opened->archive, out);
+  auto ids = extract_pack_media(opened->archive, out, {"exact", "over"});
   ASSERT_FALSE(ids);
   EXPECT_EQ(to_text(ids.error()), "\"media/over\" in the pack is over the 64 MB limit for one file.");
   EXPECT_EQ(std::filesystem::file_size(out / "exact"), kPackMaxEntryBytes);
   EXPECT_FALSE(std::filesystem::exists(out / "over"));
 }
 
+// Only media a row asks for is written, once per id: a pack can't fill
+// the disk with files nothing uses.
 TEST(PackReader, MediaEntriesOnlyEverBecomeFilesNamedByTheirId) {
   testing::TempFolder dir;
   const std::string id64(64, 'a');
@@ -159,11 +161,13 @@ TEST(PackReader, MediaEntriesOnlyEverBecomeFilesNamedByTheirId) {
                               .add("other/media/y", "elsewhere")
                               .add("/media/abs", "absolute")
                               .add("media-ish", "not media")
+                              .add("media/UNWANTED", "nobody asks for it")
+                              .add("media/01HABCDEF", "the same id again")
                               .close());
   ASSERT_TRUE(opened) << refusal(opened);
   const auto out = dir.path() / "out";
   std::filesystem::create_directories(out);
-  auto ids = extract_pack_media(opened->archive, out);
+  auto ids = extract_pack_media(opened->archive, out, {"01HABCDEF", id64, "ABSENT"});
   ASSERT_TRUE(ids) << to_text(ids.error());
   EXPECT_EQ(*ids, (std::vector<std::string>{"01HABCDEF", id64}));
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out", "out/01HABCDEF", "out/" + id64, "p"}));
@@ -180,7 +184,7 @@ TEST(PackReader, UnsafeMediaNamesAreRefused) {
                                 .add(name, "x", true, /*raw=*/true)
                                 .close());
     ASSERT_TRUE(opened) << name;
-    auto ids = extract_pack_media(opened->archive, dir.path());
+    auto ids = extract_pack_media(opened->archive, dir.path(), {});
     ASSERT_FALSE(ids) << name;
     EXPECT_TRUE(to_text(ids.error()).starts_with("The pack has an unsafe file name: media/")) << to_text(ids.error());
   }
@@ -198,10 +202,10 @@ TEST(PackReader, DamagedMediaIsRefused) {
   testing::write_file_bytes(p, bytes);
   auto opened = open_pack(p);
   ASSERT_TRUE(opened);
-  auto ids = extract_pack_media(opened->archive, dir.path());
+  auto ids = extract_pack_media(opened->archive, dir.path(), {"m"});
   ASSERT_FALSE(ids);
   EXPECT_TRUE(to_text(ids.error()).starts_with("The pack is damaged: ")) << to_text(ids.error());
-  EXPECT_FALSE(extract_pack_media(opened->archive, dir.path() / "missing-folder"));
+  EXPECT_FALSE(extract_pack_media(opened->archive, dir.path() / "missing-folder", {"m"}));
 }
 
 }  // namespace

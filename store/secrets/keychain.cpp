@@ -63,12 +63,15 @@ const char* collection_alias(KeychainCollection c) {
 }  // namespace
 
 KeychainResult<KeychainEntry> keychain_entry(std::string_view name) {
-  const SetupOutcome& outcome = setup();
-  if (!outcome.ok) return std::unexpected(KeychainError{KeychainError::Kind::Unavailable, outcome.failure});
-  // Attributes travel as C strings: a NUL would cut the name short.
+  // Checked before libsecret hears of it: attributes travel as C strings of
+  // UTF-8, so a NUL would cut the name short and other bytes are refused
+  // deep inside the library.
   if (name.find('\0') != std::string_view::npos) {
     return std::unexpected(refused("an entry name can't hold a NUL character"));
   }
+  if (!base::valid_utf8(name)) return std::unexpected(refused("an entry name must be UTF-8 text"));
+  const SetupOutcome& outcome = setup();
+  if (!outcome.ok) return std::unexpected(KeychainError{KeychainError::Kind::Unavailable, outcome.failure});
   return KeychainEntry{std::string(kSecretService), std::string(name)};
 }
 
@@ -87,9 +90,11 @@ KeychainResult<std::optional<std::string>> Keychain::get(std::string_view name) 
 }
 
 KeychainResult<void> Keychain::set(std::string_view name, std::string_view value) {
+  // A value that isn't UTF-8 text could be stored but never read back.
+  if (value.find('\0') != std::string_view::npos) return std::unexpected(refused("a value can't hold a NUL character"));
+  if (!base::valid_utf8(value)) return std::unexpected(refused("a value must be UTF-8 text"));
   auto entry = keychain_entry(name);
   if (!entry) return std::unexpected(std::move(entry.error()));
-  if (value.find('\0') != std::string_view::npos) return std::unexpected(refused("a value can't hold a NUL character"));
   const std::string label = entry->service + " " + entry->account;
   const std::string text(value);
   GError* error = nullptr;

@@ -50,6 +50,22 @@ TEST(SecretStore, MemorySecretsKeepValuesForTheRun) {
   EXPECT_FALSE(next.get("twitch-tokens").value());
 }
 
+// Names and values the Secret Service can't take are refused before
+// libsecret is called at all, so this holds on a machine without one too.
+TEST(SecretStore, TheKeychainRefusesWhatItCantStoreBeforeCallingLibsecret) {
+  Keychain k(KeychainCollection::Session);
+  const std::string_view nul_name("a\0b", 3);
+  const std::string_view nul_value("v\0w", 3);
+  const KeychainError bad_name{KeychainError::Kind::Refused, "an entry name can't hold a NUL character"};
+  const KeychainError not_text{KeychainError::Kind::Refused, "an entry name must be UTF-8 text"};
+  EXPECT_EQ(k.get(nul_name).error(), bad_name);
+  EXPECT_EQ(k.remove(nul_name).error(), bad_name);
+  EXPECT_EQ(k.get("tokens\xff").error(), not_text);
+  EXPECT_EQ(k.set("tokens\xc0\x80", "v").error(), not_text);
+  EXPECT_EQ(k.set("tokens", nul_value).error(), (KeychainError{KeychainError::Kind::Refused, "a value can't hold a NUL character"}));
+  EXPECT_EQ(to_text(k.set("tokens", "caf\xe9").error()), "the keychain refused: a value must be UTF-8 text");
+}
+
 TEST(SecretStore, ErrorTexts) {
   EXPECT_EQ(to_text(KeychainError{KeychainError::Kind::Unavailable, "no bus"}),
             "this computer's keychain isn't available: no bus");

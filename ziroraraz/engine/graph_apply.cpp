@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "base/log.hpp"
+#include "vsthost/safe_mode.hpp"
+#include "ziroraraz/encode/vst_filter_settings.hpp"
 #include "ziroraraz/engine/plugin_effects.hpp"
 #include "ziroraraz/gpu/shader_effect.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
@@ -265,6 +267,13 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     if (ok) return std::nullopt;
     return ok.error();
   };
+  services.read_vst_effect = [](std::string_view source, std::string_view filter,
+                                const json::Value& settings) -> std::optional<AudioEffect> {
+    auto vst = read_vst_filter_settings(source, filter, settings);
+    if (!vst) return std::nullopt;
+    return AudioEffect(std::move(*vst));
+  };
+  services.vsts_disabled = vsthost::vsts_disabled();
   auto graph = read_obs_scene_collection(document, shared->state.params.width, shared->state.params.height, services);
   for (const auto& note : graph.notes) base::log_info(kTarget, "the scene collection left something out note={}", note);
 

@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "base/log.hpp"
+#include "ziroraraz/encode/output_hub.hpp"
+#include "ziroraraz/encode/recording_lifecycle.hpp"
 #include "ziroraraz/engine/draw_items.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
 #include "ziroraraz/engine/frame_loop.hpp"
@@ -17,6 +19,8 @@ namespace {
 constexpr base::LogTarget kTarget{"ziroraraz::engine"};
 
 std::string no_scene(const std::string& name) { return "there's no scene called \"" + name + "\""; }
+
+EngineError no_output(OutputId id) { return message_error("there's no output " + std::to_string(id)); }
 
 }  // namespace
 
@@ -45,6 +49,7 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   state.video_settings.fps_den = state.canvas.rate_den;
   state.sound_settings = sound;
   engine->shared_ = shared;
+  engine->outputs_ = std::make_unique<OutputHub>();
 
   try {
     engine->engine_thread_ = std::thread([shared] {
@@ -79,6 +84,8 @@ void MediaEngine::shutdown_engine() {
     drain_frame_jobs(*shared_);
     shared_->state.frame_taps.clear();
   }
+  // Every output still running gets its last pictures and is finished.
+  outputs_.reset();
   if (watchdog_thread_.joinable()) {
     std::unique_lock lock(shared_->watchdog_lock);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWatchdogShutdownDeadlineMs);
@@ -209,24 +216,136 @@ void MediaEngine::stop_frame_tap(OutputId id) {
   }
 }
 
-EngineResult<OutputId> MediaEngine::start_output(const OutputTarget&, const OutputRequest& request) {
+EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, const OutputRequest& request) {
   bool bad_track = request.main_track > 6;
   for (auto t : request.extra_tracks) bad_track = bad_track || t > 5;
   if (request.rate_divisor < 1 || bad_track || request.width % 2 != 0 || request.height % 2 != 0) {
     return std::unexpected(
         message_error("a canvas needs even sides, a rate divisor of 1 or more, and a track from 1 to 6"));
   }
+  VideoEncoderSettings video;
+  AudioEncoderSettings sound;
+  CanvasRate canvas;
   {
     std::lock_guard guard(shared_->lock);
-    if (request.scene && !shared_->state.scenes.contains(*request.scene)) {
+    const auto& st = shared_->state;
+    if (request.scene && !st.scenes.contains(*request.scene)) {
       return std::unexpected(message_error(no_scene(*request.scene)));
     }
+    video = st.video_settings;
+    sound = st.sound_settings;
+    canvas = st.canvas;
   }
-  return std::unexpected(not_available("encoding streams and recordings"));
+  if (target.kind == OutputTarget::Kind::Stream && !request.extra_qualities.empty()) {
+    return std::unexpected(not_available("several qualities in one stream"));
+  }
+  const auto width = request.width == 0 ? params_.width : request.width;
+  const auto height = request.height == 0 ? params_.height : request.height;
+  const auto settings = output_video_settings(video, width, height, canvas, request.rate_divisor);
+  std::optional<std::string> path;
+  if (target.kind == OutputTarget::Kind::Record) path = target.path;
+
+  // The encoders start and the file opens without the engine's lock.
+  auto pipeline = new_output_pipeline(settings, output_sound_settings(sound), path, request.extra_tracks.size());
+  if (!pipeline) return std::unexpected(pipeline.error());
+  pipeline->track_names = request.track_names;
+  if (std::getenv("ZIRORARAZ_AAC_ON_RENDER_THREAD") == nullptr) {
+    if (auto failed = move_sound_encoders_to_threads(*pipeline)) {
+      base::log_warn(kTarget, "the sound encoder stays on the render thread error={}", engine_error_text(*failed));
+    }
+  }
+  if (target.kind == OutputTarget::Kind::Replay) enable_replay_buffer(*pipeline, target.seconds, target.megabytes);
+  base::log_info(kTarget, "an output starts encoder={} replay={}", pipeline->video.encoder->encoder_name,
+                 target.kind == OutputTarget::Kind::Replay);
+
+  auto running = RunningOutput::start(std::move(*pipeline), target.kind == OutputTarget::Kind::Stream ? target.sink : PacketSink{});
+  if (!running) return std::unexpected(running.error());
+  std::shared_ptr<RunningOutput> output = std::move(*running);
+  if (auto mix = outputs_->ensure_mix(std::uint64_t{params_.audio_buffer_ms} * kNanosPerMilli); !mix) {
+    base::log_warn(kTarget, "the output records no mixed sound error={}", engine_error_text(mix.error()));
+  }
+  std::vector<std::size_t> buses{static_cast<std::size_t>(request.main_track)};
+  for (auto t : request.extra_tracks) buses.push_back(static_cast<std::size_t>(t));
+
+  OutputId id = 0;
+  {
+    std::lock_guard guard(shared_->lock);
+    auto& st = shared_->state;
+    if (request.scene && !st.scenes.contains(*request.scene)) {
+      return std::unexpected(message_error(no_scene(*request.scene)));  // the output finishes as it goes
+    }
+    id = st.next_id++;
+    FrameTap tap;
+    tap.id = id;
+    tap.spec.scene = request.scene;
+    tap.spec.width = width;
+    tap.spec.height = height;
+    tap.spec.rate_divisor = request.rate_divisor;
+    tap.spec.audience = target.kind == OutputTarget::Kind::Stream ? 1 : 2;
+    tap.consumer = [output](const Nv12Frame& picture, std::uint64_t frame_time_ns) {
+      output->offer_picture(picture, frame_time_ns);
+    };
+    st.frame_taps.push_back(std::move(tap));
+    outputs_->add(id, output, std::move(buses));
+  }
+  return id;
 }
 
-std::expected<void, EngineError> MediaEngine::stop_output(OutputId) {
-  return std::unexpected(message_error("no such output"));
+std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
+  const auto started = std::chrono::steady_clock::now();
+  auto since = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  };
+  base::log_info(kTarget, "an output stops id={}", id);
+  FrameConsumer dropped;
+  std::shared_ptr<RunningOutput> output;
+  {
+    std::lock_guard guard(shared_->lock);
+    base::log_info(kTarget, "an output stops: the engine's lock taken id={} waited_ms={}", id, since());
+    drain_frame_jobs(*shared_);
+    base::log_info(kTarget, "an output stops: its last frames handed over id={} at_ms={}", id, since());
+    auto& taps = shared_->state.frame_taps;
+    for (auto it = taps.begin(); it != taps.end(); ++it) {
+      if (it->id == id) {
+        dropped = std::move(it->consumer);
+        taps.erase(it);
+        break;
+      }
+    }
+    output = outputs_->remove(id);
+  }
+  if (!output) return {};
+  auto finished = output->finish();
+  if (!finished) return finished;
+  base::log_info(kTarget, "an output stopped: its encoders finished id={} at_ms={}", id, since());
+  return {};
+}
+
+EngineResult<ReplaySnapshot> MediaEngine::save_replay(OutputId id) {
+  auto output = outputs_->find(id);
+  if (!output) return std::unexpected(no_output(id));
+  std::optional<ReplaySnapshot> snapshot;
+  if (!output->on_pipeline([&](OutputPipeline& p) { snapshot = snapshot_replay(p); })) {
+    return std::unexpected(no_output(id));
+  }
+  if (!snapshot) return std::unexpected(message_error("the replay buffer has nothing kept yet"));
+  return std::move(*snapshot);
+}
+
+std::expected<void, EngineError> MediaEngine::split_recording(OutputId id, const std::string& next_path) {
+  auto output = outputs_->find(id);
+  if (!output) return std::unexpected(no_output(id));
+  std::expected<void, EngineError> result = std::unexpected(no_output(id));
+  (void)output->on_pipeline([&](OutputPipeline& p) { result = queue_next_file(p, next_path); });
+  return result;
+}
+
+std::expected<void, EngineError> MediaEngine::add_chapter_mark(OutputId id, const std::string& title) {
+  auto output = outputs_->find(id);
+  if (!output) return std::unexpected(no_output(id));
+  std::expected<void, EngineError> result = std::unexpected(no_output(id));
+  (void)output->on_pipeline([&](OutputPipeline& p) { result = add_recording_chapter(p, title); });
+  return result;
 }
 
 void MediaEngine::set_vertical_scene(std::optional<std::string> scene) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/json/value.hpp"
+#include "ziroraraz/encode/stream_tag.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"
 #include "ziroraraz/graph/graph_transform.hpp"
 #include "ziroraraz/gpu/transition.hpp"
@@ -35,7 +36,11 @@ struct OutputTarget {
   std::string path;  // Record
   std::uint32_t seconds = 0;    // Replay
   std::uint32_t megabytes = 0;  // Replay
+  PacketSink sink;              // Stream: every tag of the output, in order
 };
+
+class OutputHub;
+struct ReplaySnapshot;
 
 class MediaEngine {
  public:
@@ -59,9 +64,18 @@ class MediaEngine {
   [[nodiscard]] EngineResult<OutputId> start_frame_tap(const OutputRequest& request, FrameConsumer consumer);
   void stop_frame_tap(OutputId id);
 
-  // Streams, recordings and replay buffers: the request is checked here; the
-  // encoders and files are the encoding pipeline's.
+  // Streams, recordings and replay buffers: the output takes the picture through a
+  // frame tap of its own and the mix's buses, and encodes on its own thread. A side
+  // of 0 is the canvas's.
   [[nodiscard]] EngineResult<OutputId> start_output(const OutputTarget& target, const OutputRequest& request);
+  // A copy of what a replay output keeps, for the caller to write (save_replay_file).
+  [[nodiscard]] EngineResult<ReplaySnapshot> save_replay(OutputId id);
+  // The recording goes on in a new file from the next key frame.
+  [[nodiscard]] std::expected<void, EngineError> split_recording(OutputId id, const std::string& next_path);
+  [[nodiscard]] std::expected<void, EngineError> add_chapter_mark(OutputId id, const std::string& title);
+
+  // Hands the output its last pictures, then ends its encoders and closes its file.
+  // An id that runs no output is already stopped.
   [[nodiscard]] std::expected<void, EngineError> stop_output(OutputId id);
 
   // The vertical canvas's scene (none: the vertical canvas is off).
@@ -97,6 +111,7 @@ class MediaEngine {
   std::shared_ptr<EngineShared> shared_;
   std::thread engine_thread_;
   std::thread watchdog_thread_;
+  std::unique_ptr<OutputHub> outputs_;
 };
 
 [[nodiscard]] EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& params,

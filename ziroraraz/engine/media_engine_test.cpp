@@ -201,9 +201,7 @@ TEST(MediaEngine, RefusalsAndDevicesThatCannotBeOpened) {
                 "a canvas needs even sides, a rate divisor of 1 or more, and a track from 1 to 6"}));
   EXPECT_EQ(engine.start_output({}, {.scene = "Gone", .width = 2, .height = 2}).error(),
             EngineError(engine_errors::Message{"there's no scene called \"Gone\""}));
-  EXPECT_EQ(engine.start_output({}, {.width = 2, .height = 2}).error(),
-            EngineError(engine_errors::Message{"encoding streams and recordings isn't available in this engine yet"}));
-  EXPECT_EQ(engine.stop_output(42).error(), EngineError(engine_errors::Message{"no such output"}));
+  EXPECT_TRUE(engine.stop_output(42)) << "an id that runs no output is already stopped";
 }
 
 TEST(MediaEngine, ShutdownKeepsItsDeadlines) {

@@ -45,14 +45,17 @@ StoreStatus save_alert_rule(Database& db, const core::AlertRule& rule) {
   });
 }
 
-StoreResult<std::vector<core::AlertRule>> list_alert_rules(Database& db) {
-  TRY(auto rules, db.with_reader_connection([](Connection& c) { return query_alert_rules(c); }));
-  if (!rules.empty()) return rules;
-  TRY(auto flag, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kAlertRulesSeededKey); }));
+namespace {
+
+// Into a table found empty: the defaults, saved, the first time; nothing
+// once they were saved. A flag that can't be read is the damaged-data error.
+StoreResult<std::vector<core::AlertRule>> seed_default_rules(Database& db) {
+  TRY(auto flag,
+            db.with_reader_connection([](Connection& c) { return read_setting_text(c, kAlertRulesSeededKey); }));
   if (flag) {
     auto seeded = json::from_text<bool>(*flag);
-    if (!seeded) return std::unexpected(StoreError::encode(json::to_text(seeded.error())));
-    if (*seeded) return rules;
+    if (!seeded) return std::unexpected(StoreError::damaged("the alert rules seeded flag", json::to_text(seeded.error())));
+    if (*seeded) return std::vector<core::AlertRule>{};
   }
   // Each default in its own transaction: a failure part way leaves the flag
   // unset, so the next listing saves them again over the same ids.
@@ -60,6 +63,31 @@ StoreResult<std::vector<core::AlertRule>> list_alert_rules(Database& db) {
   for (const auto& rule : defaults) CHECK(save_alert_rule(db, rule));
   CHECK(mark_alert_rules_seeded(db));
   return defaults;
+}
+
+}  // namespace
+
+StoreResult<std::vector<core::AlertRule>> list_alert_rules(Database& db) {
+  TRY(auto rules, db.with_reader_connection([](Connection& c) { return query_alert_rules(c); }));
+  if (!rules.empty()) return rules;
+  return seed_default_rules(db);
+}
+
+StoreResult<ReadableRows<core::AlertRule>> list_readable_alert_rules(Database& db) {
+  TRY(auto read, db.with_reader_connection([](Connection& c) {
+              return query_readable_rows<core::AlertRule>(c, "alert_rules",
+                                                          "SELECT rowid, id, rule FROM alert_rules ORDER BY position, id");
+            }));
+  if (!read.rows.empty() || !read.damaged.empty()) return read;
+  auto seeded = seed_default_rules(db);
+  if (seeded) {
+    read.rows = std::move(*seeded);
+  } else if (seeded.error().is<StoreError::Damaged>()) {
+    read.damaged.push_back({"settings", std::string(kAlertRulesSeededKey), to_text(seeded.error())});
+  } else {
+    return std::unexpected(std::move(seeded.error()));
+  }
+  return read;
 }
 
 StoreStatus remove_alert_rule(Database& db, std::string_view id) {

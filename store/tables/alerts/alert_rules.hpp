@@ -11,6 +11,7 @@
 #include "core/alerts/alert_rule.hpp"
 #include "core/model/platform.hpp"
 #include "store/db/database.hpp"
+#include "store/tables/readable_rows.hpp"
 
 namespace corvalith::store {
 
@@ -20,6 +21,11 @@ inline constexpr std::size_t kMaxRuleIdBytes = 80;
 // with the built-in default rules; once they were saved, an empty table
 // stays empty (the streamer removed them).
 [[nodiscard]] StoreResult<std::vector<core::AlertRule>> list_alert_rules(Database& db);
+
+// The same list for the start: a row that can't be read is set aside, left
+// as it is and listed, and so is an unreadable seeded flag (the defaults are
+// then not saved again).
+StoreResult<ReadableRows<core::AlertRule>> list_readable_alert_rules(Database& db);
 
 // A stored rule is kept in place; a new one goes after the last.
 [[nodiscard]] StoreStatus save_alert_rule(Database& db, const core::AlertRule& rule);

@@ -93,7 +93,7 @@ TEST_F(AlertRulesTest, AnEmptyTableIsSeededOnceWithTheDefaults) {
     if (r) {
       EXPECT_EQ(r->size(), 8u) << c.flag;
     } else {
-      EXPECT_TRUE(r.error().is<StoreError::Encode>()) << to_text(r.error());
+      EXPECT_TRUE(to_text(r.error()).starts_with("stored data is damaged (the alert rules seeded flag): ")) << to_text(r.error());
       EXPECT_EQ(number("SELECT COUNT(*) FROM alert_rules"), 0) << c.flag;
     }
   }

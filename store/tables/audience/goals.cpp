@@ -12,7 +12,7 @@ namespace {
 
 StoreResult<core::Goal> goal_text(const std::string& text) {
   auto g = json::from_text<core::Goal>(text);
-  if (!g) return std::unexpected(StoreError::encode(json::to_text(g.error())));
+  if (!g) return std::unexpected(StoreError::damaged("a saved goal", json::to_text(g.error())));
   return std::move(*g);
 }
 
@@ -31,14 +31,23 @@ StoreResult<std::vector<core::Goal>> load_goals(Database& db) {
   });
 }
 
-StoreStatus upsert_goal(Database& db, const core::Goal& goal) {
+StoreResult<ReadableRows<core::Goal>> load_readable_goals(Database& db) {
+  return db.with_reader_connection([](Connection& c) {
+    return query_readable_rows<core::Goal>(c, "goals", "SELECT rowid, id, goal FROM goals ORDER BY rowid");
+  });
+}
+
+std::optional<std::string> goal_problem(const core::Goal& goal) {
   if (base::trim(goal.title).empty() || base::count_chars(goal.title) > kMaxGoalTitleChars) {
-    return std::unexpected(StoreError::invalid("a goal needs a title of up to 80 characters"));
+    return "a goal needs a title of up to 80 characters";
   }
-  if (goal.target < 1) return std::unexpected(StoreError::invalid("the target must be more than zero"));
-  if (goal.kind == core::GoalKind::Tips && !goal.currency) {
-    return std::unexpected(StoreError::invalid("a tips goal needs a currency"));
-  }
+  if (goal.target < 1) return "the target must be more than zero";
+  if (goal.kind == core::GoalKind::Tips && !goal.currency) return "a tips goal needs a currency";
+  return std::nullopt;
+}
+
+StoreStatus upsert_goal(Database& db, const core::Goal& goal) {
+  if (auto problem = goal_problem(goal)) return std::unexpected(StoreError::invalid(std::move(*problem)));
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
     TRY(auto stored_text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal.id}, col0_text));
     core::Goal to_store = goal;

@@ -11,12 +11,18 @@
 #include "core/labels/goals.hpp"
 #include "core/model/platform.hpp"
 #include "store/db/database.hpp"
+#include "store/tables/readable_rows.hpp"
 
 namespace corvalith::store {
 
 inline constexpr std::size_t kMaxGoalTitleChars = 80;
 
+// Why the goal can't be stored (its title, target or currency), or nothing.
+[[nodiscard]] std::optional<std::string> goal_problem(const core::Goal& goal);
+
 [[nodiscard]] StoreResult<std::vector<core::Goal>> load_goals(Database& db);
+// The same for the start: a row that can't be read is set aside and listed.
+[[nodiscard]] StoreResult<ReadableRows<core::Goal>> load_readable_goals(Database& db);
 // Saves the goal, keeping the stored progress.
 [[nodiscard]] StoreStatus upsert_goal(Database& db, const core::Goal& goal);
 [[nodiscard]] StoreStatus delete_goal(Database& db, std::string_view id);

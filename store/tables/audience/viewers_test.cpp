@@ -147,6 +147,19 @@ TEST_F(LoyaltyTest, WatchPaymentsPayEachPersonOnceAndTheBoardShowsTheLatestAccou
   EXPECT_EQ(list_leaderboard(db(), 10000)->size(), 2u);
 }
 
+TEST_F(LoyaltyTest, TheBoardHoldsAtMost500) {
+  run("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1600) "
+      "INSERT INTO viewers(id) SELECT i FROM n");
+  run("INSERT INTO viewer_identities(platform, user_id, viewer_id, login, display_name, first_seen, last_seen) "
+      "SELECT 'twitch', 'b' || id, id, 'b' || id, 'B', 0, 0 FROM viewers WHERE id >= 1000");
+  run("INSERT INTO loyalty_balances(viewer_id, points, updated_at) SELECT id, id, 0 FROM viewers WHERE id >= 1000");
+  auto board = list_leaderboard(db(), 10000);
+  ASSERT_TRUE(board) << to_text(board.error());
+  ASSERT_EQ(board->size(), 500u);
+  EXPECT_EQ(board->front().viewer_id, 1600);
+  EXPECT_EQ(board->back().viewer_id, 1101);
+}
+
 TEST_F(LoyaltyTest, GiveawayEscrowHoldsAndRefunds) {
   ASSERT_TRUE(adjust_points(db(), Platform::Twitch, "g", 250, false));
   EXPECT_EQ(*spend_giveaway_points(db(), "ga", Platform::Twitch, "g", 100), (PointsChange{PointsChange::Outcome::Applied, 150}));

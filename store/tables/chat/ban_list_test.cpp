@@ -52,11 +52,11 @@ TEST_F(BanListTest, StoredTextIsReadStrictly) {
     auto r = load_ban_list(db());
     EXPECT_EQ(r.has_value(), c.ok) << c.stored;
     if (!r) {
-      EXPECT_TRUE(r.error().is<StoreError::Encode>()) << to_text(r.error());
+      EXPECT_TRUE(r.error().is<StoreError::Damaged>()) << to_text(r.error());
     }
   }
   run("UPDATE settings SET value = '{\"entries\":[{\"platform\":\"kick\",\"login\":\"a\",\"at\":1,\"linked\":[[\"kick\"]]}],\"match_names\":false}'");
-  EXPECT_TRUE(to_text(load_ban_list(db()).error()).starts_with("couldn't save: invalid length 1, expected a tuple of size 2"))
+  EXPECT_TRUE(to_text(load_ban_list(db()).error()).starts_with("stored data is damaged (the ban list): invalid length 1, expected a tuple of size 2"))
       << to_text(load_ban_list(db()).error());
 }
 

@@ -31,6 +31,18 @@ StoreResult<std::vector<core::Command>> list_commands(Database& db) {
   });
 }
 
+StoreResult<ReadableRows<core::Timer>> list_readable_timers(Database& db) {
+  return db.with_reader_connection([](Connection& c) {
+    return query_readable_rows<core::Timer>(c, "timers", "SELECT rowid, id, timer FROM timers ORDER BY rowid");
+  });
+}
+
+StoreResult<ReadableRows<core::Command>> list_readable_commands(Database& db) {
+  return db.with_reader_connection([](Connection& c) {
+    return query_readable_rows<core::Command>(c, "commands", "SELECT rowid, id, command FROM commands ORDER BY rowid");
+  });
+}
+
 StoreStatus upsert_timer(Database& db, const core::Timer& timer) {
   if (auto checked = core::validate_timer(timer); !checked) {
     return std::unexpected(StoreError::invalid(core::command_error_text(checked.error())));

@@ -18,14 +18,14 @@ StoreResult<Quote> quote_row(const Row& r) {
   return Quote{id, std::move(text), std::move(by), at};
 }
 
+}  // namespace
+
 StoreResult<std::string> checked_quote_text(std::string_view text) {
   const std::string_view t = base::trim(text);
   const std::size_t n = base::count_chars(t);
   if (n == 0 || n > kMaxQuoteChars) return std::unexpected(StoreError::invalid("quotes are 1 to 400 characters"));
   return std::string(t);
 }
-
-}  // namespace
 
 StoreResult<std::optional<Quote>> get_quote(Database& db, std::optional<std::int64_t> id) {
   return db.with_reader_connection([&](Connection& c) {

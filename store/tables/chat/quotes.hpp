@@ -22,6 +22,9 @@ struct Quote {
 
 inline constexpr std::size_t kMaxQuoteChars = 400;
 
+// The text as a quote keeps it (trimmed), or "quotes are 1 to 400 characters".
+[[nodiscard]] StoreResult<std::string> checked_quote_text(std::string_view text);
+
 // Without an id, a quote picked at random.
 [[nodiscard]] StoreResult<std::optional<Quote>> get_quote(Database& db, std::optional<std::int64_t> id);
 [[nodiscard]] StoreResult<std::int64_t> count_quotes(Database& db);

@@ -112,6 +112,18 @@ TEST_F(EventsTest, PagesGoBackwardsWithoutOverlap) {
   EXPECT_TRUE(page_ids(oldest, 10).empty());
 }
 
+TEST_F(EventsTest, APageHoldsAtMost500) {
+  put(make("e0", follow(person("u", "U"))));
+  run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+      "INSERT INTO events(id, platform, kind, origin, occurred_at, received_at, data) "
+      "SELECT 'e' || i, platform, kind, origin, occurred_at, received_at, data FROM events, n WHERE id = 'e0'");
+  const auto page = page_ids(std::nullopt, 1000);
+  ASSERT_EQ(page.size(), 500u);
+  EXPECT_EQ(page.front(), "e600");
+  EXPECT_EQ(page.back(), "e101");
+  EXPECT_EQ(page_ids(std::nullopt, 501).size(), 500u);
+}
+
 TEST_F(EventsTest, ModerationHidesHoldsAndReleases) {
   put(make("m1", chat(person("u", "U")), "src1"));
   put(make("m2", chat(person("u", "U"))));

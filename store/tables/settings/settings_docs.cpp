@@ -28,7 +28,7 @@ StoreResult<std::optional<std::string>> get_alert_design_id(Database& db) {
   TRY(auto text, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kAlertDesignKey); }));
   if (!text) return std::optional<std::string>{};
   auto id = json::from_text<std::optional<std::string>>(*text);
-  if (!id) return std::unexpected(StoreError::encode(json::to_text(id.error())));
+  if (!id) return std::unexpected(StoreError::damaged("the alert design choice", json::to_text(id.error())));
   return std::move(*id);
 }
 
@@ -47,7 +47,7 @@ StoreResult<std::vector<StreamHealthRecord>> load_stream_health_history(Connecti
   TRY(auto text, read_setting_text(c, kStreamHealthHistoryKey));
   if (!text) return std::vector<StreamHealthRecord>{};
   auto list = json::from_text<std::vector<StreamHealthRecord>>(*text);
-  if (!list) return std::unexpected(StoreError::encode(json::to_text(list.error())));
+  if (!list) return std::unexpected(StoreError::damaged("the stream health history", json::to_text(list.error())));
   return std::move(*list);
 }
 

@@ -34,7 +34,7 @@ TEST_F(SettingsDocsTest, TheAlertDesignIdIsAJsonStringOrNull) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM settings WHERE key = 'alert_design' AND value = 'null'"), 1);
   EXPECT_EQ(*get_alert_design_id(db()), std::nullopt);
   run("UPDATE settings SET value = '42' WHERE key = 'alert_design'");
-  EXPECT_TRUE(get_alert_design_id(db()).error().is<StoreError::Encode>());
+  EXPECT_TRUE(to_text(get_alert_design_id(db()).error()).starts_with("stored data is damaged (the alert design choice): "));
   ASSERT_TRUE(delete_setting(db(), "alert_design"));
   ASSERT_TRUE(delete_setting(db(), "never_there"));
   EXPECT_EQ(*get_alert_design_id(db()), std::nullopt);
@@ -124,7 +124,8 @@ TEST_F(SettingsDocsTest, ADamagedHistoryIsNeitherListedNorOverwritten) {
   run("INSERT INTO settings VALUES ('stream_health_history', '[{\"id\":\"x\"}]', 0)");
   auto list = list_stream_health_records(db(), 5);
   ASSERT_FALSE(list);
-  EXPECT_EQ(to_text(list.error()), "couldn't save: missing field `started_at` at line 1 column 11");
+  EXPECT_EQ(to_text(list.error()),
+            "stored data is damaged (the stream health history): missing field `started_at` at line 1 column 11");
   EXPECT_FALSE(save_stream_health_record(db(), record("n", 1)));
   EXPECT_EQ(number("SELECT COUNT(*) FROM settings WHERE value = '[{\"id\":\"x\"}]'"), 1);
 }

@@ -1,0 +1,44 @@
+#include "engine/handoffs/studio_tasks.hpp"
+
+#include <utility>
+
+#include "engine/handoffs/handoffs.hpp"
+
+namespace corvalith::engine {
+
+void lane_item_view(EngineRef engine, const StreamMoment& moment) {
+  if (auto owner = engine->handoffs().get<StudioTasks>()) return owner->lane_item_view(engine, moment);
+  handoff_skipped("the moments lane");
+}
+
+async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::Platform platform) {
+  if (auto owner = engine->handoffs().get<StudioTasks>()) {
+    auto marking = owner->add_moment_marker(engine, std::move(title), platform);
+    co_await std::move(marking);
+    co_return;
+  }
+  handoff_skipped("a moment's marker");
+}
+
+void add_youtube_chapters_after_stream(EngineRef engine, std::int64_t period_start_ms) {
+  if (auto owner = engine->handoffs().get<StudioTasks>()) {
+    return owner->add_youtube_chapters_after_stream(engine, period_start_ms);
+  }
+  handoff_skipped("YouTube chapters");
+}
+
+void brb_on_ads(EngineRef engine, std::uint32_t seconds) {
+  if (auto owner = engine->handoffs().get<StudioTasks>()) return owner->brb_on_ads(engine, seconds);
+  handoff_skipped("the ad-break scene");
+}
+
+bool run_event_rule(EngineRef engine, std::size_t position) {
+  if (auto owner = engine->handoffs().get<StudioTasks>()) {
+    owner->run_event_rule(engine, position);
+    return true;
+  }
+  handoff_skipped("an event rule's scene");
+  return false;
+}
+
+}  // namespace corvalith::engine

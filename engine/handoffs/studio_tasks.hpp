@@ -1,0 +1,45 @@
+// What the event pipeline hands to the Studio tools: markers for moments, the
+// moments lane, chapters after a YouTube stream, the scene for an ad break and
+// the scene of an event rule. Each reports its own failures.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/async/task.hpp"
+#include "core/moments/big_moments.hpp"
+#include "core/model/platform.hpp"
+#include "engine/engine.hpp"
+
+namespace corvalith::engine {
+
+// One moment of the stream as the moments list keeps it.
+struct StreamMoment {
+  std::string id;
+  std::int64_t at_ms = 0;
+  std::string title;
+  std::string details;
+};
+
+class StudioTasks {
+ public:
+  virtual ~StudioTasks() = default;
+  virtual void lane_item_view(EngineRef engine, const StreamMoment& moment) = 0;
+  virtual async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::Platform platform) = 0;
+  virtual void add_youtube_chapters_after_stream(EngineRef engine, std::int64_t period_start_ms) = 0;
+  // The BRB scene on for the break (seconds already clamped to 15..600).
+  virtual void brb_on_ads(EngineRef engine, std::uint32_t seconds) = 0;
+  // The rule at this position of `event_rules` runs its scene; it tells
+  // `event_rule_finished` when it is over.
+  virtual void run_event_rule(EngineRef engine, std::size_t position) = 0;
+};
+
+void lane_item_view(EngineRef engine, const StreamMoment& moment);
+[[nodiscard]] async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::Platform platform);
+void add_youtube_chapters_after_stream(EngineRef engine, std::int64_t period_start_ms);
+void brb_on_ads(EngineRef engine, std::uint32_t seconds);
+// False when nobody can run the rule (it is not marked running then).
+[[nodiscard]] bool run_event_rule(EngineRef engine, std::size_t position);
+
+}  // namespace corvalith::engine

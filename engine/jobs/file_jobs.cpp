@@ -1,0 +1,78 @@
+#include "engine/jobs/file_jobs.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "engine/jobs/run_blocking.hpp"
+#include "store/db/store_error.hpp"
+#include "store/durable/durable.hpp"
+#include "store/durable/save_queue.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+constexpr std::string_view kModelNotSaved = "couldn't save the model: ";
+
+}  // namespace
+
+async::Task<EngineResult<std::expected<void, std::error_code>>> save_file_with_bak_job(std::filesystem::path path,
+                                                                                      std::string bytes) {
+  auto job = run_blocking([path = std::move(path), bytes = std::move(bytes)] {
+    return store::save_file_with_bak(path, bytes);
+  });
+  co_return co_await std::move(job);
+}
+
+std::expected<void, std::string> move_downloaded_model(const std::filesystem::path& download,
+                                                       const std::filesystem::path& model) {
+  auto moved = store::rename_with_retry(download, model);
+  if (moved) return {};
+  // A half-kept download would be taken for a finished one on the next try.
+  store::wait_for_queued_save(download);
+  (void)store::remove_file_with_retry(download);
+  return std::unexpected(std::string(kModelNotSaved) + store::io_error_text(moved.error()));
+}
+
+async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::filesystem::path download,
+                                                                        std::filesystem::path model) {
+  auto job = run_blocking([download = std::move(download), model = std::move(model)] {
+    return move_downloaded_model(download, model);
+  });
+  auto moved = co_await std::move(job);
+  if (!moved) co_return std::unexpected(std::string(kModelNotSaved) + to_text(moved.error()));
+  co_return std::move(*moved);
+}
+
+std::expected<std::string, std::error_code> read_file_part(int fd, std::uint64_t offset, std::size_t length) {
+  std::string bytes(length, '\0');
+  std::size_t got = 0;
+  std::error_code failed;
+  while (got < length) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed = std::error_code(errno, std::system_category());
+      break;
+    }
+    if (n == 0) {
+      failed = std::make_error_code(std::errc::io_error);  // the file ended before the part did
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (failed) return std::unexpected(failed);
+  return bytes;
+}
+
+async::Task<EngineResult<std::expected<std::string, std::error_code>>> read_file_part_job(int fd, std::uint64_t offset,
+                                                                                         std::size_t length) {
+  auto job = run_blocking([fd, offset, length] { return read_file_part(fd, offset, length); });
+  co_return co_await std::move(job);
+}
+
+}  // namespace corvalith::engine

@@ -1,0 +1,41 @@
+// Small file steps as blocking jobs: replacing a file durably with a ".bak"
+// copy of what it held (the cloud backup's state, a scene collection), moving
+// a finished model download into place, and reading one part of a file for a
+// resumable upload.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "base/async/task.hpp"
+#include "engine/error.hpp"
+
+namespace corvalith::engine {
+
+// The file holds `bytes` afterwards, or is left as it was.
+[[nodiscard]] async::Task<EngineResult<std::expected<void, std::error_code>>> save_file_with_bak_job(
+    std::filesystem::path path, std::string bytes);
+
+// Blocking: renames the download onto the model file; when that fails the
+// download is removed and the answer is "couldn't save the model: <why>".
+[[nodiscard]] std::expected<void, std::string> move_downloaded_model(const std::filesystem::path& download,
+                                                                   const std::filesystem::path& model);
+
+// A job that never ran answers the same prefix with its own text.
+[[nodiscard]] async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::filesystem::path download,
+                                                                                    std::filesystem::path model);
+
+// Blocking: exactly `length` bytes from `offset` of the open file `fd`, which
+// this closes on every path; a file that ends early is a file error.
+[[nodiscard]] std::expected<std::string, std::error_code> read_file_part(int fd, std::uint64_t offset,
+                                                                       std::size_t length);
+
+// The job owns `fd` from here on.
+[[nodiscard]] async::Task<EngineResult<std::expected<std::string, std::error_code>>> read_file_part_job(
+    int fd, std::uint64_t offset, std::size_t length);
+
+}  // namespace corvalith::engine

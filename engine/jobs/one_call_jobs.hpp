@@ -1,0 +1,53 @@
+// Jobs that make exactly one store call for a route or an engine task and
+// hand its result back unchanged. The limits are the jobs' own, not the
+// callers'.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/async/task.hpp"
+#include "base/json/value.hpp"
+#include "core/labels/goals.hpp"
+#include "core/model/platform.hpp"
+#include "engine/engine.hpp"
+#include "engine/error.hpp"
+#include "store/tables/events/markers.hpp"
+#include "store/tables/settings/health_record.hpp"
+
+namespace corvalith::engine {
+
+inline constexpr std::size_t kRecentStreamHealthRecords = 5;
+inline constexpr std::uint32_t kMarkersSinceLimit = 5'000;
+
+// Newest first.
+[[nodiscard]] async::Task<EngineResult<std::vector<store::StreamHealthRecord>>> load_recent_stream_health(
+    const Engine& engine);
+// Oldest first, from `since` on.
+[[nodiscard]] async::Task<EngineResult<std::vector<store::StreamMarker>>> load_markers_since(const Engine& engine,
+                                                                                            std::int64_t since);
+
+// A settings document read as any JSON value; none without a row, the
+// store's JSON error for a value that isn't JSON.
+[[nodiscard]] store::StoreResult<std::optional<json::Value>> read_setting_json(store::Database& db,
+                                                                              std::string_view key);
+[[nodiscard]] async::Task<EngineResult<std::optional<json::Value>>> read_setting_json_job(const Engine& engine,
+                                                                                         std::string key);
+
+[[nodiscard]] async::Task<EngineResult<core::Goal>> adjust_goal_job(const Engine& engine, std::string goal_id,
+                                                                  std::int64_t amount);
+[[nodiscard]] async::Task<EngineResult<void>> delete_overlay_job(const Engine& engine, std::string overlay_id);
+
+// "setup_done" holds true from then on.
+[[nodiscard]] async::Task<EngineResult<void>> mark_setup_done_job(const Engine& engine);
+[[nodiscard]] async::Task<EngineResult<void>> save_viewer_note_job(const Engine& engine, core::Platform platform,
+                                                                 std::string user_id, std::string note);
+// Files only: the backup restored at the next start.
+[[nodiscard]] async::Task<EngineResult<void>> stage_backup_restore_job(std::filesystem::path data_folder,
+                                                                     std::string backup_id);
+
+}  // namespace corvalith::engine

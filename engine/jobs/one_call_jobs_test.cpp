@@ -1,0 +1,59 @@
+#include "engine/jobs/one_call_jobs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/settings/settings_docs.hpp"
+#include "engine/testing/test_engine.hpp"
+#include "store/backup/backup_list.hpp"
+#include "store/settings_by_key.hpp"
+
+namespace corvalith::engine {
+namespace {
+
+class OneCallJobs : public testing::EngineTest {};
+
+TEST_F(OneCallJobs, ASettingReadAsJsonIsNoneWithoutARowAndAnErrorWhenItIsntJson) {
+  auto none = run(read_setting_json_job(*engine_, "tips"));
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->has_value());
+  ASSERT_TRUE(store::upsert_setting(engine_->store(), "tips", R"({"page":true})"));
+  auto some = run(read_setting_json_job(*engine_, "tips"));
+  ASSERT_TRUE(some && *some);
+  EXPECT_TRUE((**some).at("page").get<bool>());
+  ASSERT_TRUE(store::upsert_setting(engine_->store(), "tips", "{"));
+  auto bad = run(read_setting_json_job(*engine_, "tips"));
+  ASSERT_FALSE(bad);
+  ASSERT_TRUE(bad.error().is<EngineError::Store>());
+  EXPECT_TRUE(store::is_decoding_failure(bad.error().as<EngineError::Store>()->error));
+}
+
+TEST_F(OneCallJobs, SetupDoneTwiceKeepsOneRow) {
+  ASSERT_TRUE(run(mark_setup_done_job(*engine_)));
+  ASSERT_TRUE(run(mark_setup_done_job(*engine_)));
+  auto stored = read_setting(engine_->store(), "setup_done");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, std::optional<std::string>("true"));
+}
+
+TEST_F(OneCallJobs, ARestoreOfABackupThatIsntThereKeepsTheEarlierChoice) {
+  ASSERT_TRUE(engine_->store().backup_database("manual"));
+  auto list = store::list_backups(dir_.path());
+  ASSERT_TRUE(list && list->size() == 1);
+  ASSERT_TRUE(run(stage_backup_restore_job(dir_.path(), list->front().id)));
+  auto missing = run(stage_backup_restore_job(dir_.path(), "no-such-backup"));
+  ASSERT_FALSE(missing);
+  std::ifstream marker(dir_.path() / store::kRestoreMarkerFile);
+  std::string staged((std::istreambuf_iterator<char>(marker)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(staged, list->front().id);
+}
+
+TEST_F(OneCallJobs, AGoalThatIsntThereIsNotFound) {
+  auto adjusted = run(adjust_goal_job(*engine_, "no-goal", 5));
+  ASSERT_FALSE(adjusted);
+  EXPECT_EQ(to_text(adjusted.error()), "goal not found");
+}
+
+}  // namespace
+}  // namespace corvalith::engine

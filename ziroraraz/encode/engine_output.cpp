@@ -1,0 +1,288 @@
+#include "ziroraraz/encode/engine_output.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/async/thread_name.hpp"
+#include "base/log.hpp"
+#include "ziroraraz/encode/vst_filter_settings.hpp"
+
+namespace corvalith::ziroraraz {
+namespace {
+
+constexpr base::LogTarget kTarget{"ziroraraz::encode"};
+// A dead encoder is made again a few times; one that keeps dying ends the output.
+constexpr int kMostRebuilds = 3;
+
+std::string upper(std::string s) {
+  std::ranges::transform(s, s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+template <std::size_t N>
+std::optional<std::uint8_t> index_of(const std::string_view (&names)[N], const std::string& name) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == name) return static_cast<std::uint8_t>(i);
+  }
+  return std::nullopt;
+}
+
+struct QueuedPicture {
+  Nv12Frame frame;
+  std::uint64_t time_ns = 0;
+};
+struct PipelineJob {
+  std::function<void(OutputPipeline&)> work;
+  std::uint64_t after_pictures = 0;
+  std::promise<void> done;
+};
+struct QueuedSound {
+  std::size_t track = 0;
+  std::vector<float> samples;
+  std::uint64_t time_ns = 0;
+};
+
+}  // namespace
+
+VideoEncodeSettings output_video_settings(const VideoEncoderSettings& engine, std::uint32_t width,
+                                          std::uint32_t height, CanvasRate canvas, std::uint32_t rate_divisor) {
+  VideoEncodeSettings v;
+  const auto mode = upper(engine.rate_control);
+  v.rate_control = mode == "VBR"                                       ? RateControl::Vbr
+                   : mode == "CRF"                                     ? RateControl::Crf
+                   : mode == "CQP" || mode == "CQ" || mode == "QUALITY" ? RateControl::Quality
+                                                                       : RateControl::Cbr;
+  v.kbps = engine.bitrate_kbps;
+  v.keyframe_s = engine.keyframe_s;
+  v.profile = static_cast<std::uint8_t>(parse_video_profile(engine.profile));
+  v.preset = index_of(kX264Presets, engine.preset);
+  v.tune = index_of(kX264Tunes, engine.tune);
+  v.width = width;
+  v.height = height;
+  v.fps_num = std::max<std::uint32_t>(canvas.rate_num / std::max<std::uint32_t>(rate_divisor, 1), 1);
+  v.fps_den = canvas.rate_den;
+  return v;
+}
+
+SoundEncodeSettings output_sound_settings(const AudioEncoderSettings& engine) {
+  SoundEncodeSettings s;
+  s.rate = engine.sample_rate_hz;
+  return s;
+}
+
+struct RunningOutput::State {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<QueuedPicture> pictures;
+  std::deque<QueuedSound> sound;
+  std::vector<Nv12Frame> spare;  // picture buffers back from the encoder, reused
+  std::deque<PipelineJob> jobs;
+  std::uint64_t pictures_taken = 0;
+  bool stopping = false;
+  bool ended = false;
+  std::atomic<bool> failed{false};
+  std::atomic<std::uint64_t> queue_left_out{0};
+  std::atomic<std::uint64_t> encoder_left_out{0};
+  std::atomic<std::uint64_t> fed{0};
+
+  // The thread's own, until it is joined.
+  OutputPipeline pipeline;
+  PacketSink sink;
+  std::optional<EngineError> failure;
+  int rebuilds = 0;
+
+  void hand_on(const std::vector<StreamTag>& tags) {
+    if (!sink) return;
+    for (const auto& tag : tags) {
+      try {
+        sink(tag);
+      } catch (...) {
+        base::log_error(kTarget, "an output's stream sink failed kind={} ms={}", tag.kind, tag.timestamp_ms);
+      }
+    }
+  }
+
+  void fail(EngineError error) {
+    base::log_error(kTarget, "an output stopped encoding error={}", engine_error_text(error));
+    failure = std::move(error);
+    failed.store(true);
+  }
+
+  void encode(const QueuedPicture& q) {
+    const Nv12PictureView view{q.frame.y, q.frame.uv, q.frame.width, q.frame.width};
+    auto tags = encode_pipeline_frame(pipeline, view, q.time_ns);
+    if (!tags) {
+      const auto why = engine_error_text(tags.error());
+      if (++rebuilds > kMostRebuilds) return fail(tags.error());
+      if (auto again = rebuild_output_encoder(pipeline); !again) return fail(again.error());
+      base::log_warn(kTarget, "an output's encoder was made again; it goes on error={}", why);
+      return;
+    }
+    fed++;
+    encoder_left_out.store(pipeline.video.encoder ? pipeline.video.encoder->skipped : 0);
+    hand_on(*tags);
+  }
+
+  void feed(const QueuedSound& q) {
+    auto tags = q.track == 0 ? feed_main_sound(pipeline, q.samples, q.time_ns)
+                             : feed_track_sound(pipeline, q.track - 1, q.samples, q.time_ns);
+    if (!tags) return fail(tags.error());
+    hand_on(*tags);
+  }
+
+  void run() {
+    for (;;) {
+      std::optional<QueuedPicture> picture;
+      std::optional<QueuedSound> block;
+      std::optional<PipelineJob> job;
+      {
+        std::unique_lock g(lock);
+        wake.wait(g, [&] { return stopping || !pictures.empty() || !sound.empty() || !jobs.empty(); });
+        if (pictures.empty() && sound.empty() && jobs.empty()) {
+          ended = true;
+          break;
+        }
+        if (!jobs.empty() && jobs.front().after_pictures <= pictures_taken) {
+          job = std::move(jobs.front());
+          jobs.pop_front();
+        }
+      }
+      if (job) {
+        job->work(pipeline);
+        job->done.set_value();
+        continue;
+      }
+      {
+        std::unique_lock g(lock);
+        if (pictures.empty() && sound.empty()) continue;
+        // The earlier of the two goes first, so both reach the pipeline in time order.
+        const bool take_picture =
+            !pictures.empty() && (sound.empty() || pictures.front().time_ns <= sound.front().time_ns);
+        if (take_picture) {
+          picture = std::move(pictures.front());
+          pictures.pop_front();
+          ++pictures_taken;
+        } else {
+          block = std::move(sound.front());
+          sound.pop_front();
+        }
+      }
+      if (!failed.load()) {
+        if (picture) encode(*picture);
+        if (block) feed(*block);
+      }
+      if (picture) {
+        std::lock_guard g(lock);
+        if (spare.size() < kOutputPictureQueue) spare.push_back(std::move(picture->frame));
+      }
+    }
+    auto last = finish_output_pipeline(std::move(pipeline));
+    if (!last) {
+      if (!failure) failure = last.error();
+      base::log_error(kTarget, "an output couldn't be finished error={}", engine_error_text(last.error()));
+      return;
+    }
+    hand_on(*last);
+  }
+};
+
+EngineResult<std::unique_ptr<RunningOutput>> RunningOutput::start(OutputPipeline pipeline, PacketSink sink) {
+  std::unique_ptr<RunningOutput> out(new RunningOutput());
+  out->state_ = std::make_shared<State>();
+  out->state_->pipeline = std::move(pipeline);
+  out->state_->sink = std::move(sink);
+  try {
+    out->thread_ = std::thread([state = out->state_] {
+      async::name_current_thread("corvalith-output");
+      state->run();
+    });
+  } catch (const std::system_error& e) {
+    // The pipeline is still the state's: finish it here so no encoder is left behind.
+    (void)finish_output_pipeline(std::move(out->state_->pipeline));
+    return std::unexpected(message_error(std::string("the output's thread didn't start (") + e.what() + ")"));
+  }
+  return out;
+}
+
+RunningOutput::~RunningOutput() {
+  if (thread_.joinable()) (void)finish();
+}
+
+void RunningOutput::offer_picture(const Nv12Frame& picture, std::uint64_t frame_time_ns) {
+  auto& s = *state_;
+  std::unique_lock g(s.lock);
+  if (s.stopping || s.failed.load()) return;
+  if (s.pictures.size() >= kOutputPictureQueue) {
+    s.queue_left_out++;
+    return;
+  }
+  QueuedPicture q;
+  if (!s.spare.empty()) {
+    q.frame = std::move(s.spare.back());
+    s.spare.pop_back();
+  }
+  g.unlock();
+  // The copy is made outside the output's lock; the engine's lock is the caller's.
+  q.frame.y.assign(picture.y.begin(), picture.y.end());
+  q.frame.uv.assign(picture.uv.begin(), picture.uv.end());
+  q.frame.width = picture.width;
+  q.frame.height = picture.height;
+  q.time_ns = frame_time_ns;
+  g.lock();
+  s.pictures.push_back(std::move(q));
+  g.unlock();
+  s.wake.notify_one();
+}
+
+void RunningOutput::offer_sound(std::size_t track, std::span<const float> samples, std::uint64_t block_time_ns) {
+  auto& s = *state_;
+  {
+    std::lock_guard g(s.lock);
+    if (s.stopping || s.failed.load() || s.sound.size() >= kOutputSoundQueue) return;
+    s.sound.push_back(QueuedSound{track, std::vector<float>(samples.begin(), samples.end()), block_time_ns});
+  }
+  s.wake.notify_one();
+}
+
+bool RunningOutput::on_pipeline(std::function<void(OutputPipeline&)> work) {
+  auto& s = *state_;
+  std::future<void> done;
+  {
+    std::lock_guard g(s.lock);
+    if (s.ended) return false;
+    PipelineJob job{std::move(work), s.pictures_taken + s.pictures.size(), {}};
+    done = job.done.get_future();
+    s.jobs.push_back(std::move(job));
+  }
+  s.wake.notify_one();
+  done.wait();
+  return true;
+}
+
+std::expected<void, EngineError> RunningOutput::finish() {
+  if (!thread_.joinable()) return std::unexpected(message_error("the output was already finished"));
+  {
+    std::lock_guard g(state_->lock);
+    state_->stopping = true;
+  }
+  state_->wake.notify_one();
+  thread_.join();
+  if (state_->failure) return std::unexpected(*state_->failure);
+  return {};
+}
+
+std::uint64_t RunningOutput::pictures_left_out() const {
+  return state_->queue_left_out.load() + state_->encoder_left_out.load();
+}
+
+std::uint64_t RunningOutput::pictures_encoded() const {
+  return state_->fed.load() - std::min(state_->fed.load(), state_->encoder_left_out.load());
+}
+
+}  // namespace corvalith::ziroraraz

@@ -1,0 +1,67 @@
+// One engine output on a thread of its own ("corvalith-output"). The frame tap hands
+// it a copy of each of the output's pictures and the mix hands it its sound blocks,
+// both through bounded queues that never wait: a slow encoder or a slow disk leaves
+// pictures out (counted) instead of holding up a frame or the engine lock. The thread
+// feeds the pipeline, hands stream tags to the sink, and at the stop finishes the
+// encoders and the file.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <thread>
+
+#include "ziroraraz/encode/output_pipeline.hpp"
+#include "ziroraraz/engine/engine_params.hpp"
+#include "ziroraraz/gpu/compositor.hpp"
+
+namespace corvalith::ziroraraz {
+
+// The output's video settings: the engine's encoder choice with the output's size and
+// a rate of the canvas's rate over the divisor (a quotient of 0 becomes 1).
+[[nodiscard]] VideoEncodeSettings output_video_settings(const VideoEncoderSettings& engine, std::uint32_t width,
+                                                        std::uint32_t height, CanvasRate canvas,
+                                                        std::uint32_t rate_divisor);
+[[nodiscard]] SoundEncodeSettings output_sound_settings(const AudioEncoderSettings& engine);
+
+inline constexpr std::size_t kOutputPictureQueue = 8;
+inline constexpr std::size_t kOutputSoundQueue = 64;
+
+class RunningOutput {
+ public:
+  RunningOutput(const RunningOutput&) = delete;
+  RunningOutput& operator=(const RunningOutput&) = delete;
+  // Finishes the output when nobody did.
+  ~RunningOutput();
+
+  [[nodiscard]] static EngineResult<std::unique_ptr<RunningOutput>> start(OutputPipeline pipeline, PacketSink sink);
+
+  // Never waits: a full queue leaves the picture out and counts it.
+  void offer_picture(const Nv12Frame& picture, std::uint64_t frame_time_ns);
+  // Track 0 is the main sound, 1.. the extra tracks in order.
+  void offer_sound(std::size_t track, std::span<const float> samples, std::uint64_t block_time_ns);
+
+  // Runs `work` on the output's thread once the pictures queued before it are encoded,
+  // and waits for it; false when the output has finished already.
+  [[nodiscard]] bool on_pipeline(std::function<void(OutputPipeline&)> work);
+
+  // Hands over what is queued, ends the encoders and closes the file (45 s at most),
+  // then ends the thread. The first failure of the output, if any, is the answer.
+  [[nodiscard]] std::expected<void, EngineError> finish();
+
+  [[nodiscard]] std::uint64_t pictures_left_out() const;
+  [[nodiscard]] std::uint64_t pictures_encoded() const;
+
+  struct State;
+
+ private:
+  RunningOutput() = default;
+  std::shared_ptr<State> state_;
+  std::thread thread_;
+};
+
+}  // namespace corvalith::ziroraraz
