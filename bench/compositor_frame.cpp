@@ -1,7 +1,9 @@
 // The compositor at 1080p on this machine's card (lavapipe when there is none):
 // compose + NV12 conversion + read-back of 1, 4 and 8 items and of a blur chain,
-// median and 99th percentile, the pipeline warm-up at start, and OBS Studio's
-// render time on the same scenes through tools/obs-baseline in the same run.
+// median and 99th percentile, the time of each stage (the scene's draw, the NV12
+// pass, the copy out of the read-back memory), the pipeline warm-up at start, and
+// OBS Studio's render time on the same scenes through tools/obs-baseline in the
+// same run.
 //
 //   bench_compositor_frame            # ours, then OBS (grid4, grid8)
 //   CORVALITH_BENCH_NO_OBS=1 bench_compositor_frame
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "ziroraraz/gpu/compositor.hpp"
+#include "ziroraraz/gpu/compositor_state.hpp"
 
 namespace {
 
@@ -75,6 +78,38 @@ Figures run_scene(Compositor& c, const std::vector<DrawItem>& items) {
   }
   std::sort(times.begin(), times.end());
   return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)]};
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Each stage on its own: the scene drawn and waited for, then the NV12 pass on the
+// same canvas, then the copy of both planes out of the read-back memory.
+struct Stages {
+  double draw = 0, nv12 = 0, copy = 0;
+};
+
+Stages run_stages(Compositor& c, const std::vector<DrawItem>& items) {
+  std::vector<double> draw, nv12, copy;
+  for (int i = 0; i < kWarmupFrames + kFrames / 2; ++i) {
+    FrameScope scope;
+    auto canvas = take_canvas_target(c, kW, kH);
+    auto t = Clock::now();
+    Encoder enc(c.device);
+    if (draw_items(c, enc, *canvas->canvas, items, Affine{}, TargetStart::Clear)) std::exit(1);
+    if (!c.device->wait(c.device->submit(std::move(enc)))) std::exit(1);
+    const double d = ms_since(t);
+    t = Clock::now();
+    PendingReadback pending = start_nv12_readback(c, Encoder(c.device), std::move(canvas));
+    if (!c.device->wait(pending.state->serial)) std::exit(1);
+    const double n = ms_since(t);
+    t = Clock::now();
+    if (!map_and_wait_readback(c, std::move(pending))) std::exit(1);
+    if (i >= kWarmupFrames) draw.push_back(d), nv12.push_back(n), copy.push_back(ms_since(t));
+  }
+  return {median(draw), median(nv12), median(copy)};
 }
 
 // OBS Studio's median render time for a scene, through the harness beside the repository.
@@ -139,10 +174,13 @@ int main() {
                       {"8 items (grid8)", &eight, "grid8"},
                       {"4 items + blur chain", &blur, nullptr}};
   std::vector<Figures> figures;
-  std::printf("%-24s %12s %12s\n", "1080p compose+NV12+read-back", "median ms", "p99 ms");
+  std::printf("%-24s %12s %12s %10s %10s %10s\n", "1080p compose+NV12+read-back", "median ms", "p99 ms",
+              "draw ms", "nv12 ms", "copy ms");
   for (const Row& r : rows) {
     figures.push_back(run_scene(c, *r.items));
-    std::printf("%-24s %12.2f %12.2f\n", r.name, figures.back().median, figures.back().p99);
+    const Stages st = run_stages(c, *r.items);
+    std::printf("%-24s %12.2f %12.2f %10.2f %10.2f %10.2f\n", r.name, figures.back().median, figures.back().p99,
+                st.draw, st.nv12, st.copy);
   }
   if (std::getenv("CORVALITH_BENCH_NO_OBS") == nullptr) {
     std::printf("\n%-24s %12s %12s %s\n", "scene", "ours ms", "OBS ms", "ratio (OBS / ours)");

@@ -6,6 +6,7 @@
 #include "ziroraraz/gpu/compositor_state.hpp"
 #include "ziroraraz/gpu/effect_chain.hpp"
 #include "ziroraraz/gpu/filter_cache.hpp"
+#include "ziroraraz/gpu/scratch_pool.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -29,8 +30,37 @@ std::uint8_t filter_entry(ScaleFilter filter, float sx, float sy) {
   }
 }
 
-std::optional<EngineError> draw_one(Compositor& c, Encoder& enc, const Target& target,
-                                    const DrawItem& item, const Affine& parent) {
+// Step one of an item: draws what its quad reads and appends the quad (a group that
+// goes straight onto the target appends its items' quads).
+std::optional<EngineError> plan_one(Compositor& c, Encoder& enc, const DrawItem& item,
+                                    const Affine& parent, std::vector<QuadDraw>& out);
+
+std::optional<EngineError> plan_items(Compositor& c, Encoder& enc, const std::vector<DrawItem>& items,
+                                      const Affine& transform, std::vector<QuadDraw>& out) {
+  for (const DrawItem& item : items) {
+    if (auto e = plan_one(c, enc, item, transform, out)) return e;
+  }
+  return std::nullopt;
+}
+
+// The picture drawn onto a target of its own (cleared first) through the transform.
+std::optional<EngineError> draw_picture_into(Compositor& c, Encoder& enc, const Target& target,
+                                             const PictureRef& pic, const Affine& transform,
+                                             std::uint32_t w, std::uint32_t h) {
+  if (const auto* nested = std::get_if<const NestedScene*>(&pic.what)) {
+    return draw_items(c, enc, target, (*nested)->items, transform, TargetStart::Clear);
+  }
+  if (const auto* group = std::get_if<const Group*>(&pic.what)) {
+    return draw_items(c, enc, target, (*group)->items, transform, TargetStart::Clear);
+  }
+  auto q = picture_quad(c, enc, pic, transform, w, h, pic.srgb);
+  if (!q) return q.error();
+  draw_quads(c, enc, target, {*q}, TargetStart::Clear);
+  return std::nullopt;
+}
+
+std::optional<EngineError> plan_one(Compositor& c, Encoder& enc, const DrawItem& item,
+                                    const Affine& parent, std::vector<QuadDraw>& out) {
   std::uint32_t cw = 0, ch = 0;
   std::visit([&](const auto& content) { cw = content.width, ch = content.height; }, item.content);
 
@@ -76,29 +106,53 @@ std::optional<EngineError> draw_one(Compositor& c, Encoder& enc, const Target& t
   const bool nested = std::holds_alternative<NestedScene>(item.content);
   if (!cropped && item.scale_filter == ScaleFilter::None && !item.srgb_off && !nested &&
       item.blend_mode == BlendMode::Normal && item.opacity >= 1) {
-    return draw_picture(c, enc, target, pic, drawn, w, h, pic.srgb);
+    if (const auto* group = std::get_if<const Group*>(&pic.what)) {
+      return plan_items(c, enc, (*group)->items, drawn, out);
+    }
+    auto q = picture_quad(c, enc, pic, drawn, w, h, pic.srgb);
+    if (!q) return q.error();
+    out.push_back(std::move(*q));
+    return std::nullopt;
   }
 
-  Target mid = create_canvas_target(c, vw, vh);
-  clear_target(enc, mid);
-  const Affine shift{1, 0, 0, 1, -static_cast<float>(pl.crop_left), -static_cast<float>(pl.crop_top)};
-  if (auto e = draw_picture(c, enc, mid, pic, shift, w, h, pic.srgb)) return e;
-  QuadDraw q;
+  // Uncropped, a picture that is premultiplied already (a drawn one among them) or has
+  // no transparency would reach the intermediate canvas unchanged, so it is placed
+  // from where it is.
+  const auto* pixels = std::get_if<const Pixels*>(&pic.what);
+  if (!cropped && !nested && !std::holds_alternative<const Group*>(pic.what) &&
+      (pixels == nullptr || (*pixels)->premultiplied)) {
+    auto direct = picture_quad(c, enc, pic, drawn, w, h, !item.srgb_off);
+    if (!direct) return direct.error();
+    if (!direct->straight || direct->opaque) {
+      direct->filter = filter_entry(item.scale_filter, full.scale_x, full.scale_y);
+      direct->opacity = std::clamp(item.opacity, 0.0F, 1.0F);
+      direct->blend = item.blend_mode;
+      direct->point_sampler = item.scale_filter == ScaleFilter::Point;
+      out.push_back(std::move(*direct));
+      return std::nullopt;
+    }
+  }
+
   const float fw = static_cast<float>(vw), fh = static_cast<float>(vh);
   auto at = [&](float x, float y) {
     return std::array<float, 2>{drawn.a * x + drawn.c * y + drawn.tx, drawn.b * x + drawn.d * y + drawn.ty};
   };
+  // Pooled: it lives until the frame's work is done, like the pass that reads it.
+  std::shared_ptr<Target> mid = c.scratch->take(c, vw, vh);
+  enc.hold(mid);
+  const Affine shift{1, 0, 0, 1, -static_cast<float>(pl.crop_left), -static_cast<float>(pl.crop_top)};
+  if (auto e = draw_picture_into(c, enc, *mid, pic, shift, w, h)) return e;
+  QuadDraw q;
+  q.view = mid->view(!item.srgb_off);
+  q.filter = filter_entry(item.scale_filter, full.scale_x, full.scale_y);
   q.corners = {at(0, 0), at(fw, 0), at(0, fh), at(fw, fh)};
   q.width = vw;
   q.height = vh;
-  q.view = mid.view(!item.srgb_off);
   q.srgb_target = !item.srgb_off;
   q.opacity = std::clamp(item.opacity, 0.0F, 1.0F);
   q.blend = item.blend_mode;
   q.point_sampler = item.scale_filter == ScaleFilter::Point;
-  q.filter = filter_entry(item.scale_filter, full.scale_x, full.scale_y);
-  enc.hold(mid.texture);
-  draw_item_quad(c, enc, target, q);
+  out.push_back(std::move(q));
   return std::nullopt;
 }
 
@@ -115,10 +169,11 @@ FrameScope::~FrameScope() {
 bool in_frame_scope() { return tls_frame_depth > 0; }
 
 std::optional<EngineError> draw_items(Compositor& c, Encoder& enc, const Target& target,
-                                      const std::vector<DrawItem>& items, const Affine& transform) {
-  for (const DrawItem& item : items) {
-    if (auto e = draw_one(c, enc, target, item, transform)) return e;
-  }
+                                      const std::vector<DrawItem>& items, const Affine& transform,
+                                      TargetStart start) {
+  std::vector<QuadDraw> quads;
+  if (auto e = plan_items(c, enc, items, transform, quads)) return e;
+  draw_quads(c, enc, target, quads, start);
   return std::nullopt;
 }
 
@@ -138,8 +193,7 @@ std::expected<std::pair<Encoder, std::unique_ptr<CanvasTarget>>, EngineError> co
   if (auto e = check_scene_pictures(c, request.items)) return std::unexpected(*e);
   Encoder enc(c.device);
   auto canvas = take_canvas_target(c, request.width, request.height);
-  clear_target(enc, *canvas->canvas);
-  if (auto e = draw_items(c, enc, *canvas->canvas, request.items, Affine{})) {
+  if (auto e = draw_items(c, enc, *canvas->canvas, request.items, Affine{}, TargetStart::Clear)) {
     return std::unexpected(*e);
   }
   return std::make_pair(std::move(enc), std::move(canvas));
@@ -176,8 +230,7 @@ std::expected<RgbaImage, EngineError> run_and_read_back(Compositor& c,
   FrameScope scope;
   Encoder enc(c.device);
   Target canvas = create_canvas_target(c, width, height);
-  clear_target(enc, canvas);
-  if (auto e = draw_items(c, enc, canvas, items, Affine{})) return std::unexpected(*e);
+  if (auto e = draw_items(c, enc, canvas, items, Affine{}, TargetStart::Clear)) return std::unexpected(*e);
   return read_back_target(c, std::move(enc), canvas);
 }
 

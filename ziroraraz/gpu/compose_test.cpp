@@ -140,6 +140,87 @@ TEST(Compose, StraightAlphaIsMultipliedInByTheDefaultDraw) {
   expect_near(pixel(*img, 0, 0), {128, 0, 0, 128}, "premultiplied red");
 }
 
+// Pictures uploaded without any transparency are copied and hide what they cover;
+// pictures with some still blend, and what no picture covers is cleared.
+TEST(Compose, OpaquePicturesHideWhatTheyCoverAndSeeThroughOnesStillBlend) {
+  auto& c = test_compositor();
+  auto column_bytes = std::make_shared<std::vector<std::uint8_t>>(*solid(4, 4, {0, 200, 0, 255}).bytes);
+  for (std::size_t i = 0; i < column_bytes->size(); i += 4) {
+    (*column_bytes)[i] = static_cast<std::uint8_t>(10 + 40 * (i / 4 % 4));  // red 10, 50, 90, 130 by column
+  }
+  const Pixels columns{column_bytes, 4, 4, false};
+  ASSERT_TRUE(upload_picture(c, 700, RgbaPicture{solid(8, 4, {255, 0, 0, 255}).bytes, 8, 4}));
+  ASSERT_TRUE(upload_picture(c, 701, RgbaPicture{columns.bytes, 4, 4}));
+  ASSERT_TRUE(upload_picture(c, 702, RgbaPicture{solid(4, 4, {0, 0, 255, 255}).bytes, 4, 4}));
+  ASSERT_TRUE(upload_picture(c, 703, RgbaPicture{solid(4, 4, {255, 255, 255, 128}).bytes, 4, 4}));
+  auto tex = [](std::uint64_t key, std::uint32_t w, float x) { return item_of(Texture{key, w, 4, false}, x, 0); };
+  using Row = std::array<std::array<int, 4>, 8>;
+  const std::array<int, 4> red{255, 0, 0, 255}, blue{0, 0, 255, 255}, over_red{255, 128, 128, 255};
+  auto col = [](int x) { return std::array<int, 4>{10 + 40 * x, 200, 0, 255}; };
+  struct Case {
+    const char* what;
+    std::vector<DrawItem> items;
+    Row row;
+  };
+  const Case cases[] = {
+      {"background covered", {tex(700, 8, 0), tex(701, 4, 0), tex(702, 4, 4)},
+       {col(0), col(1), col(2), col(3), blue, blue, blue, blue}},
+      {"past the left edge, see-through over the background", {tex(700, 8, 0), tex(701, 4, -2), tex(703, 4, 4)},
+       {col(2), col(3), red, red, over_red, over_red, over_red, over_red}},
+      {"see-through over nothing", {tex(703, 4, 0), tex(701, 4, 4)},
+       {{{128, 128, 128, 128}, {128, 128, 128, 128}, {128, 128, 128, 128}, {128, 128, 128, 128}, col(0), col(1),
+         col(2), col(3)}}},
+  };
+  for (const Case& k : cases) {
+    auto img = run_and_read_back(c, k.items, 8, 4);
+    ASSERT_TRUE(img) << k.what;
+    for (std::uint32_t x = 0; x < 8; ++x) expect_near(pixel(*img, x, 3), k.row[x], std::string(k.what) + " x " + std::to_string(x));
+  }
+  // A canvas from the pool still starts cleared where nothing is drawn.
+  ASSERT_TRUE(render_canvas_now(c, CanvasRequest{{tex(700, 8, 0)}, 8, 4}));
+  auto half = render_canvas_now(c, CanvasRequest{{tex(702, 4, 4)}, 8, 4});
+  ASSERT_TRUE(half);
+  EXPECT_EQ(half->y[8 * 3 + 1], 16);
+  EXPECT_NE(half->y[8 * 3 + 5], 16);
+}
+
+// An opaque source texture, placed from where it is, gives what the same picture
+// gives through the intermediate canvas that straight-alpha pixels take.
+TEST(Compose, OpaqueTexturesSkipTheIntermediateCanvasWithTheSameResult) {
+  auto& c = test_compositor();
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(*solid(8, 8, {0, 0, 0, 255}).bytes);
+  for (std::size_t i = 0; i < bytes->size(); i += 4) {
+    (*bytes)[i] = static_cast<std::uint8_t>(i * 7 % 256);
+    (*bytes)[i + 1] = static_cast<std::uint8_t>(i * 13 % 256);
+  }
+  const Pixels picture{bytes, 8, 8, false};
+  ASSERT_TRUE(upload_picture(c, 710, RgbaPicture{picture.bytes, 8, 8}));
+  struct Case {
+    const char* what;
+    void (*set)(DrawItem&);
+  };
+  const Case cases[] = {
+      {"point, twice the size", [](DrawItem& i) { i.scale_filter = ScaleFilter::Point, i.placement.scale_x = i.placement.scale_y = 2; }},
+      {"bilinear, rotated", [](DrawItem& i) { i.scale_filter = ScaleFilter::Bilinear, i.placement.rot = 30, i.placement.pos_x = 6; }},
+      {"half opacity", [](DrawItem& i) { i.opacity = 0.5F; }},
+      {"multiply", [](DrawItem& i) { i.blend_mode = BlendMode::Multiply; }},
+      {"gamma blending, bicubic", [](DrawItem& i) { i.srgb_off = true, i.scale_filter = ScaleFilter::Bicubic, i.placement.scale_x = 1.5F; }},
+  };
+  const DrawItem under = item_of(solid(16, 16, {40, 90, 200, 255}));
+  for (const Case& k : cases) {
+    DrawItem from_texture = item_of(Texture{710, 8, 8, false}, 1, 2);
+    DrawItem from_pixels = item_of(picture, 1, 2);
+    k.set(from_texture);
+    k.set(from_pixels);
+    auto direct = run_and_read_back(c, {under, from_texture}, 16, 16);
+    auto through = run_and_read_back(c, {under, from_pixels}, 16, 16);
+    ASSERT_TRUE(direct && through) << k.what;
+    for (std::size_t i = 0; i < direct->bytes.size(); ++i) {
+      ASSERT_NEAR(direct->bytes[i], through->bytes[i], 1) << k.what << " byte " << i;
+    }
+  }
+}
+
 // A 2 x 2 picture of four colours, for placement tests.
 Pixels quad_colours() {
   auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{

@@ -66,6 +66,12 @@ struct CanvasRequest {
   std::uint32_t height = 0;
 };
 
+// A composed canvas on the card. Holding it keeps the canvas from being drawn over
+// by a later frame; the previews show it as it is.
+struct CanvasPicture;
+using SharedCanvasPicture = std::shared_ptr<const CanvasPicture>;
+[[nodiscard]] SharedCanvasPicture canvas_picture(const PendingReadback& pending);
+
 // The frame loop's composition: draws the items and leaves the NV12 read-back running.
 [[nodiscard]] std::expected<PendingReadback, EngineError> compose_canvas_frame(
     Compositor& compositor, const CanvasRequest& request);

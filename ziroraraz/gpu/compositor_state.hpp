@@ -50,17 +50,21 @@ struct SourceTexture {
   bool render_attachment = false;
   std::uint64_t generation = 0;
   bool pinned = false;
+  bool opaque = false;  // every pixel of the picture has alpha 1
 };
 
-// The canvas of one output frame with its NV12 planes and read-back buffers.
+// The canvas of one output frame with the read-back buffer its NV12 planes are
+// written into: the Y plane, then the UV plane, rows `pitch` bytes apart.
 struct CanvasTarget {
   std::shared_ptr<Target> canvas;
   std::shared_ptr<vk::Buffer> conv;
-  std::shared_ptr<vk::Texture> y_plane, uv_plane;
-  std::shared_ptr<vk::TextureView> y_view, uv_view;
-  std::shared_ptr<vk::Buffer> y_buffer, uv_buffer;
+  std::shared_ptr<vk::Buffer> planes;
   std::uint32_t pitch = 0;
   std::uint32_t width = 0, height = 0;
+};
+
+struct CanvasPicture {
+  std::shared_ptr<Target> target;
 };
 
 struct PendingReadbackState {
@@ -90,14 +94,15 @@ class Compositor {
   std::uint32_t max_side = kMaxSide;
 
   std::shared_ptr<vk::BindLayout> item_layout, transition_layout, effect_layout, yuv_layout,
-      preview_layout;
+      preview_layout, nv12_layout;
   std::shared_ptr<vk::Sampler> linear, point;
   Target blank;
   std::shared_ptr<vk::TextureView> blank_cube;
-  std::shared_ptr<vk::Pipeline> nv12_y, nv12_uv;
+  std::shared_ptr<vk::Pipeline> nv12;
 
   std::mutex item_mutex;
-  std::map<std::tuple<std::uint8_t, std::uint8_t, bool>, std::shared_ptr<vk::Pipeline>> item_pipelines;
+  std::map<std::tuple<std::uint8_t, std::uint8_t, bool, bool>, std::shared_ptr<vk::Pipeline>>
+      item_pipelines;
   std::mutex transition_mutex;
   std::map<std::pair<std::string, bool>, std::shared_ptr<vk::Pipeline>> transition_pipelines;
   std::mutex effect_mutex;
@@ -139,6 +144,7 @@ using Encoder = vk::CommandEncoder;
                                                     std::uint32_t height);
 
 [[nodiscard]] Target create_canvas_target(Compositor& c, std::uint32_t width, std::uint32_t height);
+// Starts the target's pass cleared; the draws that follow on its raw view join it.
 void clear_target(Encoder& enc, const Target& target);
 [[nodiscard]] Target make_picture_texture(Compositor& c, const Pixels& pixels);
 [[nodiscard]] std::expected<SourceTexture, EngineError> find_source_texture(Compositor& c,
@@ -160,11 +166,23 @@ struct QuadDraw {
   bool srgb_target = false;
   bool straight = false;
   bool point_sampler = false;
+  bool opaque = false;  // the picture's every alpha is 1
 };
-void draw_item_quad(Compositor& c, Encoder& enc, const Target& target, const QuadDraw& quad);
+// Records the quad in the target's open pass (or one begun with `load`). Unblended,
+// the quad's colour replaces what is under it: the same as blending it over a
+// transparent target.
+void draw_item_quad(Compositor& c, Encoder& enc, const Target& target, const QuadDraw& quad,
+                    vk::Load load = vk::Load::Keep, bool blended = true);
+// Draws quads in order in as few passes as the views allow. On a target that starts
+// cleared, a Normal quad over nothing drawn yet goes unblended, and a first one that
+// covers the whole target spares the clear.
+enum class TargetStart : std::uint8_t { Keep, Clear };
+void draw_quads(Compositor& c, Encoder& enc, const Target& target, const std::vector<QuadDraw>& quads,
+                TargetStart start);
 
 [[nodiscard]] std::shared_ptr<vk::Pipeline> get_item_pipeline(Compositor& c, std::uint8_t filter,
-                                                              BlendMode blend, bool srgb);
+                                                              BlendMode blend, bool srgb,
+                                                              bool blended = true);
 [[nodiscard]] std::shared_ptr<vk::Pipeline> get_transition_pipeline(Compositor& c,
                                                                     const std::string& entry,
                                                                     bool srgb);
@@ -176,14 +194,20 @@ struct PictureRef {
   std::variant<TargetRef, const Pixels*, const Texture*, const NestedScene*, const Group*> what;
   bool srgb = false;
 };
-[[nodiscard]] std::optional<EngineError> draw_picture(Compositor& c, Encoder& enc,
-                                                      const Target& target, const PictureRef& pic,
-                                                      const Affine& transform, std::uint32_t width,
-                                                      std::uint32_t height, bool srgb);
+// The quad that draws a picture (not a list of items) through the transform.
+[[nodiscard]] std::expected<QuadDraw, EngineError> picture_quad(Compositor& c, Encoder& enc,
+                                                                const PictureRef& pic,
+                                                                const Affine& transform,
+                                                                std::uint32_t width,
+                                                                std::uint32_t height, bool srgb);
+// Draws the items onto the target in two steps: first everything their quads read
+// (effect chains, intermediate canvases, nested scenes), then the quads themselves,
+// so the target's own draws share one pass.
 [[nodiscard]] std::optional<EngineError> draw_items(Compositor& c, Encoder& enc,
                                                     const Target& target,
                                                     const std::vector<DrawItem>& items,
-                                                    const Affine& transform);
+                                                    const Affine& transform,
+                                                    TargetStart start = TargetStart::Keep);
 
 // The thread's frame scope: the frame filter cache lives inside it.
 struct FrameScope {

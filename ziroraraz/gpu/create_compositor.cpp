@@ -35,8 +35,9 @@ void warm_pipelines(Compositor& c) {
     (void)get_effect_pipeline(c, e, false);
     (void)get_effect_pipeline(c, e, true);
   }
-  (void)get_item_pipeline(c, 0, BlendMode::Normal, false);
-  (void)get_item_pipeline(c, 0, BlendMode::Normal, true);
+  for (bool srgb : {false, true}) {
+    for (bool blended : {false, true}) (void)get_item_pipeline(c, 0, BlendMode::Normal, srgb, blended);
+  }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start)
                       .count();
@@ -97,6 +98,7 @@ std::expected<std::shared_ptr<Compositor>, EngineError> create_compositor(
   c->yuv_layout =
       d.create_bind_layout({Kind::Uniform, Kind::Texture2D, Kind::Texture2D, Kind::Sampler});
   c->preview_layout = d.create_bind_layout({Kind::Texture2D, Kind::Sampler});
+  c->nv12_layout = d.create_bind_layout({Kind::Uniform, Kind::Texture2D, Kind::Storage});
   c->linear = d.create_sampler(true);
   c->point = d.create_sampler(false);
 
@@ -106,14 +108,7 @@ std::expected<std::shared_ptr<Compositor>, EngineError> create_compositor(
       {1, 1, 1, true, kRaw, VK_FORMAT_UNDEFINED, VK_IMAGE_USAGE_SAMPLED_BIT, "blank cube"});
   c->blank_cube = d.create_view(cube, kRaw);
 
-  vk::PipelineDesc y{c->item_layout, shader_spirv("draw", "vs_full"), shader_spirv("draw", "fs_y"),
-                     VK_FORMAT_R8_UNORM, std::nullopt, VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST};
-  y.label = "nv12";
-  c->nv12_y = d.create_pipeline(y);
-  vk::PipelineDesc uv = y;
-  uv.fragment_spirv = shader_spirv("draw", "fs_uv");
-  uv.target_format = VK_FORMAT_R8G8_UNORM;
-  c->nv12_uv = d.create_pipeline(uv);
+  c->nv12 = d.create_compute_pipeline(c->nv12_layout, shader_spirv("draw", "cs_nv12"), "nv12");
 
   c->scratch = std::make_shared<ScratchPool>(options.scratch_pool_off);
   c->shader_effects = std::make_shared<Compositor::ShaderEffectCache>();

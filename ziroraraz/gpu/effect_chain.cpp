@@ -26,10 +26,9 @@ bool works_linear(const Effect& e, bool linear_light) {
   return linear_kind(e) || (effect_kind(e) != 15 && linear_light);
 }
 
-std::shared_ptr<Target> take_cleared(Compositor& c, Encoder& enc, std::uint32_t w, std::uint32_t h) {
-  auto t = c.scratch->take(c, std::max(w, 1U), std::max(h, 1U));
-  clear_target(enc, *t);
-  return t;
+// Every pass into a scratch target writes all of it, so nothing is cleared first.
+std::shared_ptr<Target> take(Compositor& c, std::uint32_t w, std::uint32_t h) {
+  return c.scratch->take(c, std::max(w, 1U), std::max(h, 1U));
 }
 
 struct Extra {
@@ -37,9 +36,11 @@ struct Extra {
   std::shared_ptr<vk::TextureView> cube;
 };
 
+// `load`: a built-in pass writes every pixel; a user's effect may discard some, so
+// its target starts cleared and its pipeline blends over it.
 void run_pass(Compositor& c, Encoder& enc, const std::shared_ptr<vk::Pipeline>& pipeline,
               const Target& input, const Target& output, EffectUniform u, bool linear,
-              const Extra& extra) {
+              const Extra& extra, vk::Load load = vk::Load::Discard) {
   u.size[0] = static_cast<float>(input.width);
   u.size[1] = static_cast<float>(input.height);
   u.out_size[0] = static_cast<float>(output.width);
@@ -47,7 +48,7 @@ void run_pass(Compositor& c, Encoder& enc, const std::shared_ptr<vk::Pipeline>& 
   auto slice = enc.upload({reinterpret_cast<const std::uint8_t*>(&u), sizeof u});
   const auto& second = extra.second ? extra.second : c.blank.view(linear);
   const auto& cube = extra.cube ? extra.cube : c.blank_cube;
-  enc.begin_pass(output.view(linear), std::nullopt);
+  enc.begin_pass(output.view(linear), load);
   enc.set_pipeline(pipeline);
   const vk::Binding b[] = {{slice.buffer.get(), slice.offset, sizeof u},
                            {nullptr, 0, 0, input.view(linear).get()},
@@ -56,7 +57,6 @@ void run_pass(Compositor& c, Encoder& enc, const std::shared_ptr<vk::Pipeline>& 
                            {nullptr, 0, 0, cube.get()}};
   enc.set_bindings(b);
   enc.draw(4);
-  enc.end_pass();
   enc.hold(second);
   enc.hold(cube);
 }
@@ -78,12 +78,12 @@ std::shared_ptr<Target> blur_at_small_size(Compositor& c, Encoder& enc,
   const int levels = radius >= kQuarterSizeRadius ? 2 : (radius >= kSmallSizeRadius ? 1 : 0);
   std::shared_ptr<Target> current = picture;
   for (int i = 0; i < levels; ++i) {
-    auto next = take_cleared(c, enc, half_up(current->width), half_up(current->height));
+    auto next = take(c, half_up(current->width), half_up(current->height));
     run_effect_pass(c, enc, "fs_half", linear, *current, *next, {});
     enc.hold(current);
     current = std::move(next);
   }
-  auto out = take_cleared(c, enc, current->width, current->height);
+  auto out = take(c, current->width, current->height);
   run_effect_pass(c, enc, "fs_blur_area", linear, *current, *out,
                   {0, radius / static_cast<float>(1 << levels), 0, 0, 100, 100});
   enc.hold(current);
@@ -95,17 +95,17 @@ std::shared_ptr<Target> shadow_at_small_size(Compositor& c, Encoder& enc,
                                              float radius, bool linear) {
   const float gw = static_cast<float>(input->width + 2 * pad);
   const float gh = static_cast<float>(input->height + 2 * pad);
-  auto a = take_cleared(c, enc, half_up(input->width + 2 * pad), half_up(input->height + 2 * pad));
+  auto a = take(c, half_up(input->width + 2 * pad), half_up(input->height + 2 * pad));
   run_effect_pass(c, enc, "fs_shadow_half", linear, *input, *a, {gw, gh, static_cast<float>(pad)});
   bool quarter = false;
   if (radius >= kQuarterSizeRadius) {
-    auto b = take_cleared(c, enc, half_up(a->width), half_up(a->height));
+    auto b = take(c, half_up(a->width), half_up(a->height));
     run_effect_pass(c, enc, "fs_half", linear, *a, *b, {});
     enc.hold(a);
     a = std::move(b);
     quarter = true;
   }
-  auto out = take_cleared(c, enc, a->width, a->height);
+  auto out = take(c, a->width, a->height);
   run_effect_pass(c, enc, "fs_shadow_blur", linear, *a, *out, {quarter ? radius / 4 : radius / 2});
   enc.hold(a);
   return out;
@@ -152,7 +152,7 @@ std::expected<ChainResult, EngineError> run_effect_chain(Compositor& c, Encoder&
   std::visit([&](const auto& content) { w = std::max(content.width, 1U), h = std::max(content.height, 1U); },
              item.content);
   const bool first_linear = works_linear(item.effects.front(), item.linear_light);
-  std::shared_ptr<Target> current = take_cleared(c, enc, w, h);
+  std::shared_ptr<Target> current = take(c, w, h);
   auto cover = [&](const std::shared_ptr<vk::TextureView>& view, bool straight) {
     QuadDraw q;
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
@@ -162,7 +162,7 @@ std::expected<ChainResult, EngineError> run_effect_chain(Compositor& c, Encoder&
     q.view = view;
     q.srgb_target = first_linear;
     q.straight = straight;
-    draw_item_quad(c, enc, *current, q);
+    draw_item_quad(c, enc, *current, q, vk::Load::Discard, false);
   };
   if (const auto* px = std::get_if<Pixels>(&item.content)) {
     Target t = make_picture_texture(c, *px);
@@ -172,9 +172,13 @@ std::expected<ChainResult, EngineError> run_effect_chain(Compositor& c, Encoder&
     if (!s) return std::unexpected(s.error());
     cover(source_texture_view(c, *s, first_linear), !tex->premultiplied);
   } else if (const auto* nested = std::get_if<NestedScene>(&item.content)) {
-    if (auto e = draw_items(c, enc, *current, nested->items, Affine{})) return std::unexpected(*e);
+    if (auto e = draw_items(c, enc, *current, nested->items, Affine{}, TargetStart::Clear)) {
+      return std::unexpected(*e);
+    }
   } else if (const auto* group = std::get_if<Group>(&item.content)) {
-    if (auto e = draw_items(c, enc, *current, group->items, Affine{})) return std::unexpected(*e);
+    if (auto e = draw_items(c, enc, *current, group->items, Affine{}, TargetStart::Clear)) {
+      return std::unexpected(*e);
+    }
   }
   (void)premultiplied;
 
@@ -229,8 +233,9 @@ std::expected<ChainResult, EngineError> run_effect_chain(Compositor& c, Encoder&
     EffectPass pass = effect_pass(effect, linear, Size2{current->width, current->height}, second_size);
     pass.uniform.pad = static_cast<float>(pad);
     if (!pipeline) pipeline = get_effect_pipeline(c, pass.entry, linear);
-    auto output = take_cleared(c, enc, static_cast<std::uint32_t>(out[0]), static_cast<std::uint32_t>(out[1]));
-    run_pass(c, enc, pipeline, *current, *output, pass.uniform, linear, extra);
+    auto output = take(c, static_cast<std::uint32_t>(out[0]), static_cast<std::uint32_t>(out[1]));
+    run_pass(c, enc, pipeline, *current, *output, pass.uniform, linear, extra,
+             kind == 15 ? vk::Load::Clear : vk::Load::Discard);
     enc.hold(current);
     current = std::move(output);
   }

@@ -1,11 +1,13 @@
 // Colour look-up tables: a 64-step cube from a PNG of 64 tiles, or a 1D table or
-// cube from a ".cube" text file, in the one form the LUT effect puts on the card.
+// cube from a ".cube" text file, in the one form the LUT effect puts on the card;
+// and the loader that reads either from a file.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <expected>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,10 @@ struct Lut {
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba);
 
 [[nodiscard]] std::expected<Lut, EngineError> parse_cube_lut(std::string_view text);
+
+// A LUT file, at most 64,000,000 bytes: ".cube" text (any letter case), else a PNG
+// picture. Failing to read or decode it gives "couldn't read the LUT {path}: {why}".
+[[nodiscard]] std::expected<Lut, EngineError> load_lut_file(const std::string& path);
 
 // Nearest IEEE half of a float (round to nearest even), as the cube tables store it.
 [[nodiscard]] std::uint16_t float_to_half(float value);

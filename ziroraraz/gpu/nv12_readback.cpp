@@ -1,5 +1,6 @@
 // A composed canvas turned into NV12 on the card (BT.709, limited range, chroma
-// sited left) and both planes copied back for the encoders.
+// sited left) by one compute pass that writes both planes straight into memory the
+// processor reads: no plane textures, no copies.
 #include <algorithm>
 #include <cstring>
 
@@ -10,7 +11,8 @@ namespace corvalith::ziroraraz {
 namespace {
 constexpr std::size_t kCanvasPoolKept = 34;
 
-std::uint32_t pitch_of(std::uint32_t width) { return (width + 255) & ~255U; }
+// The compute pass writes whole 32-bit words: rows round up to 4 bytes.
+std::uint32_t pitch_of(std::uint32_t width) { return (width + 3) & ~3U; }
 }  // namespace
 
 std::array<std::uint8_t, 64> conv_uniform(std::uint32_t width, std::uint32_t height) {
@@ -45,34 +47,22 @@ std::unique_ptr<CanvasTarget> take_canvas_target(Compositor& c, std::uint32_t wi
   t->conv = d.create_buffer(64, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT, true);
   const auto conv = conv_uniform(width, height);
   d.write_buffer(t->conv, 0, conv);
-  const VkImageUsageFlags plane_usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-  t->y_plane = d.create_texture({width, height, 1, false, VK_FORMAT_R8_UNORM, VK_FORMAT_UNDEFINED,
-                                 plane_usage, "nv12"});
-  t->uv_plane = d.create_texture({width / 2, height / 2, 1, false, VK_FORMAT_R8G8_UNORM,
-                                  VK_FORMAT_UNDEFINED, plane_usage, "nv12"});
-  t->y_view = d.create_view(t->y_plane, VK_FORMAT_R8_UNORM);
-  t->uv_view = d.create_view(t->uv_plane, VK_FORMAT_R8G8_UNORM);
-  t->y_buffer = d.create_buffer(std::uint64_t{t->pitch} * height, VK_BUFFER_USAGE_TRANSFER_DST_BIT, true);
-  t->uv_buffer =
-      d.create_buffer(std::uint64_t{t->pitch} * (height / 2), VK_BUFFER_USAGE_TRANSFER_DST_BIT, true);
+  t->planes = d.create_readback_buffer(std::uint64_t{t->pitch} * height * 3 / 2,
+                                       VK_BUFFER_USAGE_STORAGE_BUFFER_BIT);
   return t;
 }
 
 PendingReadback start_nv12_readback(Compositor& c, Encoder&& enc,
                                     std::unique_ptr<CanvasTarget> canvas) {
   CanvasTarget& t = *canvas;
+  enc.set_pipeline(c.nv12);
   const vk::Binding bindings[] = {{t.conv.get(), 0, 64},
                                   {nullptr, 0, 0, t.canvas->raw.get()},
-                                  {nullptr, 0, 0, nullptr, c.linear.get()}};
-  for (int plane = 0; plane < 2; ++plane) {
-    enc.begin_pass(plane == 0 ? t.y_view : t.uv_view, std::array<float, 4>{0, 0, 0, 1});
-    enc.set_pipeline(plane == 0 ? c.nv12_y : c.nv12_uv);
-    enc.set_bindings(bindings);
-    enc.draw(3);
-    enc.end_pass();
-  }
-  enc.copy_texture_to_buffer(t.y_plane, t.y_buffer, t.pitch, t.width, t.height);
-  enc.copy_texture_to_buffer(t.uv_plane, t.uv_buffer, t.pitch, t.width / 2, t.height / 2);
+                                  {t.planes.get(), 0, t.planes->size}};
+  enc.set_bindings(bindings);
+  // 128 invocations a group along a row, each a block of 4 x 2 pixels.
+  enc.dispatch((t.pitch / 4 + 127) / 128, t.height / 2);
+  enc.hold(t.planes);
   enc.hold(t.conv);
   enc.hold(t.canvas);
   auto state = std::make_shared<PendingReadbackState>();
@@ -80,6 +70,11 @@ PendingReadback start_nv12_readback(Compositor& c, Encoder&& enc,
   state->serial = c.device->submit(std::move(enc));
   state->canvas = std::move(canvas);
   return PendingReadback{std::move(state)};
+}
+
+SharedCanvasPicture canvas_picture(const PendingReadback& pending) {
+  if (!pending.state || !pending.state->canvas) return nullptr;
+  return std::make_shared<const CanvasPicture>(CanvasPicture{pending.state->canvas->canvas});
 }
 
 bool readback_finished(const PendingReadback& pending) {
@@ -100,19 +95,27 @@ std::expected<Nv12Frame, EngineError> map_and_wait_readback(Compositor& c, Pendi
         c.device->lost() ? "the graphics card device was lost" : "waiting for the card timed out"});
   }
   CanvasTarget& t = *state->canvas;
-  if (t.y_buffer->mapped == nullptr || t.uv_buffer->mapped == nullptr) {
+  if (t.planes->mapped == nullptr) {
     return std::unexpected(engine_errors::ReadBack{"the card couldn't hand the frame back"});
   }
+  c.device->invalidate(*t.planes);
   Nv12Frame frame;
   frame.width = t.width;
   frame.height = t.height;
-  frame.y.resize(std::size_t{t.width} * t.height);
-  frame.uv.resize(std::size_t{t.width} * (t.height / 2));
-  for (std::uint32_t r = 0; r < t.height; ++r) {
-    std::memcpy(frame.y.data() + std::size_t{r} * t.width, t.y_buffer->mapped + std::size_t{r} * t.pitch, t.width);
-  }
-  for (std::uint32_t r = 0; r < t.height / 2; ++r) {
-    std::memcpy(frame.uv.data() + std::size_t{r} * t.width, t.uv_buffer->mapped + std::size_t{r} * t.pitch, t.width);
+  const std::uint8_t* y = t.planes->mapped;
+  const std::uint8_t* uv = y + std::size_t{t.pitch} * t.height;
+  if (t.pitch == t.width) {
+    frame.y.assign(y, y + std::size_t{t.width} * t.height);
+    frame.uv.assign(uv, uv + std::size_t{t.width} * (t.height / 2));
+  } else {
+    frame.y.resize(std::size_t{t.width} * t.height);
+    frame.uv.resize(std::size_t{t.width} * (t.height / 2));
+    for (std::uint32_t r = 0; r < t.height; ++r) {
+      std::memcpy(frame.y.data() + std::size_t{r} * t.width, y + std::size_t{r} * t.pitch, t.width);
+    }
+    for (std::uint32_t r = 0; r < t.height / 2; ++r) {
+      std::memcpy(frame.uv.data() + std::size_t{r} * t.width, uv + std::size_t{r} * t.pitch, t.width);
+    }
   }
   {
     std::lock_guard lock(c.canvas_mutex);
@@ -125,13 +128,14 @@ std::expected<Nv12Frame, EngineError> map_and_wait_readback(Compositor& c, Pendi
 std::expected<RgbaImage, EngineError> read_back_target(Compositor& c, Encoder&& enc,
                                                        const Target& target) {
   const std::uint32_t pitch = (target.width * 4 + 255) & ~255U;
-  auto buffer = c.device->create_buffer(std::uint64_t{pitch} * target.height,
-                                        VK_BUFFER_USAGE_TRANSFER_DST_BIT, true);
+  auto buffer = c.device->create_readback_buffer(std::uint64_t{pitch} * target.height,
+                                                 VK_BUFFER_USAGE_TRANSFER_DST_BIT);
   enc.copy_texture_to_buffer(target.texture, buffer, pitch, target.width, target.height);
   const std::uint64_t serial = c.device->submit(std::move(enc));
   if (!c.device->wait(serial) || buffer->mapped == nullptr) {
     return std::unexpected(engine_errors::ReadBack{"the card couldn't hand the frame back"});
   }
+  c.device->invalidate(*buffer);
   RgbaImage image;
   image.width = target.width;
   image.height = target.height;

@@ -35,15 +35,15 @@ vk::BlendState blend_state(BlendMode mode, bool separate_alpha) {
 }
 
 std::shared_ptr<vk::Pipeline> get_item_pipeline(Compositor& c, std::uint8_t filter,
-                                                BlendMode blend, bool srgb) {
+                                                BlendMode blend, bool srgb, bool blended) {
   static constexpr const char* kEntries[] = {"fs_default", "fs_bicubic", "fs_lanczos",
                                              "fs_area", "fs_area_upscale", "fs_lowres"};
   std::lock_guard lock(c.item_mutex);
-  auto key = std::make_tuple(filter, static_cast<std::uint8_t>(blend), srgb);
+  auto key = std::make_tuple(filter, static_cast<std::uint8_t>(blend), srgb, blended);
   if (auto it = c.item_pipelines.find(key); it != c.item_pipelines.end()) return it->second;
   vk::PipelineDesc d{c.item_layout, shader_spirv("draw", "vs"),
-                     shader_spirv("draw", kEntries[filter < 6 ? filter : 0]), srgb ? kSrgb : kRaw,
-                     blend_state(blend, c.options.separate_alpha)};
+                     shader_spirv("draw", kEntries[filter < 6 ? filter : 0]), srgb ? kSrgb : kRaw};
+  if (blended) d.blend = blend_state(blend, c.options.separate_alpha);
   d.vertex_stride = 16;
   d.attributes = {{0, VK_FORMAT_R32G32_SFLOAT, 0}, {1, VK_FORMAT_R32G32_SFLOAT, 8}};
   d.label = "item";
@@ -57,8 +57,9 @@ std::shared_ptr<vk::Pipeline> get_transition_pipeline(Compositor& c, const std::
   std::lock_guard lock(c.transition_mutex);
   auto key = std::make_pair(entry, srgb);
   if (auto it = c.transition_pipelines.find(key); it != c.transition_pipelines.end()) return it->second;
+  // Its pass covers a target nothing was drawn on: over-blending would add nothing.
   vk::PipelineDesc d{c.transition_layout, shader_spirv("transition", "vs"),
-                     shader_spirv("transition", entry), srgb ? kSrgb : kRaw, kOver};
+                     shader_spirv("transition", entry), srgb ? kSrgb : kRaw};
   d.label = "transition";
   auto p = c.device->create_pipeline(d);
   c.transition_pipelines.emplace(key, p);
@@ -70,8 +71,9 @@ std::shared_ptr<vk::Pipeline> get_effect_pipeline(Compositor& c, const std::stri
   std::lock_guard lock(c.effect_mutex);
   auto key = std::make_pair(entry, srgb);
   if (auto it = c.effect_pipelines.find(key); it != c.effect_pipelines.end()) return it->second;
+  // Every effect pass fills a fresh target whole: over-blending would add nothing.
   vk::PipelineDesc d{c.effect_layout, shader_spirv("effects", "vs"), shader_spirv("effects", entry),
-                     srgb ? kSrgb : kRaw, kOver};
+                     srgb ? kSrgb : kRaw};
   d.label = "effect";
   auto p = c.device->create_pipeline(d);
   c.effect_pipelines.emplace(key, p);

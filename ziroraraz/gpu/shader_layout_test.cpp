@@ -64,7 +64,7 @@ TEST(ShaderLayout, UniformBlocksHaveTheByteLayoutTheCompositorWrites) {
       {"draw", "fs_default", "Item",
        {{"canvas", 0}, {"straight", 8}, {"opacity", 12}, {"base_dimension", 16}, {"base_dimension_i", 24}},
        32, "base_dimension_i"},
-      {"draw", "fs_uv", "Conv",
+      {"draw", "cs_nv12", "Conv",
        {{"y", 0}, {"u", 16}, {"v", 32}, {"width_i", 48}, {"_pad", 52}, {"uv_size", 56}}, 64, "uv_size"},
       {"transition", "fs_luma", "T",
        {{"t", 0}, {"softness", 4}, {"invert", 8}, {"_pad", 12}, {"a_dir", 16}, {"b_dir", 24}, {"color", 32}},

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ziroraraz/gpu/compositor_state.hpp"
+#include "ziroraraz/gpu/scratch_pool.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -30,9 +31,8 @@ static_assert(sizeof(TransitionUniform) == 48);
 
 std::expected<std::shared_ptr<Target>, EngineError> render_scene_target(
     Compositor& c, Encoder& enc, const std::vector<DrawItem>& items, std::uint32_t w, std::uint32_t h) {
-  auto t = std::make_shared<Target>(create_canvas_target(c, w, h));
-  clear_target(enc, *t);
-  if (auto e = draw_items(c, enc, *t, items, Affine{})) return std::unexpected(*e);
+  auto t = c.scratch->take(c, w, h);
+  if (auto e = draw_items(c, enc, *t, items, Affine{}, TargetStart::Clear)) return std::unexpected(*e);
   return t;
 }
 
@@ -49,12 +49,11 @@ std::optional<EngineError> draw_transition(Compositor& c, Encoder& enc, const Ta
     probe.content = luma->picture;
     if (auto e = check_scene_pictures(c, {probe})) return e;
   }
-  clear_target(enc, target);
   const float p = std::clamp(f.progress, 0.0F, 1.0F);
   const bool cut = std::holds_alternative<transitions::Cut>(f.kind);
   if (cut || p == 0 || p == 1) {
     const bool b = p == 1 || (cut && p > 0);
-    return draw_items(c, enc, target, b ? f.scene_b : f.scene_a, Affine{});
+    return draw_items(c, enc, target, b ? f.scene_b : f.scene_a, Affine{}, TargetStart::Clear);
   }
   auto a = render_scene_target(c, enc, f.scene_a, f.width, f.height);
   if (!a) return a.error();
@@ -114,7 +113,8 @@ std::optional<EngineError> draw_transition(Compositor& c, Encoder& enc, const Ta
     tex_l = lt.raw;
   }
   auto slice = enc.upload({reinterpret_cast<const std::uint8_t*>(&u), sizeof u});
-  enc.begin_pass(target.view(srgb), std::nullopt);
+  // The mix covers the whole target.
+  enc.begin_pass(target.view(srgb), vk::Load::Discard);
   enc.set_pipeline(get_transition_pipeline(c, entry, srgb));
   const vk::Binding bindings[] = {{slice.buffer.get(), slice.offset, sizeof u},
                                   {nullptr, 0, 0, ta->view(srgb).get()},
@@ -123,7 +123,6 @@ std::optional<EngineError> draw_transition(Compositor& c, Encoder& enc, const Ta
                                   {nullptr, 0, 0, nullptr, c.linear.get()}};
   enc.set_bindings(bindings);
   enc.draw(4);
-  enc.end_pass();
   enc.hold(ta);
   enc.hold(tb);
   enc.hold(tex_l);

@@ -38,6 +38,22 @@ SourceTexture new_source_texture(Compositor& c, std::uint32_t w, std::uint32_t h
   return s;
 }
 
+// Eight bytes at a time: a picture with no transparency can replace what is under
+// it by a copy, and hide what it covers.
+bool all_opaque(std::span<const std::uint8_t> rgba) {
+  constexpr std::uint64_t kAlphas = 0xFF000000FF000000ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= rgba.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, rgba.data() + i, 8);
+    if ((word & kAlphas) != kAlphas) return false;
+  }
+  for (i += 3; i < rgba.size(); i += 4) {
+    if (rgba[i] != 0xFF) return false;
+  }
+  return true;
+}
+
 void drop_planes(Compositor& c, std::uint64_t key) {
   std::shared_ptr<Nv12Planes> gone;
   std::lock_guard lock(c.plane_mutex);
@@ -107,11 +123,13 @@ std::expected<void, EngineError> upload_picture(Compositor& c, std::uint64_t sou
                               picture.width, picture.height);
     }
     it->second.generation = c.update_counter.fetch_add(1) + 1;
+    it->second.opaque = all_opaque(*picture.bytes);
     return {};
   }
   SourceTexture s = new_source_texture(c, picture.width, picture.height, kRaw, false, "picture");
   c.device->write_texture(s.target.texture, *picture.bytes, picture.width * 4, picture.width,
                           picture.height);
+  s.opaque = all_opaque(*picture.bytes);
   c.textures[source] = std::move(s);
   return {};
 }
@@ -179,6 +197,7 @@ std::expected<void, EngineError> upload_nv12(Compositor& c, std::uint64_t source
       c.textures[source] = new_source_texture(c, w, h, kRaw, true, "video");
       it = c.textures.find(source);
     }
+    it->second.opaque = true;  // the conversion writes alpha 1
     texture = it->second.target;
   }
   {
@@ -213,7 +232,7 @@ std::expected<void, EngineError> upload_nv12(Compositor& c, std::uint64_t source
     const std::span<const std::uint8_t> all(picture.data);
     d.write_texture(planes->luma, all.subspan(0, std::size_t{w} * h), w, w, h);
     d.write_texture(planes->chroma, all.subspan(std::size_t{w} * h), w, w / 2, h / 2);
-    enc.begin_pass(texture.raw, std::array<float, 4>{0, 0, 0, 1});
+    enc.begin_pass(texture.raw, vk::Load::Discard);
     enc.set_pipeline(c.yuv_pipeline);
     const vk::Binding b[] = {{planes->rows.get(), 0, 48},
                              {nullptr, 0, 0, planes->luma_view.get()},
@@ -221,7 +240,6 @@ std::expected<void, EngineError> upload_nv12(Compositor& c, std::uint64_t source
                              {nullptr, 0, 0, nullptr, c.linear.get()}};
     enc.set_bindings(b);
     enc.draw(3);
-    enc.end_pass();
     enc.hold(planes);
   }
   (void)d.submit(std::move(enc));
@@ -287,14 +305,13 @@ void unpin_source_texture(Compositor& c, std::uint64_t source) {
   }
   Target copy = create_canvas_target(c, old.target.width, old.target.height);
   Encoder enc(c.device);
-  clear_target(enc, copy);
   QuadDraw q;
   const float w = static_cast<float>(old.target.width), h = static_cast<float>(old.target.height);
   q.corners = {{{0, 0}, {w, 0}, {0, h}, {w, h}}};
   q.width = old.target.width;
   q.height = old.target.height;
   q.view = old.target.raw;
-  draw_item_quad(c, enc, copy, q);
+  draw_item_quad(c, enc, copy, q, vk::Load::Discard, false);
   (void)c.device->submit(std::move(enc));
   std::lock_guard lock(c.texture_mutex);
   auto it = c.textures.find(source);

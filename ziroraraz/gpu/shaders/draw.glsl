@@ -2,7 +2,8 @@
 // and the NV12 conversion of a composed canvas. Compiled once per entry point.
 #version 450
 
-#if defined(ENTRY_vs_full) || defined(ENTRY_fs_y) || defined(ENTRY_fs_uv)
+#if defined(ENTRY_cs_nv12)
+#extension GL_EXT_samplerless_texture_functions : require
 layout(set = 0, binding = 0) uniform Conv {
   vec4 y;
   vec4 u;
@@ -12,7 +13,8 @@ layout(set = 0, binding = 0) uniform Conv {
   vec2 uv_size;
 } conv;
 layout(set = 0, binding = 1) uniform texture2D canvas;
-layout(set = 0, binding = 2) uniform sampler canvas_pick;
+// The Y plane, then the UV plane, both with rows of the width rounded up to 4 bytes.
+layout(set = 0, binding = 2, std430) writeonly buffer Planes { uint words[]; } planes;
 #else
 layout(set = 0, binding = 0) uniform Item {
   vec2 canvas;
@@ -33,25 +35,32 @@ void main() {
   gl_Position = vec4(at.x / item.canvas.x * 2.0 - 1.0, 1.0 - at.y / item.canvas.y * 2.0, 0.0, 1.0);
   uv = uv_in;
 }
-#elif defined(ENTRY_vs_full)
+#elif defined(ENTRY_cs_nv12)
+// One invocation a 4 x 2 block: eight Y values and the block's two chroma pairs,
+// written straight into the read-back buffer. Each pair weighs the canvas columns
+// left of, at and right of its left pixel by 1/4, 1/2, 1/4 over both rows, with the
+// first column standing in for the one left of it (chroma sited left). Rows of
+// invocations suit a CPU driver best.
+layout(local_size_x = 128, local_size_y = 1) in;
+ivec2 size;
+vec3 at(int x, int y) { return texelFetch(canvas, ivec2(clamp(x, 0, size.x - 1), y), 0).rgb; }
+float luma(vec3 c) { return dot(conv.y.xyz, c) + conv.y.w; }
+vec2 chroma(vec3 c) { return vec2(dot(conv.u.xyz, c) + conv.u.w, dot(conv.v.xyz, c) + conv.v.w); }
 void main() {
-  int i = gl_VertexIndex;
-  gl_Position = vec4(float(i >> 1) * 4.0 - 1.0, float(i & 1) * 4.0 - 1.0, 0.0, 1.0);
-}
-#elif defined(ENTRY_fs_y)
-layout(location = 0) out vec4 out_color;
-void main() {
-  vec3 rgb = texelFetch(sampler2D(canvas, canvas_pick), ivec2(gl_FragCoord.xy), 0).rgb;
-  out_color = vec4(dot(conv.y.xyz, rgb) + conv.y.w, 0.0, 0.0, 1.0);
-}
-#elif defined(ENTRY_fs_uv)
-layout(location = 0) out vec4 out_color;
-void main() {
-  vec2 at = gl_FragCoord.xy / conv.uv_size;
-  vec3 right = textureLod(sampler2D(canvas, canvas_pick), at, 0.0).rgb;
-  vec3 left = textureLod(sampler2D(canvas, canvas_pick), vec2(at.x - conv.width_i, at.y), 0.0).rgb;
-  vec3 rgb = (left + right) * 0.5;
-  out_color = vec4(dot(conv.u.xyz, rgb) + conv.u.w, dot(conv.v.xyz, rgb) + conv.v.w, 0.0, 1.0);
+  size = ivec2(conv.uv_size * 2.0);
+  int pitch = (size.x + 3) / 4;
+  ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+  if (g.x >= pitch || g.y >= size.y / 2) return;
+  int x0 = g.x * 4;
+  int y0 = g.y * 2;
+  vec3 a0 = at(x0 - 1, y0), a1 = at(x0, y0), a2 = at(x0 + 1, y0), a3 = at(x0 + 2, y0), a4 = at(x0 + 3, y0);
+  vec3 b0 = at(x0 - 1, y0 + 1), b1 = at(x0, y0 + 1), b2 = at(x0 + 1, y0 + 1), b3 = at(x0 + 2, y0 + 1),
+       b4 = at(x0 + 3, y0 + 1);
+  planes.words[y0 * pitch + g.x] = packUnorm4x8(vec4(luma(a1), luma(a2), luma(a3), luma(a4)));
+  planes.words[(y0 + 1) * pitch + g.x] = packUnorm4x8(vec4(luma(b1), luma(b2), luma(b3), luma(b4)));
+  vec3 left = ((a0 + b0) * 0.25 + (a1 + b1) * 0.5 + (a2 + b2) * 0.25) * 0.5;
+  vec3 right = ((a2 + b2) * 0.25 + (a3 + b3) * 0.5 + (a4 + b4) * 0.25) * 0.5;
+  planes.words[(size.y + g.y) * pitch + g.x] = packUnorm4x8(vec4(chroma(left), chroma(right)));
 }
 #else
 layout(location = 0) in vec2 uv;

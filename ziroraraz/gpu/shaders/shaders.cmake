@@ -9,7 +9,7 @@ file(MAKE_DIRECTORY ${_out})
 # module:entry:stage
 set(_entries
   draw:vs:vert draw:fs_default:frag draw:fs_bicubic:frag draw:fs_lanczos:frag draw:fs_area:frag
-  draw:fs_area_upscale:frag draw:fs_lowres:frag draw:vs_full:vert draw:fs_y:frag draw:fs_uv:frag
+  draw:fs_area_upscale:frag draw:fs_lowres:frag draw:cs_nv12:comp
   transition:vs:vert transition:fs_fade:frag transition:fs_fade_to_color:frag
   transition:fs_slide:frag transition:fs_swipe:frag transition:fs_luma:frag
   effects:vs:vert effects:fs_rounded:frag effects:fs_border:frag effects:fs_shadow:frag

@@ -113,7 +113,7 @@ Buffer::~Buffer() {
   vkFreeMemory(device, memory, nullptr);
 }
 Texture::~Texture() {
-  if (device == VK_NULL_HANDLE) return;
+  if (device == VK_NULL_HANDLE || !owned) return;
   vkDestroyImage(device, image, nullptr);
   vkFreeMemory(device, memory, nullptr);
 }
@@ -225,6 +225,8 @@ std::expected<std::shared_ptr<Device>, std::string> Device::open(const DeviceOpt
   VkPhysicalDeviceVulkan13Features f13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
   f13.dynamicRendering = VK_TRUE;
   f13.synchronization2 = VK_TRUE;
+  // Compute shaders built for Vulkan 1.3 give their group size as constants.
+  f13.maintenance4 = VK_TRUE;
   VkPhysicalDeviceVulkan12Features f12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES};
   f12.timelineSemaphore = VK_TRUE;
   f12.pNext = &f13;
@@ -342,6 +344,17 @@ std::optional<std::uint32_t> Device::memory_type(std::uint32_t bits,
   return std::nullopt;
 }
 
+VkDeviceMemory Device::allocate_type(VkMemoryRequirements req, std::uint32_t type) {
+  VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+  mai.allocationSize = req.size;
+  mai.memoryTypeIndex = type;
+  VkDeviceMemory memory = VK_NULL_HANDLE;
+  if (!check(vkAllocateMemory(device_, &mai, nullptr, &memory), "allocating memory")) {
+    return VK_NULL_HANDLE;
+  }
+  return memory;
+}
+
 VkDeviceMemory Device::allocate(VkMemoryRequirements req, bool host) {
   const VkMemoryPropertyFlags want =
       host ? VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT
@@ -352,18 +365,15 @@ VkDeviceMemory Device::allocate(VkMemoryRequirements req, bool host) {
     report(GpuError{GpuError::Kind::OutOfMemory, "no memory type fits"});
     return VK_NULL_HANDLE;
   }
-  VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-  mai.allocationSize = req.size;
-  mai.memoryTypeIndex = *type;
-  VkDeviceMemory memory = VK_NULL_HANDLE;
-  if (!check(vkAllocateMemory(device_, &mai, nullptr, &memory), "allocating memory")) {
-    return VK_NULL_HANDLE;
-  }
-  return memory;
+  return allocate_type(req, *type);
 }
 
-std::shared_ptr<Buffer> Device::create_buffer(std::uint64_t size, VkBufferUsageFlags usage,
-                                              bool host) {
+namespace {
+constexpr int kDeviceMemory = 0, kUploadMemory = 1, kReadbackMemory = 2;
+}  // namespace
+
+std::shared_ptr<Buffer> Device::make_buffer(std::uint64_t size, VkBufferUsageFlags usage,
+                                            int memory) {
   auto b = std::make_shared<Buffer>();
   b->owner = weak_from_this();
   b->size = size;
@@ -375,16 +385,50 @@ std::shared_ptr<Buffer> Device::create_buffer(std::uint64_t size, VkBufferUsageF
   b->device = device_;
   VkMemoryRequirements req;
   vkGetBufferMemoryRequirements(device_, b->buffer, &req);
-  b->memory = allocate(req, host);
+  if (memory == kReadbackMemory) {
+    // Reading uncached memory back on the processor is slow: cached first.
+    constexpr VkMemoryPropertyFlags kVisible = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT;
+    constexpr VkMemoryPropertyFlags kCached = VK_MEMORY_PROPERTY_HOST_CACHED_BIT;
+    constexpr VkMemoryPropertyFlags kCoherent = VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    std::optional<std::uint32_t> type = memory_type(req.memoryTypeBits, kVisible | kCached | kCoherent);
+    if (!type) type = memory_type(req.memoryTypeBits, kVisible | kCached);
+    if (!type) type = memory_type(req.memoryTypeBits, kVisible | kCoherent);
+    if (!type) {
+      report(GpuError{GpuError::Kind::OutOfMemory, "no memory type fits"});
+      return b;
+    }
+    b->coherent = (memory_.memoryTypes[*type].propertyFlags & kCoherent) != 0;
+    b->memory = allocate_type(req, *type);
+  } else {
+    b->memory = allocate(req, memory == kUploadMemory);
+  }
   if (b->memory == VK_NULL_HANDLE) return b;
   vkBindBufferMemory(device_, b->buffer, b->memory, 0);
-  if (host) {
+  if (memory != kDeviceMemory) {
     void* p = nullptr;
     if (check(vkMapMemory(device_, b->memory, 0, VK_WHOLE_SIZE, 0, &p), "mapping a buffer")) {
       b->mapped = static_cast<std::uint8_t*>(p);
     }
   }
   return b;
+}
+
+std::shared_ptr<Buffer> Device::create_buffer(std::uint64_t size, VkBufferUsageFlags usage,
+                                              bool host) {
+  return make_buffer(size, usage, host ? kUploadMemory : kDeviceMemory);
+}
+
+std::shared_ptr<Buffer> Device::create_readback_buffer(std::uint64_t size,
+                                                       VkBufferUsageFlags usage) {
+  return make_buffer(size, usage, kReadbackMemory);
+}
+
+void Device::invalidate(const Buffer& buffer) {
+  if (buffer.coherent || buffer.memory == VK_NULL_HANDLE) return;
+  VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
+  range.memory = buffer.memory;
+  range.size = VK_WHOLE_SIZE;
+  check(vkInvalidateMappedMemoryRanges(device_, 1, &range), "reading a buffer back");
 }
 
 std::shared_ptr<Texture> Device::create_texture(const TextureDesc& desc) {
@@ -483,12 +527,14 @@ std::shared_ptr<BindLayout> Device::create_bind_layout(std::vector<BindLayout::K
     VkDescriptorSetLayoutBinding b{};
     b.binding = i;
     b.descriptorCount = 1;
-    b.stageFlags = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+    b.stageFlags =
+        VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT | VK_SHADER_STAGE_COMPUTE_BIT;
     switch (kinds[i]) {
       case BindLayout::Kind::Uniform: b.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER; break;
       case BindLayout::Kind::Texture2D:
       case BindLayout::Kind::Texture3D: b.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE; break;
       case BindLayout::Kind::Sampler: b.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER; break;
+      case BindLayout::Kind::Storage: b.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER; break;
     }
     bindings.push_back(b);
   }
@@ -600,6 +646,26 @@ std::shared_ptr<Pipeline> Device::create_pipeline(const PipelineDesc& desc) {
   return p;
 }
 
+std::shared_ptr<Pipeline> Device::create_compute_pipeline(const std::shared_ptr<BindLayout>& layout,
+                                                         std::span<const std::uint32_t> spirv,
+                                                         const char* label) {
+  auto p = std::make_shared<Pipeline>();
+  p->layout = layout;
+  p->bind_point = VK_PIPELINE_BIND_POINT_COMPUTE;
+  auto cs = create_shader(spirv);
+  if (cs->module == VK_NULL_HANDLE) return p;
+  VkComputePipelineCreateInfo ci{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
+  ci.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+  ci.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+  ci.stage.module = cs->module;
+  ci.stage.pName = "main";
+  ci.layout = layout->pipeline_layout;
+  if (check(vkCreateComputePipelines(device_, VK_NULL_HANDLE, 1, &ci, nullptr, &p->pipeline), label)) {
+    p->device = device_;
+  }
+  return p;
+}
+
 CommandEncoder& Device::pending() {
   if (!pending_) pending_ = std::make_unique<CommandEncoder>(shared_from_this());
   return *pending_;
@@ -692,8 +758,12 @@ std::shared_ptr<Buffer> Device::take_arena() {
                        true);
 }
 
-std::uint64_t Device::submit(CommandEncoder&& encoder) {
+std::uint64_t Device::submit(CommandEncoder&& encoder, const SubmitSync& sync) {
   std::lock_guard lock(submit_mutex_);
+  return submit_locked(std::move(encoder), sync);
+}
+
+std::uint64_t Device::submit_locked(CommandEncoder&& encoder, const SubmitSync& sync) {
   std::unique_ptr<CommandEncoder> writes;
   {
     std::lock_guard plock(pending_mutex_);
@@ -719,15 +789,27 @@ std::uint64_t Device::submit(CommandEncoder&& encoder) {
     cbs.push_back(e->cb_);
   }
   const std::uint64_t serial = submitted_.load() + 1;
+  // Binary semaphores take no value; the timeline's comes first.
+  const std::array<std::uint64_t, 2> signal_values{serial, 0};
+  const std::array<VkSemaphore, 2> signals{timeline_, sync.signal};
+  const std::uint64_t wait_value = 0;
+  const VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
   VkTimelineSemaphoreSubmitInfo tsi{VK_STRUCTURE_TYPE_TIMELINE_SEMAPHORE_SUBMIT_INFO};
-  tsi.signalSemaphoreValueCount = 1;
-  tsi.pSignalSemaphoreValues = &serial;
+  tsi.signalSemaphoreValueCount = sync.signal != VK_NULL_HANDLE ? 2 : 1;
+  tsi.pSignalSemaphoreValues = signal_values.data();
   VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
   si.pNext = &tsi;
   si.commandBufferCount = static_cast<std::uint32_t>(cbs.size());
   si.pCommandBuffers = cbs.data();
-  si.signalSemaphoreCount = 1;
-  si.pSignalSemaphores = &timeline_;
+  si.signalSemaphoreCount = tsi.signalSemaphoreValueCount;
+  si.pSignalSemaphores = signals.data();
+  if (sync.wait != VK_NULL_HANDLE) {
+    tsi.waitSemaphoreValueCount = 1;
+    tsi.pWaitSemaphoreValues = &wait_value;
+    si.waitSemaphoreCount = 1;
+    si.pWaitSemaphores = &sync.wait;
+    si.pWaitDstStageMask = &wait_stage;
+  }
   const bool ok = check(vkQueueSubmit(queue_, 1, &si, VK_NULL_HANDLE), "submitting work");
   if (ok) submitted_.store(serial);
   {
@@ -790,8 +872,7 @@ CommandEncoder::CommandEncoder(CommandEncoder&& o) noexcept
       arena_(std::move(o.arena_)),
       arena_used_(o.arena_used_),
       pipeline_(std::move(o.pipeline_)),
-      pass_width_(o.pass_width_),
-      pass_height_(o.pass_height_),
+      pass_view_(o.pass_view_),
       in_pass_(std::exchange(o.in_pass_, false)) {}
 
 CommandEncoder::~CommandEncoder() {
@@ -814,26 +895,46 @@ void CommandEncoder::barrier() {
   vkCmdPipelineBarrier2(cb_, &dep);
 }
 
+void CommandEncoder::layout_barrier(VkImage image, VkImageLayout from, VkImageLayout to) {
+  if (in_pass_) end_pass();
+  VkImageMemoryBarrier2 ib{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
+  ib.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+  ib.srcAccessMask = VK_ACCESS_2_MEMORY_WRITE_BIT;
+  ib.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+  ib.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
+  ib.oldLayout = from;
+  ib.newLayout = to;
+  ib.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  ib.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  ib.image = image;
+  ib.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  VkDependencyInfo dep{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
+  dep.imageMemoryBarrierCount = 1;
+  dep.pImageMemoryBarriers = &ib;
+  vkCmdPipelineBarrier2(cb_, &dep);
+}
+
 void CommandEncoder::hold(std::shared_ptr<const void> resource) {
   held_.push_back(std::move(resource));
 }
 
-void CommandEncoder::begin_pass(const std::shared_ptr<TextureView>& target,
-                                std::optional<std::array<float, 4>> clear) {
+void CommandEncoder::begin_pass(const std::shared_ptr<TextureView>& target, Load load,
+                                std::array<float, 4> clear_color) {
+  if (in_pass_ && load == Load::Keep && pass_view_ == target->view) return;
   if (in_pass_) end_pass();
   barrier();
   hold(target);
   VkRenderingAttachmentInfo att{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
   att.imageView = target->view;
   att.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
-  att.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-  att.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-  if (clear) {
-    for (int i = 0; i < 4; ++i) att.clearValue.color.float32[i] = (*clear)[static_cast<std::size_t>(i)];
+  switch (load) {
+    case Load::Keep: att.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD; break;
+    case Load::Clear: att.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR; break;
+    case Load::Discard: att.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE; break;
   }
+  att.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+  for (std::size_t i = 0; i < 4; ++i) att.clearValue.color.float32[i] = clear_color[i];
   const auto& d = target->texture->desc;
-  pass_width_ = d.width;
-  pass_height_ = d.height;
   VkRenderingInfo ri{VK_STRUCTURE_TYPE_RENDERING_INFO};
   ri.renderArea = {{0, 0}, {d.width, d.height}};
   ri.layerCount = 1;
@@ -847,19 +948,25 @@ void CommandEncoder::begin_pass(const std::shared_ptr<TextureView>& target,
   VkRect2D sc{{0, 0}, {d.width, d.height}};
   vkCmdSetScissor(cb_, 0, 1, &sc);
   in_pass_ = true;
+  pass_view_ = target->view;
 }
 
 void CommandEncoder::end_pass() {
   if (!in_pass_) return;
   vkCmdEndRendering(cb_);
   in_pass_ = false;
+  pass_view_ = VK_NULL_HANDLE;
   pipeline_.reset();
 }
 
 void CommandEncoder::set_pipeline(const std::shared_ptr<Pipeline>& pipeline) {
+  if (pipeline->bind_point == VK_PIPELINE_BIND_POINT_COMPUTE && in_pass_) {
+    end_pass();
+  }
+  if (pipeline_ == pipeline) return;
   pipeline_ = pipeline;
   hold(pipeline);
-  vkCmdBindPipeline(cb_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->pipeline);
+  vkCmdBindPipeline(cb_, pipeline->bind_point, pipeline->pipeline);
 }
 
 void CommandEncoder::set_bindings(std::span<const Binding> bindings) {
@@ -889,9 +996,14 @@ void CommandEncoder::set_bindings(std::span<const Binding> bindings) {
         images[i] = {bindings[i].sampler->sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
         w.pImageInfo = &images[i];
         break;
+      case BindLayout::Kind::Storage:
+        w.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        buffers[i] = {bindings[i].buffer->buffer, bindings[i].offset, bindings[i].range};
+        w.pBufferInfo = &buffers[i];
+        break;
     }
   }
-  device_->push_descriptors_(cb_, VK_PIPELINE_BIND_POINT_GRAPHICS, layout.pipeline_layout, 0,
+  device_->push_descriptors_(cb_, pipeline_->bind_point, layout.pipeline_layout, 0,
                              static_cast<std::uint32_t>(writes.size()), writes.data());
 }
 
@@ -901,6 +1013,13 @@ void CommandEncoder::set_vertex_buffer(const ArenaSlice& slice) {
 }
 
 void CommandEncoder::draw(std::uint32_t vertices) { vkCmdDraw(cb_, vertices, 1, 0, 0); }
+
+void CommandEncoder::dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  barrier();
+  vkCmdDispatch(cb_, x, y, z);
+  // A later pass must not begin over what the dispatch still writes.
+  pipeline_.reset();
+}
 
 ArenaSlice CommandEncoder::upload(std::span<const std::uint8_t> bytes) {
   const std::uint64_t need = (bytes.size() + kArenaAlign - 1) / kArenaAlign * kArenaAlign;
@@ -936,6 +1055,23 @@ void CommandEncoder::copy_texture_to_buffer(const std::shared_ptr<Texture>& text
   vkCmdCopyImageToBuffer(cb_, texture->image, VK_IMAGE_LAYOUT_GENERAL, buffer->buffer, 1, &region);
   hold(texture);
   hold(buffer);
+}
+
+void CommandEncoder::copy_texture_region(const std::shared_ptr<Texture>& from, std::int32_t from_x,
+                                         std::int32_t from_y, const std::shared_ptr<Texture>& to,
+                                         std::int32_t to_x, std::int32_t to_y, std::uint32_t width,
+                                         std::uint32_t height) {
+  if (in_pass_) end_pass();
+  barrier();
+  VkImageCopy region{};
+  region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  region.srcOffset = {from_x, from_y, 0};
+  region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  region.dstOffset = {to_x, to_y, 0};
+  region.extent = {width, height, 1};
+  vkCmdCopyImage(cb_, from->image, VK_IMAGE_LAYOUT_GENERAL, to->image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+  hold(from);
+  hold(to);
 }
 
 void CommandEncoder::copy_buffer_to_texture(const std::shared_ptr<Buffer>& buffer,

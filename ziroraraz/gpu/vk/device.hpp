@@ -1,9 +1,11 @@
 // Our thin layer over Vulkan 1.3, shaped like the graphics layer the compositor is
 // written against: a device with one queue, buffers, textures with views in another
-// format (raw and sRGB), samplers, pipelines, command encoders with render passes,
-// queue writes that run before the next submission, error scopes, a lost-device
-// switch and waits on submissions. Every texture lives in the general layout and
-// every pass or copy is fenced by a full barrier, so no caller tracks layouts.
+// format (raw and sRGB), samplers, render and compute pipelines, command encoders
+// with render passes and dispatches, queue writes that run before the next
+// submission, error scopes, a lost-device switch and waits on submissions. Every
+// texture lives in the general layout and every pass, dispatch or copy is fenced by
+// a full barrier, so no caller tracks layouts. Draws into the view of the open pass
+// join that pass: a CPU driver pays for every pass over the whole target.
 #pragma once
 
 #include <vulkan/vulkan.h>
@@ -37,6 +39,7 @@ struct Buffer {
   VkDeviceMemory memory = VK_NULL_HANDLE;
   std::uint64_t size = 0;
   std::uint8_t* mapped = nullptr;  // host-visible buffers stay mapped
+  bool coherent = true;            // else the card's writes need an invalidate before reading
   Buffer() = default;
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
@@ -57,6 +60,7 @@ struct Texture {
   VkImage image = VK_NULL_HANDLE;
   VkDeviceMemory memory = VK_NULL_HANDLE;
   TextureDesc desc;
+  bool owned = true;  // a window surface's texture belongs to its swapchain
   Texture() = default;
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -81,7 +85,7 @@ struct Sampler {
 
 // A bind group layout for push descriptors, and the pipeline layout of that one group.
 struct BindLayout {
-  enum class Kind : std::uint8_t { Uniform, Texture2D, Texture3D, Sampler };
+  enum class Kind : std::uint8_t { Uniform, Texture2D, Texture3D, Sampler, Storage };
   VkDevice device = VK_NULL_HANDLE;
   VkDescriptorSetLayout set_layout = VK_NULL_HANDLE;
   VkPipelineLayout pipeline_layout = VK_NULL_HANDLE;
@@ -98,6 +102,7 @@ struct ShaderModule {
 struct Pipeline {
   VkDevice device = VK_NULL_HANDLE;
   VkPipeline pipeline = VK_NULL_HANDLE;
+  VkPipelineBindPoint bind_point = VK_PIPELINE_BIND_POINT_GRAPHICS;
   std::shared_ptr<BindLayout> layout;
   ~Pipeline();
 };
@@ -139,6 +144,10 @@ struct Binding {
   const Sampler* sampler = nullptr;
 };
 
+// How a render pass starts: with what the target holds, cleared, or with nothing
+// kept (the caller writes every pixel).
+enum class Load : std::uint8_t { Keep, Clear, Discard };
+
 // Host memory for uniforms and vertices of one encoder, handed out 256-aligned.
 struct ArenaSlice {
   std::shared_ptr<Buffer> buffer;
@@ -153,14 +162,17 @@ class CommandEncoder {
   CommandEncoder(CommandEncoder&&) noexcept;
   ~CommandEncoder();
 
-  // A render pass on one view; clear or keep what is there.
-  void begin_pass(const std::shared_ptr<TextureView>& target,
-                  std::optional<std::array<float, 4>> clear);
+  // A render pass on one view. Keeping what is there on the view of the open pass
+  // goes on in that pass.
+  void begin_pass(const std::shared_ptr<TextureView>& target, Load load,
+                  std::array<float, 4> clear_color = {0, 0, 0, 0});
   void end_pass();
   void set_pipeline(const std::shared_ptr<Pipeline>& pipeline);
   void set_bindings(std::span<const Binding> bindings);
   void set_vertex_buffer(const ArenaSlice& slice);
   void draw(std::uint32_t vertices);
+  // A compute dispatch with the bound compute pipeline (set after any pass ends).
+  void dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z = 1);
 
   // Uniform or vertex bytes for this encoder's draws.
   [[nodiscard]] ArenaSlice upload(std::span<const std::uint8_t> bytes);
@@ -171,6 +183,15 @@ class CommandEncoder {
   void copy_buffer_to_texture(const std::shared_ptr<Buffer>& buffer, std::uint32_t bytes_per_row,
                               const std::shared_ptr<Texture>& texture, std::uint32_t width,
                               std::uint32_t height);
+
+  // Copies a rectangle of texels between two textures of one format.
+  void copy_texture_region(const std::shared_ptr<Texture>& from, std::int32_t from_x, std::int32_t from_y,
+                           const std::shared_ptr<Texture>& to, std::int32_t to_x, std::int32_t to_y,
+                           std::uint32_t width, std::uint32_t height);
+
+  // Moves a whole texture between layouts (window surface textures come and go in
+  // their own).
+  void layout_barrier(VkImage image, VkImageLayout from, VkImageLayout to);
 
   // Keeps a resource alive until the card has finished this encoder's work.
   void hold(std::shared_ptr<const void> resource);
@@ -187,8 +208,14 @@ class CommandEncoder {
   std::shared_ptr<Buffer> arena_;
   std::uint64_t arena_used_ = 0;
   std::shared_ptr<Pipeline> pipeline_;
-  std::uint32_t pass_width_ = 0, pass_height_ = 0;
+  VkImageView pass_view_ = VK_NULL_HANDLE;
   bool in_pass_ = false;
+};
+
+// Binary semaphores a submission waits on and signals (a window surface's).
+struct SubmitSync {
+  VkSemaphore wait = VK_NULL_HANDLE;
+  VkSemaphore signal = VK_NULL_HANDLE;
 };
 
 struct DeviceOptions {
@@ -234,6 +261,12 @@ class Device : public std::enable_shared_from_this<Device> {
 
   [[nodiscard]] std::shared_ptr<Buffer> create_buffer(std::uint64_t size,
                                                       VkBufferUsageFlags usage, bool host);
+  // Host memory the processor reads what the card wrote from: cached where the
+  // device offers it.
+  [[nodiscard]] std::shared_ptr<Buffer> create_readback_buffer(std::uint64_t size,
+                                                               VkBufferUsageFlags usage);
+  // Makes the card's finished writes visible in a read-back buffer's mapping.
+  void invalidate(const Buffer& buffer);
   [[nodiscard]] std::shared_ptr<Texture> create_texture(const TextureDesc& desc);
   [[nodiscard]] std::shared_ptr<TextureView> create_view(const std::shared_ptr<Texture>& texture,
                                                          VkFormat format);
@@ -241,6 +274,9 @@ class Device : public std::enable_shared_from_this<Device> {
   [[nodiscard]] std::shared_ptr<BindLayout> create_bind_layout(std::vector<BindLayout::Kind> kinds);
   [[nodiscard]] std::shared_ptr<ShaderModule> create_shader(std::span<const std::uint32_t> spirv);
   [[nodiscard]] std::shared_ptr<Pipeline> create_pipeline(const PipelineDesc& desc);
+  [[nodiscard]] std::shared_ptr<Pipeline> create_compute_pipeline(
+      const std::shared_ptr<BindLayout>& layout, std::span<const std::uint32_t> spirv,
+      const char* label);
 
   // Queue writes: recorded now, run before the next submission.
   void write_buffer(const std::shared_ptr<Buffer>& buffer, std::uint64_t offset,
@@ -250,7 +286,9 @@ class Device : public std::enable_shared_from_this<Device> {
                      std::uint32_t depth = 1);
 
   // Submits the encoder's work (after the queue writes); answers its serial.
-  std::uint64_t submit(CommandEncoder&& encoder);
+  std::uint64_t submit(CommandEncoder&& encoder, const SubmitSync& sync = {});
+  // The same with the submit lock already held by the caller.
+  std::uint64_t submit_locked(CommandEncoder&& encoder, const SubmitSync& sync);
   // Waits until the serial's work is done; false on a lost device or a timeout.
   [[nodiscard]] bool wait(std::uint64_t serial, std::uint64_t timeout_ns = UINT64_MAX);
   [[nodiscard]] std::uint64_t completed() const;
@@ -266,6 +304,8 @@ class Device : public std::enable_shared_from_this<Device> {
   Device() = default;
   std::optional<std::uint32_t> memory_type(std::uint32_t bits, VkMemoryPropertyFlags flags) const;
   VkDeviceMemory allocate(VkMemoryRequirements req, bool host);
+  VkDeviceMemory allocate_type(VkMemoryRequirements req, std::uint32_t type);
+  std::shared_ptr<Buffer> make_buffer(std::uint64_t size, VkBufferUsageFlags usage, int memory);
   void take_command_buffer(VkCommandPool& pool, VkCommandBuffer& cb);
   std::shared_ptr<Buffer> take_arena();
   CommandEncoder& pending();

@@ -1,0 +1,15 @@
+// A shader effect's WGSL text made into the SPIR-V of its fragment stage: our WGSL
+// front end, then the GLSL compiler.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvalith::ziroraraz::wgsl {
+
+[[nodiscard]] std::expected<std::vector<std::uint32_t>, std::string> compile_effect(std::string_view text);
+
+}  // namespace corvalith::ziroraraz::wgsl
