@@ -189,7 +189,7 @@ TEST_F(Pipeline, AFollowIsStampedLoggedDecidedQueuedAndShown) {
   // The event frame is kept for a client that reconnects.
   const ReplaySince missed = engine_->bus().frames_since(seq - 1);
   ASSERT_EQ(missed.frames.size(), 1u);
-  EXPECT_EQ(*missed.frames[0], shown.dump());  // compact, sorted: the frame text itself
+  EXPECT_EQ(*missed.frames[0], json::value_to_text(shown));  // compact, sorted: the frame text itself
 
   const auto status = engine_->settings().read([](const SettingsState& s) { return s.platform_states.at("twitch"); });
   EXPECT_EQ(status.last_event_at, kStart);
