@@ -3,6 +3,7 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
+#include "engine/alerts/dispatcher.hpp"
 #include "engine/addresses.hpp"
 #include "engine/jobs/alert_queue_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -96,29 +97,12 @@ async::Task<engine::EngineResult<json::Value>> build_overlay_snapshot(EngineRef,
 }
 
 async::Task<void> acknowledge_alert(EngineRef engine, std::string alert_id, AckPhase phase) {
-  const std::int64_t now = base::now_unix_ms();
-  auto [changed, queue, steps] = engine->alerts().update([&](core::AlertQueue& q) {
-    const core::AlertQueue before = q;
-    core::QueueSteps out = phase == AckPhase::Started ? core::acknowledge_alert_started(q, alert_id, now)
-                                                      : core::acknowledge_alert_ended(q, alert_id, now);
-    return std::tuple{q != before, q, std::move(out)};
-  });
-  if (changed) {
-    auto save = engine::save_alert_queue_job(*engine, std::move(queue));
-    auto saved = co_await std::move(save);
-    if (!saved) base::log_warn(kAlertsLog, "couldn't save the alert queue error={}", to_text(saved.error()));
-  }
-  for (auto& step : steps) {
-    if (auto* show = std::get_if<core::QueueStep::Show>(&step)) {
-      const std::uint64_t seq = engine->bus().take_seq();
-      engine->bus().send_overlay({engine::overlay_target::AlertWidgets{},
-                                  engine::build_event_frame(seq, "alert", json::to_value(show->alert)), seq});
-    } else if (auto* hide = std::get_if<core::QueueStep::Hide>(&step)) {
-      json::Value data = json::Value::object();
-      data["alert_id"] = hide->alert_id;
-      const std::uint64_t seq = engine->bus().take_seq();
-      engine->bus().send_overlay({engine::overlay_target::AlertWidgets{}, engine::build_event_frame(seq, "alert_hide", data), seq});
-    }
+  if (phase == AckPhase::Started) {
+    auto shown = engine::alert_shown_on_overlay(*engine, std::move(alert_id));
+    (void)co_await std::move(shown);
+  } else {
+    auto finished = engine::alert_finished_on_overlay(*engine, std::move(alert_id));
+    (void)co_await std::move(finished);
   }
 }
 

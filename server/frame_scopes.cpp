@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::server {
 
