@@ -9,6 +9,7 @@
 
 #include "base/json/json.hpp"
 #include "base/time.hpp"
+#include "engine/alerts/change_alert_queue.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/settings/settings_service.hpp"
@@ -94,6 +95,13 @@ class ServerSocketsTest : public engine::testing::EngineTest {
     port_ = std::to_string(server_.port);
     base_ = "http://127.0.0.1:" + port_;
     modules_ = testing::node_modules();
+  }
+
+  // The playing alert as the queue holds it, read under the queue's lock.
+  std::optional<core::Playing> playing_alert() {
+    auto locking = engine_->alerts().lock();
+    auto locked = run(std::move(locking));
+    return locked.queue().playing;
   }
   void TearDown() override {
     server_.serve_task.abort();
@@ -271,7 +279,10 @@ TEST_F(ServerSocketsTest, OverlaySocketSnapshotFramesAndAcknowledgements) {
   core::RenderedAlert alert;
   alert.alert_id = "a1";
   alert.duration_ms = 4000;
-  engine_->alerts().update([&](core::AlertQueue& q) { q.playing = core::Playing{alert, 1, 1, false}; });
+  (void)run(engine::change_alert_queue(*engine_, [&](core::AlertQueue& q, std::int64_t) {
+    q.playing = core::Playing{alert, 1, 1, false};
+    return core::QueueEffects{};
+  }));
   (void)engine_->bus().take_seq();
 
   json::Value o = ws_options("/o/" + overlay->token + "/ws");
@@ -286,7 +297,7 @@ TEST_F(ServerSocketsTest, OverlaySocketSnapshotFramesAndAcknowledgements) {
   engine_->bus().send_overlay({engine::overlay_target::AlertWidgets{}, engine::build_event_frame(8, "goal", json::Value::object()), 8});
   std::optional<core::Playing> playing;
   for (int k = 0; k < 50; ++k) {
-    playing = engine_->alerts().snapshot().playing;
+    playing = playing_alert();
     if (playing && playing->acknowledged) break;
     std::this_thread::sleep_for(20ms);
   }
@@ -311,7 +322,10 @@ TEST_F(ServerSocketsTest, OverlayTestSessionShowsNoAudienceAndIgnoresAcks) {
   ASSERT_TRUE(overlay);
   core::RenderedAlert alert;
   alert.alert_id = "a1";
-  engine_->alerts().update([&](core::AlertQueue& q) { q.playing = core::Playing{alert, 1, 1, false}; });
+  (void)run(engine::change_alert_queue(*engine_, [&](core::AlertQueue& q, std::int64_t) {
+    q.playing = core::Playing{alert, 1, 1, false};
+    return core::QueueEffects{};
+  }));
   json::Value o = ws_options("/o/" + overlay->token + "/ws?test");
   o["send"] = json::Value::array({R"({"type":"ack","data":{"alert_id":"a1","phase":"finished"}})"});
   o["quietMs"] = 800;
@@ -332,7 +346,7 @@ TEST_F(ServerSocketsTest, OverlayTestSessionShowsNoAudienceAndIgnoresAcks) {
   EXPECT_EQ(frame_type(event), "event");
   EXPECT_NE(event.find("follow"), std::string::npos) << event;
   EXPECT_EQ(event_first ? got[2] : got[1], R"({"data":{"links":null},"seq":6,"type":"state","v":1})");
-  EXPECT_TRUE(engine_->alerts().snapshot().playing) << "a test overlay's ack changes nothing";
+  EXPECT_TRUE(playing_alert()) << "a test overlay's ack changes nothing";
 }
 
 TEST_F(ServerSocketsTest, ApiKeysOverCurl) {
