@@ -21,8 +21,10 @@ spdlog::level::level_enum to_spdlog(LogLevel level) {
 void write_log(LogLevel level, LogTarget target, std::string_view text) noexcept {
   try {
     // The default logger is whatever main installed; spdlog's own default writes to stdout.
-    auto* logger = spdlog::default_logger_raw();
-    if (logger == nullptr) return;
+    // Held by a counted reference: a test that swaps the logger must not free it under a
+    // thread that is writing.
+    const std::shared_ptr<spdlog::logger> logger = spdlog::default_logger();
+    if (!logger) return;
     logger->log(to_spdlog(level), "[{}] {}", target.name, text);
   } catch (...) {
     // Logging must never take its caller down.

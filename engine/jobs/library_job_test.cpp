@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/durable/save_worker.hpp"
 #include "store/testing/temp_folder.hpp"
 #include "base/async/runtime.hpp"
 
@@ -15,6 +16,8 @@ class LibraryJob : public ::testing::Test {
     if (!out) return std::unexpected(EngineError::internal(out.error()));
     return std::move(*out);
   }
+  // The library is saved by the process's save worker: let it finish before the folder goes.
+  void TearDown() override { EXPECT_TRUE(store::wait_for_saves(std::chrono::seconds(10))); }
   store::testing::TempFolder dir_;
   async::Runtime runtime_{async::RuntimeOptions{.workers = 1, .blocking_threads = 1}};
 };
