@@ -380,28 +380,33 @@ TEST_F(Pipeline, ViewerCountsAndConnectorStatesChangeLiveStateOnly) {
   core::Event signed_out;
   signed_out.platform = core::Platform::Kick;
   signed_out.kind = core::EventKind::Connector{core::ConnectorStatus::SignInNeeded{}};
+  std::size_t statuses = 0, notices = 0;
+  // Reads live frames until `done` says so; counts the status frames and notices on the way.
+  auto read_until = [&](auto done) {
+    for (;;) {
+      auto got = run(async::with_timeout(live_.recv(), 5s));
+      ASSERT_TRUE(got && *got);
+      const auto v = json::parse_value(***got);
+      ASSERT_TRUE(v);
+      if ((*v)["type"] == "status") {
+        ++statuses;
+        EXPECT_EQ((*v)["data"]["connectors"]["kick"]["state"], "sign_in_needed");
+      }
+      if ((*v)["type"] == "notice") {
+        ++notices;
+        EXPECT_EQ((*v)["data"]["message"], "Kick needs you to sign in again.");
+        EXPECT_EQ((*v)["data"]["key"], "account:kick");
+      }
+      if (done(*v)) return;
+    }
+  };
   push(signed_out);
+  // The first report is handled before the clock moves on.
+  read_until([](const json::Value& v) { return v["type"] == "status"; });
   clock_->advance(11'000);  // a repeat within 10 s is the same report
   push(signed_out);
   push(follow("marker"));
-
-  std::size_t statuses = 0, notices = 0;
-  for (;;) {
-    auto got = run(async::with_timeout(live_.recv(), 5s));
-    ASSERT_TRUE(got && *got);
-    const auto v = json::parse_value(***got);
-    ASSERT_TRUE(v);
-    if ((*v)["type"] == "event" && (*v)["data"]["kind"]["type"] == "follow") break;
-    if ((*v)["type"] == "status") {
-      ++statuses;
-      EXPECT_EQ((*v)["data"]["connectors"]["kick"]["state"], "sign_in_needed");
-    }
-    if ((*v)["type"] == "notice") {
-      ++notices;
-      EXPECT_EQ((*v)["data"]["message"], "Kick needs you to sign in again.");
-      EXPECT_EQ((*v)["data"]["key"], "account:kick");
-    }
-  }
+  read_until([](const json::Value& v) { return v["type"] == "event" && v["data"]["kind"]["type"] == "follow"; });
   EXPECT_EQ(count("SELECT COUNT(*) FROM events"), 1);  // the marker alone
   EXPECT_EQ(engine_->bus().frames_since(0).frames.size(), 1u);
   EXPECT_EQ(statuses, 2u);
