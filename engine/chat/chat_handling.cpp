@@ -17,6 +17,7 @@
 #include "engine/handoffs/history_discord.hpp"
 #include "engine/handoffs/platform_actions.hpp"
 #include "engine/settings/settings_service.hpp"
+#include "engine/jobs/event_log_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "store/tables/audience/viewers.hpp"
 #include "store/tables/events/events.hpp"
@@ -140,7 +141,7 @@ async::Task<ChatOutcome> handle_chat_message(EngineRef engine, const core::Event
       co_return chat_outcome::Consumed{};
     case core::VerdictAction::Hold: {
       // Remembering the held message for the moderation view waits for its owner.
-      auto holding = run_blocking(*engine, [id = event.id](store::Database& db) { return store::hold_event(db, id); });
+      auto holding = hold_message_job(*engine, event.id);
       if (auto held = co_await std::move(holding); !held) {
         base::log_error(kLog, "couldn't hold a message err={}", to_text(held.error()));
       }

@@ -15,7 +15,7 @@
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/history_discord.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/jobs/run_blocking.hpp"
+#include "engine/jobs/event_log_jobs.hpp"
 #include "store/ids.hpp"
 #include "store/tables/events/events.hpp"
 
@@ -54,14 +54,7 @@ async::Task<bool> tip_was_reversed(Engine& engine, const core::Event& event) {
       !event.source_id) {
     co_return false;
   }
-  auto lookup = run_blocking(engine, [source = *event.source_id](store::Database& db) -> store::StoreResult<bool> {
-    for (const char* suffix : {"#refund", "#dispute"}) {
-      auto found = store::find_event_id_by_source(db, core::Platform::Tips, source + suffix);
-      if (!found) return std::unexpected(std::move(found.error()));
-      if (*found) return true;
-    }
-    return false;
-  });
+  auto lookup = tip_refunded_job(engine, *event.source_id);
   auto found = co_await std::move(lookup);
   // A failed lookup reads as not found: the tip is logged and decided.
   co_return found && *found;
@@ -69,7 +62,7 @@ async::Task<bool> tip_was_reversed(Engine& engine, const core::Event& event) {
 
 // Stage 6: false when the log held the event already (its handling ends).
 async::Task<bool> log_event(Engine& engine, const core::Event& event) {
-  auto insert = run_blocking(engine, [copy = event](store::Database& db) { return store::insert_event(db, copy); });
+  auto insert = log_event_job(engine, event);
   auto inserted = co_await std::move(insert);
   if (!inserted) {
     base::log_error(kLog, "couldn't log an event; continuing err={}", to_text(inserted.error()));
