@@ -156,15 +156,7 @@ void Translator::statement(const Stmt& s) {
       // The update runs at each turn's end: it counts with the loop's turn.
       const std::string g = guard();
       const std::string update = s.update ? simple(*s.update) : "";
-      line("for (" + init + "; " + c + "; " + update + ") {");
-      ++indent_;
-      line(g);
-      breakables_.push_back(Breakable{true, false, ""});
-      block(s.body);
-      breakables_.pop_back();
-      end_guard();
-      --indent_;
-      line("}");
+      guarded_loop("for (" + init + "; " + c + "; " + update + ") {", g, s.body);
       scopes_.pop_back();
       return;
     }
@@ -172,15 +164,7 @@ void Translator::statement(const Stmt& s) {
       std::string c;
       condition(*s.value, c);
       const std::string g = guard();
-      line("while (" + c + ") {");
-      ++indent_;
-      line(g);
-      breakables_.push_back(Breakable{true, false, ""});
-      block(s.body);
-      breakables_.pop_back();
-      end_guard();
-      --indent_;
-      line("}");
+      guarded_loop("while (" + c + ") {", g, s.body);
       return;
     }
     case Stmt::Kind::Loop: return loop_statement(s);
@@ -268,18 +252,23 @@ void Translator::switch_statement(const Stmt& s) {
   line("}");
 }
 
+// A loop whose head is `head`: the budget guard `g` first in each turn, then the body.
+void Translator::guarded_loop(const std::string& head, const std::string& g, const Block& body) {
+  line(head);
+  ++indent_;
+  line(g);
+  breakables_.push_back(Breakable{true, false, ""});
+  block(body);
+  breakables_.pop_back();
+  end_guard();
+  --indent_;
+  line("}");
+}
+
 void Translator::loop_statement(const Stmt& s) {
   const std::string g = guard();
   if (s.continuing.empty()) {
-    line("while (true) {");
-    ++indent_;
-    line(g);
-    breakables_.push_back(Breakable{true, false, ""});
-    block(s.body);
-    breakables_.pop_back();
-    end_guard();
-    --indent_;
-    line("}");
+    guarded_loop("while (true) {", g, s.body);
     return;
   }
   // The body runs in a do-while of its own: `continue` leaves it for the

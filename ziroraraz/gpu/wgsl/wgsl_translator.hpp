@@ -173,6 +173,7 @@ class Translator {
   void statement(const Stmt& s);
   void switch_statement(const Stmt& s);
   void loop_statement(const Stmt& s);
+  void guarded_loop(const std::string& head, const std::string& g, const Block& body);
   // Whether the end of a block can be reached.
   bool falls_through(const Block& b);
   static bool breaks_out(const Block& b);
