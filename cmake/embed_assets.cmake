@@ -50,7 +50,7 @@ foreach(rel IN LISTS files)
 endforeach()
 
 set(text "// Generated from the folder ${NAME}/ when the program is built; do not edit.
-#include \"server/embedded_assets.hpp\"
+#include \"server/pages/embedded_assets.hpp\"
 
 __asm__(\".section .rodata.corvalith_${NAME},\\\"a\\\"\\n\"
     \".balign 16\\n\"

@@ -8,7 +8,7 @@
 #include "engine/jobs/alert_queue_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "server/session_tokens.hpp"
+#include "server/access/session_tokens.hpp"
 #include "store/tables/access/api_keys.hpp"
 #include "store/tables/alerts/alert_queue.hpp"
 #include "engine/alerts/alert_queue_service.hpp"

@@ -5,9 +5,9 @@
 #include <fmt/core.h>
 
 #include "base/log.hpp"
-#include "server/builtin_designs.hpp"
+#include "server/pages/builtin_designs.hpp"
 #include "server/engine_access.hpp"
-#include "server/session_tokens.hpp"
+#include "server/access/session_tokens.hpp"
 
 namespace corvalith::server {
 

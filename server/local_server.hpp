@@ -13,11 +13,11 @@
 
 #include "base/async/runtime.hpp"
 #include "base/async/semaphore.hpp"
-#include "server/api_router.hpp"
-#include "server/app_router.hpp"
+#include "server/routes/api_router.hpp"
+#include "server/routes/app_router.hpp"
 #include "server/bind.hpp"
 #include "server/http/serve.hpp"
-#include "server/remote_gateway.hpp"
+#include "server/access/remote_gateway.hpp"
 #include "server/server_state.hpp"
 
 namespace corvalith::server {

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "engine/testing/test_engine.hpp"
-#include "server/json_body.hpp"
-#include "server/media_files.hpp"
-#include "server/request_bodies.hpp"
+#include "server/http/json_body.hpp"
+#include "server/pages/media_files.hpp"
+#include "server/http/request_bodies.hpp"
 #include "server/testing/peers.hpp"
 #include "store/tables/design/media.hpp"
 #include "store/tables/design/overlays.hpp"

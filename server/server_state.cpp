@@ -1,6 +1,6 @@
 #include "server/server_state.hpp"
 
-#include "server/remote_roles.hpp"
+#include "server/access/remote_roles.hpp"
 
 namespace corvalith::server {
 

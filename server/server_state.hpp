@@ -14,10 +14,10 @@
 #include "core/access/api_key_scope.hpp"
 #include "core/design/design.hpp"
 #include "engine/engine.hpp"
-#include "server/api_error.hpp"
+#include "server/http/api_error.hpp"
 #include "server/config.hpp"
-#include "server/rate_limiter.hpp"
-#include "server/session_tokens.hpp"
+#include "server/http/rate_limiter.hpp"
+#include "server/access/session_tokens.hpp"
 
 namespace corvalith::server {
 

@@ -13,7 +13,7 @@
 #include "base/async/semaphore.hpp"
 #include "base/async/task.hpp"
 #include "server/http/listener.hpp"
-#include "server/router.hpp"
+#include "server/http/router.hpp"
 
 namespace corvalith::server {
 

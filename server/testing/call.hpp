@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/async/runtime.hpp"
-#include "server/router.hpp"
+#include "server/http/router.hpp"
 
 namespace corvalith::server::testing {
 

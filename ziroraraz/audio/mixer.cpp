@@ -195,6 +195,25 @@ void Mixer::add_source_tap(SourceTapRef tap, SourceId key) {
 
 namespace {
 
+// Sums of squares and peaks of one block, with the true peak when a table is given.
+struct BlockLevels {
+  double sum_l = 0;
+  double sum_r = 0;
+  float peak_l = 0;
+  float peak_r = 0;
+
+  void add(float l, float r, std::array<PeakHistory, 2>& peaks, const TruePeakTable* table) {
+    sum_l += static_cast<double>(l) * l;
+    sum_r += static_cast<double>(r) * r;
+    peak_l = std::max(peak_l, std::fabs(l));
+    peak_r = std::max(peak_r, std::fabs(r));
+    if (table != nullptr) {
+      peak_l = std::max(peak_l, peaks[0].push(l, *table));
+      peak_r = std::max(peak_r, peaks[1].push(r, *table));
+    }
+  }
+};
+
 bool is_loopback_of(const MixerSource& s, const std::optional<std::string>& device) {
   return s.loopback && !s.loopback->second && device && s.loopback->first == *device;
 }
@@ -474,26 +493,12 @@ MixBlock Mixer::mix_audio(std::uint64_t block_start) {
     vrec.input_peak_left = in_peak_l;
     vrec.input_peak_right = in_peak_r;
     if (!to_vertical && !vertical_mixing && in_vertical && vg != 0) {
-      double sl = 0;
-      double sr = 0;
-      float pl = 0;
-      float pr = 0;
-      for (std::size_t i = 0; i < kBlockFrames; ++i) {
-        const float l = src[2 * i];
-        const float r = src[2 * i + 1];
-        sl += static_cast<double>(l) * l;
-        sr += static_cast<double>(r) * r;
-        pl = std::max(pl, std::fabs(l));
-        pr = std::max(pr, std::fabs(r));
-        if (peak_table != nullptr) {
-          pl = std::max(pl, s.vertical_peaks[0].push(l, *peak_table));
-          pr = std::max(pr, s.vertical_peaks[1].push(r, *peak_table));
-        }
-      }
-      vrec.peak_left = pl * vg;
-      vrec.peak_right = pr * vg;
-      vrec.sum_sq_left = static_cast<float>(sl * vg * vg);
-      vrec.sum_sq_right = static_cast<float>(sr * vg * vg);
+      BlockLevels m;
+      for (std::size_t i = 0; i < kBlockFrames; ++i) m.add(src[2 * i], src[2 * i + 1], s.vertical_peaks, peak_table);
+      vrec.peak_left = m.peak_l * vg;
+      vrec.peak_right = m.peak_r * vg;
+      vrec.sum_sq_left = static_cast<float>(m.sum_l * vg * vg);
+      vrec.sum_sq_right = static_cast<float>(m.sum_r * vg * vg);
     }
 
     // 16. Volume with its ramp.
@@ -513,10 +518,7 @@ MixBlock Mixer::mix_audio(std::uint64_t block_start) {
     // 18. The vertical bus.
     if (to_vertical) {
       const bool vramp = ramps(v_start, v_end);
-      double sl = 0;
-      double sr = 0;
-      float pl = 0;
-      float pr = 0;
+      BlockLevels m;
       std::vector<float>& vbus = block.buses[kVerticalBus];
       for (std::size_t i = 0; i < kBlockFrames; ++i) {
         const float g = vramp ? ramp_gain(v_start, v_end, ramp_len, i) : v_end;
@@ -524,19 +526,12 @@ MixBlock Mixer::mix_audio(std::uint64_t block_start) {
         const float r = clean_product(vertical_buf_[2 * i + 1] * g);
         vbus[2 * i] += l;
         vbus[2 * i + 1] += r;
-        sl += static_cast<double>(l) * l;
-        sr += static_cast<double>(r) * r;
-        pl = std::max(pl, std::fabs(l));
-        pr = std::max(pr, std::fabs(r));
-        if (peak_table != nullptr) {
-          pl = std::max(pl, s.vertical_peaks[0].push(l, *peak_table));
-          pr = std::max(pr, s.vertical_peaks[1].push(r, *peak_table));
-        }
+        m.add(l, r, s.vertical_peaks, peak_table);
       }
-      vrec.peak_left = pl;
-      vrec.peak_right = pr;
-      vrec.sum_sq_left = static_cast<float>(sl);
-      vrec.sum_sq_right = static_cast<float>(sr);
+      vrec.peak_left = m.peak_l;
+      vrec.peak_right = m.peak_r;
+      vrec.sum_sq_left = static_cast<float>(m.sum_l);
+      vrec.sum_sq_right = static_cast<float>(m.sum_r);
     }
     vrec.speaking = (speaking && vg > kAudibleVolume) ? 1 : 0;
     s.vertical_level = LevelSnapshot{amplitude_db(vrec.peak_left),
@@ -580,27 +575,13 @@ MixBlock Mixer::mix_audio(std::uint64_t block_start) {
 }
 
 bool Mixer::measure_main(MixerSource& s, const float* buf, float effective_volume, float in_peak_l, float in_peak_r) {
-  double sl = 0;
-  double sr = 0;
-  float pl = 0;
-  float pr = 0;
   const TruePeakTable* table = true_peak ? &build_true_peak_table() : nullptr;
-  for (std::size_t i = 0; i < kBlockFrames; ++i) {
-    const float l = buf[2 * i];
-    const float r = buf[2 * i + 1];
-    sl += static_cast<double>(l) * l;
-    sr += static_cast<double>(r) * r;
-    pl = std::max(pl, std::fabs(l));
-    pr = std::max(pr, std::fabs(r));
-    if (table != nullptr) {
-      pl = std::max(pl, s.main_peaks[0].push(l, *table));
-      pr = std::max(pr, s.main_peaks[1].push(r, *table));
-    }
-  }
-  const float peak_l_db = amplitude_db(pl);
-  const float peak_r_db = amplitude_db(pr);
-  const float rms_l_db = rms_db(sl, kBlockFrames);
-  const float rms_r_db = rms_db(sr, kBlockFrames);
+  BlockLevels m;
+  for (std::size_t i = 0; i < kBlockFrames; ++i) m.add(buf[2 * i], buf[2 * i + 1], s.main_peaks, table);
+  const float peak_l_db = amplitude_db(m.peak_l);
+  const float peak_r_db = amplitude_db(m.peak_r);
+  const float rms_l_db = rms_db(m.sum_l, kBlockFrames);
+  const float rms_r_db = rms_db(m.sum_r, kBlockFrames);
 
   // The speaking detector: a voice indicator's word when the chain has one, else the
   // level against the source's noise floor over three blocks.
@@ -645,7 +626,7 @@ bool Mixer::measure_main(MixerSource& s, const float* buf, float effective_volum
   if (s.audible) {
     s.main_level = LevelSnapshot{peak_l_db, peak_r_db, rms_l_db, rms_r_db, amplitude_db(in_peak_l),
                                  amplitude_db(in_peak_r), gated, static_cast<std::uint8_t>(speaking ? 1 : 0)};
-    s.main_history.add(MeterRecord{pl, pr, static_cast<float>(sl), static_cast<float>(sr), in_peak_l, in_peak_r,
+    s.main_history.add(MeterRecord{m.peak_l, m.peak_r, static_cast<float>(m.sum_l), static_cast<float>(m.sum_r), in_peak_l, in_peak_r,
                                    static_cast<std::uint8_t>(speaking ? 1 : 0)});
   } else {
     s.main_level = LevelSnapshot{};

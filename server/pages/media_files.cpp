@@ -1,0 +1,92 @@
+#include "server/pages/media_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <memory>
+
+#include <fmt/core.h>
+
+#include "engine/jobs/run_blocking.hpp"
+#include "server/http/api_error.hpp"
+#include "server/http/byte_range.hpp"
+#include "server/config.hpp"
+
+namespace corvalith::server {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kPlayable = {"image/png", "image/jpeg", "image/gif",  "image/webp", "audio/mpeg",
+                                                       "audio/wav", "audio/ogg",  "video/mp4", "video/webm"};
+
+ApiError missing_file() { return not_found_error("file"); }
+
+std::shared_ptr<int> own_fd(int fd) {
+  return std::shared_ptr<int>(new int(fd), [](int* p) {
+    ::close(*p);
+    delete p;
+  });
+}
+
+}  // namespace
+
+bool is_playable_mime(std::string_view mime) {
+  for (auto m : kPlayable) {
+    if (m == mime) return true;
+  }
+  return false;
+}
+
+Response stream_media_file(int fd, std::string_view mime, std::string_view cache_policy, const Headers& headers) {
+  auto file = own_fd(fd);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return api_error_response(missing_file());
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+
+  Response r;
+  r.headers.set("content-type", std::string(mime));
+  r.headers.set("accept-ranges", "bytes");
+  r.headers.set("cache-control", std::string(cache_policy));
+  r.headers.set("x-content-type-options", "nosniff");
+  r.headers.set("content-security-policy", "default-src 'none'; sandbox");
+  r.headers.set("referrer-policy", "no-referrer");
+
+  const std::string* range_header = headers.find("range");
+  if (!range_header) {
+    r.body = FileBody{file, 0, size};
+    return r;
+  }
+  std::optional<ByteRange> range;
+  if (is_visible_header_text(*range_header)) range = parse_byte_range(*range_header, size);
+  if (!range) {
+    Response refused = Response::empty(416);
+    refused.headers.set("content-range", fmt::format("bytes */{}", size));
+    return refused;
+  }
+  r.status = 206;
+  r.headers.set("content-range", fmt::format("bytes {}-{}/{}", range->start, range->end, size));
+  r.body = FileBody{file, range->start, range->end - range->start + 1};
+  return r;
+}
+
+async::Task<Response> serve_media_file(EngineRef engine, std::string id, Headers headers) {
+  auto lookup = find_media_file(engine, std::move(id));
+  auto found = co_await std::move(lookup);
+  if (!found) co_return api_error_response(api_error_from_engine(std::move(found.error())));
+  if (!*found) co_return api_error_response(missing_file());
+  if (!is_playable_mime((*found)->item.mime)) {
+    co_return api_error_response(api_error(415, "unsupported_media",
+                                           "This file isn't an image, sound or video Corvalith can play.",
+                                           "Upload it again from the media library."));
+  }
+  auto open = engine::run_blocking([path = (*found)->path] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  auto opened = co_await std::move(open);
+  // A job that never ran is the program's fault, not a missing file.
+  if (!opened) co_return api_error_response(api_error_from_engine(std::move(opened.error())));
+  if (*opened < 0) co_return api_error_response(missing_file());
+  co_return stream_media_file(*opened, (*found)->item.mime, "private, max-age=3600", headers);
+}
+
+}  // namespace corvalith::server

@@ -1,0 +1,105 @@
+#include "server/routes/api_router.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "server/access/api_keys.hpp"
+#include "server/routes/api_routes.hpp"
+#include "server/routes/key_scopes.hpp"
+#include "server/sockets/live_socket.hpp"
+#include "server/pages/media_files.hpp"
+#include "server/sockets/overlay_socket.hpp"
+#include "server/access/remote_roles.hpp"
+
+namespace corvalith::server {
+
+namespace {
+
+constexpr std::size_t kGroupCount = static_cast<std::size_t>(RouteGroup::Uploads) + 1;
+
+#define CORVALITH_TRY_ROUTE(expr)                    \
+  do {                                               \
+    if (auto s_ = (expr); !s_) {                     \
+      return std::unexpected(std::move(s_.error())); \
+    }                                                \
+  } while (false)
+
+}  // namespace
+
+std::expected<ApiTables, RouteError> build_api_tables(std::vector<RouteHandler> handlers, Router sockets) {
+  const auto table = api_route_table();
+  std::vector<bool> bound(handlers.size(), false);
+  std::array<Router, kGroupCount> groups;
+  Router uploads;
+  for (const ApiRoute& row : table) {
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+      if (handlers[i].method != row.method || handlers[i].path != row.path) continue;
+      if (bound[i]) return std::unexpected(RouteError{"two handlers for " + std::string(row.method) + " " + std::string(row.path)});
+      bound[i] = true;
+      if (row.group == RouteGroup::Uploads) {
+        // Each upload route carries its own limit, so it is limited alone and then joined.
+        Router one;
+        CORVALITH_TRY_ROUTE(one.route(row.method, row.path, std::move(handlers[i].handler)));
+        if (auto limit = upload_limit(row.method, row.path)) one.limit_bodies(*limit);
+        CORVALITH_TRY_ROUTE(uploads.merge(std::move(one)));
+      } else {
+        CORVALITH_TRY_ROUTE(groups[static_cast<std::size_t>(row.group)].route(row.method, row.path,
+                                                                             std::move(handlers[i].handler)));
+      }
+    }
+  }
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    if (!bound[i]) {
+      return std::unexpected(RouteError{"no route " + std::string(handlers[i].method) + " " +
+                                        std::string(handlers[i].path) + " in the route table"});
+    }
+  }
+  groups[static_cast<std::size_t>(RouteGroup::Clips)].layer(clips_pc_only_guard);
+
+  ApiTables out;
+  for (std::size_t g = 0; g + 1 < kGroupCount; ++g) CORVALITH_TRY_ROUTE(out.api.merge(std::move(groups[g])));
+  out.uploads = std::move(uploads);
+  out.sockets = std::move(sockets);
+  out.rules = api_access_rules();
+  return out;
+}
+
+std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
+  std::vector<RouteHandler> handlers;
+  handlers.push_back({"GET", "/media/{id}", [engine = state.engine](Request& r) {
+                        return serve_media_file(engine, *r.param("id"), r.headers);
+                      }});
+  handlers.push_back({"GET", "/api-keys", [state](Request& r) { return list_api_keys_route(state, r); }});
+  handlers.push_back({"POST", "/api-keys", [state](Request& r) { return create_api_key_route(state, r); }});
+  handlers.push_back({"DELETE", "/api-keys/{id}", [state](Request& r) { return revoke_api_key_route(state, r); }});
+  handlers.push_back({"GET", "/live", [state](Request& r) { return live_socket_upgrade(state, r); }});
+
+  Router sockets;
+  CORVALITH_TRY_ROUTE(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {
+    return overlay_socket_upgrade(state, r);
+  }));
+  return build_api_tables(std::move(handlers), std::move(sockets));
+}
+
+async::Task<Response> clips_pc_only_guard(Request& request, const Handler& next) {
+  if (request.remote || (request.peer && !request.peer->is_loopback())) {
+    co_return api_error_response(api_error(403, "forbidden", "Clips are managed at this computer.",
+                                           "Open Corvalith on the PC to browse, edit or send clips."));
+  }
+  auto inner = next(request);
+  co_return co_await std::move(inner);
+}
+
+ApiAccessRules api_access_rules() {
+  ApiAccessRules r;
+  r.route_template = [](std::string_view path) { return route_template_for_path(path); };
+  r.key_scope_allows = [](std::span<const core::ApiKeyScope> scopes, std::string_view method,
+                          std::string_view path) { return check_key_scope(scopes, method, path); };
+  r.remote_role_allows = [](RemoteRole role, std::string_view method, std::string_view path) {
+    return remote_role_allows(role, method, path);
+  };
+  r.remote_role_refusal = role_refusal;
+  return r;
+}
+
+}  // namespace corvalith::server
