@@ -16,7 +16,10 @@ class FfmpegCaptureFeed final : public PictureFeed {
   }
   FeedProgress progress() const override {
     auto& shared = *capture_.picture.shared();
-    return {shared.units_read.load(), ended_source_error(shared)};
+    auto error = ended_source_error(shared);
+    // FFmpeg that ended without a word still ended: say so rather than nothing.
+    if (error && error->empty()) error = "FFmpeg stopped sending pictures";
+    return {shared.units_read.load(), std::move(error)};
   }
   bool has_sound() const override { return capture_.sound.has_value(); }
 
