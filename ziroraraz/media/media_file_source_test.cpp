@@ -95,6 +95,11 @@ TEST_F(MediaFileSourceTest, LoopsAndPausesAndSeeks) {
   send_media_command(s.view(), MediaCommand::Seek, 5'000'000'000);  // past the end: clamped
   EXPECT_EQ(media_status(s.view()).second, 400'000'000U);
   send_media_command(s.view(), MediaCommand::Seek, 200'000'000);
+  // The decode thread empties the queue once it takes the commands; until then the
+  // frame may still find a picture decoded before them.
+  for (int i = 0; i < 200 && !picture_queue_drained(*s.shared); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(take_nv12_picture(s.view(), monotonic_now_ns()));  // paused: nothing new comes
   send_media_command(s.view(), MediaCommand::Play);
   std::optional<Nv12Picture> resumed;
   for (int i = 0; i < 500 && !resumed; ++i) {
