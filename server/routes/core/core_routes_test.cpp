@@ -9,6 +9,8 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "core/alerts/alert_rule.hpp"
+#include "core/alerts/variation_choice.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/events/event_queue.hpp"
@@ -39,6 +41,20 @@ std::string shell_quoted(std::string_view text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+}
+
+// A rule's JSON with one default look, its custom code as given.
+std::string rule_text(std::string id, std::vector<std::string> kinds, std::string html = "") {
+  core::AlertRule rule;
+  rule.id = std::move(id);
+  rule.name = "Follows";
+  rule.enabled = true;
+  rule.kinds = std::move(kinds);
+  core::Variation look = core::default_variation("v1", "Hi");
+  look.custom_enabled = !html.empty();
+  look.html = std::move(html);
+  rule.variations = {look};
+  return json::to_text(rule);
 }
 
 class CoreRoutesTest : public engine::testing::EngineTest {
@@ -231,7 +247,7 @@ TEST_F(CoreRoutesTest, OverlayEditKeepsFollowingAndTheBrandMark) {
   brand.w = 100;
   brand.h = 40;
   brand.config = json::Value::object();
-  brand.config["kind"] = "brand";
+  brand.config["type"] = "brand";
   o.widgets = {brand};
   o.design = core::DesignRef{"d1", "main", true, true};
   auto stored = store::insert_overlay(engine_->store(), o);
@@ -328,8 +344,7 @@ TEST_F(CoreRoutesTest, RestoreStagesOnlyTheProgramsOwnBackupsFromThePc) {
 }
 
 TEST_F(CoreRoutesTest, AlertRulesKeepCustomCodeFromApiKeys) {
-  const std::string rule = R"({"id":"","name":"Follows","enabled":true,"kinds":["follow"],"variations":[)"
-                           R"({"id":"v1","name":"Default","custom_enabled":true,"html":"<b>hi</b>"}]})";
+  const std::string rule = rule_text("", {"follow"}, "<b>hi</b>");
   const std::string key = api_key({core::ApiKeyScope::Alerts});
   const auto by_key = call("POST", "/alert-rules", rule, key);
   EXPECT_EQ(by_key.status, 403) << by_key.text;
@@ -369,8 +384,7 @@ TEST_F(CoreRoutesTest, AlertRulesKeepCustomCodeFromApiKeys) {
 }
 
 TEST_F(CoreRoutesTest, AlertRuleCloneSplitsOnePlatformOff) {
-  const auto made = call("POST", "/alert-rules",
-                         R"({"id":"follows","name":"Follows","enabled":true,"kinds":["follow"],"variations":[{"id":"v"}]})");
+  const auto made = call("POST", "/alert-rules", rule_text("follows", {"follow"}));
   ASSERT_EQ(made.status, 201) << made.text;
   const auto youtube = call("POST", "/alert-rules/follows/clone-platform", R"({"platform":"youtube"})");
   EXPECT_EQ(youtube.status, 409);
