@@ -1,8 +1,10 @@
 #include "server/routes/core/core_routes.hpp"
 
+#include "server/routes/core/account_routes.hpp"
 #include "server/routes/core/alert_rule_routes.hpp"
 #include "server/routes/core/event_log_routes.hpp"
 #include "server/routes/core/goal_routes.hpp"
+#include "server/routes/core/links_route.hpp"
 #include "server/routes/core/overlay_routes.hpp"
 #include "server/routes/core/pairing_route.hpp"
 #include "server/routes/core/queue_removal_route.hpp"
@@ -27,6 +29,8 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
     std::string_view path;
     RouteFn fn;
   } routes[] = {
+      {"DELETE", "/accounts/{platform}", disconnect_account_route},
+      {"PUT", "/links", patch_links_route},
       {"POST", "/overlays", create_overlay_route},
       {"GET", "/overlays/{id}", read_overlay_route},
       {"PUT", "/overlays/{id}", edit_overlay_route},

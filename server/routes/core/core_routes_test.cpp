@@ -14,6 +14,8 @@
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/events/event_queue.hpp"
+#include "engine/alerts/alert_decisions.hpp"
+#include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/engine_access.hpp"
@@ -21,10 +23,13 @@
 #include "server/testing/node_session.hpp"
 #include "server/testing/peers.hpp"
 #include "store/backup/backup_list.hpp"
+#include "store/tables/access/accounts.hpp"
 #include "store/tables/access/api_keys.hpp"
 #include "store/tables/alerts/alert_rules.hpp"
 #include "store/tables/audience/goals.hpp"
 #include "store/tables/design/overlays.hpp"
+#include "store/tables/events/events.hpp"
+#include "store/settings_by_key.hpp"
 
 namespace corvalith::server {
 namespace {
@@ -541,6 +546,127 @@ TEST_F(CoreRoutesTest, PairingTradesACodeOnce) {
   EXPECT_EQ(again.status, 401);
   EXPECT_EQ(code(again), "bad_code");
   EXPECT_EQ(call("POST", "/session/pair", R"({})").status, 400);
+}
+
+core::Event logged(std::string id, core::EventKind kind) {
+  core::Event e;
+  e.id = std::move(id);
+  e.source_id = "src-" + e.id;
+  e.occurred_at = 1000;
+  e.received_at = 1000;
+  e.kind = std::move(kind);
+  return e;
+}
+
+TEST_F(CoreRoutesTest, EventLogPagesReplaysAndExplains) {
+  core::kind::Follow follow;
+  follow.actor.display_name = "Ada";
+  core::kind::ChatMessage chat;
+  chat.actor.display_name = "Bo";
+  core::kind::Subscription gifted;
+  gifted.gifted_by = core::Actor{};
+  ASSERT_TRUE(store::insert_event(engine_->store(), logged("f1", follow)));
+  ASSERT_TRUE(store::insert_event(engine_->store(), logged("c1", chat)));
+  ASSERT_TRUE(store::insert_event(engine_->store(), logged("g1", gifted)));
+  ASSERT_TRUE(store::insert_event(engine_->store(), logged("f2", follow)));
+
+  const auto page = call("GET", "/events?limit=2");
+  ASSERT_EQ(page.status, 200) << page.text;
+  ASSERT_EQ(page.body["events"].size(), 2u);
+  EXPECT_EQ(page.body["events"][0]["id"], "f2") << "newest first";
+  const auto older = call("GET", "/events?limit=2&before=" + std::to_string(page.body["next_before"].get<std::int64_t>()));
+  ASSERT_EQ(older.body["events"].size(), 2u);
+  EXPECT_EQ(older.body["events"][1]["id"], "f1");
+  const auto follows = call("GET", "/events?kinds=%20follow%20,,&limit=0");
+  ASSERT_EQ(follows.body["events"].size(), 1u) << "a limit of 0 lists one";
+  EXPECT_EQ(call("GET", "/events?kinds=follow").body["events"].size(), 2u);
+  EXPECT_TRUE(call("GET", "/events?kinds=follow").body["next_before"].is_null());
+  for (const char* bad : {"limit=-1", "before=x", "limit=1&limit=2"}) {
+    const auto a = call("GET", std::string("/events?") + bad);
+    EXPECT_EQ(a.status, 400) << bad;
+    EXPECT_TRUE(a.text.starts_with("Failed to deserialize query string")) << bad << " " << a.text;
+  }
+
+  auto receiver = engine_->events().take_receiver();
+  for (const char* id : {"c1", "g1"}) {
+    const auto a = call("POST", std::string("/events/") + id + "/replay");
+    EXPECT_EQ(a.status, 400) << id;
+    EXPECT_EQ(message(a), "Only events that showed an alert can be replayed.");
+  }
+  EXPECT_EQ(call("POST", "/events/none/replay").status, 404);
+  ASSERT_EQ(call("POST", "/events/f1/replay").status, 202);
+  auto replayed = run(receiver->recv());
+  ASSERT_TRUE(replayed);
+  EXPECT_EQ(replayed->origin, core::EventOrigin::Replay);
+  EXPECT_FALSE(replayed->source_id);
+  EXPECT_EQ(replayed->occurred_at, 0);
+  EXPECT_EQ(replayed->kind, core::EventKind(follow));
+
+  const auto unknown = call("GET", "/events/f1/why");
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_EQ(unknown.body["error"]["hint"], "Corvalith remembers why for the last 500 events of this session.");
+  engine_->decisions().remember({"f1", {"No rule matches."}, false});
+  const auto why = call("GET", "/events/f1/why");
+  ASSERT_EQ(why.status, 200);
+  EXPECT_EQ(why.body["alerted"], false);
+  EXPECT_EQ(why.body["reasons"], json::Value::array({"No rule matches."}));
+}
+
+TEST_F(CoreRoutesTest, LinksPatchMergesAndNeverOverwritesUnreadableLinks) {
+  auto live = engine_->bus().subscribe_live();
+  const auto first = call("PUT", "/links", R"({"twitch":"ada","custom":[{"label":"Shop","value":"https://shop.example","extra":1}],"zine":"z"})");
+  ASSERT_EQ(first.status, 200) << first.text;
+  EXPECT_FALSE(first.body["custom"][0].contains("extra"));
+  EXPECT_EQ(first.body["zine"], "z");
+  EXPECT_TRUE(first.body.contains("resolved"));
+  EXPECT_LT(first.text.find("\"zine\""), first.text.find("\"resolved\"")) << "resolved comes last";
+  auto frame = run(live.recv());
+  ASSERT_TRUE(frame);
+  EXPECT_NE((*frame)->find("\"type\":\"links\""), std::string::npos) << **frame;
+
+  const auto kept = call("PUT", "/links", R"({"youtube":null,"zine":null})");
+  ASSERT_EQ(kept.status, 200) << kept.text;
+  EXPECT_EQ(kept.body["custom"].size(), 1u) << "an absent member keeps its value";
+  EXPECT_FALSE(kept.body.contains("zine"));
+
+  const auto bad = call("PUT", "/links", R"({"custom":[{"label":"a","value":"b"},"x"]})");
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(message(bad), "custom.1: must be an object.");
+  EXPECT_EQ(message(call("PUT", "/links", "[1]")), "Links must be a JSON object.");
+
+  ASSERT_TRUE(store::upsert_setting(engine_->store(), "creator_links", "{not json"));
+  const auto damaged = call("PUT", "/links", R"({"twitch":"x"})");
+  EXPECT_EQ(damaged.status, 500);
+  EXPECT_TRUE(message(damaged).starts_with("Saved ")) << damaged.text;
+  EXPECT_EQ(engine::read_setting(engine_->store(), "creator_links").value(), std::optional<std::string>("{not json"));
+}
+
+TEST_F(CoreRoutesTest, DisconnectForgetsTheAccountOfOnePlatformOnly) {
+  for (const char* p : {"twitch", "youtube"}) {
+    store::ConnectedAccount a;
+    a.platform = p;
+    a.user_id = "u";
+    a.login = "ada";
+    a.display_name = "Ada";
+    ASSERT_TRUE(store::upsert_account(engine_->store(), a));
+  }
+  ASSERT_TRUE(engine_->secrets().set("twitch-tokens", "secret"));
+  ASSERT_TRUE(engine_->secrets().set("youtube-tokens", "other"));
+
+  const auto capital = call("DELETE", "/accounts/Twitch");
+  EXPECT_EQ(capital.status, 400);
+  EXPECT_EQ(message(capital), "\"Twitch\" isn't a platform; use twitch, youtube, kick or facebook.");
+
+  const auto gone = call("DELETE", "/accounts/twitch");
+  EXPECT_EQ(gone.status, 204) << gone.text;
+  EXPECT_TRUE(gone.text.empty());
+  EXPECT_EQ(engine_->secrets().get("twitch-tokens").value(), std::nullopt);
+  EXPECT_EQ(engine_->secrets().get("youtube-tokens").value(), std::optional<std::string>("other"));
+  const auto accounts = store::list_accounts(engine_->store());
+  ASSERT_TRUE(accounts && accounts->size() == 1u);
+  EXPECT_EQ(accounts->front().platform, "youtube");
+  EXPECT_EQ(engine_->settings().snapshot().platform_states.at("twitch").state, "off");
+  EXPECT_EQ(call("DELETE", "/accounts/facebook").status, 204) << "never connected is fine";
 }
 
 }  // namespace
