@@ -52,11 +52,12 @@ SchemaMap core_schemas() {
                   "it saw (Kick followers), not read from the platform.")
             .prop("value", or_null("integer").min(0))
             .prop("status", text().one_of_texts({"ok", "hidden", "unavailable", "error"}))
-            .prop("reason", text().desc("Why it is not `ok`: `hidden`, `needs_affiliate`, `not_available`, `reconnect` or `failed`."))
+            // The record writes null for a total without a reason or an answer yet.
+            .prop("reason", or_null("string").desc("Why it is not `ok`: `hidden`, `needs_affiliate`, `not_available`, `reconnect` or `failed`."))
             .prop("rounded", boolean())
             .prop("since_connected", boolean())
             .prop("updated_at",
-                  integer().desc("Unix ms of the platform's last answer; for a `since_connected` count, when it last moved."))
+                  or_null("integer").desc("Unix ms of the platform's last answer; for a `since_connected` count, when it last moved."))
             .req({"value", "status", "rounded", "since_connected"}));
   m.add("ChannelTotalsResponse",
         object()
@@ -132,7 +133,8 @@ SchemaMap request_schemas() {
   m.add("SendPendingReportResult",
         object()
             .prop("sent", boolean())
-            .prop("reason", text().desc("When `sent` is false: `relay_too_old`, `rate_limited`, `too_large`, `rejected` or "
+            // The record writes null for a total without a reason or an answer yet.
+            .prop("reason", or_null("string").desc("When `sent` is false: `relay_too_old`, `rate_limited`, `too_large`, `rejected` or "
                                         "`relay_unavailable`. The report stays on this PC."))
             .req({"sent"}));
   m.add("ClonePlatformRuleRequest",
