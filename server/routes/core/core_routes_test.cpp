@@ -22,6 +22,7 @@
 #include "server/local_server.hpp"
 #include "server/testing/node_session.hpp"
 #include "server/testing/peers.hpp"
+#include "server/testing/schema_check.hpp"
 #include "store/backup/backup_list.hpp"
 #include "store/tables/access/accounts.hpp"
 #include "store/tables/access/api_keys.hpp"
@@ -667,6 +668,44 @@ TEST_F(CoreRoutesTest, DisconnectForgetsTheAccountOfOnePlatformOnly) {
   EXPECT_EQ(accounts->front().platform, "youtube");
   EXPECT_EQ(engine_->settings().snapshot().platform_states.at("twitch").state, "off");
   EXPECT_EQ(call("DELETE", "/accounts/facebook").status, 204) << "never connected is fine";
+}
+
+// The replies and request bodies that the API document describes, checked
+// against its schemas with ajv.
+TEST_F(CoreRoutesTest, RepliesMatchTheirSchemas) {
+  std::vector<std::pair<std::string, std::string>> cases;
+  auto refused = [&](const Answer& a) {
+    EXPECT_GE(a.status, 400) << a.text;
+    cases.push_back({"ApiError", a.text});
+  };
+  refused(call("POST", "/overlays", R"({"name":"A","width":1})"));
+  refused(call("GET", "/overlays/nope"));
+  refused(call("POST", "/alert-rules/none/clone-platform", R"({"platform":"kick"})"));
+  refused(call("POST", "/test", R"({"kind":"follow","amount":5})"));
+  refused(call("POST", "/goals", R"({"title":"F","kind":"follows","target":2.5})"));
+  refused(call("PUT", "/settings", "[]"));
+  refused(call("POST", "/backups/nope/restore"));
+  refused(call("POST", "/session/pair", R"({"code":"WRONG"})"));
+  refused(call("PUT", "/links", R"({"twitch":1})"));
+  refused(call("POST", "/queue/none/remove"));
+
+  const std::string code = server_.shared->sessions.new_pair_code(std::chrono::steady_clock::now());
+  const std::string pair = R"({"code":")" + code + R"("})";
+  cases.push_back({"PairRequest", pair});
+  cases.push_back({"PairResponse", call("POST", "/session/pair", pair).text});
+  const std::string links = R"({"twitch":"ada","custom":[{"label":"Shop","value":"https://shop.example"}]})";
+  cases.push_back({"CreatorLinks", links});
+  cases.push_back({"LinksResponse", call("PUT", "/links", links).text});
+  for (const char* body : {R"({"kind":"tip","platform":"kick","amount":750})", R"({"kind":"follow"})"}) {
+    cases.push_back({"TestAlertRequest", body});
+  }
+  cases.push_back({"ClonePlatformRuleRequest", R"({"platform":"youtube","rule":null})"});
+  cases.push_back({"SettingsPatch", R"({"keep_chat_days":12,"theme":"dark"})"});
+
+  const auto verdicts = testing::check_bodies(testing::served_openapi(base_, server_.shared->sessions.token()), cases);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(verdicts[i], "ok") << cases[i].first << " " << cases[i].second;
+  }
 }
 
 }  // namespace
