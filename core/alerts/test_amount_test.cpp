@@ -59,7 +59,7 @@ TEST(TestAmount, MoneyFollowsTheCurrencysDecimals) {
 TEST(TestAmount, RefusesOutOfRangeAndKindsWithoutAnAmount) {
   auto raid = make_test_event("raid", Platform::Twitch, 1);
   ASSERT_TRUE(raid);
-  for (double bad : {0.0, -3.0, 1'000'000'001.0, std::nan(""), INFINITY}) {
+  for (double bad : {0.0, -3.0, 1e9 + 1, std::nan(""), static_cast<double>(INFINITY)}) {
     EXPECT_EQ(apply_test_amount(*raid, bad), TestAmountProblem::OutOfRange) << bad;
   }
   auto follow = make_test_event("follow", Platform::Twitch, 1);

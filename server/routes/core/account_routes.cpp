@@ -52,23 +52,27 @@ async::Task<Response> disconnect_account_route(ServerState state, Request& reque
   auto state_guard = co_await std::move(locking);
 
   // A missing entry is already gone, which the secret store counts as done.
-  if (auto removed = engine.secrets().remove(sign_in_entry(*platform)); !removed) {
-    co_return api_error_response(api_error(422, "unavailable", store::to_text(removed.error())));
+  // The keychain may wait on the system's service, so it is asked off the runtime.
+  auto forget = engine::run_blocking([e = state.engine, name = sign_in_entry(*platform)] { return e->secrets().remove(name); });
+  auto removed = co_await std::move(forget);
+  if (!removed) co_return engine_error_reply(std::move(removed.error()));
+  if (!*removed) co_return api_error_response(api_error(422, "unavailable", store::to_text(removed->error())));
+
+  {
+    // Held across the store work, released before the links are rebuilt.
+    auto totals_locking = engine.channel_totals().lock_for_store_work();
+    auto totals_guard = co_await std::move(totals_locking);
+    auto job = engine::run_blocking(engine, [p = *platform](store::Database& db) { return store::delete_account(db, p); });
+    auto deleted = co_await std::move(job);
+    if (!deleted) co_return engine_error_reply(std::move(deleted.error()));
+
+    auto totals = engine.channel_totals().totals();
+    auto platforms = engine.channel_totals().platforms();
+    std::erase_if(totals, [&](const auto& entry) { return entry.first.first == *platform; });
+    platforms.erase(*platform);
+    engine.channel_totals().replace(std::move(totals), std::move(platforms));
+    set_platform_off(engine, *platform);
   }
-
-  auto totals_locking = engine.channel_totals().lock_for_store_work();
-  auto totals_guard = co_await std::move(totals_locking);
-  auto job = engine::run_blocking(engine, [p = *platform](store::Database& db) { return store::delete_account(db, p); });
-  auto deleted = co_await std::move(job);
-  if (!deleted) co_return engine_error_reply(std::move(deleted.error()));
-
-  auto totals = engine.channel_totals().totals();
-  auto platforms = engine.channel_totals().platforms();
-  std::erase_if(totals, [&](const auto& entry) { return entry.first.first == *platform; });
-  platforms.erase(*platform);
-  engine.channel_totals().replace(std::move(totals), std::move(platforms));
-  set_platform_off(engine, *platform);
-
   auto push = push_creator_links(engine);
   co_await std::move(push);
   co_return Response::empty(204);

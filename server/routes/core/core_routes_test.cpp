@@ -401,6 +401,10 @@ TEST_F(CoreRoutesTest, AlertRuleCloneSplitsOnePlatformOff) {
     EXPECT_EQ(message(a), fmt::format("\"{}\" isn't an alert platform; use twitch, youtube, kick or tips.", p));
   }
   EXPECT_EQ(call("POST", "/alert-rules/none/clone-platform", R"({"platform":"kick"})").status, 404);
+  const auto by_key = call("POST", "/alert-rules/follows/clone-platform",
+                           R"({"platform":"kick","rule":)" + rule_text("k", {"follow"}, "<b>new</b>") + "}",
+                           api_key({core::ApiKeyScope::Alerts}));
+  EXPECT_EQ(by_key.status, 403) << by_key.text;
 
   const auto kick = call("POST", "/alert-rules/follows/clone-platform", R"({"platform":"kick"})");
   ASSERT_EQ(kick.status, 201) << kick.text;
@@ -486,6 +490,8 @@ TEST_F(CoreRoutesTest, TestAlertQueuesASampleEventMarkedAsATest) {
       {R"({"kind":"raid","amount":1000000001})", 400, "amount: must be a number above 0 and up to 1,000,000,000."},
       {R"({"kind":"raid","amount":0})", 400, "amount: must be a number above 0 and up to 1,000,000,000."},
       {R"({"kind":"follow","kind":"raid"})", 400, nullptr},
+      {R"({"kind":"follow","amount":5,"design_id":"nope"})", 400, "amount: this kind of alert has no amount."},
+      {R"({"kind":"follow","design_id":"d1"})", 422, "Test alerts can't preview another design yet."},
       {R"({"kind":"follow","color":"red"})", 202, nullptr},
       {R"({"kind":"tip","platform":"kick","amount":750})", 202, nullptr},
   };
