@@ -55,7 +55,9 @@ TEST(ComponentSchemas, HoldTheWholeMapAndKeepTheirWritingRules) {
       }
     }
     for (const char* bound : {"minimum", "maximum", "exclusiveMinimum", "minLength", "maxLength", "minItems", "maxItems"}) {
-      if (s.contains(bound) && s[bound].is_number()) EXPECT_TRUE(s[bound].is_number_integer()) << at << "/" << bound;
+      if (s.contains(bound) && s[bound].is_number()) {
+        EXPECT_TRUE(s[bound].is_number_integer()) << at << "/" << bound;
+      }
     }
   });
   EXPECT_EQ(targets.size(), 29u);

@@ -52,8 +52,12 @@ TEST_F(OpenApiDocumentTest, EveryRouteButTheLiveSocketIsOneOperation) {
 TEST_F(OpenApiDocumentTest, EverySchemaNamedResolves) {
   const json::Value& schemas = (*doc_)["components"]["schemas"];
   for (const OperationDoc& d : operation_docs()) {
-    if (!d.request_schema.empty()) EXPECT_TRUE(schemas.contains(d.request_schema)) << d.request_schema;
-    if (!d.response_schema.empty()) EXPECT_TRUE(schemas.contains(d.response_schema)) << d.response_schema;
+    if (!d.request_schema.empty()) {
+      EXPECT_TRUE(schemas.contains(d.request_schema)) << d.request_schema;
+    }
+    if (!d.response_schema.empty()) {
+      EXPECT_TRUE(schemas.contains(d.response_schema)) << d.response_schema;
+    }
   }
   EXPECT_TRUE(schemas.contains("ApiError"));
   EXPECT_TRUE(schemas.contains("StudioSourceScreenshotRequest"));
