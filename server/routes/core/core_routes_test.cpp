@@ -186,7 +186,9 @@ TEST_F(CoreRoutesTest, OverlayCreateChecksItsSizeAndCopySource) {
     const auto a = call("POST", "/overlays", c.body);
     EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
     EXPECT_EQ(code(a), c.code) << c.body;
-    if (c.message) EXPECT_EQ(message(a), c.message) << c.body;
+    if (c.message) {
+      EXPECT_EQ(message(a), c.message) << c.body;
+    }
   }
   EXPECT_TRUE(store::list_overlays(engine_->store())->empty()) << "nothing stored on a refusal";
 
@@ -449,7 +451,9 @@ TEST_F(CoreRoutesTest, GoalsConvertMoneyAndAdjustFromTheStoredRow) {
   for (const auto& c : cases) {
     const auto a = call("POST", c.path, c.body);
     EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
-    if (!c.message.empty()) EXPECT_EQ(message(a), c.message) << c.body;
+    if (!c.message.empty()) {
+      EXPECT_EQ(message(a), c.message) << c.body;
+    }
   }
 
   const auto follows = call("POST", "/goals", R"({"title":"Follows","kind":"follows","target":100})");
@@ -498,7 +502,9 @@ TEST_F(CoreRoutesTest, TestAlertQueuesASampleEventMarkedAsATest) {
   for (const auto& c : cases) {
     const auto a = call("POST", "/test", c.body);
     EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
-    if (c.message) EXPECT_EQ(message(a), c.message) << c.body;
+    if (c.message) {
+      EXPECT_EQ(message(a), c.message) << c.body;
+    }
   }
   auto follow = run(receiver->recv());
   ASSERT_TRUE(follow);
