@@ -79,11 +79,14 @@ class CoreRoutesTest : public engine::testing::EngineTest {
     EngineTest::TearDown();
   }
 
-  // A request with the page's session token, or with `bearer` in its place.
+  // A request with the page's session token, or with `bearer` in its place
+  // ("-": none at all, as a browser that has not paired yet).
   Answer call(const std::string& method, const std::string& path, const std::string& body = "",
               const std::string& bearer = "") {
-    std::string cmd = "curl -s -S --max-time 5 -o - -w '\\n%{http_code}' -X " + method + " -H " +
-                      shell_quoted("Authorization: Bearer " + (bearer.empty() ? server_.shared->sessions.token() : bearer));
+    std::string cmd = "curl -s -S --max-time 5 -o - -w '\\n%{http_code}' -X " + method;
+    if (bearer != "-") {
+      cmd += " -H " + shell_quoted("Authorization: Bearer " + (bearer.empty() ? server_.shared->sessions.token() : bearer));
+    }
     if (!body.empty()) cmd += " -H 'Content-Type: application/json' --data-binary " + shell_quoted(body);
     cmd += " " + shell_quoted(base_ + "/api/v1" + path);
     const auto out = run_command(cmd).output;
@@ -550,12 +553,13 @@ TEST_F(CoreRoutesTest, PairingTradesACodeOnce) {
   const std::string offered = server_.shared->sessions.new_pair_code(std::chrono::steady_clock::now());
   std::string typed = offered;
   for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const auto paired = call("POST", "/session/pair", R"({"code":"  )" + typed + R"(  "})");
+  const auto paired = call("POST", "/session/pair", R"({"code":"  )" + typed + R"(  "})", "-");
   ASSERT_EQ(paired.status, 200) << paired.text;
   const auto token = paired.body["token"].get<std::string>();
   EXPECT_EQ(token.size(), 64u);
   EXPECT_TRUE(server_.shared->sessions.valid(token));
-  const auto again = call("POST", "/session/pair", R"({"code":")" + offered + R"("})");
+  const auto again = call("POST", "/session/pair", R"({"code":")" + offered + R"("})", "-");
+  EXPECT_EQ(call("GET", "/overlays/x", "", token).status, 404) << "the new token signs the browser in";
   EXPECT_EQ(again.status, 401);
   EXPECT_EQ(code(again), "bad_code");
   EXPECT_EQ(call("POST", "/session/pair", R"({})").status, 400);
