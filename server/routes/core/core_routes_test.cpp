@@ -12,6 +12,8 @@
 #include "core/alerts/alert_rule.hpp"
 #include "core/alerts/variation_choice.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
+#include "engine/bus/frames.hpp"
+#include "engine/bus/live_bus.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/alerts/alert_decisions.hpp"
@@ -234,8 +236,22 @@ TEST_F(CoreRoutesTest, OverlayEditRefusesWhatCantBeStoredAndDeleteIsOnce) {
   edit["widgets"] = json::Value::array();
   edit["width"] = 1280;
   edit["height"] = 720;
+  auto frames = engine_->bus().subscribe_overlay();
   const auto ok = call("PUT", path, json::value_to_text(edit));
   ASSERT_EQ(ok.status, 200) << ok.text;
+  // A marker after the edit shows that "config" was its only frame.
+  engine_->bus().send_overlay({engine::overlay_target::All{}, engine::build_event_frame(0, "marker", json::Value::object()), 0});
+  auto config = run(frames.recv());
+  ASSERT_TRUE(config);
+  EXPECT_EQ((*config)->target, engine::OverlayTarget(engine::overlay_target::Overlay{made.body["id"].get<std::string>()}));
+  const auto sent = json::parse_value(*(*config)->frame);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ((*sent)["type"], "config");
+  EXPECT_EQ((*sent)["data"]["name"], "Moved");
+  EXPECT_FALSE((*sent)["data"].contains("token"));
+  auto marker = run(frames.recv());
+  ASSERT_TRUE(marker);
+  EXPECT_NE((*marker)->frame->find("marker"), std::string::npos);
   EXPECT_EQ(ok.body["width"], 1280);
   EXPECT_EQ(ok.body["url"], made.body["url"]) << "an edit keeps the address";
   EXPECT_EQ(call("PUT", "/overlays/nope", json::value_to_text(edit)).status, 404);
@@ -426,8 +442,18 @@ TEST_F(CoreRoutesTest, AlertRuleCloneSplitsOnePlatformOff) {
 }
 
 TEST_F(CoreRoutesTest, GoalsConvertMoneyAndAdjustFromTheStoredRow) {
+  auto overlay_frames = engine_->bus().subscribe_overlay();
+  auto live_frames = engine_->bus().subscribe_live();
   const auto tips = call("POST", "/goals", R"({"title":"Tips","kind":"tips","target":12.345,"currency":" usd "})");
   ASSERT_EQ(tips.status, 201) << tips.text;
+  auto state = run(overlay_frames.recv());
+  ASSERT_TRUE(state);
+  const auto state_frame = json::parse_value(*(*state)->frame);
+  EXPECT_EQ((*state_frame)["type"], "state");
+  EXPECT_EQ((*state_frame)["data"]["goals"][0]["id"], tips.body["id"]);
+  auto goals_frame = run(live_frames.recv());
+  ASSERT_TRUE(goals_frame);
+  EXPECT_EQ((*json::parse_value(**goals_frame))["data"][0]["target"], 12.35);
   EXPECT_EQ(tips.body["target"], 12.35);
   EXPECT_EQ(tips.body["currency"], "USD");
   EXPECT_NE(tips.text.find("\"current\":0.0"), std::string::npos) << tips.text;
