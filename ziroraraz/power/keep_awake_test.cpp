@@ -106,7 +106,7 @@ TEST(KeepAwake, HoldsTheDesktopsInhibitWhileWanted) {
     EXPECT_EQ(desktop.inhibits.load(), 1);
     keep.update(false);
     EXPECT_TRUE(soon([&] { return desktop.releases.load() == 1; }));
-    EXPECT_FALSE(keep.held());
+    EXPECT_TRUE(soon([&] { return !keep.held(); }));  // once the desktop's answer is back
     keep.update(true);
     EXPECT_TRUE(soon([&] { return desktop.inhibits.load() == 2; }));
   }
