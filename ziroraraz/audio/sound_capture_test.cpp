@@ -59,7 +59,7 @@ TEST(SoundCapture, AnUnknownDeviceAndAnApplicationGiveTheirReasons) {
   EXPECT_EQ(dev.error().text, "No such entity");
   auto app = capture_sound_input(sound_target::App{1});
   ASSERT_FALSE(app);
-  EXPECT_EQ(app.error().text, "this system can't capture one application's sound");
+  EXPECT_EQ(app.error().text, "the app's sound couldn't be opened (the app plays no sound)");
 }
 
 // Off until the speakers stream asks the sound server for a low latency: on a null sink
