@@ -1,6 +1,7 @@
 // The main window's navigation guard: the page may move about the local
-// server's own addresses; a pairing link and any other web page open in the
-// default browser instead; every other address is refused.
+// server's "/app/" only; a pairing link, the server's other pages and any
+// other web page open in the default browser instead; every other address is
+// refused.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class NavigationGuard {
   Navigation decide(std::string_view target) const;
 
  private:
-  std::string prefix_;  // the base address and one "/"
+  std::string prefix_;  // the base address and "/app/"
 };
 
 }  // namespace corvalith::desktop
