@@ -88,6 +88,7 @@ void on_second_instance(Shell& shell, const std::vector<std::string>& args) {
     // The page asks the user before a link installs or changes anything.
     run_in_main_window(deep_link_event_script(*link));
     shell.pending.clear();
+    base::log_info(kLog, "a deep link was handed to the page");
   }
 }
 
@@ -135,8 +136,6 @@ void register_show_window_shortcut(Shell& shell) {
 }  // namespace
 
 int run_desktop(const std::vector<std::string>& args) {
-  // Before any thread exists, so that only the listener takes them.
-  block_quit_signals();
   int gtk_argc = 0;
   if (!gtk_init_check(&gtk_argc, nullptr)) {
     std::fprintf(stderr, "%s\n", kNoDisplayLine);
@@ -148,6 +147,8 @@ int run_desktop(const std::vector<std::string>& args) {
   setup_crash_reports(options.data_dir);
 
   Shell shell;
+  // From here on a quit signal ends the run cleanly, also while the engine starts.
+  listen_for_quit_signals([&shell] { post_to_window([&shell] { shell.request_quit(); }); });
   if (options.link) {
     (void)shell.recent.note(*options.link, RecentLinks::Clock::now());
     shell.pending.set(*options.link);
@@ -207,7 +208,6 @@ int run_desktop(const std::vector<std::string>& args) {
   }
   if (!shell.state) {
     base::log_error(kLog, "Corvalith couldn't start error={}", failure);
-    listen_for_quit_signals([] { post_to_window([] { gtk_main_quit(); }); });
     show_start_failure(failure);
     if (shell.engine) engine::engine_shutdown(*shell.engine);
     flush_log(file_log_sender());
@@ -215,7 +215,6 @@ int run_desktop(const std::vector<std::string>& args) {
     return 0;
   }
 
-  listen_for_quit_signals([&shell] { post_to_window([&shell] { shell.request_quit(); }); });
   const bool tray = create_tray_icon(shell, [](std::string_view id) { return id != "test" && id != "panic"; });
   if (!tray) base::log_warn(kLog, "no tray icon");
   register_show_window_shortcut(shell);

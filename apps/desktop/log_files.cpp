@@ -157,7 +157,11 @@ LogOutputs init_logging(const std::filesystem::path& data_dir, bool console) {
   if (console) {
     out.console = std::make_shared<LogQueue>();
     start_writer(
-        out.console, [](std::string_view line) { std::fwrite(line.data(), 1, line.size(), stdout); },
+        out.console,
+        [](std::string_view line) {
+          std::fwrite(line.data(), 1, line.size(), stdout);
+          std::fflush(stdout);
+        },
         [] { std::fflush(stdout); });
     sinks.push_back(std::make_shared<QueueSink>(out.console));
   }
