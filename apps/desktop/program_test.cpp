@@ -197,9 +197,11 @@ TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndASec
   next.signal(SIGINT);
   next.signal(SIGTERM);
   EXPECT_EQ(next.wait_exit(), 1);
-  EXPECT_TRUE(next.wait_for_log(
-      "WARN [corvalith] asked again while quitting: ending now, without the clean quit signal=SIGTERM", 1s))
+  // Which of the two the program saw first is the system's business.
+  EXPECT_TRUE(next.wait_for_log("WARN [corvalith] asked again while quitting: ending now, without the clean quit signal=SIG", 1s))
       << next.log();
+  EXPECT_EQ(next.log().find("the Studio closed"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));  // no clean quit ran
 }
 
 TEST(Program, WithoutADisplayItSaysSoInOneLineAndFails) {
