@@ -18,6 +18,7 @@
 #include "apps/desktop/quit_signals.hpp"
 #include "apps/desktop/single_instance.hpp"
 #include "apps/desktop/tray_icon.hpp"
+#include "apps/desktop/update/update_check.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
@@ -223,6 +224,7 @@ int run_desktop(const std::vector<std::string>& args) {
                    if (!main_window_visible()) show_system_notification(text);
                  });
                }));
+  start_update_check_loop(update_config_from_environment());
   if (!options.start_hidden) shell.open_main_window();
 
   gtk_main();
