@@ -10,6 +10,7 @@
 #include "apps/desktop/crash_hook.hpp"
 #include "apps/desktop/crash_reports.hpp"
 #include "apps/desktop/deep_link.hpp"
+#include "apps/desktop/desktop_entries.hpp"
 #include "apps/desktop/global_shortcuts.hpp"
 #include "apps/desktop/launch_options.hpp"
 #include "apps/desktop/log_files.hpp"
@@ -23,6 +24,7 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "engine/alerts/dispatcher.hpp"
+#include "engine/settings/settings_service.hpp"
 #include "engine/start/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/start/start.hpp"
@@ -45,6 +47,10 @@ struct Shell : TrayActions {
   RecentLinks recent;
   std::unique_ptr<GlobalShortcuts> shortcuts;
   std::atomic<bool> quitting{false};
+  // Copied from the settings by the settings sync.
+  bool close_to_tray = true;
+  bool tray_icon_present = false;
+  std::optional<bool> launch_at_login_applied;
 
   bool engine_started() const override { return engine != nullptr; }
   void open_main_window() override { desktop::open_main_window(state ? &*state : nullptr, pending); }
@@ -117,6 +123,21 @@ void quit_sequence(Shell& shell) {
   base::log_info(kLog, "the Studio closed");
 }
 
+// Carries the settings that act outside the engine into the desktop, every 2 s.
+gboolean sync_desktop_settings(gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  const auto app = shell.engine->settings().app();
+  shell.close_to_tray = app.close_to_tray;
+  if (shell.launch_at_login_applied != app.launch_at_login) {
+    // A failed change is not retried until the setting changes again.
+    shell.launch_at_login_applied = app.launch_at_login;
+    if (auto set = set_launch_at_login(app.launch_at_login, own_program_path()); !set) {
+      base::log_warn(kLog, "couldn't change launch at login error={}", set.error().message);
+    }
+  }
+  return G_SOURCE_CONTINUE;
+}
+
 void register_show_window_shortcut(Shell& shell) {
   auto opened = GlobalShortcuts::open(nullptr, [&shell](KeyChord chord, bool pressed) {
     if (!pressed) return;
@@ -175,6 +196,10 @@ int run_desktop(const std::vector<std::string>& args) {
     base::log_warn(kLog, "no single-instance forwarding error={}", socket.error().message);
   }
 
+  if (auto registered = register_link_scheme(own_program_path()); !registered) {
+    base::log_warn(kLog, "couldn't register the corvalith:// scheme error={}", registered.error().message);
+  }
+
   async::Runtime runtime;
   shell.runtime = &runtime;
   std::error_code made;
@@ -216,8 +241,18 @@ int run_desktop(const std::vector<std::string>& args) {
     return 0;
   }
 
-  const bool tray = create_tray_icon(shell, [](std::string_view id) { return id != "test" && id != "panic"; });
-  if (!tray) base::log_warn(kLog, "no tray icon");
+  shell.tray_icon_present =
+      create_tray_icon(shell, [](std::string_view id) { return id != "test" && id != "panic"; });
+  if (!shell.tray_icon_present) base::log_warn(kLog, "no tray icon");
+  set_main_window_close_handler([&shell] {
+    if (shell.close_to_tray && shell.tray_icon_present) {
+      hide_main_window();
+    } else {
+      shell.request_quit();
+    }
+  });
+  sync_desktop_settings(&shell);
+  g_timeout_add_seconds(2, &sync_desktop_settings, &shell);
   register_show_window_shortcut(shell);
   async::spawn(runtime.executor(), "notice relay", run_notice_relay(shell.engine, [](std::string text) {
                  post_to_window([text = std::move(text)] {

@@ -17,6 +17,7 @@ struct Window {
   WebKitWebView* view = nullptr;
   std::string api;
   bool loaded = false;
+  std::function<void()> on_close;
 };
 
 Window& main() {
@@ -67,8 +68,12 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 }
 
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
-  // Closing the window leaves the program running in the tray.
-  gtk_widget_hide(widget);
+  // The close itself is always refused: the handler hides or quits.
+  if (main().on_close) {
+    main().on_close();
+  } else {
+    gtk_widget_hide(widget);
+  }
   return TRUE;
 }
 
@@ -151,6 +156,8 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   gtk_window_present(GTK_WINDOW(window));
   if (link) pending.clear_if(*link);
 }
+
+void set_main_window_close_handler(std::function<void()> on_close) { main().on_close = std::move(on_close); }
 
 bool main_window_exists() { return main().window != nullptr; }
 

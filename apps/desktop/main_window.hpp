@@ -5,6 +5,7 @@
 // pages get no permission of any kind.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending);
 [[nodiscard]] bool main_window_visible();
 // Runs script in the window's page; false when there is no window.
 bool run_in_main_window(const std::string& script);
+// What a close of the window does (hide it to the tray, or start the quit);
+// without one, the window is hidden.
+void set_main_window_close_handler(std::function<void()> on_close);
 // Hides the window without ending anything.
 void hide_main_window();
 // The page's address as the web view has it now (tests and the benchmark).

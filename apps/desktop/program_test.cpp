@@ -50,6 +50,9 @@ class Program {
       unsetenv("WAYLAND_DISPLAY");
       setenv("CORVALITH_HOME", home.c_str(), 1);
       setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+      // The desktop entries go to the test's folders, never the user's.
+      setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+      setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(CORVALITH_DESKTOP_BIN)};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -146,6 +149,13 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));
   ASSERT_TRUE(eventually([&] { return app_page_shown(x); })) << "the window never showed /app/";
   EXPECT_TRUE(x.window_shown("Corvalith"));
+  // Links of the scheme are the program's, and it is their default handler.
+  EXPECT_NE(store::testing::read_all(home.path() / "share/applications/corvalith.desktop")
+                .find("MimeType=x-scheme-handler/corvalith;"),
+            std::string::npos);
+  EXPECT_NE(store::testing::read_all(home.path() / "config/mimeapps.list")
+                .find("x-scheme-handler/corvalith=corvalith.desktop"),
+            std::string::npos);
 
   // The same link twice within 2 s reaches the page once; both starts end at once.
   for (int i = 0; i < 2; ++i) {
