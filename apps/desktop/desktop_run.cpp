@@ -13,6 +13,7 @@
 #include "apps/desktop/desktop_entries.hpp"
 #include "apps/desktop/global_shortcuts.hpp"
 #include "apps/desktop/launch_options.hpp"
+#include "apps/desktop/liveness_watchdog.hpp"
 #include "apps/desktop/log_files.hpp"
 #include "apps/desktop/main_window.hpp"
 #include "apps/desktop/notice_relay.hpp"
@@ -65,6 +66,18 @@ struct Shell : TrayActions {
     if (!quitting.exchange(true)) gtk_main_quit();
   }
 };
+
+// Whether the window's loop and the runtime still take work; closed before
+// either ends, so the watchdog never posts into a loop or runtime that is gone.
+struct OpenGate {
+  std::mutex mutex;
+  bool open = true;
+};
+
+async::Task<void> run_beat(std::function<void()> beat) {
+  beat();
+  co_return;
+}
 
 // Runs `f` on the window's thread.
 template <class F>
@@ -259,10 +272,28 @@ int run_desktop(const std::vector<std::string>& args) {
                    if (!main_window_visible()) show_system_notification(text);
                  });
                }));
+  auto gate = std::make_shared<OpenGate>();
+  (void)start_liveness_watchdog(
+      {.post_to_window =
+           [gate](std::function<void()> beat) {
+             const std::lock_guard lock(gate->mutex);
+             if (!gate->open) return false;
+             post_to_window(std::move(beat));
+             return true;
+           },
+       .spawn_on_runtime =
+           [gate, executor = runtime.executor()](std::function<void()> beat) {
+             const std::lock_guard lock(gate->mutex);
+             if (gate->open) async::spawn(executor, "heartbeat", run_beat(std::move(beat)));
+           }});
   start_update_check_loop(update_config_from_environment());
   if (!options.start_hidden) shell.open_main_window();
 
   gtk_main();
+  {
+    const std::lock_guard lock(gate->mutex);
+    gate->open = false;
+  }
 
   shell.shortcuts.reset();
   destroy_main_window();
