@@ -25,6 +25,7 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "engine/alerts/dispatcher.hpp"
+#include "engine/alerts/test_alert.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/start/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
@@ -38,6 +39,11 @@ namespace corvalith::desktop {
 namespace {
 
 constexpr base::LogTarget kLog{"corvalith"};
+
+async::Task<void> test_alert_from_tray(engine::EngineRef engine) {
+  auto sent = co_await engine::send_test_alert(std::move(engine), "follow", std::nullopt);
+  (void)sent;
+}
 
 // What the window's thread and the other threads share for the run.
 struct Shell : TrayActions {
@@ -55,7 +61,10 @@ struct Shell : TrayActions {
 
   bool engine_started() const override { return engine != nullptr; }
   void open_main_window() override { desktop::open_main_window(state ? &*state : nullptr, pending); }
-  void start_test_alert() override {}
+  void start_test_alert() override {
+    // A failure from the tray is silent: nothing is shown.
+    if (engine) async::spawn(runtime->executor(), "test alert", test_alert_from_tray(engine));
+  }
   void start_alert_pause_toggle() override {
     if (engine) async::spawn(runtime->executor(), "alert pause toggle", engine::toggle_alert_pause(engine));
   }
@@ -241,7 +250,7 @@ int run_desktop(const std::vector<std::string>& args) {
     } else if (!*running) {
       failure = (*running).error().message;
     } else {
-      shell.state = DesktopState{"http://" + (*running)->address, (*running)->shared->sessions.token()};
+      shell.state = DesktopState{"http://" + (*running)->address, (*running)->shared->sessions.token(), shell.engine};
       base::log_info(kLog, "the local server listens address={}", shell.state->api);
     }
   }
@@ -255,7 +264,7 @@ int run_desktop(const std::vector<std::string>& args) {
   }
 
   shell.tray_icon_present =
-      create_tray_icon(shell, [](std::string_view id) { return id != "test" && id != "panic"; });
+      create_tray_icon(shell, [](std::string_view id) { return id != "panic"; });
   if (!shell.tray_icon_present) base::log_warn(kLog, "no tray icon");
   set_main_window_close_handler([&shell] {
     if (shell.close_to_tray && shell.tray_icon_present) {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "apps/desktop/browser_job.hpp"
 #include "apps/desktop/navigation_guard.hpp"
 #include "apps/desktop/window_failure.hpp"
 #include "base/json/json.hpp"
@@ -18,6 +19,7 @@ struct Window {
   std::string api;
   bool loaded = false;
   std::function<void()> on_close;
+  engine::EngineRef engine;
 };
 
 Window& main() {
@@ -25,14 +27,6 @@ Window& main() {
   return w;
 }
 
-void open_in_browser(const char* uri) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
-    base::log_warn(base::kDefaultLogTarget, "couldn't open the address in the browser error={}",
-                   error ? error->message : "unknown");
-  }
-  if (error) g_error_free(error);
-}
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -47,7 +41,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || verdict != Navigation::Allow) {
     const auto scheme_end = target.find(':');
     const auto scheme = target.substr(0, scheme_end == std::string_view::npos ? 0 : scheme_end);
-    if (scheme == "http" || scheme == "https") open_in_browser(uri);
+    if (scheme == "http" || scheme == "https") open_url_in_browser(std::string(target), main().engine);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -119,6 +113,12 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  // Before any page script runs, the base prototype is frozen: no page can add to it or change it.
+  WebKitUserScript* freeze =
+      webkit_user_script_new("Object.freeze(Object.prototype);", WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, freeze);
+  webkit_user_script_unref(freeze);
 
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
   g_object_unref(content);
@@ -144,6 +144,7 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   w.window = window;
   w.view = WEBKIT_WEB_VIEW(view);
   w.api = state->api;
+  w.engine = state->engine;
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);

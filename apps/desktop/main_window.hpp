@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "apps/desktop/deep_link.hpp"
+#include "engine/engine.hpp"
 
 namespace corvalith::desktop {
 
@@ -18,6 +19,7 @@ namespace corvalith::desktop {
 struct DesktopState {
   std::string api;  // "http://127.0.0.1:47820", no trailing "/"
   std::string token;
+  engine::EngineRef engine;  // told when the browser can't be opened
 };
 
 inline constexpr int kMainWindowWidth = 1240;
