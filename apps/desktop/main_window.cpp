@@ -28,21 +28,34 @@ Window& main() {
 }
 
 
+void refuse(WebKitPolicyDecision* decision, std::string_view target) {
+  const auto scheme_end = target.find(':');
+  const auto scheme = target.substr(0, scheme_end == std::string_view::npos ? 0 : scheme_end);
+  if (scheme == "http" || scheme == "https") open_url_in_browser(std::string(target), main().engine);
+  webkit_policy_decision_ignore(decision);
+}
+
+// Two checks: every navigation (frames included) stays on the local server
+// or goes to the browser; the window's own document, once its response is
+// in, must be one of the app's pages.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  const NavigationGuard guard(main().api);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    const std::string_view target = uri ? uri : "";
+    if (guard.decide(target) == Navigation::Allow) return FALSE;
+    refuse(decision, target);
+    return TRUE;
+  }
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const char* uri = webkit_uri_request_get_uri(request);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string_view target = uri ? uri : "";
-  const NavigationGuard guard(main().api);
-  const Navigation verdict = guard.decide(target);
   // A new window is never made: what it would show goes to the browser.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || verdict != Navigation::Allow) {
-    const auto scheme_end = target.find(':');
-    const auto scheme = target.substr(0, scheme_end == std::string_view::npos ? 0 : scheme_end);
-    if (scheme == "http" || scheme == "https") open_url_in_browser(std::string(target), main().engine);
-    webkit_policy_decision_ignore(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !guard.on_the_server(target)) {
+    refuse(decision, target);
     return TRUE;
   }
   webkit_policy_decision_use(decision);
@@ -106,7 +119,11 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   const std::string address = main_window_address(state->api, link);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string pattern = state->api + "/app/*";
+  // Match patterns carry no port: the script checks the whole address itself.
+  const auto host_end = state->api.find('/', state->api.find("://") + 3);
+  std::string host = state->api.substr(0, host_end);
+  if (const auto colon = host.rfind(':'); colon != std::string::npos && colon > host.find("://")) host.resize(colon);
+  const std::string pattern = host + "/app/*";
   const char* allow[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(page_globals_script(state->api, state->token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

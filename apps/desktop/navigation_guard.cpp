@@ -22,8 +22,11 @@ std::string_view scheme_of(std::string_view url) {
 
 NavigationGuard::NavigationGuard(std::string_view base_url) {
   while (!base_url.empty() && base_url.back() == '/') base_url.remove_suffix(1);
+  server_ = std::string(base_url) + "/";
   prefix_ = std::string(base_url) + "/app/";
 }
+
+bool NavigationGuard::on_the_server(std::string_view target) const { return target.starts_with(server_); }
 
 Navigation NavigationGuard::decide(std::string_view target) const {
   // Pairing links are for the phone's browser, never for this window. The

@@ -17,9 +17,14 @@ class NavigationGuard {
   // The address the main window was opened on; trailing "/"s are dropped.
   explicit NavigationGuard(std::string_view base_url);
 
+  // For the window's own page (the main frame's document).
   Navigation decide(std::string_view target) const;
+  // Frames inside the app's page may load the server's other pages (an
+  // overlay's preview); they never get the page globals.
+  [[nodiscard]] bool on_the_server(std::string_view target) const;
 
  private:
+  std::string server_;  // the base address and "/"
   std::string prefix_;  // the base address and "/app/"
 };
 

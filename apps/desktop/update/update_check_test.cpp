@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "apps/desktop/testing/fake_http.hpp"
 #include "apps/desktop/update/update_signature.hpp"
 
 namespace corvalith::desktop {
@@ -133,70 +134,10 @@ TEST(UpdateFeed, ANewerReleaseForThisComputerIsOffered) {
   EXPECT_FALSE(is_newer_version("1.2", "1.2.0"));
 }
 
-// A feed on loopback that answers GET requests from a table of paths.
-class FakeFeed {
- public:
-  FakeFeed() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    ::listen(fd_, 8);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~FakeFeed() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  void put(const std::string& path, std::string body) {
-    const std::lock_guard lock(mutex_);
-    files_[path] = std::move(body);
-  }
-  std::string url(std::string_view path) const { return "http://127.0.0.1:" + std::to_string(port_) + std::string(path); }
-
- private:
-  void serve() {
-    for (;;) {
-      const int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      std::string request;
-      char buf[2048];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        const auto n = ::read(c, buf, sizeof buf);
-        if (n <= 0) break;
-        request.append(buf, static_cast<std::size_t>(n));
-      }
-      const auto start = request.find(' ') + 1;
-      const std::string path = request.substr(start, request.find(' ', start) - start);
-      std::optional<std::string> file;
-      {
-        const std::lock_guard lock(mutex_);
-        if (auto it = files_.find(path); it != files_.end()) file = it->second;
-      }
-      const std::string body = file.value_or("missing");
-      const std::string reply = std::string(file ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                                "\r\nContent-Length: " + std::to_string(body.size()) +
-                                "\r\nConnection: close\r\n\r\n" + body;
-      [[maybe_unused]] const auto w = ::write(c, reply.data(), reply.size());
-      ::close(c);
-    }
-  }
-  std::mutex mutex_;
-  std::map<std::string, std::string> files_;
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
-};
-
 TEST(UpdateCheck, ASignedReleaseFromTheFeedIsDownloadedAndAnAlteredOneRefused) {
   const TestKey key;
   const std::string archive = "release archive bytes";
-  FakeFeed both;
+  testing::FakeHttp both;
   both.put("/latest.json", R"({"version":"99.0.0","platforms":{"linux-x86_64":{"url":")" + both.url("/c.tar.gz") +
                                R"(","signature":")" + base64(key.signature_file(archive)) + R"("}}})");
   both.put("/c.tar.gz", archive);
