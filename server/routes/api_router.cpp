@@ -10,6 +10,7 @@
 #include "server/pages/media_files.hpp"
 #include "server/sockets/overlay_socket.hpp"
 #include "server/access/remote_roles.hpp"
+#include "server/spec/api_documents.hpp"
 
 namespace corvalith::server {
 
@@ -66,6 +67,8 @@ std::expected<ApiTables, RouteError> build_api_tables(std::vector<RouteHandler> 
 
 std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   std::vector<RouteHandler> handlers;
+  handlers.push_back({"GET", "/openapi.json", serve_openapi});
+  handlers.push_back({"GET", "/asyncapi.json", serve_asyncapi});
   handlers.push_back({"GET", "/media/{id}", [engine = state.engine](Request& r) {
                         return serve_media_file(engine, *r.param("id"), r.headers);
                       }});
