@@ -11,6 +11,7 @@
 #include "apps/desktop/crash_reports.hpp"
 #include "apps/desktop/deep_link.hpp"
 #include "apps/desktop/desktop_entries.hpp"
+#include "apps/desktop/desktop_start.hpp"
 #include "apps/desktop/global_shortcuts.hpp"
 #include "apps/desktop/launch_options.hpp"
 #include "apps/desktop/liveness_watchdog.hpp"
@@ -29,10 +30,6 @@
 #include "engine/settings/settings_service.hpp"
 #include "engine/start/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
-#include "engine/start/start.hpp"
-#include "server/engine_access.hpp"
-#include "server/local_server.hpp"
-#include "store/secrets/secret_store.hpp"
 
 namespace corvalith::desktop {
 
@@ -224,40 +221,18 @@ int run_desktop(const std::vector<std::string>& args) {
 
   async::Runtime runtime;
   shell.runtime = &runtime;
-  std::error_code made;
-  std::filesystem::create_directories(options.data_dir, made);
-  auto secrets = store::init_secret_store(options.data_dir);
-  auto started =
-      async::block_on(runtime.executor(), engine::engine_start(engine::read_env_config(), options.data_dir, secrets));
+  auto started = desktop_start(runtime, options.data_dir, options.safe_mode_requested);
   std::string failure;
-  if (!started) {
-    failure = started.error().message;
-  } else if (!*started) {
-    failure = engine::to_text(started->error());
+  if (started) {
+    shell.engine = started->engine;
+    shell.state = DesktopState{started->api_base, started->token, shell.engine};
+    base::log_info(kLog, "the local server listens address={}", shell.state->api);
   } else {
-    shell.engine = std::move(**started);
-    engine::start_running_marker(*shell.engine, options.data_dir, options.safe_mode_requested);
-    if (engine::safe_mode_snapshot(*shell.engine).active) {
-      base::log_warn(kLog, "Safe Mode active at launch: VST plugins and third-party plugins held off safe_mode={}",
-                     options.safe_mode_requested);
-    }
-    server::ServerConfig config = server::server_config_default();
-    config.lan_access = server::lan_access_setting(*shell.engine);
-    auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
-    auto running = async::block_on(runtime.executor(), server::run_local_server(config, shell.engine, drains));
-    if (!running) {
-      failure = running.error().message;
-    } else if (!*running) {
-      failure = (*running).error().message;
-    } else {
-      shell.state = DesktopState{"http://" + (*running)->address, (*running)->shared->sessions.token(), shell.engine};
-      base::log_info(kLog, "the local server listens address={}", shell.state->api);
-    }
+    failure = started.error();
   }
   if (!shell.state) {
     base::log_error(kLog, "Corvalith couldn't start error={}", failure);
     show_start_failure(failure);
-    if (shell.engine) engine::engine_shutdown(*shell.engine);
     flush_log(file_log_sender());
     runtime.shutdown();
     return 0;
