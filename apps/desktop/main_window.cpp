@@ -5,6 +5,7 @@
 
 #include "apps/desktop/browser_job.hpp"
 #include "apps/desktop/navigation_guard.hpp"
+#include "apps/desktop/window_state.hpp"
 #include "apps/desktop/window_failure.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
@@ -20,6 +21,7 @@ struct Window {
   bool loaded = false;
   std::function<void()> on_close;
   engine::EngineRef engine;
+  WindowState remembered;
 };
 
 Window& main() {
@@ -74,7 +76,29 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   if (event == WEBKIT_LOAD_STARTED) main().loaded = false;
 }
 
+// The normal size and place are kept while the window is maximized or full
+// screen, so that leaving those states puts it back where it was.
+gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer) {
+  WindowState& r = main().remembered;
+  if (!r.maximized && !r.fullscreen) {
+    gtk_window_get_position(GTK_WINDOW(widget), &r.x, &r.y);
+    gtk_window_get_size(GTK_WINDOW(widget), &r.width, &r.height);
+  }
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer) {
+  main().remembered.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  main().remembered.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+void remember_window_state() {
+  if (main().window != nullptr && main().remembered.width > 0) save_window_state(window_state_path(), main().remembered);
+}
+
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
+  remember_window_state();
   // The close itself is always refused: the handler hides or quits.
   if (main().on_close) {
     main().on_close();
@@ -157,6 +181,13 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   min.min_height = kMainWindowMinHeight;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &min, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window), view);
+  if (auto saved = load_window_state(window_state_path())) {
+    gtk_window_resize(GTK_WINDOW(window), saved->width, saved->height);
+    gtk_window_move(GTK_WINDOW(window), saved->x, saved->y);
+    if (saved->maximized) gtk_window_maximize(GTK_WINDOW(window));
+    if (saved->fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+    w.remembered = *saved;
+  }
 
   w.window = window;
   w.view = WEBKIT_WEB_VIEW(view);
@@ -167,6 +198,8 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
 
   webkit_web_view_load_uri(w.view, address.c_str());
@@ -201,6 +234,7 @@ std::string main_window_uri() {
 bool main_window_loaded() { return main().loaded; }
 
 void destroy_main_window() {
+  remember_window_state();
   if (main().window != nullptr) gtk_widget_destroy(main().window);
 }
 

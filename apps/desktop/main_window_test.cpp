@@ -9,6 +9,7 @@
 
 #include "apps/desktop/testing/fake_http.hpp"
 #include "apps/desktop/testing/xvfb.hpp"
+#include "store/testing/temp_folder.hpp"
 
 namespace corvalith::desktop {
 namespace {
@@ -29,6 +30,8 @@ TEST(MainWindow, OnlyAppPagesGetThePageGlobalsAndTheLinkWaitingIsInTheRoute) {
   testing::Xvfb x;
   ASSERT_NE(x.display(), nullptr);
   setenv("DISPLAY", x.name().c_str(), 1);
+  store::testing::TempFolder config;  // the window state goes here, not to the user's
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
 
   testing::FakeHttp server;

@@ -178,6 +178,10 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   EXPECT_LT(quitting, closed);
   EXPECT_NE(closed, std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(home.path() / "running.json"));  // a clean quit
+  // The window's size and place are remembered for the next start.
+  EXPECT_NE(store::testing::read_all(home.path() / "config/com.vuzururazazevo.corvalith/.window-state.json")
+                .find("\"width\":1240,\"height\":800"),
+            std::string::npos);
 }
 
 TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndASecondSignalEndsAtOnce) {
