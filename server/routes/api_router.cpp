@@ -5,6 +5,7 @@
 
 #include "server/access/api_keys.hpp"
 #include "server/routes/api_routes.hpp"
+#include "server/routes/core/core_routes.hpp"
 #include "server/routes/key_scopes.hpp"
 #include "server/sockets/live_socket.hpp"
 #include "server/pages/media_files.hpp"
@@ -76,6 +77,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   handlers.push_back({"POST", "/api-keys", [state](Request& r) { return create_api_key_route(state, r); }});
   handlers.push_back({"DELETE", "/api-keys/{id}", [state](Request& r) { return revoke_api_key_route(state, r); }});
   handlers.push_back({"GET", "/live", [state](Request& r) { return live_socket_upgrade(state, r); }});
+  add_core_routes(state, handlers);
 
   Router sockets;
   CORVALITH_TRY_ROUTE(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {
