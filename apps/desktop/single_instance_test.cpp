@@ -87,8 +87,10 @@ TEST(SingleInstance, AnotherUsersStartIsRefused) {
     addr.sun_family = AF_UNIX;
     std::strcpy(addr.sun_path, socket.c_str());
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(4);
+    // The listener may hang up before the message is through: that is a refusal too.
     const std::uint32_t message[] = {1, 16};
-    if (::write(fd, message, sizeof message) != sizeof message || ::write(fd, "corvalith://evil", 16) != 16) _exit(5);
+    [[maybe_unused]] const auto a = ::send(fd, message, sizeof message, MSG_NOSIGNAL);
+    [[maybe_unused]] const auto b = ::send(fd, "corvalith://evil", 16, MSG_NOSIGNAL);
     char ack = 0;
     _exit(::read(fd, &ack, 1) == 1 ? 1 : 0);
   }
