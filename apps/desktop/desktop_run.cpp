@@ -1,6 +1,7 @@
 #include "apps/desktop/desktop_run.hpp"
 
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include <atomic>
 #include <cstdio>
@@ -177,6 +178,8 @@ void register_show_window_shortcut(Shell& shell) {
 }  // namespace
 
 int run_desktop(const std::vector<std::string>& args) {
+  // A console that went away (a closed pipe) must not end the program.
+  ::signal(SIGPIPE, SIG_IGN);
   int gtk_argc = 0;
   if (!gtk_init_check(&gtk_argc, nullptr)) {
     std::fprintf(stderr, "%s\n", kNoDisplayLine);
