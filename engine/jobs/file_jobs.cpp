@@ -47,6 +47,13 @@ async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::fil
   co_return std::move(*moved);
 }
 
+async::Task<std::optional<store::Saved>> load_cloud_backup_state_job(std::filesystem::path data_folder) {
+  auto job = run_blocking([data_folder = std::move(data_folder)] { return store::load_cloud_backup_state(data_folder); });
+  auto loaded = co_await std::move(job);
+  if (!loaded) co_return std::nullopt;
+  co_return std::move(*loaded);
+}
+
 std::expected<std::string, std::error_code> read_file_part(int fd, std::uint64_t offset, std::size_t length) {
   std::string bytes(length, '\0');
   std::size_t got = 0;

@@ -13,6 +13,7 @@
 
 #include "base/async/task.hpp"
 #include "engine/error.hpp"
+#include "store/backup/cloud_backup_state.hpp"
 
 namespace corvalith::engine {
 
@@ -37,5 +38,9 @@ namespace corvalith::engine {
 // The job owns `fd` from here on.
 [[nodiscard]] async::Task<EngineResult<std::expected<std::string, std::error_code>>> read_file_part_job(
     int fd, std::uint64_t offset, std::size_t length);
+
+// The cloud backup's saved state (store/backup/cloud_backup_state.hpp); a job
+// that never ran is none as well, like every other failure of the read.
+[[nodiscard]] async::Task<std::optional<store::Saved>> load_cloud_backup_state_job(std::filesystem::path data_folder);
 
 }  // namespace corvalith::engine
