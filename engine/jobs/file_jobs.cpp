@@ -47,6 +47,11 @@ async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::fil
   co_return std::move(*moved);
 }
 
+async::Task<EngineResult<std::expected<store::FileHash, std::error_code>>> hash_file_job(std::filesystem::path path) {
+  auto job = run_blocking([path = std::move(path)] { return store::hash_file(path); });
+  co_return co_await std::move(job);
+}
+
 async::Task<std::optional<store::Saved>> load_cloud_backup_state_job(std::filesystem::path data_folder) {
   auto job = run_blocking([data_folder = std::move(data_folder)] { return store::load_cloud_backup_state(data_folder); });
   auto loaded = co_await std::move(job);

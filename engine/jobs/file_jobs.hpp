@@ -14,6 +14,7 @@
 #include "base/async/task.hpp"
 #include "engine/error.hpp"
 #include "store/backup/cloud_backup_state.hpp"
+#include "store/backup/file_hash.hpp"
 
 namespace corvalith::engine {
 
@@ -38,6 +39,10 @@ namespace corvalith::engine {
 // The job owns `fd` from here on.
 [[nodiscard]] async::Task<EngineResult<std::expected<std::string, std::error_code>>> read_file_part_job(
     int fd, std::uint64_t offset, std::size_t length);
+
+// The size and digest of a file to upload (store/backup/file_hash.hpp).
+[[nodiscard]] async::Task<EngineResult<std::expected<store::FileHash, std::error_code>>> hash_file_job(
+    std::filesystem::path path);
 
 // The cloud backup's saved state (store/backup/cloud_backup_state.hpp); a job
 // that never ran is none as well, like every other failure of the read.
