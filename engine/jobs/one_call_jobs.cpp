@@ -60,20 +60,16 @@ async::Task<EngineResult<void>> delete_overlay_job(const Engine& engine, std::st
   co_return co_await std::move(job);
 }
 
-namespace {
-
-async::Task<EngineResult<void>> put_setting_value_job(const Engine& engine, std::string_view key, json::Value value) {
+async::Task<EngineResult<void>> save_setting_value_job(const Engine& engine, std::string key, json::Value value) {
   // Written before the job: the writer is never held for the encoding.
-  auto job = run_blocking(engine, [key, text = json::value_to_text(value)](store::Database& db) {
+  auto job = run_blocking(engine, [key = std::move(key), text = json::value_to_text(value)](store::Database& db) {
     return store::upsert_setting(db, key, text);
   });
   co_return co_await std::move(job);
 }
 
-}  // namespace
-
 async::Task<EngineResult<void>> save_tips_job(const Engine& engine, json::Value page) {
-  return put_setting_value_job(engine, settings_key::kTips, std::move(page));
+  return save_setting_value_job(engine, std::string(settings_key::kTips), std::move(page));
 }
 
 async::Task<EngineResult<void>> delete_tips_job(const Engine& engine) {
@@ -82,7 +78,7 @@ async::Task<EngineResult<void>> delete_tips_job(const Engine& engine) {
 }
 
 async::Task<EngineResult<void>> keep_recap_job(const Engine& engine, json::Value recap) {
-  return put_setting_value_job(engine, settings_key::kSmartRecap, std::move(recap));
+  return save_setting_value_job(engine, std::string(settings_key::kSmartRecap), std::move(recap));
 }
 
 async::Task<EngineResult<void>> mark_setup_done_job(const Engine& engine) {

@@ -58,6 +58,18 @@ TEST_F(OneCallJobs, TheTipPageAndTheRecapAreStoredWithSortedMembersAndTheTipPage
   EXPECT_EQ(read_setting(engine_->store(), "tips").value(), std::nullopt);
 }
 
+TEST_F(OneCallJobs, TheAccountDocumentIsKeptAsItIsAndSigningOutLeavesNull) {
+  json::Value account = json::Value::object();
+  account["plan"] = "pro";
+  account["devices"] = json::Value::array({1, 2});
+  ASSERT_TRUE(run(save_setting_value_job(*engine_, "corvalith_account", account)));
+  auto back = run(read_setting_json_job(*engine_, "corvalith_account"));
+  ASSERT_TRUE(back && *back);
+  EXPECT_EQ(**back, account);
+  ASSERT_TRUE(run(save_setting_value_job(*engine_, "corvalith_account", nullptr)));
+  EXPECT_EQ(read_setting(engine_->store(), "corvalith_account").value(), std::optional<std::string>("null"));
+}
+
 TEST_F(OneCallJobs, ARestoreOfABackupThatIsntThereKeepsTheEarlierChoice) {
   ASSERT_TRUE(engine_->store().backup_database("manual"));
   auto list = store::list_backups(dir_.path());
