@@ -32,6 +32,7 @@
 #include "engine/cloud/cloud_bot_state.hpp"
 #include "engine/cloud/sync_state.hpp"
 #include "engine/discord/discord_pro_state.hpp"
+#include "engine/history/history_state.hpp"
 #include "engine/music/music_config.hpp"
 #include "engine/settings/catalog_floor.hpp"
 #include "engine/settings/engine_settings.hpp"
@@ -215,6 +216,12 @@ struct DiscordProSetting {
   static constexpr MissingSetting missing = MissingSetting::nothing;
 };
 
+struct HistoryUploadSetting {
+  using Doc = history::Saved;
+  static constexpr std::string_view key = settings_key::kHistoryUpload;
+  static constexpr MissingSetting missing = MissingSetting::nothing;
+};
+
 struct CloudBotSetting {
   using Doc = cloud_bot::Saved;
   static constexpr std::string_view key = settings_key::kCloudBot;
@@ -232,8 +239,8 @@ using SettingDocs =
                CreatorLinksSetting, DiscordSetting, GoLiveSetting, ObsSetting, ObswsSetting, CatalogFloorSetting,
                StudioCountersSetting, StudioModulesSetting,
                StudioScenesSetting, StudioMomentsSetting, StudioShowSetting, StudioBenchSetting, ScheduleSetting,
-               StreamInfoSetting, MusicSetting, CloudSyncSetting, SmartSetting, DiscordProSetting, CloudBotSetting,
-               TtsCloudSetting>;
+               StreamInfoSetting, MusicSetting, CloudSyncSetting, SmartSetting, DiscordProSetting, HistoryUploadSetting,
+               CloudBotSetting, TtsCloudSetting>;
 
 // What a load hands back: the document, or for a key whose missing rule is
 // `nothing`, the document or none.

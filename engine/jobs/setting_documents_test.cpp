@@ -150,6 +150,46 @@ TEST_F(SettingDocuments, TheDiscordOutboxRefusesNullsAndIncompleteItems) {
   });
 }
 
+TEST_F(SettingDocuments, TheUnsentHistoryReadsTracksAsRecordsAndChattersAsASet) {
+  history::Saved keyed;
+  keyed.tracks["twitch"].key = "a";
+  history::Saved positional;
+  positional.tracks["kick"] = {.key = "k", .started_at = 5};
+  history::Saved chatters;
+  chatters.tracks["twitch"].chatters.names = {"ann"};
+  history::Saved biggest;
+  biggest.tracks["youtube"].viewers = 18446744073709551615u;
+  biggest.tracks["youtube"].started_at = -3;
+  expect_loads<HistoryUploadSetting>({
+      {"{}", history::Saved{}},
+      {"[{},[]]", history::Saved{}},
+      {R"({"tracks":{"twitch":{"key":"x"},"twitch":{"key":"a","more":[{"b":1}]}}})", keyed},
+      {R"({"tracks":{"kick":["k",5]}})", positional},
+      {R"({"tracks":{"twitch":{"chatters":["ann","ann"]}}})", chatters},
+      {R"({"tracks":{"youtube":{"viewers":18446744073709551615,"started_at":-3}}})", biggest},
+      {R"({"queue":null})", std::nullopt},
+      {"[]", history::Saved{}},
+      {R"({"tracks":[]})", std::nullopt},
+      {R"({"tracks":{"twitch":5}})", std::nullopt},
+      {R"({"tracks":{"twitch":{"viewers":1,"viewers":2}}})", std::nullopt},
+      {R"({"tracks":{"twitch":{"viewers":-1}}})", std::nullopt},
+      {R"({"tracks":{"twitch":{"viewers":1.5}}})", std::nullopt},
+      {R"({"tracks":{"twitch":{"started_at":9223372036854775808}}})", std::nullopt},
+      {R"({"tracks":{"twitch":[0,0,0,0,0,0,0,0,0,[],0,0,0,[],{},0,0,0]}})", std::nullopt},
+      {R"({"queue":[{"type":"later"}]})", std::nullopt},
+  });
+  history::Saved two;
+  two.tracks["youtube"].key = "y";
+  two.tracks["kick"].key = "k";
+  const std::string text = saved_text<HistoryUploadSetting>(two);
+  EXPECT_TRUE(text.starts_with(R"({"tracks":{"kick":{"key":"k","started_at":0,"title":null,"category":null,)")) << text;
+  EXPECT_NE(text.find(R"("chatters":[],"new_chatters":0,"follows":0,"subs":0,"tips":[],"platform_value":{},)"
+                      R"("last_sample_at":0,"last_seen":0})"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with(R"(}},"queue":[]})")) << text;
+}
+
 TEST_F(SettingDocuments, TheCloudBotAndTheCloudVoiceReadNullAsNothing) {
   cloud_bot::Saved failed;
   failed.error = json::Value("timed out");
