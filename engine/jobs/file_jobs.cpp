@@ -10,6 +10,7 @@
 #include "store/db/store_error.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/save_queue.hpp"
+#include "studio/log_tail.hpp"
 
 namespace corvalith::engine {
 
@@ -45,6 +46,12 @@ async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::fil
   auto moved = co_await std::move(job);
   if (!moved) co_return std::unexpected(std::string(kModelNotSaved) + to_text(moved.error()));
   co_return std::move(*moved);
+}
+
+async::Task<EngineResult<std::expected<std::vector<std::string>, std::error_code>>> read_log_job(
+    std::filesystem::path log, std::size_t wanted) {
+  auto job = run_blocking([log = std::move(log), wanted] { return studio::read_log_lines(log, wanted); });
+  co_return co_await std::move(job);
 }
 
 async::Task<EngineResult<std::expected<store::FileHash, std::error_code>>> hash_file_job(std::filesystem::path path) {

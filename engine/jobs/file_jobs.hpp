@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/async/task.hpp"
 #include "engine/error.hpp"
@@ -39,6 +40,10 @@ namespace corvalith::engine {
 // The job owns `fd` from here on.
 [[nodiscard]] async::Task<EngineResult<std::expected<std::string, std::error_code>>> read_file_part_job(
     int fd, std::uint64_t offset, std::size_t length);
+
+// The log view's lines (studio/log_tail.hpp: read_log_lines), oldest first.
+[[nodiscard]] async::Task<EngineResult<std::expected<std::vector<std::string>, std::error_code>>> read_log_job(
+    std::filesystem::path log, std::size_t wanted);
 
 // The size and digest of a file to upload (store/backup/file_hash.hpp).
 [[nodiscard]] async::Task<EngineResult<std::expected<store::FileHash, std::error_code>>> hash_file_job(
