@@ -54,6 +54,14 @@ async::Task<EngineResult<std::expected<std::vector<std::string>, std::error_code
   co_return co_await std::move(job);
 }
 
+async::Task<EngineResult<std::expected<store::SavedArchive, store::ArchiveSaveError>>> save_support_archive_job(
+    std::filesystem::path folder, std::string file_name, std::string bytes) {
+  auto job = run_blocking([folder = std::move(folder), file_name = std::move(file_name), bytes = std::move(bytes)] {
+    return store::save_support_archive(folder, file_name, bytes);
+  });
+  co_return co_await std::move(job);
+}
+
 async::Task<EngineResult<std::expected<store::FileHash, std::error_code>>> hash_file_job(std::filesystem::path path) {
   auto job = run_blocking([path = std::move(path)] { return store::hash_file(path); });
   co_return co_await std::move(job);

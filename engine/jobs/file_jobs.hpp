@@ -16,6 +16,7 @@
 #include "engine/error.hpp"
 #include "store/backup/cloud_backup_state.hpp"
 #include "store/backup/file_hash.hpp"
+#include "store/support/archive_save.hpp"
 
 namespace corvalith::engine {
 
@@ -44,6 +45,10 @@ namespace corvalith::engine {
 // The log view's lines (studio/log_tail.hpp: read_log_lines), oldest first.
 [[nodiscard]] async::Task<EngineResult<std::expected<std::vector<std::string>, std::error_code>>> read_log_job(
     std::filesystem::path log, std::size_t wanted);
+
+// A support archive saved into the user's folder (store/support/archive_save.hpp).
+[[nodiscard]] async::Task<EngineResult<std::expected<store::SavedArchive, store::ArchiveSaveError>>>
+save_support_archive_job(std::filesystem::path folder, std::string file_name, std::string bytes);
 
 // The size and digest of a file to upload (store/backup/file_hash.hpp).
 [[nodiscard]] async::Task<EngineResult<std::expected<store::FileHash, std::error_code>>> hash_file_job(
