@@ -107,6 +107,9 @@ TEST_F(SettingDocuments, TheSmartSettingsTakeTheirDefaultsAndRefuseOtherWords) {
       {R"({"reply_gap_s":-1})", std::nullopt},
       {"null", std::nullopt},
   });
+  EXPECT_EQ(saved_text<SmartSetting>({}),
+            R"({"moderation":"off","act_timeout_s":60,"rules":"","replies":false,"about":"","about_approved":null,)"
+            R"("reply_gap_s":60})");
 }
 
 TEST_F(SettingDocuments, TheCloudSyncStateKeepsAnyErrorValueAndNeedsWholeSeenRecords) {
