@@ -79,6 +79,11 @@ std::expected<SavedArchive, ArchiveSaveError> save_file_under_free_name(const st
 
 std::expected<SavedArchive, ArchiveSaveError> save_support_archive(const std::filesystem::path& folder,
                                                                   std::string_view file_name, std::string_view bytes) {
+  // A bare file name only: the archive never lands outside the chosen folder.
+  if (file_name.empty() || file_name == "." || file_name == ".." ||
+      file_name.find_first_of("/\\") != std::string_view::npos) {
+    return std::unexpected(ArchiveSaveError{std::make_error_code(std::errc::invalid_argument)});
+  }
   std::array<unsigned char, 8> random{};
   if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1) {
     return std::unexpected(ArchiveSaveError{std::make_error_code(std::errc::resource_unavailable_try_again)});

@@ -51,6 +51,9 @@ TEST(SupportArchiveSave, AFolderThatIsntThereOrIsFullOfArchivesFails) {
   auto nowhere = save_support_archive(dir.path() / "gone", "report.zip", "x");
   ASSERT_FALSE(nowhere);
   EXPECT_TRUE(std::holds_alternative<std::error_code>(nowhere.error().error));
+  std::filesystem::create_directories(dir.path() / "in");
+  EXPECT_FALSE(save_support_archive(dir.path() / "in", "../out.zip", "x"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.zip"));
 
   std::ofstream(dir.path() / "r.zip") << "1";
   for (int n = 2; n <= kMaxArchiveNumber; ++n) std::ofstream(dir.path() / ("r-" + std::to_string(n) + ".zip")) << n;
