@@ -62,6 +62,14 @@ async::Task<EngineResult<std::expected<store::SavedArchive, store::ArchiveSaveEr
   co_return co_await std::move(job);
 }
 
+async::Task<EngineResult<std::optional<std::vector<golive::MultistreamOutput>>>> read_multistream_config_job(
+    std::vector<std::filesystem::path> candidates, std::string profile) {
+  auto job = run_blocking([candidates = std::move(candidates), profile = std::move(profile)] {
+    return golive::read_multistream_config(candidates, profile);
+  });
+  co_return co_await std::move(job);
+}
+
 async::Task<EngineResult<std::expected<store::FileHash, std::error_code>>> hash_file_job(std::filesystem::path path) {
   auto job = run_blocking([path = std::move(path)] { return store::hash_file(path); });
   co_return co_await std::move(job);

@@ -14,6 +14,7 @@
 
 #include "base/async/task.hpp"
 #include "engine/error.hpp"
+#include "golive/multistream_config.hpp"
 #include "store/backup/cloud_backup_state.hpp"
 #include "store/backup/file_hash.hpp"
 #include "store/support/archive_save.hpp"
@@ -49,6 +50,11 @@ namespace corvalith::engine {
 // A support archive saved into the user's folder (store/support/archive_save.hpp).
 [[nodiscard]] async::Task<EngineResult<std::expected<store::SavedArchive, store::ArchiveSaveError>>>
 save_support_archive_job(std::filesystem::path folder, std::string file_name, std::string bytes);
+
+// What the external OBS's multistream plug-in would stream for `profile`
+// (golive/multistream_config.hpp).
+[[nodiscard]] async::Task<EngineResult<std::optional<std::vector<golive::MultistreamOutput>>>>
+read_multistream_config_job(std::vector<std::filesystem::path> candidates, std::string profile);
 
 // The size and digest of a file to upload (store/backup/file_hash.hpp).
 [[nodiscard]] async::Task<EngineResult<std::expected<store::FileHash, std::error_code>>> hash_file_job(
