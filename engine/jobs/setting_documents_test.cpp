@@ -102,6 +102,7 @@ TEST_F(SettingDocuments, TheSmartSettingsTakeTheirDefaultsAndRefuseOtherWords) {
       {R"({"moderation":"act","act_timeout_s":120})", core::SmartSettings{.moderation = core::ModerationMode::Act, .act_timeout_s = 120}},
       {R"(["suggest",30])", core::SmartSettings{.moderation = core::ModerationMode::Suggest, .act_timeout_s = 30}},
       {R"({"act_timeout_s":0,"reply_gap_s":100000,"about_approved":null})", core::SmartSettings{.act_timeout_s = 0, .reply_gap_s = 100000}},
+      {R"({"moderation":{"act":null}})", core::SmartSettings{.moderation = core::ModerationMode::Act}},
       {R"({"moderation":"Act"})", std::nullopt},
       {R"({"rules":null})", std::nullopt},
       {R"({"reply_gap_s":-1})", std::nullopt},
