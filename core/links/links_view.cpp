@@ -11,4 +11,14 @@ json::Value links_view_to_json(const CreatorLinks& links, const ResolvedLinks& r
   return out;
 }
 
+std::string links_view_text(const CreatorLinks& links, const ResolvedLinks& resolved) {
+  CreatorLinks shown = links;
+  shown.others.erase("resolved");
+  std::string text = json::to_text(shown);  // always an object
+  text.pop_back();
+  if (text.size() > 1) text += ',';
+  text += "\"resolved\":" + json::to_text(resolved) + "}";
+  return text;
+}
+
 }  // namespace corvalith::core

@@ -19,6 +19,13 @@ TEST(LinksView, KeepsFurtherSavedMembersAndAlwaysAnswersTheComputedResolved) {
             R"("resolved":)" + json::value_to_text(json::to_value(resolved)) +
                 R"(,"schedule_text":null,"tiktok":null,"twitch":null,"website":null,"x":null,"youtube":null})");
   EXPECT_EQ(view.at("resolved").at("kick"), "https://kick.com/ren");
+
+  const std::string text = links_view_text(*links, resolved);
+  EXPECT_TRUE(text.ends_with(R"(,"resolved":)" + json::to_text(resolved) + "}")) << text;
+  EXPECT_EQ(text.find("stale"), std::string::npos) << "the saved member gives way: " << text;
+  auto back = json::parse_value(text);
+  ASSERT_TRUE(back) << text;
+  EXPECT_EQ(*back, view);
 }
 
 }  // namespace
