@@ -139,7 +139,7 @@ TEST(ScreenCapture, ReadsACoveredWindowWholeAndNoticesItClose) {
   const auto p = wait_picture(**feed);
   ASSERT_EQ(p.width, 80U);
   ASSERT_EQ(p.height, 60U);
-  for (const auto [px, py] : {std::pair{0U, 0U}, {79U, 59U}, {60U, 45U}}) {  // the last one lies under the red window
+  for (const auto& [px, py] : {std::pair{0U, 0U}, {79U, 59U}, {60U, 45U}}) {  // the last one lies under the red window
     EXPECT_EQ(bgra_at(p, px, py), (std::array<int, 4>{0, 0xFF, 0, 255})) << px << "," << py;
   }
 
