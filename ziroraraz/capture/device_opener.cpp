@@ -1,6 +1,7 @@
 #include "ziroraraz/capture/device_opener.hpp"
 
 #include "ziroraraz/capture/screen_capture.hpp"
+#include "ziroraraz/capture/sound_device_feed.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -48,6 +49,10 @@ SourceOpener make_device_opener(CaptureDevices devices) {
     }
     if (const auto* screen = std::get_if<spec::ScreenCapture>(&spec)) return open_screen_feed(*screen, params);
     if (const auto* window = std::get_if<spec::WindowCapture>(&spec)) return open_window_feed(*window, params);
+    if (std::holds_alternative<spec::AppAudio>(spec) || std::holds_alternative<spec::DesktopAudio>(spec) ||
+        std::holds_alternative<spec::MicrophoneAudio>(spec)) {
+      return open_sound_feed(spec);
+    }
     return std::unexpected(not_available("capturing this kind of source"));
   };
 }

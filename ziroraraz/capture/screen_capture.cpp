@@ -106,11 +106,28 @@ void draw_cursor(Display* d, std::int32_t left, std::int32_t top, std::uint8_t* 
   XFree(c);
 }
 
-void publish(CaptureShared& shared, const XImage& img, std::uint32_t box_w, std::uint32_t box_h) {
+// Picture buffers the frame is done with come back: a fresh 8 MB buffer a frame
+// would cost its page faults every time.
+class BufferRing {
+ public:
+  std::shared_ptr<std::vector<std::uint8_t>> next() {
+    for (auto& b : buffers_) {
+      if (b.use_count() == 1) return b;
+    }
+    auto b = std::make_shared<std::vector<std::uint8_t>>();
+    if (buffers_.size() < 3) buffers_.push_back(b);
+    return b;
+  }
+
+ private:
+  std::vector<std::shared_ptr<std::vector<std::uint8_t>>> buffers_;
+};
+
+void publish(CaptureShared& shared, BufferRing& ring, const XImage& img, std::uint32_t box_w, std::uint32_t box_h) {
   const auto w = static_cast<std::uint32_t>(img.width);
   const auto h = static_cast<std::uint32_t>(img.height);
   const auto fitted = fit_even_size(w, h, box_w, box_h);
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+  auto bytes = ring.next();
   scale_bgrx_picture({reinterpret_cast<const std::uint8_t*>(img.data), static_cast<std::size_t>(img.bytes_per_line) * h},
                      w, h, static_cast<std::uint32_t>(img.bytes_per_line), fitted.width, fitted.height, *bytes);
   shared.slot.publish(ScreenPicture{std::move(bytes), fitted.width, fitted.height});
@@ -156,6 +173,7 @@ void run_screen_capture(CaptureShared& shared, DisplayRecord display, bool curso
       shmctl(info.shmid, IPC_RMID, nullptr);  // gone once both sides detach
     }
   }
+  BufferRing ring;
   if (img != nullptr && img->bits_per_pixel != 32) {
     shared.fail("the display's pixels aren't 32-bit");
   } else {
@@ -178,7 +196,7 @@ void run_screen_capture(CaptureShared& shared, DisplayRecord display, bool curso
         draw_cursor(d.get(), display.left, display.top, reinterpret_cast<std::uint8_t*>(frame->data), w, h,
                     static_cast<std::uint32_t>(frame->bytes_per_line));
       }
-      publish(shared, *frame, params.width, params.height);
+      publish(shared, ring, *frame, params.width, params.height);
       if (frame != img) XDestroyImage(frame);
     } while (wait_tick(shared, next, interval));
   }
@@ -198,6 +216,7 @@ void run_window_capture(CaptureShared& shared, Window window, bool cursor, Engin
   t_x_error = 0;
   XCompositeRedirectWindow(d.get(), window, CompositeRedirectAutomatic);
   XSync(d.get(), False);
+  BufferRing ring;
   auto next = std::chrono::steady_clock::now();
   const auto interval = frame_interval(params);
   do {
@@ -227,7 +246,7 @@ void run_window_capture(CaptureShared& shared, Window window, bool cursor, Engin
         draw_cursor(d.get(), x, y, reinterpret_cast<std::uint8_t*>(frame->data), static_cast<std::uint32_t>(attrs.width),
                     static_cast<std::uint32_t>(attrs.height), static_cast<std::uint32_t>(frame->bytes_per_line));
       }
-      publish(shared, *frame, params.width, params.height);
+      publish(shared, ring, *frame, params.width, params.height);
     }
     XDestroyImage(frame);
   } while (wait_tick(shared, next, interval));
@@ -245,15 +264,16 @@ void scale_bgrx_picture(std::span<const std::uint8_t> source, std::uint32_t widt
     const auto sy = static_cast<std::uint32_t>(std::uint64_t{y} * height / out_height);
     const std::uint8_t* row = source.data() + static_cast<std::size_t>(sy) * pitch;
     std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * out_width * 4;
+    // One pass: each pixel copied as a word with its alpha byte set.
+    auto* out_px = reinterpret_cast<std::uint32_t*>(dst);
+    const auto* in_px = reinterpret_cast<const std::uint32_t*>(row);
     if (out_width == width) {
-      std::memcpy(dst, row, static_cast<std::size_t>(width) * 4);
+      for (std::uint32_t x = 0; x < out_width; ++x) out_px[x] = in_px[x] | 0xFF000000U;
     } else {
       for (std::uint32_t x = 0; x < out_width; ++x) {
-        const auto sx = static_cast<std::uint32_t>(std::uint64_t{x} * width / out_width);
-        std::memcpy(dst + static_cast<std::size_t>(x) * 4, row + static_cast<std::size_t>(sx) * 4, 4);
+        out_px[x] = in_px[std::uint64_t{x} * width / out_width] | 0xFF000000U;
       }
     }
-    for (std::uint32_t x = 0; x < out_width; ++x) dst[static_cast<std::size_t>(x) * 4 + 3] = 255;
   }
 }
 

@@ -152,6 +152,10 @@ TEST(ScreenCapture, ReadsACoveredWindowWholeAndNoticesItClose) {
   }
   EXPECT_EQ(fault, "what it captured closed");
 
+  // An app's sound is found by its window; without one there is nothing to hear.
+  EXPECT_EQ(engine_error_text(make_device_opener()(spec::AppAudio{"Nowhere"}, canvas(64, 64)).error()),
+            "Nowhere has no window open");
+
   EXPECT_EQ(engine_error_text(open_window_feed({"", "", 0, true}, canvas(64, 64)).error()),
             "its window is closed (open it, or pick the window again)");
   EXPECT_EQ(engine_error_text(open_window_feed({"", "gone", 77, true}, canvas(64, 64)).error()),

@@ -99,7 +99,18 @@ std::vector<WindowRecord> list_windows() {
       if (hint.res_name != nullptr) XFree(hint.res_name);
       if (hint.res_class != nullptr) XFree(hint.res_class);
     }
-    out.push_back({std::move(title), std::move(app), static_cast<std::uint32_t>(children[i])});
+    std::uint32_t pid = 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d.get(), children[i], XInternAtom(d.get(), "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &n, &after, &data) == Success && data != nullptr) {
+      if (n == 1 && format == 32) pid = static_cast<std::uint32_t>(*reinterpret_cast<unsigned long*>(data));
+      XFree(data);
+    }
+    out.push_back({std::move(title), std::move(app), static_cast<std::uint32_t>(children[i]), pid});
   }
   if (children != nullptr) XFree(children);
   return out;

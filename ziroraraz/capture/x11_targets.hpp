@@ -23,6 +23,7 @@ struct WindowRecord {
   std::string title;
   std::string app;  // the window's class name, possibly empty
   std::uint32_t handle = 0;
+  std::uint32_t process_id = 0;  // _NET_WM_PID; 0 when the window doesn't say
 };
 
 // Both lists read over a connection of their own; empty when no X server answers.

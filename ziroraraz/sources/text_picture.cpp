@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "ziroraraz/sources/font_families.hpp"
+
 namespace corvalith::ziroraraz {
 
 struct GlyphImage {
@@ -53,6 +55,8 @@ std::size_t TextRenderer::cached_glyphs() const { return state_->glyphs.size(); 
 std::shared_ptr<TextRenderer> new_text_renderer(const std::optional<std::filesystem::path>& fonts_folder) {
   return std::make_shared<TextRenderer>(fonts_folder);
 }
+
+std::shared_ptr<TextRenderer> make_text_system() { return new_text_renderer(fonts_folder_now()); }
 
 namespace {
 

@@ -42,6 +42,8 @@ class TextRenderer {
 };
 
 [[nodiscard]] std::shared_ptr<TextRenderer> new_text_renderer(const std::optional<std::filesystem::path>& fonts_folder);
+// The engine's text system: the system's fonts plus the fonts folder set for the process.
+[[nodiscard]] std::shared_ptr<TextRenderer> make_text_system();
 
 // Straight alpha; at least 1 x 1; never fails. The caller holds `renderer.lock`.
 [[nodiscard]] Picture render_text_picture(TextRenderer& renderer, std::string_view text, const TextStyle& style);
