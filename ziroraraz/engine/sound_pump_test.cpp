@@ -91,6 +91,17 @@ void capture(CaptureShared& source, float value, std::size_t frames, std::uint64
   push_captured_sound(source, CapturedSound{std::vector<float>(frames * 2, value), 48'000, 2, at});
 }
 
+// Until the pump has taken what the source holds.
+void wait_taken(CaptureShared& source) {
+  for (int i = 0; i < 400; ++i) {
+    {
+      std::lock_guard g(source.queue_lock.mutex);
+      if (source.blocks.empty()) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 TEST(SoundPump, SoundsReachTheirRingsWithTheirDelayAndOnlyWhileEnabled) {
   RunningPump p;
   auto source = std::make_shared<CaptureShared>();
@@ -113,12 +124,10 @@ TEST(SoundPump, SoundsReachTheirRingsWithTheirDelayAndOnlyWhileEnabled) {
 
   // Disabled: nothing reaches the ring, and the held-back sound is let go.
   p.send(pump_command::SetEnabled{7, false});
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   capture(*source, 0.5F, 960, kT + 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  wait_taken(*source);
   EXPECT_FALSE(a.ring->read(out));
   p.send(pump_command::SetEnabled{7, true});
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   capture(*source, 0.5F, 480, kT + 2);
   for (int i = 0; i < 200 && !(e = a.ring->read(out)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(e);
