@@ -47,7 +47,7 @@ void capture_process_loopback(ProcessLoopback& client, CaptureShared& shared, co
 // Keeps the first failure a capture reports; true when this text was the first.
 bool note_first_failure(CaptureShared& shared, std::string text);
 
-// Whether `process_id` is `root` or one of its descendants (by the parents /proc names).
+// Whether `process_id` is `root` or one of its descendants (by the parent ids in /proc).
 [[nodiscard]] bool in_process_tree(std::uint32_t process_id, std::uint32_t root);
 
 }  // namespace corvalith::ziroraraz
