@@ -1,6 +1,7 @@
 #include "ziroraraz/encode/engine_output.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -38,7 +39,7 @@ struct QueuedPicture {
   std::uint64_t time_ns = 0;
 };
 struct PipelineJob {
-  std::function<void(OutputPipeline&)> work;
+  std::function<void(OutputPipeline&, PacketSink&)> work;
   std::uint64_t after_pictures = 0;
   std::promise<void> done;
 };
@@ -90,6 +91,8 @@ struct RunningOutput::State {
   std::atomic<std::uint64_t> queue_left_out{0};
   std::atomic<std::uint64_t> encoder_left_out{0};
   std::atomic<std::uint64_t> fed{0};
+  std::atomic<float> encode_ms{0};
+  std::optional<std::string> failure_text;  // under `lock`
 
   // The thread's own, until it is joined.
   OutputPipeline pipeline;
@@ -110,13 +113,19 @@ struct RunningOutput::State {
 
   void fail(EngineError error) {
     base::log_error(kTarget, "an output stopped encoding error={}", engine_error_text(error));
+    {
+      std::lock_guard g(lock);
+      failure_text = engine_error_text(error);
+    }
     failure = std::move(error);
     failed.store(true);
   }
 
   void encode(const QueuedPicture& q) {
     const Nv12PictureView view{q.frame.y, q.frame.uv, q.frame.width, q.frame.width};
+    const auto began = std::chrono::steady_clock::now();
     auto tags = encode_pipeline_frame(pipeline, view, q.time_ns);
+    encode_ms.store(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count());
     if (!tags) {
       const auto why = engine_error_text(tags.error());
       if (++rebuilds > kMostRebuilds) return fail(tags.error());
@@ -154,7 +163,7 @@ struct RunningOutput::State {
         }
       }
       if (job) {
-        job->work(pipeline);
+        job->work(pipeline, sink);
         job->done.set_value();
         continue;
       }
@@ -185,6 +194,10 @@ struct RunningOutput::State {
     auto last = finish_output_pipeline(std::move(pipeline));
     if (!last) {
       if (!failure) failure = last.error();
+      {
+        std::lock_guard g(lock);
+        if (!failure_text) failure_text = engine_error_text(last.error());
+      }
       base::log_error(kTarget, "an output couldn't be finished error={}", engine_error_text(last.error()));
       return;
     }
@@ -251,18 +264,28 @@ void RunningOutput::offer_sound(std::size_t track, std::span<const float> sample
 }
 
 bool RunningOutput::on_pipeline(std::function<void(OutputPipeline&)> work) {
+  return on_output([work = std::move(work)](OutputPipeline& p, PacketSink&) { work(p); });
+}
+
+bool RunningOutput::on_output(std::function<void(OutputPipeline&, PacketSink&)> work) {
+  auto done = post(std::move(work));
+  if (!done) return false;
+  done->wait();
+  return true;
+}
+
+std::optional<std::future<void>> RunningOutput::post(std::function<void(OutputPipeline&, PacketSink&)> work) {
   auto& s = *state_;
   std::future<void> done;
   {
     std::lock_guard g(s.lock);
-    if (s.ended) return false;
+    if (s.ended) return std::nullopt;
     PipelineJob job{std::move(work), s.pictures_taken + s.pictures.size(), {}};
     done = job.done.get_future();
     s.jobs.push_back(std::move(job));
   }
   s.wake.notify_one();
-  done.wait();
-  return true;
+  return done;
 }
 
 std::expected<void, EngineError> RunningOutput::finish() {
@@ -276,6 +299,13 @@ std::expected<void, EngineError> RunningOutput::finish() {
   if (state_->failure) return std::unexpected(*state_->failure);
   return {};
 }
+
+std::optional<std::string> RunningOutput::failure_text() const {
+  std::lock_guard g(state_->lock);
+  return state_->failure_text;
+}
+
+float RunningOutput::last_encode_ms() const { return state_->encode_ms.load(); }
 
 std::uint64_t RunningOutput::pictures_left_out() const {
   return state_->queue_left_out.load() + state_->encoder_left_out.load();

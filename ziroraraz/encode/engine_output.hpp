@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 
 #include "ziroraraz/encode/output_pipeline.hpp"
@@ -48,10 +50,19 @@ class RunningOutput {
   // Runs `work` on the output's thread once the pictures queued before it are encoded,
   // and waits for it; false when the output has finished already.
   [[nodiscard]] bool on_pipeline(std::function<void(OutputPipeline&)> work);
+  // The same, with the output's stream sink, which the work may call or replace.
+  [[nodiscard]] bool on_output(std::function<void(OutputPipeline&, PacketSink&)> work);
+  // Queues the work without waiting; none when the output has finished already.
+  [[nodiscard]] std::optional<std::future<void>> post(std::function<void(OutputPipeline&, PacketSink&)> work);
 
   // Hands over what is queued, ends the encoders and closes the file (45 s at most),
   // then ends the thread. The first failure of the output, if any, is the answer.
   [[nodiscard]] std::expected<void, EngineError> finish();
+
+  // Why the output stopped encoding, once it has.
+  [[nodiscard]] std::optional<std::string> failure_text() const;
+  // How long the last picture took to encode.
+  [[nodiscard]] float last_encode_ms() const;
 
   [[nodiscard]] std::uint64_t pictures_left_out() const;
   [[nodiscard]] std::uint64_t pictures_encoded() const;

@@ -194,7 +194,11 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
   state.last_frame_ms = static_cast<float>(static_cast<double>(elapsed_ns(timing.call_start_ns, end)) / 1e6);
   state.max_frame_ms = std::max(state.max_frame_ms, state.last_frame_ms);
   state.frame_counter++;
-  auto snapshot = status_snapshot(state);
+  refresh_status_board(shared);
+}
+
+void refresh_status_board(EngineShared& shared) {
+  auto snapshot = status_snapshot(shared.state);
   std::lock_guard status(shared.status_lock);
   shared.status_board = std::move(snapshot);
 }

@@ -30,6 +30,7 @@ struct EngineServices {
   PictureMaker decode_picture_file;
   PictureMaker render_text;
   EngineClock* clock = nullptr;  // empty: the system clock
+  KeepAwakeHook keep_awake;      // empty: nobody asks the system to stay awake
   bool start_watchdog = true;
 };
 
@@ -54,6 +55,10 @@ struct EngineShared {
   bool watchdog_done = false;
   std::atomic<bool> watchdog_kick{false};
   std::atomic<int> reopen_workers{0};
+
+  // The newest keep-awake mark handed to the hook.
+  std::mutex keep_awake_lock;
+  std::uint64_t keep_awake_applied = 0;
 };
 
 }  // namespace corvalith::ziroraraz

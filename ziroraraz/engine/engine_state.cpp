@@ -1,5 +1,7 @@
 #include "ziroraraz/engine/engine_state.hpp"
 
+#include <algorithm>
+
 namespace corvalith::ziroraraz {
 namespace {
 
@@ -77,6 +79,18 @@ StatusSnapshot status_snapshot(const EngineState& state) {
   }
   for (const auto& [name, failed] : state.failed_sources) s.source_states.emplace_back(name, "failed: " + failed.message);
   return s;
+}
+
+bool keeps_system_awake(const OutputRecord& output) {
+  return output.kind == OutputKind::Stream || (output.kind == OutputKind::Record && output.records_file);
+}
+
+std::optional<KeepAwakeMark> update_keep_awake_mark(EngineState& state) {
+  const bool active = std::ranges::any_of(state.outputs, [](const auto& o) { return keeps_system_awake(o.second); });
+  if (active == state.keep_awake.active) return std::nullopt;
+  state.keep_awake.active = active;
+  state.keep_awake.epoch++;
+  return state.keep_awake;
 }
 
 }  // namespace corvalith::ziroraraz

@@ -16,6 +16,7 @@
 #include "ziroraraz/engine/canvas_spec.hpp"
 #include "ziroraraz/engine/engine_params.hpp"
 #include "ziroraraz/engine/engine_small_rules.hpp"
+#include "ziroraraz/engine/output_record.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
@@ -140,6 +141,8 @@ struct EngineState {
   std::uint64_t reopen_successes = 0;
 
   std::vector<FrameTap> frame_taps;
+  std::map<OutputId, OutputRecord> outputs;
+  KeepAwakeMark keep_awake;
   std::uint64_t next_id = 1;
 
   // The frame's counters.
@@ -159,5 +162,7 @@ struct EngineState {
 [[nodiscard]] std::string source_state_text(const SourceEntry& entry);
 [[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);
 [[nodiscard]] StatusSnapshot status_snapshot(const EngineState& state);
+// Whether any output keeps the system awake now; the new mark when that changed.
+[[nodiscard]] std::optional<KeepAwakeMark> update_keep_awake_mark(EngineState& state);
 
 }  // namespace corvalith::ziroraraz

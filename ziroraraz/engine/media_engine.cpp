@@ -20,8 +20,6 @@ constexpr base::LogTarget kTarget{"ziroraraz::engine"};
 
 std::string no_scene(const std::string& name) { return "there's no scene called \"" + name + "\""; }
 
-EngineError no_output(OutputId id) { return message_error("there's no output " + std::to_string(id)); }
-
 }  // namespace
 
 EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& params, const VideoEncoderSettings& video,
@@ -79,11 +77,15 @@ void MediaEngine::shutdown_engine() {
   shared_->stop_requested.store(true);
   shared_->clock->wake_all();
   if (engine_thread_.joinable()) engine_thread_.join();
+  std::optional<KeepAwakeMark> mark;
   {
     std::lock_guard guard(shared_->lock);
     drain_frame_jobs(*shared_);
     shared_->state.frame_taps.clear();
+    shared_->state.outputs.clear();
+    mark = update_keep_awake_mark(shared_->state);
   }
+  apply_keep_awake(mark);
   // Every output still running gets its last pictures and is finished.
   outputs_.reset();
   if (watchdog_thread_.joinable()) {
@@ -268,6 +270,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
   for (auto t : request.extra_tracks) buses.push_back(static_cast<std::size_t>(t));
 
   OutputId id = 0;
+  std::optional<KeepAwakeMark> mark;
   {
     std::lock_guard guard(shared_->lock);
     auto& st = shared_->state;
@@ -285,9 +288,20 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     tap.consumer = [output](const Nv12Frame& picture, std::uint64_t frame_time_ns) {
       output->offer_picture(picture, frame_time_ns);
     };
+    OutputRecord record;
+    record.kind = target.kind == OutputTarget::Kind::Stream ? OutputKind::Stream
+                  : target.kind == OutputTarget::Kind::Replay ? OutputKind::Replay
+                                                              : OutputKind::Record;
+    record.canvas = tap.spec;
+    record.records_file = record.kind == OutputKind::Record;
+    record.role = tap.spec.audience;
+    st.outputs.emplace(id, std::move(record));
     st.frame_taps.push_back(std::move(tap));
     outputs_->add(id, output, std::move(buses));
+    refresh_status_board(*shared_);
+    mark = update_keep_awake_mark(st);
   }
+  apply_keep_awake(mark);
   return id;
 }
 
@@ -299,6 +313,7 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
   base::log_info(kTarget, "an output stops id={}", id);
   FrameConsumer dropped;
   std::shared_ptr<RunningOutput> output;
+  std::optional<KeepAwakeMark> mark;
   {
     std::lock_guard guard(shared_->lock);
     base::log_info(kTarget, "an output stops: the engine's lock taken id={} waited_ms={}", id, since());
@@ -313,39 +328,16 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
       }
     }
     output = outputs_->remove(id);
+    shared_->state.outputs.erase(id);
+    refresh_status_board(*shared_);
+    mark = update_keep_awake_mark(shared_->state);
   }
+  apply_keep_awake(mark);
   if (!output) return {};
   auto finished = output->finish();
   if (!finished) return finished;
   base::log_info(kTarget, "an output stopped: its encoders finished id={} at_ms={}", id, since());
   return {};
-}
-
-EngineResult<ReplaySnapshot> MediaEngine::save_replay(OutputId id) {
-  auto output = outputs_->find(id);
-  if (!output) return std::unexpected(no_output(id));
-  std::optional<ReplaySnapshot> snapshot;
-  if (!output->on_pipeline([&](OutputPipeline& p) { snapshot = snapshot_replay(p); })) {
-    return std::unexpected(no_output(id));
-  }
-  if (!snapshot) return std::unexpected(message_error("the replay buffer has nothing kept yet"));
-  return std::move(*snapshot);
-}
-
-std::expected<void, EngineError> MediaEngine::split_recording(OutputId id, const std::string& next_path) {
-  auto output = outputs_->find(id);
-  if (!output) return std::unexpected(no_output(id));
-  std::expected<void, EngineError> result = std::unexpected(no_output(id));
-  (void)output->on_pipeline([&](OutputPipeline& p) { result = queue_next_file(p, next_path); });
-  return result;
-}
-
-std::expected<void, EngineError> MediaEngine::add_chapter_mark(OutputId id, const std::string& title) {
-  auto output = outputs_->find(id);
-  if (!output) return std::unexpected(no_output(id));
-  std::expected<void, EngineError> result = std::unexpected(no_output(id));
-  (void)output->on_pipeline([&](OutputPipeline& p) { result = add_recording_chapter(p, title); });
-  return result;
 }
 
 void MediaEngine::set_vertical_scene(std::optional<std::string> scene) {

@@ -74,6 +74,31 @@ class MediaEngine {
   [[nodiscard]] std::expected<void, EngineError> split_recording(OutputId id, const std::string& next_path);
   [[nodiscard]] std::expected<void, EngineError> add_chapter_mark(OutputId id, const std::string& title);
 
+  // Pausing holds the output's media back; resuming goes on in the same files with the
+  // paused time taken out of the timestamps.
+  [[nodiscard]] std::expected<void, EngineError> pause_recording(OutputId id, bool pause);
+  // Whether the encoder took the new bitrate (a constant-quality encoder has none).
+  [[nodiscard]] EngineResult<bool> set_output_bitrate(OutputId id, std::uint32_t kbps);
+  // Closes the output's recording file; a stream sharing its encoders goes on.
+  [[nodiscard]] std::expected<void, EngineError> end_output_recording(OutputId id);
+  // Lets go of the output's stream; its recording goes on (refused when none is left).
+  [[nodiscard]] std::expected<void, EngineError> end_output_stream(OutputId id);
+  // The output's encoded media also go to a new recording file.
+  [[nodiscard]] std::expected<void, EngineError> share_recording_encoder(OutputId id, const std::string& path);
+  // A recording takes a stream on: its packets go to the sink from the next key frame.
+  [[nodiscard]] std::expected<void, EngineError> attach_stream(OutputId id, PacketSink sink);
+  // The output shows that scene (none: the program) from the next frame.
+  [[nodiscard]] std::expected<void, EngineError> set_output_scene(OutputId id, std::optional<std::string> scene);
+  // A live stream's picture size and rate change: a new video encoder takes over.
+  [[nodiscard]] std::expected<void, EngineError> change_stream_picture(OutputId id, std::uint32_t width,
+                                                                       std::uint32_t height,
+                                                                       std::uint32_t rate_divisor,
+                                                                       const VideoEncoderSettings& video);
+  // Why the output stopped encoding; never waits on the engine.
+  [[nodiscard]] std::optional<std::string> output_failure_text(OutputId id);
+  // How long the output's last picture took to encode; never waits on the engine.
+  [[nodiscard]] std::optional<float> output_encode_ms(OutputId id);
+
   // Hands the output its last pictures, then ends its encoders and closes its file.
   // An id that runs no output is already stopped.
   [[nodiscard]] std::expected<void, EngineError> stop_output(OutputId id);
@@ -106,6 +131,9 @@ class MediaEngine {
                                                                  const AudioEncoderSettings&, EngineServices);
   MediaEngine() = default;
   void shutdown_engine();
+  struct OutputWork;
+  [[nodiscard]] std::expected<void, EngineError> on_running_output(OutputId id, const OutputWork& how);
+  void apply_keep_awake(std::optional<KeepAwakeMark> mark);
 
   EngineParams params_;
   std::shared_ptr<EngineShared> shared_;
