@@ -1,5 +1,7 @@
 #include "ziroraraz/engine/engine_frame.hpp"
 
+#include "ziroraraz/engine/audio_lists.hpp"
+
 #include <exception>
 
 #include "base/log.hpp"
@@ -194,6 +196,8 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
   state.last_frame_ms = static_cast<float>(static_cast<double>(elapsed_ns(timing.call_start_ns, end)) / 1e6);
   state.max_frame_ms = std::max(state.max_frame_ms, state.last_frame_ms);
   state.frame_counter++;
+  // A transition that ended, a scene that changed: the mixer hears who is on now.
+  sync_audio_lists(shared);
   refresh_status_board(shared);
 }
 

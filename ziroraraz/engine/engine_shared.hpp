@@ -31,6 +31,7 @@ struct EngineServices {
   PictureMaker render_text;
   EngineClock* clock = nullptr;  // empty: the system clock
   KeepAwakeHook keep_awake;      // empty: nobody asks the system to stay awake
+  AudioCommandSender audio_commands;  // empty: the engine starts its own audio engine
   bool start_watchdog = true;
 };
 
@@ -43,6 +44,7 @@ struct EngineShared {
 
   std::shared_ptr<EngineRenderer> renderer;
   EngineServices services;
+  AudioCommandSender send_audio;  // empty: the engine runs without sound
   EngineClock* clock = nullptr;
   std::atomic<bool> stop_requested{false};
 

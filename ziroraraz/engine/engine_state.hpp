@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/canvas_spec.hpp"
 #include "ziroraraz/engine/engine_params.hpp"
 #include "ziroraraz/engine/engine_small_rules.hpp"
@@ -142,6 +143,8 @@ struct EngineState {
 
   std::vector<FrameTap> frame_taps;
   std::map<OutputId, OutputRecord> outputs;
+  AudioLists audio_lists;  // as last sent to the mixer
+  std::map<SourceId, SourceMeterRef> source_meters;
   KeepAwakeMark keep_awake;
   std::uint64_t next_id = 1;
 

@@ -8,6 +8,8 @@
 #include "base/log.hpp"
 #include "vsthost/safe_mode.hpp"
 #include "ziroraraz/encode/vst_filter_settings.hpp"
+#include "ziroraraz/engine/audio_lists.hpp"
+#include "ziroraraz/engine/audio_mix_settings.hpp"
 #include "ziroraraz/engine/plugin_effects.hpp"
 #include "ziroraraz/gpu/shader_effect.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
@@ -59,6 +61,16 @@ void file_entry(EngineShared& shared, SourceId id, SourceEntry entry) {
     auto& slot = shared.state.sources[id];
     old = std::move(slot);
     slot = std::move(entry);
+    sync_audio_lists(shared);
+  }
+}
+
+template <typename Map>
+void rewrite_sidechain_keys(std::vector<AudioEffect>& effects, const Map& map_key) {
+  for (auto& e : effects) {
+    if (auto* keyed = std::get_if<audio_effect::KeyedCompressor>(&e); keyed != nullptr && keyed->key != 0) {
+      keyed->key = map_key(keyed->key);
+    }
   }
 }
 
@@ -238,13 +250,20 @@ void remove_engine_source(const std::shared_ptr<EngineShared>& shared, SourceId 
   SourceEntry removed;
   {
     std::lock_guard guard(shared->lock);
-    auto it = shared->state.sources.find(id);
-    if (it == shared->state.sources.end()) return;
-    removed = std::move(it->second);
-    shared->state.sources.erase(it);
-    if (removed.is_device && removed.spec && removed.feed && !removed.faulted) {
-      shared->state.parked_sources.push_back({std::move(removed.feed), *removed.spec, shared->clock->now_ns()});
+    auto& st = shared->state;
+    st.everywhere_main_ids.erase(id);
+    st.everywhere_vertical_ids.erase(id);
+    if (auto it = st.sources.find(id); it != st.sources.end()) {
+      removed = std::move(it->second);
+      st.sources.erase(it);
+      if (removed.is_device && removed.spec && removed.feed && !removed.faulted) {
+        st.parked_sources.push_back({std::move(removed.feed), *removed.spec, shared->clock->now_ns()});
+      }
     }
+    st.source_meters.erase(id);
+    // The mixer and the compositor hear of it even for an id the engine no longer holds.
+    if (shared->send_audio) shared->send_audio(audio_command::RemoveSource{id});
+    sync_audio_lists(*shared);
   }
   shared->renderer->forget(id);
 }
@@ -328,9 +347,15 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
   std::set<SourceId> vertical_ids;
   for (auto& g : graph.sources) {
     const auto id = map_key(g.id);
+    rewrite_sidechain_keys(g.audio_effects, map_key);
+    auto send_sound = [&] {
+      if (g.audio) send_source_audio(*shared, id, *g.audio, g.audio_effects);
+    };
     if (kept.contains(id)) {
+      send_sound();
       by_name.emplace(g.name, std::make_pair(id, g.content));
     } else if (auto built = build_sources(shared, id, g.content); built) {
+      send_sound();
       by_name.emplace(g.name, std::make_pair(id, g.content));
     } else {
       const auto text = g.name + ": " + engine_error_text(built.error());
@@ -429,8 +454,10 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     sig.program_scene = graph.program_scene;
     st.graph_signature = std::move(sig);
     st.last_graph_apply = shared->clock->now_ns();
+    sync_audio_lists(*shared);
   }
   for (auto id : late) remove_engine_source(shared, id);
+  apply_audio_mix_settings(*shared, document, std::nullopt);
   return left_out;
 }
 

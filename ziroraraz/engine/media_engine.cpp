@@ -5,8 +5,10 @@
 #include <chrono>
 
 #include "base/log.hpp"
+#include "ziroraraz/audio/audio_thread.hpp"
 #include "ziroraraz/encode/output_hub.hpp"
 #include "ziroraraz/encode/recording_lifecycle.hpp"
+#include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/draw_items.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
 #include "ziroraraz/engine/frame_loop.hpp"
@@ -47,6 +49,16 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   state.video_settings.fps_den = state.canvas.rate_den;
   state.sound_settings = sound;
   engine->shared_ = shared;
+  if (shared->services.audio_commands) {
+    shared->send_audio = shared->services.audio_commands;
+  } else if (auto audio = start_audio_thread(kMixRate, std::uint64_t{params.audio_buffer_ms} * kNanosPerMilli); audio) {
+    engine->audio_ = std::move(*audio);
+    shared->send_audio = [sender = engine->audio_->commands](AudioCommand command) mutable {
+      (void)sender.send(std::move(command));  // false only once the audio engine has stopped
+    };
+  } else {
+    base::log_warn(kTarget, "the engine runs without sound error={}", engine_error_text(audio.error()));
+  }
   engine->outputs_ = std::make_unique<OutputHub>();
 
   try {
@@ -77,16 +89,18 @@ void MediaEngine::shutdown_engine() {
   shared_->stop_requested.store(true);
   shared_->clock->wake_all();
   if (engine_thread_.joinable()) engine_thread_.join();
-  std::optional<KeepAwakeMark> mark;
+  // No frame reaches the outputs now: each gets what is queued and is finished.
+  std::vector<OutputId> running;
+  {
+    std::lock_guard guard(shared_->lock);
+    for (const auto& [id, output] : shared_->state.outputs) running.push_back(id);
+  }
+  for (auto id : running) (void)stop_output(id);
   {
     std::lock_guard guard(shared_->lock);
     drain_frame_jobs(*shared_);
     shared_->state.frame_taps.clear();
-    shared_->state.outputs.clear();
-    mark = update_keep_awake_mark(shared_->state);
   }
-  apply_keep_awake(mark);
-  // Every output still running gets its last pictures and is finished.
   outputs_.reset();
   if (watchdog_thread_.joinable()) {
     std::unique_lock lock(shared_->watchdog_lock);
@@ -100,6 +114,12 @@ void MediaEngine::shutdown_engine() {
       watchdog_thread_.detach();
     }
   }
+  {
+    // A watchdog left to finish on its own must not send to a stopped mixer.
+    std::lock_guard guard(shared_->lock);
+    shared_->send_audio = {};
+  }
+  audio_.reset();
   std::map<SourceId, SourceEntry> sources;
   std::vector<ParkedSource> parked;
   {
@@ -110,6 +130,12 @@ void MediaEngine::shutdown_engine() {
   // Released in ascending id, outside the lock: a feed's release joins its thread.
   sources.clear();
   parked.clear();
+  {
+    std::lock_guard guard(shared_->keep_awake_lock);
+    const auto last = std::max(shared_->keep_awake_applied, shared_->state.keep_awake.epoch) + 1;
+    shared_->keep_awake_applied = last;
+    if (shared_->services.keep_awake) shared_->services.keep_awake(last, false);
+  }
 }
 
 EngineResult<RgbaImage> MediaEngine::program_picture() {
@@ -182,6 +208,7 @@ std::expected<void, EngineError> MediaEngine::start_transition(const std::string
   } else {
     st.transition.reset();
   }
+  sync_audio_lists(*shared_);
   return {};
 }
 
@@ -263,7 +290,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
   auto running = RunningOutput::start(std::move(*pipeline), target.kind == OutputTarget::Kind::Stream ? target.sink : PacketSink{});
   if (!running) return std::unexpected(running.error());
   std::shared_ptr<RunningOutput> output = std::move(*running);
-  if (auto mix = outputs_->ensure_mix(std::uint64_t{params_.audio_buffer_ms} * kNanosPerMilli); !mix) {
+  if (auto mix = outputs_->ensure_mix(audio_.get()); !mix) {
     base::log_warn(kTarget, "the output records no mixed sound error={}", engine_error_text(mix.error()));
   }
   std::vector<std::size_t> buses{static_cast<std::size_t>(request.main_track)};
@@ -295,7 +322,9 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     record.canvas = tap.spec;
     record.records_file = record.kind == OutputKind::Record;
     record.role = tap.spec.audience;
+    record.canvas.main_track = request.main_track;
     st.outputs.emplace(id, std::move(record));
+    sync_audio_lists(*shared_);
     st.frame_taps.push_back(std::move(tap));
     outputs_->add(id, output, std::move(buses));
     refresh_status_board(*shared_);
@@ -329,6 +358,7 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
     }
     output = outputs_->remove(id);
     shared_->state.outputs.erase(id);
+    sync_audio_lists(*shared_);
     refresh_status_board(*shared_);
     mark = update_keep_awake_mark(shared_->state);
   }
@@ -342,7 +372,9 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
 
 void MediaEngine::set_vertical_scene(std::optional<std::string> scene) {
   std::lock_guard guard(shared_->lock);
+  if (shared_->state.vertical_scene == scene) return;
   shared_->state.vertical_scene = std::move(scene);
+  sync_audio_lists(*shared_);
 }
 
 bool MediaEngine::set_engine_item_transform(const std::string& scene, ItemId item, const GraphTransform& transform) {

@@ -41,6 +41,7 @@ struct OutputTarget {
 
 class OutputHub;
 struct ReplaySnapshot;
+struct AudioThreads;
 
 class MediaEngine {
  public:
@@ -139,6 +140,7 @@ class MediaEngine {
   std::shared_ptr<EngineShared> shared_;
   std::thread engine_thread_;
   std::thread watchdog_thread_;
+  std::unique_ptr<AudioThreads> audio_;
   std::unique_ptr<OutputHub> outputs_;
 };
 

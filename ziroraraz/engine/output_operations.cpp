@@ -11,6 +11,7 @@
 #include "ziroraraz/encode/output_hub.hpp"
 #include "ziroraraz/encode/recording_lifecycle.hpp"
 #include "ziroraraz/encode/video_encoder_open.hpp"
+#include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
@@ -197,6 +198,7 @@ Outcome MediaEngine::set_output_scene(OutputId id, std::optional<std::string> sc
   if (it == st.outputs.end()) return std::unexpected(not_found(id, false));
   it->second.canvas.scene = scene;
   if (auto* tap = tap_of(st, id)) tap->spec.scene = std::move(scene);
+  sync_audio_lists(*shared_);
   return {};
 }
 
