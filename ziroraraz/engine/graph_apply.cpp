@@ -65,15 +65,6 @@ void file_entry(EngineShared& shared, SourceId id, SourceEntry entry) {
   }
 }
 
-template <typename Map>
-void rewrite_sidechain_keys(std::vector<AudioEffect>& effects, const Map& map_key) {
-  for (auto& e : effects) {
-    if (auto* keyed = std::get_if<audio_effect::KeyedCompressor>(&e); keyed != nullptr && keyed->key != 0) {
-      keyed->key = map_key(keyed->key);
-    }
-  }
-}
-
 struct OpenResult {
   std::mutex m;
   std::condition_variable cv;
@@ -268,12 +259,8 @@ void remove_engine_source(const std::shared_ptr<EngineShared>& shared, SourceId 
   shared->renderer->forget(id);
 }
 
-std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared, const json::Value& document) {
-  std::map<std::string, SourceSpec> known;
-  {
-    std::lock_guard guard(shared->lock);
-    for (const auto& [name, ids] : shared->state.source_ids_by_name) known.emplace(name, ids.second);
-  }
+EngineGraph read_engine_graph(const EngineShared& shared, const json::Value& document,
+                              const std::map<std::string, SourceSpec>& known) {
   GraphReadServices services;
   services.existing_source_content = [&](std::string_view name) -> std::optional<SourceSpec> {
     const auto it = known.find(std::string(name));
@@ -293,8 +280,40 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     return AudioEffect(std::move(*vst));
   };
   services.vsts_disabled = vsthost::vsts_disabled();
-  auto graph = read_obs_scene_collection(document, shared->state.params.width, shared->state.params.height, services);
+  auto graph = read_obs_scene_collection(document, shared.state.params.width, shared.state.params.height, services);
   for (const auto& note : graph.notes) base::log_info(kTarget, "the scene collection left something out note={}", note);
+  return graph;
+}
+
+std::vector<SceneItem> scene_items_from_graph(const GraphScene& scene, const std::function<SourceId(SourceId)>& map_key) {
+  std::vector<SceneItem> items;
+  for (const auto& gi : scene.items) {
+    auto item = scene_item_from_graph(gi);
+    item.source_id = item.scene ? 0 : map_key(item.source_id);
+    for (auto& e : item.effects) {
+      if (auto* m = std::get_if<effects::MaskBlend>(&e)) m->picture = map_key(m->picture);
+      if (auto* r = std::get_if<effects::RemoveBackground>(&e)) r->person_mask = map_key(r->person_mask);
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void rewrite_sidechain_keys(std::vector<AudioEffect>& effects, const std::function<SourceId(SourceId)>& map_key) {
+  for (auto& e : effects) {
+    if (auto* keyed = std::get_if<audio_effect::KeyedCompressor>(&e); keyed != nullptr && keyed->key != 0) {
+      keyed->key = map_key(keyed->key);
+    }
+  }
+}
+
+std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared, const json::Value& document) {
+  std::map<std::string, SourceSpec> known;
+  {
+    std::lock_guard guard(shared->lock);
+    for (const auto& [name, ids] : shared->state.source_ids_by_name) known.emplace(name, ids.second);
+  }
+  auto graph = read_engine_graph(*shared, document, known);
 
   // Ids: a source whose name and spec stayed keeps its id and runs on untouched.
   std::map<SourceId, SourceId> key_map;
@@ -399,19 +418,7 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
       }
     }
     for (const auto& name : graph.group_names) st.scenes.erase(name);
-    for (auto& s : graph.scenes) {
-      std::vector<SceneItem> items;
-      for (auto& gi : s.items) {
-        auto item = scene_item_from_graph(gi);
-        item.source_id = item.scene ? 0 : map_key(item.source_id);
-        for (auto& e : item.effects) {
-          if (auto* m = std::get_if<effects::MaskBlend>(&e)) m->picture = map_key(m->picture);
-          if (auto* r = std::get_if<effects::RemoveBackground>(&e)) r->person_mask = map_key(r->person_mask);
-        }
-        items.push_back(std::move(item));
-      }
-      st.scenes[s.name] = std::move(items);
-    }
+    for (const auto& s : graph.scenes) st.scenes[s.name] = scene_items_from_graph(s, map_key);
     std::erase_if(st.scene_shown_at, [&](const auto& kv) { return !st.scenes.contains(kv.first); });
 
     std::optional<std::string> choice = st.on_air_scene;

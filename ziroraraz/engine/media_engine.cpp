@@ -445,4 +445,8 @@ std::vector<std::string> MediaEngine::apply_engine_graph(const json::Value& docu
   return apply_graph(shared_, document);
 }
 
+SceneApplyResult MediaEngine::apply_engine_scene(const json::Value& document) {
+  return apply_scene_quickly(shared_, document);
+}
+
 }  // namespace corvalith::ziroraraz

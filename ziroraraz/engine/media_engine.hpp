@@ -14,6 +14,7 @@
 #include "base/json/value.hpp"
 #include "ziroraraz/encode/stream_tag.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"
+#include "ziroraraz/engine/quick_scene_apply.hpp"
 #include "ziroraraz/graph/graph_transform.hpp"
 #include "ziroraraz/gpu/transition.hpp"
 
@@ -52,6 +53,9 @@ class MediaEngine {
   // The whole scene document applied: sources matched, opened, reopened or closed,
   // scenes installed, the scene on air chosen. Answers one text per source left out.
   std::vector<std::string> apply_engine_graph(const json::Value& document);
+  // The quick path after an edit that changed only scenes, items and colours, pictures
+  // or texts; NeedsFullApply (nothing changed) for anything else.
+  [[nodiscard]] SceneApplyResult apply_engine_scene(const json::Value& document);
 
   // The program as it would be composed now, at the canvas size.
   [[nodiscard]] EngineResult<RgbaImage> program_picture();
