@@ -60,7 +60,7 @@ std::vector<SourceListEntry> collect_source_list(const EngineState& state) {
     if (it == state.sources.end()) continue;
     const auto& e = it->second;
     out.push_back({name, e.uploads, e.on_card ? e.picture_width : 0, e.on_card ? e.picture_height : 0,
-                   e.is_device && (e.status_text.has_value() || e.reopen_in_flight)});
+                   source_is_waiting(e)});
   }
   return out;
 }
@@ -78,7 +78,41 @@ StatusSnapshot status_snapshot(const EngineState& state) {
     if (it != state.sources.end()) s.source_states.emplace_back(name, source_state_text(it->second));
   }
   for (const auto& [name, failed] : state.failed_sources) s.source_states.emplace_back(name, "failed: " + failed.message);
+  for (const auto& entry : s.source_list) {
+    if (entry.waiting) s.waiting_sources.push_back(entry.name);
+  }
+  for (const auto& [id, output] : state.outputs) s.outputs.emplace(id, output_status_of(output));
   return s;
+}
+
+bool source_is_waiting(const SourceEntry& entry) {
+  return entry.is_device && (entry.status_text.has_value() || entry.reopen_in_flight);
+}
+
+OutputStatus output_status_of(const OutputRecord& output) {
+  OutputStatus s;
+  s.kind = output.kind;
+  s.records_file = output.records_file;
+  s.width = output.canvas.width;
+  s.height = output.canvas.height;
+  s.scene = output.canvas.scene;
+  return s;
+}
+
+std::vector<PendingCapture> sources_without_picture(const EngineState& state) {
+  const auto needed = shown_sources(state);
+  std::vector<PendingCapture> out;
+  for (const auto& [name, ids] : state.source_ids_by_name) {
+    const auto kind = source_kind(ids.second);
+    const bool screen = kind == SourceKind::ScreenCapture || kind == SourceKind::WindowCapture;
+    if (!screen && kind != SourceKind::Camera) continue;
+    const auto it = state.sources.find(ids.first);
+    if (it == state.sources.end() || !needed.contains(ids.first)) continue;
+    const auto& e = it->second;
+    if (e.on_card || e.reopen_in_flight) continue;
+    out.push_back({name, screen, e.last_progress_at});
+  }
+  return out;
 }
 
 bool keeps_system_awake(const OutputRecord& output) {

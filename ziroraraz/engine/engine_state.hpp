@@ -102,6 +102,25 @@ struct SourceListEntry {
   friend bool operator==(const SourceListEntry&, const SourceListEntry&) = default;
 };
 
+// One output's state for the status polls.
+struct OutputStatus {
+  OutputKind kind = OutputKind::Record;
+  bool records_file = false;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::optional<std::string> scene;
+  std::uint64_t pictures_encoded = 0;
+  std::uint64_t pictures_left_out = 0;
+  std::optional<std::string> failure;
+};
+
+// A capture a canvas draws now that has no picture on the card yet.
+struct PendingCapture {
+  std::string name;
+  bool is_screen_or_window = false;  // else a camera
+  std::uint64_t last_progress_at = 0;
+};
+
 // What the user interface polls without waiting on the engine: rebuilt by every
 // frame and every change of the outputs.
 struct StatusSnapshot {
@@ -112,6 +131,8 @@ struct StatusSnapshot {
   float last_frame_ms = 0;
   float max_frame_ms = 0;
   std::vector<std::pair<std::string, std::string>> source_states;  // name, state text
+  std::vector<std::string> waiting_sources;                         // device sources waiting
+  std::map<OutputId, OutputStatus> outputs;                         // without the counters
 };
 
 struct EngineState {
@@ -165,6 +186,12 @@ struct EngineState {
 [[nodiscard]] std::string source_state_text(const SourceEntry& entry);
 [[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);
 [[nodiscard]] StatusSnapshot status_snapshot(const EngineState& state);
+// Whether a device source is waiting for its device (or reopening).
+[[nodiscard]] bool source_is_waiting(const SourceEntry& entry);
+[[nodiscard]] OutputStatus output_status_of(const OutputRecord& output);
+// Screens, windows and cameras that a canvas draws now but that have no picture yet,
+// in name order; those being reopened are left out until the reopen ends.
+[[nodiscard]] std::vector<PendingCapture> sources_without_picture(const EngineState& state);
 // Whether any output keeps the system awake now; the new mark when that changed.
 [[nodiscard]] std::optional<KeepAwakeMark> update_keep_awake_mark(EngineState& state);
 

@@ -9,6 +9,7 @@
 #include "vsthost/safe_mode.hpp"
 #include "ziroraraz/encode/vst_filter_settings.hpp"
 #include "ziroraraz/engine/audio_lists.hpp"
+#include "ziroraraz/engine/engine_frame.hpp"
 #include "ziroraraz/engine/audio_mix_settings.hpp"
 #include "ziroraraz/engine/plugin_effects.hpp"
 #include "ziroraraz/gpu/shader_effect.hpp"
@@ -19,17 +20,6 @@ namespace corvalith::ziroraraz {
 namespace {
 
 constexpr base::LogTarget kTarget{"ziroraraz::engine"};
-
-// A feed whose pictures come from outside the engine (web pages, NDI, network media).
-class ExternalFeed final : public PictureFeed {
- public:
-  std::optional<SourcePicture> take_picture(std::uint64_t) override { return slot_.take(); }
-  FeedProgress progress() const override { return {slot_.published(), std::nullopt}; }
-  PictureSlot& slot() { return slot_; }
-
- private:
-  PictureSlot slot_;
-};
 
 EngineResult<RgbaPicture> solid_picture(std::uint32_t w, std::uint32_t h, std::uint32_t color) {
   w = std::max(w, 1U);
@@ -462,6 +452,7 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     st.graph_signature = std::move(sig);
     st.last_graph_apply = shared->clock->now_ns();
     sync_audio_lists(*shared);
+    refresh_status_board(*shared);
   }
   for (auto id : late) remove_engine_source(shared, id);
   apply_audio_mix_settings(*shared, document, std::nullopt);

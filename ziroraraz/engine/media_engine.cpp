@@ -231,18 +231,20 @@ EngineResult<OutputId> MediaEngine::start_frame_tap(const OutputRequest& request
   return st.frame_taps.back().id;
 }
 
-void MediaEngine::stop_frame_tap(OutputId id) {
+bool MediaEngine::stop_frame_tap(OutputId id) {
   FrameConsumer dropped;
-  std::lock_guard guard(shared_->lock);
-  drain_frame_jobs(*shared_);
-  auto& taps = shared_->state.frame_taps;
-  for (auto it = taps.begin(); it != taps.end(); ++it) {
-    if (it->id == id) {
-      dropped = std::move(it->consumer);
-      taps.erase(it);
-      break;
-    }
+  {
+    std::lock_guard guard(shared_->lock);
+    drain_frame_jobs(*shared_);
+    auto& taps = shared_->state.frame_taps;
+    const auto it = std::ranges::find(taps, id, &FrameTap::id);
+    if (it == taps.end() || shared_->state.outputs.contains(id)) return false;
+    dropped = std::move(it->consumer);
+    taps.erase(it);
   }
+  // The consumer's own clean-up runs here, without the lock.
+  dropped = {};
+  return true;
 }
 
 EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, const OutputRequest& request) {

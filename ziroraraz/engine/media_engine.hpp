@@ -67,7 +67,8 @@ class MediaEngine {
                                                                   std::uint64_t duration_ms);
 
   [[nodiscard]] EngineResult<OutputId> start_frame_tap(const OutputRequest& request, FrameConsumer consumer);
-  void stop_frame_tap(OutputId id);
+  // True when a tap with the id was removed.
+  bool stop_frame_tap(OutputId id);
 
   // Streams, recordings and replay buffers: the output takes the picture through a
   // frame tap of its own and the mix's buses, and encodes on its own thread. A side
@@ -116,6 +117,21 @@ class MediaEngine {
   // The source's state text ("running", "waiting", "failed: …"), or none for a name
   // the engine doesn't hold.
   [[nodiscard]] std::optional<std::string> item_status_by_name(const std::string& name);
+
+  // Replaces (or adds) one scene's item list.
+  void put_scene_items(const std::string& scene, std::vector<SceneItem> items);
+  [[nodiscard]] std::optional<std::vector<SceneItem>> scene_items(const std::string& scene);
+  enum class ItemReadiness : std::uint8_t { Ready, NotReady, NoSuchItem };
+  // Whether the item's picture is there (found through nested scenes and groups); an
+  // item showing a scene is ready.
+  [[nodiscard]] ItemReadiness item_source_ready(const std::string& scene, ItemId item);
+  // Never waits on a busy engine.
+  [[nodiscard]] bool source_waiting_by_name(const std::string& name);
+  [[nodiscard]] std::uint64_t opens_in_progress();
+  // Never waits on a busy engine.
+  [[nodiscard]] EngineResult<OutputStatus> output_status(OutputId id);
+  // The feed a frame-fed source's pictures are published into.
+  [[nodiscard]] std::shared_ptr<ExternalFeed> frame_feed_of(SourceId id);
 
   // The engine's source id for a document name, if it runs one.
   [[nodiscard]] std::optional<SourceId> source_id_by_name(const std::string& name);

@@ -78,4 +78,16 @@ class SlotFeed final : public PictureFeed {
   std::thread thread_;
 };
 
+// A feed whose pictures come from outside the engine (web pages, NDI, network media):
+// whoever holds it publishes into its slot.
+class ExternalFeed final : public PictureFeed {
+ public:
+  std::optional<SourcePicture> take_picture(std::uint64_t) override { return slot_.take(); }
+  FeedProgress progress() const override { return {slot_.published(), std::nullopt}; }
+  PictureSlot& slot() { return slot_; }
+
+ private:
+  PictureSlot slot_;
+};
+
 }  // namespace corvalith::ziroraraz
