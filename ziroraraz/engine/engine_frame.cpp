@@ -201,6 +201,19 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
   refresh_status_board(shared);
 }
 
+void upload_pending_picture(EngineShared& shared, SourceId id) {
+  auto it = shared.state.sources.find(id);
+  if (it == shared.state.sources.end() || !it->second.pending) return;
+  auto& e = it->second;
+  if (shared.renderer->upload(id, *e.pending)) {
+    e.on_card = true;
+    e.picture_width = picture_width(*e.pending);
+    e.picture_height = picture_height(*e.pending);
+    e.uploads++;
+  }
+  e.pending.reset();
+}
+
 void refresh_status_board(EngineShared& shared) {
   auto snapshot = status_snapshot(shared.state);
   std::lock_guard status(shared.status_lock);

@@ -85,6 +85,24 @@ StatusSnapshot status_snapshot(const EngineState& state) {
   return s;
 }
 
+namespace {
+const SceneItem* find_item_at(const EngineState& state, const std::string& scene, ItemId id, int depth) {
+  const auto it = state.scenes.find(scene);
+  if (it == state.scenes.end()) return nullptr;
+  for (const auto& item : it->second) {
+    if (item.item_id == id) return &item;
+    if (item.scene && depth + 1 < kDeepestNesting) {
+      if (const auto* inner = find_item_at(state, *item.scene, id, depth + 1)) return inner;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+const SceneItem* find_item_path(const EngineState& state, const std::string& scene, ItemId id) {
+  return find_item_at(state, scene, id, 0);
+}
+
 bool source_is_waiting(const SourceEntry& entry) {
   return entry.is_device && (entry.status_text.has_value() || entry.reopen_in_flight);
 }

@@ -186,6 +186,9 @@ struct EngineState {
 [[nodiscard]] std::string source_state_text(const SourceEntry& entry);
 [[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);
 [[nodiscard]] StatusSnapshot status_snapshot(const EngineState& state);
+// The item with the id in the scene, depth first through the nested scenes and groups
+// its items show (8 levels at most).
+[[nodiscard]] const SceneItem* find_item_path(const EngineState& state, const std::string& scene, ItemId id);
 // Whether a device source is waiting for its device (or reopening).
 [[nodiscard]] bool source_is_waiting(const SourceEntry& entry);
 [[nodiscard]] OutputStatus output_status_of(const OutputRecord& output);

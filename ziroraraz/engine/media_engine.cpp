@@ -166,16 +166,8 @@ std::optional<RgbaImage> MediaEngine::source_picture(SourceId id, std::uint32_t 
     std::lock_guard guard(shared_->lock);
     auto it = shared_->state.sources.find(id);
     if (it == shared_->state.sources.end()) return std::nullopt;
-    auto& e = it->second;
-    if (e.pending) {
-      if (shared_->renderer->upload(id, *e.pending)) {
-        e.on_card = true;
-        e.picture_width = picture_width(*e.pending);
-        e.picture_height = picture_height(*e.pending);
-        e.uploads++;
-      }
-      e.pending.reset();
-    }
+    upload_pending_picture(*shared_, id);
+    const auto& e = it->second;
     if (!e.on_card) return std::nullopt;
     item.content = Texture{id, e.picture_width, e.picture_height, false};
     item.placement.bounds_type = static_cast<std::uint8_t>(BoundsType::Stretch);

@@ -62,6 +62,15 @@ class MediaEngine {
   // One source's current picture alone, scaled to the size; nothing without one.
   [[nodiscard]] std::optional<RgbaImage> source_picture(SourceId id, std::uint32_t width, std::uint32_t height);
 
+  // Frame-fed sources the scene (or the item) shows off air are asked for a fresh
+  // picture and given a quarter of a second to deliver it.
+  void warm_scene(const std::string& scene);
+  void warm_item(const std::string& scene, ItemId item);
+  // The scene composed at one size and drawn over the whole of another (sides of 0 are 1).
+  [[nodiscard]] EngineResult<RgbaImage> render_scene_picture(const std::string& scene, std::uint32_t compose_width,
+                                                             std::uint32_t compose_height, std::uint32_t width,
+                                                             std::uint32_t height);
+
   // Puts a scene on air, animated over `duration_ms` (a cut for 0 or the Cut kind).
   [[nodiscard]] std::expected<void, EngineError> start_transition(const std::string& scene, TransitionKind kind,
                                                                   std::uint64_t duration_ms);

@@ -8,19 +8,7 @@
 namespace corvalith::ziroraraz {
 namespace {
 
-constexpr int kDeepestItemPath = 8;
 
-const SceneItem* find_item(const EngineState& state, const std::string& scene, ItemId id, int depth) {
-  const auto it = state.scenes.find(scene);
-  if (it == state.scenes.end()) return nullptr;
-  for (const auto& item : it->second) {
-    if (item.item_id == id) return &item;
-    if (item.scene && depth + 1 < kDeepestItemPath) {
-      if (const auto* inner = find_item(state, *item.scene, id, depth + 1)) return inner;
-    }
-  }
-  return nullptr;
-}
 
 void add_counters(OutputStatus& status, const std::shared_ptr<RunningOutput>& output) {
   if (!output) return;
@@ -49,7 +37,7 @@ std::optional<std::vector<SceneItem>> MediaEngine::scene_items(const std::string
 MediaEngine::ItemReadiness MediaEngine::item_source_ready(const std::string& scene, ItemId item) {
   std::lock_guard guard(shared_->lock);
   const auto& st = shared_->state;
-  const auto* found = find_item(st, scene, item, 0);
+  const auto* found = find_item_path(st, scene, item);
   if (found == nullptr) return ItemReadiness::NoSuchItem;
   if (found->scene) return ItemReadiness::Ready;
   const auto it = st.sources.find(found->source_id);
