@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "ziroraraz/audio/audio_thread.hpp"
+#include "ziroraraz/audio/monitoring_output.hpp"
 #include "ziroraraz/encode/output_hub.hpp"
 #include "ziroraraz/encode/recording_lifecycle.hpp"
 #include "ziroraraz/engine/audio_lists.hpp"
@@ -120,6 +121,10 @@ void MediaEngine::shutdown_engine() {
     shared_->send_audio = {};
   }
   audio_.reset();
+  {
+    std::lock_guard guard(monitor_lock_);
+    monitor_.reset();
+  }
   std::map<SourceId, SourceEntry> sources;
   std::vector<ParkedSource> parked;
   {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -43,6 +44,7 @@ struct OutputTarget {
 class OutputHub;
 struct ReplaySnapshot;
 struct AudioThreads;
+struct MonitoringOutput;
 
 class MediaEngine {
  public:
@@ -118,6 +120,10 @@ class MediaEngine {
   // An id that runs no output is already stopped.
   [[nodiscard]] std::expected<void, EngineError> stop_output(OutputId id);
 
+  // Sound monitoring on the speakers with that id (empty: the system's default), which
+  // replaces the monitoring running; off stops it. Missing speakers are waited for.
+  [[nodiscard]] std::expected<void, EngineError> start_monitoring(bool on, const std::string& speakers);
+
   // The vertical canvas's scene (none: the vertical canvas is off).
   void set_vertical_scene(std::optional<std::string> scene);
   // Replaces one item's placement in place; false when the engine holds no such
@@ -170,6 +176,8 @@ class MediaEngine {
   std::thread engine_thread_;
   std::thread watchdog_thread_;
   std::unique_ptr<AudioThreads> audio_;
+  std::mutex monitor_lock_;
+  std::unique_ptr<MonitoringOutput> monitor_;
   std::unique_ptr<OutputHub> outputs_;
 };
 
