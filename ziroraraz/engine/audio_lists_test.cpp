@@ -114,6 +114,17 @@ TEST(EngineAudio, TheMixerHearsTheSourcesOfTheSceneOnAir) {
   EXPECT_EQ(loudness[0].enabled, 1);
   EXPECT_FLOAT_EQ(loudness[0].target, -8);
 
+  // The mic's meter, as the mixer would write it: fresh, then half a second old.
+  auto& meter = *settings[0].meter;
+  LevelReadout loud;
+  loud.peak_left_db = -6;
+  meter.main_long.store(loud);
+  meter.time.store(monotonic_now_ns());
+  EXPECT_FLOAT_EQ(engine.source_levels(*mic, 0)->peak_left_db, -6);
+  meter.time.store(monotonic_now_ns() - 600'000'000);
+  EXPECT_EQ(engine.source_levels(*mic, 0), LevelReadout{}) << "a stale reading is silence";
+  EXPECT_FALSE(engine.source_levels(999, 0));
+
   ASSERT_TRUE(engine.start_transition("Songs", transitions::Cut{}, 0));
   EXPECT_EQ(ids_of(log.all<audio_command::SetProgramSet>().back().set),
             (std::vector<SourceId>{*music, kStingerSourceId}));

@@ -391,7 +391,14 @@ bool MediaEngine::set_engine_item_transform(const std::string& scene, ItemId ite
 }
 
 std::optional<std::string> MediaEngine::item_status_by_name(const std::string& name) {
-  std::lock_guard guard(shared_->lock);
+  std::unique_lock lock(shared_->lock, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    std::lock_guard board(shared_->status_lock);
+    for (const auto& [n, text] : shared_->status_board.source_states) {
+      if (n == name) return text;
+    }
+    return std::nullopt;
+  }
   const auto& st = shared_->state;
   if (const auto f = st.failed_sources.find(name); f != st.failed_sources.end()) return "failed: " + f->second.message;
   const auto it = st.source_ids_by_name.find(name);
@@ -415,8 +422,11 @@ std::optional<std::string> MediaEngine::on_air_scene() {
 
 std::vector<std::string> MediaEngine::scene_names() {
   std::lock_guard guard(shared_->lock);
+  const auto& st = shared_->state;
   std::vector<std::string> out;
-  for (const auto& [name, items] : shared_->state.scenes) out.push_back(name);
+  for (const auto& [name, items] : st.scenes) {
+    if (std::ranges::find(st.group_names, name) == st.group_names.end()) out.push_back(name);
+  }
   return out;
 }
 

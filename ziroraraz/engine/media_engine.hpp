@@ -130,7 +130,7 @@ class MediaEngine {
   // scene or item (and for item id 0).
   [[nodiscard]] bool set_engine_item_transform(const std::string& scene, ItemId item, const GraphTransform& transform);
   // The source's state text ("running", "waiting", "failed: …"), or none for a name
-  // the engine doesn't hold.
+  // the engine doesn't hold; never waits on a busy engine.
   [[nodiscard]] std::optional<std::string> item_status_by_name(const std::string& name);
 
   // Replaces (or adds) one scene's item list.
@@ -148,9 +148,25 @@ class MediaEngine {
   // The feed a frame-fed source's pictures are published into.
   [[nodiscard]] std::shared_ptr<ExternalFeed> frame_feed_of(SourceId id);
 
+  // The source's id and its picture size, when it has a picture yet.
+  struct SourceEntryInfo {
+    SourceId id = 0;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> picture_size;
+    friend bool operator==(const SourceEntryInfo&, const SourceEntryInfo&) = default;
+  };
+  [[nodiscard]] std::optional<SourceEntryInfo> source_entry_by_name(const std::string& name);
+  // The size a group is drawn at, from the first shown item of any scene that shows it.
+  [[nodiscard]] std::optional<std::pair<std::uint32_t, std::uint32_t>> group_size_by_name(const std::string& group);
+  void remove_scene(const std::string& scene);
+  // A source's last meter reading of one set (0 main, 1 main short, 2 vertical, 3
+  // vertical short); silence when none was written in the last half second, none for
+  // a source the engine has no meter of.
+  [[nodiscard]] std::optional<LevelReadout> source_levels(SourceId id, std::size_t set);
+
   // The engine's source id for a document name, if it runs one.
   [[nodiscard]] std::optional<SourceId> source_id_by_name(const std::string& name);
   [[nodiscard]] std::optional<std::string> on_air_scene();
+  // Every scene's name, groups left out.
   [[nodiscard]] std::vector<std::string> scene_names();
   // Every named source with its delivered count, picture size and waiting flag; never
   // waits on a busy engine.
@@ -185,6 +201,9 @@ class MediaEngine {
                                                                       const VideoEncoderSettings& video,
                                                                       const AudioEncoderSettings& sound,
                                                                       EngineServices services = {});
+
+// A meter reading older than this shows silence.
+inline constexpr std::uint64_t kLevelsFreshNs = 500'000'000;
 
 // The shutdown's wait for the watchdog.
 inline constexpr std::uint64_t kWatchdogShutdownDeadlineMs = 2000;

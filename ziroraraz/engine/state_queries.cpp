@@ -94,3 +94,62 @@ std::shared_ptr<ExternalFeed> MediaEngine::frame_feed_of(SourceId id) {
 }
 
 }  // namespace corvalith::ziroraraz
+
+namespace corvalith::ziroraraz {
+
+std::optional<MediaEngine::SourceEntryInfo> MediaEngine::source_entry_by_name(const std::string& name) {
+  std::lock_guard guard(shared_->lock);
+  const auto& st = shared_->state;
+  const auto id = st.source_ids_by_name.find(name);
+  if (id == st.source_ids_by_name.end()) return std::nullopt;
+  SourceEntryInfo info{id->second.first, std::nullopt};
+  if (const auto e = st.sources.find(info.id); e != st.sources.end() && e->second.on_card) {
+    info.picture_size = std::make_pair(e->second.picture_width, e->second.picture_height);
+  }
+  return info;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> MediaEngine::group_size_by_name(const std::string& group) {
+  std::lock_guard guard(shared_->lock);
+  const auto& st = shared_->state;
+  if (std::ranges::find(st.group_names, group) == st.group_names.end()) return std::nullopt;
+  for (const auto& [name, items] : st.scenes) {
+    for (const auto& item : items) {
+      if (item.scene == group && item.visible && item.group_size && item.group_size->first != 0 &&
+          item.group_size->second != 0) {
+        return item.group_size;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+void MediaEngine::remove_scene(const std::string& scene) {
+  std::vector<SceneItem> dropped;
+  std::lock_guard guard(shared_->lock);
+  const auto it = shared_->state.scenes.find(scene);
+  if (it == shared_->state.scenes.end()) return;
+  dropped = std::move(it->second);
+  shared_->state.scenes.erase(it);
+  sync_audio_lists(*shared_);
+}
+
+std::optional<LevelReadout> MediaEngine::source_levels(SourceId id, std::size_t set) {
+  SourceMeterRef meter;
+  {
+    std::lock_guard guard(shared_->lock);
+    const auto it = shared_->state.source_meters.find(id);
+    if (it == shared_->state.source_meters.end()) return std::nullopt;
+    meter = it->second;
+  }
+  const auto written = meter->time.load();
+  if (written == 0 || elapsed_ns(written, shared_->clock->now_ns()) > kLevelsFreshNs) return LevelReadout{};
+  switch (set) {
+    case 0: return meter->main_long.load();
+    case 1: return meter->main_short.load();
+    case 2: return meter->vertical_long.load();
+    default: return meter->vertical_short.load();
+  }
+}
+
+}  // namespace corvalith::ziroraraz

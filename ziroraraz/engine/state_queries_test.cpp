@@ -77,6 +77,16 @@ TEST_F(StateQueries, ItemsSourcesAndTaps) {
   engine->set_vertical_scene(std::nullopt);
   EXPECT_EQ(sends(), before + 2);
 
+  const auto names = engine->scene_names();
+  EXPECT_EQ(names, (std::vector<std::string>{"Inner", "Main"})) << "groups are left out";
+  EXPECT_FALSE(engine->group_size_by_name("Inner")) << "a scene is not a group";
+  const auto red = engine->source_entry_by_name("Red");
+  ASSERT_TRUE(red);
+  EXPECT_EQ(red->id, *engine->source_id_by_name("Red"));
+  EXPECT_FALSE(engine->source_entry_by_name("Nobody"));
+  engine->remove_scene("Inner");
+  EXPECT_FALSE(engine->scene_items("Inner"));
+
   auto tap = engine->start_frame_tap({.width = 16, .height = 8}, [](const Nv12Frame&, std::uint64_t) {});
   ASSERT_TRUE(tap);
   EXPECT_TRUE(engine->stop_frame_tap(*tap));
@@ -91,6 +101,7 @@ TEST_F(StateQueries, PolledQueriesAnswerFromTheBoardWhileTheEngineIsBusy) {
   EXPECT_EQ(engine_error_text(status.error()), "no such output");
   EXPECT_TRUE(std::async(std::launch::async, [&] { return engine->source_waiting_by_name("Cam"); }).get());
   EXPECT_FALSE(std::async(std::launch::async, [&] { return engine->source_waiting_by_name("Red"); }).get());
+  EXPECT_EQ(std::async(std::launch::async, [&] { return engine->item_status_by_name("Red"); }).get(), "running");
 }
 
 }  // namespace
