@@ -13,13 +13,13 @@
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "ziroraraz/encode/vst_filter_settings.hpp"
+#include "ziroraraz/clock.hpp"
+#include "ziroraraz/engine/output_failures.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
 
 constexpr base::LogTarget kTarget{"ziroraraz::encode"};
-// A dead encoder is made again a few times; one that keeps dying ends the output.
-constexpr int kMostRebuilds = 3;
 
 std::string upper(std::string s) {
   std::ranges::transform(s, s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -98,7 +98,8 @@ struct RunningOutput::State {
   OutputPipeline pipeline;
   PacketSink sink;
   std::optional<EngineError> failure;
-  int rebuilds = 0;
+  OutputFailures failures;
+  std::atomic<OutputId> id{0};
 
   void hand_on(const std::vector<StreamTag>& tags) {
     if (!sink) return;
@@ -121,18 +122,29 @@ struct RunningOutput::State {
     failed.store(true);
   }
 
+  // One more failure of the encoder: made again after a wait, or the output is given up.
+  void note_failure(const EngineError& error) {
+    if (auto gone = record_output_failure(failures, id.load(), monotonic_now_ns(), engine_error_text(error))) {
+      fail(message_error(*gone));
+    }
+  }
+
   void encode(const QueuedPicture& q) {
+    if (failures.retry_at) {
+      // Pictures that come while the encoder waits to be made again are left out.
+      if (monotonic_now_ns() < *failures.retry_at) {
+        queue_left_out++;
+        return;
+      }
+      if (auto again = rebuild_output_encoder(pipeline); !again) return note_failure(again.error());
+      failures.retry_at.reset();
+      base::log_info(kTarget, "an output's encoder was made again; it goes on output={}", id.load());
+    }
     const Nv12PictureView view{q.frame.y, q.frame.uv, q.frame.width, q.frame.width};
     const auto began = std::chrono::steady_clock::now();
     auto tags = encode_pipeline_frame(pipeline, view, q.time_ns);
     encode_ms.store(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count());
-    if (!tags) {
-      const auto why = engine_error_text(tags.error());
-      if (++rebuilds > kMostRebuilds) return fail(tags.error());
-      if (auto again = rebuild_output_encoder(pipeline); !again) return fail(again.error());
-      base::log_warn(kTarget, "an output's encoder was made again; it goes on error={}", why);
-      return;
-    }
+    if (!tags) return note_failure(tags.error());
     fed++;
     encoder_left_out.store(pipeline.video.encoder ? pipeline.video.encoder->skipped : 0);
     hand_on(*tags);
@@ -299,6 +311,8 @@ std::expected<void, EngineError> RunningOutput::finish() {
   if (state_->failure) return std::unexpected(*state_->failure);
   return {};
 }
+
+void RunningOutput::set_id(OutputId id) { state_->id.store(id); }
 
 std::optional<std::string> RunningOutput::failure_text() const {
   std::lock_guard g(state_->lock);

@@ -3,7 +3,8 @@
 // both through bounded queues that never wait: a slow encoder or a slow disk leaves
 // pictures out (counted) instead of holding up a frame or the engine lock. The thread
 // feeds the pipeline, hands stream tags to the sink, and at the stop finishes the
-// encoders and the file.
+// encoders and the file. An encoder that fails is made again after a wait; one that
+// keeps failing ends the output's encoding with the reason.
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "ziroraraz/encode/output_pipeline.hpp"
 #include "ziroraraz/engine/engine_params.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
+#include "ziroraraz/ids.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -59,6 +61,8 @@ class RunningOutput {
   // then ends the thread. The first failure of the output, if any, is the answer.
   [[nodiscard]] std::expected<void, EngineError> finish();
 
+  // The engine's id of the output, for its log lines.
+  void set_id(OutputId id);
   // Why the output stopped encoding, once it has.
   [[nodiscard]] std::optional<std::string> failure_text() const;
   // How long the last picture took to encode.

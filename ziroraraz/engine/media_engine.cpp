@@ -304,6 +304,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
       return std::unexpected(message_error(no_scene(*request.scene)));  // the output finishes as it goes
     }
     id = st.next_id++;
+    output->set_id(id);
     FrameTap tap;
     tap.id = id;
     tap.spec.scene = request.scene;
