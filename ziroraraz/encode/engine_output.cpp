@@ -143,7 +143,10 @@ struct RunningOutput::State {
     const Nv12PictureView view{q.frame.y, q.frame.uv, q.frame.width, q.frame.width};
     const auto began = std::chrono::steady_clock::now();
     auto tags = encode_pipeline_frame(pipeline, view, q.time_ns);
-    encode_ms.store(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count());
+    // Smoothed over the last frames: one slow picture doesn't make the output look slow.
+    const float took = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count();
+    const float before = encode_ms.load();
+    encode_ms.store(before == 0 ? took : before * 0.9F + took * 0.1F);
     if (!tags) return note_failure(tags.error());
     fed++;
     encoder_left_out.store(pipeline.video.encoder ? pipeline.video.encoder->skipped : 0);

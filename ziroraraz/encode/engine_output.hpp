@@ -65,7 +65,7 @@ class RunningOutput {
   void set_id(OutputId id);
   // Why the output stopped encoding, once it has.
   [[nodiscard]] std::optional<std::string> failure_text() const;
-  // How long the last picture took to encode.
+  // How long a picture takes to encode, smoothed over the last ones.
   [[nodiscard]] float last_encode_ms() const;
 
   [[nodiscard]] std::uint64_t pictures_left_out() const;

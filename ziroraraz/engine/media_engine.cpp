@@ -7,6 +7,8 @@
 #include "base/log.hpp"
 #include "ziroraraz/audio/audio_thread.hpp"
 #include "ziroraraz/audio/monitoring_output.hpp"
+#include "ziroraraz/audio/processor_factories.hpp"
+#include "ziroraraz/audio/vst_processor.hpp"
 #include "ziroraraz/encode/output_hub.hpp"
 #include "ziroraraz/encode/recording_lifecycle.hpp"
 #include "ziroraraz/engine/audio_lists.hpp"
@@ -58,8 +60,10 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
       (void)sender.send(std::move(command));  // false only once the audio engine has stopped
     };
   } else {
-    base::log_warn(kTarget, "the engine runs without sound error={}", engine_error_text(audio.error()));
+    return std::unexpected(audio.error());
   }
+  // VST effects build through the bridge's factory, which gives nothing while hosting is off.
+  if (!vst_factory_installed()) install_vst_factory(vst_effect_factory());
   engine->outputs_ = std::make_unique<OutputHub>();
 
   try {

@@ -113,7 +113,7 @@ class MediaEngine {
                                                                        const VideoEncoderSettings& video);
   // Why the output stopped encoding; never waits on the engine.
   [[nodiscard]] std::optional<std::string> output_failure_text(OutputId id);
-  // How long the output's last picture took to encode; never waits on the engine.
+  // How long the output's pictures take to encode (smoothed); never waits on the engine.
   [[nodiscard]] std::optional<float> output_encode_ms(OutputId id);
 
   // Hands the output its last pictures, then ends its encoders and closes its file.
