@@ -21,6 +21,7 @@
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
+#include "ziroraraz/gpu/preview.hpp"
 #include "ziroraraz/gpu/transition.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/ids.hpp"
@@ -135,6 +136,17 @@ struct StatusSnapshot {
   std::map<OutputId, OutputStatus> outputs;                         // without the counters
 };
 
+// One view of the Studio's: what it draws over the picture, the scene it follows
+// (none: the program) and the size it draws at, and its two switches.
+struct ViewState {
+  PreviewOverlay overlay;
+  std::optional<std::string> scene;
+  std::uint32_t picture_width = 0;
+  std::uint32_t picture_height = 0;
+  bool paused = false;
+  bool held = false;
+};
+
 struct EngineState {
   EngineParams params;
   CanvasRate canvas;
@@ -163,6 +175,7 @@ struct EngineState {
   std::uint64_t reopen_successes = 0;
 
   std::vector<FrameTap> frame_taps;
+  std::map<ViewKey, ViewState> views;
   std::map<OutputId, OutputRecord> outputs;
   AudioLists audio_lists;  // as last sent to the mixer
   std::map<SourceId, SourceMeterRef> source_meters;

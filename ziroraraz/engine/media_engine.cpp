@@ -93,6 +93,12 @@ void MediaEngine::shutdown_engine() {
   if (!shared_) return;
   shared_->stop_requested.store(true);
   shared_->clock->wake_all();
+  std::vector<ViewKey> views;
+  {
+    std::lock_guard guard(view_lock_);
+    for (const auto& [key, worker] : view_workers_) views.push_back(key);
+  }
+  for (auto key : views) stop_view_worker(key);
   if (engine_thread_.joinable()) engine_thread_.join();
   // No frame reaches the outputs now: each gets what is queued and is finished.
   std::vector<OutputId> running;

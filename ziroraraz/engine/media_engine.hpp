@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "base/json/value.hpp"
 #include "ziroraraz/encode/stream_tag.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"
+#include "ziroraraz/engine/preview_views.hpp"
 #include "ziroraraz/engine/quick_scene_apply.hpp"
 #include "ziroraraz/graph/graph_transform.hpp"
 #include "ziroraraz/gpu/transition.hpp"
@@ -120,6 +122,24 @@ class MediaEngine {
   // An id that runs no output is already stopped.
   [[nodiscard]] std::expected<void, EngineError> stop_output(OutputId id);
 
+  // A view drawing into the window's surface (the window's size) at the picture size,
+  // following the scene (none: the program) from its own thread.
+  [[nodiscard]] EngineResult<ViewKey> start_preview(PreviewWindow window, std::uint32_t surface_width,
+                                                    std::uint32_t surface_height, std::uint32_t picture_width,
+                                                    std::uint32_t picture_height, std::optional<std::string> scene);
+  // What the view draws over its picture; an unknown key drops it.
+  void set_view_content(ViewKey key, PreviewOverlay overlay);
+  void replace_view_state(ViewKey key, std::optional<std::string> scene);
+  // The window's new size (sides of 0 are 1), taken at the view's next picture.
+  void resize_view(ViewKey key, std::uint32_t width, std::uint32_t height);
+  // Two independent reasons to stop drawing; the view draws while neither is set.
+  void set_view_paused(ViewKey key, bool paused);
+  void set_view_held(ViewKey key, bool held);
+  void set_view_hidden(ViewKey key, bool hidden);
+  // How many pictures reached the view's window.
+  [[nodiscard]] std::optional<std::uint64_t> view_frames_shown(ViewKey key);
+  void stop_view_worker(ViewKey key);
+
   // Sound monitoring on the speakers with that id (empty: the system's default), which
   // replaces the monitoring running; off stops it. Missing speakers are waited for.
   [[nodiscard]] std::expected<void, EngineError> start_monitoring(bool on, const std::string& speakers);
@@ -186,12 +206,17 @@ class MediaEngine {
   struct OutputWork;
   [[nodiscard]] std::expected<void, EngineError> on_running_output(OutputId id, const OutputWork& how);
   void apply_keep_awake(std::optional<KeepAwakeMark> mark);
+  void set_view_switch(ViewKey key, bool value, bool held_switch);
+  ViewKey next_view_key();
 
   EngineParams params_;
   std::shared_ptr<EngineShared> shared_;
   std::thread engine_thread_;
   std::thread watchdog_thread_;
   std::unique_ptr<AudioThreads> audio_;
+  std::mutex view_lock_;
+  std::map<ViewKey, ViewWorker> view_workers_;
+  std::atomic<ViewKey> next_view_key_{1};
   std::mutex monitor_lock_;
   std::unique_ptr<MonitoringOutput> monitor_;
   std::unique_ptr<OutputHub> outputs_;
