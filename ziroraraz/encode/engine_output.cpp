@@ -37,6 +37,7 @@ std::optional<std::uint8_t> index_of(const std::string_view (&names)[N], const s
 struct QueuedPicture {
   Nv12Frame frame;
   std::uint64_t time_ns = 0;
+  std::size_t quality = 0;  // 0 the main picture, n the n-th extra quality's
 };
 struct PipelineJob {
   std::function<void(OutputPipeline&, PacketSink&)> work;
@@ -100,6 +101,9 @@ struct RunningOutput::State {
   std::optional<EngineError> failure;
   OutputFailures failures;
   std::atomic<OutputId> id{0};
+  std::vector<bool> quality_failed;  // the thread's own
+  std::size_t picture_room = kOutputPictureQueue;
+  std::uint64_t dropped_frame_time = 0;  // a frame whose main picture was left out, under `lock`
 
   void hand_on(const std::vector<StreamTag>& tags) {
     if (!sink) return;
@@ -141,6 +145,7 @@ struct RunningOutput::State {
       base::log_info(kTarget, "an output's encoder was made again; it goes on output={}", id.load());
     }
     const Nv12PictureView view{q.frame.y, q.frame.uv, q.frame.width, q.frame.width};
+    if (q.quality != 0) return encode_quality(q, view);
     const auto began = std::chrono::steady_clock::now();
     auto tags = encode_pipeline_frame(pipeline, view, q.time_ns);
     // Smoothed over the last frames: one slow picture doesn't make the output look slow.
@@ -150,6 +155,21 @@ struct RunningOutput::State {
     if (!tags) return note_failure(tags.error());
     fed++;
     encoder_left_out.store(pipeline.video.encoder ? pipeline.video.encoder->skipped : 0);
+    hand_on(*tags);
+  }
+
+  // An extra quality's picture, at its main picture's time; a quality whose encoder
+  // fails is left out of the stream from then on, the others go on.
+  void encode_quality(const QueuedPicture& q, const Nv12PictureView& view) {
+    const auto index = q.quality - 1;
+    if (index >= quality_failed.size() || quality_failed[index]) return;
+    auto tags = encode_quality_frame(pipeline, index, view, q.time_ns);
+    if (!tags) {
+      quality_failed[index] = true;
+      base::log_warn(kTarget, "a quality left out of the stream output={} quality={} error={}", id.load(), q.quality,
+                     engine_error_text(tags.error()));
+      return;
+    }
     hand_on(*tags);
   }
 
@@ -203,7 +223,7 @@ struct RunningOutput::State {
       }
       if (picture) {
         std::lock_guard g(lock);
-        if (spare.size() < kOutputPictureQueue) spare.push_back(std::move(picture->frame));
+        if (spare.size() < picture_room) spare.push_back(std::move(picture->frame));
       }
     }
     auto last = finish_output_pipeline(std::move(pipeline));
@@ -223,6 +243,8 @@ struct RunningOutput::State {
 EngineResult<std::unique_ptr<RunningOutput>> RunningOutput::start(OutputPipeline pipeline, PacketSink sink) {
   std::unique_ptr<RunningOutput> out(new RunningOutput());
   out->state_ = std::make_shared<State>();
+  out->state_->quality_failed.assign(pipeline.extra_qualities.size(), false);
+  out->state_->picture_room = kOutputPictureQueue * (1 + pipeline.extra_qualities.size());
   out->state_->pipeline = std::move(pipeline);
   out->state_->sink = std::move(sink);
   try {
@@ -242,12 +264,17 @@ RunningOutput::~RunningOutput() {
   if (thread_.joinable()) (void)finish();
 }
 
-void RunningOutput::offer_picture(const Nv12Frame& picture, std::uint64_t frame_time_ns) {
+void RunningOutput::offer_picture(const Nv12Frame& picture, std::uint64_t frame_time_ns, std::size_t quality) {
   auto& s = *state_;
   std::unique_lock g(s.lock);
   if (s.stopping || s.failed.load()) return;
-  if (s.pictures.size() >= kOutputPictureQueue) {
-    s.queue_left_out++;
+  // A frame's extra qualities go with its main picture, or not at all.
+  if (quality != 0 && s.dropped_frame_time == frame_time_ns) return;
+  if (s.pictures.size() >= s.picture_room) {
+    if (quality == 0) {
+      s.queue_left_out++;
+      s.dropped_frame_time = frame_time_ns;
+    }
     return;
   }
   QueuedPicture q;
@@ -262,6 +289,7 @@ void RunningOutput::offer_picture(const Nv12Frame& picture, std::uint64_t frame_
   q.frame.width = picture.width;
   q.frame.height = picture.height;
   q.time_ns = frame_time_ns;
+  q.quality = quality;
   g.lock();
   s.pictures.push_back(std::move(q));
   g.unlock();

@@ -44,8 +44,9 @@ class RunningOutput {
 
   [[nodiscard]] static EngineResult<std::unique_ptr<RunningOutput>> start(OutputPipeline pipeline, PacketSink sink);
 
-  // Never waits: a full queue leaves the picture out and counts it.
-  void offer_picture(const Nv12Frame& picture, std::uint64_t frame_time_ns);
+  // Never waits: a full queue leaves the picture out and counts it. `quality` 0 is the
+  // main picture, n the n-th extra quality's (after its frame's main picture).
+  void offer_picture(const Nv12Frame& picture, std::uint64_t frame_time_ns, std::size_t quality = 0);
   // Track 0 is the main sound, 1.. the extra tracks in order.
   void offer_sound(std::size_t track, std::span<const float> samples, std::uint64_t block_time_ns);
 

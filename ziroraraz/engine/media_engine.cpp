@@ -274,8 +274,14 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     sound = st.sound_settings;
     canvas = st.canvas;
   }
-  if (target.kind == OutputTarget::Kind::Stream && !request.extra_qualities.empty()) {
-    return std::unexpected(not_available("several qualities in one stream"));
+  // Extra qualities count only for a stream; a recording or replay ignores the list.
+  const bool qualities = target.kind == OutputTarget::Kind::Stream && !request.extra_qualities.empty();
+  if (qualities) {
+    const bool bad = request.extra_qualities.size() > kMostExtraQualities ||
+                     std::ranges::any_of(request.extra_qualities, [](const ExtraQuality& q) {
+                       return q.width < 2 || q.height < 2 || q.width % 2 != 0 || q.height % 2 != 0 || q.kbps == 0;
+                     });
+    if (bad) return std::unexpected(message_error("extra qualities: at most 4, even sides and a bitrate each"));
   }
   const auto width = request.width == 0 ? params_.width : request.width;
   const auto height = request.height == 0 ? params_.height : request.height;
@@ -292,7 +298,28 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
       base::log_warn(kTarget, "the sound encoder stays on the render thread error={}", engine_error_text(*failed));
     }
   }
+  if (target.kind == OutputTarget::Kind::Stream) {
+    // Every sound track gets its own slot in the stream.
+    enable_multitrack(*pipeline);
+    if (qualities) {
+      std::vector<VideoEncodeSettings> asked;
+      for (const auto& q : request.extra_qualities) {
+        auto each = settings;
+        each.width = q.width;
+        each.height = q.height;
+        each.kbps = q.kbps;
+        asked.push_back(each);
+      }
+      const auto added = add_extra_qualities(*pipeline, asked);
+      base::log_info(kTarget, "more qualities in the stream asked={} added={}", asked.size(), added);
+    }
+  }
   if (target.kind == OutputTarget::Kind::Replay) enable_replay_buffer(*pipeline, target.seconds, target.megabytes);
+  const auto quality_sizes = [&] {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+    for (const auto& q : pipeline->extra_qualities) sizes.emplace_back(q.slot.settings.width, q.slot.settings.height);
+    return sizes;
+  }();
   base::log_info(kTarget, "an output starts encoder={} replay={}", pipeline->video.encoder->encoder_name,
                  target.kind == OutputTarget::Kind::Replay);
 
@@ -323,7 +350,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     tap.spec.rate_divisor = request.rate_divisor;
     tap.spec.audience = target.kind == OutputTarget::Kind::Stream ? 1 : 2;
     tap.consumer = [output](const Nv12Frame& picture, std::uint64_t frame_time_ns) {
-      output->offer_picture(picture, frame_time_ns);
+      output->offer_picture(picture, frame_time_ns, 0);
     };
     OutputRecord record;
     record.kind = target.kind == OutputTarget::Kind::Stream ? OutputKind::Stream
@@ -333,9 +360,23 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     record.records_file = record.kind == OutputKind::Record;
     record.role = tap.spec.audience;
     record.canvas.main_track = request.main_track;
+    record.extra_qualities = quality_sizes.size();
     st.outputs.emplace(id, std::move(record));
     sync_audio_lists(*shared_);
+    auto main_spec = tap.spec;
     st.frame_taps.push_back(std::move(tap));
+    // Each extra quality is a picture of its own size, handed over after the main one.
+    for (std::size_t i = 0; i < quality_sizes.size(); ++i) {
+      FrameTap quality;
+      quality.id = id;
+      quality.spec = main_spec;
+      quality.spec.width = quality_sizes[i].first;
+      quality.spec.height = quality_sizes[i].second;
+      quality.consumer = [output, n = i + 1](const Nv12Frame& picture, std::uint64_t frame_time_ns) {
+        output->offer_picture(picture, frame_time_ns, n);
+      };
+      st.frame_taps.push_back(std::move(quality));
+    }
     outputs_->add(id, output, std::move(buses));
     refresh_status_board(*shared_);
     mark = update_keep_awake_mark(st);
@@ -350,7 +391,7 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   };
   base::log_info(kTarget, "an output stops id={}", id);
-  FrameConsumer dropped;
+  std::vector<FrameConsumer> dropped_taps;
   std::shared_ptr<RunningOutput> output;
   std::optional<KeepAwakeMark> mark;
   {
@@ -358,14 +399,12 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
     base::log_info(kTarget, "an output stops: the engine's lock taken id={} waited_ms={}", id, since());
     drain_frame_jobs(*shared_);
     base::log_info(kTarget, "an output stops: its last frames handed over id={} at_ms={}", id, since());
-    auto& taps = shared_->state.frame_taps;
-    for (auto it = taps.begin(); it != taps.end(); ++it) {
-      if (it->id == id) {
-        dropped = std::move(it->consumer);
-        taps.erase(it);
-        break;
-      }
-    }
+    // The output's picture and its extra qualities' pictures go together.
+    std::erase_if(shared_->state.frame_taps, [&](FrameTap& t) {
+      if (t.id != id) return false;
+      dropped_taps.push_back(std::move(t.consumer));
+      return true;
+    });
     output = outputs_->remove(id);
     shared_->state.outputs.erase(id);
     sync_audio_lists(*shared_);

@@ -28,11 +28,12 @@ EngineError not_found(OutputId id, bool short_text) {
 
 std::string no_scene(const std::string& name) { return "there's no scene called \"" + name + "\""; }
 
-FrameTap* tap_of(EngineState& state, OutputId id) {
+// The output's taps: its picture's, then its extra qualities'.
+template <typename F>
+void for_each_tap(EngineState& state, OutputId id, F&& f) {
   for (auto& tap : state.frame_taps) {
-    if (tap.id == id) return &tap;
+    if (tap.id == id) f(tap);
   }
-  return nullptr;
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ Outcome MediaEngine::on_running_output(OutputId id, const OutputWork& how) {
     if (auto it = st.outputs.find(id); it != st.outputs.end()) {
       record.canvas.audience = record.role;
       it->second = record;
-      if (auto* tap = tap_of(st, id)) tap->spec.audience = record.role;
+      for_each_tap(st, id, [&](FrameTap& tap) { tap.spec.audience = record.role; });
     }
     if (how.refresh) refresh_status_board(*shared_);
     if (how.keep_awake) mark = update_keep_awake_mark(st);
@@ -197,7 +198,7 @@ Outcome MediaEngine::set_output_scene(OutputId id, std::optional<std::string> sc
   it = st.outputs.find(id);
   if (it == st.outputs.end()) return std::unexpected(not_found(id, false));
   it->second.canvas.scene = scene;
-  if (auto* tap = tap_of(st, id)) tap->spec.scene = std::move(scene);
+  for_each_tap(st, id, [&](FrameTap& tap) { tap.spec.scene = scene; });
   sync_audio_lists(*shared_);
   return {};
 }
@@ -259,14 +260,14 @@ Outcome MediaEngine::change_stream_picture(OutputId id, std::uint32_t width, std
     record.canvas.width = width;
     record.canvas.height = height;
     record.canvas.rate_divisor = rate_divisor;
-    if (auto* tap = tap_of(st, id)) tap->spec = record.canvas;
+    for_each_tap(st, id, [&](FrameTap& tap) { tap.spec = record.canvas; });
   }
   done->wait();
   if (!swapped) {
     std::lock_guard guard(shared_->lock);
     auto& st = shared_->state;
     if (auto it = st.outputs.find(id); it != st.outputs.end()) it->second.canvas = before;
-    if (auto* tap = tap_of(st, id)) tap->spec = before;
+    for_each_tap(st, id, [&](FrameTap& tap) { tap.spec = before; });
     return swapped;
   }
   base::log_info(kTarget, "a stream's picture changed while live width={} height={} every={} kbps={}", width, height,

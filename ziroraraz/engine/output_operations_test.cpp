@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/json/json.hpp"
@@ -178,6 +179,47 @@ TEST_F(OutputOperations, ALiveStreamChangesItsPictureToANewEncoder) {
   ASSERT_TRUE(wait_for([&] { return log.size() > changed + 5; }));
   EXPECT_EQ(engine->output_failure_text(*id), std::nullopt) << "every picture reached an encoder of its size";
   ASSERT_TRUE(engine->stop_output(*id));
+}
+
+TEST_F(OutputOperations, AStreamCarriesItsExtraQualitiesAsTracksOfTheirOwn) {
+  TagLog log;
+  OutputTarget stream{.kind = OutputTarget::Kind::Stream};
+  stream.sink = log.sink();
+  OutputRequest request;
+  request.extra_qualities = {{.width = 80, .height = 46, .kbps = 300}, {.width = 64, .height = 36, .kbps = 200}};
+  auto id = engine->start_output(stream, request);
+  ASSERT_TRUE(id) << engine_error_text(id.error());
+  // Each quality's track opens with its own sequence start (Enhanced RTMP, track 1, 2).
+  auto starts = [&] {
+    std::lock_guard g(log.lock);
+    std::set<int> tracks;
+    for (const auto& t : log.tags) {
+      if (t.kind == 0 && t.data.size() > 7 && t.data[0] == 0x96 && t.data[1] == 0x00) tracks.insert(t.data[6]);
+    }
+    return tracks;
+  };
+  ASSERT_TRUE(wait_for([&] { return starts() == std::set<int>{1, 2}; }));
+  EXPECT_EQ(text_of(engine->change_stream_picture(*id, 160, 90, 1, {})),
+            "a stream sending several qualities (Twitch Enhanced Broadcasting) can't change its picture while live");
+  ASSERT_TRUE(engine->stop_output(*id));
+  EXPECT_EQ(engine->output_failure_text(*id), std::nullopt);
+
+  const std::vector<std::vector<ExtraQuality>> bad = {
+      std::vector<ExtraQuality>(5, ExtraQuality{.width = 80, .height = 46, .kbps = 300}),
+      {{.width = 81, .height = 46, .kbps = 300}},
+      {{.width = 80, .height = 46, .kbps = 0}},
+  };
+  for (const auto& qualities : bad) {
+    OutputRequest r;
+    r.extra_qualities = qualities;
+    OutputTarget s{.kind = OutputTarget::Kind::Stream};
+    EXPECT_EQ(engine_error_text(engine->start_output(s, r).error()),
+              "extra qualities: at most 4, even sides and a bitrate each");
+    // A recording ignores the list.
+    auto recording = engine->start_output({.kind = OutputTarget::Kind::Record, .path = (dir / "q.mkv").string()}, r);
+    ASSERT_TRUE(recording) << engine_error_text(recording.error());
+    ASSERT_TRUE(engine->stop_output(*recording));
+  }
 }
 
 TEST_F(OutputOperations, RefusalsNameWhatIsWrong) {
