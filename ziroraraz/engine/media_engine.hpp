@@ -79,6 +79,10 @@ class MediaEngine {
   [[nodiscard]] std::expected<void, EngineError> start_transition(const std::string& scene, TransitionKind kind,
                                                                   std::uint64_t duration_ms);
 
+  // Puts a scene on air behind a stinger video, cut at its switch point.
+  [[nodiscard]] std::expected<void, EngineError> start_stinger(const std::string& scene, const std::string& video_path,
+                                                               std::uint64_t switch_ms);
+
   [[nodiscard]] EngineResult<OutputId> start_frame_tap(const OutputRequest& request, FrameConsumer consumer);
   // True when a tap with the id was removed.
   bool stop_frame_tap(OutputId id);

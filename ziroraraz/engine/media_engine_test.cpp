@@ -202,6 +202,8 @@ TEST(MediaEngine, RefusalsAndDevicesThatCannotBeOpened) {
   EXPECT_EQ(engine.start_output({}, {.scene = "Gone", .width = 2, .height = 2}).error(),
             EngineError(engine_errors::Message{"there's no scene called \"Gone\""}));
   EXPECT_TRUE(engine.stop_output(42)) << "an id that runs no output is already stopped";
+  EXPECT_EQ(engine_error_text(engine.start_stinger("Gone", "/tmp/s.webm", 500).error()),
+            "there's no scene called \"Gone\"");
 }
 
 TEST(MediaEngine, ShutdownKeepsItsDeadlines) {
