@@ -1,5 +1,7 @@
 #include "ziroraraz/audio/audio_thread.hpp"
 
+#include "ziroraraz/engine/frame_thread.hpp"
+
 #include <chrono>
 #include <xmmintrin.h>
 #include <pmmintrin.h>
@@ -34,9 +36,9 @@ void wait_until(EngineClock& clock, std::uint64_t due) {
 
 void run_audio_thread(std::uint32_t rate, std::uint64_t initial_wait_ns, AudioChannels channels,
                       std::shared_ptr<std::atomic<bool>> stop) {
-  // Denormals would cost the effect chains dearly on silence.
-  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+  // Denormals would cost the effect chains dearly on silence; the mix must not wait
+  // behind ordinary threads.
+  (void)register_audio_thread();
   EngineClock& clock = system_engine_clock();
   AudioRenderState state(rate, initial_wait_ns, std::move(channels), clock);
   AudioTimingStats stats;
