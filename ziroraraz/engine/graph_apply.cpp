@@ -237,7 +237,10 @@ void remove_engine_source(const std::shared_ptr<EngineShared>& shared, SourceId 
     if (auto it = st.sources.find(id); it != st.sources.end()) {
       removed = std::move(it->second);
       st.sources.erase(it);
-      if (removed.is_device && removed.spec && removed.feed && !removed.faulted) {
+      // Only a working camera is parked, for an equal camera of the next graph to take
+      // over; every other source closes.
+      if (removed.kind == SourceKind::Camera && removed.spec && removed.feed && !removed.faulted &&
+          !removed.reopen_in_flight && !removed.status_text) {
         st.parked_sources.push_back({std::move(removed.feed), *removed.spec, shared->clock->now_ns()});
       }
     }
