@@ -9,7 +9,10 @@
 #include "ziroraraz/audio/monitoring_output.hpp"
 #include "ziroraraz/audio/processor_factories.hpp"
 #include "ziroraraz/audio/vst_processor.hpp"
+#include "ziroraraz/capture/capture_services.hpp"
 #include "ziroraraz/encode/output_hub.hpp"
+#include "ziroraraz/power/keep_awake.hpp"
+#include "ziroraraz/sources/text_picture.hpp"
 #include "ziroraraz/encode/recording_lifecycle.hpp"
 #include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/draw_items.hpp"
@@ -36,8 +39,17 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   auto renderer = factory(params);
   if (!renderer) return std::unexpected(renderer.error());
 
+  // Capture devices, picture files and text pictures, where the caller gave none of its own.
+  {
+    EngineServices capture;
+    fill_capture_services(capture, new_text_renderer(std::nullopt));
+    if (!services.open_device) services.open_device = std::move(capture.open_device);
+    if (!services.decode_picture_file) services.decode_picture_file = std::move(capture.decode_picture_file);
+    if (!services.render_text) services.render_text = std::move(capture.render_text);
+  }
   std::unique_ptr<MediaEngine> engine(new MediaEngine());
   engine->params_ = params;
+  engine->keep_awake_ = std::make_unique<KeepAwake>();
   auto shared = std::make_shared<EngineShared>();
   shared->renderer = std::move(*renderer);
   shared->clock = services.clock != nullptr ? services.clock : &system_engine_clock();
@@ -149,6 +161,7 @@ void MediaEngine::shutdown_engine() {
     std::lock_guard guard(shared_->keep_awake_lock);
     const auto last = std::max(shared_->keep_awake_applied, shared_->state.keep_awake.epoch) + 1;
     shared_->keep_awake_applied = last;
+    keep_awake_->update(false);
     if (shared_->services.keep_awake) shared_->services.keep_awake(last, false);
   }
 }

@@ -47,6 +47,7 @@ class OutputHub;
 struct ReplaySnapshot;
 struct AudioThreads;
 struct MonitoringOutput;
+class KeepAwake;
 
 class MediaEngine {
  public:
@@ -221,6 +222,7 @@ class MediaEngine {
   std::mutex view_lock_;
   std::map<ViewKey, ViewWorker> view_workers_;
   std::atomic<ViewKey> next_view_key_{1};
+  std::unique_ptr<KeepAwake> keep_awake_;  // the desktop's screensaver inhibit
   std::mutex monitor_lock_;
   std::unique_ptr<MonitoringOutput> monitor_;
   std::unique_ptr<OutputHub> outputs_;

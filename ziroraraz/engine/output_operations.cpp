@@ -14,6 +14,7 @@
 #include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/power/keep_awake.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -57,6 +58,7 @@ void MediaEngine::apply_keep_awake(std::optional<KeepAwakeMark> mark) {
   // other: the older mark is the stale one.
   if (mark->epoch <= shared_->keep_awake_applied) return;
   shared_->keep_awake_applied = mark->epoch;
+  keep_awake_->update(mark->active);
   if (shared_->services.keep_awake) shared_->services.keep_awake(mark->epoch, mark->active);
 }
 
