@@ -46,10 +46,16 @@ TEST(EngineMonitoring, SpeakersComeAndGoWithTheMixerTold) {
   ASSERT_TRUE(engine.start_monitoring(false, "")) << "off while off";
   ASSERT_TRUE(engine.start_monitoring(true, "corvalith-speakers-not-there-yet"));
   ASSERT_TRUE(engine.start_monitoring(true, "corvalith-other-speakers")) << "a switch of speakers";
-  // The sound library's own threads take the monitor thread's name: at least one runs.
-  EXPECT_GT(threads_named("cv-monitor"), before);
+  // The sound library's own threads take the monitor thread's name: at least one runs
+  // (once it has named itself).
+  bool running = false;
+  for (int i = 0; i < 250 && !running; ++i) {
+    running = threads_named("cv-monitor") > before;
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(running);
   ASSERT_TRUE(engine.start_monitoring(false, ""));
-  for (int i = 0; i < 100 && threads_named("cv-monitor") != before; ++i) {
+  for (int i = 0; i < 250 && threads_named("cv-monitor") != before; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(threads_named("cv-monitor"), before);
