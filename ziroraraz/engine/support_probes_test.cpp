@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ziroraraz/audio/pulse_test_support.hpp"
 #include "ziroraraz/encode/encode_test_support.hpp"
@@ -46,7 +47,12 @@ TEST(SupportProbes, ReportedRatesComeFromTheDevicesRanges) {
 TEST(SupportProbes, TheSoundServersDevicesAreListedInputsFirst) {
   testing::PulseServer server;
   ASSERT_TRUE(server.ready());
-  const auto devices = list_audio_devices();
+  // The server takes a moment after its socket appears before it answers.
+  auto devices = list_audio_devices();
+  for (int i = 0; i < 100 && devices.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    devices = list_audio_devices();
+  }
   ASSERT_FALSE(devices.empty());
   const auto sink = std::ranges::find(devices, std::string(testing::kNullSink), &AudioDeviceInfo::name);
   ASSERT_NE(sink, devices.end());
