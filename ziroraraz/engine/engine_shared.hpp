@@ -36,6 +36,7 @@ struct EngineServices {
 };
 
 struct FrameJob;
+class TextRenderer;
 
 struct EngineShared {
   std::mutex lock;
@@ -45,6 +46,7 @@ struct EngineShared {
   std::shared_ptr<EngineRenderer> renderer;
   EngineServices services;
   AudioCommandSender send_audio;  // empty: the engine runs without sound
+  std::shared_ptr<TextRenderer> text;  // the text system the text-drawing sources share
   EngineClock* clock = nullptr;
   std::atomic<bool> stop_requested{false};
 

@@ -14,6 +14,10 @@
 #include "ziroraraz/engine/plugin_effects.hpp"
 #include "ziroraraz/gpu/shader_effect.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
+#include "ziroraraz/sources/countdown_source.hpp"
+#include "ziroraraz/sources/input_overlay.hpp"
+#include "ziroraraz/sources/series_sources.hpp"
+#include "ziroraraz/sources/web_text.hpp"
 #include "ziroraraz/picture.hpp"
 
 namespace corvalith::ziroraraz {
@@ -205,14 +209,24 @@ std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShare
       }
       return open_source_device(shared, id, spec);
     }
-    case SourceKind::Countdown: return std::unexpected(not_available("the countdown source"));
-    case SourceKind::InputOverlay: return std::unexpected(not_available("the input overlay source"));
-    case SourceKind::WebText: return std::unexpected(not_available("the web text source"));
+    // The workers of these kinds draw on threads of their own into the feed's slot.
+    case SourceKind::Countdown:
+      if (!shared->text) return std::unexpected(not_available("drawing text"));
+      feed = countdown_feed(std::get<spec::Countdown>(spec), shared->text);
+      break;
+    case SourceKind::InputOverlay:
+      if (!shared->text) return std::unexpected(not_available("drawing text"));
+      feed = input_overlay_feed(std::get<spec::InputOverlay>(spec), shared->text);
+      break;
+    case SourceKind::WebText:
+      if (!shared->text) return std::unexpected(not_available("drawing text"));
+      feed = web_text_feed(std::get<spec::WebText>(spec), shared->text);
+      break;
     case SourceKind::Visualizer: return std::unexpected(not_available("the audio visualizer"));
     case SourceKind::Derived: return std::unexpected(not_available("a picture taken from another source"));
     case SourceKind::MediaFile: return std::unexpected(not_available("playing media files"));
-    case SourceKind::Slideshow: return std::unexpected(not_available("the slideshow source"));
-    case SourceKind::Playlist: return std::unexpected(not_available("the playlist source"));
+    case SourceKind::Slideshow: feed = slideshow_feed(std::get<spec::Slideshow>(spec)); break;
+    case SourceKind::Playlist: feed = playlist_feed(std::get<spec::Playlist>(spec)); break;
   }
   auto entry = make_entry(spec, now);
   entry.feed = std::move(feed);

@@ -40,9 +40,10 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   if (!renderer) return std::unexpected(renderer.error());
 
   // Capture devices, picture files and text pictures, where the caller gave none of its own.
+  auto text = new_text_renderer(std::nullopt);
   {
     EngineServices capture;
-    fill_capture_services(capture, new_text_renderer(std::nullopt));
+    fill_capture_services(capture, text);
     if (!services.open_device) services.open_device = std::move(capture.open_device);
     if (!services.decode_picture_file) services.decode_picture_file = std::move(capture.decode_picture_file);
     if (!services.render_text) services.render_text = std::move(capture.render_text);
@@ -52,6 +53,7 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   engine->keep_awake_ = std::make_unique<KeepAwake>();
   auto shared = std::make_shared<EngineShared>();
   shared->renderer = std::move(*renderer);
+  shared->text = std::move(text);
   shared->clock = services.clock != nullptr ? services.clock : &system_engine_clock();
   shared->services = std::move(services);
   auto& state = shared->state;

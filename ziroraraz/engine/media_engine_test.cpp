@@ -169,6 +169,32 @@ TEST(MediaEngine, AppliesACollectionAndComposesTheProgramOnTheCard) {
   EXPECT_FALSE(engine.source_picture(999, 8, 8));
 }
 
+TEST(MediaEngine, SourcesDrawnByWorkersReachTheCard) {
+  PictureFolder pictures;
+  auto started = start_engine(small_canvas(), {}, {});
+  ASSERT_TRUE(started) << engine_error_text(started.error());
+  auto& engine = **started;
+  const auto dir = pictures.path.string();
+  const auto left_out = engine.apply_engine_graph(doc(R"({"sources":[
+    {"id":"corvalith_countdown","name":"Clock","settings":{"minutes":5,"font":{"face":"Sans","size":16}}},
+    {"id":"slideshow","name":"Slides","settings":{"files":[{"value":")" + dir + R"(/one.png"},{"value":")" + dir +
+                                                  R"(/two.png"}]}},
+    {"id":"scene","name":"S","settings":{"items":[{"name":"Clock","id":1},{"name":"Slides","id":2}]}}]})"));
+  EXPECT_TRUE(left_out.empty()) << left_out.front();
+  auto drawn = [&](const std::string& name) {
+    for (const auto& e : engine.source_list()) {
+      if (e.name == name) return e.width > 0 && e.height > 0;
+    }
+    return false;
+  };
+  bool both = false;
+  for (int i = 0; i < 150 && !both; ++i) {
+    both = drawn("Clock") && drawn("Slides");
+    if (!both) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(both) << "the countdown's text and the slideshow's first picture are on the card";
+}
+
 TEST(MediaEngine, SwitchesScenesWithATransitionAndTapsSeeTheFrames) {
   auto started = start_engine(small_canvas(), {}, {});
   ASSERT_TRUE(started);
