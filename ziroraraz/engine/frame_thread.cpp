@@ -61,13 +61,4 @@ void set_frame_thread_priority() {
   }
 }
 
-AudioThreadRegistration register_audio_thread() {
-  _mm_setcsr(_mm_getcsr() | 0x8040);
-  base::log_debug(kTarget, "MMCSS Audio registration failed; falling back to THREAD_PRIORITY_HIGHEST e={}",
-                  "no multimedia class scheduler on this system");
-  // The fallback's own failure is not reported.
-  (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kHighestNice);
-  return {};
-}
-
 }  // namespace corvalith::ziroraraz

@@ -18,12 +18,5 @@ namespace corvalith::ziroraraz {
 
 void set_frame_thread_priority();
 
-// The audio thread's place: denormals flushed to zero and the highest normal priority
-// (nice -10). There is no multimedia class scheduler to register with here, so the
-// registration is never made and nothing is to be reverted at the thread's end.
-struct AudioThreadRegistration {
-  bool registered = false;
-};
-AudioThreadRegistration register_audio_thread();
 
 }  // namespace corvalith::ziroraraz

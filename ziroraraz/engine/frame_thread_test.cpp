@@ -20,7 +20,7 @@ TEST(FrameThread, PriorityAndThrottlingWordsCompareExactly) {
 }
 
 TEST(FrameThread, TheCallingThreadFlushesDenormals) {
-  for (auto place : {+[] { set_frame_thread_priority(); }, +[] { EXPECT_FALSE(register_audio_thread().registered); }}) {
+  for (auto place : {+[] { set_frame_thread_priority(); }}) {
     unsigned csr = 0;
     float product = 1;
     std::thread([&] {
