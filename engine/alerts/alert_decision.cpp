@@ -26,6 +26,7 @@
 #include "engine/bus/goal_frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/clock.hpp"
+#include "engine/events/stream_tally.hpp"
 #include "engine/handoffs/audience_features.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -137,7 +138,7 @@ async::Task<void> enqueue_built_alert(EngineRef engine, core::RenderedAlert aler
 
 async::Task<void> dispatch_event(EngineRef engine, const core::Event& event) {
   if (event.origin == core::EventOrigin::Live) {
-    // The credits roll and the stream labels join here once they are kept.
+    tally_stream_credits(*engine, event);
     auto goals = count_goals(engine, event);
     co_await std::move(goals);
     auto loyalty = pay_loyalty_bonus(engine, event);

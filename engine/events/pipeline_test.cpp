@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -22,6 +23,10 @@
 #include "engine/settings/settings_service.hpp"
 #include "engine/start/start.hpp"
 #include "engine/tasks/housekeeping.hpp"
+#include "engine/accounts/platform_changes.hpp"
+#include "engine/health/open_health_record.hpp"
+#include "store/tables/audience/goals.hpp"
+#include "store/tables/settings/settings_docs.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "store/db/database.hpp"
 #include "store/db/sqlite.hpp"
@@ -152,6 +157,31 @@ class Pipeline : public ::testing::Test {
       }
       return shown;
     }
+  }
+
+  // Pushes the event; the live frames up to its own "event" frame, that one last.
+  std::vector<json::Value> live_until_handled(core::Event e) {
+    const std::string kind(core::event_kind_name(e.kind));
+    push(std::move(e));
+    std::vector<json::Value> seen;
+    for (;;) {
+      auto got = run(async::with_timeout(live_.recv(), 5s));
+      if (!got || !*got) {
+        ADD_FAILURE() << "no \"event\" frame";
+        return seen;
+      }
+      auto v = json::parse_value(***got);
+      if (!v) continue;
+      seen.push_back(*v);
+      if ((*v)["type"] == "event" && (*v)["data"]["kind"]["type"] == kind) return seen;
+    }
+  }
+  static std::vector<json::Value> of_type(const std::vector<json::Value>& frames, std::string_view type) {
+    std::vector<json::Value> out;
+    for (const auto& f : frames) {
+      if (f["type"] == type) out.push_back(f);
+    }
+    return out;
   }
 
   store::testing::TempFolder dir_;
@@ -411,6 +441,134 @@ TEST_F(Pipeline, ViewerCountsAndConnectorStatesChangeLiveStateOnly) {
   EXPECT_EQ(engine_->bus().frames_since(0).frames.size(), 1u);
   EXPECT_EQ(statuses, 2u);
   EXPECT_EQ(notices, 1u);
+}
+
+core::Event stream_change(core::Platform p, bool online, core::EventOrigin origin = core::EventOrigin::Live) {
+  core::Event e;
+  e.platform = p;
+  e.origin = origin;
+  if (online) {
+    e.kind = core::EventKind::StreamOnline{"Tonight"};
+  } else {
+    e.kind = core::EventKind::StreamOffline{};
+  }
+  return e;
+}
+
+// Twitch starts the stream, YouTube joins it, Kick (with a viewer count)
+// leaves, and the last platform ends it.
+TEST_F(Pipeline, TheFirstPlatformStartsTheStreamAndTheLastEndsIt) {
+  handled(follow("before"));  // credits of an earlier stream
+  const auto live = live_until_handled(stream_change(core::Platform::Twitch, true));
+  ASSERT_EQ(of_type(live, "resync").size(), 1u);
+  EXPECT_EQ(of_type(live, "resync")[0]["data"], (json::Value{{"missed", 0}}));
+  const auto ring = engine_->bus().frames_since(0).frames;
+  EXPECT_EQ(std::count_if(ring.begin(), ring.end(),
+                          [](const auto& f) { return f->find("\"resync\"") != std::string::npos; }),
+            0);  // not kept for replays
+  json::Value credits;  // the last credits sent before the chat is cleared
+  json::Value clear;
+  while (clear.is_null()) {
+    auto got = run(async::with_timeout(overlay_.recv(), 5s));
+    ASSERT_TRUE(got && *got);
+    const auto v = json::parse_value(*(**got)->frame);
+    ASSERT_TRUE(v);
+    if ((*v)["type"] == "state" && (*v)["data"].contains("credits")) credits = (*v)["data"]["credits"];
+    if ((*v)["type"] == "clear_chat") clear = *v;
+  }
+  EXPECT_EQ(clear["data"], (json::Value{{"platform", nullptr}}));
+  EXPECT_EQ(clear["seq"], live.back()["data"]["seq"]);
+  EXPECT_EQ(credits["followers"], json::Value::array());  // the new stream's roll is empty
+  EXPECT_EQ(engine_->health().started_at(), kStart);
+  EXPECT_EQ(engine_->platform_changes().value(core::Platform::Twitch), 1u);
+
+  handled(follow("during"));
+  clock_->advance(1000);
+  handled(stream_change(core::Platform::Youtube, true));  // joins: nothing is reset
+  const StreamRun run_now = engine_->settings().read([](const SettingsState& s) { return s.stream; });
+  EXPECT_TRUE(run_now.in_progress);
+  EXPECT_EQ(run_now.started_at, kStart);
+  EXPECT_EQ(run_now.credits.followers.size(), 1u);
+  auto stored = [&] {
+    auto rows = store::list_stream_health_records(engine_->store(), 10);
+    EXPECT_TRUE(rows);
+    return rows ? *rows : std::vector<store::StreamHealthRecord>{};
+  };
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].id, "stream-" + std::to_string(kStart));
+  EXPECT_EQ(stored()[0].platforms, (std::vector{core::Platform::Twitch, core::Platform::Youtube}));
+  EXPECT_EQ(stored()[0].canvas, "1920x1080");
+
+  core::Event kick_count;
+  kick_count.platform = core::Platform::Kick;
+  kick_count.kind = core::EventKind::ViewerCount{7};
+  push(kick_count);
+  push(stream_change(core::Platform::Kick, true));
+  core::Event twitch_count = kick_count;
+  twitch_count.platform = core::Platform::Twitch;
+  twitch_count.kind = core::EventKind::ViewerCount{3};
+  push(twitch_count);
+  handled(stream_change(core::Platform::Kick, false));
+  json::Value viewers;
+  for (int i = 0; i < 4 && viewers != json::Value{{"twitch", 3}}; ++i) viewers = next_overlay("state")["data"]["viewers"];
+  EXPECT_EQ(viewers, (json::Value{{"twitch", 3}}));  // kick's entry left with kick
+  EXPECT_TRUE(engine_->health().is_open());
+
+  handled(stream_change(core::Platform::Twitch, false));
+  clock_->advance(60'000);
+  handled(stream_change(core::Platform::Youtube, false));
+  EXPECT_FALSE(engine_->health().is_open());
+  ASSERT_FALSE(stored().empty());
+  EXPECT_FALSE(stored()[0].live);
+  EXPECT_EQ(stored()[0].ended_at, kStart + 61'000);
+}
+
+TEST_F(Pipeline, AReplayedStreamStartChangesTheStateButOpensNoRecord) {
+  handled(stream_change(core::Platform::Twitch, true, core::EventOrigin::Replay));
+  EXPECT_TRUE(engine_->settings().read([](const SettingsState& s) { return s.live.at(core::Platform::Twitch); }));
+  EXPECT_FALSE(engine_->health().is_open());
+  EXPECT_EQ(engine_->platform_changes().value(core::Platform::Twitch), 1u);
+}
+
+core::Event reversal_of(std::string source, core::ReversalReason reason) {
+  core::Event e;
+  e.platform = core::Platform::Tips;
+  e.source_id = source + "#" + std::string(json::enum_name(reason));
+  e.kind = core::EventKind::Reversal{std::move(source), reason};
+  return e;
+}
+
+TEST_F(Pipeline, ARefundTakesTheTipOffTheGoalTheTotalsAndTheCredits) {
+  core::Goal goal{.id = "g", .title = "Tips", .kind = core::GoalKind::Tips, .target = 10'000, .currency = "USD"};
+  ASSERT_TRUE(store::upsert_goal(engine_->store(), goal));
+  engine_->settings().update([&](SettingsState& s) { s.goals = {goal}; });
+  handled(stream_change(core::Platform::Twitch, true));
+  handled(tip("t-1", core::TipStatus::Captured));
+  auto state = [&] { return engine_->settings().read([](const SettingsState& s) { return s; }); };
+  ASSERT_EQ(state().goals[0].current, 500);
+  ASSERT_EQ(state().stream.money_totals, (std::vector<std::pair<std::string, std::int64_t>>{{"USD", 500}}));
+  ASSERT_EQ(state().stream.credits.tippers.size(), 1u);
+
+  const auto refunded = of_type(live_until_handled(reversal_of("t-1", core::ReversalReason::Refund)), "notice");
+  ASSERT_EQ(refunded.size(), 1u);
+  const json::Value& notice = refunded[0]["data"];
+  EXPECT_EQ(notice["message"], "A refund took a tip back");
+  EXPECT_EQ(notice["key"], "tip-reversal");
+  EXPECT_EQ(notice["level"], "warn");
+  EXPECT_EQ(notice["detail"], "Your goals were updated.");
+  EXPECT_EQ(state().goals[0].current, 0);
+  EXPECT_EQ(state().stream.money_totals[0].second, 0);
+  EXPECT_TRUE(state().stream.credits.tippers.empty());
+
+  // The second reversal finds nothing left to take back: no goal detail.
+  const auto again = of_type(live_until_handled(reversal_of("t-1", core::ReversalReason::Chargeback)), "notice");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0]["data"]["message"], "A chargeback took a tip back");
+  EXPECT_FALSE(again[0]["data"].contains("detail"));
+  EXPECT_EQ(state().stream.money_totals[0].second, 0);  // never below 0
+
+  // A payment we never logged: no notice.
+  EXPECT_TRUE(of_type(live_until_handled(reversal_of("unknown", core::ReversalReason::Cancelled)), "notice").empty());
 }
 
 // The dispatcher on the manual clock: the alert on screen ends at its deadline
