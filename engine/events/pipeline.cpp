@@ -4,6 +4,7 @@
 
 #include "base/json/codec.hpp"
 #include "base/log.hpp"
+#include "engine/accounts/channel_totals.hpp"
 #include "engine/alerts/alert_decision.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/chat/chat_handling.hpp"
@@ -128,6 +129,8 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
     if (!co_await std::move(logging)) co_return;
     note_latest_event(*engine, event.platform, intake_ms);
   }
+  auto counting = count_channel_totals(engine, event);
+  co_await std::move(counting);
 
   // Routing by kind.
   RoutedEvent routed;

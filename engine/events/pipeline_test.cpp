@@ -23,7 +23,10 @@
 #include "engine/settings/settings_service.hpp"
 #include "engine/start/start.hpp"
 #include "engine/tasks/housekeeping.hpp"
+#include "engine/accounts/channel_totals.hpp"
+#include "engine/accounts/channel_totals_cache.hpp"
 #include "engine/accounts/platform_changes.hpp"
+#include "engine/bus/state_changes.hpp"
 #include "engine/health/open_health_record.hpp"
 #include "store/tables/audience/goals.hpp"
 #include "store/tables/settings/settings_docs.hpp"
@@ -569,6 +572,85 @@ TEST_F(Pipeline, ARefundTakesTheTipOffTheGoalTheTotalsAndTheCredits) {
 
   // A payment we never logged: no notice.
   EXPECT_TRUE(of_type(live_until_handled(reversal_of("unknown", core::ReversalReason::Cancelled)), "notice").empty());
+}
+
+TEST(ChannelTotalCount, OnlyLiveFollowsAndNewSubscriptionsOnPlatformsThatKeepTheMetric) {
+  using store::ChannelMetric;
+  auto event_on = [](core::Platform p, core::EventKind kind, core::EventOrigin origin = core::EventOrigin::Live) {
+    core::Event e;
+    e.platform = p;
+    e.origin = origin;
+    e.kind = std::move(kind);
+    return e;
+  };
+  core::EventKind::Subscription first;
+  first.months = 1;
+  core::EventKind::Subscription resub = first;
+  resub.months = 2;
+  core::EventKind::Subscription gifted = first;
+  gifted.gifted_by = viewer("g");
+  core::EventKind::GiftBatch batch;
+  batch.count = 5;
+  struct Case {
+    core::Event event;
+    std::optional<std::pair<ChannelMetric, std::uint64_t>> want;
+  };
+  const std::vector<Case> cases = {
+      {event_on(core::Platform::Twitch, core::EventKind::Follow{viewer("a")}), {{ChannelMetric::Followers, 1}}},
+      {event_on(core::Platform::Twitch, core::EventKind::Follow{viewer("a")}, core::EventOrigin::Replay), {}},
+      {event_on(core::Platform::Twitch, core::EventKind::Follow{viewer("a")}, core::EventOrigin::Backfill), {}},
+      {event_on(core::Platform::Youtube, core::EventKind::Follow{viewer("a")}), {{ChannelMetric::Followers, 1}}},
+      {event_on(core::Platform::Youtube, first), {}},  // YouTube keeps no paid total
+      {event_on(core::Platform::Twitch, batch), {{ChannelMetric::PaidSubs, 5}}},
+      {event_on(core::Platform::Twitch, gifted), {}},
+      {event_on(core::Platform::Twitch, resub), {}},
+      {event_on(core::Platform::Kick, first), {{ChannelMetric::PaidSubs, 1}}},
+      {event_on(core::Platform::Facebook, core::EventKind::Follow{viewer("a")}), {}},
+  };
+  for (const auto& c : cases) {
+    const auto got = channel_total_count(c.event);
+    SCOPED_TRACE(std::string(core::event_kind_name(c.event.kind)) + " on " +
+                 std::string(core::platform_name(c.event.platform)));
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(got->metric, c.want->first);
+      EXPECT_EQ(got->count, c.want->second);
+    }
+  }
+}
+
+TEST_F(Pipeline, ALiveFollowRaisesTheSavedTotalAndTheCounters) {
+  const core::ChannelTotal ten{.value = 10, .updated_at = 1};
+  engine_->channel_totals().replace({{{core::Platform::Twitch, store::ChannelMetric::Followers}, ten},
+                                     {{core::Platform::Youtube, store::ChannelMetric::Followers}, ten}},
+                                    {core::Platform::Twitch});
+  handled(follow("f-1"));
+  json::Value shown;
+  while (!shown.contains("channel_totals")) shown = next_overlay("state")["data"];
+  // YouTube has no saved account, so its counter shows nothing.
+  ASSERT_EQ(shown["channel_totals"].size(), 1u);
+  EXPECT_EQ(shown["channel_totals"]["twitch"]["followers"]["value"], 11);
+  EXPECT_EQ(shown["channel_totals"]["twitch"]["followers"]["status"], "ok");
+  EXPECT_EQ(count("SELECT value FROM channel_totals WHERE platform = 'twitch' AND metric = 'followers'"), 11);
+
+  handled(follow("f-2", core::EventOrigin::Replay));
+  EXPECT_EQ(engine_->channel_totals().totals().at({core::Platform::Twitch, store::ChannelMetric::Followers}).value, 11u);
+}
+
+TEST_F(Pipeline, AFailedTotalSaveStaysUnsavedAndWakesTheTasksOnce) {
+  base::testing::LogCapture log;
+  engine_->channel_totals().replace(
+      {{{core::Platform::Twitch, store::ChannelMetric::Followers}, core::ChannelTotal{.value = 1}}}, {});
+  ASSERT_TRUE(engine_->store().with_write_transaction(
+      [](store::Connection& c) { return c.execute_batch("DROP TABLE channel_totals"); }));
+  const std::uint64_t changes = engine_->state_changes().count();
+  handled(follow("f-1"));
+  handled(follow("f-2"));
+  EXPECT_EQ(log.count("couldn't save a channel total; trying again"), 2u);
+  EXPECT_EQ(engine_->state_changes().count(), changes + 1);
+  const auto unsaved = engine_->channel_totals().read_state([](const ChannelTotalsState& s) { return s.unsaved; });
+  EXPECT_EQ(unsaved, (std::set<ChannelTotalKey>{{core::Platform::Twitch, store::ChannelMetric::Followers}}));
+  EXPECT_EQ(engine_->channel_totals().totals().begin()->second.value, 3u);  // memory keeps the count
 }
 
 // The dispatcher on the manual clock: the alert on screen ends at its deadline
