@@ -44,6 +44,7 @@ class MarkerRecord;
 class ObswsHub;
 class OpenHealthRecord;
 class PlatformChangeCounters;
+class BuiltinDesigns;
 class SettingSaveLocks;
 class SettingsService;
 class StartReportSlot;
@@ -88,6 +89,8 @@ class Engine {
   StateChanges& state_changes() const;
   PlatformChangeCounters& platform_changes() const;
   ChannelTotalsCache& channel_totals() const;
+  BuiltinDesigns& builtin_designs() const;
+  std::shared_ptr<BuiltinDesigns> builtin_designs_handle() const;  // the local server installs into it
   StudioTools& studio() const;
   ObswsHub& obsws() const;
   ChatSpeech& chat_speech() const;

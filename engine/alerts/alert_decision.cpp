@@ -169,9 +169,9 @@ async::Task<void> dispatch_event(EngineRef engine, const core::Event& event) {
 
   if (pick) {
     core::RenderedAlert alert = core::render_rule_alert(store::new_ulid(), *pick->rule, *pick->variation, event);
-    // The active alert design joins here once designs resolve; a test alert's
-    // own design comes from the audience features.
+    // A test alert's own design comes first, then the active alert design.
     std::optional<core::Design> design = take_test_design(engine, event);
+    if (!design) design = engine->settings().read([](const SettingsState& s) { return s.alert_design; });
     if (design) {
       if (auto look = core::select_design_look(*design, event)) {
         core::apply_design_variation(alert, *design, look->key, *look->variation, event);

@@ -21,6 +21,7 @@
 #include "core/labels/goals.hpp"
 #include "core/audience/loyalty.hpp"
 #include "core/chat/panic.hpp"
+#include "core/design/design.hpp"
 #include "core/model/platform.hpp"
 #include "core/speech/tts_settings.hpp"
 #include "core/bot/welcome.hpp"
@@ -75,6 +76,7 @@ struct SettingsState {
   bool panic_on = false;          // run-time: panic mode is on
   bool panic_paused_tts = false;  // run-time: panic mode paused text-to-speech
   StreamRun stream;
+  std::optional<core::Design> alert_design;  // the active alert design, when one is chosen and found
 };
 
 [[nodiscard]] SettingsState settings_state_default();

@@ -5,6 +5,7 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
+#include "engine/designs/designs.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"
@@ -69,6 +70,8 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
 
   auto totals = restore_channel_totals(*engine);
   co_await std::move(totals);
+  auto designing = load_design(engine);
+  co_await std::move(designing);
 
   // A job that fails as a whole leaves every Studio tool at its default, silently.
   auto studio_job = run_blocking(*engine, [](store::Database& db) { return load_studio_settings(db); });
