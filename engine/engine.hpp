@@ -45,6 +45,7 @@ class ObswsHub;
 class OpenHealthRecord;
 class PlatformChangeCounters;
 class BuiltinDesigns;
+struct WatchTime;
 class SettingSaveLocks;
 class SettingsService;
 class StartReportSlot;
@@ -90,6 +91,7 @@ class Engine {
   PlatformChangeCounters& platform_changes() const;
   ChannelTotalsCache& channel_totals() const;
   BuiltinDesigns& builtin_designs() const;
+  WatchTime& watch_time() const;
   std::shared_ptr<BuiltinDesigns> builtin_designs_handle() const;  // the local server installs into it
   StudioTools& studio() const;
   ObswsHub& obsws() const;

@@ -12,6 +12,7 @@
 #include "engine/chat/recent_chat.hpp"
 #include "engine/clock.hpp"
 #include "engine/events/stream_tally.hpp"
+#include "engine/tasks/watch_time.hpp"
 #include "engine/handoffs/audience_features.hpp"
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/chat_bot.hpp"
@@ -86,6 +87,7 @@ async::Task<ChatOutcome> handle_chat_message(EngineRef engine, const core::Event
     greeting = greet_chatter(welcome, touch->first_message, touch->previous_message_at, engine->clock().now_unix_ms());
   }
   if (live) tally_stream_credits(*engine, event);
+  note_chat_watcher(*engine, event);
 
   const std::string message_id = event.source_id.value_or("");
   const std::uint64_t emotes = static_cast<std::uint64_t>(

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "base/async/first_of.hpp"
 #include "base/async/runtime.hpp"
@@ -651,6 +654,70 @@ TEST_F(Pipeline, AFailedTotalSaveStaysUnsavedAndWakesTheTasksOnce) {
   const auto unsaved = engine_->channel_totals().read_state([](const ChannelTotalsState& s) { return s.unsaved; });
   EXPECT_EQ(unsaved, (std::set<ChannelTotalKey>{{core::Platform::Twitch, store::ChannelMetric::Followers}}));
   EXPECT_EQ(engine_->channel_totals().totals().begin()->second.value, 3u);  // memory keeps the count
+}
+
+core::Event chat_from(core::Actor who, std::string source) {
+  core::Event e;
+  e.platform = who.platform;
+  e.source_id = std::move(source);
+  e.kind = core::EventKind::ChatMessage{std::move(who), core::Content{"hi", {}}};
+  return e;
+}
+
+// Moves the manual clock in steps, giving the engine's tasks time to run.
+void step_clock(testing::ManualClock& clock, int steps, std::int64_t ms) {
+  for (int i = 0; i < steps; ++i) {
+    clock.advance(ms);
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+TEST_F(Pipeline, ChattersGetFiveMinutesPerPeriodOncePerPlatform) {
+  core::Actor on_youtube = viewer("u1");
+  on_youtube.platform = core::Platform::Youtube;
+  handled(chat_from(viewer("u1"), "m1"));
+  handled(chat_from(viewer("u1"), "m2"));
+  handled(chat_from(on_youtube, "m3"));
+  core::Event replayed = chat_from(viewer("u2"), "m4");
+  replayed.origin = core::EventOrigin::Replay;
+  handled(replayed);
+  step_clock(*clock_, 10, 30'000);
+  auto minutes = [&](std::string_view platform, std::string_view user) {
+    return count(fmt::format("SELECT COALESCE((SELECT minutes FROM watch_time WHERE platform = '{}' AND user_id = '{}'), 0)",
+                             platform, user));
+  };
+  for (int i = 0; i < 100 && minutes("youtube", "u1") == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(minutes("twitch", "u1"), 5);
+  EXPECT_EQ(minutes("youtube", "u1"), 5);
+  EXPECT_EQ(minutes("twitch", "u2"), 0);  // only live chat is watching
+  step_clock(*clock_, 10, 30'000);  // a quiet period adds nothing
+  EXPECT_EQ(minutes("twitch", "u1"), 5);
+}
+
+TEST_F(Pipeline, ChattersOfALiveIntervalArePaidOnceAtItsEnd) {
+  engine_->settings().update([](SettingsState& s) {
+    s.loyalty.enabled = true;
+    s.loyalty.per_interval = 7;
+    s.loyalty.interval_min = 1;
+    s.live[core::Platform::Twitch] = true;
+  });
+  handled(chat_from(viewer("p1"), "m1"));
+  handled(chat_from(viewer("p1"), "m2"));
+  core::Actor offline = viewer("p2");
+  offline.platform = core::Platform::Kick;  // kick isn't live
+  handled(chat_from(offline, "m3"));
+  auto points = [&](std::string_view user) {
+    return count(fmt::format("SELECT COALESCE((SELECT b.points FROM loyalty_balances b JOIN viewer_identities i "
+                             "ON i.viewer_id = b.viewer_id WHERE i.user_id = '{}'), 0)",
+                             user));
+  };
+  const std::int64_t before = points("p1");  // whatever chatting itself paid
+  step_clock(*clock_, 5, 30'000);  // the first check starts the interval, one minute later it pays
+  for (int i = 0; i < 100 && points("p1") == before; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(points("p1"), before + 7);
+  EXPECT_EQ(points("p2"), 0);
+  step_clock(*clock_, 5, 30'000);  // nobody chatted in the next interval
+  EXPECT_EQ(points("p1"), before + 7);
 }
 
 // The dispatcher on the manual clock: the alert on screen ends at its deadline
