@@ -720,6 +720,17 @@ TEST_F(Pipeline, ChattersOfALiveIntervalArePaidOnceAtItsEnd) {
   EXPECT_EQ(points("p1"), before + 7);
 }
 
+TEST_F(Pipeline, TheTrayTogglePausesARunningQueueAndResumesAPausedOne) {
+  auto paused = [&] { return run(alert_queue_view(*engine_)).paused; };
+  ASSERT_TRUE(async::block_on(runtime_->executor(), toggle_alert_pause(engine_)));
+  EXPECT_TRUE(paused());
+  ASSERT_TRUE(async::block_on(runtime_->executor(), toggle_alert_pause(engine_)));
+  EXPECT_FALSE(paused());
+  (void)run(pause_alert_queue(*engine_));  // paused elsewhere, as the API does
+  ASSERT_TRUE(async::block_on(runtime_->executor(), toggle_alert_pause(engine_)));
+  EXPECT_FALSE(paused());
+}
+
 // The dispatcher on the manual clock: the alert on screen ends at its deadline
 // (an acknowledgement restarts it once), the next starts one gap later.
 TEST_F(Pipeline, TheDispatcherKeepsTheDeadlineAndTheGap) {
