@@ -189,6 +189,7 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
     if (rest_rule) new_ids.push_back(rest_rule->id);
     TRY(auto widgets, extend_alert_widget_rule_ids(c, loaded.id, new_ids, now));
     out.changed_overlays = std::move(widgets.overlays);
+    out.changed_designs = std::move(widgets.designs);
     out.written.push_back(std::move(stored));
     out.written.push_back(std::move(for_platform));
     if (rest_rule) out.written.push_back(std::move(*rest_rule));

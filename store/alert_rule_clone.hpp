@@ -26,6 +26,7 @@ struct ClonedRules {
   std::vector<core::AlertRule> rules;             // every rule, as read back after the change
   std::vector<core::AlertRule> written;           // the stored rule, then the new ones
   std::vector<std::string> changed_overlays;      // ids of overlays whose widgets changed
+  std::vector<std::string> changed_designs;       // ids of designs whose widgets changed
 };
 
 // `edited`, when given, is the copy as the streamer edited it: its kinds

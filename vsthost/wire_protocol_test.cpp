@@ -1,5 +1,6 @@
 #include "vsthost/wire_protocol.hpp"
 
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -92,11 +93,13 @@ TEST(WireProtocol, ClosingTheOutgoingQueueWritesWhatWasQueuedAndThenClosesTheHel
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   auto out = std::make_shared<MessageQueue>(4);
+  // The sending end exists before the writer runs: a queue with no sender reads as closed.
+  auto tx = std::make_optional<QueueSenderEnd>(out);
   std::thread writer([q = out, fd = fds[1]] { run_helper_writer(QueueReceiverEnd(q), fd); });
   {
-    QueueSenderEnd tx(out);
-    EXPECT_EQ(tx.queue().put(Message{kind::GetState, {}}), PutResult::Queued);
-    EXPECT_EQ(tx.queue().put(Message{kind::ShowEditor, {9}}), PutResult::Queued);
+    EXPECT_EQ(tx->queue().put(Message{kind::GetState, {}}), PutResult::Queued);
+    EXPECT_EQ(tx->queue().put(Message{kind::ShowEditor, {9}}), PutResult::Queued);
+    tx.reset();
   }
   FrameReader in(fds[0]);
   EXPECT_EQ(in.next()->kind, kind::GetState);

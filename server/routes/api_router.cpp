@@ -5,11 +5,13 @@
 
 #include "server/access/api_keys.hpp"
 #include "server/routes/api_routes.hpp"
+#include "server/routes/core/core_routes.hpp"
 #include "server/routes/key_scopes.hpp"
 #include "server/sockets/live_socket.hpp"
 #include "server/pages/media_files.hpp"
 #include "server/sockets/overlay_socket.hpp"
 #include "server/access/remote_roles.hpp"
+#include "server/spec/api_documents.hpp"
 
 namespace corvalith::server {
 
@@ -66,6 +68,8 @@ std::expected<ApiTables, RouteError> build_api_tables(std::vector<RouteHandler> 
 
 std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   std::vector<RouteHandler> handlers;
+  handlers.push_back({"GET", "/openapi.json", serve_openapi});
+  handlers.push_back({"GET", "/asyncapi.json", serve_asyncapi});
   handlers.push_back({"GET", "/media/{id}", [engine = state.engine](Request& r) {
                         return serve_media_file(engine, *r.param("id"), r.headers);
                       }});
@@ -73,6 +77,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   handlers.push_back({"POST", "/api-keys", [state](Request& r) { return create_api_key_route(state, r); }});
   handlers.push_back({"DELETE", "/api-keys/{id}", [state](Request& r) { return revoke_api_key_route(state, r); }});
   handlers.push_back({"GET", "/live", [state](Request& r) { return live_socket_upgrade(state, r); }});
+  add_core_routes(state, handlers);
 
   Router sockets;
   CORVALITH_TRY_ROUTE(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {

@@ -1,0 +1,18 @@
+// The alert-rule routes: create, replace and delete a rule, and split one
+// platform off a rule into a rule of its own. Every change is saved, the
+// whole list read back and swapped into the engine under its state lock. A
+// local API key may change everything about a rule except its custom code.
+#pragma once
+
+#include "base/async/task.hpp"
+#include "server/http/message.hpp"
+#include "server/server_state.hpp"
+
+namespace corvalith::server {
+
+async::Task<Response> create_alert_rule_route(ServerState state, Request& request);
+async::Task<Response> replace_alert_rule_route(ServerState state, Request& request);
+async::Task<Response> delete_alert_rule_route(ServerState state, Request& request);
+async::Task<Response> clone_alert_rule_route(ServerState state, Request& request);
+
+}  // namespace corvalith::server

@@ -1,0 +1,59 @@
+#include "server/routes/core/core_routes.hpp"
+
+#include "server/routes/core/account_routes.hpp"
+#include "server/routes/core/alert_rule_routes.hpp"
+#include "server/routes/core/event_log_routes.hpp"
+#include "server/routes/core/goal_routes.hpp"
+#include "server/routes/core/links_route.hpp"
+#include "server/routes/core/overlay_routes.hpp"
+#include "server/routes/core/pairing_route.hpp"
+#include "server/routes/core/queue_removal_route.hpp"
+#include "server/routes/core/settings_routes.hpp"
+#include "server/routes/core/test_alert_route.hpp"
+
+namespace corvalith::server {
+
+namespace {
+
+using RouteFn = async::Task<Response> (*)(ServerState, Request&);
+
+Handler bind(const ServerState& state, RouteFn fn) {
+  return [state, fn](Request& r) { return fn(state, r); };
+}
+
+}  // namespace
+
+void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
+  const struct {
+    std::string_view method;
+    std::string_view path;
+    RouteFn fn;
+  } routes[] = {
+      {"DELETE", "/accounts/{platform}", disconnect_account_route},
+      {"PUT", "/links", patch_links_route},
+      {"POST", "/overlays", create_overlay_route},
+      {"GET", "/overlays/{id}", read_overlay_route},
+      {"PUT", "/overlays/{id}", edit_overlay_route},
+      {"DELETE", "/overlays/{id}", delete_overlay_route},
+      {"POST", "/overlays/{id}/regenerate-url", rotate_overlay_url_route},
+      {"POST", "/alert-rules", create_alert_rule_route},
+      {"PUT", "/alert-rules/{id}", replace_alert_rule_route},
+      {"DELETE", "/alert-rules/{id}", delete_alert_rule_route},
+      {"POST", "/alert-rules/{id}/clone-platform", clone_alert_rule_route},
+      {"POST", "/test", test_alert_route},
+      {"POST", "/queue/{alert_id}/remove", remove_queued_alert_route},
+      {"GET", "/events", list_events_route},
+      {"POST", "/events/{id}/replay", replay_event_route},
+      {"GET", "/events/{id}/why", event_decision_route},
+      {"POST", "/goals", create_goal_route},
+      {"PUT", "/goals/{id}", replace_goal_route},
+      {"DELETE", "/goals/{id}", delete_goal_route},
+      {"POST", "/goals/{id}/adjust", adjust_goal_route},
+      {"POST", "/session/pair", pair_session_route},
+      {"PUT", "/settings", patch_settings_route},
+      {"POST", "/backups/{id}/restore", restore_backup_route},
+  };
+  for (const auto& r : routes) handlers.push_back({r.method, r.path, bind(state, r.fn)});
+}
+
+}  // namespace corvalith::server

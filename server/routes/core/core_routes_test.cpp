@@ -1,0 +1,754 @@
+// The core routes on the real server at 127.0.0.1, called with curl: each
+// route's success and its refusals, with the stored state checked after.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <fmt/core.h>
+
+#include "base/json/json.hpp"
+#include "base/json/value.hpp"
+#include "core/alerts/alert_rule.hpp"
+#include "core/alerts/variation_choice.hpp"
+#include "engine/alerts/alert_queue_service.hpp"
+#include "engine/bus/frames.hpp"
+#include "engine/bus/live_bus.hpp"
+#include "engine/alerts/change_alert_queue.hpp"
+#include "engine/events/event_queue.hpp"
+#include "engine/alerts/alert_decisions.hpp"
+#include "engine/settings/settings_docs.hpp"
+#include "engine/settings/settings_service.hpp"
+#include "engine/testing/test_engine.hpp"
+#include "server/engine_access.hpp"
+#include "server/local_server.hpp"
+#include "server/testing/node_session.hpp"
+#include "server/testing/peers.hpp"
+#include "server/testing/schema_check.hpp"
+#include "store/backup/backup_list.hpp"
+#include "store/tables/access/accounts.hpp"
+#include "store/tables/access/api_keys.hpp"
+#include "store/tables/alerts/alert_rules.hpp"
+#include "store/tables/audience/goals.hpp"
+#include "store/tables/design/overlays.hpp"
+#include "store/tables/events/events.hpp"
+#include "store/settings_by_key.hpp"
+
+namespace corvalith::server {
+namespace {
+
+using testing::run_command;
+
+struct Answer {
+  int status = 0;
+  json::Value body;
+  std::string text;
+};
+
+std::string shell_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A rule's JSON with one default look, its custom code as given.
+std::string rule_text(std::string id, std::vector<std::string> kinds, std::string html = "") {
+  core::AlertRule rule;
+  rule.id = std::move(id);
+  rule.name = "Follows";
+  rule.enabled = true;
+  rule.kinds = std::move(kinds);
+  core::Variation look = core::default_variation("v1", "Hi");
+  look.custom_enabled = !html.empty();
+  look.html = std::move(html);
+  rule.variations = {look};
+  return json::to_text(rule);
+}
+
+class CoreRoutesTest : public engine::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ServerConfig config;
+    config.port = 0;
+    auto started = run(run_local_server(config, engine_, drains_));
+    ASSERT_TRUE(started) << started.error().message;
+    server_ = std::move(*started);
+    base_ = "http://127.0.0.1:" + std::to_string(server_.port);
+  }
+  void TearDown() override {
+    server_.serve_task.abort();
+    EngineTest::TearDown();
+  }
+
+  // A request with the page's session token, or with `bearer` in its place
+  // ("-": none at all, as a browser that has not paired yet).
+  Answer call(const std::string& method, const std::string& path, const std::string& body = "",
+              const std::string& bearer = "") {
+    std::string cmd = "curl -s -S --max-time 5 -o - -w '\\n%{http_code}' -X " + method;
+    if (bearer != "-") {
+      cmd += " -H " + shell_quoted("Authorization: Bearer " + (bearer.empty() ? server_.shared->sessions.token() : bearer));
+    }
+    if (!body.empty()) cmd += " -H 'Content-Type: application/json' --data-binary " + shell_quoted(body);
+    cmd += " " + shell_quoted(base_ + "/api/v1" + path);
+    const auto out = run_command(cmd).output;
+    Answer a;
+    const auto nl = out.rfind('\n');
+    if (nl == std::string::npos) return a;
+    a.status = std::atoi(out.c_str() + nl + 1);
+    a.text = out.substr(0, nl);
+    if (auto v = json::parse_value(a.text)) a.body = std::move(*v);
+    return a;
+  }
+  int page_status(const std::string& path) {
+    return std::atoi(run_command("curl -s -o /dev/null -w '%{http_code}' --max-time 5 " + shell_quoted(base_ + path)).output.c_str());
+  }
+  static std::string message(const Answer& a) {
+    return a.body.contains("error") ? a.body["error"]["message"].get<std::string>() : std::string();
+  }
+  static std::string code(const Answer& a) {
+    return a.body.contains("error") ? a.body["error"]["code"].get<std::string>() : std::string();
+  }
+  std::string api_key(std::vector<core::ApiKeyScope> scopes) {
+    static unsigned n = 0;
+    std::string text = "qx_key_" + std::string(56, 'b') + fmt::format("{:08x}", n++);
+    auto rec = store::create_api_key(engine_->store(), "k" + std::to_string(n), "k", "qx_key_bbbbbbbb...",
+                                     api_key_digest(text), scopes, std::nullopt);
+    EXPECT_TRUE(rec);
+    return text;
+  }
+  std::string overlay_path(const json::Value& view) {
+    const auto url = view["url"].get<std::string>();
+    return url.substr(url.find("/o/"));
+  }
+
+  std::shared_ptr<async::Semaphore> drains_ = std::make_shared<async::Semaphore>(kLingeringDrains);
+  RunningServer server_;
+  std::string base_;
+};
+
+// Make an overlay, open its page and its socket, rotate the address: the
+// open socket is told "revoked", the old address is refused at once and the
+// new one opens the same overlay.
+TEST_F(CoreRoutesTest, OverlayAddressRotationShutsTheOldAddressOut) {
+  const auto made = call("POST", "/overlays", R"({"name":"  Main  "})");
+  ASSERT_EQ(made.status, 201) << made.text;
+  EXPECT_EQ(made.body["name"], "Main");
+  EXPECT_EQ(made.body["width"], 1920);
+  EXPECT_EQ(made.body["widgets"].size(), 3u);
+  EXPECT_FALSE(made.body.contains("token"));
+  const auto stored = store::get_overlay(engine_->store(), made.body["id"].get<std::string>());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(overlay_path(made.body), "/o/" + stored->token + "/");
+  EXPECT_EQ(made.text.find(stored->token), made.text.find("/o/") + 3) << "the token shows only in the url";
+
+  const std::string old_page = overlay_path(made.body);
+  EXPECT_EQ(page_status(old_page), 200);
+  const std::string modules = testing::node_modules();
+  ASSERT_FALSE(modules.empty());
+  json::Value o = json::Value::object();
+  o["url"] = "ws://127.0.0.1:" + std::to_string(server_.port) + old_page + "ws";
+  o["quietMs"] = 3000;
+  testing::NodeSession socket(modules, o);
+  ASSERT_TRUE(socket.until("ready"));
+
+  const auto rotated = call("POST", "/overlays/" + stored->id + "/regenerate-url");
+  ASSERT_EQ(rotated.status, 200) << rotated.text;
+  const auto lines = socket.rest();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], R"(msg {"data":{},"seq":0,"type":"revoked","v":1})");
+  EXPECT_EQ(lines.back(), "close 4404 revoked");
+
+  const std::string new_page = overlay_path(rotated.body);
+  EXPECT_NE(new_page, old_page);
+  EXPECT_EQ(page_status(old_page), 404);
+  EXPECT_EQ(page_status(new_page), 200);
+  EXPECT_GE(rotated.body["updated_at"].get<std::int64_t>(), made.body["updated_at"].get<std::int64_t>());
+  EXPECT_EQ(call("GET", "/overlays/" + stored->id).body["url"], rotated.body["url"]);
+  EXPECT_EQ(call("POST", "/overlays/nope/regenerate-url").status, 404);
+}
+
+TEST_F(CoreRoutesTest, OverlayCreateChecksItsSizeAndCopySource) {
+  struct Case {
+    const char* body;
+    int status;
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"name":"A","width":1280})", 400, "invalid",
+       "width and height go together: send both, or neither for 1920 × 1080."},
+      {R"({"name":"A","height":720,"copy_from_id":"x"})", 400, "invalid",
+       "width and height go together: send both, or neither for 1920 × 1080."},
+      {R"({"name":"A","width":319,"height":180})", 400, "invalid", "the canvas must be between 320×180 and 7680×4320"},
+      {R"({"name":"A","width":7680,"height":4321})", 400, "invalid", "the canvas must be between 320×180 and 7680×4320"},
+      {R"({"name":"A","copy_from_id":"missing"})", 404, "overlay_not_found", "The overlay to copy doesn't exist."},
+      {R"({"name":"   "})", 409, "conflict", "the name can't be empty or longer than 60 characters"},
+      {R"({"name":"A","preset":"everything"})", 400, "invalid", nullptr},
+      {R"({"width":800,"height":600})", 400, "invalid", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto a = call("POST", "/overlays", c.body);
+    EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
+    EXPECT_EQ(code(a), c.code) << c.body;
+    if (c.message) {
+      EXPECT_EQ(message(a), c.message) << c.body;
+    }
+  }
+  EXPECT_TRUE(store::list_overlays(engine_->store())->empty()) << "nothing stored on a refusal";
+
+  const auto small = call("POST", "/overlays", R"({"name":"Small","width":320,"height":180})");
+  ASSERT_EQ(small.status, 201) << small.text;
+  EXPECT_EQ(small.body["height"], 180);
+  const auto blank = call("POST", "/overlays", R"({"name":"Blank","preset":"blank"})");
+  EXPECT_TRUE(blank.body["widgets"].empty());
+
+  const auto copy = call("POST", "/overlays",
+                         R"({"name":"Copy","preset":"blank","copy_from_id":")" + small.body["id"].get<std::string>() + R"("})");
+  ASSERT_EQ(copy.status, 201) << copy.text;
+  EXPECT_EQ(copy.body["name"], "Copy");
+  EXPECT_EQ(copy.body["width"], 320);
+  EXPECT_EQ(copy.body["widgets"].size(), small.body["widgets"].size()) << "the preset is ignored for a copy";
+  EXPECT_EQ(call("GET", "/overlays/nope").status, 404);
+}
+
+TEST_F(CoreRoutesTest, OverlayEditRefusesWhatCantBeStoredAndDeleteIsOnce) {
+  const auto made = call("POST", "/overlays", R"({"name":"Main","preset":"alerts_only"})");
+  ASSERT_EQ(made.status, 201);
+  const std::string path = "/overlays/" + made.body["id"].get<std::string>();
+  auto widgets = made.body["widgets"];
+  const std::string wid = widgets[0]["id"].get<std::string>();
+  widgets[0]["x"] = 1900;
+  json::Value edit = json::Value::object();
+  edit["name"] = "Moved";
+  edit["width"] = 1920;
+  edit["height"] = 1080;
+  edit["widgets"] = widgets;
+  const auto outside = call("PUT", path, json::value_to_text(edit));
+  EXPECT_EQ(outside.status, 400);
+  EXPECT_EQ(message(outside), "widget '" + wid + "' is outside the canvas or has no size");
+  EXPECT_EQ(call("GET", path).body["name"], "Main") << "a refused edit stores nothing";
+
+  const auto no_widgets = call("PUT", path, R"({"name":"X","width":1920,"height":1080})");
+  EXPECT_EQ(no_widgets.status, 400);
+  EXPECT_TRUE(message(no_widgets).starts_with("A field is missing or wrong: ")) << no_widgets.text;
+
+  edit["widgets"] = json::Value::array();
+  edit["width"] = 1280;
+  edit["height"] = 720;
+  auto frames = engine_->bus().subscribe_overlay();
+  const auto ok = call("PUT", path, json::value_to_text(edit));
+  ASSERT_EQ(ok.status, 200) << ok.text;
+  // A marker after the edit shows that "config" was its only frame.
+  engine_->bus().send_overlay({engine::overlay_target::All{}, engine::build_event_frame(0, "marker", json::Value::object()), 0});
+  auto config = run(frames.recv());
+  ASSERT_TRUE(config);
+  EXPECT_EQ((*config)->target, engine::OverlayTarget(engine::overlay_target::Overlay{made.body["id"].get<std::string>()}));
+  const auto sent = json::parse_value(*(*config)->frame);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ((*sent)["type"], "config");
+  EXPECT_EQ((*sent)["data"]["name"], "Moved");
+  EXPECT_FALSE((*sent)["data"].contains("token"));
+  auto marker = run(frames.recv());
+  ASSERT_TRUE(marker);
+  EXPECT_NE((*marker)->frame->find("marker"), std::string::npos);
+  EXPECT_EQ(ok.body["width"], 1280);
+  EXPECT_EQ(ok.body["url"], made.body["url"]) << "an edit keeps the address";
+  EXPECT_EQ(call("PUT", "/overlays/nope", json::value_to_text(edit)).status, 404);
+
+  EXPECT_EQ(call("DELETE", path).status, 204);
+  const auto again = call("DELETE", path);
+  EXPECT_EQ(again.status, 404);
+  EXPECT_EQ(message(again), "That overlay doesn't exist.");
+  EXPECT_EQ(page_status(overlay_path(made.body)), 404);
+}
+
+TEST_F(CoreRoutesTest, OverlayEditKeepsFollowingAndTheBrandMark) {
+  core::Overlay o;
+  o.name = "Themed";
+  o.width = 1920;
+  o.height = 1080;
+  core::Widget brand;
+  brand.id = "mark";
+  brand.kind = core::WidgetKind::Layer;
+  brand.w = 100;
+  brand.h = 40;
+  brand.config = json::Value::object();
+  brand.config["type"] = "brand";
+  o.widgets = {brand};
+  o.design = core::DesignRef{"d1", "main", true, true};
+  auto stored = store::insert_overlay(engine_->store(), o);
+  ASSERT_TRUE(stored) << store::to_text(stored.error());
+  const std::string path = "/overlays/" + stored->id;
+  const json::Value widgets = json::to_value(stored->widgets);
+
+  auto edit_with = [&](const std::string& name, json::Value w) {
+    json::Value e = json::Value::object();
+    e["name"] = name;
+    e["width"] = 1920;
+    e["height"] = 1080;
+    e["widgets"] = std::move(w);
+    return call("PUT", path, json::value_to_text(e));
+  };
+  const auto renamed = edit_with("Renamed", widgets);
+  ASSERT_EQ(renamed.status, 200) << renamed.text;
+  EXPECT_EQ(renamed.body["design"]["follows"], true) << "a new name alone keeps following";
+
+  auto hidden = widgets;
+  hidden[0]["hidden"] = true;
+  const auto refused = edit_with("Renamed", hidden);
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_EQ(code(refused), "branding");
+
+  auto moved = widgets;
+  moved[0]["x"] = 1;
+  const auto shifted = edit_with("Renamed", moved);
+  ASSERT_EQ(shifted.status, 200);
+  EXPECT_EQ(shifted.body["design"]["follows"], false);
+}
+
+TEST_F(CoreRoutesTest, SettingsPatchKeepsLanAccessFromApiKeys) {
+  const std::string key = api_key({core::ApiKeyScope::Settings});
+  const bool lan = engine_->settings().app().lan_access;
+  struct Case {
+    std::string body;
+    bool with_key;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"({"lan_access":)" + std::string(lan ? "false" : "true") + "}", true, 403,
+       "Local API keys can't change LAN access settings."},
+      {R"({"api_keys_over_lan":"x"})", true, 403, "Local API keys can't change LAN access settings."},
+      {R"([1,2])", false, 400, "Settings must be an object."},
+      {R"({"keep_chat_days":0})", false, 400, "keep_chat_days: keep chat for 1 to 3650 days."},
+      {R"({"lan_access":"yes"})", false, 400, "lan_access: must be true or false."},
+  };
+  for (const auto& c : cases) {
+    const auto a = call("PUT", "/settings", c.body, c.with_key ? key : "");
+    EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
+    EXPECT_EQ(message(a), c.message) << c.body;
+  }
+  EXPECT_EQ(engine_->settings().app().lan_access, lan);
+
+  const auto same = call("PUT", "/settings", R"({"lan_access":)" + std::string(lan ? "true" : "false") +
+                                               R"(,"keep_chat_days":12,"unknown":1})", key);
+  ASSERT_EQ(same.status, 200) << same.text;
+  EXPECT_EQ(same.body["keep_chat_days"], 12);
+  EXPECT_FALSE(same.body.contains("unknown"));
+  EXPECT_EQ(engine_->settings().app().keep_chat_days, 12u);
+}
+
+TEST_F(CoreRoutesTest, RestoreStagesOnlyTheProgramsOwnBackupsFromThePc) {
+  ASSERT_TRUE(engine_->store().backup_database("manual"));
+  auto list = store::list_backups(dir_.path());
+  ASSERT_TRUE(list && list->size() == 1u);
+  const std::string id = list->front().id;
+  const auto marker = dir_.path() / store::kRestoreMarkerFile;
+  auto marker_text = [&] {
+    std::ifstream in(marker);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+
+  for (const std::string bad : {"nope", "..%2F..%2Fcorvalith", "%2Fetc%2Fpasswd"}) {
+    const auto a = call("POST", "/backups/" + bad + "/restore");
+    EXPECT_EQ(a.status, 404) << bad << " " << a.text;
+    EXPECT_FALSE(std::filesystem::exists(marker)) << bad;
+  }
+  const auto by_key = call("POST", "/backups/" + id + "/restore", "", api_key({core::ApiKeyScope::Settings}));
+  EXPECT_EQ(by_key.status, 403) << by_key.text;
+  EXPECT_FALSE(std::filesystem::exists(marker));
+
+  const auto staged = call("POST", "/backups/" + id + "/restore");
+  ASSERT_EQ(staged.status, 200) << staged.text;
+  EXPECT_EQ(staged.body["restart_needed"], true);
+  EXPECT_EQ(staged.body["message"], "Restart Corvalith to finish restoring.");
+  EXPECT_EQ(marker_text(), id);
+  EXPECT_EQ(call("POST", "/backups/nope/restore").status, 404);
+  EXPECT_EQ(marker_text(), id) << "a refused restore leaves the earlier choice";
+}
+
+TEST_F(CoreRoutesTest, AlertRulesKeepCustomCodeFromApiKeys) {
+  const std::string rule = rule_text("", {"follow"}, "<b>hi</b>");
+  const std::string key = api_key({core::ApiKeyScope::Alerts});
+  const auto by_key = call("POST", "/alert-rules", rule, key);
+  EXPECT_EQ(by_key.status, 403) << by_key.text;
+  EXPECT_EQ(message(by_key), "Custom alert code can only be added or changed on the PC itself.");
+
+  const auto made = call("POST", "/alert-rules", rule);
+  ASSERT_EQ(made.status, 201) << made.text;
+  const std::string id = made.body["id"].get<std::string>();
+  EXPECT_EQ(id.size(), 26u);
+  EXPECT_EQ(made.body["platforms"], json::Value::array());
+  EXPECT_EQ(made.body["interrupt"], false);
+  const bool in_memory = engine_->settings().read([&](const engine::SettingsState& s) {
+    return std::any_of(s.alert_rules.begin(), s.alert_rules.end(), [&](const auto& r) { return r.id == id; });
+  });
+  EXPECT_TRUE(in_memory);
+
+  auto edited = made.body;
+  edited["name"] = "Renamed by key";
+  EXPECT_EQ(call("PUT", "/alert-rules/" + id, json::value_to_text(edited), key).status, 200)
+      << "custom code kept as stored";
+  edited["variations"][0]["html"] = "<i>changed</i>";
+  EXPECT_EQ(call("PUT", "/alert-rules/" + id, json::value_to_text(edited), key).status, 403);
+  EXPECT_EQ(call("PUT", "/alert-rules/unknown", json::value_to_text(edited), key).status, 404) << "404 before 403";
+
+  edited["id"] = id;
+  const auto dup = call("POST", "/alert-rules", json::value_to_text(edited));
+  EXPECT_EQ(dup.status, 409);
+  EXPECT_EQ(message(dup), "A rule with that id already exists.");
+  edited["id"] = "other";
+  edited["kinds"] = json::Value::array({"chat_message"});
+  const auto bad_kind = call("POST", "/alert-rules", json::value_to_text(edited));
+  EXPECT_EQ(bad_kind.status, 400);
+  EXPECT_EQ(message(bad_kind), "'chat_message' isn't an event type that can show an alert");
+
+  EXPECT_EQ(call("DELETE", "/alert-rules/" + id).status, 204);
+  EXPECT_EQ(call("DELETE", "/alert-rules/" + id).status, 404);
+}
+
+TEST_F(CoreRoutesTest, AlertRuleCloneSplitsOnePlatformOff) {
+  const auto made = call("POST", "/alert-rules", rule_text("follows", {"follow"}));
+  ASSERT_EQ(made.status, 201) << made.text;
+  const auto youtube = call("POST", "/alert-rules/follows/clone-platform", R"({"platform":"youtube"})");
+  EXPECT_EQ(youtube.status, 409);
+  EXPECT_EQ(message(youtube), "YouTube doesn't have that kind of alert.");
+  for (const char* p : {"facebook", "Twitch"}) {
+    const auto a = call("POST", "/alert-rules/follows/clone-platform", fmt::format(R"({{"platform":"{}"}})", p));
+    EXPECT_EQ(a.status, 400) << p;
+    EXPECT_EQ(message(a), fmt::format("\"{}\" isn't an alert platform; use twitch, youtube, kick or tips.", p));
+  }
+  EXPECT_EQ(call("POST", "/alert-rules/none/clone-platform", R"({"platform":"kick"})").status, 404);
+  const auto by_key = call("POST", "/alert-rules/follows/clone-platform",
+                           R"({"platform":"kick","rule":)" + rule_text("k", {"follow"}, "<b>new</b>") + "}",
+                           api_key({core::ApiKeyScope::Alerts}));
+  EXPECT_EQ(by_key.status, 403) << by_key.text;
+
+  const auto kick = call("POST", "/alert-rules/follows/clone-platform", R"({"platform":"kick"})");
+  ASSERT_EQ(kick.status, 201) << kick.text;
+  EXPECT_EQ(kick.body["parent"]["platforms"], json::Value::array({"twitch"}));
+  EXPECT_EQ(kick.body["created"]["id"], "follows_kick");
+  EXPECT_EQ(kick.body["created"]["name"], "Follows (Kick)");
+  EXPECT_TRUE(kick.body["sibling"].is_null());
+  const auto ids = engine_->settings().read([](const engine::SettingsState& s) {
+    std::vector<std::string> out;
+    for (const auto& r : s.alert_rules) out.push_back(r.id);
+    return out;
+  });
+  EXPECT_EQ(ids, (std::vector<std::string>{"follows", "follows_kick"}));
+}
+
+TEST_F(CoreRoutesTest, GoalsConvertMoneyAndAdjustFromTheStoredRow) {
+  auto overlay_frames = engine_->bus().subscribe_overlay();
+  auto live_frames = engine_->bus().subscribe_live();
+  const auto tips = call("POST", "/goals", R"({"title":"Tips","kind":"tips","target":12.345,"currency":" usd "})");
+  ASSERT_EQ(tips.status, 201) << tips.text;
+  auto state = run(overlay_frames.recv());
+  ASSERT_TRUE(state);
+  const auto state_frame = json::parse_value(*(*state)->frame);
+  EXPECT_EQ((*state_frame)["type"], "state");
+  EXPECT_EQ((*state_frame)["data"]["goals"][0]["id"], tips.body["id"]);
+  auto goals_frame = run(live_frames.recv());
+  ASSERT_TRUE(goals_frame);
+  EXPECT_EQ((*json::parse_value(**goals_frame))["data"][0]["target"], 12.35);
+  EXPECT_EQ(tips.body["target"], 12.35);
+  EXPECT_EQ(tips.body["currency"], "USD");
+  EXPECT_NE(tips.text.find("\"current\":0.0"), std::string::npos) << tips.text;
+  const std::string tips_id = tips.body["id"].get<std::string>();
+
+  struct Case {
+    std::string path;
+    std::string body;
+    int status;
+    std::string message;
+  };
+  const std::string adjust = "/goals/" + tips_id + "/adjust";
+  const Case cases[] = {
+      {"/goals", R"({"title":"F","kind":"follows","target":2.5})", 400, "The target must be a whole number."},
+      {"/goals", R"({"title":"F","kind":"tips","target":0.004,"currency":"USD"})", 400,
+       "The target is smaller than the currency's smallest unit."},
+      {"/goals", R"({"id":")" + tips_id + R"(","title":"F","kind":"follows","target":5})", 409,
+       "A goal with that id already exists."},
+      {adjust, R"({"delta":10000000000.01})", 400, "That change is too large."},
+      {adjust, R"({"delta":1e14})", 400, "That amount is too large."},
+      {adjust, R"({})", 400, ""},
+      {"/goals/nope/adjust", R"({"delta":1})", 404, "That goal doesn't exist."},
+  };
+  for (const auto& c : cases) {
+    const auto a = call("POST", c.path, c.body);
+    EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
+    if (!c.message.empty()) {
+      EXPECT_EQ(message(a), c.message) << c.body;
+    }
+  }
+
+  const auto follows = call("POST", "/goals", R"({"title":"Follows","kind":"follows","target":100})");
+  ASSERT_EQ(follows.status, 201);
+  const std::string fid = follows.body["id"].get<std::string>();
+  ASSERT_TRUE(store::adjust_goal_progress(engine_->store(), fid, 10)) << "progress counted outside the routes";
+  const auto down = call("POST", "/goals/" + fid + "/adjust", R"({"delta":-15})");
+  ASSERT_EQ(down.status, 200) << down.text;
+  EXPECT_EQ(down.body["current"], -5.0) << "the stored row is the base";
+  EXPECT_EQ(call("POST", "/goals/" + fid + "/adjust", R"({"delta":2.5})").status, 400);
+
+  const auto replaced = call("PUT", "/goals/" + fid, R"({"id":"ignored","title":"More","kind":"follows","target":200})");
+  ASSERT_EQ(replaced.status, 200) << replaced.text;
+  EXPECT_EQ(replaced.body["id"], fid);
+  EXPECT_EQ(replaced.body["current"], -5.0);
+  EXPECT_EQ(call("PUT", "/goals/" + fid, R"({"title":"More","kind":"tips","target":5,"currency":"USD"})").status, 409)
+      << "a goal with progress keeps its kind";
+
+  EXPECT_EQ(call("DELETE", "/goals/" + fid).status, 204);
+  EXPECT_EQ(call("DELETE", "/goals/" + fid).status, 404);
+  EXPECT_EQ(engine_->settings().snapshot().goals.size(), 1u);
+}
+
+TEST_F(CoreRoutesTest, TestAlertQueuesASampleEventMarkedAsATest) {
+  auto receiver = engine_->events().take_receiver();
+  ASSERT_TRUE(receiver);
+  struct Case {
+    const char* body;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"kind":"paid_message","platform":"twitch"})", 400, "There's no test for \"paid_message\" on that platform."},
+      {R"({"kind":"chat_message","platform":"Twitch"})", 400,
+       "\"Twitch\" isn't an alert platform; use twitch, youtube, kick or tips."},
+      {R"({"kind":"chat_message"})", 400, "There's no test for \"chat_message\" on that platform."},
+      {R"({"kind":"follow","amount":5})", 400, "amount: this kind of alert has no amount."},
+      {R"({"kind":"raid","amount":1000000001})", 400, "amount: must be a number above 0 and up to 1,000,000,000."},
+      {R"({"kind":"raid","amount":0})", 400, "amount: must be a number above 0 and up to 1,000,000,000."},
+      {R"({"kind":"follow","kind":"raid"})", 400, nullptr},
+      {R"({"kind":"follow","amount":5,"design_id":"nope"})", 400, "amount: this kind of alert has no amount."},
+      {R"({"kind":"follow","design_id":"d1"})", 422, "Test alerts can't preview another design yet."},
+      {R"({"kind":"follow","color":"red"})", 202, nullptr},
+      {R"({"kind":"tip","platform":"kick","amount":750})", 202, nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto a = call("POST", "/test", c.body);
+    EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
+    if (c.message) {
+      EXPECT_EQ(message(a), c.message) << c.body;
+    }
+  }
+  auto follow = run(receiver->recv());
+  ASSERT_TRUE(follow);
+  EXPECT_EQ(follow->origin, core::EventOrigin::Test);
+  EXPECT_EQ(follow->platform, core::Platform::Twitch);
+  EXPECT_TRUE(std::holds_alternative<core::kind::Follow>(follow->kind));
+  auto tip = run(receiver->recv());
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->platform, core::Platform::Tips);
+  ASSERT_TRUE(std::holds_alternative<core::kind::Tip>(tip->kind));
+  const auto& money = std::get<core::kind::Tip>(tip->kind).money;
+  EXPECT_EQ(money.minor, 750 * 100) << money.currency;
+
+  engine_->events().close();
+  const auto closed = call("POST", "/test", R"({"kind":"follow"})");
+  EXPECT_EQ(closed.status, 422);
+  EXPECT_EQ(message(closed), "the engine is shutting down");
+}
+
+TEST_F(CoreRoutesTest, QueueRemovalTakesOnlyWaitingAlerts) {
+  (void)run(engine::change_alert_queue(*engine_, [](core::AlertQueue& q, std::int64_t) {
+    for (const char* id : {"a1", "a2", "a1"}) {
+      core::RenderedAlert alert;
+      alert.alert_id = id;
+      q.waiting.push_back(core::Waiting{alert, 0, 1});
+    }
+    core::RenderedAlert playing;
+    playing.alert_id = "p";
+    q.playing = core::Playing{playing, 1, 1, false};
+    return core::QueueEffects{};
+  }));
+  const auto removed = call("POST", "/queue/a1/remove");
+  ASSERT_EQ(removed.status, 200) << removed.text;
+  ASSERT_EQ(removed.body["waiting"].size(), 1u);
+  EXPECT_EQ(removed.body["waiting"][0]["alert"]["alert_id"], "a2");
+  const auto playing = call("POST", "/queue/p/remove");
+  EXPECT_EQ(playing.status, 404) << "the alert on screen stays";
+  EXPECT_EQ(message(playing), "That waiting alert doesn't exist.");
+  EXPECT_EQ(call("POST", "/queue/a1/remove").status, 404);
+}
+
+TEST_F(CoreRoutesTest, PairingTradesACodeOnce) {
+  const std::string offered = server_.shared->sessions.new_pair_code(std::chrono::steady_clock::now());
+  std::string typed = offered;
+  for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto paired = call("POST", "/session/pair", R"({"code":"  )" + typed + R"(  "})", "-");
+  ASSERT_EQ(paired.status, 200) << paired.text;
+  const auto token = paired.body["token"].get<std::string>();
+  EXPECT_EQ(token.size(), 64u);
+  EXPECT_TRUE(server_.shared->sessions.valid(token));
+  const auto again = call("POST", "/session/pair", R"({"code":")" + offered + R"("})", "-");
+  EXPECT_EQ(call("GET", "/overlays/x", "", token).status, 404) << "the new token signs the browser in";
+  EXPECT_EQ(again.status, 401);
+  EXPECT_EQ(code(again), "bad_code");
+  EXPECT_EQ(call("POST", "/session/pair", R"({})").status, 400);
+}
+
+core::Event logged(std::string id, core::EventKind kind) {
+  core::Event e;
+  e.id = std::move(id);
+  e.source_id = "src-" + e.id;
+  e.occurred_at = 1000;
+  e.received_at = 1000;
+  e.kind = std::move(kind);
+  return e;
+}
+
+TEST_F(CoreRoutesTest, EventLogPagesReplaysAndExplains) {
+  core::kind::Follow follow;
+  follow.actor.display_name = "Ada";
+  core::kind::ChatMessage chat;
+  chat.actor.display_name = "Bo";
+  core::kind::Subscription gifted;
+  gifted.gifted_by = core::Actor{};
+  ASSERT_TRUE(store::insert_event(engine_->store(), logged("f1", follow)));
+  ASSERT_TRUE(store::insert_event(engine_->store(), logged("c1", chat)));
+  ASSERT_TRUE(store::insert_event(engine_->store(), logged("g1", gifted)));
+  ASSERT_TRUE(store::insert_event(engine_->store(), logged("f2", follow)));
+
+  const auto page = call("GET", "/events?limit=2");
+  ASSERT_EQ(page.status, 200) << page.text;
+  ASSERT_EQ(page.body["events"].size(), 2u);
+  EXPECT_EQ(page.body["events"][0]["id"], "f2") << "newest first";
+  const auto older = call("GET", "/events?limit=2&before=" + std::to_string(page.body["next_before"].get<std::int64_t>()));
+  ASSERT_EQ(older.body["events"].size(), 2u);
+  EXPECT_EQ(older.body["events"][1]["id"], "f1");
+  const auto follows = call("GET", "/events?kinds=%20follow%20,,&limit=0");
+  ASSERT_EQ(follows.body["events"].size(), 1u) << "a limit of 0 lists one";
+  EXPECT_EQ(call("GET", "/events?kinds=follow").body["events"].size(), 2u);
+  EXPECT_TRUE(call("GET", "/events?kinds=follow").body["next_before"].is_null());
+  for (const char* bad : {"limit=-1", "before=x", "limit=1&limit=2"}) {
+    const auto a = call("GET", std::string("/events?") + bad);
+    EXPECT_EQ(a.status, 400) << bad;
+    EXPECT_TRUE(a.text.starts_with("Failed to deserialize query string")) << bad << " " << a.text;
+  }
+
+  auto receiver = engine_->events().take_receiver();
+  for (const char* id : {"c1", "g1"}) {
+    const auto a = call("POST", std::string("/events/") + id + "/replay");
+    EXPECT_EQ(a.status, 400) << id;
+    EXPECT_EQ(message(a), "Only events that showed an alert can be replayed.");
+  }
+  EXPECT_EQ(call("POST", "/events/none/replay").status, 404);
+  ASSERT_EQ(call("POST", "/events/f1/replay").status, 202);
+  auto replayed = run(receiver->recv());
+  ASSERT_TRUE(replayed);
+  EXPECT_EQ(replayed->origin, core::EventOrigin::Replay);
+  EXPECT_FALSE(replayed->source_id);
+  EXPECT_EQ(replayed->occurred_at, 0);
+  EXPECT_EQ(replayed->kind, core::EventKind(follow));
+
+  const auto unknown = call("GET", "/events/f1/why");
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_EQ(unknown.body["error"]["hint"], "Corvalith remembers why for the last 500 events of this session.");
+  engine_->decisions().remember({"f1", {"No rule matches."}, false});
+  const auto why = call("GET", "/events/f1/why");
+  ASSERT_EQ(why.status, 200);
+  EXPECT_EQ(why.body["alerted"], false);
+  EXPECT_EQ(why.body["reasons"], json::Value::array({"No rule matches."}));
+}
+
+TEST_F(CoreRoutesTest, LinksPatchMergesAndNeverOverwritesUnreadableLinks) {
+  auto live = engine_->bus().subscribe_live();
+  const auto first = call("PUT", "/links", R"({"twitch":"ada","custom":[{"label":"Shop","value":"https://shop.example","extra":1}],"zine":"z"})");
+  ASSERT_EQ(first.status, 200) << first.text;
+  EXPECT_FALSE(first.body["custom"][0].contains("extra"));
+  EXPECT_EQ(first.body["zine"], "z");
+  EXPECT_TRUE(first.body.contains("resolved"));
+  EXPECT_LT(first.text.find("\"zine\""), first.text.find("\"resolved\"")) << "resolved comes last";
+  auto frame = run(live.recv());
+  ASSERT_TRUE(frame);
+  EXPECT_NE((*frame)->find("\"type\":\"links\""), std::string::npos) << **frame;
+
+  const auto kept = call("PUT", "/links", R"({"youtube":null,"zine":null})");
+  ASSERT_EQ(kept.status, 200) << kept.text;
+  EXPECT_EQ(kept.body["custom"].size(), 1u) << "an absent member keeps its value";
+  EXPECT_FALSE(kept.body.contains("zine"));
+
+  const auto bad = call("PUT", "/links", R"({"custom":[{"label":"a","value":"b"},"x"]})");
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(message(bad), "custom.1: must be an object.");
+  EXPECT_EQ(message(call("PUT", "/links", "[1]")), "Links must be a JSON object.");
+
+  ASSERT_TRUE(store::upsert_setting(engine_->store(), "creator_links", "{not json"));
+  const auto damaged = call("PUT", "/links", R"({"twitch":"x"})");
+  EXPECT_EQ(damaged.status, 500);
+  EXPECT_TRUE(message(damaged).starts_with("Saved ")) << damaged.text;
+  EXPECT_EQ(engine::read_setting(engine_->store(), "creator_links").value(), std::optional<std::string>("{not json"));
+}
+
+TEST_F(CoreRoutesTest, DisconnectForgetsTheAccountOfOnePlatformOnly) {
+  for (const char* p : {"twitch", "youtube"}) {
+    store::ConnectedAccount a;
+    a.platform = p;
+    a.user_id = "u";
+    a.login = "ada";
+    a.display_name = "Ada";
+    ASSERT_TRUE(store::upsert_account(engine_->store(), a));
+  }
+  ASSERT_TRUE(engine_->secrets().set("twitch-tokens", "secret"));
+  ASSERT_TRUE(engine_->secrets().set("youtube-tokens", "other"));
+
+  const auto capital = call("DELETE", "/accounts/Twitch");
+  EXPECT_EQ(capital.status, 400);
+  EXPECT_EQ(message(capital), "\"Twitch\" isn't a platform; use twitch, youtube, kick or facebook.");
+
+  const auto gone = call("DELETE", "/accounts/twitch");
+  EXPECT_EQ(gone.status, 204) << gone.text;
+  EXPECT_TRUE(gone.text.empty());
+  EXPECT_EQ(engine_->secrets().get("twitch-tokens").value(), std::nullopt);
+  EXPECT_EQ(engine_->secrets().get("youtube-tokens").value(), std::optional<std::string>("other"));
+  const auto accounts = store::list_accounts(engine_->store());
+  ASSERT_TRUE(accounts && accounts->size() == 1u);
+  EXPECT_EQ(accounts->front().platform, "youtube");
+  EXPECT_EQ(engine_->settings().snapshot().platform_states.at("twitch").state, "off");
+  EXPECT_EQ(call("DELETE", "/accounts/facebook").status, 204) << "never connected is fine";
+}
+
+// The replies and request bodies that the API document describes, checked
+// against its schemas with ajv.
+TEST_F(CoreRoutesTest, RepliesMatchTheirSchemas) {
+  std::vector<std::pair<std::string, std::string>> cases;
+  auto refused = [&](const Answer& a) {
+    EXPECT_GE(a.status, 400) << a.text;
+    cases.push_back({"ApiError", a.text});
+  };
+  refused(call("POST", "/overlays", R"({"name":"A","width":1})"));
+  refused(call("GET", "/overlays/nope"));
+  refused(call("POST", "/alert-rules/none/clone-platform", R"({"platform":"kick"})"));
+  refused(call("POST", "/test", R"({"kind":"follow","amount":5})"));
+  refused(call("POST", "/goals", R"({"title":"F","kind":"follows","target":2.5})"));
+  refused(call("PUT", "/settings", "[]"));
+  refused(call("POST", "/backups/nope/restore"));
+  refused(call("POST", "/session/pair", R"({"code":"WRONG"})"));
+  refused(call("PUT", "/links", R"({"twitch":1})"));
+  refused(call("POST", "/queue/none/remove"));
+
+  const std::string code = server_.shared->sessions.new_pair_code(std::chrono::steady_clock::now());
+  const std::string pair = R"({"code":")" + code + R"("})";
+  cases.push_back({"PairRequest", pair});
+  cases.push_back({"PairResponse", call("POST", "/session/pair", pair).text});
+  const std::string links = R"({"twitch":"ada","custom":[{"label":"Shop","value":"https://shop.example"}]})";
+  cases.push_back({"CreatorLinks", links});
+  cases.push_back({"LinksResponse", call("PUT", "/links", links).text});
+  for (const char* body : {R"({"kind":"tip","platform":"kick","amount":750})", R"({"kind":"follow"})"}) {
+    cases.push_back({"TestAlertRequest", body});
+  }
+  cases.push_back({"ClonePlatformRuleRequest", R"({"platform":"youtube","rule":null})"});
+  cases.push_back({"SettingsPatch", R"({"keep_chat_days":12,"theme":"dark"})"});
+
+  const auto verdicts = testing::check_bodies(testing::served_openapi(base_, server_.shared->sessions.token()), cases);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(verdicts[i], "ok") << cases[i].first << " " << cases[i].second;
+  }
+}
+
+}  // namespace
+}  // namespace corvalith::server

@@ -1,0 +1,144 @@
+#include "server/routes/core/event_log_routes.hpp"
+
+#include <charconv>
+#include <limits>
+#include <set>
+
+#include "base/json/json.hpp"
+#include "base/json/value.hpp"
+#include "base/text/whitespace.hpp"
+#include "core/model/event.hpp"
+#include "engine/alerts/alert_decisions.hpp"
+#include "engine/events/event_queue.hpp"
+#include "engine/jobs/run_blocking.hpp"
+#include "server/http/route_params.hpp"
+#include "server/routes/core/route_answers.hpp"
+#include "store/tables/events/events.hpp"
+
+namespace corvalith::server {
+
+namespace {
+
+constexpr std::uint32_t kDefaultPage = 50;
+constexpr std::uint32_t kMaxPage = 200;
+constexpr std::size_t kMaxKindFilter = 20;
+
+struct EventsQuery {
+  std::uint32_t limit = kDefaultPage;
+  std::vector<std::string> kinds;
+  std::optional<std::int64_t> before;
+};
+
+Response query_refusal(std::string_view why) {
+  return Response::text(400, "text/plain; charset=utf-8", "Failed to deserialize query string: " + std::string(why));
+}
+
+template <class T>
+std::optional<T> whole_number(std::string_view text) {
+  T v{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return v;
+}
+
+std::expected<EventsQuery, std::string> events_query(std::optional<std::string_view> raw) {
+  EventsQuery q;
+  // query_map keeps the first of a repeated name; a repeat is refused here.
+  std::set<std::string> seen;
+  for (std::string_view rest = raw.value_or(""); !rest.empty();) {
+    const auto amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
+    const std::string name(pair.substr(0, pair.find('=')));
+    if (!name.empty() && !seen.insert(name).second) return std::unexpected("duplicate field `" + name + "`");
+  }
+  const QueryMap map = query_map(raw);
+  if (auto it = map.find("limit"); it != map.end()) {
+    auto v = whole_number<std::uint32_t>(it->second);
+    if (!v) return std::unexpected("limit: invalid digit found in string");
+    q.limit = std::clamp<std::uint32_t>(*v, 1, kMaxPage);
+  }
+  if (auto it = map.find("before"); it != map.end()) {
+    auto v = whole_number<std::int64_t>(it->second);
+    if (!v) return std::unexpected("before: invalid digit found in string");
+    q.before = *v;
+  }
+  if (auto it = map.find("kinds"); it != map.end()) {
+    std::string_view text = it->second;
+    while (q.kinds.size() < kMaxKindFilter) {
+      const auto comma = text.find(',');
+      const auto piece = base::trim(text.substr(0, comma));
+      if (!piece.empty()) q.kinds.emplace_back(piece);
+      if (comma == std::string_view::npos) break;
+      text.remove_prefix(comma + 1);
+    }
+  }
+  return q;
+}
+
+// Only what showed an alert can show it again.
+bool replayable(const core::Event& e) {
+  return std::visit(
+      [](const auto& k) {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, core::kind::Subscription>) {
+          return !k.gifted_by.has_value();
+        } else if constexpr (std::is_same_v<K, core::kind::Tip>) {
+          return k.status == core::TipStatus::Captured;
+        } else {
+          return std::is_same_v<K, core::kind::Follow> || std::is_same_v<K, core::kind::Raid> ||
+                 std::is_same_v<K, core::kind::GiftBatch> || std::is_same_v<K, core::kind::PlatformGift> ||
+                 std::is_same_v<K, core::kind::PaidMessage> || std::is_same_v<K, core::kind::RewardRedemption>;
+        }
+      },
+      static_cast<const core::EventKind::variant&>(e.kind));
+}
+
+}  // namespace
+
+async::Task<Response> list_events_route(ServerState state, Request& request) {
+  auto query = events_query(request.query());
+  if (!query) co_return query_refusal(query.error());
+  auto job = engine::run_blocking(*state.engine, [q = *query](store::Database& db) {
+    return store::list_events_page(db, q.before, q.limit, q.kinds, false);
+  });
+  auto page = co_await std::move(job);
+  if (!page) co_return engine_error_reply(std::move(page.error()));
+  json::Value events = json::Value::array();
+  for (const auto& [seq, event] : *page) events.push_back(json::to_value(event));
+  json::Value out = json::Value::object();
+  out["next_before"] = page->size() == query->limit ? json::Value(page->back().first) : json::Value(nullptr);
+  out["events"] = std::move(events);
+  co_return json_reply(200, json::value_to_text(out));
+}
+
+async::Task<Response> replay_event_route(ServerState state, Request& request) {
+  const std::string id = *request.param("id");
+  auto job = engine::run_blocking(*state.engine, [id](store::Database& db) { return store::get_event(db, id); });
+  auto found = co_await std::move(job);
+  if (!found) co_return engine_error_reply(std::move(found.error()));
+  if (!*found) co_return api_error_response(not_found_error("event"));
+  core::Event event = std::move(**found);
+  if (!replayable(event)) co_return invalid_reply("Only events that showed an alert can be replayed.");
+  event.origin = core::EventOrigin::Replay;
+  event.source_id.reset();
+  event.occurred_at = 0;
+  auto push = engine::push_engine_event(*state.engine, std::move(event));
+  auto pushed = co_await std::move(push);
+  if (!pushed) co_return engine_error_reply(std::move(pushed.error()));
+  co_return json_reply(202, R"({"ok":true})");
+}
+
+async::Task<Response> event_decision_route(ServerState state, Request& request) {
+  auto decision = state.engine->decisions().latest_for(*request.param("id"));
+  if (!decision) {
+    co_return api_error_response(api_error(404, "not_found", "That event doesn't exist.",
+                                           "Corvalith remembers why for the last 500 events of this session."));
+  }
+  json::Value out = json::Value::object();
+  out["alerted"] = decision->alerted;
+  out["reasons"] = json::to_value(decision->reasons);
+  co_return json_reply(200, json::value_to_text(out));
+}
+
+}  // namespace corvalith::server

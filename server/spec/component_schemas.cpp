@@ -1,0 +1,22 @@
+#include "server/spec/component_schemas.hpp"
+
+#include "server/spec/schema_groups.hpp"
+
+namespace corvalith::server::spec {
+
+json::Value build_component_schemas() {
+  SchemaMap all = core_schemas();
+  all.merge(request_schemas());
+  // Later groups win a name that an earlier one gave.
+  all.merge(source_screenshot_schemas());
+  all.merge(engine_stats_schemas());
+  all.merge(auto_config_schemas());
+  all.merge(golive_view_schemas());
+  all.merge(store_schemas());
+  all.merge(golive_destination_and_schedule_schemas());
+  all.merge(links_schemas());
+  all.merge(poll_schemas());
+  return std::move(all).value();
+}
+
+}  // namespace corvalith::server::spec

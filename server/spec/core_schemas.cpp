@@ -1,0 +1,161 @@
+#include "server/spec/schema_groups.hpp"
+
+namespace corvalith::server::spec {
+
+SchemaMap core_schemas() {
+  SchemaMap m;
+  m.add("ApiError", object()
+                        .prop("error", object()
+                                           .prop("code", text())
+                                           .prop("message", text())
+                                           .prop("hint", or_null("string"))
+                                           .req({"code", "message"}))
+                        .req({"error"}));
+  m.add("ApiKeyScope", text().one_of_texts({"read_only", "chat", "alerts", "studio_control", "go_live", "settings"}));
+  m.add("ApiKeyCreate", object()
+                            .prop("name", text().min_len(1).max_len(60))
+                            .prop("scopes", array(ref("ApiKeyScope")).min_items(1))
+                            .prop("expires_at", or_null("integer").desc("Optional Unix millisecond expiration timestamp."))
+                            .req({"name", "scopes"}));
+  m.add("ApiKeySummary", object()
+                             .prop("id", text())
+                             .prop("name", text())
+                             .prop("prefix", text())
+                             .prop("scopes", array(ref("ApiKeyScope")))
+                             .prop("created_at", integer())
+                             .prop("expires_at", or_null("integer"))
+                             .prop("last_used_at", or_null("integer"))
+                             .prop("revoked_at", or_null("integer"))
+                             .req({"id", "name", "prefix", "scopes", "created_at"}));
+  m.add("ApiKeyCreated",
+        object()
+            .prop("key", ref("ApiKeySummary"))
+            .prop("token", text().desc("Plain secret shown once at creation (`qx_key_<64 hex>`). Never stored or returned again."))
+            .req({"key", "token"}));
+  m.add("ApiKeyAuditEntry", object()
+                                .prop("id", text())
+                                .prop("key_id", text())
+                                .prop("key_name", text())
+                                .prop("method", text())
+                                .prop("path", text())
+                                .prop("status", integer())
+                                .prop("at", integer())
+                                .req({"id", "key_id", "key_name", "method", "path", "status", "at"}));
+  m.add("ApiKeysView", object()
+                           .prop("keys", array(ref("ApiKeySummary")))
+                           .prop("audit", array(ref("ApiKeyAuditEntry")))
+                           .req({"keys", "audit"}));
+  m.add("ChannelTotal",
+        object()
+            .desc("One total. `value` is the last good number (null when hidden or unavailable). `rounded`: the platform "
+                  "shows 3 digits above 1,000 (YouTube). `since_connected`: counted by Corvalith from the follows and subs "
+                  "it saw (Kick followers), not read from the platform.")
+            .prop("value", or_null("integer").min(0))
+            .prop("status", text().one_of_texts({"ok", "hidden", "unavailable", "error"}))
+            // The record writes null for a total without a reason or an answer yet.
+            .prop("reason", or_null("string").desc("Why it is not `ok`: `hidden`, `needs_affiliate`, `not_available`, `reconnect` or `failed`."))
+            .prop("rounded", boolean())
+            .prop("since_connected", boolean())
+            .prop("updated_at",
+                  or_null("integer").desc("Unix ms of the platform's last answer; for a `since_connected` count, when it last moved."))
+            .req({"value", "status", "rounded", "since_connected"}));
+  m.add("ChannelTotalsResponse",
+        object()
+            .desc("Platform (`twitch`, `youtube`, `kick`), then total (`followers`, `paid_subs`). Only connected platforms "
+                  "appear; YouTube has no `paid_subs`.")
+            .prop("totals", object().more(object().more(ref("ChannelTotal"))))
+            .req({"totals"}));
+  m.add("StatusResponse",
+        object()
+            .prop("version", text())
+            .prop("port", integer())
+            .prop("setup_done", boolean())
+            .prop("headless", boolean().desc("true on the headless server: there is no Studio, so its stats are not asked for."))
+            .prop("connectors", object())
+            .req({"version", "port", "connectors"}));
+  m.add("PairRequest", object().prop("code", text()).req({"code"}));
+  m.add("PairResponse", object().prop("token", text()).req({"token"}));
+  return m;
+}
+
+SchemaMap request_schemas() {
+  static constexpr std::string_view kAlertPlatforms[] = {"twitch", "youtube", "kick", "tips"};
+  SchemaMap m;
+  m.add("ChatSendRequest",
+        object()
+            .prop("platforms", one_of({text().desc("Either 'all' or a single platform id (e.g. 'twitch')."), array(text())}))
+            .prop("text", text().max_len(2000))
+            .prop("reply_to", or_null("object").prop("platform", text()).prop("message_id", text()))
+            .req({"text", "platforms"}));
+  m.add("ModTimeoutRequest", object()
+                                 .prop("platform", text())
+                                 .prop("user_id", text())
+                                 .prop("seconds", integer().min(0))
+                                 .prop("reason", or_null("string"))
+                                 .req({"platform", "user_id", "seconds"}));
+  m.add("ModBanRequest", object()
+                             .prop("user", object()
+                                               .prop("platform", text())
+                                               .prop("user_id", text())
+                                               .prop("login", text())
+                                               .prop("display_name", or_null("string"))
+                                               .req({"platform", "user_id", "login"}))
+                             .prop("reason", or_null("string").max_len(500))
+                             .prop("everywhere", boolean().desc("Ban on every connected platform, not only this one."))
+                             .req({"user"}));
+  m.add("BanResult", object()
+                         .prop("banned", array(text()).desc("Platforms the ban went through on."))
+                         .prop("failed", array(object()).desc("Platforms it didn't, with why.")));
+  m.add("ModUnbanRequest", object().prop("platform", text()).prop("user_id", text()).req({"platform", "user_id"}));
+  m.add("TestAlertRequest",
+        object()
+            .prop("kind", text())
+            .prop("platform", text().one_of_texts(kAlertPlatforms).desc("Platform to send the test as. Facebook has no test alerts (400)."))
+            .prop("design_id", text().desc("Show the test with this alert design instead of the one in use (404 when unknown, "
+                                           "400 when it is not an alert design)."))
+            .prop("amount", number().above(0).max(1000000000).desc(
+                                "Major units (750 is INR 750), bits, gifted subs, raid viewers or sub months. Above 0, up to "
+                                "1,000,000,000. Optional: a sensible default per kind."))
+            .req({"kind"}));
+  m.add("PendingCrashReport",
+        object()
+            .prop("pending", boolean().desc("A report is waiting for a yes."))
+            .prop("kind", or_null("string").desc("What kind of crash it is; null when nothing is waiting."))
+            .prop("created_ms", or_null("integer").int64().desc(
+                                    "When the report was made (Unix ms); null when nothing is waiting. Send it back to `/send` "
+                                    "so a yes is for the text that was shown."))
+            .prop("preview_text", or_null("string").desc("Exactly what a send uploads; null when nothing is waiting."))
+            .req({"pending", "kind", "created_ms", "preview_text"}));
+  m.add("SendPendingReportRequest",
+        object().prop("created_ms", integer().int64().desc(
+                                        "The `created_ms` of the report that was shown. If another report is waiting now the "
+                                        "answer is 409 and nothing is sent. Leave it out to send whatever is waiting.")));
+  m.add("SendPendingReportResult",
+        object()
+            .prop("sent", boolean())
+            // The record writes null for a total without a reason or an answer yet.
+            .prop("reason", or_null("string").desc("When `sent` is false: `relay_too_old`, `rate_limited`, `too_large`, `rejected` or "
+                                        "`relay_unavailable`. The report stays on this PC."))
+            .req({"sent"}));
+  m.add("ClonePlatformRuleRequest",
+        object()
+            .prop("platform", text().one_of_texts(kAlertPlatforms).desc("Alert-capable platform to clone the rule for."))
+            .prop("rule", or_null("object").more(true).desc("Optional AlertRule override for the cloned platform rule."))
+            .req({"platform"}));
+  m.add("ObsSceneRequest", object().prop("scene", text()).req({"scene"}));
+  m.add("ObsSourceVisibilityRequest", object()
+                                          .prop("scene", text())
+                                          .prop("item_id", integer())
+                                          .prop("visible", boolean())
+                                          .req({"scene", "item_id", "visible"}));
+  m.add("ObsMuteRequest", object().prop("input", text()).prop("muted", boolean()).req({"input", "muted"}));
+  m.add("StudioSceneCreate", object().prop("name", text()).req({"name"}));
+  m.add("StudioItemBox",
+        object().prop("x", number()).prop("y", number()).prop("w", number()).prop("h", number()).req({"x", "y", "w", "h"}));
+  m.add("MomentMarkerCreate", object().prop("label", text()).prop("kind", text()).req({"label"}));
+  m.add("ShowStartRequest", object().prop("countdown_s", integer()));
+  m.add("SettingsPatch", object().desc("Partial update of non-sensitive local application preferences."));
+  return m;
+}
+
+}  // namespace corvalith::server::spec

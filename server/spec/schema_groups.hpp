@@ -1,0 +1,19 @@
+// The groups of the component schema map, each built fresh on every call.
+#pragma once
+
+#include "server/spec/schema_words.hpp"
+
+namespace corvalith::server::spec {
+
+[[nodiscard]] SchemaMap core_schemas();
+[[nodiscard]] SchemaMap request_schemas();
+[[nodiscard]] SchemaMap source_screenshot_schemas();
+[[nodiscard]] SchemaMap engine_stats_schemas();
+[[nodiscard]] SchemaMap auto_config_schemas();
+[[nodiscard]] SchemaMap golive_view_schemas();
+[[nodiscard]] SchemaMap store_schemas();
+[[nodiscard]] SchemaMap golive_destination_and_schedule_schemas();
+[[nodiscard]] SchemaMap links_schemas();
+[[nodiscard]] SchemaMap poll_schemas();
+
+}  // namespace corvalith::server::spec
