@@ -39,7 +39,12 @@ std::set<core::Platform> ChannelTotalsCache::platforms() const {
 }
 
 void ChannelTotalsCache::replace(ChannelTotals totals, std::set<core::Platform> platforms) {
-  cached_.set(ChannelTotalsState{std::move(totals), {}, std::move(platforms)});
+  cached_.update([&](ChannelTotalsState& s) {
+    s.totals = std::move(totals);
+    s.platforms = std::move(platforms);
+    // A key whose total went (its account was removed) is no longer unsaved.
+    std::erase_if(s.unsaved, [&](const ChannelTotalKey& k) { return !s.totals.contains(k); });
+  });
 }
 
 async::Task<void> restore_channel_totals(Engine& engine) {

@@ -39,7 +39,8 @@ class ChannelTotalsCache {
 
   [[nodiscard]] ChannelTotals totals() const;
   [[nodiscard]] std::set<core::Platform> platforms() const;
-  // Both at once, as one read of the store gave them.
+  // Both at once, as one read of the store gave them; the unsaved keys of
+  // totals that are gone are dropped.
   void replace(ChannelTotals totals, std::set<core::Platform> platforms);
 
   // `f` sees the state under the lock; it must not wait.

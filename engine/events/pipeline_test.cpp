@@ -654,6 +654,10 @@ TEST_F(Pipeline, AFailedTotalSaveStaysUnsavedAndWakesTheTasksOnce) {
   const auto unsaved = engine_->channel_totals().read_state([](const ChannelTotalsState& s) { return s.unsaved; });
   EXPECT_EQ(unsaved, (std::set<ChannelTotalKey>{{core::Platform::Twitch, store::ChannelMetric::Followers}}));
   EXPECT_EQ(engine_->channel_totals().totals().begin()->second.value, 3u);  // memory keeps the count
+
+  // Forgetting the account lets its unsaved key go with its total.
+  engine_->channel_totals().replace({}, {});
+  EXPECT_TRUE(engine_->channel_totals().read_state([](const ChannelTotalsState& s) { return s.unsaved.empty(); }));
 }
 
 core::Event chat_from(core::Actor who, std::string source) {
@@ -722,12 +726,12 @@ TEST_F(Pipeline, ChattersOfALiveIntervalArePaidOnceAtItsEnd) {
 
 TEST_F(Pipeline, TheTrayTogglePausesARunningQueueAndResumesAPausedOne) {
   auto paused = [&] { return run(alert_queue_view(*engine_)).paused; };
-  ASSERT_TRUE(async::block_on(runtime_->executor(), toggle_alert_pause(engine_)));
+  ASSERT_FALSE(async::block_on(runtime_->executor(), toggle_alert_pause(engine_)));  // no fault
   EXPECT_TRUE(paused());
-  ASSERT_TRUE(async::block_on(runtime_->executor(), toggle_alert_pause(engine_)));
+  ASSERT_FALSE(async::block_on(runtime_->executor(), toggle_alert_pause(engine_)));  // no fault
   EXPECT_FALSE(paused());
   (void)run(pause_alert_queue(*engine_));  // paused elsewhere, as the API does
-  ASSERT_TRUE(async::block_on(runtime_->executor(), toggle_alert_pause(engine_)));
+  ASSERT_FALSE(async::block_on(runtime_->executor(), toggle_alert_pause(engine_)));  // no fault
   EXPECT_FALSE(paused());
 }
 
