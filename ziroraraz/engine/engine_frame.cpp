@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "base/log.hpp"
+#include "ziroraraz/encode/encode_skips.hpp"
 #include "ziroraraz/engine/draw_items.hpp"
 #include "ziroraraz/engine/preview_views.hpp"
 #include "ziroraraz/frame_stages/frame_stages.hpp"
@@ -203,10 +204,10 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
   state.last_frame_ms = static_cast<float>(static_cast<double>(elapsed_ns(timing.call_start_ns, end)) / 1e6);
   state.max_frame_ms = std::max(state.max_frame_ms, state.last_frame_ms);
   state.frame_counter++;
-  (void)step_load_level(state.pacing);
+  shared.load_level.store(step_load_level(state.pacing));
   const auto views_hidden = std::min<std::uint64_t>(hidden_view_count(), state.views.size());
   const auto warning = classify_missed_frames(
-      state.pacing, {timing.late_periods, frame_period_ns(state.params.fps, state.params.ntsc), end, 0,
+      state.pacing, {timing.late_periods, frame_period_ns(state.params.fps, state.params.ntsc), end, encode_skipped_count(),
                      {static_cast<std::uint32_t>(state.views.size() - views_hidden), last_hidden_change()},
                      state.frames_missed_total, state.last_frame_ms});
   // A transition that ended, a scene that changed: the mixer hears who is on now.
