@@ -12,6 +12,7 @@
 
 #include "ziroraraz/capture/device_opener.hpp"
 #include "ziroraraz/capture/x11_targets.hpp"
+#include "ziroraraz/engine/device_thumbnails.hpp"
 
 // After our own headers: Xlib's macros (None, Bool) would rename their names.
 #include <X11/Xlib.h>
@@ -119,6 +120,23 @@ TEST(ScreenCapture, ReadsTheDisplayWithAKnownWindowOnIt) {
   EXPECT_EQ(bgra_at(q, 30, 25), (std::array<int, 4>{0xCC, 0x66, 0x33, 255}));
   EXPECT_FALSE((*feed)->progress().error);
   EXPECT_GT((*feed)->progress().delivered, 0U);
+}
+
+TEST(ScreenCapture, TheScreensThumbnailForThePicker) {
+  Xvfb x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  x.window(0, 0, 160, 240, 0x3366CC, "blue");
+  const auto cancel = std::make_shared<std::atomic<bool>>(false);
+  auto t = screen_thumbnail(0, 100, cancel);
+  ASSERT_TRUE(t) << engine_error_text(t.error());
+  ASSERT_EQ(t->width, 100U);
+  ASSERT_EQ(t->height, 74U) << "the capture fits the screen into the bound on even sides";
+  const auto at = [&](std::uint32_t px, std::uint32_t py) {
+    const auto* q = &t->bytes[(static_cast<std::size_t>(py) * t->width + px) * 4];
+    return std::array<int, 4>{q[0], q[1], q[2], q[3]};
+  };
+  EXPECT_EQ(at(10, 40), (std::array<int, 4>{0x33, 0x66, 0xCC, 255})) << "RGBA, left half blue";
+  EXPECT_EQ(at(90, 40), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
 TEST(ScreenCapture, ReadsACoveredWindowWholeAndNoticesItClose) {
