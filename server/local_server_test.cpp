@@ -12,6 +12,7 @@
 #include "server/pages/media_files.hpp"
 #include "server/http/request_bodies.hpp"
 #include "server/testing/peers.hpp"
+#include "server/testing/server_test.hpp"
 #include "store/tables/design/media.hpp"
 #include "store/tables/design/overlays.hpp"
 #include "store/testing/temp_folder.hpp"
@@ -90,29 +91,18 @@ std::expected<ApiTables, RouteError> test_tables(const ServerState& state) {
   return t;
 }
 
-class LocalServerTest : public engine::testing::EngineTest {
+class LocalServerTest : public testing::ServerTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ServerConfig config;
-    config.port = 0;  // the system's pick: tests run side by side
+  ServerStartOptions server_options() override {
     ServerStartOptions options;
     options.tables = test_tables;
     options.limits.header_time = 400ms;
     options.limits.idle_time = 3000ms;
     options.limits.body_idle_time = 400ms;
-    auto started = run(run_local_server(config, engine_, drains_, options));
-    ASSERT_TRUE(started) << started.error().message;
-    server_ = std::move(*started);
-    base_ = "http://127.0.0.1:" + std::to_string(server_.port);
-  }
-  void TearDown() override {
-    server_.serve_task.abort();
-    EngineTest::TearDown();
+    return options;
   }
 
   std::string curl(const std::string& args) { return run_command("curl -s -S --max-time 5 " + args).output; }
-  std::string session() const { return server_.shared->sessions.token(); }
   std::string plain_request(const std::string& head) {
     RawClient c(server_.port);
     EXPECT_TRUE(c.connected());
@@ -120,9 +110,6 @@ class LocalServerTest : public engine::testing::EngineTest {
     return c.read_until_closed(2000ms).data;
   }
 
-  std::shared_ptr<async::Semaphore> drains_ = std::make_shared<async::Semaphore>(kLingeringDrains);
-  RunningServer server_;
-  std::string base_;
 };
 
 TEST_F(LocalServerTest, AnswersCurlOverHttp11) {

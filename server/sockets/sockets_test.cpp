@@ -19,6 +19,7 @@
 #include "server/local_server.hpp"
 #include "server/testing/node_session.hpp"
 #include "server/testing/peers.hpp"
+#include "server/testing/server_test.hpp"
 #include "store/tables/access/api_keys.hpp"
 #include "store/tables/design/media.hpp"
 #include "store/tables/design/overlays.hpp"
@@ -43,17 +44,11 @@ std::string frame_type(const std::string& text) {
   return v && v->is_object() && v->contains("type") ? (*v)["type"].get<std::string>() : std::string();
 }
 
-class ServerSocketsTest : public engine::testing::EngineTest {
+class ServerSocketsTest : public testing::ServerTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    ServerConfig config;
-    config.port = 0;
-    auto started = run(run_local_server(config, engine_, drains_));
-    ASSERT_TRUE(started) << started.error().message;
-    server_ = std::move(*started);
+    ServerTest::SetUp();
     port_ = std::to_string(server_.port);
-    base_ = "http://127.0.0.1:" + port_;
     modules_ = testing::node_modules();
   }
 
@@ -62,10 +57,6 @@ class ServerSocketsTest : public engine::testing::EngineTest {
     auto locking = engine_->alerts().lock();
     auto locked = run(std::move(locking));
     return locked.queue().playing;
-  }
-  void TearDown() override {
-    server_.serve_task.abort();
-    EngineTest::TearDown();
   }
 
   std::string session() const { return server_.shared->sessions.token(); }
@@ -102,10 +93,7 @@ class ServerSocketsTest : public engine::testing::EngineTest {
     engine_->bus().push_live_frame(seq, engine::build_event_frame(seq, "event", data));
   }
 
-  std::shared_ptr<async::Semaphore> drains_ = std::make_shared<async::Semaphore>(kLingeringDrains);
-  RunningServer server_;
   std::string port_;
-  std::string base_;
   std::string modules_;
 };
 

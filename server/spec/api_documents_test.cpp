@@ -4,32 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/testing/test_engine.hpp"
-#include "server/local_server.hpp"
 #include "server/testing/peers.hpp"
 #include "server/testing/schema_check.hpp"
+#include "server/testing/server_test.hpp"
 
 namespace corvalith::server {
 namespace {
 
 using testing::run_command;
 
-class ApiDocumentsTest : public engine::testing::EngineTest {
+class ApiDocumentsTest : public testing::ServerTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ServerConfig config;
-    config.port = 0;
-    auto started = run(run_local_server(config, engine_, drains_));
-    ASSERT_TRUE(started) << started.error().message;
-    server_ = std::move(*started);
-    base_ = "http://127.0.0.1:" + std::to_string(server_.port);
-  }
-  void TearDown() override {
-    server_.serve_task.abort();
-    EngineTest::TearDown();
-  }
-  std::string session() const { return server_.shared->sessions.token(); }
   std::string curl(const std::string& args) {
     return run_command("curl -s -S --max-time 5 -H 'Authorization: Bearer " + session() + "' " + args).output;
   }
@@ -41,9 +26,6 @@ class ApiDocumentsTest : public engine::testing::EngineTest {
         .output;
   }
 
-  std::shared_ptr<async::Semaphore> drains_ = std::make_shared<async::Semaphore>(kLingeringDrains);
-  RunningServer server_;
-  std::string base_;
 };
 
 TEST_F(ApiDocumentsTest, BothDocumentsPassTheirValidatorsWithNoWarning) {

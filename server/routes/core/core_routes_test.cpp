@@ -26,6 +26,7 @@
 #include "server/testing/node_session.hpp"
 #include "server/testing/peers.hpp"
 #include "server/testing/schema_check.hpp"
+#include "server/testing/server_test.hpp"
 #include "store/backup/backup_list.hpp"
 #include "store/tables/access/accounts.hpp"
 #include "store/tables/access/api_keys.hpp"
@@ -66,22 +67,8 @@ std::string rule_text(std::string id, std::vector<std::string> kinds, std::strin
   return json::to_text(rule);
 }
 
-class CoreRoutesTest : public engine::testing::EngineTest {
+class CoreRoutesTest : public testing::ServerTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ServerConfig config;
-    config.port = 0;
-    auto started = run(run_local_server(config, engine_, drains_));
-    ASSERT_TRUE(started) << started.error().message;
-    server_ = std::move(*started);
-    base_ = "http://127.0.0.1:" + std::to_string(server_.port);
-  }
-  void TearDown() override {
-    server_.serve_task.abort();
-    EngineTest::TearDown();
-  }
-
   // A request with the page's session token, or with `bearer` in its place
   // ("-": none at all, as a browser that has not paired yet).
   Answer call(const std::string& method, const std::string& path, const std::string& body = "",
@@ -122,10 +109,6 @@ class CoreRoutesTest : public engine::testing::EngineTest {
     const auto url = view["url"].get<std::string>();
     return url.substr(url.find("/o/"));
   }
-
-  std::shared_ptr<async::Semaphore> drains_ = std::make_shared<async::Semaphore>(kLingeringDrains);
-  RunningServer server_;
-  std::string base_;
 };
 
 // Make an overlay, open its page and its socket, rotate the address: the
