@@ -46,9 +46,32 @@ function(corvalith_shared_pch prefix headers_var)
   add_library(${prefix}pch OBJECT ${empty})
   target_link_libraries(${prefix}pch PRIVATE ${ARGN})
   target_precompile_headers(${prefix}pch PRIVATE ${${headers_var}})
+  corvalith_pch_sum(${prefix}pch)
   add_library(${prefix}test_pch OBJECT ${empty})
   target_link_libraries(${prefix}test_pch PRIVATE ${ARGN} GTest::gtest)
   target_precompile_headers(${prefix}test_pch PRIVATE ${${headers_var}} <gtest/gtest.h>)
+  corvalith_pch_sum(${prefix}test_pch)
+endfunction()
+
+# The checksum ccache reads beside a precompiled header (cmake/pch_sum.cmake),
+# made before any file that uses the header compiles (target <pch>_sum).
+function(corvalith_pch_sum pch)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${pch}.dir)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+  set(defs "$<TARGET_PROPERTY:${pch},COMPILE_DEFINITIONS>")
+  set(incs "$<FILTER:$<TARGET_PROPERTY:${pch},INCLUDE_DIRECTORIES>,EXCLUDE,^/usr/include/?$>")
+  # The folder's own path (-fdebug-prefix-map) is left out: ccache hashes it apart.
+  set(opts "$<FILTER:$<TARGET_PROPERTY:${pch},COMPILE_OPTIONS>,EXCLUDE,^-fdebug-prefix-map=>")
+  set(all "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}} -std=c++${CMAKE_CXX_STANDARD} $<JOIN:${opts}, >"
+          " $<$<BOOL:${defs}>:-D$<JOIN:${defs}, -D>> $<$<BOOL:${incs}>:-isystem $<JOIN:${incs}, -isystem >>")
+  string(CONCAT all ${all})
+  add_custom_command(OUTPUT ${dir}/cmake_pch.hxx.gch.sum
+    COMMAND ${CMAKE_COMMAND} "-DCOMPILER=${CMAKE_CXX_COMPILER}" "-DFLAGS=${all}"
+            -DHEADER=${dir}/cmake_pch.hxx -DOUT=${dir}/cmake_pch.hxx.gch.sum
+            -P ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
+    DEPENDS ${dir}/cmake_pch.hxx.gch ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
+    VERBATIM)
+  add_custom_target(${pch}_sum DEPENDS ${dir}/cmake_pch.hxx.gch.sum)
 endfunction()
 
 function(corvalith_module name)
@@ -77,6 +100,7 @@ function(corvalith_module name)
       set(pch corvalith_)
     endif()
     target_precompile_headers(${name} REUSE_FROM ${pch}pch)
+    add_dependencies(${name} ${pch}pch_sum)
   endif()
 
   if(tests)
@@ -84,6 +108,7 @@ function(corvalith_module name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
     if(CORVALITH_PCH)
       target_precompile_headers(${name}_tests REUSE_FROM ${pch}test_pch)
+      add_dependencies(${name}_tests ${pch}test_pch_sum)
     endif()
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "CORVALITH_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
