@@ -144,5 +144,6 @@ BENCHMARK(BM_SmallReadsDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadEverySettingAtStart)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  return bench::run_with_ratios(argc, argv, {{"BM_SmallReadsAsJobs", "BM_SmallReadsDirect"}});
+  // Timed in real time, so the runs carry the "/real_time" suffix.
+  return bench::run_with_ratios(argc, argv, {{"BM_SmallReadsAsJobs/real_time", "BM_SmallReadsDirect/real_time"}});
 }

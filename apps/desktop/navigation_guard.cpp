@@ -22,11 +22,16 @@ std::string_view scheme_of(std::string_view url) {
 
 NavigationGuard::NavigationGuard(std::string_view base_url) {
   while (!base_url.empty() && base_url.back() == '/') base_url.remove_suffix(1);
-  prefix_ = std::string(base_url) + "/";
+  server_ = std::string(base_url) + "/";
+  prefix_ = std::string(base_url) + "/app/";
 }
 
+bool NavigationGuard::on_the_server(std::string_view target) const { return target.starts_with(server_); }
+
 Navigation NavigationGuard::decide(std::string_view target) const {
-  // Pairing links are for the phone's browser, never for this window.
+  // Pairing links are for the phone's browser, never for this window. The
+  // server's other pages (overlays, plug-in panels, the alert sandbox) run other
+  // people's code: never in the window that holds the per-run token.
   if (target.starts_with(prefix_) && !query_starts_with(target, "pair=")) return Navigation::Allow;
   const auto scheme = scheme_of(target);
   if (scheme == "https" || scheme == "http") return Navigation::OpenInBrowser;

@@ -1,6 +1,7 @@
 // The main window's navigation guard: the page may move about the local
-// server's own addresses; a pairing link and any other web page open in the
-// default browser instead; every other address is refused.
+// server's "/app/" only; a pairing link, the server's other pages and any
+// other web page open in the default browser instead; every other address is
+// refused.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,15 @@ class NavigationGuard {
   // The address the main window was opened on; trailing "/"s are dropped.
   explicit NavigationGuard(std::string_view base_url);
 
+  // For the window's own page (the main frame's document).
   Navigation decide(std::string_view target) const;
+  // Frames inside the app's page may load the server's other pages (an
+  // overlay's preview); they never get the page globals.
+  [[nodiscard]] bool on_the_server(std::string_view target) const;
 
  private:
-  std::string prefix_;  // the base address and one "/"
+  std::string server_;  // the base address and "/"
+  std::string prefix_;  // the base address and "/app/"
 };
 
 }  // namespace corvalith::desktop

@@ -5,7 +5,7 @@
 namespace corvalith::desktop {
 namespace {
 
-TEST(NavigationGuard, OwnPagesStayOtherWebPagesOpenInTheBrowser) {
+TEST(NavigationGuard, TheAppStaysEveryOtherWebPageOpensInTheBrowser) {
   const NavigationGuard guard("http://127.0.0.1:47820//");
   struct Case {
     std::string_view target;
@@ -19,6 +19,11 @@ TEST(NavigationGuard, OwnPagesStayOtherWebPagesOpenInTheBrowser) {
       {"http://127.0.0.1:47820/pair?pair=abc", Navigation::OpenInBrowser},
       {"http://127.0.0.1:47820/pair?pair=abc#top", Navigation::OpenInBrowser},
       {"http://127.0.0.1:47820", Navigation::OpenInBrowser},
+      // The server's pages that hold other people's code never load here.
+      {"http://127.0.0.1:47820/o/0123abcd/", Navigation::OpenInBrowser},
+      {"http://127.0.0.1:47820/plugin-panel/x/", Navigation::OpenInBrowser},
+      {"http://127.0.0.1:47820/alert-sandbox", Navigation::OpenInBrowser},
+      {"http://127.0.0.1:47820/application/", Navigation::OpenInBrowser},
       {"http://127.0.0.1:47820.example.com/", Navigation::OpenInBrowser},
       {"https://example.com/help", Navigation::OpenInBrowser},
       {"http://localhost:47820/app/", Navigation::OpenInBrowser},

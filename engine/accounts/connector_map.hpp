@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <shared_mutex>
 #include <utility>
 #include <vector>
@@ -56,5 +58,16 @@ class ConnectorMap {
   mutable std::shared_mutex mutex_;
   std::map<core::Platform, Handle> map_;
 };
+
+// The first of `platforms` that has a connector; none for an empty list or
+// when none is connected.
+template <class Connector>
+[[nodiscard]] std::optional<core::Platform> first_connected_platform(const ConnectorMap<Connector>& map,
+                                                                     std::span<const core::Platform> platforms) {
+  for (const core::Platform p : platforms) {
+    if (map.connector_for(p)) return p;
+  }
+  return std::nullopt;
+}
 
 }  // namespace corvalith::engine

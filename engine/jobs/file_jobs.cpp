@@ -10,6 +10,7 @@
 #include "store/db/store_error.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/save_queue.hpp"
+#include "studio/log_tail.hpp"
 
 namespace corvalith::engine {
 
@@ -45,6 +46,40 @@ async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::fil
   auto moved = co_await std::move(job);
   if (!moved) co_return std::unexpected(std::string(kModelNotSaved) + to_text(moved.error()));
   co_return std::move(*moved);
+}
+
+async::Task<EngineResult<std::expected<std::vector<std::string>, std::error_code>>> read_log_job(
+    std::filesystem::path log, std::size_t wanted) {
+  auto job = run_blocking([log = std::move(log), wanted] { return studio::read_log_lines(log, wanted); });
+  co_return co_await std::move(job);
+}
+
+async::Task<EngineResult<std::expected<store::SavedArchive, store::ArchiveSaveError>>> save_support_archive_job(
+    std::filesystem::path folder, std::string file_name, std::string bytes) {
+  auto job = run_blocking([folder = std::move(folder), file_name = std::move(file_name), bytes = std::move(bytes)] {
+    return store::save_support_archive(folder, file_name, bytes);
+  });
+  co_return co_await std::move(job);
+}
+
+async::Task<EngineResult<std::optional<std::vector<golive::MultistreamOutput>>>> read_multistream_config_job(
+    std::vector<std::filesystem::path> candidates, std::string profile) {
+  auto job = run_blocking([candidates = std::move(candidates), profile = std::move(profile)] {
+    return golive::read_multistream_config(candidates, profile);
+  });
+  co_return co_await std::move(job);
+}
+
+async::Task<EngineResult<std::expected<store::FileHash, std::error_code>>> hash_file_job(std::filesystem::path path) {
+  auto job = run_blocking([path = std::move(path)] { return store::hash_file(path); });
+  co_return co_await std::move(job);
+}
+
+async::Task<std::optional<store::Saved>> load_cloud_backup_state_job(std::filesystem::path data_folder) {
+  auto job = run_blocking([data_folder = std::move(data_folder)] { return store::load_cloud_backup_state(data_folder); });
+  auto loaded = co_await std::move(job);
+  if (!loaded) co_return std::nullopt;
+  co_return std::move(*loaded);
 }
 
 std::expected<std::string, std::error_code> read_file_part(int fd, std::uint64_t offset, std::size_t length) {

@@ -10,9 +10,14 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/async/task.hpp"
 #include "engine/error.hpp"
+#include "golive/multistream_config.hpp"
+#include "store/backup/cloud_backup_state.hpp"
+#include "store/backup/file_hash.hpp"
+#include "store/support/archive_save.hpp"
 
 namespace corvalith::engine {
 
@@ -37,5 +42,26 @@ namespace corvalith::engine {
 // The job owns `fd` from here on.
 [[nodiscard]] async::Task<EngineResult<std::expected<std::string, std::error_code>>> read_file_part_job(
     int fd, std::uint64_t offset, std::size_t length);
+
+// The log view's lines (studio/log_tail.hpp: read_log_lines), oldest first.
+[[nodiscard]] async::Task<EngineResult<std::expected<std::vector<std::string>, std::error_code>>> read_log_job(
+    std::filesystem::path log, std::size_t wanted);
+
+// A support archive saved into the user's folder (store/support/archive_save.hpp).
+[[nodiscard]] async::Task<EngineResult<std::expected<store::SavedArchive, store::ArchiveSaveError>>>
+save_support_archive_job(std::filesystem::path folder, std::string file_name, std::string bytes);
+
+// What the external OBS's multistream plug-in would stream for `profile`
+// (golive/multistream_config.hpp).
+[[nodiscard]] async::Task<EngineResult<std::optional<std::vector<golive::MultistreamOutput>>>>
+read_multistream_config_job(std::vector<std::filesystem::path> candidates, std::string profile);
+
+// The size and digest of a file to upload (store/backup/file_hash.hpp).
+[[nodiscard]] async::Task<EngineResult<std::expected<store::FileHash, std::error_code>>> hash_file_job(
+    std::filesystem::path path);
+
+// The cloud backup's saved state (store/backup/cloud_backup_state.hpp); a job
+// that never ran is none as well, like every other failure of the read.
+[[nodiscard]] async::Task<std::optional<store::Saved>> load_cloud_backup_state_job(std::filesystem::path data_folder);
 
 }  // namespace corvalith::engine

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "engine/testing/test_engine.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::engine {
@@ -48,6 +49,19 @@ TEST(ReadFilePart, ReadsExactlyThePartAndAShortFileIsAnError) {
     }
     EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the handle is closed";
   }
+}
+
+class CloudBackupStateJob : public testing::EngineTest {};
+
+TEST_F(CloudBackupStateJob, GivesTheFileOrItsBakCopyAndNoneWithoutEither) {
+  store::testing::TempFolder dir;
+  EXPECT_EQ(run(load_cloud_backup_state_job(dir.path())), std::nullopt);
+  const auto folder = dir.path() / store::kCloudBackupFolder;
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "state.json.bak") << R"({"key_used":true})";
+  EXPECT_EQ(run(load_cloud_backup_state_job(dir.path())), store::Saved{.key_used = true});
+  std::ofstream(folder / "state.json") << R"({"auto":false})";
+  EXPECT_EQ(run(load_cloud_backup_state_job(dir.path())), store::Saved{.auto_backup = false});
 }
 
 }  // namespace

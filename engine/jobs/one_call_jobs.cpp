@@ -60,6 +60,27 @@ async::Task<EngineResult<void>> delete_overlay_job(const Engine& engine, std::st
   co_return co_await std::move(job);
 }
 
+async::Task<EngineResult<void>> save_setting_value_job(const Engine& engine, std::string key, json::Value value) {
+  // Written before the job: the writer is never held for the encoding.
+  auto job = run_blocking(engine, [key = std::move(key), text = json::value_to_text(value)](store::Database& db) {
+    return store::upsert_setting(db, key, text);
+  });
+  co_return co_await std::move(job);
+}
+
+async::Task<EngineResult<void>> save_tips_job(const Engine& engine, json::Value page) {
+  return save_setting_value_job(engine, std::string(settings_key::kTips), std::move(page));
+}
+
+async::Task<EngineResult<void>> delete_tips_job(const Engine& engine) {
+  auto job = run_blocking(engine, [](store::Database& db) { return store::delete_setting(db, settings_key::kTips); });
+  co_return co_await std::move(job);
+}
+
+async::Task<EngineResult<void>> keep_recap_job(const Engine& engine, json::Value recap) {
+  return save_setting_value_job(engine, std::string(settings_key::kSmartRecap), std::move(recap));
+}
+
 async::Task<EngineResult<void>> mark_setup_done_job(const Engine& engine) {
   auto job = run_blocking(engine, [](store::Database& db) {
     return store::upsert_setting(db, settings_key::kSetupDone, "true");

@@ -42,6 +42,21 @@ inline constexpr std::uint32_t kMarkersSinceLimit = 5'000;
                                                                   std::int64_t amount);
 [[nodiscard]] async::Task<EngineResult<void>> delete_overlay_job(const Engine& engine, std::string overlay_id);
 
+// Any JSON value stored under `key` as compact JSON, members of every object
+// in byte order: the product-account document ("corvalith_account", null once
+// signed out; read back with read_setting_json_job), and the two below.
+[[nodiscard]] async::Task<EngineResult<void>> save_setting_value_job(const Engine& engine, std::string key,
+                                                                   json::Value value);
+
+// The tip page document as the relay answered it (with "page_url" and
+// "webhooks" added by the route), the written recap ("at", "started_at",
+// "summary"): stored as compact JSON, members of every object in byte order.
+// The cloud voice choice is saved with save_setting_job<TtsCloudSetting>.
+[[nodiscard]] async::Task<EngineResult<void>> save_tips_job(const Engine& engine, json::Value page);
+// Taking down a tip page that has no row succeeds.
+[[nodiscard]] async::Task<EngineResult<void>> delete_tips_job(const Engine& engine);
+[[nodiscard]] async::Task<EngineResult<void>> keep_recap_job(const Engine& engine, json::Value recap);
+
 // "setup_done" holds true from then on.
 [[nodiscard]] async::Task<EngineResult<void>> mark_setup_done_job(const Engine& engine);
 [[nodiscard]] async::Task<EngineResult<void>> save_viewer_note_job(const Engine& engine, core::Platform platform,

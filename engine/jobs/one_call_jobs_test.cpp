@@ -37,6 +37,39 @@ TEST_F(OneCallJobs, SetupDoneTwiceKeepsOneRow) {
   EXPECT_EQ(*stored, std::optional<std::string>("true"));
 }
 
+TEST_F(OneCallJobs, TheTipPageAndTheRecapAreStoredWithSortedMembersAndTheTipPageComesDown) {
+  json::Value recap = json::Value::object();
+  recap["summary"] = "Great stream";
+  recap["started_at"] = 1;
+  recap["at"] = 2;
+  ASSERT_TRUE(run(keep_recap_job(*engine_, recap)));
+  EXPECT_EQ(read_setting(engine_->store(), "smart_recap").value(),
+            std::optional<std::string>(R"({"at":2,"started_at":1,"summary":"Great stream"})"));
+
+  json::Value page = json::Value::object();
+  page["webhooks"] = nullptr;
+  page["title"] = "Tips";
+  page["page_url"] = nullptr;
+  ASSERT_TRUE(run(save_tips_job(*engine_, page)));
+  EXPECT_EQ(read_setting(engine_->store(), "tips").value(),
+            std::optional<std::string>(R"({"page_url":null,"title":"Tips","webhooks":null})"));
+  ASSERT_TRUE(run(delete_tips_job(*engine_)));
+  ASSERT_TRUE(run(delete_tips_job(*engine_)));
+  EXPECT_EQ(read_setting(engine_->store(), "tips").value(), std::nullopt);
+}
+
+TEST_F(OneCallJobs, TheAccountDocumentIsKeptAsItIsAndSigningOutLeavesNull) {
+  json::Value account = json::Value::object();
+  account["plan"] = "pro";
+  account["devices"] = json::Value::array({1, 2});
+  ASSERT_TRUE(run(save_setting_value_job(*engine_, "corvalith_account", account)));
+  auto back = run(read_setting_json_job(*engine_, "corvalith_account"));
+  ASSERT_TRUE(back && *back);
+  EXPECT_EQ(**back, account);
+  ASSERT_TRUE(run(save_setting_value_job(*engine_, "corvalith_account", nullptr)));
+  EXPECT_EQ(read_setting(engine_->store(), "corvalith_account").value(), std::optional<std::string>("null"));
+}
+
 TEST_F(OneCallJobs, ARestoreOfABackupThatIsntThereKeepsTheEarlierChoice) {
   ASSERT_TRUE(engine_->store().backup_database("manual"));
   auto list = store::list_backups(dir_.path());

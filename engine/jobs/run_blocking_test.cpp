@@ -88,6 +88,8 @@ TEST_F(RunBlocking, AnAbandonedJobRunsToItsEnd) {
       return saved;
     });
     (void)co_await std::move(job);
+    // The abort may land just after the answer: the next wait unwinds then.
+    co_await async::sleep_for(std::chrono::milliseconds(20));
     ADD_FAILURE() << "the aborted task went on after its job";
   };
   auto handle = async::spawn_abortable(runtime_.executor(), "save", save(engine_, started, go, finished));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/bot/bot_modules.hpp"
+#include "core/chat/smart_settings.hpp"
 #include "core/bot/discord_config.hpp"
 #include "core/bot/welcome.hpp"
 #include "core/chat/chat_filter.hpp"
@@ -23,8 +24,16 @@
 #include "core/moments/moments_config.hpp"
 #include "core/moments/scenes_config.hpp"
 #include "core/settings/feature_defaults.hpp"
+#include "core/show/saved_stream_info.hpp"
 #include "core/show/show_config.hpp"
+#include "core/show/stream_schedule.hpp"
+#include "core/speech/cloud_choice.hpp"
 #include "core/speech/tts_settings.hpp"
+#include "engine/cloud/cloud_bot_state.hpp"
+#include "engine/cloud/sync_state.hpp"
+#include "engine/discord/discord_pro_state.hpp"
+#include "engine/history/history_state.hpp"
+#include "engine/music/music_config.hpp"
 #include "engine/settings/catalog_floor.hpp"
 #include "engine/settings/engine_settings.hpp"
 #include "engine/settings/obs_settings.hpp"
@@ -165,11 +174,73 @@ struct StudioBenchSetting {
   static constexpr MissingSetting missing = MissingSetting::nothing;
 };
 
+// The planned streams in stored order; no row is an empty schedule.
+struct ScheduleSetting {
+  using Doc = std::vector<core::ScheduledStream>;
+  static constexpr std::string_view key = settings_key::kSchedule;
+  static constexpr MissingSetting missing = MissingSetting::fallback;
+  static Doc fallback() { return {}; }
+};
+
+struct StreamInfoSetting {
+  using Doc = core::stream_info::Saved;
+  static constexpr std::string_view key = settings_key::kStreamInfo;
+  static constexpr MissingSetting missing = MissingSetting::fallback;
+  static Doc fallback() { return {}; }
+};
+
+struct MusicSetting {
+  using Doc = MusicConfig;
+  static constexpr std::string_view key = settings_key::kMusic;
+  static constexpr MissingSetting missing = MissingSetting::fallback;
+  static Doc fallback() { return {}; }
+};
+
+// The documents below give none without a row: their owners start from the
+// record's default, each with its own rule for a failed load.
+struct CloudSyncSetting {
+  using Doc = SyncState;
+  static constexpr std::string_view key = settings_key::kCloudSync;
+  static constexpr MissingSetting missing = MissingSetting::nothing;
+};
+
+struct SmartSetting {
+  using Doc = core::SmartSettings;
+  static constexpr std::string_view key = settings_key::kSmart;
+  static constexpr MissingSetting missing = MissingSetting::nothing;
+};
+
+struct DiscordProSetting {
+  using Doc = discord::pro::Saved;
+  static constexpr std::string_view key = settings_key::kDiscordPro;
+  static constexpr MissingSetting missing = MissingSetting::nothing;
+};
+
+struct HistoryUploadSetting {
+  using Doc = history::Saved;
+  static constexpr std::string_view key = settings_key::kHistoryUpload;
+  static constexpr MissingSetting missing = MissingSetting::nothing;
+};
+
+struct CloudBotSetting {
+  using Doc = cloud_bot::Saved;
+  static constexpr std::string_view key = settings_key::kCloudBot;
+  static constexpr MissingSetting missing = MissingSetting::nothing;
+};
+
+struct TtsCloudSetting {
+  using Doc = core::CloudChoice;
+  static constexpr std::string_view key = settings_key::kTtsCloud;
+  static constexpr MissingSetting missing = MissingSetting::nothing;
+};
+
 using SettingDocs =
     std::tuple<EngineSetting, FilterSetting, TtsSetting, PanicSetting, LoyaltySetting, WelcomeSetting,
                CreatorLinksSetting, DiscordSetting, GoLiveSetting, ObsSetting, ObswsSetting, CatalogFloorSetting,
                StudioCountersSetting, StudioModulesSetting,
-               StudioScenesSetting, StudioMomentsSetting, StudioShowSetting, StudioBenchSetting>;
+               StudioScenesSetting, StudioMomentsSetting, StudioShowSetting, StudioBenchSetting, ScheduleSetting,
+               StreamInfoSetting, MusicSetting, CloudSyncSetting, SmartSetting, DiscordProSetting, HistoryUploadSetting,
+               CloudBotSetting, TtsCloudSetting>;
 
 // What a load hands back: the document, or for a key whose missing rule is
 // `nothing`, the document or none.

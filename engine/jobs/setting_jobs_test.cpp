@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/async/runtime.hpp"
+#include "base/json/value.hpp"
 #include "engine/settings/apply_settings.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/testing/test_engine.hpp"
@@ -34,6 +35,30 @@ template <> core::ScenesConfig filled<StudioScenesSetting>() { core::ScenesConfi
 template <> core::MomentsConfig filled<StudioMomentsSetting>() { core::MomentsConfig d; d.raid_viewers = 9; return d; }
 template <> core::ShowConfig filled<StudioShowSetting>() { core::ShowConfig d; d.countdown_s = 300; return d; }
 template <> studio::PersistedStudioBench filled<StudioBenchSetting>() { return {.encoder_id = "x264", .max_mpx_s = 120.5}; }
+template <> std::vector<core::ScheduledStream> filled<ScheduleSetting>() {
+  core::ScheduledStream s{.id = "s1", .platforms = {core::Platform::Kick}, .start_ms = 5, .remind_minutes = 15};
+  s.info.title = "Launch";
+  s.broadcasts.push_back({.platform = "youtube", .id = "b1"});
+  return {s};
+}
+template <> core::stream_info::Saved filled<StreamInfoSetting>() { core::stream_info::Saved d; d.youtube_pending.emplace().title = "t"; return d; }
+template <> MusicConfig filled<MusicSetting>() { return {.beat_input = "Mic", .song = SongSource::File, .file = "/tmp/song.txt"}; }
+template <> SyncState filled<CloudSyncSetting>() { SyncState d; d.since = 42; d.docs["overlay:1"] = {.version = 3, .hash = "h"}; d.last_error = json::Value{{"code", 1}}; return d; }
+template <> core::SmartSettings filled<SmartSetting>() { return {.moderation = core::ModerationMode::Act, .about_approved = "ok"}; }
+template <> discord::pro::Saved filled<DiscordProSetting>() { discord::pro::Saved d; d.queue.push_back({.seq = 1, .event = json::Value("raid")}); d.live["twitch"] = {1, 2, 3}; d.next_seq = 2; return d; }
+template <> history::Saved filled<HistoryUploadSetting>() {
+  history::Saved d;
+  auto& t = d.tracks["twitch"];
+  t.key = "twitch:5";
+  t.chatters.names = {"ann", "bo"};
+  t.tips.push_back({.minor = 500, .currency = "EUR"});
+  t.platform_value["bits"] = 100;
+  d.queue.push_back(history::upload::Samples{.platform = "kick", .key = "kick:1", .samples = {{-1, 18446744073709551615u}}});
+  d.queue.push_back(history::upload::Stream{.body = json::Value{{"peak", 3}}});
+  return d;
+}
+template <> cloud_bot::Saved filled<CloudBotSetting>() { return {.enabled = true, .version = 7, .synced_at = -1, .error = json::Value("late")}; }
+template <> core::CloudChoice filled<TtsCloudSetting>() { return {.voice = "google:en-GB-Neural2-A"}; }
 
 class SettingJobs : public testing::EngineTest {
  protected:

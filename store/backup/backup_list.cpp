@@ -19,6 +19,14 @@ struct Sidecar {
 CORVALITH_JSON_RECORD(Sidecar);
 CORVALITH_JSON_RECORD_FORM(Sidecar, "Sidecar", json::field("version", &Sidecar::version))
 
+}  // namespace
+
+CORVALITH_JSON_RECORD_FORM(BackupInfo, "BackupInfo", json::field("id", &BackupInfo::id),
+                           json::field("bytes", &BackupInfo::bytes), json::field("created_at", &BackupInfo::created_at),
+                           json::field("reason", &BackupInfo::reason), json::field("version", &BackupInfo::version))
+
+namespace {
+
 // The part before the first "-", as a signed decimal; 0 for anything else.
 std::int64_t created_at_of(std::string_view id) {
   std::string_view digits = id.substr(0, id.find('-'));

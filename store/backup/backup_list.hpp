@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json/declare.hpp"
 #include "store/db/sqlite.hpp"
 
 namespace corvalith::store {
@@ -24,6 +25,9 @@ struct BackupInfo {
   std::uint64_t bytes = 0;
   friend bool operator==(const BackupInfo&, const BackupInfo&) = default;
 };
+// The backups answer: "id", "bytes", "created_at", "reason", "version" (null
+// when none was recorded), every member always written.
+CORVALITH_JSON_RECORD(BackupInfo);
 
 // "daily", "manual", "migration", "restore", "update", "import" or "other".
 std::string_view backup_reason(std::string_view label);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "base/json/json.hpp"
 #include "store/backup/backup_list.hpp"
 #include "store/backup/restore.hpp"
 #include "store/db/backup.hpp"
@@ -76,6 +77,14 @@ TEST(Backups, TheListReadsNamesSidecarsAndSizes) {
   };
   EXPECT_EQ(*list, want);
   EXPECT_EQ(newest_backup_time(dir.path()).value(), 300);
+}
+
+TEST(Backups, TheListAnswersEveryMemberWithANullVersion) {
+  const std::vector<BackupInfo> list = {{"300-manual", 300, "manual", std::nullopt, 0},
+                                        {"100-daily", 100, "daily", "4.1.1", 5}};
+  EXPECT_EQ(json::to_text(list), R"([{"id":"300-manual","bytes":0,"created_at":300,"reason":"manual","version":null},)"
+                                 R"({"id":"100-daily","bytes":5,"created_at":100,"reason":"daily","version":"4.1.1"}])");
+  EXPECT_EQ(json::to_text(std::vector<BackupInfo>{}), "[]");
 }
 
 TEST(Backups, NoBackupsFolder) {

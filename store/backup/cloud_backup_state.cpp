@@ -24,8 +24,8 @@ CORVALITH_JSON_RECORD_FORM(Saved, "Saved", json::kAllDefault, field("saved_key",
 
 std::string cloud_backup_state_to_json(const Saved& state) { return json::to_pretty_text(state); }
 
-Saved load_cloud_backup_state(const std::filesystem::path& data_folder) {
-  return read_json_with_fallback<Saved>(data_folder / kCloudBackupFolder / kCloudBackupStateFile).value_or(Saved{});
+std::optional<Saved> load_cloud_backup_state(const std::filesystem::path& data_folder) {
+  return read_json_with_fallback<Saved>(data_folder / kCloudBackupFolder / kCloudBackupStateFile);
 }
 
 }  // namespace corvalith::store

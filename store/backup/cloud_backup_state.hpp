@@ -58,8 +58,9 @@ CORVALITH_JSON_RECORD(Saved);
 // The pretty text of the state file, members in their fixed order.
 [[nodiscard]] std::string cloud_backup_state_to_json(const Saved& state);
 
-// The state from the file or its ".bak" copy; the fresh state when neither
-// can be used.
-[[nodiscard]] Saved load_cloud_backup_state(const std::filesystem::path& data_folder);
+// Blocking: the state from the file, or from its ".bak" copy when the file is
+// unusable and no newer save of it waits in the queue; none otherwise, and the
+// caller starts from the fresh state. Never writes.
+[[nodiscard]] std::optional<Saved> load_cloud_backup_state(const std::filesystem::path& data_folder);
 
 }  // namespace corvalith::store

@@ -99,13 +99,15 @@ TEST(CloudBackupState, ReadsDefaultsAndRefusesWrongValues) {
   }
 }
 
-TEST(CloudBackupState, LoadFallsBackToTheFreshState) {
+TEST(CloudBackupState, LoadFallsBackToTheBakCopyOnly) {
   testing::TempFolder dir;
-  EXPECT_EQ(load_cloud_backup_state(dir.path()), Saved{});
+  EXPECT_EQ(load_cloud_backup_state(dir.path()), std::nullopt);
   std::filesystem::create_directories(dir.path() / kCloudBackupFolder);
   testing::write_plain(dir.path() / kCloudBackupFolder / "state.json.bak", R"({"auto":false})");
   testing::write_plain(dir.path() / kCloudBackupFolder / "state.json", R"({"auto":null})");
   EXPECT_EQ(load_cloud_backup_state(dir.path()), Saved{.auto_backup = false});
+  testing::write_plain(dir.path() / kCloudBackupFolder / "state.json.bak", "{");
+  EXPECT_EQ(load_cloud_backup_state(dir.path()), std::nullopt);
 }
 
 }  // namespace

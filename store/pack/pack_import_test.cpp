@@ -1,4 +1,5 @@
 #include "store/pack/pack_import.hpp"
+#include "store/pack/import_result_view.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,14 @@ TEST_F(PackImport, TheSummaryNamesWhatDidNotComeOver) {
       << summary->skipped[0].reason;
   EXPECT_TRUE(texts("SELECT rule FROM alert_rules").empty());
   EXPECT_EQ(texts("SELECT key FROM settings"), (std::vector<std::string>{"welcome"}));
+
+  // The answer names the held-back keys and the backup, with no media.
+  const json::Value view = import_result_to_json(*summary);
+  EXPECT_EQ(view.at("held_back"), json::Value({"obsws", "tips"}));
+  EXPECT_EQ(view.at("media_files"), 0);
+  EXPECT_EQ(view.at("backup"), summary->backup);
+  EXPECT_FALSE(summary->backup.empty());
+  EXPECT_EQ(view.at("imported"), json::to_value(summary->imported));
 }
 
 // Media no row asks for is never unpacked, not even into the import's

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <xmmintrin.h>
-#include <pmmintrin.h>
 
 #include "base/async/thread_name.hpp"
 #include "base/overload.hpp"
+#include "ziroraraz/audio/audio_thread_registration.hpp"
 #include "ziroraraz/audio/processor_factories.hpp"
 #include "ziroraraz/audio/render_state.hpp"
 #include "ziroraraz/audio/timing_stats.hpp"
@@ -34,9 +34,7 @@ void wait_until(EngineClock& clock, std::uint64_t due) {
 
 void run_audio_thread(std::uint32_t rate, std::uint64_t initial_wait_ns, AudioChannels channels,
                       std::shared_ptr<std::atomic<bool>> stop) {
-  // Denormals would cost the effect chains dearly on silence.
-  _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-  _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+  const AudioThreadRegistration registration = register_audio_thread();
   EngineClock& clock = system_engine_clock();
   AudioRenderState state(rate, initial_wait_ns, std::move(channels), clock);
   AudioTimingStats stats;
@@ -49,6 +47,7 @@ void run_audio_thread(std::uint32_t rate, std::uint64_t initial_wait_ns, AudioCh
     (void)record_audio_timing(stats, took / kNanosPerSecond, static_cast<std::uint32_t>(took % kNanosPerSecond),
                               woke > state.due_ns ? woke - state.due_ns : 0);
   }
+  revert_audio_thread(registration);
 }
 
 }  // namespace

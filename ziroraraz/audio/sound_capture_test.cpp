@@ -62,16 +62,24 @@ TEST(SoundCapture, AnUnknownDeviceAndAnApplicationGiveTheirReasons) {
   EXPECT_EQ(app.error().text, "this system can't capture one application's sound");
 }
 
-// Off until the speakers stream asks the sound server for a low latency: on a null sink
-// its blocking writes wait about a second, so the ring fills before anything plays.
-TEST(MonitoringOutput, DISABLED_TheMonitoringMixReachesTheSpeakersAndNamesThem) {
+// A null sink with nothing to play renders its longest latency (2 s) of silence ahead,
+// and a stream that joins waits until that time has passed. So the test records the
+// sink's monitor first (asking for a short latency), suspends and resumes the sink to
+// drop what it rendered ahead, and opens the speakers once the sink hands out blocks.
+TEST(MonitoringOutput, TheMonitoringMixReachesTheSpeakersAndNamesThem) {
   PulseServer server;
   ASSERT_TRUE(server.ready());
+  auto rec = capture_sound_input(sound_target::Device{std::string(kNullSink) + ".monitor"});
+  ASSERT_TRUE(rec) << rec.error().text;
+  const std::string suspend = "pactl suspend-sink " + std::string(kNullSink);
+  ASSERT_EQ(std::system((suspend + " 1 && " + suspend + " 0").c_str()), 0);
+  const auto settle_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (drain_capture_sound(*rec->shared).empty() && std::chrono::steady_clock::now() < settle_by) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   auto out = open_monitoring_output(kNullSink, 48'000);
   ASSERT_TRUE(out) << out.error().text;
   // Record what the speakers play while the audio thread's side feeds a 440 Hz tone.
-  auto rec = capture_sound_input(sound_target::Device{std::string(kNullSink) + ".monitor"});
-  ASSERT_TRUE(rec) << rec.error().text;
   std::vector<float> block(2048);
   std::size_t n = 0;
   const auto began = std::chrono::steady_clock::now();
@@ -89,6 +97,7 @@ TEST(MonitoringOutput, DISABLED_TheMonitoringMixReachesTheSpeakersAndNamesThem) 
   EXPECT_GT((*out)->feed.state->state.ring->read.load(), 0U);
   const std::string stats = stats_of(raw);
   EXPECT_GT(sox_stat(stats, "Maximum amplitude:"), 0.1) << stats;
+  EXPECT_NEAR(sox_stat(stats, "Rough   frequency:"), 440, 20) << stats;
   EXPECT_EQ(open_monitoring_output("", 0).error().text, "monitoring sample rate can't be 0");
 }
 

@@ -1,4 +1,4 @@
-// Colour look-up tables: a 64-step cube from a PNG of 64 tiles, or a 1D table or
+// Colour look-up tables: a 64-step cube from a picture of 64 tiles, or a 1D table or
 // cube from a ".cube" text file, in the one form the LUT effect puts on the card;
 // and the loader that reads either from a file.
 #pragma once
@@ -36,8 +36,9 @@ struct Lut {
 
 [[nodiscard]] std::expected<Lut, EngineError> parse_cube_lut(std::string_view text);
 
-// A LUT file, at most 64,000,000 bytes: ".cube" text (any letter case), else a PNG
-// picture. Failing to read or decode it gives "couldn't read the LUT {path}: {why}".
+// A LUT file, at most 64,000,000 bytes: ".cube" text (any letter case), else a
+// picture (PNG, JPEG, WebP, GIF, BMP). Failing to read or decode it gives
+// "couldn't read the LUT {path}: {why}".
 [[nodiscard]] std::expected<Lut, EngineError> load_lut_file(const std::string& path);
 
 // Nearest IEEE half of a float (round to nearest even), as the cube tables store it.

@@ -1,6 +1,5 @@
-// A LUT file read whole: ".cube" text, or a picture (PNG, through libpng).
-#include <png.h>
-
+// A LUT file read whole: ".cube" text, or a picture in any format picture sources
+// open (PNG, JPEG, WebP, GIF, BMP), of which the first frame is the table.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "ziroraraz/file_reading.hpp"
 #include "ziroraraz/gpu/lut.hpp"
+#include "ziroraraz/sources/picture_file.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -34,24 +34,12 @@ std::expected<Lut, EngineError> load_lut_file(const std::string& path) {
   // text goes to the parser as it is.
   if (is_cube_file(path)) return parse_cube_lut(*bytes);
 
-  const auto* data = reinterpret_cast<png_const_bytep>(bytes->data());
-  if (bytes->size() < 8 || png_sig_cmp(data, 0, 8) != 0) return unreadable("only PNG pictures are read as LUTs");
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&image, data, bytes->size()) == 0) return unreadable(image.message);
-  // A picture of the wrong size is refused before its pixels are decoded.
-  if (std::uint64_t{image.width} * image.height != 64ULL * 64 * 64) {
-    png_image_free(&image);
-    return lut_from_png_pixels(image.width, image.height, {});
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
-    const std::string why = image.message;
-    png_image_free(&image);
-    return unreadable(why);
-  }
-  return lut_from_png_pixels(image.width, image.height, rgba);
+  // Straight colour: the table's entries are colours, not pixels to blend.
+  auto decoded = decode_picture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()},
+                                AlphaForm::Straight);
+  if (!decoded) return unreadable(engine_error_text(decoded.error()));
+  const Picture& first = decoded->frames.front().picture;
+  return lut_from_png_pixels(first.width, first.height, first.bytes);
 }
 
 }  // namespace corvalith::ziroraraz

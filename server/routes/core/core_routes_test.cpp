@@ -11,6 +11,7 @@
 #include "base/json/value.hpp"
 #include "core/alerts/alert_rule.hpp"
 #include "core/alerts/variation_choice.hpp"
+#include "engine/clock.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
@@ -671,6 +672,22 @@ TEST_F(CoreRoutesTest, LinksPatchMergesAndNeverOverwritesUnreadableLinks) {
   ASSERT_EQ(kept.status, 200) << kept.text;
   EXPECT_EQ(kept.body["custom"].size(), 1u) << "an absent member keeps its value";
   EXPECT_FALSE(kept.body.contains("zine"));
+
+  // The next stream is the first one that hasn't started.
+  const std::int64_t later = engine_->clock().now_unix_ms() + 86'400'000;
+  const std::string stream = R"({"id":"%","info":{},"platforms":[],"start_ms":@,"remind_minutes":0})";
+  auto planned = [&](const char* id, std::int64_t at) {
+    std::string s = stream;
+    s.replace(s.find('%'), 1, id);
+    s.replace(s.find('@'), 1, std::to_string(at));
+    return s;
+  };
+  ASSERT_TRUE(store::upsert_setting(engine_->store(), "schedule",
+                                    "[" + planned("later", later + 5) + "," + planned("past", 1000) + "," +
+                                        planned("next", later) + "]"));
+  const auto scheduled = call("PUT", "/links", "{}");
+  ASSERT_EQ(scheduled.status, 200) << scheduled.text;
+  EXPECT_EQ(scheduled.body["resolved"]["next_stream_at"], later) << scheduled.text;
 
   const auto bad = call("PUT", "/links", R"({"custom":[{"label":"a","value":"b"},"x"]})");
   EXPECT_EQ(bad.status, 400);

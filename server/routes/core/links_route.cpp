@@ -5,11 +5,14 @@
 #include "base/log.hpp"
 #include "core/links/creator_links.hpp"
 #include "core/links/link_fields.hpp"
+#include "core/links/links_view.hpp"
 #include "core/links/resolved_links.hpp"
 #include "engine/bus/frames.hpp"
+#include "engine/clock.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/jobs/one_call_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
+#include "engine/jobs/schedule_read.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "engine/settings/state_lock.hpp"
 #include "server/http/json_body.hpp"
@@ -45,6 +48,22 @@ async::Task<std::expected<core::CreatorLinks, LinksRead>> read_creator_links(con
   co_return std::move(*links);
 }
 
+// The first stream that hasn't started yet; a schedule that doesn't read
+// names none, as the links themselves are still worth answering.
+async::Task<std::optional<std::int64_t>> next_stream_at(const engine::Engine& engine) {
+  auto read = engine::read_schedule(engine);
+  auto schedule = co_await std::move(read);
+  if (!schedule) {
+    base::log_warn(kLog, "couldn't read the stream schedule for the links error={}", engine::to_text(schedule.error()));
+    co_return std::nullopt;
+  }
+  const std::int64_t now = engine.clock().now_unix_ms();
+  for (const auto& stream : *schedule) {
+    if (stream.start_ms > now) co_return stream.start_ms;
+  }
+  co_return std::nullopt;
+}
+
 // The links with "resolved" after every member of the stored form.
 async::Task<engine::EngineResult<std::string>> links_answer(const engine::Engine& engine, core::CreatorLinks links) {
   auto read = engine::run_blocking(engine, [](store::Database& db) { return store::list_accounts(db); });
@@ -52,12 +71,9 @@ async::Task<engine::EngineResult<std::string>> links_answer(const engine::Engine
   if (!accounts) co_return std::unexpected(std::move(accounts.error()));
   std::vector<core::LinkAccount> linked;
   for (const auto& a : *accounts) linked.push_back({a.platform, a.display_name, a.login, a.user_id});
-  // The schedule has no store yet, so there is no next stream to name.
-  const auto resolved = core::creator_links_from_accounts(links, linked, std::nullopt);
-  std::string text = json::to_text(links);
-  text.pop_back();
-  text += ",\"resolved\":" + json::to_text(resolved) + "}";
-  co_return text;
+  auto next = next_stream_at(engine);
+  const auto resolved = core::creator_links_from_accounts(links, linked, co_await std::move(next));
+  co_return core::links_view_text(links, resolved);
 }
 
 void creator_links_event(engine::Engine& engine, const std::string& answer) {

@@ -1,0 +1,43 @@
+// The program's entries in the user's desktop: the application entry that
+// makes it the handler of "corvalith://" links (x-scheme-handler/corvalith),
+// and the XDG autostart entry of launch at login, which starts it with
+// "--minimized". Both live in the user's XDG folders and are written whole
+// (a temporary file renamed over the old one).
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace corvalith::desktop {
+
+inline constexpr std::string_view kDesktopEntryName = "corvalith.desktop";
+inline constexpr std::string_view kLinkScheme = "corvalith";
+
+struct EntryError {
+  std::string message;
+};
+[[nodiscard]] inline const std::string& to_text(const EntryError& e) { return e.message; }
+
+// The running program's own path.
+[[nodiscard]] std::filesystem::path own_program_path();
+
+// A path as one argument of an entry's Exec line.
+[[nodiscard]] std::string exec_argument(std::string_view path);
+
+[[nodiscard]] std::string application_entry_text(const std::filesystem::path& program);
+[[nodiscard]] std::string autostart_entry_text(const std::filesystem::path& program);
+
+// $XDG_DATA_HOME/applications and $XDG_CONFIG_HOME/autostart (with the
+// usual defaults under $HOME).
+[[nodiscard]] std::filesystem::path applications_folder();
+[[nodiscard]] std::filesystem::path autostart_folder();
+
+// Writes the application entry and makes it the default handler of the scheme.
+[[nodiscard]] std::expected<void, EntryError> register_link_scheme(const std::filesystem::path& program);
+
+// Writes or removes the autostart entry.
+[[nodiscard]] std::expected<void, EntryError> set_launch_at_login(bool on, const std::filesystem::path& program);
+
+}  // namespace corvalith::desktop

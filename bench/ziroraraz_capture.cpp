@@ -1,0 +1,166 @@
+// Capture side by side with FFmpeg in the same run:
+//  - a 1920x1080 Xvfb display read at 60 fps by our XShm screen capture and by
+//    FFmpeg's own x11grab: pictures a second, CPU ms per picture, cores used;
+//  - a 1080p30 file decoded into frame-loop slots by our media-file source
+//    (pictures missed over the run) and by FFmpeg decoding the same file at its
+//    real rate (-re): CPU of each.
+//
+//   bench_ziroraraz_capture [--seconds S]
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ziroraraz/capture/screen_capture.hpp"
+#include "ziroraraz/clock.hpp"
+#include "ziroraraz/encode/child_process.hpp"
+#include "ziroraraz/media/media_file_source.hpp"
+
+namespace {
+
+using namespace corvalith::ziroraraz;
+using Clock = std::chrono::steady_clock;
+
+double cpu_seconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs FFmpeg to its end with its error output dropped; its CPU shows in RUSAGE_CHILDREN.
+int run_ffmpeg(std::vector<std::string> args) {
+  auto child = ChildProcess::start({"/usr/bin/ffmpeg", std::move(args)});
+  return child ? child->wait() : -1;
+}
+
+pid_t start_xvfb(std::string& display) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char ch;
+  while (read(fds[0], &ch, 1) == 1 && ch != '\n') number.push_back(ch);
+  close(fds[0]);
+  display = ":" + number;
+  return pid;
+}
+
+void screen_capture(double seconds) {
+  std::string display;
+  const pid_t xvfb = start_xvfb(display);
+  setenv("DISPLAY", display.c_str(), 1);
+  EngineParams params;
+  params.width = 1920;
+  params.height = 1080;
+  params.fps = 60;
+  spec::ScreenCapture spec;
+  spec.capture_cursor = false;
+
+  const double cpu0 = cpu_seconds(RUSAGE_SELF);
+  auto feed = open_screen_feed(spec, params);
+  if (!feed) {
+    std::printf("screen capture didn't open: %s\n", engine_error_text(feed.error()).c_str());
+    return;
+  }
+  std::uint64_t pictures = 0;
+  const auto start = Clock::now();
+  while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+    if ((*feed)->take_picture(0)) ++pictures;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  feed->reset();
+  const double ours_cpu = cpu_seconds(RUSAGE_SELF) - cpu0;
+
+  const double base0 = cpu_seconds(RUSAGE_CHILDREN);
+  const auto t0 = Clock::now();
+  run_ffmpeg({"-hide_banner", "-loglevel", "error", "-f", "x11grab", "-framerate", "60", "-video_size", "1920x1080",
+              "-i", display, "-t", std::to_string(seconds), "-c:v", "rawvideo", "-f", "rawvideo", "-y", "/dev/null"});  // its own BGR0: no conversion
+  const double base_wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double base_cpu = cpu_seconds(RUSAGE_CHILDREN) - base0;
+  const double base_pictures = 60.0 * seconds;
+
+  std::printf("screen capture 1920x1080 @60, %.0f s\n", seconds);
+  std::printf("  ours (XShm):       %6.1f pictures/s  %6.2f ms CPU a picture  %.2f cores\n", pictures / seconds,
+              1000.0 * ours_cpu / std::max<double>(pictures, 1), ours_cpu / seconds);
+  std::printf("  FFmpeg x11grab:    %6.1f pictures/s  %6.2f ms CPU a picture  %.2f cores\n", base_pictures / base_wall,
+              1000.0 * base_cpu / base_pictures, base_cpu / base_wall);
+  std::printf("  CPU a picture, ours / FFmpeg: %.2f\n",
+              (ours_cpu / std::max<double>(pictures, 1)) / (base_cpu / base_pictures));
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+}
+
+void media_decode(double seconds) {
+  const auto file = std::filesystem::temp_directory_path() / ("corvalith-bench-" + std::to_string(getpid()) + ".mp4");
+  run_ffmpeg({"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+              "testsrc2=s=1920x1080:r=30:d=" + std::to_string(seconds), "-c:v", "libx264", "-preset", "ultrafast",
+              "-pix_fmt", "yuv420p", file.string()});
+  setenv("CORVALITH_CPU_DECODE", "1", 1);
+  const double cpu0 = cpu_seconds(RUSAGE_SELF) + cpu_seconds(RUSAGE_CHILDREN);
+  auto source = run_media_file_source(file, {}, false);
+  if (!source) {
+    std::printf("media file didn't open: %s\n", engine_error_text(source.error()).c_str());
+    return;
+  }
+  // The frame loop's view: one look per 30 fps slot.
+  const std::uint64_t period = 1'000'000'000 / 30;
+  std::uint64_t slots = 0;
+  std::uint64_t shown = 0;
+  std::uint64_t next = monotonic_now_ns();
+  bool started = false;
+  while (!(*source)->media_finished()) {
+    next += period;
+    while (monotonic_now_ns() < next) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    const bool got = take_nv12_picture((*source)->view(), monotonic_now_ns()).has_value();
+    started = started || got;
+    if (started) ++slots;
+    if (got) ++shown;
+  }
+  source->reset();
+  const double ours_cpu = cpu_seconds(RUSAGE_SELF) + cpu_seconds(RUSAGE_CHILDREN) - cpu0;
+  const std::uint64_t frames = static_cast<std::uint64_t>(seconds * 30);
+
+  const double base0 = cpu_seconds(RUSAGE_CHILDREN);
+  run_ffmpeg({"-hide_banner", "-loglevel", "error", "-re", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "nv12",
+              "-y", "/dev/null"});
+  const double base_cpu = cpu_seconds(RUSAGE_CHILDREN) - base0;
+  std::filesystem::remove(file);
+
+  std::printf("media file 1080p30 H.264, %.0f s (%llu frames)\n", seconds, static_cast<unsigned long long>(frames));
+  std::printf("  ours:               %llu shown, %lld missed, %.2f cores (decoder child and reader)\n",
+              static_cast<unsigned long long>(shown), static_cast<long long>(frames) - static_cast<long long>(shown),
+              ours_cpu / seconds);
+  std::printf("  FFmpeg -re to NV12: %.2f cores\n", base_cpu / seconds);
+  std::printf("  CPU, ours / FFmpeg: %.2f\n", ours_cpu / std::max(base_cpu, 1e-6));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 20;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+  }
+  screen_capture(std::min(seconds, 10.0));
+  media_decode(seconds);
+  return 0;
+}

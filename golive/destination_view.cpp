@@ -1,0 +1,140 @@
+#include "golive/destination_view.hpp"
+
+#include <cmath>
+
+#include "base/json/json.hpp"
+#include "base/json/value.hpp"
+
+namespace corvalith::golive {
+
+namespace {
+
+using json::Value;
+
+Value percent(float v) { return std::isfinite(v) ? Value(static_cast<double>(v)) : Value(nullptr); }
+
+template <class T>
+void put_if(Value& out, const char* key, const std::optional<T>& v) {
+  if (v) out[key] = *v;
+}
+
+void put_flag(Value& out, const char* key, bool v) {
+  if (v) out[key] = true;
+}
+
+Value or_null(const std::optional<std::string>& v) { return v ? Value(*v) : Value(nullptr); }
+
+void put_state(Value& out, const HealthState& state) {
+  std::visit(
+      [&](const auto& s) {
+        using S = std::decay_t<decltype(s)>;
+        namespace hs = health_state;
+        if constexpr (std::is_same_v<S, hs::Waiting>) {
+          out["state"] = "waiting";
+        } else if constexpr (std::is_same_v<S, hs::Connecting>) {
+          out["state"] = "connecting";
+        } else if constexpr (std::is_same_v<S, hs::Live>) {
+          out["state"] = "live";
+        } else if constexpr (std::is_same_v<S, hs::Reconnecting>) {
+          out["state"] = "reconnecting";
+          out["attempt"] = s.attempt;
+          out["retry_in_ms"] = s.retry_in_ms;
+          out["reason"] = s.reason;
+        } else if constexpr (std::is_same_v<S, hs::Failed>) {
+          out["state"] = "failed";
+          out["attempts"] = s.attempts;
+          out["reason"] = s.reason;
+          put_if(out, "detail", s.detail);
+          put_flag(out, "refused", s.refused);
+        } else if constexpr (std::is_same_v<S, hs::Stopped>) {
+          out["state"] = "stopped";
+        } else {
+          out["state"] = "paused";
+          out["until_ms"] = s.until_ms;
+          out["reason"] = s.reason;
+        }
+      },
+      state);
+}
+
+Value health_value(const DestinationHealth& h) {
+  Value out = Value::object();
+  put_state(out, h.state);
+  out["kbps"] = h.kbps;
+  out["dropped"] = h.dropped;
+  if (h.link) {
+    out["link"] = Value{{"rtt_ms", h.link->rtt_ms},
+                        {"lost_pct", percent(h.link->lost_pct)},
+                        {"resent_pct", percent(h.link->resent_pct)}};
+  }
+  put_if(out, "via", h.via);
+  out["since_ms"] = h.since_ms;
+  return out;
+}
+
+Value issue_value(const DestinationIssue& i) {
+  Value out{{"code", i.code}, {"summary", i.summary}, {"detail", i.detail}};
+  put_if(out, "fix_kbps", i.fix_kbps);
+  return out;
+}
+
+Value capped_value(const CappedQuality& c) {
+  Value out{{"kbps", c.kbps}, {"separate_encode", c.separate_encode}, {"summary", c.summary}, {"detail", c.detail}};
+  if (c.resolution) out["resolution"] = Value::array({c.resolution->first, c.resolution->second});
+  put_if(out, "fps", c.fps);
+  return out;
+}
+
+Value resolved_value(const ResolvedQuality& q) {
+  return Value{{"width", q.width},
+               {"height", q.height},
+               {"fps", q.fps},
+               {"kbps", q.kbps},
+               {"codec", json::to_value(q.codec)},
+               {"audio_kbps", q.audio_kbps},
+               {"auto_fitted", q.auto_fitted},
+               {"separate_encode", q.separate_encode},
+               {"group_id", q.group_id},
+               {"shared_with", q.shared_with}};
+}
+
+Value row_value(const DestinationView& d) {
+  Value out = Value::object();
+  out["id"] = d.id;
+  out["kind"] = json::to_value(d.kind);
+  out["canvas"] = json::to_value(d.canvas);
+  out["name"] = d.name;
+  out["account"] = or_null(d.account);
+  out["enabled"] = d.enabled;
+  out["connected"] = d.connected;
+  out["health"] = d.health ? health_value(*d.health) : Value(nullptr);
+  out["blocked"] = or_null(d.blocked);
+  put_if(out, "brand", d.brand);
+  out["rules"] = d.rules;
+  Value issues = Value::array();
+  for (const auto& i : d.issues) issues.push_back(issue_value(i));
+  out["issues"] = std::move(issues);
+  if (d.capped) out["capped"] = capped_value(*d.capped);
+  put_if(out, "direct", d.direct);
+  put_flag(out, "light", d.light);
+  put_flag(out, "enhanced", d.enhanced);
+  put_flag(out, "lighter_for_route", d.lighter_for_route);
+  put_if(out, "backup_for", d.backup_for);
+  put_if(out, "standby_for", d.standby_for);
+  put_if(out, "key_note", d.key_note);
+  put_if(out, "quality_note", d.quality_note);
+  out["quality"] = json::to_value(d.quality);
+  out["resolved_quality"] = resolved_value(d.resolved_quality);
+  out["switching_quality"] = d.switching_quality;
+  return out;
+}
+
+}  // namespace
+
+json::Value destination_views_to_json(std::span<const DestinationView> rows) {
+  Value out = Value::array();
+  for (const auto& row : rows) out.push_back(row_value(row));
+  return out;
+}
+
+}  // namespace corvalith::golive

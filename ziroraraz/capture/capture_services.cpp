@@ -1,0 +1,14 @@
+#include "ziroraraz/capture/capture_services.hpp"
+
+#include "ziroraraz/capture/device_opener.hpp"
+#include "ziroraraz/sources/picture_file.hpp"
+
+namespace corvalith::ziroraraz {
+
+void fill_capture_services(EngineServices& services, std::shared_ptr<TextRenderer> text) {
+  services.open_device = make_device_opener();
+  services.decode_picture_file = decode_picture_file_service;
+  services.render_text = text_picture_service(std::move(text));
+}
+
+}  // namespace corvalith::ziroraraz

@@ -1,0 +1,15 @@
+// The engine services this folder provides, filled in at engine start: capture
+// devices, picture files and text pictures.
+#pragma once
+
+#include <memory>
+
+#include "ziroraraz/engine/engine_shared.hpp"
+#include "ziroraraz/sources/text_picture.hpp"
+
+namespace corvalith::ziroraraz {
+
+// Leaves the services it does not provide as they were.
+void fill_capture_services(EngineServices& services, std::shared_ptr<TextRenderer> text);
+
+}  // namespace corvalith::ziroraraz

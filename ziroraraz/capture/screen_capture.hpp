@@ -1,0 +1,30 @@
+// Screen and window capture through the X server: a display's rectangle read with
+// XShm, a window's own contents (even when covered) through XComposite. Each
+// capture runs on its own thread with its own connection and hands the frame its
+// newest BGRA picture, fitted into the canvas.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "ziroraraz/engine/engine_params.hpp"
+#include "ziroraraz/engine/picture_feed.hpp"
+#include "ziroraraz/engine_error.hpp"
+#include "ziroraraz/graph/source_spec.hpp"
+
+namespace corvalith::ziroraraz {
+
+[[nodiscard]] EngineResult<std::shared_ptr<PictureFeed>> open_screen_feed(const spec::ScreenCapture& spec,
+                                                                          const EngineParams& params);
+[[nodiscard]] EngineResult<std::shared_ptr<PictureFeed>> open_window_feed(const spec::WindowCapture& spec,
+                                                                          const EngineParams& params);
+
+// Rows of 32-bit pixels (BGRX) at a pitch, scaled by nearest neighbour into packed
+// BGRA of the given size with opaque alpha.
+void scale_bgrx_picture(std::span<const std::uint8_t> source, std::uint32_t width, std::uint32_t height,
+                        std::uint32_t pitch, std::uint32_t out_width, std::uint32_t out_height,
+                        std::vector<std::uint8_t>& out);
+
+}  // namespace corvalith::ziroraraz

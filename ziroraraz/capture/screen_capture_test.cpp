@@ -1,0 +1,189 @@
+#include "ziroraraz/capture/screen_capture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "ziroraraz/capture/device_opener.hpp"
+#include "ziroraraz/capture/x11_targets.hpp"
+
+// After our own headers: Xlib's macros (None, Bool) would rename their names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace corvalith::ziroraraz {
+namespace {
+
+// An Xvfb of our own with a black root, made the display of this test process.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-br", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char ch;
+    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number.push_back(ch);
+    close(fds[0]);
+    if (number.empty()) return;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    display_ = XOpenDisplay(nullptr);
+  }
+  ~Xvfb() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Display* d() const { return display_; }
+
+  Window window(int x, int y, unsigned w, unsigned h, unsigned long rgb, const char* title) {
+    const Window win = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, w, h, 0, 0, rgb);
+    XStoreName(display_, win, title);
+    XClassHint hint{const_cast<char*>("painter"), const_cast<char*>("Painter")};
+    XSetClassHint(display_, win, &hint);
+    XMapWindow(display_, win);
+    XSync(display_, False);
+    return win;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  Display* display_ = nullptr;
+};
+
+ScreenPicture wait_picture(PictureFeed& feed) {
+  for (int i = 0; i < 300; ++i) {
+    if (auto p = feed.take_picture(0)) return std::get<ScreenPicture>(*p);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ADD_FAILURE() << "no picture came";
+  return {};
+}
+
+std::array<int, 4> bgra_at(const ScreenPicture& p, std::uint32_t x, std::uint32_t y) {
+  const auto* px = p.bytes->data() + (static_cast<std::size_t>(y) * p.width + x) * 4;
+  return {px[0], px[1], px[2], px[3]};
+}
+
+EngineParams canvas(std::uint32_t w, std::uint32_t h) {
+  EngineParams p;
+  p.width = w;
+  p.height = h;
+  p.fps = 60;
+  return p;
+}
+
+TEST(ScreenCapture, ReadsTheDisplayWithAKnownWindowOnIt) {
+  Xvfb x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  x.window(40, 30, 64, 48, 0x3366CC, "blue");
+  const auto displays = list_display_records();
+  ASSERT_EQ(displays.size(), 1U);
+  EXPECT_EQ(displays[0].width, 320);
+  EXPECT_EQ(displays[0].height, 240);
+
+  spec::ScreenCapture s;
+  s.capture_cursor = false;
+  auto feed = open_screen_feed(s, canvas(1920, 1080));
+  ASSERT_TRUE(feed) << engine_error_text(feed.error());
+  const auto p = wait_picture(**feed);
+  ASSERT_EQ(p.width, 320U);  // never enlarged
+  ASSERT_EQ(p.height, 240U);
+  EXPECT_EQ(bgra_at(p, 41, 31), (std::array<int, 4>{0xCC, 0x66, 0x33, 255}));
+  EXPECT_EQ(bgra_at(p, 103, 77), (std::array<int, 4>{0xCC, 0x66, 0x33, 255}));
+  EXPECT_EQ(bgra_at(p, 104, 78), (std::array<int, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(bgra_at(p, 5, 200), (std::array<int, 4>{0, 0, 0, 255}));
+
+  // Fitted into a smaller canvas, aspect kept.
+  auto small = open_screen_feed(s, canvas(160, 160));
+  ASSERT_TRUE(small);
+  const auto q = wait_picture(**small);
+  EXPECT_EQ(q.width, 160U);
+  EXPECT_EQ(q.height, 120U);
+  EXPECT_EQ(bgra_at(q, 30, 25), (std::array<int, 4>{0xCC, 0x66, 0x33, 255}));
+  EXPECT_FALSE((*feed)->progress().error);
+  EXPECT_GT((*feed)->progress().delivered, 0U);
+}
+
+TEST(ScreenCapture, ReadsACoveredWindowWholeAndNoticesItClose) {
+  Xvfb x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  const Window green = x.window(10, 10, 80, 60, 0x00FF00, "green window");
+  x.window(50, 40, 100, 100, 0xFF0000, "red on top");
+
+  const auto windows = list_windows();
+  ASSERT_EQ(windows.size(), 2U);
+  EXPECT_EQ(windows[0].title, "green window");
+  EXPECT_EQ(windows[0].app, "Painter");
+
+  // The saved handle is stale: the title finds the window again.
+  spec::WindowCapture w{"Painter", "green window", 0x7FFFFFF0, false};
+  auto feed = make_device_opener()(w, canvas(1920, 1080));
+  ASSERT_TRUE(feed) << engine_error_text(feed.error());
+  const auto p = wait_picture(**feed);
+  ASSERT_EQ(p.width, 80U);
+  ASSERT_EQ(p.height, 60U);
+  for (const auto& [px, py] : {std::pair{0U, 0U}, {79U, 59U}, {60U, 45U}}) {  // the last one lies under the red window
+    EXPECT_EQ(bgra_at(p, px, py), (std::array<int, 4>{0, 0xFF, 0, 255})) << px << "," << py;
+  }
+
+  XDestroyWindow(x.d(), green);
+  XSync(x.d(), False);
+  std::optional<std::string> fault;
+  for (int i = 0; i < 300 && !fault; ++i) {
+    fault = (*feed)->progress().error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(fault, "what it captured closed");
+
+  // An app's sound is found by its window; without one there is nothing to hear.
+  EXPECT_EQ(engine_error_text(make_device_opener()(spec::AppAudio{"Nowhere"}, canvas(64, 64)).error()),
+            "Nowhere has no window open");
+
+  EXPECT_EQ(engine_error_text(open_window_feed({"", "", 0, true}, canvas(64, 64)).error()),
+            "its window is closed (open it, or pick the window again)");
+  EXPECT_EQ(engine_error_text(open_window_feed({"", "gone", 77, true}, canvas(64, 64)).error()),
+            "that window is closed");
+}
+
+TEST(ScreenCapture, FindsTheDisplayASourceNames) {
+  const std::vector<DisplayRecord> displays{{"HDMI-1", "HDMI-1", 0, 0, 1920, 1080},
+                                            {"DP-2", "DP-2", -1280, 0, 1280, 1024}};
+  struct Case {
+    std::uint32_t position;
+    std::optional<std::string> id;
+    const char* want;  // the id found, or the error
+  };
+  const Case cases[] = {
+      {0, std::string(" dp-2 "), "DP-2"},
+      {1, std::string("Dummy"), "DP-2"},
+      {0, std::nullopt, "HDMI-1"},
+      {0, std::string("VGA-9"), "that display isn't connected (plug it in, or pick the display again)"},
+      {2, std::nullopt, "display 3 isn't connected (plug it in, or pick the display again)"},
+      {0xFFFFFFFF, std::nullopt, "that display isn't connected (plug it in, or pick the display again)"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto found = find_display(displays, c.position, c.id, error);
+    EXPECT_EQ(found ? found->id : error, c.want);
+  }
+}
+
+}  // namespace
+}  // namespace corvalith::ziroraraz
