@@ -4,9 +4,9 @@
 #
 # The standard library's and fmt's headers, which most files parse, are
 # precompiled once for every library, and once more with GoogleTest's for every
-# test executable: two precompiled headers of about 110 MB shared by all
-# modules, where one per target would cost over 2 GB a build folder. A clean
-# build takes about a third less CPU with them. CORVALITH_PCH=OFF builds without.
+# test executable, shared by all modules (one per target would cost over 2 GB a
+# build folder). Files compiled with them take about a fifth less CPU; most of
+# what is left is code generation. CORVALITH_PCH=OFF builds without.
 option(CORVALITH_PCH "Precompile the headers most files include" ON)
 if(CORVALITH_PCH)
   # g++ ignores a precompiled header whose macros differ from the file's, and
