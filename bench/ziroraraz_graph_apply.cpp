@@ -1,5 +1,5 @@
 // The media engine's graph apply for 10, 100 and 1,000 items (an edit that moves
-// every item, and a rebuild where every source is new), and the program picture
+// every item, full and quick, and a rebuild where every source is new), and the program picture
 // query at 1080p, on the compositor (lavapipe here).
 #include <benchmark/benchmark.h>
 
@@ -51,6 +51,24 @@ void BM_GraphApplyEdit(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_GraphApplyEdit)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The same edit through the quick path, which matches nothing and opens nothing.
+void BM_QuickSceneApplyEdit(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto engine = engine_1080p();
+  const auto a = bench::parse(collection(n, 0, "c"));
+  const auto b = bench::parse(collection(n, 5, "c"));
+  (void)engine->apply_engine_graph(a);
+  bool flip = false;
+  for (auto _ : state) {
+    auto result = engine->apply_engine_scene(flip ? a : b);
+    if (std::holds_alternative<NeedsFullApply>(result)) state.SkipWithError("the quick path asked for a full apply");
+    benchmark::DoNotOptimize(result);
+    flip = !flip;
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_QuickSceneApplyEdit)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_GraphApplyRebuild(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -12,6 +12,7 @@
 #include <fmt/core.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"
 
 namespace bench {

@@ -4,9 +4,12 @@
 #include <future>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "ziroraraz/audio/pulse_sound.hpp"
+#include "ziroraraz/capture/process_loopback.hpp"
 #include "ziroraraz/clock.hpp"
 
 namespace corvalith::ziroraraz {
@@ -61,11 +64,17 @@ void run_device_sound_capture(std::promise<StartReport> report, SoundCaptureTarg
   capture_from(**stream, *shared, *stop);
 }
 
-// Leaving one program's sound out (or taking only one program's) needs the sound
-// server to capture per program, which this layer doesn't offer.
-void run_process_sound_capture(std::promise<StartReport> report, bool one_app) {
-  report.set_value(std::unexpected(std::string(one_app ? "this system can't capture one application's sound"
-                                                       : "this system can't leave the program's own sound out")));
+// One app's sound through the sound server's per-stream monitor; leaving the
+// program's own sound out is not offered there, so that answer is always a failure.
+void run_process_sound_capture(std::promise<StartReport> report, LoopbackMode mode, std::uint32_t process_id,
+                               std::shared_ptr<CaptureShared> shared, std::shared_ptr<std::atomic<bool>> stop) {
+  auto client = activate_process_loopback(mode, process_id);
+  if (!client) {
+    report.set_value(std::unexpected(client.error()));
+    return;
+  }
+  report.set_value(std::optional<std::string>());
+  capture_process_loopback(**client, *shared, *stop);
 }
 
 struct Started {
@@ -130,9 +139,10 @@ std::expected<SoundCapture, SoundCaptureError> capture_sound_input(SoundCaptureT
   cap.shared = std::make_shared<CaptureShared>();
   cap.stop = std::make_shared<std::atomic<bool>>(false);
   if (const auto* app = std::get_if<sound_target::App>(&target)) {
-    (void)app;
     Started s = start_and_wait("corvalith-app-sound", kCaptureAnswer, cap.stop, true,
-                               [](std::promise<StartReport> p) { run_process_sound_capture(std::move(p), true); });
+                               [pid = app->process_id, shared = cap.shared, stop = cap.stop](std::promise<StartReport> p) {
+                                 run_process_sound_capture(std::move(p), LoopbackMode::IncludeTree, pid, shared, stop);
+                               });
     if (!s.result) return std::unexpected(SoundCaptureError{s.result.error()});
     cap.thread = std::move(s.thread);
     cap.exclusion = 1;
@@ -141,7 +151,10 @@ std::expected<SoundCapture, SoundCaptureError> capture_sound_input(SoundCaptureT
   if (std::holds_alternative<sound_target::Desktop>(target)) {
     auto excluding_stop = std::make_shared<std::atomic<bool>>(false);
     Started s = start_and_wait("corvalith-desktop-sound", kExcludingAnswer, excluding_stop, true,
-                               [](std::promise<StartReport> p) { run_process_sound_capture(std::move(p), false); });
+                               [pid = static_cast<std::uint32_t>(::getpid()), shared = cap.shared, stop = excluding_stop](
+                                   std::promise<StartReport> p) {
+                                 run_process_sound_capture(std::move(p), LoopbackMode::ExcludeTree, pid, shared, stop);
+                               });
     if (s.result) {
       cap.stop = excluding_stop;
       cap.thread = std::move(s.thread);

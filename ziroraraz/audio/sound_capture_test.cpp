@@ -59,7 +59,7 @@ TEST(SoundCapture, AnUnknownDeviceAndAnApplicationGiveTheirReasons) {
   EXPECT_EQ(dev.error().text, "No such entity");
   auto app = capture_sound_input(sound_target::App{1});
   ASSERT_FALSE(app);
-  EXPECT_EQ(app.error().text, "this system can't capture one application's sound");
+  EXPECT_EQ(app.error().text, "the app's sound couldn't be opened (the app plays no sound)");
 }
 
 // A null sink with nothing to play renders its longest latency (2 s) of silence ahead,

@@ -126,7 +126,9 @@ TEST(EncoderProcess, AnEncoderThatDiesMidStreamIsReportedAndReaped) {
   EXPECT_EQ(engine_error_text(*error), "FFmpeg stopped encoding: x264 [error]: malloc failed");
   EXPECT_TRUE(ffmpeg_exited(slot->encoder->main));
 
-  // The output around such an encoder makes it again a few times, then says why it stopped.
+  // The output around such an encoder waits a second before making it again (giving
+  // up takes five failures in five minutes: output_failures_test); meanwhile its
+  // pictures are left out and nothing has failed for good.
   auto pipeline = new_output_pipeline(v, {}, std::nullopt, 0);
   ASSERT_TRUE(pipeline);
   auto output = RunningOutput::start(std::move(*pipeline), {});
@@ -136,9 +138,9 @@ TEST(EncoderProcess, AnEncoderThatDiesMidStreamIsReportedAndReaped) {
     (*output)->offer_picture(frame, 1'000'000'000ULL + i * 33'333'333ULL);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  auto finished = (*output)->finish();
-  ASSERT_FALSE(finished);
-  EXPECT_EQ(engine_error_text(finished.error()), "FFmpeg stopped encoding: x264 [error]: malloc failed");
+  EXPECT_GT((*output)->pictures_left_out(), 0U);
+  EXPECT_EQ((*output)->failure_text(), std::nullopt);
+  (void)(*output)->finish();
   output->reset();
   slot->encoder.reset();
   EXPECT_TRUE(no_zombie_children());

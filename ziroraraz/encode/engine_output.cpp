@@ -1,6 +1,7 @@
 #include "ziroraraz/encode/engine_output.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -12,13 +13,13 @@
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "ziroraraz/encode/vst_filter_settings.hpp"
+#include "ziroraraz/clock.hpp"
+#include "ziroraraz/engine/output_failures.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
 
 constexpr base::LogTarget kTarget{"ziroraraz::encode"};
-// A dead encoder is made again a few times; one that keeps dying ends the output.
-constexpr int kMostRebuilds = 3;
 
 std::string upper(std::string s) {
   std::ranges::transform(s, s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -36,9 +37,10 @@ std::optional<std::uint8_t> index_of(const std::string_view (&names)[N], const s
 struct QueuedPicture {
   Nv12Frame frame;
   std::uint64_t time_ns = 0;
+  std::size_t quality = 0;  // 0 the main picture, n the n-th extra quality's
 };
 struct PipelineJob {
-  std::function<void(OutputPipeline&)> work;
+  std::function<void(OutputPipeline&, PacketSink&)> work;
   std::uint64_t after_pictures = 0;
   std::promise<void> done;
 };
@@ -90,12 +92,18 @@ struct RunningOutput::State {
   std::atomic<std::uint64_t> queue_left_out{0};
   std::atomic<std::uint64_t> encoder_left_out{0};
   std::atomic<std::uint64_t> fed{0};
+  std::atomic<float> encode_ms{0};
+  std::optional<std::string> failure_text;  // under `lock`
 
   // The thread's own, until it is joined.
   OutputPipeline pipeline;
   PacketSink sink;
   std::optional<EngineError> failure;
-  int rebuilds = 0;
+  OutputFailures failures;
+  std::atomic<OutputId> id{0};
+  std::vector<bool> quality_failed;  // the thread's own
+  std::size_t picture_room = kOutputPictureQueue;
+  std::uint64_t dropped_frame_time = 0;  // a frame whose main picture was left out, under `lock`
 
   void hand_on(const std::vector<StreamTag>& tags) {
     if (!sink) return;
@@ -110,22 +118,58 @@ struct RunningOutput::State {
 
   void fail(EngineError error) {
     base::log_error(kTarget, "an output stopped encoding error={}", engine_error_text(error));
+    {
+      std::lock_guard g(lock);
+      failure_text = engine_error_text(error);
+    }
     failure = std::move(error);
     failed.store(true);
   }
 
-  void encode(const QueuedPicture& q) {
-    const Nv12PictureView view{q.frame.y, q.frame.uv, q.frame.width, q.frame.width};
-    auto tags = encode_pipeline_frame(pipeline, view, q.time_ns);
-    if (!tags) {
-      const auto why = engine_error_text(tags.error());
-      if (++rebuilds > kMostRebuilds) return fail(tags.error());
-      if (auto again = rebuild_output_encoder(pipeline); !again) return fail(again.error());
-      base::log_warn(kTarget, "an output's encoder was made again; it goes on error={}", why);
-      return;
+  // One more failure of the encoder: made again after a wait, or the output is given up.
+  void note_failure(const EngineError& error) {
+    if (auto gone = record_output_failure(failures, id.load(), monotonic_now_ns(), engine_error_text(error))) {
+      fail(message_error(*gone));
     }
+  }
+
+  void encode(const QueuedPicture& q) {
+    if (failures.retry_at) {
+      // Pictures that come while the encoder waits to be made again are left out.
+      if (monotonic_now_ns() < *failures.retry_at) {
+        queue_left_out++;
+        return;
+      }
+      if (auto again = rebuild_output_encoder(pipeline); !again) return note_failure(again.error());
+      failures.retry_at.reset();
+      base::log_info(kTarget, "an output's encoder was made again; it goes on output={}", id.load());
+    }
+    const Nv12PictureView view{q.frame.y, q.frame.uv, q.frame.width, q.frame.width};
+    if (q.quality != 0) return encode_quality(q, view);
+    const auto began = std::chrono::steady_clock::now();
+    auto tags = encode_pipeline_frame(pipeline, view, q.time_ns);
+    // Smoothed over the last frames: one slow picture doesn't make the output look slow.
+    const float took = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count();
+    const float before = encode_ms.load();
+    encode_ms.store(before == 0 ? took : before * 0.9F + took * 0.1F);
+    if (!tags) return note_failure(tags.error());
     fed++;
     encoder_left_out.store(pipeline.video.encoder ? pipeline.video.encoder->skipped : 0);
+    hand_on(*tags);
+  }
+
+  // An extra quality's picture, at its main picture's time; a quality whose encoder
+  // fails is left out of the stream from then on, the others go on.
+  void encode_quality(const QueuedPicture& q, const Nv12PictureView& view) {
+    const auto index = q.quality - 1;
+    if (index >= quality_failed.size() || quality_failed[index]) return;
+    auto tags = encode_quality_frame(pipeline, index, view, q.time_ns);
+    if (!tags) {
+      quality_failed[index] = true;
+      base::log_warn(kTarget, "a quality left out of the stream output={} quality={} error={}", id.load(), q.quality,
+                     engine_error_text(tags.error()));
+      return;
+    }
     hand_on(*tags);
   }
 
@@ -154,7 +198,7 @@ struct RunningOutput::State {
         }
       }
       if (job) {
-        job->work(pipeline);
+        job->work(pipeline, sink);
         job->done.set_value();
         continue;
       }
@@ -179,12 +223,16 @@ struct RunningOutput::State {
       }
       if (picture) {
         std::lock_guard g(lock);
-        if (spare.size() < kOutputPictureQueue) spare.push_back(std::move(picture->frame));
+        if (spare.size() < picture_room) spare.push_back(std::move(picture->frame));
       }
     }
     auto last = finish_output_pipeline(std::move(pipeline));
     if (!last) {
       if (!failure) failure = last.error();
+      {
+        std::lock_guard g(lock);
+        if (!failure_text) failure_text = engine_error_text(last.error());
+      }
       base::log_error(kTarget, "an output couldn't be finished error={}", engine_error_text(last.error()));
       return;
     }
@@ -195,6 +243,8 @@ struct RunningOutput::State {
 EngineResult<std::unique_ptr<RunningOutput>> RunningOutput::start(OutputPipeline pipeline, PacketSink sink) {
   std::unique_ptr<RunningOutput> out(new RunningOutput());
   out->state_ = std::make_shared<State>();
+  out->state_->quality_failed.assign(pipeline.extra_qualities.size(), false);
+  out->state_->picture_room = kOutputPictureQueue * (1 + pipeline.extra_qualities.size());
   out->state_->pipeline = std::move(pipeline);
   out->state_->sink = std::move(sink);
   try {
@@ -214,12 +264,17 @@ RunningOutput::~RunningOutput() {
   if (thread_.joinable()) (void)finish();
 }
 
-void RunningOutput::offer_picture(const Nv12Frame& picture, std::uint64_t frame_time_ns) {
+void RunningOutput::offer_picture(const Nv12Frame& picture, std::uint64_t frame_time_ns, std::size_t quality) {
   auto& s = *state_;
   std::unique_lock g(s.lock);
   if (s.stopping || s.failed.load()) return;
-  if (s.pictures.size() >= kOutputPictureQueue) {
-    s.queue_left_out++;
+  // A frame's extra qualities go with its main picture, or not at all.
+  if (quality != 0 && s.dropped_frame_time == frame_time_ns) return;
+  if (s.pictures.size() >= s.picture_room) {
+    if (quality == 0) {
+      s.queue_left_out++;
+      s.dropped_frame_time = frame_time_ns;
+    }
     return;
   }
   QueuedPicture q;
@@ -234,6 +289,7 @@ void RunningOutput::offer_picture(const Nv12Frame& picture, std::uint64_t frame_
   q.frame.width = picture.width;
   q.frame.height = picture.height;
   q.time_ns = frame_time_ns;
+  q.quality = quality;
   g.lock();
   s.pictures.push_back(std::move(q));
   g.unlock();
@@ -251,18 +307,28 @@ void RunningOutput::offer_sound(std::size_t track, std::span<const float> sample
 }
 
 bool RunningOutput::on_pipeline(std::function<void(OutputPipeline&)> work) {
+  return on_output([work = std::move(work)](OutputPipeline& p, PacketSink&) { work(p); });
+}
+
+bool RunningOutput::on_output(std::function<void(OutputPipeline&, PacketSink&)> work) {
+  auto done = post(std::move(work));
+  if (!done) return false;
+  done->wait();
+  return true;
+}
+
+std::optional<std::future<void>> RunningOutput::post(std::function<void(OutputPipeline&, PacketSink&)> work) {
   auto& s = *state_;
   std::future<void> done;
   {
     std::lock_guard g(s.lock);
-    if (s.ended) return false;
+    if (s.ended) return std::nullopt;
     PipelineJob job{std::move(work), s.pictures_taken + s.pictures.size(), {}};
     done = job.done.get_future();
     s.jobs.push_back(std::move(job));
   }
   s.wake.notify_one();
-  done.wait();
-  return true;
+  return done;
 }
 
 std::expected<void, EngineError> RunningOutput::finish() {
@@ -276,6 +342,15 @@ std::expected<void, EngineError> RunningOutput::finish() {
   if (state_->failure) return std::unexpected(*state_->failure);
   return {};
 }
+
+void RunningOutput::set_id(OutputId id) { state_->id.store(id); }
+
+std::optional<std::string> RunningOutput::failure_text() const {
+  std::lock_guard g(state_->lock);
+  return state_->failure_text;
+}
+
+float RunningOutput::last_encode_ms() const { return state_->encode_ms.load(); }
 
 std::uint64_t RunningOutput::pictures_left_out() const {
   return state_->queue_left_out.load() + state_->encoder_left_out.load();

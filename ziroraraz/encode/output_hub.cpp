@@ -20,7 +20,7 @@ OutputHub::OutputHub() = default;
 OutputHub::~OutputHub() {
   stop_.store(true);
   if (mix_thread_.joinable()) mix_thread_.join();
-  audio_.reset();
+  audio_ = nullptr;
   std::map<OutputId, Entry> left;
   {
     std::lock_guard g(lock_);
@@ -34,19 +34,18 @@ OutputHub::~OutputHub() {
   }
 }
 
-std::expected<void, EngineError> OutputHub::ensure_mix(std::uint64_t initial_wait_ns) {
+std::expected<void, EngineError> OutputHub::ensure_mix(AudioThreads* audio) {
   std::lock_guard g(lock_);
   if (audio_) return {};
-  auto audio = start_audio_thread(kMixRate, initial_wait_ns);
-  if (!audio) return std::unexpected(audio.error());
-  audio_ = std::move(*audio);
+  if (audio == nullptr) return std::unexpected(message_error("the engine runs without its sound mix"));
+  audio_ = audio;
   try {
     mix_thread_ = std::thread([this] {
       async::name_current_thread("corvalith-output-mix");
       hand_out_mix();
     });
   } catch (const std::system_error& e) {
-    audio_.reset();
+    audio_ = nullptr;
     return std::unexpected(message_error(std::string("the outputs' sound thread didn't start (") + e.what() + ")"));
   }
   return {};

@@ -1,5 +1,5 @@
-// The engine's running outputs and the mix that feeds them. The audio thread starts
-// with the first output; one thread ("corvalith-output-mix") takes each mixed block
+// The engine's running outputs and the mix that feeds them. The engine's audio
+// threads make the mix; one thread ("corvalith-output-mix") takes each mixed block
 // and hands every output the buses it records, then gives the block back to the mix.
 // Outputs are found by the engine's output id.
 #pragma once
@@ -27,8 +27,9 @@ class OutputHub {
   // Stops the mix, then finishes every output still running.
   ~OutputHub();
 
-  // Starts the audio thread and the hand-out thread unless they run already.
-  [[nodiscard]] std::expected<void, EngineError> ensure_mix(std::uint64_t initial_wait_ns);
+  // Starts the hand-out thread over the engine's audio threads unless it runs already;
+  // the audio threads outlive the hub.
+  [[nodiscard]] std::expected<void, EngineError> ensure_mix(AudioThreads* audio);
   // `buses`: the mix bus of the main sound, then one per extra track.
   void add(OutputId id, std::shared_ptr<RunningOutput> output, std::vector<std::size_t> buses);
   [[nodiscard]] std::shared_ptr<RunningOutput> remove(OutputId id);
@@ -44,7 +45,7 @@ class OutputHub {
 
   mutable std::mutex lock_;
   std::map<OutputId, Entry> outputs_;
-  std::unique_ptr<AudioThreads> audio_;
+  AudioThreads* audio_ = nullptr;
   std::atomic<bool> stop_{false};
   std::thread mix_thread_;
 };

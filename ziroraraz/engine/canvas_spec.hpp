@@ -15,6 +15,7 @@ struct ExtraQuality {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint32_t scaling = 0;
+  std::uint32_t kbps = 0;  // the quality's video bitrate
   friend bool operator==(const ExtraQuality&, const ExtraQuality&) = default;
 };
 

@@ -55,6 +55,7 @@ class CompositorRenderer final : public EngineRenderer {
     return render_transition_frame(*compositor_, frame);
   }
   std::uint32_t max_texture_side() const override { return max_side_ == 0 ? kMaxPictureSide : max_side_; }
+  std::shared_ptr<Compositor> compositor() const override { return compositor_; }
 
  private:
   std::shared_ptr<Compositor> compositor_;

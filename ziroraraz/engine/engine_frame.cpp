@@ -1,5 +1,7 @@
 #include "ziroraraz/engine/engine_frame.hpp"
 
+#include "ziroraraz/engine/audio_lists.hpp"
+
 #include <exception>
 
 #include "base/log.hpp"
@@ -194,7 +196,26 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
   state.last_frame_ms = static_cast<float>(static_cast<double>(elapsed_ns(timing.call_start_ns, end)) / 1e6);
   state.max_frame_ms = std::max(state.max_frame_ms, state.last_frame_ms);
   state.frame_counter++;
-  auto snapshot = status_snapshot(state);
+  // A transition that ended, a scene that changed: the mixer hears who is on now.
+  sync_audio_lists(shared);
+  refresh_status_board(shared);
+}
+
+void upload_pending_picture(EngineShared& shared, SourceId id) {
+  auto it = shared.state.sources.find(id);
+  if (it == shared.state.sources.end() || !it->second.pending) return;
+  auto& e = it->second;
+  if (shared.renderer->upload(id, *e.pending)) {
+    e.on_card = true;
+    e.picture_width = picture_width(*e.pending);
+    e.picture_height = picture_height(*e.pending);
+    e.uploads++;
+  }
+  e.pending.reset();
+}
+
+void refresh_status_board(EngineShared& shared) {
+  auto snapshot = status_snapshot(shared.state);
   std::lock_guard status(shared.status_lock);
   shared.status_board = std::move(snapshot);
 }

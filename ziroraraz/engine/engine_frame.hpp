@@ -40,4 +40,11 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing);
 // Hands every queued rendering to its taps now (the shutdown and a tap's stop use it).
 void drain_frame_jobs(EngineShared& shared);
 
+// With the engine's lock held: the source's waiting picture goes to the card now.
+void upload_pending_picture(EngineShared& shared, SourceId id);
+
+// The snapshot the user interface reads while the engine is busy, rebuilt now; called
+// with the engine's lock held.
+void refresh_status_board(EngineShared& shared);
+
 }  // namespace corvalith::ziroraraz

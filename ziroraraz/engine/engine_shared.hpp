@@ -30,10 +30,13 @@ struct EngineServices {
   PictureMaker decode_picture_file;
   PictureMaker render_text;
   EngineClock* clock = nullptr;  // empty: the system clock
+  KeepAwakeHook keep_awake;      // empty: nobody asks the system to stay awake
+  AudioCommandSender audio_commands;  // empty: the engine starts its own audio engine
   bool start_watchdog = true;
 };
 
 struct FrameJob;
+class TextRenderer;
 
 struct EngineShared {
   std::mutex lock;
@@ -42,6 +45,8 @@ struct EngineShared {
 
   std::shared_ptr<EngineRenderer> renderer;
   EngineServices services;
+  AudioCommandSender send_audio;  // empty: the engine runs without sound
+  std::shared_ptr<TextRenderer> text;  // the text system the text-drawing sources share
   EngineClock* clock = nullptr;
   std::atomic<bool> stop_requested{false};
 
@@ -54,6 +59,10 @@ struct EngineShared {
   bool watchdog_done = false;
   std::atomic<bool> watchdog_kick{false};
   std::atomic<int> reopen_workers{0};
+
+  // The newest keep-awake mark handed to the hook.
+  std::mutex keep_awake_lock;
+  std::uint64_t keep_awake_applied = 0;
 };
 
 }  // namespace corvalith::ziroraraz

@@ -1,5 +1,7 @@
 #include "ziroraraz/engine/engine_state.hpp"
 
+#include <algorithm>
+
 namespace corvalith::ziroraraz {
 namespace {
 
@@ -58,7 +60,7 @@ std::vector<SourceListEntry> collect_source_list(const EngineState& state) {
     if (it == state.sources.end()) continue;
     const auto& e = it->second;
     out.push_back({name, e.uploads, e.on_card ? e.picture_width : 0, e.on_card ? e.picture_height : 0,
-                   e.is_device && (e.status_text.has_value() || e.reopen_in_flight)});
+                   source_is_waiting(e)});
   }
   return out;
 }
@@ -76,7 +78,71 @@ StatusSnapshot status_snapshot(const EngineState& state) {
     if (it != state.sources.end()) s.source_states.emplace_back(name, source_state_text(it->second));
   }
   for (const auto& [name, failed] : state.failed_sources) s.source_states.emplace_back(name, "failed: " + failed.message);
+  for (const auto& entry : s.source_list) {
+    if (entry.waiting) s.waiting_sources.push_back(entry.name);
+  }
+  for (const auto& [id, output] : state.outputs) s.outputs.emplace(id, output_status_of(output));
   return s;
+}
+
+namespace {
+const SceneItem* find_item_at(const EngineState& state, const std::string& scene, ItemId id, int depth) {
+  const auto it = state.scenes.find(scene);
+  if (it == state.scenes.end()) return nullptr;
+  for (const auto& item : it->second) {
+    if (item.item_id == id) return &item;
+    if (item.scene && depth + 1 < kDeepestNesting) {
+      if (const auto* inner = find_item_at(state, *item.scene, id, depth + 1)) return inner;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+const SceneItem* find_item_path(const EngineState& state, const std::string& scene, ItemId id) {
+  return find_item_at(state, scene, id, 0);
+}
+
+bool source_is_waiting(const SourceEntry& entry) {
+  return entry.is_device && (entry.status_text.has_value() || entry.reopen_in_flight);
+}
+
+OutputStatus output_status_of(const OutputRecord& output) {
+  OutputStatus s;
+  s.kind = output.kind;
+  s.records_file = output.records_file;
+  s.width = output.canvas.width;
+  s.height = output.canvas.height;
+  s.scene = output.canvas.scene;
+  return s;
+}
+
+std::vector<PendingCapture> sources_without_picture(const EngineState& state) {
+  const auto needed = shown_sources(state);
+  std::vector<PendingCapture> out;
+  for (const auto& [name, ids] : state.source_ids_by_name) {
+    const auto kind = source_kind(ids.second);
+    const bool screen = kind == SourceKind::ScreenCapture || kind == SourceKind::WindowCapture;
+    if (!screen && kind != SourceKind::Camera) continue;
+    const auto it = state.sources.find(ids.first);
+    if (it == state.sources.end() || !needed.contains(ids.first)) continue;
+    const auto& e = it->second;
+    if (e.on_card || e.reopen_in_flight) continue;
+    out.push_back({name, screen, e.last_progress_at});
+  }
+  return out;
+}
+
+bool keeps_system_awake(const OutputRecord& output) {
+  return output.kind == OutputKind::Stream || (output.kind == OutputKind::Record && output.records_file);
+}
+
+std::optional<KeepAwakeMark> update_keep_awake_mark(EngineState& state) {
+  const bool active = std::ranges::any_of(state.outputs, [](const auto& o) { return keeps_system_awake(o.second); });
+  if (active == state.keep_awake.active) return std::nullopt;
+  state.keep_awake.active = active;
+  state.keep_awake.epoch++;
+  return state.keep_awake;
 }
 
 }  // namespace corvalith::ziroraraz

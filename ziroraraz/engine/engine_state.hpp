@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/canvas_spec.hpp"
 #include "ziroraraz/engine/engine_params.hpp"
 #include "ziroraraz/engine/engine_small_rules.hpp"
+#include "ziroraraz/engine/output_record.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
+#include "ziroraraz/gpu/preview.hpp"
 #include "ziroraraz/gpu/transition.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/ids.hpp"
@@ -100,6 +103,25 @@ struct SourceListEntry {
   friend bool operator==(const SourceListEntry&, const SourceListEntry&) = default;
 };
 
+// One output's state for the status polls.
+struct OutputStatus {
+  OutputKind kind = OutputKind::Record;
+  bool records_file = false;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::optional<std::string> scene;
+  std::uint64_t pictures_encoded = 0;
+  std::uint64_t pictures_left_out = 0;
+  std::optional<std::string> failure;
+};
+
+// A capture a canvas draws now that has no picture on the card yet.
+struct PendingCapture {
+  std::string name;
+  bool is_screen_or_window = false;  // else a camera
+  std::uint64_t last_progress_at = 0;
+};
+
 // What the user interface polls without waiting on the engine: rebuilt by every
 // frame and every change of the outputs.
 struct StatusSnapshot {
@@ -110,6 +132,19 @@ struct StatusSnapshot {
   float last_frame_ms = 0;
   float max_frame_ms = 0;
   std::vector<std::pair<std::string, std::string>> source_states;  // name, state text
+  std::vector<std::string> waiting_sources;                         // device sources waiting
+  std::map<OutputId, OutputStatus> outputs;                         // without the counters
+};
+
+// One view of the Studio's: what it draws over the picture, the scene it follows
+// (none: the program) and the size it draws at, and its two switches.
+struct ViewState {
+  PreviewOverlay overlay;
+  std::optional<std::string> scene;
+  std::uint32_t picture_width = 0;
+  std::uint32_t picture_height = 0;
+  bool paused = false;
+  bool held = false;
 };
 
 struct EngineState {
@@ -140,6 +175,11 @@ struct EngineState {
   std::uint64_t reopen_successes = 0;
 
   std::vector<FrameTap> frame_taps;
+  std::map<ViewKey, ViewState> views;
+  std::map<OutputId, OutputRecord> outputs;
+  AudioLists audio_lists;  // as last sent to the mixer
+  std::map<SourceId, SourceMeterRef> source_meters;
+  KeepAwakeMark keep_awake;
   std::uint64_t next_id = 1;
 
   // The frame's counters.
@@ -159,5 +199,16 @@ struct EngineState {
 [[nodiscard]] std::string source_state_text(const SourceEntry& entry);
 [[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);
 [[nodiscard]] StatusSnapshot status_snapshot(const EngineState& state);
+// The item with the id in the scene, depth first through the nested scenes and groups
+// its items show (8 levels at most).
+[[nodiscard]] const SceneItem* find_item_path(const EngineState& state, const std::string& scene, ItemId id);
+// Whether a device source is waiting for its device (or reopening).
+[[nodiscard]] bool source_is_waiting(const SourceEntry& entry);
+[[nodiscard]] OutputStatus output_status_of(const OutputRecord& output);
+// Screens, windows and cameras that a canvas draws now but that have no picture yet,
+// in name order; those being reopened are left out until the reopen ends.
+[[nodiscard]] std::vector<PendingCapture> sources_without_picture(const EngineState& state);
+// Whether any output keeps the system awake now; the new mark when that changed.
+[[nodiscard]] std::optional<KeepAwakeMark> update_keep_awake_mark(EngineState& state);
 
 }  // namespace corvalith::ziroraraz

@@ -18,4 +18,5 @@ namespace corvalith::ziroraraz {
 
 void set_frame_thread_priority();
 
+
 }  // namespace corvalith::ziroraraz

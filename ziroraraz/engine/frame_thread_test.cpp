@@ -21,11 +21,15 @@ TEST(FrameThread, PriorityAndThrottlingWordsCompareExactly) {
 
 TEST(FrameThread, TheCallingThreadFlushesDenormals) {
   unsigned csr = 0;
+  float product = 1;
   std::thread([&] {
     set_frame_thread_priority();
     csr = _mm_getcsr();
+    volatile float tiny = 1e-20F;
+    product = tiny * tiny;  // 1e-40 would be a denormal: flushed to zero
   }).join();
   EXPECT_EQ(csr & 0x8040U, 0x8040U);
+  EXPECT_EQ(product, 0.0F);
 }
 
 }  // namespace

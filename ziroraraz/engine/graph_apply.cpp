@@ -8,26 +8,23 @@
 #include "base/log.hpp"
 #include "vsthost/safe_mode.hpp"
 #include "ziroraraz/encode/vst_filter_settings.hpp"
+#include "ziroraraz/engine/audio_lists.hpp"
+#include "ziroraraz/engine/engine_frame.hpp"
+#include "ziroraraz/engine/audio_mix_settings.hpp"
 #include "ziroraraz/engine/plugin_effects.hpp"
 #include "ziroraraz/gpu/shader_effect.hpp"
+#include "ziroraraz/gpu/shader_presets.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
+#include "ziroraraz/sources/countdown_source.hpp"
+#include "ziroraraz/sources/input_overlay.hpp"
+#include "ziroraraz/sources/series_sources.hpp"
+#include "ziroraraz/sources/web_text.hpp"
 #include "ziroraraz/picture.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
 
 constexpr base::LogTarget kTarget{"ziroraraz::engine"};
-
-// A feed whose pictures come from outside the engine (web pages, NDI, network media).
-class ExternalFeed final : public PictureFeed {
- public:
-  std::optional<SourcePicture> take_picture(std::uint64_t) override { return slot_.take(); }
-  FeedProgress progress() const override { return {slot_.published(), std::nullopt}; }
-  PictureSlot& slot() { return slot_; }
-
- private:
-  PictureSlot slot_;
-};
 
 EngineResult<RgbaPicture> solid_picture(std::uint32_t w, std::uint32_t h, std::uint32_t color) {
   w = std::max(w, 1U);
@@ -59,6 +56,7 @@ void file_entry(EngineShared& shared, SourceId id, SourceEntry entry) {
     auto& slot = shared.state.sources[id];
     old = std::move(slot);
     slot = std::move(entry);
+    sync_audio_lists(shared);
   }
 }
 
@@ -212,14 +210,24 @@ std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShare
       }
       return open_source_device(shared, id, spec);
     }
-    case SourceKind::Countdown: return std::unexpected(not_available("the countdown source"));
-    case SourceKind::InputOverlay: return std::unexpected(not_available("the input overlay source"));
-    case SourceKind::WebText: return std::unexpected(not_available("the web text source"));
+    // The workers of these kinds draw on threads of their own into the feed's slot.
+    case SourceKind::Countdown:
+      if (!shared->text) return std::unexpected(not_available("drawing text"));
+      feed = countdown_feed(std::get<spec::Countdown>(spec), shared->text);
+      break;
+    case SourceKind::InputOverlay:
+      if (!shared->text) return std::unexpected(not_available("drawing text"));
+      feed = input_overlay_feed(std::get<spec::InputOverlay>(spec), shared->text);
+      break;
+    case SourceKind::WebText:
+      if (!shared->text) return std::unexpected(not_available("drawing text"));
+      feed = web_text_feed(std::get<spec::WebText>(spec), shared->text);
+      break;
     case SourceKind::Visualizer: return std::unexpected(not_available("the audio visualizer"));
     case SourceKind::Derived: return std::unexpected(not_available("a picture taken from another source"));
     case SourceKind::MediaFile: return std::unexpected(not_available("playing media files"));
-    case SourceKind::Slideshow: return std::unexpected(not_available("the slideshow source"));
-    case SourceKind::Playlist: return std::unexpected(not_available("the playlist source"));
+    case SourceKind::Slideshow: feed = slideshow_feed(std::get<spec::Slideshow>(spec)); break;
+    case SourceKind::Playlist: feed = playlist_feed(std::get<spec::Playlist>(spec)); break;
   }
   auto entry = make_entry(spec, now);
   entry.feed = std::move(feed);
@@ -238,23 +246,29 @@ void remove_engine_source(const std::shared_ptr<EngineShared>& shared, SourceId 
   SourceEntry removed;
   {
     std::lock_guard guard(shared->lock);
-    auto it = shared->state.sources.find(id);
-    if (it == shared->state.sources.end()) return;
-    removed = std::move(it->second);
-    shared->state.sources.erase(it);
-    if (removed.is_device && removed.spec && removed.feed && !removed.faulted) {
-      shared->state.parked_sources.push_back({std::move(removed.feed), *removed.spec, shared->clock->now_ns()});
+    auto& st = shared->state;
+    st.everywhere_main_ids.erase(id);
+    st.everywhere_vertical_ids.erase(id);
+    if (auto it = st.sources.find(id); it != st.sources.end()) {
+      removed = std::move(it->second);
+      st.sources.erase(it);
+      // Only a working camera is parked, for an equal camera of the next graph to take
+      // over; every other source closes.
+      if (removed.kind == SourceKind::Camera && removed.spec && removed.feed && !removed.faulted &&
+          !removed.reopen_in_flight && !removed.status_text) {
+        st.parked_sources.push_back({std::move(removed.feed), *removed.spec, shared->clock->now_ns()});
+      }
     }
+    st.source_meters.erase(id);
+    // The mixer and the compositor hear of it even for an id the engine no longer holds.
+    if (shared->send_audio) shared->send_audio(audio_command::RemoveSource{id});
+    sync_audio_lists(*shared);
   }
   shared->renderer->forget(id);
 }
 
-std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared, const json::Value& document) {
-  std::map<std::string, SourceSpec> known;
-  {
-    std::lock_guard guard(shared->lock);
-    for (const auto& [name, ids] : shared->state.source_ids_by_name) known.emplace(name, ids.second);
-  }
+EngineGraph read_engine_graph(const EngineShared& shared, const json::Value& document,
+                              const std::map<std::string, SourceSpec>& known) {
   GraphReadServices services;
   services.existing_source_content = [&](std::string_view name) -> std::optional<SourceSpec> {
     const auto it = known.find(std::string(name));
@@ -262,6 +276,11 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     return it->second;
   };
   services.shader.plugin_effect_source = plugin_effect_source;
+  services.shader.ready_made_effect = [](std::string_view name) -> std::optional<std::string> {
+    const auto text = find_shader_preset(name);
+    if (!text) return std::nullopt;
+    return std::string(*text);
+  };
   services.shader.check_custom_effect = [](std::string_view body) -> std::optional<std::string> {
     auto ok = check_shader_effect(body);
     if (ok) return std::nullopt;
@@ -274,8 +293,40 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     return AudioEffect(std::move(*vst));
   };
   services.vsts_disabled = vsthost::vsts_disabled();
-  auto graph = read_obs_scene_collection(document, shared->state.params.width, shared->state.params.height, services);
+  auto graph = read_obs_scene_collection(document, shared.state.params.width, shared.state.params.height, services);
   for (const auto& note : graph.notes) base::log_info(kTarget, "the scene collection left something out note={}", note);
+  return graph;
+}
+
+std::vector<SceneItem> scene_items_from_graph(const GraphScene& scene, const std::function<SourceId(SourceId)>& map_key) {
+  std::vector<SceneItem> items;
+  for (const auto& gi : scene.items) {
+    auto item = scene_item_from_graph(gi);
+    item.source_id = item.scene ? 0 : map_key(item.source_id);
+    for (auto& e : item.effects) {
+      if (auto* m = std::get_if<effects::MaskBlend>(&e)) m->picture = map_key(m->picture);
+      if (auto* r = std::get_if<effects::RemoveBackground>(&e)) r->person_mask = map_key(r->person_mask);
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void rewrite_sidechain_keys(std::vector<AudioEffect>& effects, const std::function<SourceId(SourceId)>& map_key) {
+  for (auto& e : effects) {
+    if (auto* keyed = std::get_if<audio_effect::KeyedCompressor>(&e); keyed != nullptr && keyed->key != 0) {
+      keyed->key = map_key(keyed->key);
+    }
+  }
+}
+
+std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared, const json::Value& document) {
+  std::map<std::string, SourceSpec> known;
+  {
+    std::lock_guard guard(shared->lock);
+    for (const auto& [name, ids] : shared->state.source_ids_by_name) known.emplace(name, ids.second);
+  }
+  auto graph = read_engine_graph(*shared, document, known);
 
   // Ids: a source whose name and spec stayed keeps its id and runs on untouched.
   std::map<SourceId, SourceId> key_map;
@@ -328,9 +379,15 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
   std::set<SourceId> vertical_ids;
   for (auto& g : graph.sources) {
     const auto id = map_key(g.id);
+    rewrite_sidechain_keys(g.audio_effects, map_key);
+    auto send_sound = [&] {
+      if (g.audio) send_source_audio(*shared, id, *g.audio, g.audio_effects);
+    };
     if (kept.contains(id)) {
+      send_sound();
       by_name.emplace(g.name, std::make_pair(id, g.content));
     } else if (auto built = build_sources(shared, id, g.content); built) {
+      send_sound();
       by_name.emplace(g.name, std::make_pair(id, g.content));
     } else {
       const auto text = g.name + ": " + engine_error_text(built.error());
@@ -374,19 +431,7 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
       }
     }
     for (const auto& name : graph.group_names) st.scenes.erase(name);
-    for (auto& s : graph.scenes) {
-      std::vector<SceneItem> items;
-      for (auto& gi : s.items) {
-        auto item = scene_item_from_graph(gi);
-        item.source_id = item.scene ? 0 : map_key(item.source_id);
-        for (auto& e : item.effects) {
-          if (auto* m = std::get_if<effects::MaskBlend>(&e)) m->picture = map_key(m->picture);
-          if (auto* r = std::get_if<effects::RemoveBackground>(&e)) r->person_mask = map_key(r->person_mask);
-        }
-        items.push_back(std::move(item));
-      }
-      st.scenes[s.name] = std::move(items);
-    }
+    for (const auto& s : graph.scenes) st.scenes[s.name] = scene_items_from_graph(s, map_key);
     std::erase_if(st.scene_shown_at, [&](const auto& kv) { return !st.scenes.contains(kv.first); });
 
     std::optional<std::string> choice = st.on_air_scene;
@@ -429,8 +474,11 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     sig.program_scene = graph.program_scene;
     st.graph_signature = std::move(sig);
     st.last_graph_apply = shared->clock->now_ns();
+    sync_audio_lists(*shared);
+    refresh_status_board(*shared);
   }
   for (auto id : late) remove_engine_source(shared, id);
+  apply_audio_mix_settings(*shared, document, std::nullopt);
   return left_out;
 }
 

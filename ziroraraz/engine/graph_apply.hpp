@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/json/value.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"
+#include "ziroraraz/graph/engine_graph.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -22,6 +25,14 @@ inline constexpr std::uint64_t kMostStalledOpensPerDevice = 2;
                                                              SourceSpec spec);
 // Takes the source out; a working capture is parked for a graph that brings it back.
 void remove_engine_source(const std::shared_ptr<EngineShared>& shared, SourceId id);
+
+// The document read against the specs of the sources the engine runs.
+[[nodiscard]] EngineGraph read_engine_graph(const EngineShared& shared, const json::Value& document,
+                                            const std::map<std::string, SourceSpec>& known);
+// A graph scene's items with the graph's source keys made the engine's ids.
+[[nodiscard]] std::vector<SceneItem> scene_items_from_graph(const GraphScene& scene,
+                                                            const std::function<SourceId(SourceId)>& map_key);
+void rewrite_sidechain_keys(std::vector<AudioEffect>& effects, const std::function<SourceId(SourceId)>& map_key);
 
 [[nodiscard]] std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared,
                                                    const json::Value& document);

@@ -5,8 +5,16 @@
 #include <chrono>
 
 #include "base/log.hpp"
+#include "ziroraraz/audio/audio_thread.hpp"
+#include "ziroraraz/audio/monitoring_output.hpp"
+#include "ziroraraz/audio/processor_factories.hpp"
+#include "ziroraraz/audio/vst_processor.hpp"
+#include "ziroraraz/capture/capture_services.hpp"
 #include "ziroraraz/encode/output_hub.hpp"
+#include "ziroraraz/power/keep_awake.hpp"
+#include "ziroraraz/sources/text_picture.hpp"
 #include "ziroraraz/encode/recording_lifecycle.hpp"
+#include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/draw_items.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
 #include "ziroraraz/engine/frame_loop.hpp"
@@ -20,8 +28,6 @@ constexpr base::LogTarget kTarget{"ziroraraz::engine"};
 
 std::string no_scene(const std::string& name) { return "there's no scene called \"" + name + "\""; }
 
-EngineError no_output(OutputId id) { return message_error("there's no output " + std::to_string(id)); }
-
 }  // namespace
 
 EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& params, const VideoEncoderSettings& video,
@@ -33,10 +39,21 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   auto renderer = factory(params);
   if (!renderer) return std::unexpected(renderer.error());
 
+  // Capture devices, picture files and text pictures, where the caller gave none of its own.
+  auto text = new_text_renderer(std::nullopt);
+  {
+    EngineServices capture;
+    fill_capture_services(capture, text);
+    if (!services.open_device) services.open_device = std::move(capture.open_device);
+    if (!services.decode_picture_file) services.decode_picture_file = std::move(capture.decode_picture_file);
+    if (!services.render_text) services.render_text = std::move(capture.render_text);
+  }
   std::unique_ptr<MediaEngine> engine(new MediaEngine());
   engine->params_ = params;
+  engine->keep_awake_ = std::make_unique<KeepAwake>();
   auto shared = std::make_shared<EngineShared>();
   shared->renderer = std::move(*renderer);
+  shared->text = std::move(text);
   shared->clock = services.clock != nullptr ? services.clock : &system_engine_clock();
   shared->services = std::move(services);
   auto& state = shared->state;
@@ -49,6 +66,18 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   state.video_settings.fps_den = state.canvas.rate_den;
   state.sound_settings = sound;
   engine->shared_ = shared;
+  if (shared->services.audio_commands) {
+    shared->send_audio = shared->services.audio_commands;
+  } else if (auto audio = start_audio_thread(kMixRate, std::uint64_t{params.audio_buffer_ms} * kNanosPerMilli); audio) {
+    engine->audio_ = std::move(*audio);
+    shared->send_audio = [sender = engine->audio_->commands](AudioCommand command) mutable {
+      (void)sender.send(std::move(command));  // false only once the audio engine has stopped
+    };
+  } else {
+    return std::unexpected(audio.error());
+  }
+  // VST effects build through the bridge's factory, which gives nothing while hosting is off.
+  if (!vst_factory_installed()) install_vst_factory(vst_effect_factory());
   engine->outputs_ = std::make_unique<OutputHub>();
 
   try {
@@ -78,13 +107,25 @@ void MediaEngine::shutdown_engine() {
   if (!shared_) return;
   shared_->stop_requested.store(true);
   shared_->clock->wake_all();
+  std::vector<ViewKey> views;
+  {
+    std::lock_guard guard(view_lock_);
+    for (const auto& [key, worker] : view_workers_) views.push_back(key);
+  }
+  for (auto key : views) stop_view_worker(key);
   if (engine_thread_.joinable()) engine_thread_.join();
+  // No frame reaches the outputs now: each gets what is queued and is finished.
+  std::vector<OutputId> running;
+  {
+    std::lock_guard guard(shared_->lock);
+    for (const auto& [id, output] : shared_->state.outputs) running.push_back(id);
+  }
+  for (auto id : running) (void)stop_output(id);
   {
     std::lock_guard guard(shared_->lock);
     drain_frame_jobs(*shared_);
     shared_->state.frame_taps.clear();
   }
-  // Every output still running gets its last pictures and is finished.
   outputs_.reset();
   if (watchdog_thread_.joinable()) {
     std::unique_lock lock(shared_->watchdog_lock);
@@ -98,6 +139,16 @@ void MediaEngine::shutdown_engine() {
       watchdog_thread_.detach();
     }
   }
+  {
+    // A watchdog left to finish on its own must not send to a stopped mixer.
+    std::lock_guard guard(shared_->lock);
+    shared_->send_audio = {};
+  }
+  audio_.reset();
+  {
+    std::lock_guard guard(monitor_lock_);
+    monitor_.reset();
+  }
   std::map<SourceId, SourceEntry> sources;
   std::vector<ParkedSource> parked;
   {
@@ -108,6 +159,13 @@ void MediaEngine::shutdown_engine() {
   // Released in ascending id, outside the lock: a feed's release joins its thread.
   sources.clear();
   parked.clear();
+  {
+    std::lock_guard guard(shared_->keep_awake_lock);
+    const auto last = std::max(shared_->keep_awake_applied, shared_->state.keep_awake.epoch) + 1;
+    shared_->keep_awake_applied = last;
+    keep_awake_->update(false);
+    if (shared_->services.keep_awake) shared_->services.keep_awake(last, false);
+  }
 }
 
 EngineResult<RgbaImage> MediaEngine::program_picture() {
@@ -138,16 +196,8 @@ std::optional<RgbaImage> MediaEngine::source_picture(SourceId id, std::uint32_t 
     std::lock_guard guard(shared_->lock);
     auto it = shared_->state.sources.find(id);
     if (it == shared_->state.sources.end()) return std::nullopt;
-    auto& e = it->second;
-    if (e.pending) {
-      if (shared_->renderer->upload(id, *e.pending)) {
-        e.on_card = true;
-        e.picture_width = picture_width(*e.pending);
-        e.picture_height = picture_height(*e.pending);
-        e.uploads++;
-      }
-      e.pending.reset();
-    }
+    upload_pending_picture(*shared_, id);
+    const auto& e = it->second;
     if (!e.on_card) return std::nullopt;
     item.content = Texture{id, e.picture_width, e.picture_height, false};
     item.placement.bounds_type = static_cast<std::uint8_t>(BoundsType::Stretch);
@@ -180,7 +230,18 @@ std::expected<void, EngineError> MediaEngine::start_transition(const std::string
   } else {
     st.transition.reset();
   }
+  sync_audio_lists(*shared_);
   return {};
+}
+
+std::expected<void, EngineError> MediaEngine::start_stinger(const std::string& scene, const std::string&,
+                                                            std::uint64_t) {
+  {
+    std::lock_guard guard(shared_->lock);
+    if (!shared_->state.scenes.contains(scene)) return std::unexpected(message_error(no_scene(scene)));
+  }
+  // The stinger is a media file played over the change; this engine plays none yet.
+  return std::unexpected(not_available("playing media files"));
 }
 
 EngineResult<OutputId> MediaEngine::start_frame_tap(const OutputRequest& request, FrameConsumer consumer) {
@@ -202,18 +263,20 @@ EngineResult<OutputId> MediaEngine::start_frame_tap(const OutputRequest& request
   return st.frame_taps.back().id;
 }
 
-void MediaEngine::stop_frame_tap(OutputId id) {
+bool MediaEngine::stop_frame_tap(OutputId id) {
   FrameConsumer dropped;
-  std::lock_guard guard(shared_->lock);
-  drain_frame_jobs(*shared_);
-  auto& taps = shared_->state.frame_taps;
-  for (auto it = taps.begin(); it != taps.end(); ++it) {
-    if (it->id == id) {
-      dropped = std::move(it->consumer);
-      taps.erase(it);
-      break;
-    }
+  {
+    std::lock_guard guard(shared_->lock);
+    drain_frame_jobs(*shared_);
+    auto& taps = shared_->state.frame_taps;
+    const auto it = std::ranges::find(taps, id, &FrameTap::id);
+    if (it == taps.end() || shared_->state.outputs.contains(id)) return false;
+    dropped = std::move(it->consumer);
+    taps.erase(it);
   }
+  // The consumer's own clean-up runs here, without the lock.
+  dropped = {};
+  return true;
 }
 
 EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, const OutputRequest& request) {
@@ -236,8 +299,14 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     sound = st.sound_settings;
     canvas = st.canvas;
   }
-  if (target.kind == OutputTarget::Kind::Stream && !request.extra_qualities.empty()) {
-    return std::unexpected(not_available("several qualities in one stream"));
+  // Extra qualities count only for a stream; a recording or replay ignores the list.
+  const bool qualities = target.kind == OutputTarget::Kind::Stream && !request.extra_qualities.empty();
+  if (qualities) {
+    const bool bad = request.extra_qualities.size() > kMostExtraQualities ||
+                     std::ranges::any_of(request.extra_qualities, [](const ExtraQuality& q) {
+                       return q.width < 2 || q.height < 2 || q.width % 2 != 0 || q.height % 2 != 0 || q.kbps == 0;
+                     });
+    if (bad) return std::unexpected(message_error("extra qualities: at most 4, even sides and a bitrate each"));
   }
   const auto width = request.width == 0 ? params_.width : request.width;
   const auto height = request.height == 0 ? params_.height : request.height;
@@ -254,20 +323,42 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
       base::log_warn(kTarget, "the sound encoder stays on the render thread error={}", engine_error_text(*failed));
     }
   }
+  if (target.kind == OutputTarget::Kind::Stream) {
+    // Every sound track gets its own slot in the stream.
+    enable_multitrack(*pipeline);
+    if (qualities) {
+      std::vector<VideoEncodeSettings> asked;
+      for (const auto& q : request.extra_qualities) {
+        auto each = settings;
+        each.width = q.width;
+        each.height = q.height;
+        each.kbps = q.kbps;
+        asked.push_back(each);
+      }
+      const auto added = add_extra_qualities(*pipeline, asked);
+      base::log_info(kTarget, "more qualities in the stream asked={} added={}", asked.size(), added);
+    }
+  }
   if (target.kind == OutputTarget::Kind::Replay) enable_replay_buffer(*pipeline, target.seconds, target.megabytes);
+  const auto quality_sizes = [&] {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+    for (const auto& q : pipeline->extra_qualities) sizes.emplace_back(q.slot.settings.width, q.slot.settings.height);
+    return sizes;
+  }();
   base::log_info(kTarget, "an output starts encoder={} replay={}", pipeline->video.encoder->encoder_name,
                  target.kind == OutputTarget::Kind::Replay);
 
   auto running = RunningOutput::start(std::move(*pipeline), target.kind == OutputTarget::Kind::Stream ? target.sink : PacketSink{});
   if (!running) return std::unexpected(running.error());
   std::shared_ptr<RunningOutput> output = std::move(*running);
-  if (auto mix = outputs_->ensure_mix(std::uint64_t{params_.audio_buffer_ms} * kNanosPerMilli); !mix) {
+  if (auto mix = outputs_->ensure_mix(audio_.get()); !mix) {
     base::log_warn(kTarget, "the output records no mixed sound error={}", engine_error_text(mix.error()));
   }
   std::vector<std::size_t> buses{static_cast<std::size_t>(request.main_track)};
   for (auto t : request.extra_tracks) buses.push_back(static_cast<std::size_t>(t));
 
   OutputId id = 0;
+  std::optional<KeepAwakeMark> mark;
   {
     std::lock_guard guard(shared_->lock);
     auto& st = shared_->state;
@@ -275,6 +366,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
       return std::unexpected(message_error(no_scene(*request.scene)));  // the output finishes as it goes
     }
     id = st.next_id++;
+    output->set_id(id);
     FrameTap tap;
     tap.id = id;
     tap.spec.scene = request.scene;
@@ -283,11 +375,38 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     tap.spec.rate_divisor = request.rate_divisor;
     tap.spec.audience = target.kind == OutputTarget::Kind::Stream ? 1 : 2;
     tap.consumer = [output](const Nv12Frame& picture, std::uint64_t frame_time_ns) {
-      output->offer_picture(picture, frame_time_ns);
+      output->offer_picture(picture, frame_time_ns, 0);
     };
+    OutputRecord record;
+    record.kind = target.kind == OutputTarget::Kind::Stream ? OutputKind::Stream
+                  : target.kind == OutputTarget::Kind::Replay ? OutputKind::Replay
+                                                              : OutputKind::Record;
+    record.canvas = tap.spec;
+    record.records_file = record.kind == OutputKind::Record;
+    record.role = tap.spec.audience;
+    record.canvas.main_track = request.main_track;
+    record.extra_qualities = quality_sizes.size();
+    st.outputs.emplace(id, std::move(record));
+    sync_audio_lists(*shared_);
+    auto main_spec = tap.spec;
     st.frame_taps.push_back(std::move(tap));
+    // Each extra quality is a picture of its own size, handed over after the main one.
+    for (std::size_t i = 0; i < quality_sizes.size(); ++i) {
+      FrameTap quality;
+      quality.id = id;
+      quality.spec = main_spec;
+      quality.spec.width = quality_sizes[i].first;
+      quality.spec.height = quality_sizes[i].second;
+      quality.consumer = [output, n = i + 1](const Nv12Frame& picture, std::uint64_t frame_time_ns) {
+        output->offer_picture(picture, frame_time_ns, n);
+      };
+      st.frame_taps.push_back(std::move(quality));
+    }
     outputs_->add(id, output, std::move(buses));
+    refresh_status_board(*shared_);
+    mark = update_keep_awake_mark(st);
   }
+  apply_keep_awake(mark);
   return id;
 }
 
@@ -297,23 +416,27 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   };
   base::log_info(kTarget, "an output stops id={}", id);
-  FrameConsumer dropped;
+  std::vector<FrameConsumer> dropped_taps;
   std::shared_ptr<RunningOutput> output;
+  std::optional<KeepAwakeMark> mark;
   {
     std::lock_guard guard(shared_->lock);
     base::log_info(kTarget, "an output stops: the engine's lock taken id={} waited_ms={}", id, since());
     drain_frame_jobs(*shared_);
     base::log_info(kTarget, "an output stops: its last frames handed over id={} at_ms={}", id, since());
-    auto& taps = shared_->state.frame_taps;
-    for (auto it = taps.begin(); it != taps.end(); ++it) {
-      if (it->id == id) {
-        dropped = std::move(it->consumer);
-        taps.erase(it);
-        break;
-      }
-    }
+    // The output's picture and its extra qualities' pictures go together.
+    std::erase_if(shared_->state.frame_taps, [&](FrameTap& t) {
+      if (t.id != id) return false;
+      dropped_taps.push_back(std::move(t.consumer));
+      return true;
+    });
     output = outputs_->remove(id);
+    shared_->state.outputs.erase(id);
+    sync_audio_lists(*shared_);
+    refresh_status_board(*shared_);
+    mark = update_keep_awake_mark(shared_->state);
   }
+  apply_keep_awake(mark);
   if (!output) return {};
   auto finished = output->finish();
   if (!finished) return finished;
@@ -321,36 +444,11 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
   return {};
 }
 
-EngineResult<ReplaySnapshot> MediaEngine::save_replay(OutputId id) {
-  auto output = outputs_->find(id);
-  if (!output) return std::unexpected(no_output(id));
-  std::optional<ReplaySnapshot> snapshot;
-  if (!output->on_pipeline([&](OutputPipeline& p) { snapshot = snapshot_replay(p); })) {
-    return std::unexpected(no_output(id));
-  }
-  if (!snapshot) return std::unexpected(message_error("the replay buffer has nothing kept yet"));
-  return std::move(*snapshot);
-}
-
-std::expected<void, EngineError> MediaEngine::split_recording(OutputId id, const std::string& next_path) {
-  auto output = outputs_->find(id);
-  if (!output) return std::unexpected(no_output(id));
-  std::expected<void, EngineError> result = std::unexpected(no_output(id));
-  (void)output->on_pipeline([&](OutputPipeline& p) { result = queue_next_file(p, next_path); });
-  return result;
-}
-
-std::expected<void, EngineError> MediaEngine::add_chapter_mark(OutputId id, const std::string& title) {
-  auto output = outputs_->find(id);
-  if (!output) return std::unexpected(no_output(id));
-  std::expected<void, EngineError> result = std::unexpected(no_output(id));
-  (void)output->on_pipeline([&](OutputPipeline& p) { result = add_recording_chapter(p, title); });
-  return result;
-}
-
 void MediaEngine::set_vertical_scene(std::optional<std::string> scene) {
   std::lock_guard guard(shared_->lock);
+  if (shared_->state.vertical_scene == scene) return;
   shared_->state.vertical_scene = std::move(scene);
+  sync_audio_lists(*shared_);
 }
 
 bool MediaEngine::set_engine_item_transform(const std::string& scene, ItemId item, const GraphTransform& transform) {
@@ -368,7 +466,14 @@ bool MediaEngine::set_engine_item_transform(const std::string& scene, ItemId ite
 }
 
 std::optional<std::string> MediaEngine::item_status_by_name(const std::string& name) {
-  std::lock_guard guard(shared_->lock);
+  std::unique_lock lock(shared_->lock, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    std::lock_guard board(shared_->status_lock);
+    for (const auto& [n, text] : shared_->status_board.source_states) {
+      if (n == name) return text;
+    }
+    return std::nullopt;
+  }
   const auto& st = shared_->state;
   if (const auto f = st.failed_sources.find(name); f != st.failed_sources.end()) return "failed: " + f->second.message;
   const auto it = st.source_ids_by_name.find(name);
@@ -392,8 +497,11 @@ std::optional<std::string> MediaEngine::on_air_scene() {
 
 std::vector<std::string> MediaEngine::scene_names() {
   std::lock_guard guard(shared_->lock);
+  const auto& st = shared_->state;
   std::vector<std::string> out;
-  for (const auto& [name, items] : shared_->state.scenes) out.push_back(name);
+  for (const auto& [name, items] : st.scenes) {
+    if (std::ranges::find(st.group_names, name) == st.group_names.end()) out.push_back(name);
+  }
   return out;
 }
 
@@ -419,6 +527,10 @@ namespace corvalith::ziroraraz {
 
 std::vector<std::string> MediaEngine::apply_engine_graph(const json::Value& document) {
   return apply_graph(shared_, document);
+}
+
+SceneApplyResult MediaEngine::apply_engine_scene(const json::Value& document) {
+  return apply_scene_quickly(shared_, document);
 }
 
 }  // namespace corvalith::ziroraraz

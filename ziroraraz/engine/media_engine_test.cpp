@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
+
+#include <unistd.h>
 
 #include "base/async/thread_name.hpp"
 #include "base/json/json.hpp"
@@ -30,22 +34,50 @@ EngineParams small_canvas() {
   return p;
 }
 
-// Two scenes: a red background with a green box in the top-left quarter, and a blue
-// background; the document's pictures and text come along too.
+// Two scenes: a red background with a green box in the top-left quarter, two pictures
+// (blue and yellow, 16 x 16) along the top right and a white text below the box; and
+// a blue background. `@DIR@` is where the pictures are.
 constexpr std::string_view kCollection = R"({
   "current_program_scene": "Main",
   "sources": [
     {"id":"color_source_v3","name":"Red","settings":{"color":4278190335,"width":320,"height":180}},
     {"id":"color_source_v3","name":"Green","settings":{"color":4278255360,"width":160,"height":90}},
     {"id":"color_source_v3","name":"Blue","settings":{"color":4294901760}},
-    {"id":"image_source","name":"Picture 1","settings":{"file":"/tmp/one.png"}},
-    {"id":"image_source","name":"Picture 2","settings":{"file":"/tmp/two.png"}},
-    {"id":"text_ft2_source_v2","name":"Title","settings":{"text":"hello"}},
+    {"id":"image_source","name":"Picture 1","settings":{"file":"@DIR@/one.png"}},
+    {"id":"image_source","name":"Picture 2","settings":{"file":"@DIR@/two.png"}},
+    {"id":"text_ft2_source_v2","name":"Title","settings":{"text":"hello","font":{"face":"Sans","size":16}}},
     {"id":"scene","name":"Main","settings":{"items":[
       {"name":"Red","id":1},{"name":"Green","id":2,"pos":{"x":0,"y":0}},
-      {"name":"Picture 1","id":3},{"name":"Picture 2","id":4},{"name":"Title","id":5}]}},
+      {"name":"Picture 1","id":3,"pos":{"x":200,"y":10}},{"name":"Picture 2","id":4,"pos":{"x":260,"y":10}},
+      {"name":"Title","id":5,"pos":{"x":10,"y":110}}]}},
     {"id":"scene","name":"Other","settings":{"items":[{"name":"Blue","id":1}]}}
   ]})";
+
+std::string collection_in(const std::filesystem::path& dir) {
+  std::string text(kCollection);
+  for (auto at = text.find("@DIR@"); at != std::string::npos; at = text.find("@DIR@")) {
+    text.replace(at, 5, dir.string());
+  }
+  return text;
+}
+
+// A folder with one.png (blue) and two.png (yellow), 16 x 16, written by FFmpeg.
+struct PictureFolder {
+  std::filesystem::path path;
+  PictureFolder() {
+    path = std::filesystem::temp_directory_path() / ("corvalith-pictures-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    for (const auto& [name, colour] : {std::pair{"one.png", "0x0000FF"}, std::pair{"two.png", "0xFFFF00"}}) {
+      const auto cmd = "ffmpeg -v error -y -f lavfi -i 'color=c=" + std::string(colour) +
+                       ":s=16x16,format=rgb24' -frames:v 1 '" + (path / name).string() + "'";
+      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+  }
+  ~PictureFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
 
 std::array<std::uint8_t, 4> pixel(const RgbaImage& img, std::uint32_t x, std::uint32_t y) {
   const auto* p = img.bytes.data() + (static_cast<std::size_t>(y) * img.width + x) * 4;
@@ -76,15 +108,12 @@ TEST(MediaEngine, StartRefusesABadCanvas) {
 }
 
 TEST(MediaEngine, AppliesACollectionAndComposesTheProgramOnTheCard) {
+  PictureFolder pictures;
   auto started = start_engine(small_canvas(), {}, {});
   ASSERT_TRUE(started) << engine_error_text(started.error());
   auto& engine = **started;
-  const auto left_out = engine.apply_engine_graph(doc(kCollection));
-  // Pictures and text need the capture side's decoders and text drawing.
-  const std::vector<std::string> want{
-      "Picture 1: reading picture files isn't available in this engine yet",
-      "Picture 2: reading picture files isn't available in this engine yet",
-      "Title: drawing text isn't available in this engine yet"};
+  const auto left_out = engine.apply_engine_graph(doc(collection_in(pictures.path)));
+  const std::vector<std::string> want;
   EXPECT_EQ(left_out, want);
   EXPECT_EQ(engine.on_air_scene(), "Main");
 
@@ -95,10 +124,21 @@ TEST(MediaEngine, AppliesACollectionAndComposesTheProgramOnTheCard) {
   expect_near(pixel(*program, 40, 40), {0, 255, 0, 255});
   expect_near(pixel(*program, 240, 40), {255, 0, 0, 255});
   expect_near(pixel(*program, 240, 150), {255, 0, 0, 255});
+  expect_near(pixel(*program, 208, 18), {0, 0, 255, 255});
+  expect_near(pixel(*program, 268, 18), {255, 255, 0, 255});
+  // The text draws white over the red below the box.
+  int white = 0;
+  for (std::uint32_t y = 110; y < 135; ++y) {
+    for (std::uint32_t x = 10; x < 80; ++x) {
+      const auto p = pixel(*program, x, y);
+      white += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(white, 20) << "the text's letters";
 
   // The same document again opens nothing: every source keeps its id.
   const auto red = engine.source_id_by_name("Red");
-  EXPECT_EQ(engine.apply_engine_graph(doc(kCollection)), want);
+  EXPECT_EQ(engine.apply_engine_graph(doc(collection_in(pictures.path))), want);
   EXPECT_EQ(engine.source_id_by_name("Red"), red);
 
   // An item moved in place: the program shows it there at once.
@@ -113,7 +153,7 @@ TEST(MediaEngine, AppliesACollectionAndComposesTheProgramOnTheCard) {
   expect_near(pixel(*after_move, 40, 40), {255, 0, 0, 255});
   expect_near(pixel(*after_move, 240, 150), {0, 255, 0, 255});
   EXPECT_EQ(engine.item_status_by_name("Red"), "running");
-  EXPECT_EQ(engine.item_status_by_name("Title"), "failed: drawing text isn't available in this engine yet");
+  EXPECT_EQ(engine.item_status_by_name("Title"), "running");
   EXPECT_FALSE(engine.item_status_by_name("Nobody"));
   const auto list = engine.source_list();
   const auto green = std::find_if(list.begin(), list.end(), [](const auto& e) { return e.name == "Green"; });
@@ -129,11 +169,37 @@ TEST(MediaEngine, AppliesACollectionAndComposesTheProgramOnTheCard) {
   EXPECT_FALSE(engine.source_picture(999, 8, 8));
 }
 
+TEST(MediaEngine, SourcesDrawnByWorkersReachTheCard) {
+  PictureFolder pictures;
+  auto started = start_engine(small_canvas(), {}, {});
+  ASSERT_TRUE(started) << engine_error_text(started.error());
+  auto& engine = **started;
+  const auto dir = pictures.path.string();
+  const auto left_out = engine.apply_engine_graph(doc(R"({"sources":[
+    {"id":"corvalith_countdown","name":"Clock","settings":{"minutes":5,"font":{"face":"Sans","size":16}}},
+    {"id":"slideshow","name":"Slides","settings":{"files":[{"value":")" + dir + R"(/one.png"},{"value":")" + dir +
+                                                  R"(/two.png"}]}},
+    {"id":"scene","name":"S","settings":{"items":[{"name":"Clock","id":1},{"name":"Slides","id":2}]}}]})"));
+  EXPECT_TRUE(left_out.empty()) << left_out.front();
+  auto drawn = [&](const std::string& name) {
+    for (const auto& e : engine.source_list()) {
+      if (e.name == name) return e.width > 0 && e.height > 0;
+    }
+    return false;
+  };
+  bool both = false;
+  for (int i = 0; i < 150 && !both; ++i) {
+    both = drawn("Clock") && drawn("Slides");
+    if (!both) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(both) << "the countdown's text and the slideshow's first picture are on the card";
+}
+
 TEST(MediaEngine, SwitchesScenesWithATransitionAndTapsSeeTheFrames) {
   auto started = start_engine(small_canvas(), {}, {});
   ASSERT_TRUE(started);
   auto& engine = **started;
-  (void)engine.apply_engine_graph(doc(kCollection));
+  (void)engine.apply_engine_graph(doc(collection_in("/nowhere")));
   std::mutex m;
   std::vector<Nv12Frame> frames;
   auto tap = engine.start_frame_tap({.width = 320, .height = 180}, [&](const Nv12Frame& f, std::uint64_t) {
@@ -202,6 +268,8 @@ TEST(MediaEngine, RefusalsAndDevicesThatCannotBeOpened) {
   EXPECT_EQ(engine.start_output({}, {.scene = "Gone", .width = 2, .height = 2}).error(),
             EngineError(engine_errors::Message{"there's no scene called \"Gone\""}));
   EXPECT_TRUE(engine.stop_output(42)) << "an id that runs no output is already stopped";
+  EXPECT_EQ(engine_error_text(engine.start_stinger("Gone", "/tmp/s.webm", 500).error()),
+            "there's no scene called \"Gone\"");
 }
 
 TEST(MediaEngine, ShutdownKeepsItsDeadlines) {

@@ -54,4 +54,25 @@ void SlotFeed::set_needed(bool needed) {
 
 FeedProgress SlotFeed::progress() const { return {slot_->published(), std::nullopt}; }
 
+void ExternalFeed::publish(SourcePicture picture) {
+  slot_.publish(std::move(picture));
+  requested_.store(false);
+}
+
+void ExternalFeed::set_request_handler(std::function<void()> handler) {
+  std::lock_guard g(handler_lock_);
+  handler_ = std::move(handler);
+}
+
+bool ExternalFeed::request_picture() {
+  std::function<void()> handler;
+  {
+    std::lock_guard g(handler_lock_);
+    if (!handler_) return false;
+    handler = handler_;
+  }
+  if (!requested_.exchange(true)) handler();
+  return true;
+}
+
 }  // namespace corvalith::ziroraraz

@@ -78,4 +78,25 @@ class SlotFeed final : public PictureFeed {
   std::thread thread_;
 };
 
+// A feed whose pictures come from outside the engine (web pages, NDI, network media):
+// whoever holds it publishes into it. A scene about to be shown can ask it for a fresh
+// picture; the request stays open until the next picture is published.
+class ExternalFeed final : public PictureFeed {
+ public:
+  std::optional<SourcePicture> take_picture(std::uint64_t) override { return slot_.take(); }
+  FeedProgress progress() const override { return {slot_.published(), std::nullopt}; }
+  void publish(SourcePicture picture);
+  // Called (on the asking thread) when a request opens; empty: the feed takes none.
+  void set_request_handler(std::function<void()> handler);
+  // False when the feed takes no requests; a request already open is not asked again.
+  bool request_picture();
+  [[nodiscard]] bool request_open() const { return requested_.load(); }
+
+ private:
+  PictureSlot slot_;
+  mutable std::mutex handler_lock_;
+  std::function<void()> handler_;
+  std::atomic<bool> requested_{false};
+};
+
 }  // namespace corvalith::ziroraraz

@@ -19,6 +19,7 @@ struct Keyframe {
   std::uint64_t time_ms = 0;
   float value = 0;
   Easing easing = Easing::Linear;
+  friend bool operator==(const Keyframe&, const Keyframe&) = default;
 };
 
 // Which placement value a track animates.
@@ -28,6 +29,7 @@ struct KeyframeTrack {
   AnimatedValue target = AnimatedValue::X;
   std::vector<Keyframe> points;
   bool looped = false;
+  friend bool operator==(const KeyframeTrack&, const KeyframeTrack&) = default;
 };
 
 // The animated value at a time in ms, or none for a track without points.
@@ -52,6 +54,8 @@ struct SceneItem {
   ScaleFilter scale_filter = ScaleFilter::None;
   BlendMode blend = BlendMode::Normal;
   std::vector<KeyframeTrack> keyframes;
+  // Every field, numbers exactly (a NaN never equals).
+  friend bool operator==(const SceneItem&, const SceneItem&) = default;
 };
 
 // The engine's item made from a graph item whose source ids are already the engine's.

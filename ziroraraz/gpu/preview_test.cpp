@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ziroraraz/gpu/gpu_test_support.hpp"
+#include "ziroraraz/gpu/xvfb_test_support.hpp"
 #include "ziroraraz/gpu/preview.hpp"
 #include "ziroraraz/gpu/preview_pass.hpp"
 
@@ -115,41 +116,6 @@ TEST(PreviewPass, TheCanvasIsShownOverTheBackgroundWithoutItsAlpha) {
   EXPECT_NEAR(pixel(*img, 4, 2)[0], 255, 1);                            // its stored colour over black
   EXPECT_EQ(pixel(*img, 4, 8), (std::array<int, 4>{0, 0, 0, 255}));     // its transparent half shows black
 }
-
-// An Xvfb of our own for the window tests, on a display it picks.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char ch;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number.push_back(ch);
-    close(fds[0]);
-    if (!number.empty()) display_ = XOpenDisplay((":" + number).c_str());
-  }
-  ~Xvfb() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Display* display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  Display* display_ = nullptr;
-};
 
 TEST(PreviewWindow, ANullWindowIsRefusedWithoutTouchingTheCard) {
   auto s = create_preview_surface(test_compositor(), PreviewWindow{}, 100, 100);

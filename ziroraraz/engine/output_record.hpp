@@ -1,0 +1,39 @@
+// What the engine itself keeps of each running output beside its pipeline: where the
+// media go, what it shows, the side of the show it takes, and whether it keeps the
+// system awake. The pipeline lives on the output's own thread; this is the engine's
+// bookkeeping under its lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ziroraraz/engine/canvas_spec.hpp"
+
+namespace corvalith::ziroraraz {
+
+enum class OutputKind : std::uint8_t { Stream, Record, Replay };
+
+struct OutputRecord {
+  OutputKind kind = OutputKind::Record;
+  CanvasSpec canvas;            // scene, size and rate divisor the output takes
+  std::size_t extra_qualities = 0;  // extra-quality encoders running
+  bool records_file = false;    // a recording file open or a next file waiting
+  std::uint8_t role = 2;        // 1 while the target is a stream, else 2
+};
+
+// Streams keep the system awake, and recordings while a file is open or waiting.
+[[nodiscard]] bool keeps_system_awake(const OutputRecord& output);
+
+// The keep-awake flag the engine last reported and how many times it changed.
+struct KeepAwakeMark {
+  bool active = false;
+  std::uint64_t epoch = 0;
+};
+
+// Applies a mark (the caller's way of asking the system to stay awake); a mark older
+// than one already applied is ignored.
+using KeepAwakeHook = std::function<void(std::uint64_t epoch, bool awake)>;
+
+}  // namespace corvalith::ziroraraz
