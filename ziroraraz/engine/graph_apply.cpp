@@ -55,6 +55,7 @@ void file_entry(EngineShared& shared, SourceId id, SourceEntry entry) {
     auto& slot = shared.state.sources[id];
     old = std::move(slot);
     slot = std::move(entry);
+    pump_source_sound(shared, id, slot.feed);
     sync_audio_lists(shared);
   }
 }
@@ -112,6 +113,7 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
         const auto now = shared->clock->now_ns();
         if (opened) {
           e.feed = std::move(*opened);
+          pump_source_sound(*shared, id, e.feed);
           e.status_text.reset();
           e.error_text.reset();
           e.last_progress_at = now;
@@ -150,6 +152,18 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
 }
 
 }  // namespace
+
+void pump_source_sound(EngineShared& shared, SourceId id, const std::shared_ptr<PictureFeed>& feed) {
+  if (!feed || !feed->has_sound() || !shared.sound_pump_commands) return;
+  auto pull = feed->sound_pull();
+  if (!pull) return;
+  PumpedSound sound;
+  sound.take_blocks = std::move(pull);
+  // The feed owns the sound: when the source goes, the pump lets it go.
+  sound.owner = std::weak_ptr<const void>(feed);
+  sound.key = id;
+  (void)shared.sound_pump_commands->send(pump_command::AddSound{std::move(sound)});  // a stopped pump hears nothing
+}
 
 std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShared>& shared, SourceId id,
                                                SourceSpec spec) {

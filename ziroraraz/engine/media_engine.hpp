@@ -46,6 +46,7 @@ struct OutputTarget {
 class OutputHub;
 struct ReplaySnapshot;
 struct AudioThreads;
+struct SoundPump;
 struct MonitoringOutput;
 class KeepAwake;
 
@@ -219,6 +220,7 @@ class MediaEngine {
   std::thread engine_thread_;
   std::thread watchdog_thread_;
   std::unique_ptr<AudioThreads> audio_;
+  std::unique_ptr<SoundPump> sound_pump_;
   std::mutex view_lock_;
   std::map<ViewKey, ViewWorker> view_workers_;
   std::atomic<ViewKey> next_view_key_{1};
