@@ -10,6 +10,7 @@
 #include "ziroraraz/encode/vst_filter_settings.hpp"
 #include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
+#include "ziroraraz/engine/media_player.hpp"
 #include "ziroraraz/engine/audio_mix_settings.hpp"
 #include "ziroraraz/engine/plugin_effects.hpp"
 #include "ziroraraz/gpu/shader_effect.hpp"
@@ -238,7 +239,22 @@ std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShare
       break;
     case SourceKind::Visualizer: return std::unexpected(not_available("the audio visualizer"));
     case SourceKind::Derived: return std::unexpected(not_available("a picture taken from another source"));
-    case SourceKind::MediaFile: return std::unexpected(not_available("playing media files"));
+    case SourceKind::MediaFile: {
+      const auto& file = std::get<spec::MediaFile>(spec);
+      if (auto ok = check_media_path(file.path); !ok) return std::unexpected(ok.error());
+      std::function<void()> reset_sound;
+      {
+        std::lock_guard guard(shared->lock);
+        if (shared->sound_pump_commands) {
+          reset_sound = [pump = *shared->sound_pump_commands, id]() mutable {
+            (void)pump.send(pump_command::Flush{id});
+          };
+        }
+      }
+      // The player opens when the source is first shown, or at a play command.
+      feed = std::make_shared<MediaPlayerFeed>(file, std::move(reset_sound));
+      break;
+    }
     case SourceKind::Slideshow: feed = slideshow_feed(std::get<spec::Slideshow>(spec)); break;
     case SourceKind::Playlist: feed = playlist_feed(std::get<spec::Playlist>(spec)); break;
   }

@@ -1,0 +1,130 @@
+// A media file in a scene, through the engine handle: the file FFmpeg made plays on
+// the program picture once the scene shows it, answers its position and commands,
+// and a file that isn't there is left out with its reason.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <unistd.h>
+
+#include "base/json/json.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
+
+namespace corvalith::ziroraraz {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+EngineParams small_canvas() {
+  EngineParams p;
+  p.width = 64;
+  p.height = 36;
+  p.fps = 30;
+  return p;
+}
+
+struct Clip {
+  fs::path dir = fs::temp_directory_path() / ("corvalith-media-" + std::to_string(::getpid()));
+  fs::path file = dir / "red-then-blue.mkv";
+  // 0.5 s red, then 0.5 s blue, with a tone.
+  Clip() {
+    fs::create_directories(dir);
+    const auto cmd = "ffmpeg -v error -y -f lavfi -i 'color=c=red:s=64x36:r=25:d=0.5' -f lavfi -i "
+                     "'color=c=blue:s=64x36:r=25:d=0.5' -f lavfi -i 'sine=f=440:d=1' -filter_complex "
+                     "'[0:v][1:v]concat=n=2:v=1[v]' -map '[v]' -map 2:a -c:v ffv1 -c:a pcm_s16le '" +
+                     file.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  ~Clip() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+json::Value collection(const fs::path& file, bool looping) {
+  const std::string text = R"({"current_program_scene":"S","sources":[
+    {"id":"color_source_v3","name":"Back","settings":{"color":4278255360,"width":64,"height":36}},
+    {"id":"ffmpeg_source","name":"Clip","settings":{"local_file":")" +
+                           file.string() + R"(","hw_decode":false,"looping":)" + (looping ? "true" : "false") + R"(}},
+    {"id":"scene","name":"S","settings":{"items":[{"name":"Back","id":1},{"name":"Clip","id":2}]}}]})";
+  auto v = json::parse_value(text);
+  EXPECT_TRUE(v);
+  return v ? *v : json::Value();
+}
+
+SourceId id_of(MediaEngine& engine, const std::string& name) {
+  std::lock_guard guard(engine.shared()->lock);
+  return engine.shared()->state.source_ids_by_name.at(name).first;
+}
+
+// The centre pixel's colour as the strongest channel: 'r', 'g' or 'b'.
+char centre(MediaEngine& engine) {
+  auto img = engine.program_picture();
+  if (!img) return '?';
+  const auto* p = img->bytes.data() + (static_cast<std::size_t>(img->height / 2) * img->width + img->width / 2) * 4;
+  if (p[0] > 200 && p[1] < 60 && p[2] < 60) return 'r';
+  if (p[1] > 200 && p[0] < 60 && p[2] < 60) return 'g';
+  if (p[2] > 200 && p[0] < 60 && p[1] < 60) return 'b';
+  return '?';
+}
+
+template <typename Pred>
+bool within(std::chrono::milliseconds limit, Pred pred) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return pred();
+}
+
+TEST(MediaFileInEngine, PlaysInTheSceneAndAnswersItsCommands) {
+  Clip clip;
+  auto started = start_engine(small_canvas(), {}, {});
+  ASSERT_TRUE(started) << engine_error_text(started.error());
+  auto& engine = **started;
+  const auto left_out = engine.apply_engine_graph(collection(clip.file, false));
+  ASSERT_TRUE(left_out.empty()) << left_out.front();
+  const auto id = id_of(engine, "Clip");
+
+  // Shown by the scene, the file opens and its pictures cover the green background in order.
+  EXPECT_TRUE(within(3s, [&] { return centre(engine) == 'r'; }));
+  EXPECT_TRUE(within(3s, [&] { return centre(engine) == 'b'; }));
+  const auto pos = engine.media_position(id);
+  EXPECT_NE(pos.state, 255);
+  EXPECT_NEAR(static_cast<double>(pos.length_ns), 1e9, 1e8);
+
+  // It ends without looping and its picture is cleared: the background shows again.
+  EXPECT_TRUE(within(3s, [&] { return centre(engine) == 'g'; }));
+  EXPECT_EQ(engine.media_position(id).state, static_cast<std::uint8_t>(MediaState::Ended));
+
+  // Restarted, it plays from the start again.
+  ASSERT_TRUE(engine.media_control(id, MediaCommand::Restart, 0));
+  EXPECT_TRUE(within(3s, [&] { return centre(engine) == 'r'; }));
+  ASSERT_TRUE(engine.media_control(id, MediaCommand::Pause, 0));
+  EXPECT_TRUE(within(2s, [&] { return engine.media_position(id).state == static_cast<std::uint8_t>(MediaState::Paused); }));
+}
+
+TEST(MediaFileInEngine, RefusalsNameTheSourceOrThePath) {
+  auto started = start_engine(small_canvas(), {}, {});
+  ASSERT_TRUE(started) << engine_error_text(started.error());
+  auto& engine = **started;
+  const fs::path missing = fs::temp_directory_path() / "corvalith-no-such-clip.mkv";
+  const auto left_out = engine.apply_engine_graph(collection(missing, true));
+  ASSERT_EQ(left_out.size(), 1U);
+  EXPECT_EQ(left_out[0], "Clip: " + missing.string() + " isn't there");
+
+  const auto back = id_of(engine, "Back");
+  const auto refused = engine.media_control(back, MediaCommand::Play, 0);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(engine_error_text(refused.error()), "source " + std::to_string(back) + " isn't a media file");
+  EXPECT_EQ(engine.media_position(back).state, 255);
+  EXPECT_EQ(engine.media_position(9999).state, 255);
+}
+
+}  // namespace
+}  // namespace corvalith::ziroraraz
