@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "ziroraraz/engine/draw_items.hpp"
+#include "ziroraraz/engine/stinger.hpp"
 #include "ziroraraz/frame_stages/frame_stages.hpp"
 #include "ziroraraz/picture.hpp"
 
@@ -183,6 +184,7 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
   if (state.transition && timing.frame_time_ns >= state.transition->start_ns + state.transition->duration_ns) {
     state.transition.reset();
   }
+  end_finished_stinger(shared, timing.frame_time_ns);
   mark_stage(stage, FrameStage::Misc, clock.now_ns());
   if (!state.frame_taps.empty()) {
     draw_taps(shared, timing.frame_time_ns);

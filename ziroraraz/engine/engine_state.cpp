@@ -40,6 +40,10 @@ std::set<SourceId> shown_sources(const EngineState& state) {
   add(state.on_air_scene);
   add(state.top_layer_scene);
   if (state.transition) add(state.transition->from);
+  if (state.stinger) {
+    add(state.stinger->from);
+    out.insert(kStingerSourceId);
+  }
   for (const auto& tap : state.frame_taps) add(tap.spec.scene);
   out.insert(state.everywhere_main_ids.begin(), state.everywhere_main_ids.end());
   return out;

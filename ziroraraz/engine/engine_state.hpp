@@ -84,6 +84,15 @@ struct RunningTransition {
   std::uint64_t duration_ns = 0;
 };
 
+// A stinger video playing over a scene change: the scene before the cut shows until
+// the switch, the video on top from its start to its end (engine clock, ns).
+struct RunningStinger {
+  std::optional<std::string> from;
+  std::uint64_t start_ns = 0;
+  std::uint64_t switch_ns = 0;
+  std::uint64_t end_ns = 0;
+};
+
 // A frame tap's consumer: called on the frame thread, under the engine lock, with
 // each picture of the tap and its frame time. It must not call back into the engine.
 using FrameConsumer = std::function<void(const Nv12Frame& picture, std::uint64_t frame_time_ns)>;
@@ -164,6 +173,7 @@ struct EngineState {
   std::vector<std::string> group_names;
   std::vector<std::string> held_scene_names;
   std::optional<RunningTransition> transition;
+  std::optional<RunningStinger> stinger;
   std::optional<GraphSignature> graph_signature;
   std::optional<std::uint64_t> last_graph_apply;
   std::set<SourceId> everywhere_main_ids;

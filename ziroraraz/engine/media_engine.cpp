@@ -243,16 +243,6 @@ std::expected<void, EngineError> MediaEngine::start_transition(const std::string
   return {};
 }
 
-std::expected<void, EngineError> MediaEngine::start_stinger(const std::string& scene, const std::string&,
-                                                            std::uint64_t) {
-  {
-    std::lock_guard guard(shared_->lock);
-    if (!shared_->state.scenes.contains(scene)) return std::unexpected(message_error(no_scene(scene)));
-  }
-  // The stinger is a media file played over the change; this engine plays none yet.
-  return std::unexpected(not_available("playing media files"));
-}
-
 EngineResult<OutputId> MediaEngine::start_frame_tap(const OutputRequest& request, FrameConsumer consumer) {
   if (request.rate_divisor < 1 || request.width < 2 || request.width % 2 != 0 || request.height < 2 ||
       request.height % 2 != 0) {

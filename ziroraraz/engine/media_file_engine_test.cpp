@@ -69,6 +69,7 @@ char centre(MediaEngine& engine) {
   if (p[0] > 200 && p[1] < 60 && p[2] < 60) return 'r';
   if (p[1] > 200 && p[0] < 60 && p[2] < 60) return 'g';
   if (p[2] > 200 && p[0] < 60 && p[1] < 60) return 'b';
+  if (p[0] > 200 && p[1] > 200 && p[2] > 200) return 'w';
   return '?';
 }
 
@@ -124,6 +125,47 @@ TEST(MediaFileInEngine, RefusalsNameTheSourceOrThePath) {
   EXPECT_EQ(engine_error_text(refused.error()), "source " + std::to_string(back) + " isn't a media file");
   EXPECT_EQ(engine.media_position(back).state, 255);
   EXPECT_EQ(engine.media_position(9999).state, 255);
+}
+
+TEST(MediaFileInEngine, AStingerPlaysOverTheCutAndGoesAtItsEnd) {
+  Clip clip;
+  const auto tone = clip.dir / "tone.wav";
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i 'sine=d=0.2' '" + tone.string() + "'").c_str()), 0);
+  auto started = start_engine(small_canvas(), {}, {});
+  ASSERT_TRUE(started) << engine_error_text(started.error());
+  auto& engine = **started;
+  auto graph = json::parse_value(R"({"current_program_scene":"A","sources":[
+    {"id":"color_source_v3","name":"Back","settings":{"color":4278255360,"width":64,"height":36}},
+    {"id":"color_source_v3","name":"Paper","settings":{"color":4294967295,"width":64,"height":36}},
+    {"id":"scene","name":"A","settings":{"items":[{"name":"Back","id":1}]}},
+    {"id":"scene","name":"B","settings":{"items":[{"name":"Paper","id":1}]}}]})");
+  ASSERT_TRUE(graph);
+  ASSERT_TRUE(engine.apply_engine_graph(*graph).empty());
+  EXPECT_TRUE(within(2s, [&] { return centre(engine) == 'g'; }));
+
+  const auto no_scene = engine.start_stinger("C", clip.file.string(), 500);
+  ASSERT_FALSE(no_scene);
+  EXPECT_EQ(engine_error_text(no_scene.error()), "there's no scene called \"C\"");
+  const auto sound_only = engine.start_stinger("B", tone.string(), 100);
+  ASSERT_FALSE(sound_only);
+  EXPECT_EQ(engine_error_text(sound_only.error()), "a stinger needs a video with a picture");
+
+  ASSERT_TRUE(engine.start_stinger("B", clip.file.string(), 500));
+  {
+    std::lock_guard guard(engine.shared()->lock);
+    const auto& st = engine.shared()->state.stinger;
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->from, "A");
+    EXPECT_EQ(st->switch_ns - st->start_ns, 500'000'000U);
+    EXPECT_NEAR(static_cast<double>(st->end_ns - st->start_ns), 1e9, 1e8);
+    EXPECT_EQ(engine.shared()->state.on_air_scene, "B");
+  }
+  // The video covers the change, then the new scene shows and the video's source is gone.
+  EXPECT_TRUE(within(3s, [&] { return centre(engine) == 'r'; }));
+  EXPECT_TRUE(within(3s, [&] { return centre(engine) == 'w'; }));
+  std::lock_guard guard(engine.shared()->lock);
+  EXPECT_FALSE(engine.shared()->state.stinger);
+  EXPECT_FALSE(engine.shared()->state.sources.contains(kStingerSourceId));
 }
 
 }  // namespace

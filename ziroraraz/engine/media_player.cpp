@@ -213,6 +213,18 @@ MediaPosition MediaPlayerFeed::position() const {
   return {pos, static_cast<std::uint8_t>(state), player->duration};
 }
 
+void MediaPlayerFeed::adopt_player(std::unique_ptr<MediaFileSource> player) {
+  std::shared_ptr<MediaFileSource> old;
+  {
+    std::lock_guard guard(slot_->lock);
+    old = std::move(slot_->player);
+    slot_->player = std::move(player);
+    slot_->started = true;
+    slot_->open_pending = false;
+  }
+  close_elsewhere(std::move(old));
+}
+
 bool MediaPlayerFeed::player_open() const {
   std::lock_guard guard(slot_->lock);
   return slot_->player != nullptr;

@@ -46,7 +46,9 @@ class MediaPlayerFeed final : public PictureFeed {
   // A media command; without a player, play and restart open one once.
   void control(MediaCommand command, std::uint64_t argument);
   [[nodiscard]] MediaPosition position() const;
-  // Whether the player is open (tests and the stinger wait on it).
+  // Takes a player opened elsewhere (the stinger's): it counts as started.
+  void adopt_player(std::unique_ptr<MediaFileSource> player);
+  // Whether the player is open.
   [[nodiscard]] bool player_open() const;
 
  private:
