@@ -11,6 +11,8 @@
 #include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
 #include "ziroraraz/engine/media_player.hpp"
+#include "ziroraraz/engine/visualizer_feed.hpp"
+#include "ziroraraz/audio/audio_thread.hpp"
 #include "ziroraraz/engine/audio_mix_settings.hpp"
 #include "ziroraraz/engine/plugin_effects.hpp"
 #include "ziroraraz/gpu/shader_effect.hpp"
@@ -152,6 +154,20 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
   return outcome;
 }
 
+// Each visualizer hears the source it names (by the names of this apply).
+void tap_visualized_sounds(EngineShared& shared) {
+  if (!shared.send_audio) return;
+  for (auto& [id, e] : shared.state.sources) {
+    auto* vis = dynamic_cast<VisualizerFeed*>(e.feed.get());
+    if (vis == nullptr || !vis->settings().source) continue;
+    const auto named = shared.state.source_ids_by_name.find(*vis->settings().source);
+    if (named == shared.state.source_ids_by_name.end()) continue;
+    if (auto tap = vis->retarget(named->second.first)) {
+      shared.send_audio(audio_command::AddSourceTap{SourceTapRef(tap), named->second.first});
+    }
+  }
+}
+
 }  // namespace
 
 void pump_source_sound(EngineShared& shared, SourceId id, const std::shared_ptr<PictureFeed>& feed) {
@@ -237,7 +253,14 @@ std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShare
       if (!shared->text) return std::unexpected(not_available("drawing text"));
       feed = web_text_feed(std::get<spec::WebText>(spec), shared->text);
       break;
-    case SourceKind::Visualizer: return std::unexpected(not_available("the audio visualizer"));
+    case SourceKind::Visualizer: {
+      auto vis = std::make_shared<VisualizerFeed>(std::get<spec::Visualizer>(spec), kMixRate);
+      auto p = solid_picture(vis->settings().width, vis->settings().height, 0);
+      if (!p) return std::unexpected(p.error());
+      initial = std::move(*p);
+      feed = std::move(vis);
+      break;
+    }
     case SourceKind::Derived: return std::unexpected(not_available("a picture taken from another source"));
     case SourceKind::MediaFile: {
       const auto& file = std::get<spec::MediaFile>(spec);
@@ -497,6 +520,7 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     sig.top_layer_scene = graph.top_layer_scene;
     sig.program_scene = graph.program_scene;
     st.graph_signature = std::move(sig);
+    tap_visualized_sounds(*shared);
     st.last_graph_apply = shared->clock->now_ns();
     sync_audio_lists(*shared);
     refresh_status_board(*shared);

@@ -168,5 +168,35 @@ TEST(MediaFileInEngine, AStingerPlaysOverTheCutAndGoesAtItsEnd) {
   EXPECT_FALSE(engine.shared()->state.sources.contains(kStingerSourceId));
 }
 
+TEST(MediaFileInEngine, AVisualizerShowsTheBarsOfTheSoundItNames) {
+  Clip clip;
+  const auto tone = clip.dir / "tone.wav";
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i 'sine=f=550:d=5' '" + tone.string() + "'").c_str()), 0);
+  auto started = start_engine(small_canvas(), {}, {});
+  ASSERT_TRUE(started) << engine_error_text(started.error());
+  auto& engine = **started;
+  auto graph = json::parse_value(R"({"current_program_scene":"S","sources":[
+    {"id":"ffmpeg_source","name":"Tone","settings":{"local_file":")" + tone.string() + R"(","looping":true}},
+    {"id":"corvalith_visualizer","name":"Bars","settings":{"source":"Tone","bars":8,"width":64,"height":36}},
+    {"id":"scene","name":"S","settings":{"items":[{"name":"Tone","id":1},{"name":"Bars","id":2}]}}]})");
+  ASSERT_TRUE(graph);
+  const auto left_out = engine.apply_engine_graph(*graph);
+  ASSERT_TRUE(left_out.empty()) << left_out.front();
+  const auto bars = id_of(engine, "Bars");
+  // Silent, each bar is a 2-pixel stub; the tone raises one well above that.
+  auto tallest = [&] {
+    const auto img = engine.source_picture(bars, 64, 36);
+    if (!img) return 0;
+    int best = 0;
+    for (std::uint32_t x = 0; x < 64; ++x) {
+      int h = 0;
+      for (std::uint32_t y = 0; y < 36; ++y) h += img->bytes[(static_cast<std::size_t>(y) * 64 + x) * 4 + 3] > 128;
+      best = std::max(best, h);
+    }
+    return best;
+  };
+  EXPECT_TRUE(within(4s, [&] { return tallest() > 12; })) << "tallest bar " << tallest();
+}
+
 }  // namespace
 }  // namespace corvalith::ziroraraz
