@@ -4,6 +4,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "bench/ratio_reporter.hpp"
 
 namespace bench_json {

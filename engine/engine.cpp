@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "engine/accounts/channel_totals_cache.hpp"
+#include "engine/designs/builtin_designs.hpp"
+#include "engine/tasks/watch_time.hpp"
 #include "engine/accounts/platform_changes.hpp"
 #include "engine/addresses.hpp"
 #include "engine/alerts/alert_decisions.hpp"
@@ -75,6 +77,8 @@ struct Engine::Services {
   ChatHighlight chat_highlight;
   MarkerRecord marker;
   OpenHealthRecord health;
+  WatchTime watch_time;
+  std::shared_ptr<BuiltinDesigns> builtin_designs = std::make_shared<BuiltinDesigns>();
   EngineTasks tasks;
   std::atomic<bool> shut_down{false};
 };
@@ -105,6 +109,9 @@ LiveBus& Engine::bus() const { return services_->bus; }
 StateChanges& Engine::state_changes() const { return services_->state_changes; }
 PlatformChangeCounters& Engine::platform_changes() const { return services_->platform_changes; }
 ChannelTotalsCache& Engine::channel_totals() const { return services_->channel_totals; }
+WatchTime& Engine::watch_time() const { return services_->watch_time; }
+BuiltinDesigns& Engine::builtin_designs() const { return *services_->builtin_designs; }
+std::shared_ptr<BuiltinDesigns> Engine::builtin_designs_handle() const { return services_->builtin_designs; }
 StudioTools& Engine::studio() const { return services_->studio; }
 ObswsHub& Engine::obsws() const { return services_->obsws; }
 ChatSpeech& Engine::chat_speech() const { return services_->chat_speech; }

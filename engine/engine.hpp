@@ -44,6 +44,8 @@ class MarkerRecord;
 class ObswsHub;
 class OpenHealthRecord;
 class PlatformChangeCounters;
+class BuiltinDesigns;
+struct WatchTime;
 class SettingSaveLocks;
 class SettingsService;
 class StartReportSlot;
@@ -88,6 +90,9 @@ class Engine {
   StateChanges& state_changes() const;
   PlatformChangeCounters& platform_changes() const;
   ChannelTotalsCache& channel_totals() const;
+  BuiltinDesigns& builtin_designs() const;
+  WatchTime& watch_time() const;
+  std::shared_ptr<BuiltinDesigns> builtin_designs_handle() const;  // the local server installs into it
   StudioTools& studio() const;
   ObswsHub& obsws() const;
   ChatSpeech& chat_speech() const;

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "base/log.hpp"
+#include "engine/designs/designs.hpp"
 #include "server/pages/builtin_designs.hpp"
 #include "server/engine_access.hpp"
 #include "server/access/session_tokens.hpp"
@@ -55,11 +56,14 @@ async::Task<std::expected<RunningServer, ServerStartError>> run_local_server(
   state.engine = engine;
   state.shared = std::make_shared<ServerShared>(random_hex_token(32));
   state.local_addresses = machine_ip_literals;
-  state.builtin_designs = std::make_shared<BuiltinDesigns>();
+  state.builtin_designs = engine->builtin_designs_handle();
   state.rules = std::make_shared<const ApiAccessRules>(closed_access_rules());
 
   set_server_origin(*engine, fmt::format("http://127.0.0.1:{}", *port));
   install_builtin_designs(*state.builtin_designs, load_builtin_designs());
+  // An active alert design that is a built-in one is found from now on.
+  auto designing = engine::load_design(engine);
+  co_await std::move(designing);
 
   auto tables = options.tables(state);
   if (!tables) co_return std::unexpected(ServerStartError{"the server's routes don't fit: " + tables.error().message});

@@ -13,6 +13,7 @@
 
 #include "core/access/api_key_scope.hpp"
 #include "core/design/design.hpp"
+#include "engine/designs/builtin_designs.hpp"
 #include "engine/engine.hpp"
 #include "server/http/api_error.hpp"
 #include "server/config.hpp"
@@ -40,16 +41,9 @@ struct ApiAccessRules {
 // key or remote device may reach any route.
 ApiAccessRules closed_access_rules();
 
-// The built-in designs installed at the server start, replaced whole.
-class BuiltinDesigns {
- public:
-  std::shared_ptr<const std::vector<core::Design>> get() const;
-  void replace(std::vector<core::Design> designs);
-
- private:
-  mutable std::mutex mutex_;
-  std::shared_ptr<const std::vector<core::Design>> designs_ = std::make_shared<const std::vector<core::Design>>();
-};
+// The built-in designs installed at the server start, replaced whole; the
+// engine holds them so its design lookups see the same list.
+using BuiltinDesigns = engine::BuiltinDesigns;
 
 struct ServerState {
   ServerConfig config;

@@ -38,6 +38,11 @@ ChannelTotal channel_total_failed(const ChannelTotal& previous, std::string reas
   return t;
 }
 
+bool channel_total_same(const ChannelTotal& a, const ChannelTotal& b) {
+  return a.value == b.value && a.status == b.status && a.reason == b.reason && a.rounded == b.rounded &&
+         a.since_connected == b.since_connected;
+}
+
 std::optional<ChannelTotal> channel_total_bump(const ChannelTotal& previous, std::uint64_t delta, std::int64_t now) {
   if (!previous.value || (previous.status != TotalStatus::Ok && previous.status != TotalStatus::Error)) {
     return std::nullopt;

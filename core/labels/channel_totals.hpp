@@ -46,6 +46,9 @@ ChannelTotal channel_total_from_answer(const TotalAnswer& answer, std::int64_t n
 // The last good number stays on show, with status error.
 ChannelTotal channel_total_failed(const ChannelTotal& previous, std::string reason);
 
+// Equal but for `updated_at`: such a total needs no save and no new view.
+bool channel_total_same(const ChannelTotal& a, const ChannelTotal& b);
+
 // Nothing for a total that is hidden, unavailable or has no value.
 std::optional<ChannelTotal> channel_total_bump(const ChannelTotal& previous, std::uint64_t delta, std::int64_t now);
 

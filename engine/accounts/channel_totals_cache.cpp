@@ -31,15 +31,20 @@ async::Task<async::MutexGuard> ChannelTotalsCache::lock_for_store_work() {
 }
 
 ChannelTotals ChannelTotalsCache::totals() const {
-  return cached_.read([](const Cached& c) { return c.totals; });
+  return cached_.read([](const ChannelTotalsState& c) { return c.totals; });
 }
 
 std::set<core::Platform> ChannelTotalsCache::platforms() const {
-  return cached_.read([](const Cached& c) { return c.platforms; });
+  return cached_.read([](const ChannelTotalsState& c) { return c.platforms; });
 }
 
 void ChannelTotalsCache::replace(ChannelTotals totals, std::set<core::Platform> platforms) {
-  cached_.set(Cached{std::move(totals), std::move(platforms)});
+  cached_.update([&](ChannelTotalsState& s) {
+    s.totals = std::move(totals);
+    s.platforms = std::move(platforms);
+    // A key whose total went (its account was removed) is no longer unsaved.
+    std::erase_if(s.unsaved, [&](const ChannelTotalKey& k) { return !s.totals.contains(k); });
+  });
 }
 
 async::Task<void> restore_channel_totals(Engine& engine) {

@@ -23,23 +23,39 @@ class Engine;
 using ChannelTotalKey = std::pair<core::Platform, store::ChannelMetric>;
 using ChannelTotals = std::map<ChannelTotalKey, core::ChannelTotal>;
 
+// The totals, the keys whose last save failed and the platforms with a saved
+// account, changed together under one lock.
+struct ChannelTotalsState {
+  ChannelTotals totals;
+  std::set<ChannelTotalKey> unsaved;
+  std::set<core::Platform> platforms;  // of the saved accounts
+};
+
 class ChannelTotalsCache {
  public:
-  // Held across the store work that must not interleave with an account change.
+  // The update lock: held across a change, its save and the view refresh, and
+  // across the store work that must not interleave with an account change.
   [[nodiscard]] async::Task<async::MutexGuard> lock_for_store_work();
 
   [[nodiscard]] ChannelTotals totals() const;
   [[nodiscard]] std::set<core::Platform> platforms() const;
-  // Both at once, as one read of the store gave them.
+  // Both at once, as one read of the store gave them; the unsaved keys of
+  // totals that are gone are dropped.
   void replace(ChannelTotals totals, std::set<core::Platform> platforms);
 
+  // `f` sees the state under the lock; it must not wait.
+  template <class F>
+  auto with_state(F&& f) {
+    return cached_.update(std::forward<F>(f));
+  }
+  template <class F>
+  auto read_state(F&& f) const {
+    return cached_.read(std::forward<F>(f));
+  }
+
  private:
-  struct Cached {
-    ChannelTotals totals;
-    std::set<core::Platform> platforms;  // of the saved accounts
-  };
   async::Mutex store_work_;
-  LockedValue<Cached> cached_;
+  LockedValue<ChannelTotalsState> cached_;
 };
 
 // Start-up: the saved totals and accounts into the cache; a failed read is

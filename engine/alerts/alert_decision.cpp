@@ -26,6 +26,7 @@
 #include "engine/bus/goal_frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/clock.hpp"
+#include "engine/events/stream_tally.hpp"
 #include "engine/handoffs/audience_features.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -137,7 +138,7 @@ async::Task<void> enqueue_built_alert(EngineRef engine, core::RenderedAlert aler
 
 async::Task<void> dispatch_event(EngineRef engine, const core::Event& event) {
   if (event.origin == core::EventOrigin::Live) {
-    // The credits roll and the stream labels join here once they are kept.
+    tally_stream_credits(*engine, event);
     auto goals = count_goals(engine, event);
     co_await std::move(goals);
     auto loyalty = pay_loyalty_bonus(engine, event);
@@ -168,9 +169,9 @@ async::Task<void> dispatch_event(EngineRef engine, const core::Event& event) {
 
   if (pick) {
     core::RenderedAlert alert = core::render_rule_alert(store::new_ulid(), *pick->rule, *pick->variation, event);
-    // The active alert design joins here once designs resolve; a test alert's
-    // own design comes from the audience features.
+    // A test alert's own design comes first, then the active alert design.
     std::optional<core::Design> design = take_test_design(engine, event);
+    if (!design) design = engine->settings().read([](const SettingsState& s) { return s.alert_design; });
     if (design) {
       if (auto look = core::select_design_look(*design, event)) {
         core::apply_design_variation(alert, *design, look->key, *look->variation, event);

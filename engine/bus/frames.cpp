@@ -1,9 +1,12 @@
 #include "engine/bus/frames.hpp"
 
+#include <string>
 #include <utility>
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/json/serializer.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::engine {
 
@@ -20,14 +23,19 @@ CORVALITH_JSON_RECORD_FORM(Notice, "Notice", json::field("message", &Notice::mes
                            json::field("level", &Notice::level));
 
 FrameText build_event_frame(std::optional<std::uint64_t> seq, std::string_view type, const json::Value& payload) {
-  // The parsed value keeps its objects ordered by key bytes, which is the order a
-  // frame is written in, inside "data" too.
-  json::Value frame = json::Value::object();
-  frame["v"] = 1;
-  if (seq) frame["seq"] = *seq;
-  frame["type"] = std::string(type);
-  frame["data"] = payload;
-  return std::make_shared<const std::string>(json::value_to_text(frame));
+  // A frame's members go out in key byte order ("data", "seq", "type", "v"), as
+  // a parsed value would write them; the envelope is written around the
+  // payload's text so a large payload (the whole alert queue) is never copied.
+  std::string text = "{\"data\":";
+  text += json::value_to_text(payload);
+  if (seq) {
+    text += ",\"seq\":";
+    text += std::to_string(*seq);
+  }
+  text += ",\"type\":";
+  json::append_quoted(text, type);
+  text += ",\"v\":1}";
+  return std::make_shared<const std::string>(std::move(text));
 }
 
 OverlayFrame build_state_frame(OverlayTarget target, std::uint64_t seq, const json::Value& payload) {

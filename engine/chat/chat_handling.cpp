@@ -11,6 +11,8 @@
 #include "engine/chat/moderation_follow_ups.hpp"
 #include "engine/chat/recent_chat.hpp"
 #include "engine/clock.hpp"
+#include "engine/events/stream_tally.hpp"
+#include "engine/tasks/watch_time.hpp"
 #include "engine/handoffs/audience_features.hpp"
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/chat_bot.hpp"
@@ -84,7 +86,8 @@ async::Task<ChatOutcome> handle_chat_message(EngineRef engine, const core::Event
     const core::WelcomeConfig welcome = engine->settings().read([](const SettingsState& s) { return s.welcome; });
     greeting = greet_chatter(welcome, touch->first_message, touch->previous_message_at, engine->clock().now_unix_ms());
   }
-  // The end credits join here once the engine keeps them.
+  if (live) tally_stream_credits(*engine, event);
+  note_chat_watcher(*engine, event);
 
   const std::string message_id = event.source_id.value_or("");
   const std::uint64_t emotes = static_cast<std::uint64_t>(

@@ -4,6 +4,7 @@
 
 #include "base/json/codec.hpp"
 #include "base/log.hpp"
+#include "engine/accounts/channel_totals.hpp"
 #include "engine/alerts/alert_decision.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/chat/chat_handling.hpp"
@@ -12,6 +13,8 @@
 #include "engine/events/event_frames.hpp"
 #include "engine/events/live_state_events.hpp"
 #include "engine/events/moderation_events.hpp"
+#include "engine/events/stream_events.hpp"
+#include "engine/events/tip_reversal.hpp"
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/history_discord.hpp"
 #include "engine/settings/settings_service.hpp"
@@ -126,9 +129,10 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
     if (!co_await std::move(logging)) co_return;
     note_latest_event(*engine, event.platform, intake_ms);
   }
+  auto counting = count_channel_totals(engine, event);
+  co_await std::move(counting);
 
-  // Routing by kind. Reversals and the stream's start and end wait for their
-  // own stages; those kinds go on with their follow-ups.
+  // Routing by kind.
   RoutedEvent routed;
   if (const auto* deleted = std::get_if<core::EventKind::MessageDeleted>(&event.kind)) {
     auto forgetting = handle_deleted_message(engine, event, deleted->message_id);
@@ -139,6 +143,16 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
   } else if (const auto* ban = std::get_if<core::EventKind::Ban>(&event.kind)) {
     auto forgetting = handle_moderated_user(engine, event, ban->target);
     co_await std::move(forgetting);
+  } else if (std::holds_alternative<core::EventKind::StreamOnline>(event.kind)) {
+    auto starting = handle_stream_online(engine, event);
+    co_await std::move(starting);
+  } else if (std::holds_alternative<core::EventKind::StreamOffline>(event.kind)) {
+    auto ending = handle_stream_offline(engine, event);
+    co_await std::move(ending);
+  } else if (const auto* reversal = std::get_if<core::EventKind::Reversal>(&event.kind)) {
+    auto reversing = reverse_tip(engine, reversal->original_source_id, event.platform, reversal->reason);
+    co_await std::move(reversing);
+    // The stream labels are recomputed here once they are kept.
   } else if (std::holds_alternative<core::EventKind::ChatMessage>(event.kind)) {
     auto chatting = handle_chat_message(engine, event, routed.greeting);
     const ChatOutcome outcome = co_await std::move(chatting);

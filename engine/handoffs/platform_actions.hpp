@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "base/async/task.hpp"
 #include "core/model/platform.hpp"
 #include "engine/engine.hpp"
 
@@ -43,6 +44,13 @@ class PlatformActions {
   // False when the platform has no connector now (nothing is sent then).
   virtual bool spawn_platform_action(EngineRef engine, core::Platform platform, PlatformCall call,
                                      std::string label) = 0;
+  // Whether the platform has a connector now.
+  virtual bool connected(core::Platform platform) const = 0;
+  // One chat part posted as the streamer, awaited: none when it went out,
+  // else the platform error's display text.
+  virtual async::Task<std::optional<std::string>> send_chat_part(EngineRef engine, core::Platform platform,
+                                                                 std::string text,
+                                                                 std::optional<std::string> reply_to) = 0;
 };
 
 // False when nothing was sent: no connector, or nobody to hand it to yet.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@
 #include "core/alerts/alert_rule.hpp"
 #include "core/bot/chat_bot_records.hpp"
 #include "core/chat/chat_filter.hpp"
+#include "core/labels/credits.hpp"
 #include "core/labels/goals.hpp"
 #include "core/audience/loyalty.hpp"
 #include "core/chat/panic.hpp"
+#include "core/design/design.hpp"
 #include "core/model/platform.hpp"
 #include "core/speech/tts_settings.hpp"
 #include "core/bot/welcome.hpp"
@@ -44,6 +47,16 @@ CORVALITH_JSON_RECORD(AccountStatus);
 // The six entries every loaded state has, in this order.
 inline constexpr std::string_view kAccountStatusNames[] = {"twitch", "youtube", "kick", "facebook", "obs", "relay"};
 
+// The stream on air as the events see it: begun by the first platform that
+// goes live, renewed only when no platform was live before.
+struct StreamRun {
+  bool in_progress = false;
+  std::int64_t started_at = 0;  // Unix ms
+  core::CreditsRoll credits;
+  std::vector<std::pair<std::string, std::int64_t>> money_totals;  // currency, minor units
+  std::set<std::string> source_ids;  // payments whose totals stay as they are
+};
+
 struct SettingsState {
   EngineSettings app;
   std::vector<core::AlertRule> alert_rules;
@@ -62,6 +75,8 @@ struct SettingsState {
   std::uint64_t peak_viewers = 0;                     // the largest sum of counts seen; only raised
   bool panic_on = false;          // run-time: panic mode is on
   bool panic_paused_tts = false;  // run-time: panic mode paused text-to-speech
+  StreamRun stream;
+  std::optional<core::Design> alert_design;  // the active alert design, when one is chosen and found
 };
 
 [[nodiscard]] SettingsState settings_state_default();

@@ -5,6 +5,8 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
+#include "engine/designs/designs.hpp"
+#include "engine/tasks/watch_time.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"
@@ -64,11 +66,17 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
 
   auto housekeeping = run_housekeeping(engine);
   engine->tasks().keep(async::spawn_abortable(executor, "housekeeping", std::move(housekeeping)));
+  auto watch_minutes = run_watch_time_saver(engine);
+  engine->tasks().keep(async::spawn_abortable(executor, "watch time", std::move(watch_minutes)));
+  auto watch_points = run_watch_time_points(engine);
+  engine->tasks().keep(async::spawn_abortable(executor, "watch-time points", std::move(watch_points)));
   auto daily_backup = run_daily_backup(engine);
   engine->tasks().keep(async::spawn_abortable(executor, "daily backup", std::move(daily_backup)));
 
   auto totals = restore_channel_totals(*engine);
   co_await std::move(totals);
+  auto designing = load_design(engine);
+  co_await std::move(designing);
 
   // A job that fails as a whole leaves every Studio tool at its default, silently.
   auto studio_job = run_blocking(*engine, [](store::Database& db) { return load_studio_settings(db); });

@@ -16,6 +16,7 @@
 #include "ziroraraz/engine/audio_mix_settings.hpp"
 #include "ziroraraz/engine/plugin_effects.hpp"
 #include "ziroraraz/gpu/shader_effect.hpp"
+#include "ziroraraz/gpu/shader_presets.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
 #include "ziroraraz/sources/countdown_source.hpp"
 #include "ziroraraz/sources/input_overlay.hpp"
@@ -328,6 +329,11 @@ EngineGraph read_engine_graph(const EngineShared& shared, const json::Value& doc
     return it->second;
   };
   services.shader.plugin_effect_source = plugin_effect_source;
+  services.shader.ready_made_effect = [](std::string_view name) -> std::optional<std::string> {
+    const auto text = find_shader_preset(name);
+    if (!text) return std::nullopt;
+    return std::string(*text);
+  };
   services.shader.check_custom_effect = [](std::string_view body) -> std::optional<std::string> {
     auto ok = check_shader_effect(body);
     if (ok) return std::nullopt;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "ziroraraz/gpu/compositor.hpp"
+#include "ziroraraz/gpu/compositor_state.hpp"
 #include "ziroraraz/gpu/gpu_test_support.hpp"
 
 namespace corvalith::ziroraraz {
@@ -306,6 +308,29 @@ TEST(Compose, CompositorStartsCleanWithEveryPipelineBuilt) {
   EXPECT_EQ(status.graphics_error_count, 0U) << status.graphics_problem_text.value_or("");
   EXPECT_FALSE(status.device_lost);
   EXPECT_GE(status.max_texture_side, 4096U);
+}
+
+}  // namespace
+}  // namespace corvalith::ziroraraz
+
+namespace corvalith::ziroraraz {
+namespace {
+
+// Frames read back only once the card is done never call the blocking wait; their
+// canvases must still come back to be drawn on again.
+TEST(Compose, CanvasesComeBackWhenTheirFramesWereDoneBeforeAnyWait) {
+  auto made = create_compositor(CompositorOptions{});
+  ASSERT_TRUE(made) << engine_error_text(made.error());
+  Compositor& c = **made;
+  for (int frame = 0; frame < 40; ++frame) {
+    auto pending = compose_canvas_frame(c, CanvasRequest{{}, 64, 32});
+    ASSERT_TRUE(pending) << engine_error_text(pending.error());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!readback_finished(*pending) && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    ASSERT_TRUE(map_and_wait_readback(c, std::move(*pending)));
+  }
+  std::lock_guard lock(c.canvas_mutex);
+  EXPECT_LE(c.canvas_pool.size(), 2U) << "a canvas was made for every frame";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ std::array<std::uint8_t, 64> conv_uniform(std::uint32_t width, std::uint32_t hei
 
 std::unique_ptr<CanvasTarget> take_canvas_target(Compositor& c, std::uint32_t width,
                                                  std::uint32_t height) {
+  c.device->poll();  // a finished frame's canvas is held until the card's work is collected
   {
     std::lock_guard lock(c.canvas_mutex);
     for (auto it = c.canvas_pool.begin(); it != c.canvas_pool.end(); ++it) {

@@ -17,6 +17,9 @@ CommandEncoder& Device::pending() {
 }
 
 void Device::take_command_buffer(VkCommandPool& pool, VkCommandBuffer& cb) {
+  // Work the card has finished gives its pools and held resources back first: a
+  // caller that never waits (its work was done when it looked) would keep them all.
+  poll();
   {
     std::lock_guard lock(flight_mutex_);
     if (!free_pools_.empty()) {

@@ -130,3 +130,21 @@ TEST(EffectCompile, EveryLoopSpendsThePointsBudget) {
 
 }  // namespace
 }  // namespace corvalith::ziroraraz::wgsl
+
+namespace corvalith::ziroraraz::wgsl {
+namespace {
+
+TEST(EffectCompile, TheCompilersReportBecomesItsFirstLineWithoutErrorMarks) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\n  \n error: error: missing name\nsecond line", "missing name"},
+      {"  shader effect:3: error: 'x' : undeclared identifier \n1 error generated.\n",
+       "shader effect:3: error: 'x' : undeclared identifier"},
+      {"error: error: ", "error:"},  // trimmed first, so the last mark stays
+      {"", "it doesn't compile"},
+      {" \n\t\n", "it doesn't compile"},
+  };
+  for (const auto& [report, line] : cases) EXPECT_EQ(shader_error_line(report), line) << report;
+}
+
+}  // namespace
+}  // namespace corvalith::ziroraraz::wgsl
