@@ -22,6 +22,7 @@
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "engine/engine.hpp"
+#include "engine/engine_parts.hpp"
 #include "server/local_server.hpp"
 #include "server/pages/media_files.hpp"
 #include "server/testing/peers.hpp"
@@ -115,12 +116,12 @@ int main() {
   async::Runtime runtime(async::RuntimeOptions{.workers = kThreads});
   auto db = store::migrate_database(folder);
   if (!db) return 1;
-  auto engine = std::make_shared<engine::Engine>(runtime.executor(), std::make_shared<store::Database>(std::move(*db)),
-                                                 folder, engine::EnvConfig{}, std::make_shared<store::MemorySecrets>(),
-                                                 engine::SettingsState{});
+  auto engine = std::make_shared<engine::Engine>(engine::EngineParts{
+      runtime.executor(), std::make_shared<store::Database>(std::move(*db)), folder, engine::EnvConfig{},
+      std::make_shared<store::MemorySecrets>(), engine::SettingsState{}});
   std::string content(1 << 20, 'x');
   content.replace(0, 8, "\x89PNG\r\n\x1a\n");
-  auto media = store::store_media_file(*engine->store, "bench.png",
+  auto media = store::store_media_file(engine->store(), "bench.png",
                                        {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()}, false);
   if (!media) return 1;
 
@@ -143,7 +144,7 @@ int main() {
   asio::io_context bare_context;
   tcp::acceptor acceptor(bare_context, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
   const auto bare_port = acceptor.local_endpoint().port();
-  const std::string media_path = (store::media_folder(*engine->store) / media->id).string();
+  const std::string media_path = (store::media_folder(engine->store()) / media->id).string();
   asio::co_spawn(bare_context, bare_accept(acceptor, media_path), asio::detached);
   std::vector<std::jthread> bare_threads;
   for (int k = 0; k < kThreads; ++k) bare_threads.emplace_back([&] { bare_context.run(); });
