@@ -4,6 +4,7 @@
 // lock, work, and release it before any wait.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -205,6 +206,10 @@ struct EngineState {
 [[nodiscard]] std::set<SourceId> scene_source_ids(const EngineState& state, const std::string& scene);
 // The sources the main canvas and the frame taps draw now.
 [[nodiscard]] std::set<SourceId> shown_sources(const EngineState& state);
+// Whether what a canvas shows (its own scene, else the program with the scenes a
+// transition or stinger leaves and the top layer), nested scenes included, holds
+// visible items only the stream sees [0] or only the recording sees [1].
+[[nodiscard]] std::array<bool, 2> canvas_show_sides(const EngineState& state, const std::optional<std::string>& scene);
 // "running", "waiting", "failed: …" and so on, for the status lists.
 [[nodiscard]] std::string source_state_text(const SourceEntry& entry);
 [[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);
