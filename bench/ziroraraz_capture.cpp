@@ -25,6 +25,7 @@
 #include "ziroraraz/clock.hpp"
 #include "ziroraraz/encode/child_process.hpp"
 #include "ziroraraz/media/media_file_source.hpp"
+#include "ziroraraz/testing/xvfb.hpp"
 
 namespace {
 
@@ -44,30 +45,10 @@ int run_ffmpeg(std::vector<std::string> args) {
   return child ? child->wait() : -1;
 }
 
-pid_t start_xvfb(std::string& display) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char ch;
-  while (read(fds[0], &ch, 1) == 1 && ch != '\n') number.push_back(ch);
-  close(fds[0]);
-  display = ":" + number;
-  return pid;
-}
-
 void screen_capture(double seconds) {
-  std::string display;
-  const pid_t xvfb = start_xvfb(display);
-  setenv("DISPLAY", display.c_str(), 1);
+  // Its CPU isn't counted: it is waited for only when it goes, after the figures.
+  const testing::Xvfb xvfb({.screen = "1920x1080x24", .as_display = true});
+  const std::string display = xvfb.name();
   EngineParams params;
   params.width = 1920;
   params.height = 1080;
@@ -105,8 +86,6 @@ void screen_capture(double seconds) {
               1000.0 * base_cpu / base_pictures, base_cpu / base_wall);
   std::printf("  CPU a picture, ours / FFmpeg: %.2f\n",
               (ours_cpu / std::max<double>(pictures, 1)) / (base_cpu / base_pictures));
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
 }
 
 void media_decode(double seconds) {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,7 @@ struct Ours {
   std::uint64_t loop_missed = 0;  // frame slots the frame loop itself missed
   double peak_mib = 0;  // sampled 4 times a second: the engine and its FFmpeg children together
   double duration_s = 0;
+  double start_ms = 0;  // how long start_output took to answer
 };
 
 std::optional<Ours> record_ours(int seconds) {
@@ -103,6 +105,7 @@ std::optional<Ours> record_ours(int seconds) {
     fmt::print(stderr, "the recording didn't start: {}\n", engine_error_text(id.error()));
     return std::nullopt;
   }
+  const double start_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
   double peak = 0;
   const auto until = wall + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < until) {
@@ -123,8 +126,10 @@ std::optional<Ours> record_ours(int seconds) {
                               "stream=nb_read_packets:format=duration -of default=nw=1 " + file.string());
   if (auto at = probe.find("nb_read_packets="); at != std::string::npos) o.frames = std::atol(probe.c_str() + at + 16);
   if (auto at = probe.find("duration="); at != std::string::npos) o.duration_s = std::strtod(probe.c_str() + at + 9, nullptr);
-  o.expected = static_cast<long>(seconds) * 30;
+  // Slots from the moment the output answered, as OBS counts from its output's start.
+  o.expected = std::lround((seconds - start_ms / 1000.0) * 30);
   o.peak_mib = peak;
+  o.start_ms = start_ms;
   std::filesystem::remove_all(dir);
   return o;
 }
@@ -266,6 +271,7 @@ int main(int argc, char** argv) {
     fmt::print("  frames encoded {} of {} expected, skipped {}, file duration {:.3f} s\n", o->frames, o->expected,
                std::max(0L, o->expected - o->frames), o->duration_s);
     fmt::print("  of the skipped, slots the frame loop missed (composition and read-back late): {}\n", o->loop_missed);
+    fmt::print("  start_output answered after {:.0f} ms (slots are counted from then)\n", o->start_ms);
     fmt::print("  peak resident memory, engine and FFmpeg children together: {:.1f} MiB\n", o->peak_mib);
     if (obs) {
       std::filesystem::path run = "../shared/tools/obs-baseline/run";

@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "ziroraraz/capture/device_opener.hpp"
 #include "ziroraraz/capture/x11_targets.hpp"
+#include "ziroraraz/engine/device_thumbnails.hpp"
 
 // After our own headers: Xlib's macros (None, Bool) would rename their names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "ziroraraz/testing/xvfb.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -23,48 +19,20 @@ namespace {
 // An Xvfb of our own with a black root, made the display of this test process.
 class Xvfb {
  public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-br", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char ch;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number.push_back(ch);
-    close(fds[0]);
-    if (number.empty()) return;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    display_ = XOpenDisplay(nullptr);
-  }
-  ~Xvfb() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Display* d() const { return display_; }
+  Display* d() const { return server_.display(); }
 
   Window window(int x, int y, unsigned w, unsigned h, unsigned long rgb, const char* title) {
-    const Window win = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, w, h, 0, 0, rgb);
-    XStoreName(display_, win, title);
+    const Window win = XCreateSimpleWindow(d(), DefaultRootWindow(d()), x, y, w, h, 0, 0, rgb);
+    XStoreName(d(), win, title);
     XClassHint hint{const_cast<char*>("painter"), const_cast<char*>("Painter")};
-    XSetClassHint(display_, win, &hint);
-    XMapWindow(display_, win);
-    XSync(display_, False);
+    XSetClassHint(d(), win, &hint);
+    XMapWindow(d(), win);
+    XSync(d(), False);
     return win;
   }
 
  private:
-  pid_t pid_ = -1;
-  Display* display_ = nullptr;
+  testing::Xvfb server_{{.screen = "320x240x24", .black_root = true, .as_display = true}};
 };
 
 ScreenPicture wait_picture(PictureFeed& feed) {
@@ -119,6 +87,23 @@ TEST(ScreenCapture, ReadsTheDisplayWithAKnownWindowOnIt) {
   EXPECT_EQ(bgra_at(q, 30, 25), (std::array<int, 4>{0xCC, 0x66, 0x33, 255}));
   EXPECT_FALSE((*feed)->progress().error);
   EXPECT_GT((*feed)->progress().delivered, 0U);
+}
+
+TEST(ScreenCapture, TheScreensThumbnailForThePicker) {
+  Xvfb x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  x.window(0, 0, 160, 240, 0x3366CC, "blue");
+  const auto cancel = std::make_shared<std::atomic<bool>>(false);
+  auto t = screen_thumbnail(0, 100, cancel);
+  ASSERT_TRUE(t) << engine_error_text(t.error());
+  ASSERT_EQ(t->width, 100U);
+  ASSERT_EQ(t->height, 74U) << "the capture fits the screen into the bound on even sides";
+  const auto at = [&](std::uint32_t px, std::uint32_t py) {
+    const auto* q = &t->bytes[(static_cast<std::size_t>(py) * t->width + px) * 4];
+    return std::array<int, 4>{q[0], q[1], q[2], q[3]};
+  };
+  EXPECT_EQ(at(10, 40), (std::array<int, 4>{0x33, 0x66, 0xCC, 255})) << "RGBA, left half blue";
+  EXPECT_EQ(at(90, 40), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
 TEST(ScreenCapture, ReadsACoveredWindowWholeAndNoticesItClose) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "ziroraraz/encode/encode_skips.hpp"
 #include "ziroraraz/encode/encode_test_support.hpp"
 #include "ziroraraz/encode/engine_output.hpp"
 #include "ziroraraz/encode/ffmpeg_location.hpp"
@@ -134,11 +135,14 @@ TEST(EncoderProcess, AnEncoderThatDiesMidStreamIsReportedAndReaped) {
   auto output = RunningOutput::start(std::move(*pipeline), {});
   ASSERT_TRUE(output);
   Nv12Frame frame{scene.y, scene.uv, 320, 180};
+  const auto skipped_before = encode_skipped_count();
   for (int i = 0; i < 300; ++i) {
     (*output)->offer_picture(frame, 1'000'000'000ULL + i * 33'333'333ULL);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_GT((*output)->pictures_left_out(), 0U);
+  EXPECT_GE(encode_skipped_count() - skipped_before, (*output)->pictures_left_out())
+      << "the frame's loss causes see every picture left out";
   EXPECT_EQ((*output)->failure_text(), std::nullopt);
   (void)(*output)->finish();
   output->reset();

@@ -1,5 +1,7 @@
 #include "ziroraraz/encode/engine_output.hpp"
 
+#include "ziroraraz/encode/encode_skips.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cctype>
@@ -138,6 +140,7 @@ struct RunningOutput::State {
       // Pictures that come while the encoder waits to be made again are left out.
       if (monotonic_now_ns() < *failures.retry_at) {
         queue_left_out++;
+        count_encode_skips(1);
         return;
       }
       if (auto again = rebuild_output_encoder(pipeline); !again) return note_failure(again.error());
@@ -154,7 +157,10 @@ struct RunningOutput::State {
     encode_ms.store(before == 0 ? took : before * 0.9F + took * 0.1F);
     if (!tags) return note_failure(tags.error());
     fed++;
-    encoder_left_out.store(pipeline.video.encoder ? pipeline.video.encoder->skipped : 0);
+    const std::uint64_t skipped = pipeline.video.encoder ? pipeline.video.encoder->skipped : 0;
+    if (const auto before_skipped = encoder_left_out.exchange(skipped); skipped > before_skipped) {
+      count_encode_skips(skipped - before_skipped);
+    }
     hand_on(*tags);
   }
 
@@ -273,6 +279,7 @@ void RunningOutput::offer_picture(const Nv12Frame& picture, std::uint64_t frame_
   if (s.pictures.size() >= s.picture_room) {
     if (quality == 0) {
       s.queue_left_out++;
+      count_encode_skips(1);
       s.dropped_frame_time = frame_time_ns;
     }
     return;

@@ -5,7 +5,9 @@
 #include <exception>
 
 #include "base/log.hpp"
+#include "ziroraraz/encode/encode_skips.hpp"
 #include "ziroraraz/engine/draw_items.hpp"
+#include "ziroraraz/engine/preview_views.hpp"
 #include "ziroraraz/engine/stinger.hpp"
 #include "ziroraraz/frame_stages/frame_stages.hpp"
 #include "ziroraraz/picture.hpp"
@@ -52,6 +54,7 @@ void gather(EngineState& state, const std::set<SourceId>& needed, std::uint64_t 
       base::log_error(kTarget, "a source faulted: stopped source={} why={}", id, why);
       entry.feed.reset();
       entry.faulted = true;
+      entry.trouble = SourceTrouble{SourceNoticeKind::Faulted, why, now};
       ++faults;
     }
   }
@@ -155,7 +158,11 @@ void supervise(EngineShared& shared, bool drain) {
   while (!jobs.empty()) {
     auto& front = *jobs.front();
     const bool forced = !drain && jobs.size() >= kMostQueuedFrameJobs;
-    if (forced) count_forced_gpu_wait();
+    if (forced) {
+      count_forced_gpu_wait();
+      shared.state.pacing.forced_gpu_waits_window++;
+    }
+    const auto wait_start = forced ? shared.clock->now_ns() : 0;
     bool ready = drain || forced;
     if (!ready) {
       ready = true;
@@ -165,6 +172,7 @@ void supervise(EngineShared& shared, bool drain) {
     }
     if (!ready) break;
     deliver(shared, front);
+    if (forced) shared.state.pacing.gpu_wait_us_total += elapsed_ns(wait_start, shared.clock->now_ns()) / 1000;
     jobs.erase(jobs.begin());
   }
 }
@@ -173,7 +181,7 @@ void supervise(EngineShared& shared, bool drain) {
 
 void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
   auto& clock = *shared.clock;
-  std::lock_guard guard(shared.lock);
+  std::unique_lock guard(shared.lock);
   std::uint64_t stage = clock.now_ns();
   add_stage_since(timing.call_start_ns, FrameStage::Lock, stage);
   auto& state = shared.state;
@@ -202,9 +210,17 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
   state.last_frame_ms = static_cast<float>(static_cast<double>(elapsed_ns(timing.call_start_ns, end)) / 1e6);
   state.max_frame_ms = std::max(state.max_frame_ms, state.last_frame_ms);
   state.frame_counter++;
+  shared.load_level.store(step_load_level(state.pacing));
+  const auto views_hidden = std::min<std::uint64_t>(hidden_view_count(), state.views.size());
+  const auto warning = classify_missed_frames(
+      state.pacing, {timing.late_periods, frame_period_ns(state.params.fps, state.params.ntsc), end, encode_skipped_count(),
+                     {static_cast<std::uint32_t>(state.views.size() - views_hidden), last_hidden_change()},
+                     state.frames_missed_total, state.last_frame_ms});
   // A transition that ended, a scene that changed: the mixer hears who is on now.
   sync_audio_lists(shared);
   refresh_status_board(shared);
+  guard.unlock();
+  if (warning) log_missed_frames(*warning);
 }
 
 void upload_pending_picture(EngineShared& shared, SourceId id) {

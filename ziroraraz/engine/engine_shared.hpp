@@ -51,6 +51,8 @@ struct EngineShared {
   std::shared_ptr<TextRenderer> text;  // the text system the text-drawing sources share
   EngineClock* clock = nullptr;
   std::atomic<bool> stop_requested{false};
+  // 0 to 2 while the card keeps the frame waiting; previews slow down by 2 to its power.
+  std::atomic<std::uint8_t> load_level{0};
 
   std::mutex status_lock;
   StatusSnapshot status_board;

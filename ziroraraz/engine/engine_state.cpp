@@ -97,6 +97,13 @@ std::vector<SourceListEntry> collect_source_list(const EngineState& state) {
   return out;
 }
 
+EngineStats engine_stats_of(const EngineState& state) {
+  const auto& p = state.pacing;
+  return {state.frame_counter,   state.frames_missed_total, p.render_missed_total,   p.held_missed_total,
+          p.gpu_missed_total,    state.faults_total,        state.reopen_successes,  state.last_frame_ms,
+          state.max_frame_ms,    p.encode_ms_avg,           p.load_level};
+}
+
 StatusSnapshot status_snapshot(const EngineState& state) {
   StatusSnapshot s;
   s.source_list = collect_source_list(state);
@@ -114,6 +121,11 @@ StatusSnapshot status_snapshot(const EngineState& state) {
     if (entry.waiting) s.waiting_sources.push_back(entry.name);
   }
   for (const auto& [id, output] : state.outputs) s.outputs.emplace(id, output_status_of(output));
+  s.source_notices = collect_source_notices(state);
+  s.engine_notices = collect_engine_notices(state);
+  for (const auto& r : state.recent_reopens) s.name_values.emplace_back(r.name, r.count);
+  s.stats = engine_stats_of(state);
+  s.miss_history = state.pacing.history;
   return s;
 }
 

@@ -16,8 +16,10 @@
 
 #include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/canvas_spec.hpp"
+#include "ziroraraz/engine/engine_notices.hpp"
 #include "ziroraraz/engine/engine_params.hpp"
 #include "ziroraraz/engine/engine_small_rules.hpp"
+#include "ziroraraz/engine/frame_pacing.hpp"
 #include "ziroraraz/engine/output_record.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
@@ -52,6 +54,10 @@ struct SourceEntry {
   bool has_sent_frames = false;
   bool reopen_in_flight = false;
   std::uint64_t reopen_ticket = 0;
+  bool mic_notice_pending = false;  // the disconnect notice went out; no reopen worked since
+  std::uint64_t mic_out_since = 0;
+
+  std::optional<SourceTrouble> trouble;  // the last trouble, for the notices
 };
 
 // A source that left the graph a moment ago, kept open for a graph that brings an
@@ -132,6 +138,22 @@ struct PendingCapture {
   std::uint64_t last_progress_at = 0;
 };
 
+// The engine's statistics block: the frame's counters and its losses by cause.
+struct EngineStats {
+  std::uint64_t frame_counter = 0;
+  std::uint64_t frames_missed_total = 0;
+  std::uint64_t render_missed_total = 0;
+  std::uint64_t held_missed_total = 0;
+  std::uint64_t gpu_missed_total = 0;
+  std::uint64_t faults_total = 0;
+  std::uint64_t reopen_successes = 0;
+  float last_frame_ms = 0;
+  float max_frame_ms = 0;
+  float encode_ms_avg = 0;
+  std::uint8_t load_level = 0;
+  friend bool operator==(const EngineStats&, const EngineStats&) = default;
+};
+
 // What the user interface polls without waiting on the engine: rebuilt by every
 // frame and every change of the outputs.
 struct StatusSnapshot {
@@ -144,6 +166,11 @@ struct StatusSnapshot {
   std::vector<std::pair<std::string, std::string>> source_states;  // name, state text
   std::vector<std::string> waiting_sources;                         // device sources waiting
   std::map<OutputId, OutputStatus> outputs;                         // without the counters
+  std::vector<SourceNotice> source_notices;
+  std::vector<std::string> engine_notices;
+  std::vector<std::pair<std::string, std::uint32_t>> name_values;  // sources reopened lately, with their counts
+  EngineStats stats;
+  MissHistory miss_history;
 };
 
 // One view of the Studio's: what it draws over the picture, the scene it follows
@@ -200,6 +227,9 @@ struct EngineState {
   float last_frame_ms = 0;
   float max_frame_ms = 0;
   std::uint64_t frames_skipped_total = 0;  // canvases not drawn because the frame came late
+  FramePacing pacing;
+
+  std::vector<EngineNotice> engine_notices;
 };
 
 // The sources the scene shows, through nested scenes and groups (at most 8 deep).
@@ -214,6 +244,7 @@ struct EngineState {
 [[nodiscard]] std::string source_state_text(const SourceEntry& entry);
 [[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);
 [[nodiscard]] StatusSnapshot status_snapshot(const EngineState& state);
+[[nodiscard]] EngineStats engine_stats_of(const EngineState& state);
 // The item with the id in the scene, depth first through the nested scenes and groups
 // its items show (8 levels at most).
 [[nodiscard]] const SceneItem* find_item_path(const EngineState& state, const std::string& scene, ItemId id);

@@ -99,6 +99,9 @@ TEST(FrameLoop, ALateWakeUpCountsTheMissedPeriodsAndStaysOnTheGrid) {
   rig.run_for(kNanosPerSecond);
   EXPECT_EQ(rig.shared->state.frames_missed_total, 2U);
   EXPECT_EQ(rig.shared->state.frame_counter, 28U);  // two slots went by unseen
+  EXPECT_EQ(rig.shared->status_board.stats.render_missed_total, 2U) << "nothing was encoding: the render lost them";
+  const auto minute = frame_stats_of(rig.shared->status_board.miss_history, late_at + 3 * kPeriod30);
+  EXPECT_EQ(minute.totals[0], 2U);
   const auto after = std::find(rig.tap_times.begin(), rig.tap_times.end(), late_at + 2 * kPeriod30);
   ASSERT_NE(after, rig.tap_times.end());
   EXPECT_EQ(*(after + 1), late_at + 3 * kPeriod30);

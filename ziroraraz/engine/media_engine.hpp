@@ -205,6 +205,19 @@ class MediaEngine {
   [[nodiscard]] std::vector<SourceListEntry> source_list();
   // Never waits on a busy engine: answers from the status board then.
   [[nodiscard]] StatusSnapshot status();
+
+  // The sources' notices raised less than `max_age_ns` ago, by text then kind; never
+  // waits on a busy engine.
+  [[nodiscard]] std::vector<std::pair<std::string, std::uint8_t>> recent_source_notices(std::uint64_t max_age_ns);
+  // The engine's own notices (a microphone that dropped out or came back); never waits.
+  [[nodiscard]] std::vector<std::string> engine_notices();
+  // The sources reopened lately, with how many times (from the status board).
+  [[nodiscard]] std::vector<std::pair<std::string, std::uint32_t>> status_name_values();
+  // Why the output stopped encoding (none while it runs); never waits on a busy engine.
+  [[nodiscard]] EngineResult<std::optional<std::string>> output_text_by_key(OutputId id);
+  // Lost frames per second over the last minute, with their totals by cause.
+  [[nodiscard]] FrameStatsMinute frame_stats_last_minute();
+  [[nodiscard]] EngineStats engine_stats_snapshot();
   [[nodiscard]] const EngineParams& params() const { return params_; }
 
   // For the engine's own parts and tests: the shared state.

@@ -88,7 +88,7 @@ void run_preview(ViewKey key, std::shared_ptr<EngineShared> engine, std::shared_
         if (*shown) worker->presented++;
       }
     }
-    next += std::chrono::nanoseconds(interval_ns);
+    next += std::chrono::nanoseconds(interval_ns << std::min<std::uint8_t>(engine->load_level.load(), 2));
     const auto now = std::chrono::steady_clock::now();
     if (next < now) next = now;
     std::unique_lock g(worker->wake_lock);

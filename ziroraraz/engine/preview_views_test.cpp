@@ -10,7 +10,7 @@
 
 #include "base/json/json.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
-#include "ziroraraz/gpu/xvfb_test_support.hpp"
+#include "ziroraraz/testing/xvfb.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

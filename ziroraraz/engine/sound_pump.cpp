@@ -1,5 +1,7 @@
 #include "ziroraraz/engine/sound_pump.hpp"
 
+#include "ziroraraz/engine/pump_release.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -119,20 +121,7 @@ void write_sound_pieces(SoundInputRing& ring, std::span<const float> samples, st
   }
 }
 
-void release_sounds_elsewhere(std::vector<PumpedSound> sounds) {
-  if (sounds.empty()) return;
-  auto held = std::make_shared<std::vector<PumpedSound>>(std::move(sounds));
-  try {
-    std::thread([held]() mutable {
-      async::name_current_thread("corvalith-sound-drop");
-      // In list order, then the list.
-      for (auto& s : *held) s = PumpedSound{};
-      held.reset();
-    }).detach();
-  } catch (const std::system_error& e) {
-    base::log_warn(kTarget, "couldn't let a sound go off the pump's thread error={}", e.what());
-  }
-}
+void release_sounds_elsewhere(std::vector<PumpedSound> sounds) { release_off_pump_thread(std::move(sounds)); }
 
 void run_sound_pump(ChannelReceiver<SoundPumpCommand> commands, RtSender<AudioCommand> inbox,
                     std::shared_ptr<std::atomic<bool>> stop) {

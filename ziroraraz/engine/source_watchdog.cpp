@@ -2,6 +2,7 @@
 
 #include "base/async/thread_name.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #include "base/log.hpp"
@@ -69,14 +70,17 @@ void run_reopen(std::shared_ptr<EngineShared> shared, ReopenJob job) {
         e.last_progress_at = now;
         e.next_retry_at = now + reopen_backoff(e.kind, true, 0);
         e.reopen_tries = 0;
+        e.trouble.reset();
         shared->state.reopen_successes++;
-        std::string name;
-        for (const auto& [n, ids] : shared->state.source_ids_by_name) {
-          if (ids.first == job.id) name = n;
-        }
+        const auto name = source_name_of(shared->state, job.id);
         note_reopened_source(shared->state.recent_reopens, name);
+        if (e.mic_notice_pending) {
+          e.mic_notice_pending = false;
+          post_engine_notice(shared->state.engine_notices, mic_notice(name, true, elapsed_ns(e.mic_out_since, now)));
+        }
       } else {
         e.error_text = error;
+        e.trouble = SourceTrouble{SourceNoticeKind::WontStart, error.value_or(""), now};
         e.next_retry_at = now + reopen_backoff(e.kind, e.has_sent_frames, e.reopen_tries);
         e.reopen_tries++;
         base::log_warn(kTarget, "the source didn't start again; it's tried later source={} error={}", job.id,
@@ -89,6 +93,13 @@ void run_reopen(std::shared_ptr<EngineShared> shared, ReopenJob job) {
 }
 
 }  // namespace
+
+std::string source_name_of(const EngineState& state, SourceId id) {
+  for (const auto& [n, ids] : state.source_ids_by_name) {
+    if (ids.first == id) return n;
+  }
+  return {};
+}
 
 std::uint64_t reopen_backoff(SourceKind kind, bool had_worked, std::uint32_t tries) {
   if (kind == SourceKind::Camera) {
@@ -107,6 +118,7 @@ void run_source_watchdog(const std::shared_ptr<EngineShared>& owner, std::uint64
   auto& shared = *owner;
   std::vector<ReopenJob> jobs;
   std::vector<ParkedSource> dropped;
+  std::vector<SourceId> mics_out;
   {
     std::lock_guard guard(shared.lock);
     auto& parked = shared.state.parked_sources;
@@ -126,13 +138,25 @@ void run_source_watchdog(const std::shared_ptr<EngineShared>& owner, std::uint64
           e.last_frame_count = delivered;
           e.last_progress_at = now;
         }
+        // Sound-only feeds never upload a picture: their count says they worked.
+        if (delivered > 0) e.has_sent_frames = true;
       }
       auto why = needs_reopen(e, now);
+      if (why && e.kind == SourceKind::MicrophoneAudio && e.has_sent_frames && !e.mic_notice_pending &&
+          std::ranges::find(shared.state.audio_lists.program, id) != shared.state.audio_lists.program.end() &&
+          why->find("system's microphone changed") == std::string::npos) {
+        e.mic_notice_pending = true;
+        e.mic_out_since = now;
+        mics_out.push_back(id);
+      }
       if (!why || now < e.next_retry_at) continue;
       if (shared.reopen_workers.load() >= kMostReopenWorkers) break;
       e.reopen_in_flight = true;
       e.reopen_ticket++;
       jobs.push_back({id, e.reopen_ticket, *e.spec, *why});
+    }
+    for (const auto id : mics_out) {
+      post_engine_notice(shared.state.engine_notices, mic_notice(source_name_of(shared.state, id), false, 0));
     }
   }
   dropped.clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ziroraraz/engine/engine_shared.hpp"
 
@@ -17,6 +18,9 @@ inline constexpr int kMostReopenWorkers = 8;
 
 // The wait before the next reopen of a source after `tries` failed ones.
 [[nodiscard]] std::uint64_t reopen_backoff(SourceKind kind, bool had_worked, std::uint32_t tries);
+
+// The document's name of the source (empty when it has none).
+[[nodiscard]] std::string source_name_of(const EngineState& state, SourceId id);
 
 // One pass at engine time `now`; reopens run on their own worker threads.
 void run_source_watchdog(const std::shared_ptr<EngineShared>& shared, std::uint64_t now);

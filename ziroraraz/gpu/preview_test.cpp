@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "ziroraraz/gpu/gpu_test_support.hpp"
-#include "ziroraraz/gpu/xvfb_test_support.hpp"
+#include "ziroraraz/testing/xvfb.hpp"
 #include "ziroraraz/gpu/preview.hpp"
 #include "ziroraraz/gpu/preview_pass.hpp"
 

@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 // After our own headers: Xlib's macros would rename their names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "ziroraraz/testing/xvfb.hpp"
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -68,32 +63,6 @@ TEST(InputOverlay, LabelsAreCentredOnTheirKeys) {
 // Keys pressed on an X display of our own, through XTest.
 class Xvfb {
  public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char ch;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number.push_back(ch);
-    close(fds[0]);
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    d = XOpenDisplay(nullptr);
-  }
-  ~Xvfb() {
-    if (d != nullptr) XCloseDisplay(d);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
   void key(KeySym sym, bool down) {
     XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down ? True : False, 0);
     XSync(d, False);
@@ -108,10 +77,8 @@ class Xvfb {
     XSync(d, False);
     return w;
   }
-  Display* d = nullptr;
-
- private:
-  pid_t pid_ = -1;
+  testing::Xvfb server{{.screen = "320x240x24", .as_display = true}};
+  Display* d = server.display();
 };
 
 TEST(InputOverlay, ShowsHeldKeysButNothingTypedIntoAPasswordPrompt) {
