@@ -17,7 +17,7 @@ bool equal_ascii_ci(std::string_view a, std::string_view b) {
 }  // namespace
 
 FeedProgress SoundCaptureFeed::progress() const {
-  return {capture_.shared->queued.load(), capture_error_text(*capture_.shared)};
+  return {healing_blocks_delivered(*input_), std::nullopt};
 }
 
 EngineResult<std::shared_ptr<PictureFeed>> open_sound_feed(const SourceSpec& spec) {
@@ -36,7 +36,7 @@ EngineResult<std::shared_ptr<PictureFeed>> open_sound_feed(const SourceSpec& spe
   if (!target) return std::unexpected(not_available("capturing this kind of sound"));
   auto capture = capture_sound_input(*target);
   if (!capture) return std::unexpected(message_error(capture.error().text));
-  return std::make_shared<SoundCaptureFeed>(std::move(*capture));
+  return std::make_shared<SoundCaptureFeed>(std::move(*target), std::move(*capture));
 }
 
 }  // namespace corvalith::ziroraraz

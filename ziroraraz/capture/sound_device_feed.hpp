@@ -7,21 +7,26 @@
 
 #include "ziroraraz/audio/sound_capture.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
+#include "ziroraraz/engine/sound_pulls.hpp"
 #include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 
 namespace corvalith::ziroraraz {
 
+// The input opens itself again when it stops (its pull heals it), so its progress
+// never reports an error for the watchdog to act on.
 class SoundCaptureFeed final : public PictureFeed {
  public:
-  explicit SoundCaptureFeed(SoundCapture capture) : capture_(std::move(capture)) {}
+  SoundCaptureFeed(SoundCaptureTarget target, SoundCapture capture)
+      : input_(std::make_shared<HealingSoundInput>(std::move(target), std::move(capture), nullptr)) {}
   std::optional<SourcePicture> take_picture(std::uint64_t) override { return std::nullopt; }
   FeedProgress progress() const override;
   bool has_sound() const override { return true; }
-  [[nodiscard]] CaptureShared& sound() { return *capture_.shared; }
+  SoundPull sound_pull() override { return pull_healing_input(input_); }
+  [[nodiscard]] HealingSoundInput& input() { return *input_; }
 
  private:
-  SoundCapture capture_;
+  std::shared_ptr<HealingSoundInput> input_;
 };
 
 // For AppAudio, DesktopAudio and MicrophoneAudio specs.

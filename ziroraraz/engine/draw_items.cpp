@@ -220,7 +220,22 @@ CanvasLayout layout_canvas(const EngineState& state, std::uint32_t width, std::u
   };
   CanvasLayout layout = SingleLayout{{}, width, height};
   const auto& tr = state.transition;
-  if (tr && now < tr->start_ns + tr->duration_ns) {
+  if (const auto& st = state.stinger) {
+    std::vector<DrawItem> items;
+    if (now < st->switch_ns) {
+      if (st->from) items = build_scene_draw_list(state, *st->from, now, width, height, audience);
+    } else {
+      items = program_list();
+    }
+    auto video = builtin_item();
+    video.source_id = kStingerSourceId;
+    // Stretched over the canvas, so a video of another size still covers the cut.
+    video.placement.bounds_type = BoundsType::Stretch;
+    video.placement.bounds_width = static_cast<float>(width);
+    video.placement.bounds_height = static_cast<float>(height);
+    if (auto d = build_draw_item(state, video, 0, 0, width, height, audience)) items.push_back(std::move(*d));
+    layout = SingleLayout{std::move(items), width, height};
+  } else if (tr && now < tr->start_ns + tr->duration_ns) {
     const auto elapsed = now > tr->start_ns ? now - tr->start_ns : 0;
     const float x = tr->duration_ns == 0 ? 1.0F
                                          : static_cast<float>(static_cast<double>(elapsed) /

@@ -8,6 +8,7 @@
 #include "ziroraraz/encode/encode_skips.hpp"
 #include "ziroraraz/engine/draw_items.hpp"
 #include "ziroraraz/engine/preview_views.hpp"
+#include "ziroraraz/engine/stinger.hpp"
 #include "ziroraraz/frame_stages/frame_stages.hpp"
 #include "ziroraraz/picture.hpp"
 
@@ -97,14 +98,18 @@ void draw_taps(EngineShared& shared, std::uint64_t frame_time) {
     job->tap_ids.push_back(tap.id);
     const auto divisor = tap.spec.rate_divisor;
     if (divisor == 0 ? state.frame_counter != 0 : state.frame_counter % divisor != 0) continue;
+    // A stream and a recording of a scene that nothing shows to one side only share one picture.
+    auto spec = tap.spec;
+    const auto sides = canvas_show_sides(state, spec.scene);
+    spec.audience = adjusted_audience(spec.audience, sides[0], sides[1]);
     std::size_t index = job->renderings.size();
     for (std::size_t i = 0; i < job->renderings.size(); ++i) {
-      if (job->renderings[i].spec == tap.spec) index = i;
+      if (job->renderings[i].spec == spec) index = i;
     }
     if (index == job->renderings.size()) {
       Rendering r;
-      r.spec = tap.spec;
-      if (auto pending = compose(shared, tap.spec, frame_time)) {
+      r.spec = spec;
+      if (auto pending = compose(shared, spec, frame_time)) {
         r.pending = std::move(*pending);
       } else {
         r.failure = engine_error_text(pending.error());
@@ -191,6 +196,7 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
   if (state.transition && timing.frame_time_ns >= state.transition->start_ns + state.transition->duration_ns) {
     state.transition.reset();
   }
+  end_finished_stinger(shared, timing.frame_time_ns);
   mark_stage(stage, FrameStage::Misc, clock.now_ns());
   if (!state.frame_taps.empty()) {
     draw_taps(shared, timing.frame_time_ns);

@@ -13,6 +13,7 @@
 #include "ziroraraz/engine/engine_renderer.hpp"
 #include "ziroraraz/engine/engine_state.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
+#include "ziroraraz/engine/sound_pump.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -46,6 +47,7 @@ struct EngineShared {
   std::shared_ptr<EngineRenderer> renderer;
   EngineServices services;
   AudioCommandSender send_audio;  // empty: the engine runs without sound
+  std::optional<ChannelSender<SoundPumpCommand>> sound_pump_commands;  // none: no sound pump runs
   std::shared_ptr<TextRenderer> text;  // the text system the text-drawing sources share
   EngineClock* clock = nullptr;
   std::atomic<bool> stop_requested{false};

@@ -24,7 +24,35 @@ void collect(const EngineState& state, const std::string& scene, int depth, std:
   }
 }
 
+void show_sides(const EngineState& state, const std::string& scene, int depth, std::array<bool, 2>& sides) {
+  const auto it = state.scenes.find(scene);
+  if (it == state.scenes.end()) return;
+  for (const auto& item : it->second) {
+    if (!item.visible) continue;
+    if (item.audience == kAudienceStream) {
+      sides[0] = true;
+    } else if (item.audience != 0) {
+      sides[1] = true;
+    }
+    if (item.scene && depth < kDeepestNesting) show_sides(state, *item.scene, depth + 1, sides);
+  }
+}
+
 }  // namespace
+
+std::array<bool, 2> canvas_show_sides(const EngineState& state, const std::optional<std::string>& scene) {
+  std::array<bool, 2> sides{};
+  if (scene) {
+    show_sides(state, *scene, 0, sides);
+    return sides;
+  }
+  for (const auto* name : {&state.on_air_scene, &state.top_layer_scene}) {
+    if (*name) show_sides(state, **name, 0, sides);
+  }
+  if (state.transition) show_sides(state, state.transition->from, 0, sides);
+  if (state.stinger && state.stinger->from) show_sides(state, *state.stinger->from, 0, sides);
+  return sides;
+}
 
 std::set<SourceId> scene_source_ids(const EngineState& state, const std::string& scene) {
   std::set<SourceId> out;
@@ -40,6 +68,10 @@ std::set<SourceId> shown_sources(const EngineState& state) {
   add(state.on_air_scene);
   add(state.top_layer_scene);
   if (state.transition) add(state.transition->from);
+  if (state.stinger) {
+    add(state.stinger->from);
+    out.insert(kStingerSourceId);
+  }
   for (const auto& tap : state.frame_taps) add(tap.spec.scene);
   out.insert(state.everywhere_main_ids.begin(), state.everywhere_main_ids.end());
   return out;

@@ -4,6 +4,7 @@
 // lock, work, and release it before any wait.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -88,6 +89,15 @@ struct RunningTransition {
   TransitionKind kind;
   std::uint64_t start_ns = 0;
   std::uint64_t duration_ns = 0;
+};
+
+// A stinger video playing over a scene change: the scene before the cut shows until
+// the switch, the video on top from its start to its end (engine clock, ns).
+struct RunningStinger {
+  std::optional<std::string> from;
+  std::uint64_t start_ns = 0;
+  std::uint64_t switch_ns = 0;
+  std::uint64_t end_ns = 0;
 };
 
 // A frame tap's consumer: called on the frame thread, under the engine lock, with
@@ -191,6 +201,7 @@ struct EngineState {
   std::vector<std::string> group_names;
   std::vector<std::string> held_scene_names;
   std::optional<RunningTransition> transition;
+  std::optional<RunningStinger> stinger;
   std::optional<GraphSignature> graph_signature;
   std::optional<std::uint64_t> last_graph_apply;
   std::set<SourceId> everywhere_main_ids;
@@ -225,6 +236,10 @@ struct EngineState {
 [[nodiscard]] std::set<SourceId> scene_source_ids(const EngineState& state, const std::string& scene);
 // The sources the main canvas and the frame taps draw now.
 [[nodiscard]] std::set<SourceId> shown_sources(const EngineState& state);
+// Whether what a canvas shows (its own scene, else the program with the scenes a
+// transition or stinger leaves and the top layer), nested scenes included, holds
+// visible items only the stream sees [0] or only the recording sees [1].
+[[nodiscard]] std::array<bool, 2> canvas_show_sides(const EngineState& state, const std::optional<std::string>& scene);
 // "running", "waiting", "failed: …" and so on, for the status lists.
 [[nodiscard]] std::string source_state_text(const SourceEntry& entry);
 [[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);

@@ -10,6 +10,9 @@
 #include "ziroraraz/encode/vst_filter_settings.hpp"
 #include "ziroraraz/engine/audio_lists.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
+#include "ziroraraz/engine/media_player.hpp"
+#include "ziroraraz/engine/visualizer_feed.hpp"
+#include "ziroraraz/audio/audio_thread.hpp"
 #include "ziroraraz/engine/audio_mix_settings.hpp"
 #include "ziroraraz/engine/plugin_effects.hpp"
 #include "ziroraraz/gpu/shader_effect.hpp"
@@ -56,6 +59,7 @@ void file_entry(EngineShared& shared, SourceId id, SourceEntry entry) {
     auto& slot = shared.state.sources[id];
     old = std::move(slot);
     slot = std::move(entry);
+    pump_source_sound(shared, id, slot.feed);
     sync_audio_lists(shared);
   }
 }
@@ -113,6 +117,7 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
         const auto now = shared->clock->now_ns();
         if (opened) {
           e.feed = std::move(*opened);
+          pump_source_sound(*shared, id, e.feed);
           e.status_text.reset();
           e.error_text.reset();
           e.last_progress_at = now;
@@ -150,7 +155,33 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
   return outcome;
 }
 
+// Each visualizer hears the source it names (by the names of this apply).
+void tap_visualized_sounds(EngineShared& shared) {
+  if (!shared.send_audio) return;
+  for (auto& [id, e] : shared.state.sources) {
+    auto* vis = dynamic_cast<VisualizerFeed*>(e.feed.get());
+    if (vis == nullptr || !vis->settings().source) continue;
+    const auto named = shared.state.source_ids_by_name.find(*vis->settings().source);
+    if (named == shared.state.source_ids_by_name.end()) continue;
+    if (auto tap = vis->retarget(named->second.first)) {
+      shared.send_audio(audio_command::AddSourceTap{SourceTapRef(tap), named->second.first});
+    }
+  }
+}
+
 }  // namespace
+
+void pump_source_sound(EngineShared& shared, SourceId id, const std::shared_ptr<PictureFeed>& feed) {
+  if (!feed || !feed->has_sound() || !shared.sound_pump_commands) return;
+  auto pull = feed->sound_pull();
+  if (!pull) return;
+  PumpedSound sound;
+  sound.take_blocks = std::move(pull);
+  // The feed owns the sound: when the source goes, the pump lets it go.
+  sound.owner = std::weak_ptr<const void>(feed);
+  sound.key = id;
+  (void)shared.sound_pump_commands->send(pump_command::AddSound{std::move(sound)});  // a stopped pump hears nothing
+}
 
 std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShared>& shared, SourceId id,
                                                SourceSpec spec) {
@@ -223,9 +254,31 @@ std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShare
       if (!shared->text) return std::unexpected(not_available("drawing text"));
       feed = web_text_feed(std::get<spec::WebText>(spec), shared->text);
       break;
-    case SourceKind::Visualizer: return std::unexpected(not_available("the audio visualizer"));
+    case SourceKind::Visualizer: {
+      auto vis = std::make_shared<VisualizerFeed>(std::get<spec::Visualizer>(spec), kMixRate);
+      auto p = solid_picture(vis->settings().width, vis->settings().height, 0);
+      if (!p) return std::unexpected(p.error());
+      initial = std::move(*p);
+      feed = std::move(vis);
+      break;
+    }
     case SourceKind::Derived: return std::unexpected(not_available("a picture taken from another source"));
-    case SourceKind::MediaFile: return std::unexpected(not_available("playing media files"));
+    case SourceKind::MediaFile: {
+      const auto& file = std::get<spec::MediaFile>(spec);
+      if (auto ok = check_media_path(file.path); !ok) return std::unexpected(ok.error());
+      std::function<void()> reset_sound;
+      {
+        std::lock_guard guard(shared->lock);
+        if (shared->sound_pump_commands) {
+          reset_sound = [pump = *shared->sound_pump_commands, id]() mutable {
+            (void)pump.send(pump_command::Flush{id});
+          };
+        }
+      }
+      // The player opens when the source is first shown, or at a play command.
+      feed = std::make_shared<MediaPlayerFeed>(file, std::move(reset_sound));
+      break;
+    }
     case SourceKind::Slideshow: feed = slideshow_feed(std::get<spec::Slideshow>(spec)); break;
     case SourceKind::Playlist: feed = playlist_feed(std::get<spec::Playlist>(spec)); break;
   }
@@ -473,6 +526,7 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     sig.top_layer_scene = graph.top_layer_scene;
     sig.program_scene = graph.program_scene;
     st.graph_signature = std::move(sig);
+    tap_visualized_sounds(*shared);
     st.last_graph_apply = shared->clock->now_ns();
     sync_audio_lists(*shared);
     refresh_status_board(*shared);

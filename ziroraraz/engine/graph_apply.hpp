@@ -20,6 +20,10 @@ inline constexpr std::uint64_t kDeviceOpenEarlyWaitMs = 250;
 inline constexpr std::uint64_t kMostStalledOpens = 8;
 inline constexpr std::uint64_t kMostStalledOpensPerDevice = 2;
 
+// Hands a feed's queued sound to the sound pump under the source's id, replacing what
+// that id had there; called with the engine lock held (the send never waits).
+void pump_source_sound(EngineShared& shared, SourceId id, const std::shared_ptr<PictureFeed>& feed);
+
 // One spec made a live source under the id, or the reason it couldn't be.
 [[nodiscard]] std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShared>& shared, SourceId id,
                                                              SourceSpec spec);

@@ -18,6 +18,7 @@
 #include "ziroraraz/engine/draw_items.hpp"
 #include "ziroraraz/engine/engine_frame.hpp"
 #include "ziroraraz/engine/frame_loop.hpp"
+#include "ziroraraz/engine/sound_pump.hpp"
 #include "ziroraraz/engine/source_watchdog.hpp"
 #include "ziroraraz/picture.hpp"
 
@@ -75,6 +76,12 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
     };
   } else {
     return std::unexpected(audio.error());
+  }
+  if (engine->audio_) {
+    auto pump = start_sound_pump(engine->audio_->commands);
+    if (!pump) return std::unexpected(pump.error());
+    shared->sound_pump_commands = pump->commands;
+    engine->sound_pump_ = std::make_unique<SoundPump>(std::move(*pump));
   }
   // VST effects build through the bridge's factory, which gives nothing while hosting is off.
   if (!vst_factory_installed()) install_vst_factory(vst_effect_factory());
@@ -143,7 +150,9 @@ void MediaEngine::shutdown_engine() {
     // A watchdog left to finish on its own must not send to a stopped mixer.
     std::lock_guard guard(shared_->lock);
     shared_->send_audio = {};
+    shared_->sound_pump_commands.reset();
   }
+  sound_pump_.reset();
   audio_.reset();
   {
     std::lock_guard guard(monitor_lock_);
@@ -232,16 +241,6 @@ std::expected<void, EngineError> MediaEngine::start_transition(const std::string
   }
   sync_audio_lists(*shared_);
   return {};
-}
-
-std::expected<void, EngineError> MediaEngine::start_stinger(const std::string& scene, const std::string&,
-                                                            std::uint64_t) {
-  {
-    std::lock_guard guard(shared_->lock);
-    if (!shared_->state.scenes.contains(scene)) return std::unexpected(message_error(no_scene(scene)));
-  }
-  // The stinger is a media file played over the change; this engine plays none yet.
-  return std::unexpected(not_available("playing media files"));
 }
 
 EngineResult<OutputId> MediaEngine::start_frame_tap(const OutputRequest& request, FrameConsumer consumer) {

@@ -16,6 +16,7 @@
 #include "base/json/value.hpp"
 #include "ziroraraz/encode/stream_tag.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"
+#include "ziroraraz/engine/media_player.hpp"
 #include "ziroraraz/engine/preview_views.hpp"
 #include "ziroraraz/engine/quick_scene_apply.hpp"
 #include "ziroraraz/graph/graph_transform.hpp"
@@ -46,6 +47,7 @@ struct OutputTarget {
 class OutputHub;
 struct ReplaySnapshot;
 struct AudioThreads;
+struct SoundPump;
 struct MonitoringOutput;
 class KeepAwake;
 
@@ -81,6 +83,11 @@ class MediaEngine {
                                                                   std::uint64_t duration_ms);
 
   // Puts a scene on air behind a stinger video, cut at its switch point.
+  // A media file's position, state code and length (state 255: no such media source).
+  [[nodiscard]] MediaPosition media_position(SourceId id);
+  // Play, pause, restart, stop or seek (argument: the position in ns) a media file.
+  [[nodiscard]] std::expected<void, EngineError> media_control(SourceId id, MediaCommand command,
+                                                               std::uint64_t argument);
   [[nodiscard]] std::expected<void, EngineError> start_stinger(const std::string& scene, const std::string& video_path,
                                                                std::uint64_t switch_ms);
 
@@ -232,6 +239,7 @@ class MediaEngine {
   std::thread engine_thread_;
   std::thread watchdog_thread_;
   std::unique_ptr<AudioThreads> audio_;
+  std::unique_ptr<SoundPump> sound_pump_;
   std::mutex view_lock_;
   std::map<ViewKey, ViewWorker> view_workers_;
   std::atomic<ViewKey> next_view_key_{1};

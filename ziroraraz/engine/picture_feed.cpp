@@ -1,10 +1,14 @@
 #include "ziroraraz/engine/picture_feed.hpp"
 
+#include "ziroraraz/audio/hand_over_slots.hpp"
+
 #include "base/async/thread_name.hpp"
 
 #include "base/log.hpp"
 
 namespace corvalith::ziroraraz {
+
+SoundPull PictureFeed::sound_pull() { return {}; }
 
 void PictureSlot::publish(SourcePicture picture) {
   {

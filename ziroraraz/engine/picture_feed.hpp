@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "ziroraraz/engine/sound_pull.hpp"
 #include "ziroraraz/gpu/source_picture.hpp"
 
 namespace corvalith::ziroraraz {
@@ -34,6 +35,8 @@ class PictureFeed {
   [[nodiscard]] virtual FeedProgress progress() const { return {}; }
   // Whether the feed delivers sound to the mixer.
   [[nodiscard]] virtual bool has_sound() const { return false; }
+  // The pull the sound pump calls for this source's queued sound; empty: none.
+  [[nodiscard]] virtual SoundPull sound_pull();
 };
 
 // The latest-picture slot a source's own thread fills and the frame empties.

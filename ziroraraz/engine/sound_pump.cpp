@@ -63,7 +63,7 @@ void apply(std::vector<PumpedSound>& sounds, SoundPumpCommand& command, RtSender
           else set_sound_delay(*s->delay, ms);
         } else {
           if (auto* s = sound_with(sounds, c.key)) {
-            if (!s->owner.expired() && s->source) (void)drain_capture_sound(*s->source);
+            if (!s->owner.expired() && s->take_blocks) (void)s->take_blocks();
             if (s->delay) reset_sound_delay(*s->delay);
           }
           // A gone audio thread just doesn't hear of it.
@@ -76,7 +76,7 @@ void apply(std::vector<PumpedSound>& sounds, SoundPumpCommand& command, RtSender
 void pump_one(PumpedSound& s, RtSender<AudioCommand>& inbox) {
   const bool alive = !s.owner.expired();
   std::vector<CapturedSound> blocks;
-  if (alive && s.source) blocks = drain_capture_sound(*s.source);
+  if (alive && s.take_blocks) blocks = s.take_blocks();
   // A disabled sound starts again from silence, not from what it held back.
   if (alive && !s.enabled && s.delay) reset_sound_delay(*s.delay);
   for (auto& block : blocks) {

@@ -22,6 +22,8 @@
 #include "ziroraraz/audio/sound_delay.hpp"
 #include "ziroraraz/audio/sound_input_ring.hpp"
 #include "ziroraraz/encode/thread_channel.hpp"
+#include "ziroraraz/audio/hand_over_slots.hpp"
+#include "ziroraraz/engine/sound_pull.hpp"
 #include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/ids.hpp"
 
@@ -42,7 +44,7 @@ void remove_dc(DcFilterState& state, std::span<float> samples);
 struct PumpedSound {
   std::optional<SoundDelayLine> delay;
   DcFilterState dc_state;
-  std::shared_ptr<CaptureShared> source;  // what the capture hands over
+  SoundPull take_blocks;                  // what the source has captured since the last pass
   std::weak_ptr<const void> owner;        // gone: the sound is dropped
   SourceId key = 0;
   SoundInputRingRef ring;                 // from the first delivered block

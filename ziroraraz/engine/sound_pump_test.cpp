@@ -1,3 +1,4 @@
+#include "ziroraraz/engine/sound_pulls.hpp"
 #include "ziroraraz/engine/sound_pump.hpp"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ struct RunningPump {
 PumpedSound sound(SourceId key, const std::shared_ptr<CaptureShared>& source, const std::shared_ptr<int>& owner) {
   PumpedSound s;
   s.key = key;
-  s.source = source;
+  s.take_blocks = pull_input_queue(source);
   s.owner = owner;
   return s;
 }
