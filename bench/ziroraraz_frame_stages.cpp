@@ -20,8 +20,8 @@
 #include <fmt/core.h>
 
 #include "bench/ziroraraz_scenes.hpp"
-#include "ziroraraz/engine/engine_frame.hpp"
-#include "ziroraraz/engine/graph_apply.hpp"
+#include "ziroraraz/engine/frame/engine_frame.hpp"
+#include "ziroraraz/engine/apply/graph_apply.hpp"
 #include "ziroraraz/frame_stages/frame_stages.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "ziroraraz/audio/effect_unit.hpp"
-#include "ziroraraz/engine/dynamics_params.hpp"
+#include "ziroraraz/engine/sound/dynamics_params.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "ziroraraz/capture/device_opener.hpp"
-#include "ziroraraz/engine/engine_frame.hpp"
+#include "ziroraraz/engine/frame/engine_frame.hpp"
 #include "ziroraraz/engine/engine_test_support.hpp"
-#include "ziroraraz/engine/source_watchdog.hpp"
+#include "ziroraraz/engine/sources/source_watchdog.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "ziroraraz/capture/device_opener.hpp"
 #include "ziroraraz/capture/x11_targets.hpp"
-#include "ziroraraz/engine/device_thumbnails.hpp"
+#include "ziroraraz/engine/status/device_thumbnails.hpp"
 
 // After our own headers: Xlib's macros (None, Bool) would rename their names.
 #include "ziroraraz/testing/xvfb.hpp"

@@ -7,7 +7,7 @@
 
 #include "ziroraraz/audio/sound_capture.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
-#include "ziroraraz/engine/sound_pulls.hpp"
+#include "ziroraraz/engine/sound/sound_pulls.hpp"
 #include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 

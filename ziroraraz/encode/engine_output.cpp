@@ -16,7 +16,7 @@
 #include "base/log.hpp"
 #include "ziroraraz/encode/vst_filter_settings.hpp"
 #include "ziroraraz/clock.hpp"
-#include "ziroraraz/engine/output_failures.hpp"
+#include "ziroraraz/engine/outputs/output_failures.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

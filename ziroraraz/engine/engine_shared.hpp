@@ -13,7 +13,7 @@
 #include "ziroraraz/engine/engine_renderer.hpp"
 #include "ziroraraz/engine/engine_state.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
-#include "ziroraraz/engine/sound_pump.hpp"
+#include "ziroraraz/engine/sound/sound_pump.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "ziroraraz/engine/audio_lists.hpp"
+#include "ziroraraz/engine/sound/audio_lists.hpp"
 #include "ziroraraz/engine/canvas_spec.hpp"
-#include "ziroraraz/engine/engine_notices.hpp"
+#include "ziroraraz/engine/status/engine_notices.hpp"
 #include "ziroraraz/engine/engine_params.hpp"
 #include "ziroraraz/engine/engine_small_rules.hpp"
-#include "ziroraraz/engine/frame_pacing.hpp"
-#include "ziroraraz/engine/output_record.hpp"
+#include "ziroraraz/engine/frame/frame_pacing.hpp"
+#include "ziroraraz/engine/outputs/output_record.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
 #include "ziroraraz/gpu/compositor.hpp"

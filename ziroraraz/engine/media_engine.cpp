@@ -14,12 +14,12 @@
 #include "ziroraraz/power/keep_awake.hpp"
 #include "ziroraraz/sources/text_picture.hpp"
 #include "ziroraraz/encode/recording_lifecycle.hpp"
-#include "ziroraraz/engine/audio_lists.hpp"
-#include "ziroraraz/engine/draw_items.hpp"
-#include "ziroraraz/engine/engine_frame.hpp"
-#include "ziroraraz/engine/frame_loop.hpp"
-#include "ziroraraz/engine/sound_pump.hpp"
-#include "ziroraraz/engine/source_watchdog.hpp"
+#include "ziroraraz/engine/sound/audio_lists.hpp"
+#include "ziroraraz/engine/frame/draw_items.hpp"
+#include "ziroraraz/engine/frame/engine_frame.hpp"
+#include "ziroraraz/engine/frame/frame_loop.hpp"
+#include "ziroraraz/engine/sound/sound_pump.hpp"
+#include "ziroraraz/engine/sources/source_watchdog.hpp"
 #include "ziroraraz/picture.hpp"
 
 namespace corvalith::ziroraraz {
@@ -520,7 +520,7 @@ StatusSnapshot MediaEngine::status() {
 
 }  // namespace corvalith::ziroraraz
 
-#include "ziroraraz/engine/graph_apply.hpp"
+#include "ziroraraz/engine/apply/graph_apply.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "ziroraraz/engine/sound_pull.hpp"
+#include "ziroraraz/engine/sound/sound_pull.hpp"
 #include "ziroraraz/gpu/source_picture.hpp"
 
 namespace corvalith::ziroraraz {

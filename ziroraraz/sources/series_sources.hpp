@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ziroraraz/engine/picture_feed.hpp"
-#include "ziroraraz/engine/sound_input_queue.hpp"
+#include "ziroraraz/engine/sound/sound_input_queue.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/sources/picture_file.hpp"
 

@@ -1,0 +1,39 @@
+// The audio visualizer in the engine: the mixer copies the named source's sound
+// (mono) into the feed's listener buffer, and each frame the feed measures the last
+// 2,048 samples into bars that jump up at once and fall back gradually.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ziroraraz/engine/sound/dynamics_params.hpp"
+#include "ziroraraz/engine/picture_feed.hpp"
+#include "ziroraraz/graph/source_spec.hpp"
+#include "ziroraraz/ids.hpp"
+
+namespace corvalith::ziroraraz {
+
+inline constexpr std::size_t kVisualizerWindow = 2048;
+inline constexpr float kVisualizerFall = 0.86F;
+
+class VisualizerFeed final : public PictureFeed {
+ public:
+  explicit VisualizerFeed(spec::Visualizer settings, std::uint32_t rate);
+  std::optional<SourcePicture> take_picture(std::uint64_t now_ns) override;
+  [[nodiscard]] const spec::Visualizer& settings() const { return settings_; }
+  // A buffer for the mixer to fill with `key`'s sound, new when the key changed; none
+  // when the mixer already fills one for that key.
+  [[nodiscard]] std::shared_ptr<ListenerBuffer> retarget(SourceId key);
+
+ private:
+  spec::Visualizer settings_;
+  std::uint32_t rate_;
+  std::mutex lock_;
+  std::shared_ptr<ListenerBuffer> tap_;
+  SourceId key_ = 0;
+  std::vector<float> window_;
+  std::vector<float> levels_;
+};
+
+}  // namespace corvalith::ziroraraz

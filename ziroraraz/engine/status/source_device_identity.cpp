@@ -1,0 +1,56 @@
+#include "ziroraraz/engine/status/source_device_identity.hpp"
+
+#include <string_view>
+
+namespace corvalith::ziroraraz {
+namespace {
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string normalize_camera_id(const std::string& s) {
+  constexpr std::string_view kPathMark = ":\\\\";
+  constexpr std::string_view kPnp = "@device_pnp_";
+  if (const auto at = s.find(kPathMark); at != std::string::npos && at + kPathMark.size() < s.size()) {
+    return "\\\\" + ascii_lower(std::string_view(s).substr(at + kPathMark.size()));
+  }
+  if (s.size() > kPnp.size() + 2 && ascii_lower(std::string_view(s).substr(0, kPnp.size())) == kPnp &&
+      s[kPnp.size()] == '\\' && s[kPnp.size() + 1] == '\\') {
+    return ascii_lower(std::string_view(s).substr(kPnp.size()));
+  }
+  if (!s.empty() && s.front() == '@') return ascii_lower(s);
+  return s;
+}
+
+bool same_device_spec(const std::optional<SourceSpec>& a, const std::optional<SourceSpec>& b) {
+  if (!a || !b) return !a && !b;
+  if (const auto* x = std::get_if<spec::ScreenCapture>(&*a)) {
+    if (const auto* y = std::get_if<spec::ScreenCapture>(&*b)) {
+      if (x->screen_name && y->screen_name) return *x->screen_name == *y->screen_name;
+      return x->screen_index == y->screen_index;
+    }
+  }
+  if (const auto* x = std::get_if<spec::WindowCapture>(&*a)) {
+    if (const auto* y = std::get_if<spec::WindowCapture>(&*b)) {
+      return x->window == y->window && x->app_name == y->app_name && x->window_title == y->window_title;
+    }
+  }
+  if (const auto* x = std::get_if<spec::Camera>(&*a)) {
+    if (const auto* y = std::get_if<spec::Camera>(&*b)) {
+      return normalize_camera_id(x->device) == normalize_camera_id(y->device);
+    }
+  }
+  if (const auto* x = std::get_if<spec::MicrophoneAudio>(&*a)) {
+    if (const auto* y = std::get_if<spec::MicrophoneAudio>(&*b)) return x->device_id == y->device_id;
+  }
+  return source_spec_eq(*a, *b);
+}
+
+}  // namespace corvalith::ziroraraz
