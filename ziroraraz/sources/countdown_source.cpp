@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "base/async/thread_name.hpp"
 #include "base/text/whitespace.hpp"
 #include "ziroraraz/clock.hpp"
 
@@ -26,10 +25,10 @@ std::optional<std::pair<std::uint64_t, std::uint32_t>> countdown_left(const spec
 }
 
 void run_countdown(const spec::Countdown& spec, std::shared_ptr<TextRenderer> renderer,
-                   std::shared_ptr<PictureSlot> slot, std::shared_ptr<std::atomic<bool>> stop) {
+                   PictureSlot& slot, const std::atomic<bool>& stop) {
   const std::uint64_t started = monotonic_now_ns();
   std::optional<std::string> last_text;
-  while (!stop->load()) {
+  while (!stop.load()) {
     const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
@@ -41,39 +40,19 @@ void run_countdown(const spec::Countdown& spec, std::shared_ptr<TextRenderer> re
         std::lock_guard lock(renderer->lock);
         p = render_text_picture(*renderer, text, spec.style);
       }
-      slot->publish(RgbaPicture{std::make_shared<const std::vector<std::uint8_t>>(std::move(p.bytes)), p.width, p.height});
+      slot.publish(RgbaPicture{std::make_shared<const std::vector<std::uint8_t>>(std::move(p.bytes)), p.width, p.height});
       last_text = text;
     }
-    for (int i = 0; i < 5 && !stop->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 5 && !stop.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
-namespace {
-class CountdownFeed final : public PictureFeed {
- public:
-  CountdownFeed(const spec::Countdown& spec, std::shared_ptr<TextRenderer> renderer)
-      : thread_([spec, renderer = std::move(renderer), slot = slot_, stop = stop_] {
-          async::name_current_thread("corvalith-countdown");
-          run_countdown(spec, renderer, slot, stop);
-        }) {}
-  ~CountdownFeed() override {
-    stop_->store(true);
-    if (thread_.joinable()) thread_.join();
-  }
-  CountdownFeed(const CountdownFeed&) = delete;
-  CountdownFeed& operator=(const CountdownFeed&) = delete;
-  std::optional<SourcePicture> take_picture(std::uint64_t) override { return slot_->take(); }
-  FeedProgress progress() const override { return {slot_->published(), std::nullopt}; }
-
- private:
-  std::shared_ptr<PictureSlot> slot_ = std::make_shared<PictureSlot>();
-  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread_;
-};
-}  // namespace
 
 std::shared_ptr<PictureFeed> countdown_feed(const spec::Countdown& spec, std::shared_ptr<TextRenderer> renderer) {
-  return std::make_shared<CountdownFeed>(spec, std::move(renderer));
+  return std::make_shared<SlotFeed>("corvalith-countdown",
+                                    [spec, renderer = std::move(renderer)](PictureSlot& slot, const std::atomic<bool>& stop) {
+                                      run_countdown(spec, renderer, slot, stop);
+                                    });
 }
 
 }  // namespace corvalith::ziroraraz

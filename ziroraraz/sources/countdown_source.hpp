@@ -23,7 +23,7 @@ namespace corvalith::ziroraraz {
                                                                                    std::uint64_t now_ns);
 
 void run_countdown(const spec::Countdown& spec, std::shared_ptr<TextRenderer> renderer,
-                   std::shared_ptr<PictureSlot> slot, std::shared_ptr<std::atomic<bool>> stop);
+                   PictureSlot& slot, const std::atomic<bool>& stop);
 [[nodiscard]] std::shared_ptr<PictureFeed> countdown_feed(const spec::Countdown& spec,
                                                           std::shared_ptr<TextRenderer> renderer);
 

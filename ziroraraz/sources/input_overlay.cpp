@@ -10,7 +10,6 @@
 #include <cstring>
 #include <thread>
 
-#include "base/async/thread_name.hpp"
 #include "base/text/utf8.hpp"
 
 // After our own headers: Xlib's macros would rename their names.
@@ -235,49 +234,30 @@ KeyStateQuery x11_key_state_query() {
 }
 
 void run_input_overlay(const spec::InputOverlay& spec, std::shared_ptr<TextRenderer> renderer, KeyStateQuery query,
-                       std::shared_ptr<PictureSlot> slot, std::shared_ptr<std::atomic<bool>> stop) {
+                       PictureSlot& slot, const std::atomic<bool>& stop) {
   const auto labels = prepare_key_labels(*renderer, spec);
   const auto keys = layout_keys(spec.layout);
   std::optional<std::vector<std::uint8_t>> last;
-  while (!stop->load()) {
+  while (!stop.load()) {
     auto held = query ? query(keys) : std::vector<std::uint8_t>(keys.size(), 0);
     held.resize(keys.size(), 0);
     if (!last || *last != held) {
       auto p = draw_key_overlay(spec, held, labels);
-      slot->publish(RgbaPicture{std::make_shared<const std::vector<std::uint8_t>>(std::move(p.bytes)), p.width, p.height});
+      slot.publish(RgbaPicture{std::make_shared<const std::vector<std::uint8_t>>(std::move(p.bytes)), p.width, p.height});
       last = std::move(held);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(16));
   }
 }
 
-namespace {
-class InputOverlayFeed final : public PictureFeed {
- public:
-  InputOverlayFeed(const spec::InputOverlay& spec, std::shared_ptr<TextRenderer> renderer, KeyStateQuery query)
-      : thread_([spec, renderer = std::move(renderer), query = std::move(query), slot = slot_, stop = stop_] {
-          async::name_current_thread("corvalith-input-overlay");
-          run_input_overlay(spec, renderer, query, slot, stop);
-        }) {}
-  ~InputOverlayFeed() override {
-    stop_->store(true);
-    if (thread_.joinable()) thread_.join();
-  }
-  InputOverlayFeed(const InputOverlayFeed&) = delete;
-  InputOverlayFeed& operator=(const InputOverlayFeed&) = delete;
-  std::optional<SourcePicture> take_picture(std::uint64_t) override { return slot_->take(); }
-  FeedProgress progress() const override { return {slot_->published(), std::nullopt}; }
-
- private:
-  std::shared_ptr<PictureSlot> slot_ = std::make_shared<PictureSlot>();
-  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread_;
-};
-}  // namespace
 
 std::shared_ptr<PictureFeed> input_overlay_feed(const spec::InputOverlay& spec, std::shared_ptr<TextRenderer> renderer,
                                                 KeyStateQuery query) {
-  return std::make_shared<InputOverlayFeed>(spec, std::move(renderer), std::move(query));
+  return std::make_shared<SlotFeed>(
+      "corvalith-input-overlay",
+      [spec, renderer = std::move(renderer), query = std::move(query)](PictureSlot& slot, const std::atomic<bool>& stop) {
+        run_input_overlay(spec, renderer, query, slot, stop);
+      });
 }
 
 }  // namespace corvalith::ziroraraz

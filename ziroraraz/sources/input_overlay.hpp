@@ -29,7 +29,7 @@ using KeyStateQuery = std::function<std::vector<std::uint8_t>(const std::vector<
 [[nodiscard]] KeyStateQuery x11_key_state_query();
 
 void run_input_overlay(const spec::InputOverlay& spec, std::shared_ptr<TextRenderer> renderer, KeyStateQuery query,
-                       std::shared_ptr<PictureSlot> slot, std::shared_ptr<std::atomic<bool>> stop);
+                       PictureSlot& slot, const std::atomic<bool>& stop);
 [[nodiscard]] std::shared_ptr<PictureFeed> input_overlay_feed(const spec::InputOverlay& spec,
                                                               std::shared_ptr<TextRenderer> renderer,
                                                               KeyStateQuery query = x11_key_state_query());

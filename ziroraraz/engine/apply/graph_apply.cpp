@@ -320,6 +320,19 @@ void remove_engine_source(const std::shared_ptr<EngineShared>& shared, SourceId 
   shared->renderer->forget(id);
 }
 
+GraphSignature graph_signature(const EngineGraph& graph) {
+  GraphSignature sig;
+  for (const auto& s : graph.scenes) sig.scene_names.push_back(s.name);
+  sig.group_names = graph.group_names;
+  for (const auto& g : graph.sources) {
+    if (g.everywhere_main) sig.everywhere_main.push_back(g.name);
+    if (g.everywhere_vertical) sig.everywhere_vertical.push_back(g.name);
+  }
+  sig.top_layer_scene = graph.top_layer_scene;
+  sig.program_scene = graph.program_scene;
+  return sig;
+}
+
 EngineGraph read_engine_graph(const EngineShared& shared, const json::Value& document,
                               const std::map<std::string, SourceSpec>& known) {
   GraphReadServices services;
@@ -516,16 +529,7 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     st.everywhere_vertical_ids = std::move(vertical_ids);
     st.source_ids_by_name = std::move(by_name);
     st.failed_sources = std::move(failed);
-    GraphSignature sig;
-    for (const auto& s : graph.scenes) sig.scene_names.push_back(s.name);
-    sig.group_names = graph.group_names;
-    for (const auto& g : graph.sources) {
-      if (g.everywhere_main) sig.everywhere_main.push_back(g.name);
-      if (g.everywhere_vertical) sig.everywhere_vertical.push_back(g.name);
-    }
-    sig.top_layer_scene = graph.top_layer_scene;
-    sig.program_scene = graph.program_scene;
-    st.graph_signature = std::move(sig);
+    st.graph_signature = graph_signature(graph);
     tap_visualized_sounds(*shared);
     st.last_graph_apply = shared->clock->now_ns();
     sync_audio_lists(*shared);

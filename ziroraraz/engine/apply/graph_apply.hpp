@@ -31,6 +31,8 @@ void pump_source_sound(EngineShared& shared, SourceId id, const std::shared_ptr<
 void remove_engine_source(const std::shared_ptr<EngineShared>& shared, SourceId id);
 
 // The document read against the specs of the sources the engine runs.
+// What of a graph decides whether a later document can be applied in place.
+[[nodiscard]] GraphSignature graph_signature(const EngineGraph& graph);
 [[nodiscard]] EngineGraph read_engine_graph(const EngineShared& shared, const json::Value& document,
                                             const std::map<std::string, SourceSpec>& known);
 // A graph scene's items with the graph's source keys made the engine's ids.

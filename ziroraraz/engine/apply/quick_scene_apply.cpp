@@ -14,19 +14,6 @@ bool cheap_to_respec(SourceKind kind) {
   return kind == SourceKind::Color || kind == SourceKind::Image || kind == SourceKind::Text;
 }
 
-GraphSignature signature_of(const EngineGraph& graph) {
-  GraphSignature sig;
-  for (const auto& s : graph.scenes) sig.scene_names.push_back(s.name);
-  sig.group_names = graph.group_names;
-  for (const auto& g : graph.sources) {
-    if (g.everywhere_main) sig.everywhere_main.push_back(g.name);
-    if (g.everywhere_vertical) sig.everywhere_vertical.push_back(g.name);
-  }
-  sig.top_layer_scene = graph.top_layer_scene;
-  sig.program_scene = graph.program_scene;
-  return sig;
-}
-
 struct Respec {
   std::string name;
   SourceSpec spec;
@@ -53,7 +40,7 @@ SceneApplyResult apply_scene_quickly(const std::shared_ptr<EngineShared>& shared
     for (const auto& [name, failed] : st.failed_sources) known.emplace(name, failed.spec);
   }
   auto graph = read_engine_graph(*shared, document, known);
-  const auto signature = signature_of(graph);
+  const auto signature = graph_signature(graph);
 
   std::map<SourceId, SourceId> key_map;
   std::vector<Respec> respecs;
