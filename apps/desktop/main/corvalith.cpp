@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/desktop/desktop_run.hpp"
+#include "apps/desktop/start/desktop_run.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;

@@ -1,0 +1,294 @@
+#include "apps/desktop/start/desktop_run.hpp"
+
+#include <gtk/gtk.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "apps/desktop/crash/crash_hook.hpp"
+#include "apps/desktop/crash/crash_reports.hpp"
+#include "apps/desktop/system/deep_link.hpp"
+#include "apps/desktop/system/desktop_entries.hpp"
+#include "apps/desktop/start/desktop_start.hpp"
+#include "apps/desktop/system/global_shortcuts.hpp"
+#include "apps/desktop/start/launch_options.hpp"
+#include "apps/desktop/start/liveness_watchdog.hpp"
+#include "apps/desktop/start/log_files.hpp"
+#include "apps/desktop/window/main_window.hpp"
+#include "apps/desktop/tray/notice_relay.hpp"
+#include "apps/desktop/start/quit_signals.hpp"
+#include "apps/desktop/start/single_instance.hpp"
+#include "apps/desktop/tray/tray_icon.hpp"
+#include "apps/desktop/update/update_check.hpp"
+#include "base/async/runtime.hpp"
+#include "base/json/json.hpp"
+#include "base/log.hpp"
+#include "engine/alerts/dispatcher.hpp"
+#include "engine/alerts/test_alert.hpp"
+#include "engine/settings/settings_service.hpp"
+#include "engine/start/running_marker.hpp"
+#include "engine/start/shutdown.hpp"
+
+namespace corvalith::desktop {
+
+namespace {
+
+constexpr base::LogTarget kLog{"corvalith"};
+
+async::Task<void> test_alert_from_tray(engine::EngineRef engine) {
+  auto sent = co_await engine::send_test_alert(std::move(engine), "follow", std::nullopt);
+  (void)sent;
+}
+
+// What the window's thread and the other threads share for the run.
+struct Shell : TrayActions {
+  async::Runtime* runtime = nullptr;
+  engine::EngineRef engine;
+  std::optional<DesktopState> state;
+  PendingDeepLink pending;
+  RecentLinks recent;
+  std::unique_ptr<GlobalShortcuts> shortcuts;
+  std::atomic<bool> quitting{false};
+  // Copied from the settings by the settings sync.
+  bool close_to_tray = true;
+  bool tray_icon_present = false;
+  std::optional<bool> launch_at_login_applied;
+
+  bool engine_started() const override { return engine != nullptr; }
+  void open_main_window() override { desktop::open_main_window(state ? &*state : nullptr, pending); }
+  void start_test_alert() override {
+    // A failure from the tray is silent: nothing is shown.
+    if (engine) async::spawn(runtime->executor(), "test alert", test_alert_from_tray(engine));
+  }
+  void start_alert_pause_toggle() override {
+    if (engine) async::spawn(runtime->executor(), "alert pause toggle", engine::toggle_alert_pause(engine));
+  }
+  void start_panic_toggle() override {}
+  void ask_to_quit() override { request_quit(); }
+
+  void request_quit() {
+    if (!quitting.exchange(true)) gtk_main_quit();
+  }
+};
+
+// Whether the window's loop and the runtime still take work; closed before
+// either ends, so the watchdog never posts into a loop or runtime that is gone.
+struct OpenGate {
+  std::mutex mutex;
+  bool open = true;
+};
+
+async::Task<void> run_beat(std::function<void()> beat) {
+  beat();
+  co_return;
+}
+
+// Runs `f` on the window's thread.
+template <class F>
+void post_to_window(F f) {
+  auto* boxed = new F(std::move(f));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<F*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<F*>(data); });
+}
+
+// A later start's arguments, on the window's thread: the first deep link is
+// delivered once (repeats within 2 s are dropped); without one, the window
+// only comes up.
+void on_second_instance(Shell& shell, const std::vector<std::string>& args) {
+  const auto link = first_deep_link(args);
+  if (!link) {
+    shell.open_main_window();
+    return;
+  }
+  if (!shell.recent.note(*link, RecentLinks::Clock::now())) return;
+  shell.pending.set(*link);
+  shell.open_main_window();
+  if (main_window_exists()) {
+    // The page asks the user before a link installs or changes anything.
+    run_in_main_window(deep_link_event_script(*link));
+    shell.pending.clear();
+    base::log_info(kLog, "a deep link was handed to the page");
+  }
+}
+
+void show_start_failure(const std::string& reason) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Corvalith");
+  gtk_window_set_default_size(GTK_WINDOW(window), 520, 220);
+  GtkWidget* label = gtk_label_new(("Corvalith couldn't start: " + reason).c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_container_add(GTK_CONTAINER(window), label);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_show_all(window);
+  gtk_main();
+}
+
+// The quit sequence: the engine shut down, the running marker removed (no
+// Studio is open in this program yet, so the close counts as clean), the log
+// flushed.
+void quit_sequence(Shell& shell) {
+  base::log_info(kLog, "Corvalith quitting");
+  if (shell.engine) {
+    engine::engine_shutdown(*shell.engine);
+    engine::clear_running_marker(*shell.engine);
+  }
+  base::log_info(kLog, "the Studio closed");
+}
+
+// Carries the settings that act outside the engine into the desktop, every 2 s.
+gboolean sync_desktop_settings(gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  const auto app = shell.engine->settings().app();
+  shell.close_to_tray = app.close_to_tray;
+  if (shell.launch_at_login_applied != app.launch_at_login) {
+    // A failed change is not retried until the setting changes again.
+    shell.launch_at_login_applied = app.launch_at_login;
+    if (auto set = set_launch_at_login(app.launch_at_login, own_program_path()); !set) {
+      base::log_warn(kLog, "couldn't change launch at login error={}", set.error().message);
+    }
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void register_show_window_shortcut(Shell& shell) {
+  auto opened = GlobalShortcuts::open(nullptr, [&shell](KeyChord chord, bool pressed) {
+    if (!pressed) return;
+    if (chord == parse_accelerator(kShowWindowShortcut)) post_to_window([&shell] { shell.open_main_window(); });
+  });
+  if (!opened) {
+    base::log_warn(kLog, "couldn't register the show-window shortcut (another app may use it) error={}",
+                   opened.error().message);
+    return;
+  }
+  shell.shortcuts = std::move(*opened);
+  if (auto r = shell.shortcuts->register_chord(*parse_accelerator(kShowWindowShortcut)); !r) {
+    base::log_warn(kLog, "couldn't register the show-window shortcut (another app may use it) error={}",
+                   r.error().message);
+  }
+}
+
+}  // namespace
+
+int run_desktop(const std::vector<std::string>& args) {
+  // A console that went away (a closed pipe) must not end the program.
+  ::signal(SIGPIPE, SIG_IGN);
+  int gtk_argc = 0;
+  if (!gtk_init_check(&gtk_argc, nullptr)) {
+    std::fprintf(stderr, "%s\n", kNoDisplayLine);
+    return 1;
+  }
+  const LaunchOptions options = read_launch_options(args);
+  init_logging(options.data_dir);
+  install_crash_hook([] { flush_log(file_log_sender()); });
+  setup_crash_reports(options.data_dir);
+
+  Shell shell;
+  // From here on a quit signal ends the run cleanly, also while the engine starts.
+  listen_for_quit_signals([&shell] { post_to_window([&shell] { shell.request_quit(); }); });
+  if (options.link) {
+    (void)shell.recent.note(*options.link, RecentLinks::Clock::now());
+    shell.pending.set(*options.link);
+  }
+
+  // One program per data folder: a later start hands its arguments over and ends.
+  std::unique_ptr<InstanceListener> listener;
+  if (auto socket = instance_socket_path(options.data_dir)) {
+    auto claim = claim_single_instance(*socket, args, [&shell](std::vector<std::string> forwarded) {
+      post_to_window([&shell, forwarded = std::move(forwarded)] { on_second_instance(shell, forwarded); });
+    });
+    if (claim && std::holds_alternative<Forwarded>(*claim)) {
+      base::log_info(kLog, "handed the start to the running Corvalith");
+      flush_log(file_log_sender());
+      return 0;
+    }
+    if (claim) {
+      listener = std::move(std::get<std::unique_ptr<InstanceListener>>(*claim));
+    } else {
+      base::log_warn(kLog, "no single-instance forwarding error={}", claim.error().message);
+    }
+  } else {
+    base::log_warn(kLog, "no single-instance forwarding error={}", socket.error().message);
+  }
+
+  if (auto registered = register_link_scheme(own_program_path()); !registered) {
+    base::log_warn(kLog, "couldn't register the corvalith:// scheme error={}", registered.error().message);
+  }
+
+  async::Runtime runtime;
+  shell.runtime = &runtime;
+  auto started = desktop_start(runtime, options.data_dir, options.safe_mode_requested);
+  std::string failure;
+  if (started) {
+    shell.engine = started->engine;
+    shell.state = DesktopState{started->api_base, started->token, shell.engine};
+    base::log_info(kLog, "the local server listens address={}", shell.state->api);
+  } else {
+    failure = started.error();
+  }
+  if (!shell.state) {
+    base::log_error(kLog, "Corvalith couldn't start error={}", failure);
+    show_start_failure(failure);
+    flush_log(file_log_sender());
+    runtime.shutdown();
+    return 0;
+  }
+
+  shell.tray_icon_present =
+      create_tray_icon(shell, [](std::string_view id) { return id != "panic"; });
+  if (!shell.tray_icon_present) base::log_warn(kLog, "no tray icon");
+  set_main_window_close_handler([&shell] {
+    if (shell.close_to_tray && shell.tray_icon_present) {
+      hide_main_window();
+    } else {
+      shell.request_quit();
+    }
+  });
+  sync_desktop_settings(&shell);
+  g_timeout_add_seconds(2, &sync_desktop_settings, &shell);
+  register_show_window_shortcut(shell);
+  async::spawn(runtime.executor(), "notice relay", run_notice_relay(shell.engine, [](std::string text) {
+                 post_to_window([text = std::move(text)] {
+                   if (!main_window_visible()) show_system_notification(text);
+                 });
+               }));
+  auto gate = std::make_shared<OpenGate>();
+  (void)start_liveness_watchdog(
+      {.post_to_window =
+           [gate](std::function<void()> beat) {
+             const std::lock_guard lock(gate->mutex);
+             if (!gate->open) return false;
+             post_to_window(std::move(beat));
+             return true;
+           },
+       .spawn_on_runtime =
+           [gate, executor = runtime.executor()](std::function<void()> beat) {
+             const std::lock_guard lock(gate->mutex);
+             if (gate->open) async::spawn(executor, "heartbeat", run_beat(std::move(beat)));
+           }});
+  start_update_check_loop(update_config_from_environment());
+  if (!options.start_hidden) shell.open_main_window();
+
+  gtk_main();
+  {
+    const std::lock_guard lock(gate->mutex);
+    gate->open = false;
+  }
+
+  shell.shortcuts.reset();
+  destroy_main_window();
+  listener.reset();
+  quit_sequence(shell);
+  flush_log(file_log_sender());
+  runtime.shutdown();
+  return 0;
+}
+
+}  // namespace corvalith::desktop

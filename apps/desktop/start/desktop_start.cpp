@@ -1,0 +1,50 @@
+#include "apps/desktop/start/desktop_start.hpp"
+
+#include "base/log.hpp"
+#include "engine/start/running_marker.hpp"
+#include "engine/start/shutdown.hpp"
+#include "engine/start/start.hpp"
+#include "server/engine_access.hpp"
+#include "store/secrets/secret_store.hpp"
+
+namespace corvalith::desktop {
+
+namespace {
+constexpr base::LogTarget kLog{"corvalith"};
+}  // namespace
+
+std::expected<StartedApp, std::string> desktop_start(async::Runtime& runtime, const std::filesystem::path& data_dir,
+                                                     bool safe_mode_switch, server::ServerStartOptions options) {
+  std::error_code made;
+  std::filesystem::create_directories(data_dir, made);
+  auto secrets = store::init_secret_store(data_dir);
+  auto started = async::block_on(runtime.executor(), engine::engine_start(engine::read_env_config(), data_dir, secrets));
+  if (!started) return std::unexpected(started.error().message);
+  if (!*started) return std::unexpected(engine::to_text(started->error()));
+  engine::EngineRef engine = std::move(**started);
+
+  engine::start_running_marker(*engine, data_dir, safe_mode_switch);
+  if (engine::safe_mode_snapshot(*engine).active) {
+    base::log_warn(kLog, "Safe Mode active at launch: VST plugins and third-party plugins held off safe_mode={}",
+                   safe_mode_switch);
+  }
+
+  server::ServerConfig config = server::server_config_default();
+  config.lan_access = server::lan_access_setting(*engine);
+  auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
+  auto running = async::block_on(runtime.executor(),
+                                 server::run_local_server(config, engine, drains, std::move(options)));
+  if (!running || !*running) {
+    const std::string reason = !running ? running.error().message : (*running).error().message;
+    engine::engine_shutdown(*engine);
+    engine::clear_running_marker(*engine);
+    return std::unexpected("The local server couldn't start: " + reason);
+  }
+  StartedApp app;
+  app.api_base = "http://127.0.0.1:" + std::to_string((*running)->port);
+  app.token = (*running)->shared->sessions.token();
+  app.engine = std::move(engine);
+  return app;
+}
+
+}  // namespace corvalith::desktop

@@ -1,0 +1,99 @@
+#include "apps/desktop/system/desktop_entries.hpp"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace corvalith::desktop {
+
+namespace {
+
+std::filesystem::path xdg_folder(const char* variable, const char* fallback_under_home) {
+  if (const char* v = std::getenv(variable); v && *v == '/') return v;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : "/") / fallback_under_home;
+}
+
+std::expected<void, EntryError> write_whole(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec) return std::unexpected(EntryError{"couldn't make " + path.parent_path().string() + ": " + ec.message()});
+  const auto temp = path.string() + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) return std::unexpected(EntryError{"couldn't write " + temp});
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) return std::unexpected(EntryError{"couldn't write " + path.string() + ": " + ec.message()});
+  return {};
+}
+
+}  // namespace
+
+std::filesystem::path own_program_path() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path("corvalith") : p;
+}
+
+std::string exec_argument(std::string_view path) {
+  // Quoted as the desktop entry rules say; "%" is the field-code sign and is doubled.
+  std::string out = "\"";
+  for (const char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') {
+      out += "\\\\";
+      out += c;
+    } else if (c == '%') {
+      out += "%%";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string application_entry_text(const std::filesystem::path& program) {
+  return "[Desktop Entry]\nType=Application\nName=Corvalith\nComment=Live-streaming studio\nExec=" +
+         exec_argument(program.string()) + " %u\nTerminal=false\nCategories=AudioVideo;Video;\nMimeType=x-scheme-handler/" +
+         std::string(kLinkScheme) + ";\nStartupNotify=true\n";
+}
+
+std::string autostart_entry_text(const std::filesystem::path& program) {
+  return "[Desktop Entry]\nType=Application\nName=Corvalith\nExec=" + exec_argument(program.string()) +
+         " --minimized\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+}
+
+std::filesystem::path applications_folder() { return xdg_folder("XDG_DATA_HOME", ".local/share") / "applications"; }
+
+std::filesystem::path autostart_folder() { return xdg_folder("XDG_CONFIG_HOME", ".config") / "autostart"; }
+
+std::expected<void, EntryError> register_link_scheme(const std::filesystem::path& program) {
+  const auto path = applications_folder() / kDesktopEntryName;
+  if (auto written = write_whole(path, application_entry_text(program)); !written) return written;
+  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
+  if (info == nullptr) return std::unexpected(EntryError{"the desktop doesn't read " + path.string()});
+  GError* error = nullptr;
+  const std::string type = "x-scheme-handler/" + std::string(kLinkScheme);
+  const bool set = g_app_info_set_as_default_for_type(G_APP_INFO(info), type.c_str(), &error);
+  std::string message = error ? error->message : "unknown";
+  if (error) g_error_free(error);
+  g_object_unref(info);
+  if (!set) return std::unexpected(EntryError{std::move(message)});
+  return {};
+}
+
+std::expected<void, EntryError> set_launch_at_login(bool on, const std::filesystem::path& program) {
+  const auto path = autostart_folder() / kDesktopEntryName;
+  if (on) return write_whole(path, autostart_entry_text(program));
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (ec) return std::unexpected(EntryError{"couldn't remove " + path.string() + ": " + ec.message()});
+  return {};
+}
+
+}  // namespace corvalith::desktop
