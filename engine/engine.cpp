@@ -15,6 +15,7 @@
 #include "engine/bus/state_changes.hpp"
 #include "engine/chat/chat_highlight.hpp"
 #include "engine/chat/chat_memory.hpp"
+#include "engine/chat/platform_key_set.hpp"
 #include "engine/chat/speech_queue.hpp"
 #include "engine/clock.hpp"
 #include "engine/engine_parts.hpp"
@@ -77,6 +78,8 @@ struct Engine::Services {
   ChatHighlight chat_highlight;
   MarkerRecord marker;
   OpenHealthRecord health;
+  PlatformKeySet held_messages;
+  PlatformKeySet tts_cleanup_blocked;
   WatchTime watch_time;
   std::shared_ptr<BuiltinDesigns> builtin_designs = std::make_shared<BuiltinDesigns>();
   EngineTasks tasks;
@@ -119,6 +122,8 @@ ChatMemory& Engine::chat_memory() const { return services_->chat_memory; }
 ChatHighlight& Engine::chat_highlight() const { return services_->chat_highlight; }
 MarkerRecord& Engine::marker() const { return services_->marker; }
 OpenHealthRecord& Engine::health() const { return services_->health; }
+PlatformKeySet& Engine::held_messages() const { return services_->held_messages; }
+PlatformKeySet& Engine::tts_cleanup_blocked() const { return services_->tts_cleanup_blocked; }
 EngineTasks& Engine::tasks() const { return services_->tasks; }
 
 bool Engine::begin_shutdown() { return !services_->shut_down.exchange(true); }

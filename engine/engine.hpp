@@ -43,6 +43,7 @@ class LiveBus;
 class MarkerRecord;
 class ObswsHub;
 class OpenHealthRecord;
+class PlatformKeySet;
 class PlatformChangeCounters;
 class BuiltinDesigns;
 struct WatchTime;
@@ -100,6 +101,10 @@ class Engine {
   ChatHighlight& chat_highlight() const;
   MarkerRecord& marker() const;
   OpenHealthRecord& health() const;
+  // Chat messages held back by moderation ("engine/chat/platform_key_set.hpp").
+  PlatformKeySet& held_messages() const;
+  // Chatters whose held speech a moderation cleanup couldn't drop yet.
+  PlatformKeySet& tts_cleanup_blocked() const;
   EngineTasks& tasks() const;
 
   // True for the first caller only: the shut-down runs once.

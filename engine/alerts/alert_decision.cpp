@@ -123,12 +123,12 @@ async::Task<void> enqueue_built_alert(EngineRef engine, core::RenderedAlert aler
   std::optional<std::pair<std::string, std::string>> speech;
   if (alert.tts_text) speech.emplace(alert.alert_id, *alert.tts_text);
   bool muted = false;
-  auto change = change_alert_queue(
+  auto change = apply_alert_queue_change(
       *engine, [&muted, alert = std::move(alert), priority, interrupt](core::AlertQueue& q, std::int64_t now) mutable {
         muted = q.muted;
         return core::enqueue_alert(q, std::move(alert), priority, interrupt, now);
       });
-  (void)co_await std::move(change);
+  co_await std::move(change);
   engine->alerts().wake_dispatcher();
   if (muted || !speech) co_return;
   // Remembering the spoken text for the Studio's captions waits for its owner.

@@ -7,7 +7,7 @@ namespace corvalith::engine {
 async::Task<LockedAlertQueue> AlertQueueService::lock() {
   auto locking = mutex_.lock();
   auto guard = co_await std::move(locking);
-  co_return LockedAlertQueue(std::move(guard), &queue_);
+  co_return LockedAlertQueue(std::move(guard), &queue_, &texts_);
 }
 
 async::Task<async::MutexGuard> AlertQueueService::lock_speech_gate() {

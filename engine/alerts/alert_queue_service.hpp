@@ -1,17 +1,21 @@
 // The engine's one alert queue (core::AlertQueue) behind the alert queue lock,
-// an asynchronous mutex that a change holds across its save so that the saved
-// rows follow the changes in order; the dispatcher's wake-up signal; and the
-// speech gate, always taken before the queue lock when both are needed.
+// with the written texts of its alerts beside it and its saves, newest first;
+// the dispatcher's wake-up signal; and the speech gate, always taken before the
+// queue lock when both are needed.
 // Every change goes through change_alert_queue ("engine/alerts/change_alert_queue.hpp").
 //
 //   auto locked = co_await engine.alerts().lock();
 //   bool muted = locked.queue().muted;
 #pragma once
 
+#include <memory>
+
 #include "base/async/notify.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/task.hpp"
 #include "core/alerts/alert_queue.hpp"
+#include "engine/alerts/alert_queue_saves.hpp"
+#include "engine/alerts/alert_queue_texts.hpp"
 
 namespace corvalith::engine {
 
@@ -21,20 +25,30 @@ class AlertQueueService;
 class LockedAlertQueue {
  public:
   [[nodiscard]] core::AlertQueue& queue() { return *queue_; }
+  // The change step's own: kept in line with the queue after every change.
+  [[nodiscard]] AlertQueueTexts& texts() { return *texts_; }
   void unlock() { guard_.unlock(); }
 
  private:
   friend class AlertQueueService;
-  LockedAlertQueue(async::MutexGuard guard, core::AlertQueue* queue) : guard_(std::move(guard)), queue_(queue) {}
+  LockedAlertQueue(async::MutexGuard guard, core::AlertQueue* queue, AlertQueueTexts* texts)
+      : guard_(std::move(guard)), queue_(queue), texts_(texts) {}
   async::MutexGuard guard_;
   core::AlertQueue* queue_;
+  AlertQueueTexts* texts_;
 };
 
 class AlertQueueService {
  public:
   [[nodiscard]] async::Task<LockedAlertQueue> lock();
   // Start-up only, before any task reaches the queue.
-  void replace(core::AlertQueue queue) { queue_ = std::move(queue); }
+  void replace(core::AlertQueue queue) {
+    queue_ = std::move(queue);
+    texts_.forget();
+  }
+
+  // Shared with the writer on the blocking pool, which may outlive a change.
+  [[nodiscard]] const std::shared_ptr<AlertQueueSaves>& saves() const { return saves_; }
 
   // alert_queue_wakeup: raised after a change that can move the dispatcher's
   // next wake time; one stored raise while the dispatcher is busy.
@@ -47,6 +61,8 @@ class AlertQueueService {
  private:
   async::Mutex mutex_;
   core::AlertQueue queue_;
+  AlertQueueTexts texts_;
+  std::shared_ptr<AlertQueueSaves> saves_ = std::make_shared<AlertQueueSaves>();
   async::Notify wakeup_;
   async::Mutex speech_gate_;
 };

@@ -1,26 +1,24 @@
 #include "engine/alerts/change_alert_queue.hpp"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/json/json.hpp"
-#include "base/log.hpp"
 #include "base/overload.hpp"
+#include "engine/alerts/alert_queue_saves.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
+#include "engine/alerts/alert_queue_texts.hpp"
 #include "engine/bus/alert_frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/clock.hpp"
 #include "engine/engine.hpp"
 #include "engine/jobs/run_blocking.hpp"
-#include "store/tables/alerts/alert_queue.hpp"
 #include "store/tables/design/media.hpp"
 
 namespace corvalith::engine {
 
 namespace {
-
-constexpr base::LogTarget kLog{"corvalith_engine::dispatcher"};
 
 void publish_effect(Engine& engine, const core::QueueEffect& step) {
   LiveBus& bus = engine.bus();
@@ -38,33 +36,47 @@ void publish_effect(Engine& engine, const core::QueueEffect& step) {
              step);
 }
 
-}  // namespace
+// The scalars of the queue; the alerts are compared through their texts.
+struct QueueSettings {
+  core::QueueTuning tuning;
+  bool paused = false;
+  bool muted = false;
+  std::int64_t next_at = 0;
+  bool operator==(const QueueSettings&) const = default;
+};
 
-async::Task<core::AlertQueueView> change_alert_queue(Engine& engine, QueueOperation operation) {
+QueueSettings settings_of(const core::AlertQueue& q) { return {q.tuning, q.paused, q.muted, q.next_at}; }
+
+async::Task<void> run_change(Engine& engine, QueueOperation operation, std::optional<core::AlertQueueView>* view) {
   AlertQueueService& alerts = engine.alerts();
   auto locking = alerts.lock();
   LockedAlertQueue locked = co_await std::move(locking);
   core::AlertQueue& queue = locked.queue();
+  AlertQueueTexts& texts = locked.texts();
 
-  const core::AlertQueue before = queue;
+  if (!texts.ready()) (void)texts.refresh(queue);
+  const QueueSettings before = settings_of(queue);
   const std::vector<std::string> before_media = core::queued_speech_media(queue);
   const std::int64_t now = engine.clock().now_unix_ms();
   const core::QueueEffects steps = operation(queue, now);
-  const bool changed = queue != before;
+  const bool alerts_changed = texts.refresh(queue);
+  const bool changed = alerts_changed || settings_of(queue) != before;
 
   std::vector<std::string> removed;
-  if (changed && !before_media.empty()) removed = core::speech_media_released(before_media, core::queued_speech_media(queue));
-  if (changed) {
-    auto save = run_blocking(engine, [copy = queue](store::Database& db) { return store::save_alert_queue(db, copy); });
-    if (auto saved = co_await std::move(save); !saved) {
-      base::log_error(kLog, "couldn't save the alert queue err={}", to_text(saved.error()));
-    }
+  if (alerts_changed && !before_media.empty()) {
+    removed = core::speech_media_released(before_media, core::queued_speech_media(queue));
   }
-  core::AlertQueueView view = core::snapshot_alert_queue(queue);
+  FrameText frame;
+  if (changed) {
+    // Handed over under the lock, so the newest document is always the last change's.
+    save_alert_queue_latest(engine, texts.document(queue));
+    frame = texts.queue_frame(queue);
+  }
+  if (view != nullptr) *view = core::snapshot_alert_queue(queue);
   locked.unlock();
 
   for (const auto& step : steps) publish_effect(engine, step);
-  if (changed) engine.bus().publish_live(build_queue_frame(view));
+  if (frame) engine.bus().publish_live(std::move(frame));
   if (!removed.empty()) {
     // A clip that is gone already, or a job that never ran, is left as it is.
     auto clean = run_blocking(engine, [removed = std::move(removed)](store::Database& db) {
@@ -73,7 +85,19 @@ async::Task<core::AlertQueueView> change_alert_queue(Engine& engine, QueueOperat
     });
     (void)co_await std::move(clean);
   }
-  co_return view;
+}
+
+}  // namespace
+
+async::Task<core::AlertQueueView> change_alert_queue(Engine& engine, QueueOperation operation) {
+  std::optional<core::AlertQueueView> view;
+  auto change = run_change(engine, std::move(operation), &view);
+  co_await std::move(change);
+  co_return std::move(*view);
+}
+
+async::Task<void> apply_alert_queue_change(Engine& engine, QueueOperation operation) {
+  return run_change(engine, std::move(operation), nullptr);
 }
 
 async::Task<core::AlertQueueView> alert_queue_view(Engine& engine) {

@@ -20,11 +20,10 @@ std::optional<std::int64_t> dispatcher_wake_time(const core::AlertQueue& q) {
   return std::nullopt;
 }
 
-async::Task<core::AlertQueueView> run_dispatcher_pass(Engine& engine) {
-  auto change = change_alert_queue(engine, [](core::AlertQueue& q, std::int64_t now) {
+async::Task<void> run_dispatcher_pass(Engine& engine) {
+  return apply_alert_queue_change(engine, [](core::AlertQueue& q, std::int64_t now) {
     return core::advance_alert_queue(q, now);
   });
-  co_return co_await std::move(change);
 }
 
 async::Task<void> run_alert_dispatcher(EngineRef engine) {
@@ -43,7 +42,7 @@ async::Task<void> run_alert_dispatcher(EngineRef engine) {
     auto waiting = async::first_of(engine->alerts().wait_for_wakeup(), clock.sleep_until_unix_ms(until));
     (void)co_await std::move(waiting);
     auto pass = run_dispatcher_pass(*engine);
-    (void)co_await std::move(pass);
+    co_await std::move(pass);
   }
 }
 
@@ -115,11 +114,11 @@ async::Task<void> speak_queued_alert(EngineRef engine, std::string alert_id, std
   std::optional<std::string> media_id = co_await std::move(synthesizing);
   if (!media_id) co_return;
   bool attached = false;
-  auto change = change_alert_queue(*engine, [&](core::AlertQueue& q, std::int64_t) {
+  auto change = apply_alert_queue_change(*engine, [&](core::AlertQueue& q, std::int64_t) {
     attached = core::attach_alert_speech(q, alert_id, *media_id);
     return core::QueueEffects{};
   });
-  (void)co_await std::move(change);
+  co_await std::move(change);
   if (!attached) {
     auto drop = run_blocking(*engine, [id = *media_id](store::Database& db) { return store::delete_media(db, id); });
     (void)co_await std::move(drop);

@@ -21,7 +21,7 @@ inline constexpr std::int64_t kDispatcherLongestWaitMs = 30'000;
 [[nodiscard]] std::optional<std::int64_t> dispatcher_wake_time(const core::AlertQueue& q);
 
 // One pass: advance the queue at the clock's time, through the change step.
-[[nodiscard]] async::Task<core::AlertQueueView> run_dispatcher_pass(Engine& engine);
+[[nodiscard]] async::Task<void> run_dispatcher_pass(Engine& engine);
 
 // Never returns; started once by the engine start-up after the queue is loaded.
 [[nodiscard]] async::Task<void> run_alert_dispatcher(EngineRef engine);

@@ -9,6 +9,7 @@
 #include "core/bot/chat_gates.hpp"
 #include "core/chat/chat_filter.hpp"
 #include "engine/chat/moderation_follow_ups.hpp"
+#include "engine/chat/platform_key_set.hpp"
 #include "engine/chat/recent_chat.hpp"
 #include "engine/clock.hpp"
 #include "engine/events/stream_tally.hpp"
@@ -66,14 +67,17 @@ std::optional<ChatterGreeting> greet_chatter(const core::WelcomeConfig& welcome,
 }
 
 async::Task<ChatOutcome> handle_chat_message(EngineRef engine, const core::Event& event,
-                                             std::optional<ChatterGreeting>& greeting) {
+                                             std::optional<ChatterGreeting>& greeting,
+                                             std::optional<ChatRecorded> recorded) {
   const auto* chat = std::get_if<core::EventKind::ChatMessage>(&event.kind);
   if (chat == nullptr) co_return chat_outcome::Continue{};
   const core::Actor& actor = chat->actor;
   const bool live = event.origin == core::EventOrigin::Live;
 
   std::optional<store::ViewerChatActivity> touch;
-  if (actor.id && !actor.id->empty()) {
+  if (recorded) {
+    touch = recorded->activity;
+  } else if (actor.id && !actor.id->empty()) {
     auto noting = run_blocking(*engine, [copy = actor](store::Database& db) {
       return store::record_chat_message(db, copy);
     });
@@ -143,7 +147,7 @@ async::Task<ChatOutcome> handle_chat_message(EngineRef engine, const core::Event
       }
       co_return chat_outcome::Consumed{};
     case core::VerdictAction::Hold: {
-      // Remembering the held message for the moderation view waits for its owner.
+      if (!message_id.empty()) engine->held_messages().insert(event.platform, message_id);
       auto holding = hold_message_job(*engine, event.id);
       if (auto held = co_await std::move(holding); !held) {
         base::log_error(kLog, "couldn't hold a message err={}", to_text(held.error()));

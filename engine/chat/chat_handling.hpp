@@ -13,15 +13,18 @@
 #include "core/model/event.hpp"
 #include "engine/chat/chat_outcome.hpp"
 #include "engine/engine.hpp"
+#include "engine/events/event_intake_job.hpp"
 
 namespace corvalith::engine {
 
 inline constexpr std::string_view kPanicHoldReason = "first message during panic mode";
 
 // Never fails. `greeting` is written for every chat message (absent included)
-// and left alone for any other kind.
+// and left alone for any other kind. `recorded` is the chat record the intake
+// made with the event's log entry; without it the message is recorded here.
 [[nodiscard]] async::Task<ChatOutcome> handle_chat_message(EngineRef engine, const core::Event& event,
-                                                           std::optional<ChatterGreeting>& greeting);
+                                                           std::optional<ChatterGreeting>& greeting,
+                                                           std::optional<ChatRecorded> recorded = std::nullopt);
 
 // First for a first message on record; Returning when the chatter's previous
 // message is at least `returning_days` whole days old and the badge is on.

@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "engine/alerts/held_speech.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/chat/platform_key_set.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "store/tables/audience/viewers.hpp"
 #include "store/tables/speech/tts_pending.hpp"
@@ -32,6 +33,7 @@ async::Task<void> retry_moderated_tts_cleanup(EngineRef engine, core::Platform p
     auto deleting = delete_held_chat_speech(*engine, platform, user_id);
     auto deleted = co_await std::move(deleting);
     if (!deleted) continue;
+    engine->tts_cleanup_blocked().erase(platform, user_id);
     if (*deleted > 0) {
       auto publishing = publish_tts_pending(*engine);
       co_await std::move(publishing);
@@ -57,6 +59,7 @@ async::Task<void> drop_moderated_tts(EngineRef engine, core::Platform platform, 
   auto deleting = delete_held_chat_speech(*engine, platform, user_id);
   auto deleted = co_await std::move(deleting);
   if (deleted) {
+    engine->tts_cleanup_blocked().erase(platform, user_id);
     if (*deleted > 0) {
       auto publishing = publish_tts_pending(*engine);
       co_await std::move(publishing);
@@ -65,6 +68,8 @@ async::Task<void> drop_moderated_tts(EngineRef engine, core::Platform platform, 
   }
   base::log_warn(kLog, "couldn't drop pending chat TTS items for moderated user platform={} user_id={} error={}",
                  core::platform_label(platform), user_id, to_text(deleted.error()));
+  // Their held items can't be approved until a cleanup for them succeeds.
+  engine->tts_cleanup_blocked().insert(platform, user_id);
   publish_notice(*engine,
                  Notice{.message = "Couldn't clear held chat TTS for moderated user",
                         .detail = "Pending approval items for that user are blocked and cleanup will retry automatically.",

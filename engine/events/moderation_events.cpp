@@ -34,11 +34,11 @@ async::Task<void> handle_deleted_message(EngineRef engine, const core::Event& ev
   // A failed lookup is silent: the message only leaves memory and the overlays.
   if (auto found = co_await std::move(lookup); found && *found) {
     const std::string event_id = **found;
-    auto silencing = change_alert_queue(*engine, [event_id](core::AlertQueue& q, std::int64_t) {
+    auto silencing = apply_alert_queue_change(*engine, [event_id](core::AlertQueue& q, std::int64_t) {
       (void)core::silence_event_alerts(q, event_id);
       return core::QueueEffects{};
     });
-    (void)co_await std::move(silencing);
+    co_await std::move(silencing);
     auto publishing = publish_tts_pending(*engine);
     co_await std::move(publishing);
     drop_tts_for_message(engine, event.platform, message_id, event_id);

@@ -11,6 +11,7 @@
 #include "engine/clock.hpp"
 #include "engine/events/duplicate_events.hpp"
 #include "engine/events/event_frames.hpp"
+#include "engine/events/event_intake_job.hpp"
 #include "engine/events/live_state_events.hpp"
 #include "engine/events/moderation_events.hpp"
 #include "engine/events/stream_events.hpp"
@@ -74,6 +75,10 @@ async::Task<bool> log_event(Engine& engine, const core::Event& event) {
   co_return inserted->has_value();
 }
 
+void log_tip_after_refund(const core::Event& event) {
+  base::log_info(kLog, "a tip arrived after its refund; not alerting source={}", event.source_id.value_or(""));
+}
+
 void note_latest_event(Engine& engine, core::Platform platform, std::int64_t intake_ms) {
   engine.settings().update([&](SettingsState& s) {
     auto it = s.platform_states.find(std::string(core::platform_name(platform)));
@@ -118,17 +123,34 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
     co_return;
   }
 
-  auto reversed = tip_was_reversed(*engine, event);
-  if (co_await std::move(reversed)) {
-    base::log_info(kLog, "a tip arrived after its refund; not alerting source={}", event.source_id.value_or(""));
-    co_return;
+  // The refund check, the log and the chat record in one transaction. When
+  // that fails they run one by one: a failed log still lets the event through.
+  const EventIntakeSteps steps = event_intake_steps(event);
+  std::optional<ChatRecorded> chat_recorded;
+  if (steps.check_tip_reversal || steps.log || steps.record_chat) {
+    auto intake = take_in_event_job(*engine, event, steps);
+    if (auto taken = co_await std::move(intake)) {
+      if (taken->tip_reversed) {
+        log_tip_after_refund(event);
+        co_return;
+      }
+      if (taken->duplicate) co_return;
+      chat_recorded = std::move(taken->chat);
+    } else {
+      base::log_debug(kLog, "the event's store steps failed together; taking them one by one err={}",
+                      to_text(taken.error()));
+      auto reversed = tip_was_reversed(*engine, event);
+      if (co_await std::move(reversed)) {
+        log_tip_after_refund(event);
+        co_return;
+      }
+      if (steps.log) {
+        auto logging = log_event(*engine, event);
+        if (!co_await std::move(logging)) co_return;
+      }
+    }
   }
-
-  if (event.origin != core::EventOrigin::Test) {
-    auto logging = log_event(*engine, event);
-    if (!co_await std::move(logging)) co_return;
-    note_latest_event(*engine, event.platform, intake_ms);
-  }
+  if (steps.log) note_latest_event(*engine, event.platform, intake_ms);
   auto counting = count_channel_totals(engine, event);
   co_await std::move(counting);
 
@@ -154,7 +176,7 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
     co_await std::move(reversing);
     // The stream labels are recomputed here once they are kept.
   } else if (std::holds_alternative<core::EventKind::ChatMessage>(event.kind)) {
-    auto chatting = handle_chat_message(engine, event, routed.greeting);
+    auto chatting = handle_chat_message(engine, event, routed.greeting, std::move(chat_recorded));
     const ChatOutcome outcome = co_await std::move(chatting);
     if (std::holds_alternative<chat_outcome::Consumed>(outcome)) routed.follow_ups = false;
     if (const auto* held = std::get_if<chat_outcome::Held>(&outcome)) {

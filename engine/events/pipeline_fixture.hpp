@@ -28,6 +28,7 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/settings/settings_service.hpp"
+#include "engine/start/shutdown.hpp"
 #include "engine/start/start.hpp"
 #include "engine/tasks/housekeeping.hpp"
 #include "engine/accounts/channel_totals.hpp"
@@ -97,9 +98,10 @@ class Pipeline : public ::testing::Test {
     overlay_ = engine_->bus().subscribe_overlay();
   }
 
-  // Ends the run as a quit would: the runtime goes with every task, then the
-  // engine; the folder stays.
+  // Ends the run as a quit would: the engine's shut-down, then the runtime
+  // goes with every task, then the engine; the folder stays.
   void restart() {
+    engine_shutdown(*engine_);
     engine_.reset();
     live_ = {};
     overlay_ = {};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/events/pipeline_fixture.hpp"
+#include "engine/chat/platform_key_set.hpp"
+#include "store/tables/alerts/alert_queue.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -179,6 +181,7 @@ TEST_F(Pipeline, AHeldChatMessageShowsWhyAndSkipsItsFollowUps) {
   EXPECT_NE(ring.frames[1]->find("\"type\":\"held\""), std::string::npos);
   EXPECT_NE(ring.frames[2]->find("\"type\":\"chatter\""), std::string::npos);
   EXPECT_EQ(count("SELECT COUNT(*) FROM events WHERE source_id = 'm-1' AND hidden = 1"), 1);
+  EXPECT_TRUE(engine_->held_messages().contains(core::Platform::Twitch, "m-1"));
 }
 
 TEST_F(Pipeline, APlatformsModerationTakesTheMessageAndTheUserOffScreen) {
@@ -348,6 +351,23 @@ TEST_F(Pipeline, TheQueueComesBackAfterARestartWithItsSpeechKept) {
   EXPECT_NE(std::find(keep.begin(), keep.end(), "clip-1"), keep.end());
 }
 
+
+TEST_F(Pipeline, ABurstsLastQueueIsTheOneSavedAtTheQuit) {
+  (void)run(pause_alert_queue(*engine_));
+  for (int i = 0; i < 40; ++i) push(follow("burst-" + std::to_string(i)));
+  handled(follow("marker"));
+  (void)run(change_alert_queue(*engine_, [](core::AlertQueue& q, std::int64_t) {
+    q.muted = true;  // the very last change, right before the quit
+    return core::QueueEffects{};
+  }));
+  const core::AlertQueueView shown = run(alert_queue_view(*engine_));
+  ASSERT_EQ(shown.waiting.size(), 41u);
+
+  engine_shutdown(*engine_);
+  auto stored = store::load_alert_queue(engine_->store());
+  ASSERT_TRUE(stored && *stored);
+  EXPECT_EQ(core::snapshot_alert_queue(**stored), shown);
+}
 
 }  // namespace
 }  // namespace corvalith::engine

@@ -1,6 +1,10 @@
 #include "engine/start/shutdown.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "base/log.hpp"
+#include "engine/alerts/alert_queue_saves.hpp"
 #include "engine/events/event_queue.hpp"
 #include "store/db/migrate.hpp"
 #include "store/durable/save_worker.hpp"
@@ -10,8 +14,12 @@ namespace corvalith::engine {
 void engine_shutdown(Engine& engine, ShutdownLimits limits) {
   if (!engine.begin_shutdown()) return;
   engine.events().close();
-  // A stuck disk must not hold the quit; what is left is logged by the queue.
-  (void)store::finish_saves_at_quit(limits.saves);
+  // A stuck disk must not hold the quit; what is left is logged. The alert
+  // queue's last change and the queued file saves share the one wait.
+  const auto started = std::chrono::steady_clock::now();
+  flush_alert_queue_saves(engine, limits.saves);
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  (void)store::finish_saves_at_quit(std::max(limits.saves - spent, std::chrono::milliseconds{0}));
   if (auto done = store::checkpoint_wal(engine.store()); !done) {
     base::log_warn(base::LogTarget{"corvalith_engine"}, "SQLite WAL checkpoint failed during engine shutdown err={}",
                    store::to_text(done.error()));

@@ -93,47 +93,52 @@ StoreResult<std::optional<ViewerActivity>> get_viewer_activity(Connection& c, co
                         });
 }
 
-StoreResult<std::optional<std::int64_t>> upsert_identity(Database& db, const core::Actor& actor, bool is_message) {
+StoreResult<std::optional<std::int64_t>> upsert_identity(Connection& c, const core::Actor& actor, bool is_message) {
   if (!actor.id) return std::optional<std::int64_t>{};
   const std::int64_t now = base::now_unix_ms();
   const std::string& login = actor.login ? *actor.login : actor.display_name;
   const std::int64_t counted = is_message ? 1 : 0;
-  return db.with_write_transaction([&](Connection& c) -> StoreResult<std::optional<std::int64_t>> {
-    TRY(auto known, find_viewer_id(c, actor.platform, *actor.id));
-    if (known) {
-      CHECK(execute(c,
-                    "UPDATE viewer_identities SET login = ?3, display_name = ?4, last_seen = ?5, messages = "
-                    "messages + ?6 WHERE platform = ?1 AND user_id = ?2",
-                    {core::platform_name(actor.platform), *actor.id, login, actor.display_name, now, counted}));
-      return known;
-    }
-    CHECK(execute(c, "INSERT INTO viewers(note) VALUES ('')"));
-    const std::int64_t viewer_id = c.last_insert_rowid();
+  TRY(auto known, find_viewer_id(c, actor.platform, *actor.id));
+  if (known) {
     CHECK(execute(c,
-                  "INSERT INTO viewer_identities(platform, user_id, viewer_id, login, display_name, first_seen, "
-                  "last_seen, messages) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)",
-                  {core::platform_name(actor.platform), *actor.id, viewer_id, login, actor.display_name, now, counted}));
-    CHECK(claim_pending_points(c, actor, viewer_id, now));
-    return std::optional(viewer_id);
-  });
+                  "UPDATE viewer_identities SET login = ?3, display_name = ?4, last_seen = ?5, messages = "
+                  "messages + ?6 WHERE platform = ?1 AND user_id = ?2",
+                  {core::platform_name(actor.platform), *actor.id, login, actor.display_name, now, counted}));
+    return known;
+  }
+  CHECK(execute(c, "INSERT INTO viewers(note) VALUES ('')"));
+  const std::int64_t viewer_id = c.last_insert_rowid();
+  CHECK(execute(c,
+                "INSERT INTO viewer_identities(platform, user_id, viewer_id, login, display_name, first_seen, "
+                "last_seen, messages) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)",
+                {core::platform_name(actor.platform), *actor.id, viewer_id, login, actor.display_name, now, counted}));
+  CHECK(claim_pending_points(c, actor, viewer_id, now));
+  return std::optional(viewer_id);
 }
 
-StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Database& db, const core::Actor& actor) {
+StoreResult<std::optional<std::int64_t>> upsert_identity(Database& db, const core::Actor& actor, bool is_message) {
+  if (!actor.id) return std::optional<std::int64_t>{};
+  return db.with_write_transaction([&](Connection& c) { return upsert_identity(c, actor, is_message); });
+}
+
+StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Connection& c, const core::Actor& actor) {
   if (!actor.id) return std::optional<ViewerChatActivity>{};
-  TRY(auto before,
-      db.with_reader_connection([&](Connection& c) { return get_viewer_activity(c, actor.platform, *actor.id); }));
-  TRY(auto viewer_id, upsert_identity(db, actor, true));
+  TRY(auto before, get_viewer_activity(c, actor.platform, *actor.id));
+  TRY(auto viewer_id, upsert_identity(c, actor, true));
   if (!viewer_id) return std::optional<ViewerChatActivity>{};
   const std::int64_t now = base::now_unix_ms();
-  CHECK(db.with_write_transaction([&](Connection& c) {
-    return execute(c, "UPDATE viewer_identities SET last_message_at = ?3 WHERE platform = ?1 AND user_id = ?2",
-                   {core::platform_name(actor.platform), *actor.id, now});
-  }));
+  CHECK(execute(c, "UPDATE viewer_identities SET last_message_at = ?3 WHERE platform = ?1 AND user_id = ?2",
+                {core::platform_name(actor.platform), *actor.id, now}));
   ViewerChatActivity out;
   out.viewer_id = *viewer_id;
   if (before) out.previous_message_at = before->last_message_at;
   out.first_message = !before || before->messages == 0;
   return std::optional(out);
+}
+
+StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Database& db, const core::Actor& actor) {
+  if (!actor.id) return std::optional<ViewerChatActivity>{};
+  return db.with_write_transaction([&](Connection& c) { return record_chat_message(c, actor); });
 }
 
 StoreResult<bool> increment_timeouts(Database& db, core::Platform platform, std::string_view user_id) {

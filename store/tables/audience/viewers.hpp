@@ -68,7 +68,10 @@ struct ViewerActivity {
                                                                std::string_view user_id);
 
 [[nodiscard]] StoreResult<std::optional<std::int64_t>> upsert_identity(Database& db, const core::Actor& actor, bool is_message);
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> upsert_identity(Connection& c, const core::Actor& actor, bool is_message);
+// One transaction; the Connection form runs inside the caller's.
 [[nodiscard]] StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Database& db, const core::Actor& actor);
+[[nodiscard]] StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Connection& c, const core::Actor& actor);
 [[nodiscard]] StoreResult<bool> increment_timeouts(Database& db, core::Platform platform, std::string_view user_id);
 [[nodiscard]] StoreResult<ViewerCard> get_viewer_card(Database& db, core::Platform platform, std::string_view user_id);
 [[nodiscard]] StoreStatus set_viewer_note(Database& db, core::Platform platform, std::string_view user_id, std::string_view note);

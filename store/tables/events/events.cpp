@@ -80,7 +80,7 @@ std::string select_events(std::string_view rest) {
   return sql;
 }
 
-StoreResult<std::optional<std::int64_t>> insert_event(Database& db, const core::Event& event) {
+StoreResult<std::optional<std::int64_t>> insert_event(Connection& c, const core::Event& event) {
   if (event.origin == core::EventOrigin::Test) return std::optional<std::int64_t>{};
   const std::string data = json::to_text(event.kind);
   const std::string_view kind = core::event_kind_name(event.kind);
@@ -90,22 +90,30 @@ StoreResult<std::optional<std::int64_t>> insert_event(Database& db, const core::
     if (a->id) actor_id = *a->id;
     actor_name = a->display_name;
   }
-  return db.with_write_transaction([&](Connection& c) -> StoreResult<std::optional<std::int64_t>> {
-    TRY(auto n, execute(c,
-                        "INSERT OR IGNORE INTO events(id, platform, source_id, kind, origin, occurred_at, "
-                        "received_at, actor_id, actor_name, data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-                        {event.id, core::platform_name(event.platform), event.source_id, kind, json::enum_name(event.origin),
-                         event.occurred_at, event.received_at, actor_id, actor_name, data}));
-    if (n == 0) return std::optional<std::int64_t>{};
-    return std::optional(c.last_insert_rowid());
-  });
+  TRY(auto n, execute(c,
+                      "INSERT OR IGNORE INTO events(id, platform, source_id, kind, origin, occurred_at, "
+                      "received_at, actor_id, actor_name, data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                      {event.id, core::platform_name(event.platform), event.source_id, kind, json::enum_name(event.origin),
+                       event.occurred_at, event.received_at, actor_id, actor_name, data}));
+  if (n == 0) return std::optional<std::int64_t>{};
+  return std::optional(c.last_insert_rowid());
+}
+
+StoreResult<std::optional<std::int64_t>> insert_event(Database& db, const core::Event& event) {
+  if (event.origin == core::EventOrigin::Test) return std::optional<std::int64_t>{};
+  return db.with_write_transaction([&](Connection& c) { return insert_event(c, event); });
+}
+
+StoreResult<std::optional<std::string>> find_event_id_by_source(Connection& c, core::Platform platform,
+                                                                std::string_view source_id) {
+  return query_optional(c, "SELECT id FROM events WHERE platform = ?1 AND source_id = ?2",
+                        {core::platform_name(platform), source_id}, col0_text);
 }
 
 StoreResult<std::optional<std::string>> find_event_id_by_source(Database& db, core::Platform platform,
                                                                 std::string_view source_id) {
   return db.with_reader_connection([&](Connection& c) {
-    return query_optional(c, "SELECT id FROM events WHERE platform = ?1 AND source_id = ?2",
-                          {core::platform_name(platform), source_id}, col0_text);
+    return find_event_id_by_source(c, platform, source_id);
   });
 }
 

@@ -30,7 +30,11 @@ std::string select_events(std::string_view rest);
 // The seq of the new row, or none when the event is a test event or was
 // stored already.
 [[nodiscard]] StoreResult<std::optional<std::int64_t>> insert_event(Database& db, const core::Event& event);
+// Inside the caller's transaction.
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> insert_event(Connection& c, const core::Event& event);
 [[nodiscard]] StoreResult<std::optional<std::string>> find_event_id_by_source(Database& db, core::Platform platform,
+                                                                std::string_view source_id);
+[[nodiscard]] StoreResult<std::optional<std::string>> find_event_id_by_source(Connection& c, core::Platform platform,
                                                                 std::string_view source_id);
 [[nodiscard]] StoreResult<std::optional<core::Event>> get_event(Database& db, std::string_view id);
 // Newest first; `before` pages backwards; an empty `kinds` means every kind.

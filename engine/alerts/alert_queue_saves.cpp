@@ -1,0 +1,90 @@
+#include "engine/alerts/alert_queue_saves.hpp"
+
+#include <utility>
+
+#include "base/async/blocking.hpp"
+#include "base/async/runtime.hpp"
+#include "base/log.hpp"
+#include "base/try.hpp"
+#include "engine/alerts/alert_queue_service.hpp"
+#include "engine/engine.hpp"
+#include "store/db/database.hpp"
+#include "store/tables/alerts/alert_queue.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+constexpr base::LogTarget kLog{"corvalith_engine::dispatcher"};
+
+}  // namespace
+
+bool AlertQueueSaves::offer(std::string document) {
+  std::lock_guard lock(mutex_);
+  pending_ = std::move(document);
+  return !std::exchange(writer_running_, true);
+}
+
+std::optional<std::string> AlertQueueSaves::take(bool ends_writer) {
+  std::lock_guard lock(mutex_);
+  std::optional<std::string> doc = std::exchange(pending_, std::nullopt);
+  if (!doc && ends_writer) writer_running_ = false;
+  return doc;
+}
+
+bool AlertQueueSaves::write_one(store::Database& db, const std::string& document) {
+  auto saved = db.with_write_transaction([&](store::Connection& c) -> store::StoreStatus {
+    CHECK(store::upsert_alert_queue_row(c, document));
+    return {};
+  });
+  if (saved) return true;
+  base::log_error(kLog, "couldn't save the alert queue err={}", store::to_text(saved.error()));
+  return false;
+}
+
+void AlertQueueSaves::write_pending(store::Database& db) {
+  for (;;) {
+    std::unique_lock write(writing_);
+    std::optional<std::string> doc = take(true);
+    if (!doc) return;
+    if (write_one(db, *doc)) continue;
+    // A newer state is written next; else this one is kept for the next
+    // change or the quit to try again.
+    std::lock_guard lock(mutex_);
+    if (pending_) continue;
+    pending_ = std::move(*doc);
+    writer_running_ = false;
+    return;
+  }
+}
+
+bool AlertQueueSaves::flush(store::Database& db, std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock write(writing_, deadline);
+  if (!write.owns_lock()) return false;
+  std::optional<std::string> doc = take(false);
+  if (!doc) return true;
+  if (write_one(db, *doc)) return true;
+  std::lock_guard lock(mutex_);
+  if (!pending_) pending_ = std::move(*doc);
+  return true;
+}
+
+void save_alert_queue_latest(Engine& engine, std::string document) {
+  std::shared_ptr<AlertQueueSaves> saves = engine.alerts().saves();
+  if (!saves->offer(std::move(document))) return;
+  auto writer = [saves, db = engine.store_handle()] { saves->write_pending(*db); };
+  async::spawn(engine.executor(), "alert queue save", [](auto job) -> async::Task<void> {
+    auto writing = async::spawn_blocking(std::move(job));
+    if (auto done = co_await std::move(writing); !done) {
+      base::log_error(kLog, "couldn't save the alert queue err={}", done.error().message);
+    }
+  }(std::move(writer)));
+}
+
+void flush_alert_queue_saves(Engine& engine, std::chrono::milliseconds limit) {
+  if (!engine.alerts().saves()->flush(engine.store(), std::chrono::steady_clock::now() + limit)) {
+    base::log_warn(kLog, "the alert queue's last change wasn't saved before quitting: a save took too long");
+  }
+}
+
+}  // namespace corvalith::engine

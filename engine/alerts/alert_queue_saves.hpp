@@ -1,0 +1,52 @@
+// The alert queue's saves, newest first: a change hands over its whole saved
+// document and goes on; one writer on the blocking pool writes the newest
+// document there is, and the changes made while it writes fold into its next
+// write. A write that fails is logged ("couldn't save the alert queue") and its
+// document kept for the next writer or the quit, unless a newer one came.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace corvalith::store {
+class Database;
+}
+
+namespace corvalith::engine {
+
+class Engine;
+
+class AlertQueueSaves {
+ public:
+  // Keeps `document` as the newest state; true when no writer runs, so the
+  // caller starts one.
+  [[nodiscard]] bool offer(std::string document);
+
+  // Writes until nothing newer waits; what a writer runs. Blocks.
+  void write_pending(store::Database& db);
+
+  // At quit: waits up to `deadline` for a write under way, then writes what
+  // is still unsaved. False when the deadline passed first.
+  [[nodiscard]] bool flush(store::Database& db, std::chrono::steady_clock::time_point deadline);
+
+ private:
+  // Takes the newest document under the write lock; none ends the writer.
+  std::optional<std::string> take(bool ends_writer);
+  bool write_one(store::Database& db, const std::string& document);
+
+  std::mutex mutex_;
+  std::optional<std::string> pending_;
+  bool writer_running_ = false;
+  std::timed_mutex writing_;  // held across one write, so writes land oldest first
+};
+
+// Hands the document over and starts the writer when none runs.
+void save_alert_queue_latest(Engine& engine, std::string document);
+
+// At quit, within `limit`; logs what it couldn't save.
+void flush_alert_queue_saves(Engine& engine, std::chrono::milliseconds limit);
+
+}  // namespace corvalith::engine

@@ -1,0 +1,129 @@
+#include "engine/alerts/alert_queue_texts.hpp"
+
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "base/json/json.hpp"
+#include "base/json/value.hpp"
+#include "core/alerts/alert_queue_view.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+std::shared_ptr<const WaitingAlertText> write_waiting(const core::Waiting& w) {
+  return std::make_shared<const WaitingAlertText>(
+      WaitingAlertText{w, json::to_text(w), json::value_to_text(json::to_value(w))});
+}
+
+std::shared_ptr<const PlayingAlertText> write_playing(const core::Playing& p) {
+  const core::PlayingView view{p.alert, p.started_at};
+  return std::make_shared<const PlayingAlertText>(
+      PlayingAlertText{p, json::to_text(p), json::value_to_text(json::to_value(view))});
+}
+
+void append_bool(std::string& out, bool b) { out += b ? "true" : "false"; }
+
+}  // namespace
+
+void AlertQueueTexts::forget() {
+  waiting_.clear();
+  playing_.reset();
+  ready_ = false;
+}
+
+bool AlertQueueTexts::refresh(const core::AlertQueue& q) {
+  bool changed = !ready_;
+  ready_ = true;
+
+  if (q.playing) {
+    if (!playing_ || playing_->playing != *q.playing) {
+      playing_ = write_playing(*q.playing);
+      changed = true;
+    }
+  } else if (playing_) {
+    playing_.reset();
+    changed = true;
+  }
+
+  // Alerts keep their place mostly: look at the same place first, then by id.
+  std::unordered_map<std::string_view, std::size_t> by_id;
+  const auto known = [&](std::size_t at, const core::Waiting& w) -> std::shared_ptr<const WaitingAlertText> {
+    if (at < waiting_.size() && waiting_[at]->entry.alert.alert_id == w.alert.alert_id) return waiting_[at];
+    if (by_id.empty()) {
+      for (std::size_t i = 0; i < waiting_.size(); ++i) by_id.emplace(waiting_[i]->entry.alert.alert_id, i);
+    }
+    auto it = by_id.find(w.alert.alert_id);
+    return it == by_id.end() ? nullptr : waiting_[it->second];
+  };
+  // After a removal at the front, the old place is one further on.
+  std::size_t shift = 0;
+  if (!q.waiting.empty() && !waiting_.empty() && q.waiting.size() < waiting_.size() &&
+      waiting_.front()->entry.alert.alert_id != q.waiting.front().alert.alert_id) {
+    shift = waiting_.size() - q.waiting.size();
+  }
+
+  std::vector<std::shared_ptr<const WaitingAlertText>> next;
+  next.reserve(q.waiting.size());
+  for (std::size_t i = 0; i < q.waiting.size(); ++i) {
+    const core::Waiting& w = q.waiting[i];
+    auto text = known(i + shift, w);
+    // An alert changed in place (its speech attached or taken off) is written again.
+    if (!text || text->entry != w) text = write_waiting(w);
+    next.push_back(std::move(text));
+  }
+  if (next != waiting_) changed = true;
+  waiting_ = std::move(next);
+  return changed;
+}
+
+std::string AlertQueueTexts::document(const core::AlertQueue& q) const {
+  std::size_t size = 160;
+  for (const auto& w : waiting_) size += w->saved.size() + 1;
+  if (playing_) size += playing_->saved.size();
+  std::string out;
+  out.reserve(size);
+  // The members in the saved record's declaration order.
+  out += "{\"tuning\":";
+  out += json::to_text(q.tuning);
+  out += ",\"waiting\":[";
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    if (i != 0) out += ',';
+    out += waiting_[i]->saved;
+  }
+  out += "],\"playing\":";
+  out += playing_ ? std::string_view(playing_->saved) : std::string_view("null");
+  out += ",\"paused\":";
+  append_bool(out, q.paused);
+  out += ",\"muted\":";
+  append_bool(out, q.muted);
+  out += ",\"next_at\":";
+  out += std::to_string(q.next_at);
+  out += '}';
+  return out;
+}
+
+FrameText AlertQueueTexts::queue_frame(const core::AlertQueue& q) const {
+  std::size_t size = 96;
+  for (const auto& w : waiting_) size += w->shown.size() + 1;
+  if (playing_) size += playing_->shown.size();
+  std::string out;
+  out.reserve(size);
+  // The frame's envelope and the view, members sorted by key as in every frame.
+  out += "{\"data\":{\"muted\":";
+  append_bool(out, q.muted);
+  out += ",\"paused\":";
+  append_bool(out, q.paused);
+  out += ",\"playing\":";
+  out += playing_ ? std::string_view(playing_->shown) : std::string_view("null");
+  out += ",\"waiting\":[";
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    if (i != 0) out += ',';
+    out += waiting_[i]->shown;
+  }
+  out += "]},\"type\":\"queue\",\"v\":1}";
+  return std::make_shared<const std::string>(std::move(out));
+}
+
+}  // namespace corvalith::engine

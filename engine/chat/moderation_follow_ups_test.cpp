@@ -1,0 +1,48 @@
+#include "engine/chat/moderation_follow_ups.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/testing/log_capture.hpp"
+#include "engine/chat/platform_key_set.hpp"
+#include "engine/testing/test_engine.hpp"
+
+namespace corvalith::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ModerationFollowUps : public testing::EngineTest {
+ protected:
+  bool blocked() const { return engine_->tts_cleanup_blocked().contains(core::Platform::Twitch, "u1"); }
+  // The retry runs beside the caller; a few of its 250 ms pauses at most.
+  bool wait_until_unblocked() {
+    for (int i = 0; i < 100 && blocked(); ++i) std::this_thread::sleep_for(20ms);
+    return !blocked();
+  }
+};
+
+TEST_F(ModerationFollowUps, AFailedCleanupBlocksTheChatterUntilACleanupSucceeds) {
+  base::testing::LogCapture log;
+  sql("ALTER TABLE tts_pending RENAME TO tts_pending_away");
+  run(drop_moderated_tts(engine_, core::Platform::Twitch, "u1"));
+  EXPECT_TRUE(log.contains("couldn't drop pending chat TTS items for moderated user"));
+  EXPECT_TRUE(blocked());
+  EXPECT_FALSE(engine_->tts_cleanup_blocked().contains(core::Platform::Youtube, "u1"));
+
+  sql("ALTER TABLE tts_pending_away RENAME TO tts_pending");
+  EXPECT_TRUE(wait_until_unblocked());  // the background retry got through
+}
+
+TEST_F(ModerationFollowUps, AnEmptyUserIdChangesNothing) {
+  sql("ALTER TABLE tts_pending RENAME TO tts_pending_away");
+  base::testing::LogCapture log;
+  run(drop_moderated_tts(engine_, core::Platform::Twitch, ""));
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_FALSE(engine_->tts_cleanup_blocked().contains(core::Platform::Twitch, ""));
+}
+
+}  // namespace
+}  // namespace corvalith::engine

@@ -1,0 +1,79 @@
+#include "engine/events/event_intake_job.hpp"
+
+#include <string_view>
+#include <utility>
+
+#include "base/log.hpp"
+#include "engine/jobs/event_log_jobs.hpp"
+#include "engine/jobs/run_blocking.hpp"
+#include "store/tables/events/events.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+constexpr base::LogTarget kLog{"corvalith_engine::pipeline"};
+
+bool tip_reversed_on(store::Connection& c, const std::string& tip_source_id) {
+  for (std::string_view reason : {"refund", "dispute"}) {
+    auto found = store::find_event_id_by_source(c, core::Platform::Tips, tip_reversal_source_id(tip_source_id, reason));
+    if (!found) return false;
+    if (*found) return true;
+  }
+  return false;
+}
+
+// In a savepoint, so a failed record takes back only its own rows.
+ChatRecorded record_chat_on(store::Connection& c, const core::Actor& actor) {
+  if (!c.execute_batch("SAVEPOINT chat_record")) return {};
+  auto recorded = store::record_chat_message(c, actor);
+  if (!recorded) {
+    base::log_debug(kLog, "couldn't record a chat message err={}", store::to_text(recorded.error()));
+    (void)c.execute_batch("ROLLBACK TO chat_record; RELEASE chat_record");
+    return {};
+  }
+  if (!c.execute_batch("RELEASE chat_record")) return {};
+  return ChatRecorded{*recorded};
+}
+
+}  // namespace
+
+EventIntakeSteps event_intake_steps(const core::Event& event) {
+  EventIntakeSteps steps;
+  const bool test = event.origin == core::EventOrigin::Test;
+  if (const auto* tip = std::get_if<core::EventKind::Tip>(&event.kind)) {
+    steps.check_tip_reversal = tip->status == core::TipStatus::Captured && !test && event.source_id.has_value();
+  }
+  steps.log = !test;
+  if (const auto* chat = std::get_if<core::EventKind::ChatMessage>(&event.kind)) {
+    steps.record_chat = chat->actor.id && !chat->actor.id->empty();
+  }
+  return steps;
+}
+
+async::Task<EngineResult<EventIntake>> take_in_event_job(const Engine& engine, core::Event event, EventIntakeSteps steps) {
+  auto job = run_blocking(engine, [event = std::move(event), steps](store::Database& db) {
+    return db.with_write_transaction([&](store::Connection& c) -> store::StoreResult<EventIntake> {
+      EventIntake out;
+      if (steps.check_tip_reversal && tip_reversed_on(c, *event.source_id)) {
+        out.tip_reversed = true;
+        return out;
+      }
+      if (steps.log) {
+        auto inserted = store::insert_event(c, event);
+        if (!inserted) return std::unexpected(std::move(inserted.error()));
+        if (!*inserted) {
+          out.duplicate = true;
+          return out;
+        }
+      }
+      if (steps.record_chat) {
+        out.chat = record_chat_on(c, std::get<core::EventKind::ChatMessage>(event.kind).actor);
+      }
+      return out;
+    });
+  });
+  co_return co_await std::move(job);
+}
+
+}  // namespace corvalith::engine
