@@ -112,7 +112,9 @@ async::Task<void> wait_events(engine::LiveReceiver rx, int n) {
     auto receiving = rx.recv();
     auto frame = co_await std::move(receiving);
     if (!frame) co_return;
-    if ((**frame).find("\"type\":\"event\"") != std::string::npos) ++seen;
+    // Frames end with their type; a search through each whole frame (the
+    // queue frame holds every waiting alert) would cost more than the road.
+    if ((**frame).ends_with(",\"type\":\"event\",\"v\":1}")) ++seen;
   }
 }
 

@@ -42,20 +42,18 @@ bool AlertQueueSaves::write_one(store::Database& db, const std::string& document
   return false;
 }
 
-void AlertQueueSaves::write_pending(store::Database& db) {
-  for (;;) {
-    std::unique_lock write(writing_);
-    std::optional<std::string> doc = take(true);
-    if (!doc) return;
-    if (write_one(db, *doc)) continue;
-    // A newer state is written next; else this one is kept for the next
-    // change or the quit to try again.
-    std::lock_guard lock(mutex_);
-    if (pending_) continue;
-    pending_ = std::move(*doc);
-    writer_running_ = false;
-    return;
-  }
+bool AlertQueueSaves::write_next(store::Database& db) {
+  std::unique_lock write(writing_);
+  std::optional<std::string> doc = take(true);
+  if (!doc) return false;
+  if (write_one(db, *doc)) return true;
+  // A newer state is written next; else this one is kept for the next
+  // change or the quit to try again.
+  std::lock_guard lock(mutex_);
+  if (pending_) return true;
+  pending_ = std::move(*doc);
+  writer_running_ = false;
+  return false;
 }
 
 bool AlertQueueSaves::flush(store::Database& db, std::chrono::steady_clock::time_point deadline) {
@@ -69,16 +67,29 @@ bool AlertQueueSaves::flush(store::Database& db, std::chrono::steady_clock::time
   return true;
 }
 
+namespace {
+
+async::Task<void> run_queue_saver(std::shared_ptr<AlertQueueSaves> saves, std::shared_ptr<store::Database> db) {
+  for (;;) {
+    auto settling = async::sleep_for(kQueueSaveSettle);
+    co_await std::move(settling);
+    auto writing = async::spawn_blocking([saves, db] { return saves->write_next(*db); });
+    auto wrote = co_await std::move(writing);
+    if (!wrote) {
+      // Left for the quit to write.
+      base::log_error(kLog, "couldn't save the alert queue err={}", wrote.error().message);
+      co_return;
+    }
+    if (!*wrote) co_return;
+  }
+}
+
+}  // namespace
+
 void save_alert_queue_latest(Engine& engine, std::string document) {
   std::shared_ptr<AlertQueueSaves> saves = engine.alerts().saves();
   if (!saves->offer(std::move(document))) return;
-  auto writer = [saves, db = engine.store_handle()] { saves->write_pending(*db); };
-  async::spawn(engine.executor(), "alert queue save", [](auto job) -> async::Task<void> {
-    auto writing = async::spawn_blocking(std::move(job));
-    if (auto done = co_await std::move(writing); !done) {
-      base::log_error(kLog, "couldn't save the alert queue err={}", done.error().message);
-    }
-  }(std::move(writer)));
+  async::spawn(engine.executor(), "alert queue save", run_queue_saver(std::move(saves), engine.store_handle()));
 }
 
 void flush_alert_queue_saves(Engine& engine, std::chrono::milliseconds limit) {

@@ -1,8 +1,9 @@
 // The alert queue's saves, newest first: a change hands over its whole saved
-// document and goes on; one writer on the blocking pool writes the newest
-// document there is, and the changes made while it writes fold into its next
-// write. A write that fails is logged ("couldn't save the alert queue") and its
-// document kept for the next writer or the quit, unless a newer one came.
+// document and goes on; one writer writes the newest document there is, a
+// short moment after the last write, so the changes of a burst (each re-saves
+// the whole queue) fold into a few writes. A write that fails is logged
+// ("couldn't save the alert queue") and its document kept for the next writer
+// or the quit, unless a newer one came.
 #pragma once
 
 #include <chrono>
@@ -19,14 +20,18 @@ namespace corvalith::engine {
 
 class Engine;
 
+// How long a writer lets changes gather before each write.
+inline constexpr std::chrono::milliseconds kQueueSaveSettle{40};
+
 class AlertQueueSaves {
  public:
   // Keeps `document` as the newest state; true when no writer runs, so the
   // caller starts one.
   [[nodiscard]] bool offer(std::string document);
 
-  // Writes until nothing newer waits; what a writer runs. Blocks.
-  void write_pending(store::Database& db);
+  // Writes the newest document, if one waits; false when none did, and the
+  // writer ends (also after a failed write with nothing newer). Blocks.
+  [[nodiscard]] bool write_next(store::Database& db);
 
   // At quit: waits up to `deadline` for a write under way, then writes what
   // is still unsaved. False when the deadline passed first.

@@ -28,10 +28,11 @@ TEST_F(AlertQueueSavesTest, ChangesWhileAWriterRunsFoldIntoOneWriteOfTheNewest) 
   EXPECT_TRUE(saves_.offer(R"({"n":1})"));  // starts a writer
   EXPECT_FALSE(saves_.offer(R"({"n":2})"));
   EXPECT_FALSE(saves_.offer(R"({"n":3})"));
-  saves_.write_pending(db());
+  EXPECT_TRUE(saves_.write_next(db()));
   EXPECT_EQ(stored(), R"({"n":3})");
-  EXPECT_TRUE(saves_.offer(R"({"n":4})"));  // the writer ended when nothing was left
-  saves_.write_pending(db());
+  EXPECT_FALSE(saves_.write_next(db()));    // nothing newer: the writer ends
+  EXPECT_TRUE(saves_.offer(R"({"n":4})"));  // so the next change starts one
+  EXPECT_TRUE(saves_.write_next(db()));
   EXPECT_EQ(stored(), R"({"n":4})");
 }
 
@@ -39,7 +40,7 @@ TEST_F(AlertQueueSavesTest, AFailedWriteIsLoggedAndWrittenByTheQuit) {
   base::testing::LogCapture log;
   run("ALTER TABLE alert_queue RENAME TO alert_queue_away");
   EXPECT_TRUE(saves_.offer(R"({"n":1})"));
-  saves_.write_pending(db());
+  EXPECT_FALSE(saves_.write_next(db()));
   EXPECT_TRUE(log.contains("couldn't save the alert queue"));
   run("ALTER TABLE alert_queue_away RENAME TO alert_queue");
   EXPECT_EQ(stored(), std::nullopt);

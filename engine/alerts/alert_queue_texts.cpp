@@ -57,11 +57,13 @@ bool AlertQueueTexts::refresh(const core::AlertQueue& q) {
     auto it = by_id.find(w.alert.alert_id);
     return it == by_id.end() ? nullptr : waiting_[it->second];
   };
-  // After a removal at the front, the old place is one further on.
+  // After alerts left at the front (started, folded), the old places are
+  // further on by as many.
   std::size_t shift = 0;
-  if (!q.waiting.empty() && !waiting_.empty() && q.waiting.size() < waiting_.size() &&
-      waiting_.front()->entry.alert.alert_id != q.waiting.front().alert.alert_id) {
-    shift = waiting_.size() - q.waiting.size();
+  if (!q.waiting.empty()) {
+    const std::string& front = q.waiting.front().alert.alert_id;
+    while (shift < waiting_.size() && shift < 8 && waiting_[shift]->entry.alert.alert_id != front) ++shift;
+    if (shift == waiting_.size() || shift == 8) shift = 0;
   }
 
   std::vector<std::shared_ptr<const WaitingAlertText>> next;
