@@ -22,6 +22,7 @@ core::RenderedAlert alert(std::string id) {
   a.body = "🎉 thanks";
   a.duration_ms = 4000;
   a.volume = 80;
+  a.tts_text = "say " + id;
   return a;
 }
 
@@ -93,13 +94,14 @@ TEST(AlertQueueTexts, FollowsEveryKindOfChangeAndSaysWhenNothingChanged) {
     expect_as_whole_queue(texts, q);
   }
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-      {"the front starts", [&] { (void)core::advance_alert_queue(q, 5000); }},
+      {"the one on screen ends", [&] { (void)core::advance_alert_queue(q, 20'000); }},
+      {"the front starts", [&] { (void)core::advance_alert_queue(q, 21'000); }},
       {"speech attached in place", [&] { ASSERT_TRUE(core::attach_alert_speech(q, q.waiting[3].alert.alert_id, "clip")); }},
       {"a title changed in place", [&] { q.waiting.back().alert.title = "edited"; }},
       {"speech taken off", [&] { (void)core::silence_event_alerts(q, q.waiting[3].alert.event_id); }},
       {"one taken from the middle", [&] { ASSERT_TRUE(core::remove_waiting_alert(q, q.waiting[4].alert.alert_id)); }},
-      {"an interrupting alert", [&] { (void)core::enqueue_alert(q, rich_alert("now"), 9, true, 6000); }},
-      {"the playing alert acknowledged", [&] { (void)core::acknowledge_alert_started(q, "now", 6100); }},
+      {"an interrupting alert", [&] { (void)core::enqueue_alert(q, rich_alert("now"), 9, true, 22'000); }},
+      {"the playing alert acknowledged", [&] { (void)core::acknowledge_alert_started(q, "now", 22'100); }},
       {"two with one id", [&] { q.waiting.push_back(q.waiting.front()); q.waiting.back().priority = -1; }},
       {"all cleared", [&] { (void)core::clear_waiting_alerts(q); }},
   };
