@@ -8,7 +8,9 @@
 #include <chrono>
 #include <thread>
 
+#include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/engine/engine_test_support.hpp"
 #include "ziroraraz/engine/frame/engine_frame.hpp"
 
@@ -32,6 +34,7 @@ class CountingFeed final : public PictureFeed {
     const std::uint32_t h = side_ != 0 ? side_ : 2;
     return RgbaPicture{std::make_shared<std::vector<std::uint8_t>>(std::size_t{w} * h * 4, 255), w, h};
   }
+  FeedProgress progress() const override { return {taken, std::nullopt}; }
   std::uint32_t taken = 0;
 
  private:
@@ -69,14 +72,16 @@ struct DelayRig {
     clock.advance(kPeriod);
     run_engine_frame(*shared, {clock.now_ns(), 0, clock.now_ns()});
     if (!sends || !shared->state.delay_converter) return;
-    for (int i = 0; i < 2000; ++i) {
+    ++sent;
+    for (int i = 0; i < 5000; ++i) {
       {
         std::lock_guard guard(shared->state.delay_converter->results->lock);
-        if (!shared->state.delay_converter->results->list.empty()) return;
+        if (shared->state.delay_converter->results->converted >= sent) return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
+  std::uint64_t sent = 0;
   int uploads() {
     std::lock_guard lock(renderer->mutex);
     return renderer->uploads[kSource];
@@ -138,10 +143,14 @@ TEST(VideoDelay, ADelayOfZeroShowsEachPictureOnceConvertedAndLongDelaysAreCapped
   DelayRig rig(feed);
   rig.set_delays({{true, 1}});
   rig.frame();
-  rig.frame();
-  EXPECT_EQ(rig.shown_width(), 2U) << "the first picture, one frame on";
+  auto kept = rig.entry().feed;
+  rig.entry().feed.reset();
+  rig.frame(false);
+  EXPECT_EQ(rig.shown_width(), 2U) << "the first picture, as soon as it is converted";
+  rig.entry().feed = kept;
 
   rig.set_delays({{true, 25000}});
+  rig.frame();
   rig.frame();
   EXPECT_EQ(rig.entry().delay_line->delay_ns, 20'000ULL * 1'000'000);
   EXPECT_EQ(rig.pump_delay(), told(25000U)) << "the pump caps it itself";
@@ -158,12 +167,15 @@ TEST(VideoDelay, ALineOverItsBudgetIsCutShortUntilAnotherDelayIsAsked) {
   rig.frame();
   ASSERT_TRUE(rig.entry().delay_line);
   rig.entry().delay_line->byte_budget = 3 * 1024 * 1024 * 3 / 2;  // room for three pictures
-  for (int i = 0; i < 4; ++i) rig.frame();  // the fourth held picture is one too many
-  EXPECT_EQ(logs.count("a video delay holds too much picture: its delay is cut short to stay in memory; the sound "
-                       "keeps the same shorter delay source=7 asked_ms=15000 kept_ms=11266"),
-            1U);
+  const std::string warning =
+      "a video delay holds too much picture: its delay is cut short to stay in memory; the sound keeps the same "
+      "shorter delay source=7 asked_ms=15000 kept_ms=11266";
+  // The fourth held picture is one too many; when the conversion is quick it is held a frame early.
+  for (int i = 0; i < 6 && logs.count(warning) == 0; ++i) rig.frame();
+  EXPECT_EQ(logs.count(warning), 1U);
   EXPECT_EQ(rig.uploads(), 1) << "the oldest picture is shown rather than held";
   EXPECT_EQ(rig.entry().delay_line->slots.size(), 3U);
+  EXPECT_TRUE(rig.entry().delay_override.active);
   rig.frame();
   EXPECT_EQ(rig.entry().delay_line->delay_ns, 11266ULL * 1'000'000);
   EXPECT_EQ(rig.pump_delay(), told(11266U));
@@ -185,6 +197,46 @@ TEST(VideoDelay, APictureWhoseSourceWentWhileItWasConvertedIsDropped) {
   EXPECT_EQ(rig.uploads(), 0);
   std::lock_guard guard(rig.shared->state.delay_converter->results->lock);
   EXPECT_TRUE(rig.shared->state.delay_converter->results->list.empty());
+}
+
+TEST(VideoDelay, ADelayFilterOfTheSceneCollectionDelaysTheCameraInTheRunningEngine) {
+  EngineServices services;
+  services.open_device = [](const SourceSpec&, const EngineParams&) -> EngineResult<std::shared_ptr<PictureFeed>> {
+    return std::make_shared<CountingFeed>();
+  };
+  EngineParams params;
+  params.width = 64;
+  params.height = 36;
+  params.fps = 30;
+  auto started = start_engine(params, {}, {}, services);
+  ASSERT_TRUE(started);
+  auto& engine = **started;
+  auto collection = [](std::string_view filters) {
+    auto v = json::parse_value(R"({"current_program_scene":"S","sources":[
+      {"id":"dshow_input","name":"Cam","settings":{"video_device_id":"cam0"},"filters":[)" + std::string(filters) + R"(]},
+      {"id":"scene","name":"S","settings":{"items":[{"name":"Cam","id":1}]}}]})");
+    EXPECT_TRUE(v);
+    return v ? *v : json::Value();
+  };
+  EXPECT_TRUE(engine.apply_engine_graph(collection(R"({"id":"async_delay_filter","settings":{"delay_ms":300}})")).empty());
+  const auto id = engine.source_id_by_name("Cam");
+  ASSERT_TRUE(id);
+  auto line_of = [&]() -> std::optional<std::pair<std::uint64_t, std::optional<std::uint32_t>>> {
+    std::lock_guard guard(engine.shared()->lock);
+    const auto it = engine.shared()->state.sources.find(*id);
+    if (it == engine.shared()->state.sources.end() || !it->second.delay_line) return std::nullopt;
+    return std::pair{it->second.delay_line->delay_ns, it->second.sound_delay_ms};
+  };
+  auto eventually = [](auto done) {
+    for (int i = 0; i < 300 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+  };
+  ASSERT_TRUE(eventually([&] { return line_of().has_value(); }));
+  EXPECT_EQ(line_of(), (std::pair<std::uint64_t, std::optional<std::uint32_t>>{300'000'000, 300U}))
+      << "the filter's sound waits as long as its pictures";
+
+  EXPECT_TRUE(engine.apply_engine_graph(collection("")).empty());
+  EXPECT_TRUE(eventually([&] { return !line_of().has_value(); })) << "no filter, no line";
 }
 
 }  // namespace

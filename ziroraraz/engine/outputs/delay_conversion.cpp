@@ -43,6 +43,7 @@ void run_delay_conversion(ChannelReceiver<DelayJob> jobs, std::shared_ptr<DelayR
     DelayResult r = convert_delay_job(std::move(*job));
     std::lock_guard guard(results->lock);
     results->list.push_back(std::move(r));
+    results->converted++;
   }
 }
 

@@ -32,6 +32,7 @@ struct DelayResult {
 struct DelayResults {
   std::mutex lock;
   std::vector<DelayResult> list;  // appended in job order; the frame takes them out
+  std::uint64_t converted = 0;     // pictures converted so far
 };
 
 inline constexpr std::size_t kDelayJobsWaiting = 3;
