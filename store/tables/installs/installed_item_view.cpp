@@ -49,6 +49,8 @@ CORVALITH_JSON_RECORD_FORM(StoreInstalledItem, "StoreInstalledItem", field("item
                            field("latest_version", &StoreInstalledItem::latest_version),
                            field("update_available", &StoreInstalledItem::update_available))
 
+CORVALITH_JSON_ENUM_FORM(StoreAction, "install", "update", "uninstall")
+
 CORVALITH_JSON_RECORD_FORM(StoreMutationResult, "StoreMutationResult", field("action", &StoreMutationResult::action),
                            field("installed", &StoreMutationResult::installed),
                            field("designs", &StoreMutationResult::designs), field("undo", &StoreMutationResult::undo))

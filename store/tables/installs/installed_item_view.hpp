@@ -49,8 +49,11 @@ struct StoreInstalledItem {
 };
 CORVALITH_JSON_RECORD(StoreInstalledItem);
 
+enum class StoreAction : std::uint8_t { Install, Update, Uninstall };
+CORVALITH_JSON_ENUM(StoreAction);
+
 struct StoreMutationResult {
-  std::string action;  // "install", "update" or "uninstall"
+  StoreAction action = StoreAction::Install;
   std::optional<StoreInstalledItem> installed;  // none: nothing is left installed
   std::vector<core::Design> designs;
   StoreUndoSummary undo;

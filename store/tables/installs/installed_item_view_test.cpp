@@ -14,7 +14,7 @@ const StoreUndoSummary kTicket{.token = "u1", .action = "uninstall", .item_id = 
                                .created_at = 9};
 
 TEST(InstalledItemView, AnUninstallAnswersNothingInstalledWithItsTicket) {
-  EXPECT_EQ(json::value_to_text(store_mutation_result_to_json({.action = "uninstall", .undo = kTicket})),
+  EXPECT_EQ(json::value_to_text(store_mutation_result_to_json({.action = StoreAction::Uninstall, .undo = kTicket})),
             R"({"action":"uninstall","designs":[],"installed":null,)"
             R"("undo":{"action":"uninstall","created_at":9,"item_id":"neon","item_title":"Neon","token":"u1"}})");
 }
@@ -32,7 +32,7 @@ TEST(InstalledItemView, AnItemIsWrittenWithAllItsKeysAbsentOnesAsNull) {
   core::Design design;
   design.id = "d1";
   const json::Value installed = store_mutation_result_to_json(
-      {.action = "install", .installed = alert, .designs = {design}, .undo = kTicket});
+      {.action = StoreAction::Install, .installed = alert, .designs = {design}, .undo = kTicket});
   EXPECT_EQ(installed.at("installed").at("item_id"), json::Value("pop"));
   EXPECT_EQ(installed.at("designs")[0], json::to_value(design));
 }
