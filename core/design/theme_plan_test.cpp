@@ -81,6 +81,8 @@ TEST(ThemePlan, RefusalsNameWhatIsWrong) {
        "unknown variant `Live`, expected one of `starting`, `live`, `brb`, `ending` at line 1 column 72"},
       {R"({"prefix":"N","screens":[{"key":"a","place":"new"}]})",
        "invalid type: string \"new\", expected internally tagged enum Place at line 1 column 49"},
+      {R"({"prefix":"N","screens":[{"key":"a","place":["on_top"]}]})",
+       "invalid length 0, expected struct variant Place::OnTop with 1 element at line 1 column 55"},
       {R"({"prefix":"N","screens":[{"key":"a","place":["new","x"]}]})",
        "invalid length 1, expected 0 elements in sequence at line 1 column 56"},
   };
