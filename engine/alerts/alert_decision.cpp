@@ -28,6 +28,7 @@
 #include "engine/clock.hpp"
 #include "engine/events/stream_tally.hpp"
 #include "engine/handoffs/audience_features.hpp"
+#include "engine/events/event_intake_job.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "store/ids.hpp"
@@ -84,12 +85,10 @@ async::Task<void> count_goals(EngineRef engine, const core::Event& event) {
 
 async::Task<void> pay_loyalty_bonus(EngineRef engine, const core::Event& event) {
   const core::LoyaltyConfig config = engine->settings().read([](const SettingsState& s) { return s.loyalty; });
-  const core::LoyaltyBonus bonus = core::loyalty_event_bonus(config, event);
-  if (!bonus.actor || bonus.points == 0 || !bonus.actor->id || bonus.actor->id->empty()) co_return;
-  const auto points = static_cast<std::uint32_t>(std::min<std::uint64_t>(bonus.points, UINT32_MAX));
-  auto paying = run_blocking(*engine, [platform = event.platform, key = source_key(event), viewer = *bonus.actor,
-                                         points](store::Database& db) {
-    return store::award_support_bonus(db, platform, key, viewer.platform, *viewer.id, points);
+  std::optional<LoyaltyPayment> pay = loyalty_payment(config, event);
+  if (!pay) co_return;
+  auto paying = run_blocking(*engine, [platform = event.platform, pay = std::move(*pay)](store::Database& db) {
+    return store::award_support_bonus(db, platform, pay.source_key, pay.viewer_platform, pay.viewer_id, pay.points);
   });
   auto paid = co_await std::move(paying);
   if (!paid) base::log_warn(kLoyaltyLog, "couldn't pay a loyalty bonus err={}", to_text(paid.error()));
@@ -136,13 +135,15 @@ async::Task<void> enqueue_built_alert(EngineRef engine, core::RenderedAlert aler
                speak_queued_alert(engine, std::move(speech->first), std::move(speech->second)));
 }
 
-async::Task<void> dispatch_event(EngineRef engine, const core::Event& event) {
+async::Task<void> dispatch_event(EngineRef engine, const core::Event& event, bool loyalty_paid) {
   if (event.origin == core::EventOrigin::Live) {
     tally_stream_credits(*engine, event);
     auto goals = count_goals(engine, event);
     co_await std::move(goals);
-    auto loyalty = pay_loyalty_bonus(engine, event);
-    co_await std::move(loyalty);
+    if (!loyalty_paid) {
+      auto loyalty = pay_loyalty_bonus(engine, event);
+      co_await std::move(loyalty);
+    }
   }
 
   Inputs in = engine->settings().read([&](const SettingsState& s) {

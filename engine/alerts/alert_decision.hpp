@@ -27,7 +27,8 @@ inline constexpr std::string_view kReasonWaitingApproval = "The message is waiti
 [[nodiscard]] std::string no_rule_reason(const core::Event& event);
 
 // Never fails: each stage logs its own failure and the next one runs.
-[[nodiscard]] async::Task<void> dispatch_event(EngineRef engine, const core::Event& event);
+// `loyalty_paid`: the intake paid the supporter's bonus with the event's log entry.
+[[nodiscard]] async::Task<void> dispatch_event(EngineRef engine, const core::Event& event, bool loyalty_paid = false);
 
 // Queues a built alert through the queue's change step, wakes the dispatcher
 // and, unless the queue is muted, starts the alert's speech.

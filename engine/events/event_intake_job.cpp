@@ -1,11 +1,14 @@
 #include "engine/events/event_intake_job.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "base/log.hpp"
 #include "engine/jobs/event_log_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
+#include "store/tables/audience/loyalty.hpp"
 #include "store/tables/events/events.hpp"
 
 namespace corvalith::engine {
@@ -13,6 +16,7 @@ namespace corvalith::engine {
 namespace {
 
 constexpr base::LogTarget kLog{"corvalith_engine::pipeline"};
+constexpr base::LogTarget kLoyaltyLog{"corvalith_engine::loyalty"};
 
 bool tip_reversed_on(store::Connection& c, const std::string& tip_source_id) {
   for (std::string_view reason : {"refund", "dispute"}) {
@@ -36,7 +40,25 @@ ChatRecorded record_chat_on(store::Connection& c, const core::Actor& actor) {
   return ChatRecorded{*recorded};
 }
 
+void pay_loyalty_on(store::Connection& c, const core::Event& event, const LoyaltyPayment& pay) {
+  if (!c.execute_batch("SAVEPOINT loyalty_bonus")) return;
+  auto paid = store::award_support_bonus(c, event.platform, pay.source_key, pay.viewer_platform, pay.viewer_id, pay.points);
+  if (!paid) {
+    base::log_warn(kLoyaltyLog, "couldn't pay a loyalty bonus err={}", store::to_text(paid.error()));
+    (void)c.execute_batch("ROLLBACK TO loyalty_bonus; RELEASE loyalty_bonus");
+    return;
+  }
+  (void)c.execute_batch("RELEASE loyalty_bonus");
+}
+
 }  // namespace
+
+std::optional<LoyaltyPayment> loyalty_payment(const core::LoyaltyConfig& config, const core::Event& event) {
+  const core::LoyaltyBonus bonus = core::loyalty_event_bonus(config, event);
+  if (!bonus.actor || bonus.points == 0 || !bonus.actor->id || bonus.actor->id->empty()) return std::nullopt;
+  return LoyaltyPayment{event.source_id.value_or(event.id), bonus.actor->platform, *bonus.actor->id,
+                        static_cast<std::uint32_t>(std::min<std::uint64_t>(bonus.points, UINT32_MAX))};
+}
 
 EventIntakeSteps event_intake_steps(const core::Event& event) {
   EventIntakeSteps steps;
@@ -69,6 +91,10 @@ async::Task<EngineResult<EventIntake>> take_in_event_job(const Engine& engine, c
       }
       if (steps.record_chat) {
         out.chat = record_chat_on(c, std::get<core::EventKind::ChatMessage>(event.kind).actor);
+      }
+      if (steps.loyalty) {
+        pay_loyalty_on(c, event, *steps.loyalty);
+        out.loyalty_handled = true;
       }
       return out;
     });

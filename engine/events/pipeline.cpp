@@ -125,8 +125,14 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
 
   // The refund check, the log and the chat record in one transaction. When
   // that fails they run one by one: a failed log still lets the event through.
-  const EventIntakeSteps steps = event_intake_steps(event);
+  EventIntakeSteps steps = event_intake_steps(event);
+  // The bonus leaves its place after the goals for the log's transaction:
+  // the two touch nothing of each other's.
+  if (event.origin == core::EventOrigin::Live && goes_to_alert_decision(event)) {
+    steps.loyalty = loyalty_payment(engine->settings().read([](const SettingsState& s) { return s.loyalty; }), event);
+  }
   std::optional<ChatRecorded> chat_recorded;
+  bool loyalty_paid = false;
   if (steps.check_tip_reversal || steps.log || steps.record_chat) {
     auto intake = take_in_event_job(*engine, event, steps);
     if (auto taken = co_await std::move(intake)) {
@@ -136,6 +142,7 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
       }
       if (taken->duplicate) co_return;
       chat_recorded = std::move(taken->chat);
+      loyalty_paid = taken->loyalty_handled;
     } else {
       base::log_debug(kLog, "the event's store steps failed together; taking them one by one err={}",
                       to_text(taken.error()));
@@ -156,6 +163,7 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
 
   // Routing by kind.
   RoutedEvent routed;
+  routed.loyalty_paid = loyalty_paid;
   if (const auto* deleted = std::get_if<core::EventKind::MessageDeleted>(&event.kind)) {
     auto forgetting = handle_deleted_message(engine, event, deleted->message_id);
     co_await std::move(forgetting);
@@ -211,7 +219,7 @@ async::Task<void> run_closing_stages(EngineRef engine, const core::Event& event,
   notify_discord_perks(engine, event);
 
   if (goes_to_alert_decision(event)) {
-    auto deciding = dispatch_event(engine, event);
+    auto deciding = dispatch_event(engine, event, routed.loyalty_paid);
     co_await std::move(deciding);
   }
 

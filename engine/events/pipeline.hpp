@@ -34,6 +34,7 @@ struct RoutedEvent {
   bool follow_ups = true;
   std::optional<std::string> held_reason;
   std::optional<ChatterGreeting> greeting;
+  bool loyalty_paid = false;  // by the intake, with the event's log entry
 };
 
 // The closing stages of one routed event, in their fixed order.

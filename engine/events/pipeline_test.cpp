@@ -5,6 +5,7 @@
 #include "engine/events/pipeline_fixture.hpp"
 #include "engine/chat/platform_key_set.hpp"
 #include "store/tables/alerts/alert_queue.hpp"
+#include "store/tables/audience/loyalty.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -351,6 +352,18 @@ TEST_F(Pipeline, TheQueueComesBackAfterARestartWithItsSpeechKept) {
   EXPECT_NE(std::find(keep.begin(), keep.end(), "clip-1"), keep.end());
 }
 
+
+TEST_F(Pipeline, AKnownSupportersFollowPaysItsBonus) {
+  core::Event hello;
+  hello.source_id = "m-1";
+  hello.kind = core::EventKind::ChatMessage{viewer("u1"), core::Content{"hi", {}}};
+  handled(hello);
+  handled(follow("f-1"));
+  const auto points = store::get_identity_points(engine_->store(), core::Platform::Twitch, "u1");
+  ASSERT_TRUE(points && *points);
+  EXPECT_EQ(**points, static_cast<std::int64_t>(core::LoyaltyConfig{}.follow_bonus));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM loyalty_awards"), 1);
+}
 
 TEST_F(Pipeline, ABurstsLastQueueIsTheOneSavedAtTheQuit) {
   (void)run(pause_alert_queue(*engine_));

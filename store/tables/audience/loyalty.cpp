@@ -104,20 +104,27 @@ StoreResult<PointsTransfer> transfer_points(Database& db, core::Platform from_pl
   });
 }
 
+StoreResult<std::optional<std::int64_t>> award_support_bonus(Connection& c, core::Platform event_platform,
+                                                             std::string_view source_id, core::Platform actor_platform,
+                                                             std::string_view actor_user_id, std::uint32_t bonus) {
+  if (bonus == 0) return std::optional<std::int64_t>{};
+  TRY(auto id, find_viewer_id(c, actor_platform, actor_user_id));
+  if (!id) return std::optional<std::int64_t>{};
+  TRY(auto inserted, execute(c, "INSERT OR IGNORE INTO loyalty_awards(platform, source_id, at) VALUES (?1, ?2, ?3)",
+                             {core::platform_name(event_platform), source_id, base::now_unix_ms()}));
+  if (inserted == 0) return std::optional<std::int64_t>{};
+  TRY(auto current, get_points(c, *id));
+  const std::int64_t next = std::min<std::int64_t>(current + bonus, kPointsCap);
+  CHECK(write_balance(c, *id, next));
+  return std::optional(next);
+}
+
 StoreResult<std::optional<std::int64_t>> award_support_bonus(Database& db, core::Platform event_platform,
                                                              std::string_view source_id, core::Platform actor_platform,
                                                              std::string_view actor_user_id, std::uint32_t bonus) {
   if (bonus == 0) return std::optional<std::int64_t>{};
-  return db.with_write_transaction([&](Connection& c) -> StoreResult<std::optional<std::int64_t>> {
-    TRY(auto id, find_viewer_id(c, actor_platform, actor_user_id));
-    if (!id) return std::optional<std::int64_t>{};
-    TRY(auto inserted, execute(c, "INSERT OR IGNORE INTO loyalty_awards(platform, source_id, at) VALUES (?1, ?2, ?3)",
-                               {core::platform_name(event_platform), source_id, base::now_unix_ms()}));
-    if (inserted == 0) return std::optional<std::int64_t>{};
-    TRY(auto current, get_points(c, *id));
-    const std::int64_t next = std::min<std::int64_t>(current + bonus, kPointsCap);
-    CHECK(write_balance(c, *id, next));
-    return std::optional(next);
+  return db.with_write_transaction([&](Connection& c) {
+    return award_support_bonus(c, event_platform, source_id, actor_platform, actor_user_id, bonus);
   });
 }
 

@@ -66,6 +66,10 @@ struct PointsTransfer {
 [[nodiscard]] StoreResult<std::optional<std::int64_t>> award_support_bonus(Database& db, core::Platform event_platform,
                                                              std::string_view source_id, core::Platform actor_platform,
                                                              std::string_view actor_user_id, std::uint32_t bonus);
+// Inside the caller's transaction.
+[[nodiscard]] StoreResult<std::optional<std::int64_t>> award_support_bonus(Connection& c, core::Platform event_platform,
+                                                             std::string_view source_id, core::Platform actor_platform,
+                                                             std::string_view actor_user_id, std::uint32_t bonus);
 [[nodiscard]] StoreResult<std::uint64_t> add_points_to_viewers(Database& db, std::span<const AccountRef> accounts, std::uint32_t points);
 [[nodiscard]] StoreResult<std::vector<LeaderboardEntry>> list_leaderboard(Database& db, std::uint32_t limit);
 
