@@ -19,15 +19,15 @@ constexpr base::LogTarget kLog{"corvalith_engine::dispatcher"};
 
 }  // namespace
 
-bool AlertQueueSaves::offer(std::string document) {
+bool AlertQueueSaves::offer(QueueDocument document) {
   std::lock_guard lock(mutex_);
   pending_ = std::move(document);
   return !std::exchange(writer_running_, true);
 }
 
-std::optional<std::string> AlertQueueSaves::take(bool ends_writer) {
+std::optional<QueueDocument> AlertQueueSaves::take(bool ends_writer) {
   std::lock_guard lock(mutex_);
-  std::optional<std::string> doc = std::exchange(pending_, std::nullopt);
+  std::optional<QueueDocument> doc = std::exchange(pending_, std::nullopt);
   if (!doc && ends_writer) writer_running_ = false;
   return doc;
 }
@@ -44,9 +44,9 @@ bool AlertQueueSaves::write_one(store::Database& db, const std::string& document
 
 bool AlertQueueSaves::write_next(store::Database& db) {
   std::unique_lock write(writing_);
-  std::optional<std::string> doc = take(true);
+  std::optional<QueueDocument> doc = take(true);
   if (!doc) return false;
-  if (write_one(db, *doc)) return true;
+  if (write_one(db, (*doc)())) return true;
   // A newer state is written next; else this one is kept for the next
   // change or the quit to try again.
   std::lock_guard lock(mutex_);
@@ -59,9 +59,9 @@ bool AlertQueueSaves::write_next(store::Database& db) {
 bool AlertQueueSaves::flush(store::Database& db, std::chrono::steady_clock::time_point deadline) {
   std::unique_lock write(writing_, deadline);
   if (!write.owns_lock()) return false;
-  std::optional<std::string> doc = take(false);
+  std::optional<QueueDocument> doc = take(false);
   if (!doc) return true;
-  if (write_one(db, *doc)) return true;
+  if (write_one(db, (*doc)())) return true;
   std::lock_guard lock(mutex_);
   if (!pending_) pending_ = std::move(*doc);
   return true;
@@ -86,7 +86,7 @@ async::Task<void> run_queue_saver(std::shared_ptr<AlertQueueSaves> saves, std::s
 
 }  // namespace
 
-void save_alert_queue_latest(Engine& engine, std::string document) {
+void save_alert_queue_latest(Engine& engine, QueueDocument document) {
   std::shared_ptr<AlertQueueSaves> saves = engine.alerts().saves();
   if (!saves->offer(std::move(document))) return;
   async::spawn(engine.executor(), "alert queue save", run_queue_saver(std::move(saves), engine.store_handle()));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,11 +24,15 @@ class Engine;
 // How long a writer lets changes gather before each write.
 inline constexpr std::chrono::milliseconds kQueueSaveSettle{40};
 
+// Writes the saved document when called.
+using QueueDocument = std::function<std::string()>;
+
 class AlertQueueSaves {
  public:
-  // Keeps `document` as the newest state; true when no writer runs, so the
-  // caller starts one.
-  [[nodiscard]] bool offer(std::string document);
+  // Keeps `document` as the newest state, written only if it is still the
+  // newest when a write starts; true when no writer runs, so the caller
+  // starts one.
+  [[nodiscard]] bool offer(QueueDocument document);
 
   // Writes the newest document, if one waits; false when none did, and the
   // writer ends (also after a failed write with nothing newer). Blocks.
@@ -39,17 +44,17 @@ class AlertQueueSaves {
 
  private:
   // Takes the newest document under the write lock; none ends the writer.
-  std::optional<std::string> take(bool ends_writer);
+  std::optional<QueueDocument> take(bool ends_writer);
   bool write_one(store::Database& db, const std::string& document);
 
   std::mutex mutex_;
-  std::optional<std::string> pending_;
+  std::optional<QueueDocument> pending_;
   bool writer_running_ = false;
   std::timed_mutex writing_;  // held across one write, so writes land oldest first
 };
 
 // Hands the document over and starts the writer when none runs.
-void save_alert_queue_latest(Engine& engine, std::string document);
+void save_alert_queue_latest(Engine& engine, QueueDocument document);
 
 // At quit, within `limit`; logs what it couldn't save.
 void flush_alert_queue_saves(Engine& engine, std::chrono::milliseconds limit);

@@ -21,17 +21,20 @@ class AlertQueueSavesTest : public store::testing::StoreTest {
     EXPECT_TRUE(r);
     return r ? *r : std::nullopt;
   }
+  static QueueDocument doc(std::string text) {
+    return [text] { return text; };
+  }
   AlertQueueSaves saves_;
 };
 
 TEST_F(AlertQueueSavesTest, ChangesWhileAWriterRunsFoldIntoOneWriteOfTheNewest) {
-  EXPECT_TRUE(saves_.offer(R"({"n":1})"));  // starts a writer
-  EXPECT_FALSE(saves_.offer(R"({"n":2})"));
-  EXPECT_FALSE(saves_.offer(R"({"n":3})"));
+  EXPECT_TRUE(saves_.offer(doc(R"({"n":1})")));  // starts a writer
+  EXPECT_FALSE(saves_.offer(doc(R"({"n":2})")));
+  EXPECT_FALSE(saves_.offer(doc(R"({"n":3})")));
   EXPECT_TRUE(saves_.write_next(db()));
   EXPECT_EQ(stored(), R"({"n":3})");
   EXPECT_FALSE(saves_.write_next(db()));    // nothing newer: the writer ends
-  EXPECT_TRUE(saves_.offer(R"({"n":4})"));  // so the next change starts one
+  EXPECT_TRUE(saves_.offer(doc(R"({"n":4})")));  // so the next change starts one
   EXPECT_TRUE(saves_.write_next(db()));
   EXPECT_EQ(stored(), R"({"n":4})");
 }
@@ -39,7 +42,7 @@ TEST_F(AlertQueueSavesTest, ChangesWhileAWriterRunsFoldIntoOneWriteOfTheNewest) 
 TEST_F(AlertQueueSavesTest, AFailedWriteIsLoggedAndWrittenByTheQuit) {
   base::testing::LogCapture log;
   run("ALTER TABLE alert_queue RENAME TO alert_queue_away");
-  EXPECT_TRUE(saves_.offer(R"({"n":1})"));
+  EXPECT_TRUE(saves_.offer(doc(R"({"n":1})")));
   EXPECT_FALSE(saves_.write_next(db()));
   EXPECT_TRUE(log.contains("couldn't save the alert queue"));
   run("ALTER TABLE alert_queue_away RENAME TO alert_queue");
@@ -47,7 +50,7 @@ TEST_F(AlertQueueSavesTest, AFailedWriteIsLoggedAndWrittenByTheQuit) {
 
   EXPECT_TRUE(saves_.flush(db(), std::chrono::steady_clock::now() + std::chrono::seconds(1)));
   EXPECT_EQ(stored(), R"({"n":1})");
-  EXPECT_TRUE(saves_.offer(R"({"n":2})"));  // a failure doesn't leave a writer counted as running
+  EXPECT_TRUE(saves_.offer(doc(R"({"n":2})")));  // a failure doesn't leave a writer counted as running
 }
 
 }  // namespace

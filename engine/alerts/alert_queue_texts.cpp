@@ -80,28 +80,32 @@ bool AlertQueueTexts::refresh(const core::AlertQueue& q) {
   return changed;
 }
 
-std::string AlertQueueTexts::document(const core::AlertQueue& q) const {
+AlertQueueSnapshot AlertQueueTexts::snapshot(const core::AlertQueue& q) const {
+  return AlertQueueSnapshot{waiting_, playing_, q.tuning, q.paused, q.muted, q.next_at};
+}
+
+std::string AlertQueueSnapshot::document() const {
   std::size_t size = 160;
-  for (const auto& w : waiting_) size += w->saved.size() + 1;
-  if (playing_) size += playing_->saved.size();
+  for (const auto& w : waiting) size += w->saved.size() + 1;
+  if (playing) size += playing->saved.size();
   std::string out;
   out.reserve(size);
   // The members in the saved record's declaration order.
   out += "{\"tuning\":";
-  out += json::to_text(q.tuning);
+  out += json::to_text(tuning);
   out += ",\"waiting\":[";
-  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
     if (i != 0) out += ',';
-    out += waiting_[i]->saved;
+    out += waiting[i]->saved;
   }
   out += "],\"playing\":";
-  out += playing_ ? std::string_view(playing_->saved) : std::string_view("null");
+  out += playing ? std::string_view(playing->saved) : std::string_view("null");
   out += ",\"paused\":";
-  append_bool(out, q.paused);
+  append_bool(out, paused);
   out += ",\"muted\":";
-  append_bool(out, q.muted);
+  append_bool(out, muted);
   out += ",\"next_at\":";
-  out += std::to_string(q.next_at);
+  out += std::to_string(next_at);
   out += '}';
   return out;
 }

@@ -6,6 +6,7 @@
 // queue would give.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,20 @@ struct PlayingAlertText {
   std::string shown;  // the view: {"alert", "started_at"}
 };
 
+// The alert texts and the queue's own members at one change, shared with the
+// saver, which writes the document only when it saves.
+struct AlertQueueSnapshot {
+  std::vector<std::shared_ptr<const WaitingAlertText>> waiting;
+  std::shared_ptr<const PlayingAlertText> playing;
+  core::QueueTuning tuning;
+  bool paused = false;
+  bool muted = false;
+  std::int64_t next_at = 0;
+
+  // What json::to_text writes for the queue.
+  [[nodiscard]] std::string document() const;
+};
+
 class AlertQueueTexts {
  public:
   // False until the first refresh, and after `forget`.
@@ -41,8 +56,11 @@ class AlertQueueTexts {
   // differ from what the texts held.
   bool refresh(const core::AlertQueue& q);
 
+  // Only after `refresh(q)`: the texts and q's own members; a copy of
+  // shared handles, not of the texts.
+  [[nodiscard]] AlertQueueSnapshot snapshot(const core::AlertQueue& q) const;
   // Only after `refresh(q)`: what json::to_text(q) writes.
-  [[nodiscard]] std::string document(const core::AlertQueue& q) const;
+  [[nodiscard]] std::string document(const core::AlertQueue& q) const { return snapshot(q).document(); }
   // Only after `refresh(q)`: the "queue" frame of q's view.
   [[nodiscard]] FrameText queue_frame(const core::AlertQueue& q) const;
 

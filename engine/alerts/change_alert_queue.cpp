@@ -69,7 +69,7 @@ async::Task<void> run_change(Engine& engine, QueueOperation operation, std::opti
   FrameText frame;
   if (changed) {
     // Handed over under the lock, so the newest document is always the last change's.
-    save_alert_queue_latest(engine, texts.document(queue));
+    save_alert_queue_latest(engine, [snapshot = texts.snapshot(queue)] { return snapshot.document(); });
     frame = texts.queue_frame(queue);
   }
   if (view != nullptr) *view = core::snapshot_alert_queue(queue);
