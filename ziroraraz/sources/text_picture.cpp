@@ -32,6 +32,8 @@ struct TextRendererState {
   std::map<std::tuple<FT_Face, unsigned, unsigned>, GlyphImage> glyphs;
   // The face drawing a character the style's own face lacks, by style and character.
   std::map<std::pair<std::string, char32_t>, FT_Face> fallbacks;
+  // Every font in the order fontconfig ranks them for a style, by style.
+  std::map<std::string, FcFontSet*> ranked_fonts;
   std::uint64_t renders = 0;
 };
 
@@ -46,6 +48,9 @@ TextRenderer::TextRenderer(const std::optional<std::filesystem::path>& fonts_fol
 }
 
 TextRenderer::~TextRenderer() {
+  for (auto& [key, fonts] : state_->ranked_fonts) {
+    if (fonts != nullptr) FcFontSetDestroy(fonts);
+  }
   for (auto& [key, face] : state_->faces) FT_Done_Face(face);
   if (state_->library != nullptr) FT_Done_FreeType(state_->library);
   if (state_->config != nullptr) FcConfigDestroy(state_->config);
@@ -110,15 +115,20 @@ FT_Face face_for(TextRendererState& s, const TextStyle& style) {
 // The first font, in the order fontconfig ranks them for the style, that has the
 // character (with `colour`, the first colour font); nothing when none has.
 FT_Face fallback_face(TextRendererState& s, const TextStyle& style, char32_t c, bool colour) {
-  const auto key = std::pair{style.face + (style.bold ? "/b" : "/") + (style.italic ? "i" : "") + (colour ? "c" : ""), c};
+  const auto style_key = style.face + (style.bold ? "/b" : "/") + (style.italic ? "i" : "");
+  const auto key = std::pair{style_key + (colour ? "c" : ""), c};
   if (auto it = s.fallbacks.find(key); it != s.fallbacks.end()) return it->second;
+  auto ranked = s.ranked_fonts.find(style_key);
+  if (ranked == s.ranked_fonts.end()) {
+    FcPattern* pattern = style_pattern(style);
+    FcConfigSubstitute(s.config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    ranked = s.ranked_fonts.emplace(style_key, FcFontSort(s.config, pattern, FcFalse, nullptr, &result)).first;
+    FcPatternDestroy(pattern);
+  }
+  const FcFontSet* fonts = ranked->second;
   FT_Face face = nullptr;
-  FcPattern* pattern = style_pattern(style);
-  FcConfigSubstitute(s.config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcFontSet* fonts = FcFontSort(s.config, pattern, FcFalse, nullptr, &result);
-  FcPatternDestroy(pattern);
   for (int i = 0; fonts != nullptr && i < fonts->nfont && face == nullptr; ++i) {
     FcPattern* font = fonts->fonts[i];
     FcBool is_colour = FcFalse;
@@ -128,7 +138,6 @@ FT_Face fallback_face(TextRendererState& s, const TextStyle& style, char32_t c, 
       face = open_face(s, font);
     }
   }
-  if (fonts != nullptr) FcFontSetDestroy(fonts);
   s.fallbacks.emplace(key, face);
   return face;
 }
