@@ -112,6 +112,11 @@ TEST_F(TextPicture, DrawsEmojiInColourFromAColourFont) {
   EXPECT_EQ((std::array<int, 3>{px[0], px[1], px[2]}), (std::array<int, 3>{255, 0, 0}));
   // With the text selector after it, it is the style's own outline in the fill colour.
   EXPECT_EQ(yellow_pixels(draw("H\xF0\x9F\x98\x80\xEF\xB8\x8E", plain(40)), h.width), 0);
+  // Sequences stay one picture: a woman joined to a laptop, a flag of two letters.
+  const auto one = draw("\xF0\x9F\x98\x80", plain(40)).width;
+  for (const char* sequence : {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", "\xF0\x9F\x87\xBA\xF0\x9F\x87\xB8"}) {
+    EXPECT_NEAR(draw(sequence, plain(40)).width, one, 2) << sequence;
+  }
 }
 
 TEST_F(TextPicture, EmptiesTheGlyphCacheEvery2000Renders) {
