@@ -30,12 +30,9 @@ TEST(ScaledOutput, FilterVariantFollowsTheFilterAndTheScale) {
   }
 }
 
-// A 64 x 32 program canvas: white on the left half, black on the right.
-struct Program {
-  PendingReadback pending;
-  RenderTarget target;
-};
-Program compose_program() {
+// A 64 x 32 program canvas: white on the left half, black on the right. The card has
+// finished it; the picture stays held by the target.
+RenderTarget compose_program() {
   auto& c = test_compositor();
   auto pending = compose_canvas_frame(c, CanvasRequest{{item_of(solid(32, 32, {255, 255, 255, 255})),
                                                          item_of(solid(32, 32, {0, 0, 0, 255}), 32)},
@@ -46,7 +43,8 @@ Program compose_program() {
   canvas.height = 32;
   canvas.names = {"main"};
   RenderTarget target{{canvas, std::nullopt, 64, 32}, canvas_picture(*pending)};
-  return {std::move(*pending), std::move(target)};
+  EXPECT_TRUE(map_and_wait_readback(c, std::move(*pending)));
+  return target;
 }
 
 OutputPictureSpec output_of(const RenderTarget& canvas, std::optional<ScaleFilter> filter, std::uint32_t w,
@@ -60,7 +58,7 @@ TEST(ScaledOutput, StretchesTheCanvasPictureToTheOutputsSize) {
   auto& c = test_compositor();
   const auto program = compose_program();
   for (auto [w, h] : {std::pair{32U, 16U}, std::pair{128U, 64U}}) {
-    auto pending = render_scaled_output(c, {program.target}, output_of(program.target, ScaleFilter::Point, w, h));
+    auto pending = render_scaled_output(c, {program}, output_of(program, ScaleFilter::Point, w, h));
     ASSERT_TRUE(pending) << engine_error_text(pending.error());
     ASSERT_TRUE(*pending);
     auto frame = map_and_wait_readback(c, std::move(**pending));
@@ -78,19 +76,19 @@ TEST(ScaledOutput, StretchesTheCanvasPictureToTheOutputsSize) {
 TEST(ScaledOutput, NoPictureWithoutAFilterOrAMatchingCanvas) {
   auto& c = test_compositor();
   const auto program = compose_program();
-  auto other_audience = program.target;
+  auto other_audience = program;
   other_audience.spec.canvas.audience = kAudienceStream;
-  auto scaled_target = program.target;
+  auto scaled_target = program;
   scaled_target.spec.scale_filter = ScaleFilter::Bilinear;
-  auto no_picture = program.target;
+  auto no_picture = program;
   no_picture.picture.reset();
-  const auto output = output_of(program.target, ScaleFilter::Bicubic, 32, 16);
+  const auto output = output_of(program, ScaleFilter::Bicubic, 32, 16);
   struct Case {
     const char* what;
     std::vector<RenderTarget> targets;
     OutputPictureSpec output;
   };
-  for (const auto& k : {Case{"no scale filter", {program.target}, output_of(program.target, std::nullopt, 32, 16)},
+  for (const auto& k : {Case{"no scale filter", {program}, output_of(program, std::nullopt, 32, 16)},
                         Case{"another audience", {other_audience}, output},
                         Case{"a target with a filter of its own", {scaled_target}, output},
                         Case{"a canvas without a picture", {no_picture}, output}}) {
@@ -99,14 +97,14 @@ TEST(ScaledOutput, NoPictureWithoutAFilterOrAMatchingCanvas) {
     EXPECT_FALSE(*r) << k.what;
   }
   // The first match is taken, past those that don't match.
-  EXPECT_EQ(canvas_target_of({other_audience, program.target}, output)->spec.canvas.audience, kAudienceBoth);
+  EXPECT_EQ(canvas_target_of({other_audience, program}, output)->spec.canvas.audience, kAudienceBoth);
 }
 
 TEST(ScaledOutput, OutputSizesOutsideTheRangeAreErrors) {
   auto& c = test_compositor();
   const auto program = compose_program();
   for (auto [w, h] : {std::pair{1921U, 1080U}, {16386U, 2U}, {0U, 720U}}) {
-    auto r = render_scaled_output(c, {program.target}, output_of(program.target, ScaleFilter::Lanczos, w, h));
+    auto r = render_scaled_output(c, {program}, output_of(program, ScaleFilter::Lanczos, w, h));
     ASSERT_FALSE(r) << w;
     EXPECT_EQ(engine_error_text(r.error()), "a picture is " + std::to_string(w) + "x" + std::to_string(h) +
                                                 ": it must be 1 to 16384 pixels each way");
