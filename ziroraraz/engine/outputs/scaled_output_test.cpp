@@ -57,19 +57,26 @@ OutputPictureSpec output_of(const RenderTarget& canvas, std::optional<ScaleFilte
 TEST(ScaledOutput, StretchesTheCanvasPictureToTheOutputsSize) {
   auto& c = test_compositor();
   const auto program = compose_program();
-  for (auto [w, h] : {std::pair{32U, 16U}, std::pair{128U, 64U}}) {
-    auto pending = render_scaled_output(c, {program}, output_of(program, ScaleFilter::Point, w, h));
-    ASSERT_TRUE(pending) << engine_error_text(pending.error());
-    ASSERT_TRUE(*pending);
-    auto frame = map_and_wait_readback(c, std::move(**pending));
-    ASSERT_TRUE(frame) << engine_error_text(frame.error());
-    ASSERT_EQ(frame->width, w);
-    ASSERT_EQ(frame->height, h);
-    const std::size_t row = std::size_t{h / 2} * w;
-    EXPECT_EQ(frame->y[row + 1], 235) << w;
-    EXPECT_EQ(frame->y[row + w / 2 - 2], 235) << w;
-    EXPECT_EQ(frame->y[row + w / 2 + 1], 16) << w;
-    EXPECT_EQ(frame->y[row + w - 1], 16) << w;
+  for (auto filter : {ScaleFilter::Point, ScaleFilter::Bilinear, ScaleFilter::Bicubic, ScaleFilter::Lanczos,
+                      ScaleFilter::Area}) {
+    for (auto [w, h] : {std::pair{32U, 16U}, std::pair{128U, 64U}}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(filter)) + " " + std::to_string(w));
+      auto pending = render_scaled_output(c, {program}, output_of(program, filter, w, h));
+      ASSERT_TRUE(pending) << engine_error_text(pending.error());
+      ASSERT_TRUE(*pending);
+      auto frame = map_and_wait_readback(c, std::move(**pending));
+      ASSERT_TRUE(frame) << engine_error_text(frame.error());
+      ASSERT_EQ(frame->width, w);
+      ASSERT_EQ(frame->height, h);
+      const std::size_t row = std::size_t{h / 2} * w;
+      EXPECT_NEAR(frame->y[row + 1], 235, 1);
+      EXPECT_NEAR(frame->y[row + w - 2], 16, 1);
+      if (filter == ScaleFilter::Point) {
+        // Sharp at the middle: the halves meet between two pixels.
+        EXPECT_EQ(frame->y[row + w / 2 - 1], 235);
+        EXPECT_EQ(frame->y[row + w / 2], 16);
+      }
+    }
   }
 }
 
