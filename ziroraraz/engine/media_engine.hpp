@@ -34,6 +34,9 @@ struct OutputRequest {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint32_t rate_divisor = 1;
+  // The picture taken before scaling to width x height (the canvas, or the scene's
+  // own size) and the scale filter that does it.
+  OutputScaling scaling;
 };
 
 struct OutputTarget {
