@@ -2,40 +2,32 @@
 // stretching the picture of the canvas it draws from, rendered earlier in the frame.
 #pragma once
 
-#include <cstdint>
+#include <expected>
 #include <optional>
+#include <vector>
 
 #include "ziroraraz/engine/canvas_spec.hpp"
+#include "ziroraraz/engine/outputs/output_record.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
 
 namespace corvalith::ziroraraz {
 
-// An output's picture: `canvas` is the canvas it draws from (its width and height
-// the canvas's size), `width` x `height` the output's own size. No scale filter: the
-// output takes the canvas's picture as it is. A canvas's own description has none
-// and its own size.
-struct OutputPictureSpec {
-  CanvasSpec canvas;
-  std::optional<ScaleFilter> scale_filter;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
-
 // A canvas the frame rendered, with its picture on the card when it has one.
 struct RenderTarget {
-  OutputPictureSpec spec;
+  CanvasSpec spec;
   SharedCanvasPicture picture;
 };
 
-// The first target that is the output's own canvas: same size, scene, tracks,
-// names, qualities, crop and audience, and no scale filter of its own (the rate
-// divisor is not compared).
-[[nodiscard]] const RenderTarget* canvas_target_of(const std::vector<RenderTarget>& targets,
-                                                   const OutputPictureSpec& output);
+// The first target that is the output's own canvas: of the scaling's base size, with
+// the same scene, tracks, names, qualities, crop and audience (the rate divisor is
+// not compared).
+[[nodiscard]] const RenderTarget* canvas_target_of(const std::vector<RenderTarget>& targets, const CanvasSpec& output,
+                                                   const OutputScaling& scaling);
 
-// Nothing when the output has no scale filter or its canvas has no picture this
-// frame; else the output's picture on its way back from the card.
+// `output` carries the output's own size. Nothing when it has no scale filter or its
+// canvas has no picture this frame; else its picture on the way back from the card.
 [[nodiscard]] std::expected<std::optional<PendingReadback>, EngineError> render_scaled_output(
-    Compositor& compositor, const std::vector<RenderTarget>& targets, const OutputPictureSpec& output);
+    Compositor& compositor, const std::vector<RenderTarget>& targets, const CanvasSpec& output,
+    const OutputScaling& scaling);
 
 }  // namespace corvalith::ziroraraz

@@ -42,17 +42,21 @@ RenderTarget compose_program() {
   canvas.width = 64;
   canvas.height = 32;
   canvas.names = {"main"};
-  RenderTarget target{{canvas, std::nullopt, 64, 32}, canvas_picture(*pending)};
+  RenderTarget target{canvas, canvas_picture(*pending)};
   EXPECT_TRUE(map_and_wait_readback(c, std::move(*pending)));
   return target;
 }
 
-OutputPictureSpec output_of(const RenderTarget& canvas, std::optional<ScaleFilter> filter, std::uint32_t w,
-                            std::uint32_t h) {
-  auto spec = canvas.spec.canvas;
+// An output of the program canvas at its own size.
+CanvasSpec output_of(const RenderTarget& canvas, std::uint32_t w, std::uint32_t h) {
+  auto spec = canvas.spec;
   spec.rate_divisor = 2;  // not part of the canvas's identity
-  return {spec, filter, w, h};
+  spec.width = w;
+  spec.height = h;
+  return spec;
 }
+
+OutputScaling scaled_by(std::uint8_t filter) { return {64, 32, filter}; }
 
 TEST(ScaledOutput, StretchesTheCanvasPictureToTheOutputsSize) {
   auto& c = test_compositor();
@@ -61,7 +65,8 @@ TEST(ScaledOutput, StretchesTheCanvasPictureToTheOutputsSize) {
                       ScaleFilter::Area}) {
     for (auto [w, h] : {std::pair{32U, 16U}, std::pair{128U, 64U}}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(filter)) + " " + std::to_string(w));
-      auto pending = render_scaled_output(c, {program}, output_of(program, filter, w, h));
+      auto pending =
+          render_scaled_output(c, {program}, output_of(program, w, h), scaled_by(static_cast<std::uint8_t>(filter)));
       ASSERT_TRUE(pending) << engine_error_text(pending.error());
       ASSERT_TRUE(*pending);
       auto frame = map_and_wait_readback(c, std::move(**pending));
@@ -84,34 +89,32 @@ TEST(ScaledOutput, NoPictureWithoutAFilterOrAMatchingCanvas) {
   auto& c = test_compositor();
   const auto program = compose_program();
   auto other_audience = program;
-  other_audience.spec.canvas.audience = kAudienceStream;
-  auto scaled_target = program;
-  scaled_target.spec.scale_filter = ScaleFilter::Bilinear;
+  other_audience.spec.audience = kAudienceStream;
   auto no_picture = program;
   no_picture.picture.reset();
-  const auto output = output_of(program, ScaleFilter::Bicubic, 32, 16);
+  const auto output = output_of(program, 32, 16);
   struct Case {
     const char* what;
     std::vector<RenderTarget> targets;
-    OutputPictureSpec output;
+    OutputScaling scaling;
   };
-  for (const auto& k : {Case{"no scale filter", {program}, output_of(program, std::nullopt, 32, 16)},
-                        Case{"another audience", {other_audience}, output},
-                        Case{"a target with a filter of its own", {scaled_target}, output},
-                        Case{"a canvas without a picture", {no_picture}, output}}) {
-    auto r = render_scaled_output(c, k.targets, k.output);
+  for (const auto& k : {Case{"no scale filter", {program}, scaled_by(kNoScaling)},
+                        Case{"another audience", {other_audience}, scaled_by(3)},
+                        Case{"another base size", {program}, {128, 64, 3}},
+                        Case{"a canvas without a picture", {no_picture}, scaled_by(3)}}) {
+    auto r = render_scaled_output(c, k.targets, output, k.scaling);
     ASSERT_TRUE(r) << k.what;
     EXPECT_FALSE(*r) << k.what;
   }
   // The first match is taken, past those that don't match.
-  EXPECT_EQ(canvas_target_of({other_audience, program}, output)->spec.canvas.audience, kAudienceBoth);
+  EXPECT_EQ(canvas_target_of({other_audience, program}, output, scaled_by(3))->spec.audience, kAudienceBoth);
 }
 
 TEST(ScaledOutput, OutputSizesOutsideTheRangeAreErrors) {
   auto& c = test_compositor();
   const auto program = compose_program();
   for (auto [w, h] : {std::pair{1921U, 1080U}, {16386U, 2U}, {0U, 720U}}) {
-    auto r = render_scaled_output(c, {program}, output_of(program, ScaleFilter::Lanczos, w, h));
+    auto r = render_scaled_output(c, {program}, output_of(program, w, h), scaled_by(4));
     ASSERT_FALSE(r) << w;
     EXPECT_EQ(engine_error_text(r.error()), "a picture is " + std::to_string(w) + "x" + std::to_string(h) +
                                                 ": it must be 1 to 16384 pixels each way");
