@@ -1,9 +1,32 @@
-#include "ziroraraz/engine/frame/scene_target_check.hpp"
-
+// Whether a scene holds items meant only for the other side, walked over the
+// engine's own scenes.
 #include <gtest/gtest.h>
+
+#include <map>
+
+#include "ziroraraz/engine/scene_item.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
+
+using SceneItems = std::map<std::string, std::vector<SceneItem>, std::less<>>;
+
+ShowOn side(std::uint8_t target) {
+  return target == kAudienceStream ? ShowOn::StreamOnly : target == kAudienceRecording ? ShowOn::RecordingOnly : ShowOn::Both;
+}
+auto items_of(const SceneItems& scenes) {
+  return [&scenes](std::string_view name) -> const std::vector<SceneItem>* {
+    const auto it = scenes.find(name);
+    return it == scenes.end() ? nullptr : &it->second;
+  };
+}
+bool scene_has_items_elsewhere(const SceneItems& scenes, std::string_view name, std::uint32_t depth,
+                               std::uint8_t target) {
+  return walk_has_items_elsewhere(items_of(scenes), name, depth, side(target));
+}
+bool scene_shows_on(const SceneItems& scenes, std::string_view name, std::uint32_t depth, std::uint8_t target) {
+  return walk_shows_on(items_of(scenes), name, depth, side(target));
+}
 
 SceneItem source_item(std::uint8_t audience, bool visible = true) {
   SceneItem item;
@@ -19,7 +42,7 @@ SceneItem scene_item(const std::string& nested) {
   return item;
 }
 
-TEST(SceneTargetCheck, AnItemForTheOtherSideOnly) {
+TEST(SceneTargetWalks, AnItemForTheOtherSideOnly) {
   struct Case {
     std::uint8_t audience;
     bool visible;
@@ -40,7 +63,7 @@ TEST(SceneTargetCheck, AnItemForTheOtherSideOnly) {
   EXPECT_FALSE(scene_has_items_elsewhere({}, "S", 0, kAudienceStream));
 }
 
-TEST(SceneTargetCheck, NestedSceneCountsOnlyWhenNothingInItShowsOnTheTarget) {
+TEST(SceneTargetWalks, NestedSceneCountsOnlyWhenNothingInItShowsOnTheTarget) {
   SceneItems scenes{{"Outer", {scene_item("Inner")}},
                     {"Inner", {source_item(kAudienceStream), source_item(kAudienceStream)}}};
   EXPECT_TRUE(scene_has_items_elsewhere(scenes, "Outer", 0, kAudienceRecording));
@@ -58,7 +81,7 @@ SceneItems chain(std::uint8_t audience) {
   return scenes;
 }
 
-TEST(SceneTargetCheck, NestingPastEightLevelsIsJudgedByTheDeepestScenesOwnItems) {
+TEST(SceneTargetWalks, NestingPastEightLevelsIsJudgedByTheDeepestScenesOwnItems) {
   EXPECT_TRUE(scene_has_items_elsewhere(chain(kAudienceRecording), "S0", 0, kAudienceStream));
   EXPECT_TRUE(scene_has_items_elsewhere(chain(kAudienceStream), "S0", 0, kAudienceRecording));
   EXPECT_FALSE(scene_has_items_elsewhere(chain(kAudienceRecording), "S0", 0, kAudienceRecording));
