@@ -21,6 +21,7 @@
 #include "ziroraraz/engine/engine_small_rules.hpp"
 #include "ziroraraz/engine/frame/frame_pacing.hpp"
 #include "ziroraraz/engine/frame/video_delay.hpp"
+#include "ziroraraz/engine/frame/view_labels.hpp"
 #include "ziroraraz/engine/outputs/delay_conversion.hpp"
 #include "ziroraraz/engine/outputs/output_record.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
@@ -181,7 +182,7 @@ struct StatusSnapshot {
 };
 
 // One view of the Studio's: what it draws over the picture, the scene it follows
-// (none: the program) and the size it draws at, and its two switches.
+// (none: the program) and the size it draws at, its two switches and its labels.
 struct ViewState {
   PreviewOverlay overlay;
   std::optional<std::string> scene;
@@ -189,6 +190,7 @@ struct ViewState {
   std::uint32_t picture_height = 0;
   bool paused = false;
   bool held = false;
+  std::optional<ViewLabels> labels;
 };
 
 struct EngineState {
