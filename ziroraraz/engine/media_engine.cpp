@@ -46,6 +46,7 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
     EngineServices capture;
     fill_capture_services(capture, text);
     if (!services.open_device) services.open_device = std::move(capture.open_device);
+    if (!services.decode_picture_file && !services.open_picture) services.open_picture = std::move(capture.open_picture);
     if (!services.decode_picture_file) services.decode_picture_file = std::move(capture.decode_picture_file);
     if (!services.render_text) services.render_text = std::move(capture.render_text);
   }

@@ -85,6 +85,50 @@ void walk_show_markers(const ItemsOf& items_of, std::string_view name, std::uint
   }
 }
 
+// Whether the scene holds a visible item that is not a scene and shows on `target`
+// (Both: on any side), found through visible nested scenes that show on it. At the
+// deepest level only the scene's own items count.
+template <typename ItemsOf>
+bool walk_shows_on(const ItemsOf& items_of, std::string_view name, std::uint32_t depth, ShowOn target) {
+  const auto* items = items_of(name);
+  if (items == nullptr) return false;
+  for (const auto& item : *items) {
+    using W = SceneWalkItem<std::remove_cvref_t<decltype(item)>>;
+    const auto show = W::show(item);
+    if (!W::visible(item) || (show != ShowOn::Both && target != ShowOn::Both && show != target)) continue;
+    if (!W::nested(item)) return true;
+    if (depth < kDeepestNesting && walk_shows_on(items_of, *W::nested(item), depth + 1, target)) return true;
+  }
+  return false;
+}
+
+// Whether the scene holds a visible item meant only for the side other than `target`
+// (Both: never), through nested scenes that show nothing on `target` themselves; a
+// scene with such items draws apart for each side.
+template <typename ItemsOf>
+bool walk_has_items_elsewhere(const ItemsOf& items_of, std::string_view name, std::uint32_t depth, ShowOn target) {
+  const auto* items = items_of(name);
+  if (items == nullptr || items->empty()) return false;
+  for (const auto& item : *items) {
+    using W = SceneWalkItem<std::remove_cvref_t<decltype(item)>>;
+    if (!W::visible(item)) continue;
+    const auto show = W::show(item);
+    if (depth >= kDeepestNesting) {
+      // Deeper nesting is not followed: only this scene's own items count.
+      if (target == ShowOn::StreamOnly ? show == ShowOn::RecordingOnly
+                                       : target == ShowOn::RecordingOnly && show == ShowOn::StreamOnly) {
+        return true;
+      }
+    } else if (show != ShowOn::Both && target != ShowOn::Both) {
+      if (show != target) return true;
+    } else if (W::nested(item) && walk_has_items_elsewhere(items_of, *W::nested(item), depth + 1, target) &&
+               !walk_shows_on(items_of, *W::nested(item), depth + 1, target)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The walks over the reader's graph.
 // Adds the visible sources; callers start at depth 0 and may gather several scenes in one set.
 void scene_sources(const EngineGraph& graph, std::string_view scene, std::uint32_t depth, std::set<SourceId>& out);

@@ -202,6 +202,14 @@ std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShare
       break;
     }
     case SourceKind::Image:
+      if (shared->services.open_picture) {
+        auto opened = shared->services.open_picture(spec, now);
+        if (!opened) return std::unexpected(opened.error());
+        initial = std::move(opened->first);
+        feed = std::move(opened->feed);
+        break;
+      }
+      [[fallthrough]];
     case SourceKind::Text: {
       const auto& maker = kind == SourceKind::Image ? shared->services.decode_picture_file : shared->services.render_text;
       if (!maker) return std::unexpected(not_available(kind == SourceKind::Image ? "reading picture files" : "drawing text"));
