@@ -5,7 +5,9 @@
 #include <chrono>
 #include <thread>
 
+#include "base/async/first_of.hpp"
 #include "base/testing/log_capture.hpp"
+#include "engine/bus/live_bus.hpp"
 #include "engine/chat/platform_key_set.hpp"
 #include "engine/testing/test_engine.hpp"
 
@@ -26,10 +28,14 @@ class ModerationFollowUps : public testing::EngineTest {
 
 TEST_F(ModerationFollowUps, AFailedCleanupBlocksTheChatterUntilACleanupSucceeds) {
   base::testing::LogCapture log;
+  LiveReceiver live = engine_->bus().subscribe_live();
   sql("ALTER TABLE tts_pending RENAME TO tts_pending_away");
   run(drop_moderated_tts(engine_, core::Platform::Twitch, "u1"));
   EXPECT_TRUE(log.contains("couldn't drop pending chat TTS items for moderated user"));
   EXPECT_TRUE(blocked());
+  auto notice = run(async::with_timeout(live.recv(), 5s));
+  ASSERT_TRUE(notice && *notice);
+  EXPECT_NE((***notice).find("\"message\":\"Couldn't clear held chat TTS for moderated user\""), std::string::npos);
   EXPECT_FALSE(engine_->tts_cleanup_blocked().contains(core::Platform::Youtube, "u1"));
 
   sql("ALTER TABLE tts_pending_away RENAME TO tts_pending");
