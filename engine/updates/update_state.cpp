@@ -45,6 +45,7 @@ UpdateRefusal conflict(std::string code, std::string message, std::string hint) 
 }
 
 UpdateRefusal cant_update_itself(bool store, std::string_view download_page) {
+  if (download_page.empty()) download_page = "the release page";
   if (store) {
     return conflict("store_updates", "The Microsoft Store keeps this copy of Corvalith up to date.",
                     "To get a new version now, open the Microsoft Store, go to Downloads, and press Get updates.");
@@ -54,6 +55,16 @@ UpdateRefusal cant_update_itself(bool store, std::string_view download_page) {
 }
 
 }  // namespace
+
+void Updates::set_download_page(std::string page) {
+  std::lock_guard lock(mutex_);
+  download_page_ = std::move(page);
+}
+
+std::string Updates::download_page() const {
+  std::lock_guard lock(mutex_);
+  return download_page_;
+}
 
 void Updates::set_output_activity(std::function<OutputActivity()> activity) {
   std::lock_guard lock(mutex_);
@@ -105,18 +116,20 @@ void mark_update_checking(Engine& engine) {
 
 void record_update_check(Engine& engine, UpdateCheckResult result) {
   const std::int64_t now = engine.clock().now_unix_ms();
-  engine.updates().update([&](UpdateState& s) {
+  const std::uint64_t revision = engine.updates().update([&](UpdateState& s) {
     s.checking = false;
     s.checked_at = now;
     ++s.revision;
     if (!result) {
       s.check_error = std::move(result.error());
-      return;
+    } else {
+      s.check_error.reset();
+      if (s.phase != UpdatePhase::Ready) s.offer = std::move(*result);
     }
-    s.check_error.reset();
-    if (s.phase != UpdatePhase::Ready) s.offer = std::move(*result);
+    return s.revision;
   });
   publish_update_status(engine);
+  engine.updates().note_finished_check(revision);
 }
 
 void set_update_progress(Engine& engine, std::string version, std::uint64_t downloaded,
@@ -168,7 +181,7 @@ void record_update_failure(Engine& engine, UpdateErrorBody failure) {
 std::optional<UpdateRefusal> check_update_install_allowed(const UpdateStatus& status, OutputActivity activity,
                                                           std::string_view download_page) {
   if (!status.latest) {
-    return UpdateRefusal{ErrorKind::Invalid,
+    return UpdateRefusal{ErrorKind::NotFound,
                          {"no_update", "There's no update to install. You're on the newest version.",
                           "Corvalith checks for updates every few hours on its own, or press Check for updates."}};
   }
@@ -200,9 +213,15 @@ std::optional<UpdateRefusal> check_update_install_allowed(const UpdateStatus& st
   return std::nullopt;
 }
 
-std::expected<std::string, UpdateRefusal> request_update_restart(Engine& engine, std::string_view download_page) {
+std::optional<UpdateRefusal> check_can_install(const Engine& engine) {
   const UpdateState s = engine.updates().state();
-  if (!s.can_install) return std::unexpected(cant_update_itself(s.store, download_page));
+  if (s.can_install) return std::nullopt;
+  return cant_update_itself(s.store, engine.updates().download_page());
+}
+
+std::expected<std::string, UpdateRefusal> request_update_restart(Engine& engine) {
+  if (auto refused = check_can_install(engine)) return std::unexpected(std::move(*refused));
+  const UpdateState s = engine.updates().state();
   if (s.phase != UpdatePhase::Ready) {
     return std::unexpected(conflict("not_ready", "There's no installed update waiting for a restart.",
                                     "Install the update first (Update now), then restart."));

@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/async/notify.hpp"
+#include "base/async/watch.hpp"
 #include "base/json/declare.hpp"
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
@@ -98,6 +100,13 @@ class Updates {
     return state_;
   }
 
+  // Where the user can download the program by hand; set by the desktop.
+  void set_download_page(std::string page);
+  [[nodiscard]] std::string download_page() const;
+  // Counts finished checks: a route that asked for one waits on it.
+  [[nodiscard]] async::WatchReceiver<std::uint64_t> finished_checks() const { return checks_.second; }
+  void note_finished_check(std::uint64_t revision) { checks_.first.send(revision); }
+
   // The Studio tells what runs; without one nothing does.
   void set_output_activity(std::function<OutputActivity()> activity);
   [[nodiscard]] OutputActivity studio_activity() const;
@@ -110,6 +119,9 @@ class Updates {
   mutable std::mutex mutex_;
   UpdateState state_;
   std::function<OutputActivity()> activity_;
+  std::string download_page_;
+  std::pair<async::WatchSender<std::uint64_t>, async::WatchReceiver<std::uint64_t>> checks_ =
+      async::watch<std::uint64_t>(0);
 };
 
 // What runs, as far as updates care: nothing while never_update_while_live is off.
@@ -137,9 +149,10 @@ struct UpdateRefusal {
 [[nodiscard]] std::optional<UpdateRefusal> check_update_install_allowed(const UpdateStatus& status,
                                                                         OutputActivity activity,
                                                                         std::string_view download_page);
+// "no_updater" or "store_updates" when this copy can't update itself.
+[[nodiscard]] std::optional<UpdateRefusal> check_can_install(const Engine& engine);
 // Accepted: the restarting flag is set, the restart worker woken, and the
 // staged version returned.
-[[nodiscard]] std::expected<std::string, UpdateRefusal> request_update_restart(Engine& engine,
-                                                                               std::string_view download_page);
+[[nodiscard]] std::expected<std::string, UpdateRefusal> request_update_restart(Engine& engine);
 
 }  // namespace corvalith::engine

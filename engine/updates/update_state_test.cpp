@@ -95,27 +95,27 @@ TEST_F(UpdateStateTest, AnInstallRequestIsRefusedForEachThingInTheWay) {
     ASSERT_TRUE(refused) << c.code;
     EXPECT_EQ(refused->body.code, c.code);
     EXPECT_EQ(refused->body.message, c.message);
-    EXPECT_EQ(refused->kind, c.code == "no_update" ? ErrorKind::Invalid : ErrorKind::Conflict);
+    EXPECT_EQ(refused->kind, c.code == "no_update" ? ErrorKind::NotFound : ErrorKind::Conflict);
   }
   EXPECT_FALSE(check_update_install_allowed(base, OutputActivity::Nothing, "https://example.test"));
 }
 
 TEST_F(UpdateStateTest, ARestartIsAcceptedOnlyForAReadyUpdateWithNothingRunning) {
   engine_->updates().update([](UpdateState& s) { s.can_install = true; });
-  auto early = request_update_restart(*engine_, "https://example.test");
+  auto early = request_update_restart(*engine_);
   ASSERT_FALSE(early);
   EXPECT_EQ(early.error().body.code, "not_ready");
 
   mark_update_ready(*engine_, "9.0.0");
   OutputActivity running = OutputActivity::Recording;
   engine_->updates().set_output_activity([&running] { return running; });
-  auto busy = request_update_restart(*engine_, "https://example.test");
+  auto busy = request_update_restart(*engine_);
   ASSERT_FALSE(busy);
   EXPECT_EQ(busy.error().body.message, "You're recording, so Corvalith won't restart until the recording stops.");
   EXPECT_FALSE(engine_->updates().state().restarting);
 
   running = OutputActivity::Nothing;
-  auto accepted = request_update_restart(*engine_, "https://example.test");
+  auto accepted = request_update_restart(*engine_);
   ASSERT_TRUE(accepted);
   EXPECT_EQ(*accepted, "9.0.0");
   EXPECT_TRUE(engine_->updates().state().restarting);

@@ -38,6 +38,7 @@
 #include "base/text/whitespace.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/chat/panic_mode.hpp"
+#include "engine/updates/update_state.hpp"
 #include "engine/alerts/test_alert.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/start/running_marker.hpp"
@@ -217,6 +218,7 @@ void register_show_window_shortcut(Shell& shell) {
 void start_update_tasks(Shell& shell, async::Runtime& runtime) {
   const UpdateConfig config = update_config_from_environment();
   auto staging = std::make_shared<UpdateStagingSlot>();
+  shell.engine->updates().set_download_page(config.download_page);
   if (updates_configured(config)) {
     async::spawn(runtime.executor(), "update check", run_update_check_loop(shell.engine, config));
   } else {
