@@ -85,6 +85,10 @@ OutputActivity studio_output_activity(const Engine& engine) {
   return engine.updates().studio_activity();
 }
 
+bool live_session_snapshot(const Engine& engine) {
+  return engine.settings().read([](const SettingsState& s) { return any_live(s); });
+}
+
 UpdateStatus read_update_status(const Engine& engine) {
   const UpdateState s = engine.updates().state();
   UpdateStatus out;

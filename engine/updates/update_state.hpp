@@ -127,6 +127,9 @@ class Updates {
 // What runs, as far as updates care: nothing while never_update_while_live is off.
 [[nodiscard]] OutputActivity studio_output_activity(const Engine& engine);
 
+// Whether the engine's live record shows a live stream.
+[[nodiscard]] bool live_session_snapshot(const Engine& engine);
+
 [[nodiscard]] UpdateStatus read_update_status(const Engine& engine);
 void publish_update_status(Engine& engine);
 

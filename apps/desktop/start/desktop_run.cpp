@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 #include <signal.h>
 #include <unistd.h>
+#include <linux/close_range.h>
 
 #include <cerrno>
 #include <cstring>
@@ -242,6 +243,8 @@ void restart_into(const std::filesystem::path& program) {
   const std::filesystem::path target = std::filesystem::exists(program) ? program : own_program_path();
   const std::string path = target.string();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  // The new run opens its own log and sockets; ours don't go with it.
+  (void)::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execv(path.c_str(), argv);
   std::fprintf(stderr, "couldn't start the updated Corvalith: %s\n", std::strerror(errno));
 }

@@ -35,7 +35,7 @@ async::Task<void> wait_or_request(async::Notify& request, std::chrono::milliseco
 }
 
 engine::UpdateErrorBody went_live(const engine::Engine& engine) {
-  if (engine::studio_output_activity(engine) == engine::OutputActivity::Live) {
+  if (engine::live_session_snapshot(engine)) {
     return {"went_live", "You went live during the download, so it waits.", "Press Update now again after your stream."};
   }
   return {"went_live", "Recording or replay buffer started during the download, so it waits.",

@@ -9,6 +9,7 @@
 #include "apps/desktop/testing/test_key.hpp"
 #include "base/async/runtime.hpp"
 #include "base/testing/log_capture.hpp"
+#include "engine/settings/settings_service.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/archive/zip_writer.hpp"
 #include "store/testing/file_text.hpp"
@@ -109,6 +110,13 @@ TEST_F(UpdateTasks, AnInstallIsStagedOrRefusedAsTheFeedAndTheStudioSay) {
   EXPECT_EQ(s.failure->code, "went_live");
   EXPECT_EQ(s.failure->message, "Recording or replay buffer started during the download, so it waits.");
   EXPECT_FALSE(slot->take());
+  reset_phase();
+  engine_->settings().update([](engine::SettingsState& st) { st.live[core::Platform::Twitch] = true; });
+  engine_->updates().set_output_activity([] { return engine::OutputActivity::Live; });
+  engine_->updates().install_requested.raise();
+  ASSERT_TRUE(install_ends());
+  EXPECT_EQ(state().failure->message, "You went live during the download, so it waits.");
+  engine_->settings().update([](engine::SettingsState& st) { st.live.clear(); });
 
   // The release was withdrawn: the shown offer goes.
   engine_->updates().set_output_activity({});
