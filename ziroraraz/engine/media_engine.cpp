@@ -385,6 +385,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     record.role = tap.spec.audience;
     record.canvas.main_track = request.main_track;
     record.extra_qualities = quality_sizes.size();
+    record.scaling = request.scaling;
     st.outputs.emplace(id, std::move(record));
     sync_audio_lists(*shared_);
     auto main_spec = tap.spec;

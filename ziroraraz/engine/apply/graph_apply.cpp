@@ -181,6 +181,10 @@ void pump_source_sound(EngineShared& shared, SourceId id, const std::shared_ptr<
   sound.owner = std::weak_ptr<const void>(feed);
   sound.key = id;
   (void)shared.sound_pump_commands->send(pump_command::AddSound{std::move(sound)});  // a stopped pump hears nothing
+  // A reopened sound keeps the delay its source's filters ask.
+  if (const auto it = shared.state.sources.find(id); it != shared.state.sources.end() && it->second.sound_delay_ms) {
+    (void)shared.sound_pump_commands->send(pump_command::SetDelay{id, it->second.sound_delay_ms});
+  }
 }
 
 std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShared>& shared, SourceId id,
