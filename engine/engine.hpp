@@ -53,6 +53,7 @@ class StartReportSlot;
 class StateChanges;
 class StateLock;
 class StudioTools;
+class Updates;
 
 class Engine {
  public:
@@ -106,6 +107,8 @@ class Engine {
   // Chatters whose held speech a moderation cleanup couldn't drop yet.
   PlatformKeySet& tts_cleanup_blocked() const;
   EngineTasks& tasks() const;
+  // The update state and the page's update requests ("engine/updates/update_state.hpp").
+  Updates& updates() const;
 
   // True for the first caller only: the shut-down runs once.
   [[nodiscard]] bool begin_shutdown();
