@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bot/autoreply_rules.hpp"
+#include "core/bot/replies/autoreply_rules.hpp"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/bot/autoreply.hpp"
-#include "core/bot/autoreply_rules.hpp"
-#include "core/bot/chat_commands.hpp"
-#include "core/bot/chat_gates.hpp"
+#include "core/bot/commands/chat_commands.hpp"
+#include "core/bot/replies/autoreply.hpp"
+#include "core/bot/replies/autoreply_rules.hpp"
+#include "core/bot/replies/chat_gates.hpp"
 #include "core/speech/tts.hpp"
 
 namespace {

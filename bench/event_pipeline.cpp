@@ -17,7 +17,7 @@
 
 #include "base/async/runtime.hpp"
 #include "bench/ratio_reporter.hpp"
-#include "core/alerts/rendered_alert.hpp"
+#include "core/alerts/playing/rendered_alert.hpp"
 #include "engine/alerts/alert_decision.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"

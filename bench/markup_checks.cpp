@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/alerts/alert_markup.hpp"
+#include "core/alerts/rules/alert_markup.hpp"
 #include "core/look/custom_css.hpp"
 
 namespace {

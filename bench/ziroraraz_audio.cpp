@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "ziroraraz/audio/mixer.hpp"
-#include "ziroraraz/audio/sinc_resampler.hpp"
+#include "ziroraraz/audio/mixer/mixer.hpp"
+#include "ziroraraz/audio/mixer/sinc_resampler.hpp"
 
 using namespace corvalith::ziroraraz;
 using Clock = std::chrono::steady_clock;

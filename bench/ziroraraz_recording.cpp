@@ -26,7 +26,7 @@
 #include <fmt/core.h>
 
 #include "bench/ziroraraz_scenes.hpp"
-#include "ziroraraz/encode/recording_writer.hpp"
+#include "ziroraraz/encode/recording/recording_writer.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "base/try.hpp"
-#include "core/alerts/alert_rule_check.hpp"
+#include "core/alerts/rules/alert_rule_check.hpp"
 #include "core/design/design.hpp"
 #include "core/design/widget.hpp"
 #include "core/model/platform.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/alerts/alert_rule.hpp"
+#include "core/alerts/rules/alert_rule.hpp"
 #include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
-#include "core/alerts/variation_choice.hpp"
+#include "core/alerts/choice/variation_choice.hpp"
 #include "store/alert_rule_clone.hpp"
 #include "store/testing/test_db.hpp"
 

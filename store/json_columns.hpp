@@ -9,7 +9,7 @@
 
 #include "base/json/value_fwd.hpp"
 #include "core/access/api_key_scope.hpp"
-#include "core/alerts/alert_rule.hpp"
+#include "core/alerts/rules/alert_rule.hpp"
 #include "core/design/design.hpp"
 #include "core/design/overlay.hpp"
 #include "core/design/widget.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/chat/chat_send.hpp"
-#include "core/alerts/event_measures.hpp"
+#include "core/alerts/choice/event_measures.hpp"
 
 namespace corvalith::core {
 

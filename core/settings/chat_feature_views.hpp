@@ -4,7 +4,7 @@
 
 #include "base/json/value_fwd.hpp"
 #include "core/audience/loyalty.hpp"
-#include "core/bot/welcome.hpp"
+#include "core/bot/replies/welcome.hpp"
 #include "core/chat/chat_filter.hpp"
 #include "core/chat/panic.hpp"
 #include "core/moments/moments_config.hpp"

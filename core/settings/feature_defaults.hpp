@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "core/bot/bot_modules.hpp"
+#include "core/bot/commands/bot_modules.hpp"
 #include "core/chat/chat_filter.hpp"
-#include "core/bot/discord_config.hpp"
-#include "core/alerts/duplicate_window.hpp"
+#include "core/bot/discord/discord_config.hpp"
+#include "core/alerts/choice/duplicate_window.hpp"
 #include "core/audience/loyalty.hpp"
 #include "core/moments/moments_config.hpp"
 #include "core/speech/tts_settings.hpp"
-#include "core/bot/welcome.hpp"
+#include "core/bot/replies/welcome.hpp"
 
 namespace corvalith::core {
 

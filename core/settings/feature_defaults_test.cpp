@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
-#include "core/bot/discord.hpp"
+#include "core/bot/discord/discord.hpp"
 #include "core/settings/feature_defaults.hpp"
-#include "core/bot/starter_commands.hpp"
+#include "core/bot/commands/starter_commands.hpp"
 
 namespace corvalith::core {
 namespace {

@@ -10,7 +10,7 @@
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/chat/digest_batch.hpp"
-#include "core/alerts/event_measures.hpp"
+#include "core/alerts/choice/event_measures.hpp"
 #include "core/chat/link_finder.hpp"
 #include "core/chat/lookalike.hpp"
 #include "core/chat/text_fold.hpp"

@@ -11,9 +11,9 @@
 
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
-#include "core/alerts/alert_render.hpp"
-#include "core/alerts/alert_select.hpp"
-#include "core/alerts/event_measures.hpp"
+#include "core/alerts/playing/alert_render.hpp"
+#include "core/alerts/choice/alert_select.hpp"
+#include "core/alerts/choice/event_measures.hpp"
 #include "core/audience/loyalty_bonus.hpp"
 #include "core/labels/goal_progress.hpp"
 #include "core/model/money.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/async/task.hpp"
-#include "core/alerts/rendered_alert.hpp"
+#include "core/alerts/playing/rendered_alert.hpp"
 #include "core/model/event.hpp"
 #include "engine/engine.hpp"
 

@@ -13,7 +13,7 @@
 #include "base/async/notify.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/task.hpp"
-#include "core/alerts/alert_queue.hpp"
+#include "core/alerts/playing/alert_queue.hpp"
 #include "engine/alerts/alert_queue_saves.hpp"
 #include "engine/alerts/alert_queue_texts.hpp"
 

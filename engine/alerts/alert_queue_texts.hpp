@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/alerts/alert_queue.hpp"
+#include "core/alerts/playing/alert_queue.hpp"
 #include "engine/bus/frames.hpp"
 
 namespace corvalith::engine {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/json/json.hpp"
-#include "core/alerts/alert_queue_view.hpp"
+#include "core/alerts/playing/alert_queue_view.hpp"
 #include "engine/bus/alert_frames.hpp"
 
 namespace corvalith::engine {

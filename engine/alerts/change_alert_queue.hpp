@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "base/async/task.hpp"
-#include "core/alerts/alert_queue.hpp"
-#include "core/alerts/alert_queue_view.hpp"
+#include "core/alerts/playing/alert_queue.hpp"
+#include "core/alerts/playing/alert_queue_view.hpp"
 
 namespace corvalith::engine {
 

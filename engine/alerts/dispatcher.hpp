@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/async/task.hpp"
-#include "core/alerts/alert_queue_view.hpp"
+#include "core/alerts/playing/alert_queue_view.hpp"
 #include "engine/engine.hpp"
 
 namespace corvalith::engine {

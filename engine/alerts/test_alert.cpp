@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/alerts/test_events.hpp"
+#include "core/alerts/playing/test_events.hpp"
 #include "engine/clock.hpp"
 #include "engine/events/event_queue.hpp"
 

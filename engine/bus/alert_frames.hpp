@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/alerts/alert_queue_view.hpp"
-#include "core/alerts/rendered_alert.hpp"
+#include "core/alerts/playing/alert_queue_view.hpp"
+#include "core/alerts/playing/rendered_alert.hpp"
 #include "engine/bus/frames.hpp"
 
 namespace corvalith::engine {

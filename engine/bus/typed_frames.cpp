@@ -5,7 +5,7 @@
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "core/alerts/alert_queue_view.hpp"
+#include "core/alerts/playing/alert_queue_view.hpp"
 
 namespace corvalith::engine {
 

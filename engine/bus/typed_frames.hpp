@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "base/json/declare.hpp"
-#include "core/alerts/alert_queue.hpp"
-#include "core/alerts/rendered_alert.hpp"
+#include "core/alerts/playing/alert_queue.hpp"
+#include "core/alerts/playing/rendered_alert.hpp"
 #include "core/chat/smart_suggestion.hpp"
 #include "core/model/event.hpp"
 #include "engine/bus/frames.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/log.hpp"
-#include "core/bot/chat_gates.hpp"
+#include "core/bot/replies/chat_gates.hpp"
 #include "core/chat/chat_filter.hpp"
 #include "engine/chat/moderation_follow_ups.hpp"
 #include "engine/chat/platform_key_set.hpp"

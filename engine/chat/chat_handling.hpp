@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "base/async/task.hpp"
-#include "core/bot/welcome.hpp"
+#include "core/bot/replies/welcome.hpp"
 #include "core/model/event.hpp"
 #include "engine/chat/chat_outcome.hpp"
 #include "engine/engine.hpp"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/bot/autoreply_rules.hpp"
+#include "core/bot/replies/autoreply_rules.hpp"
 
 namespace corvalith::engine {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/alerts/duplicate_window.hpp"
+#include "core/alerts/choice/duplicate_window.hpp"
 
 namespace corvalith::engine {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/json/json.hpp"
-#include "core/alerts/alert_queue.hpp"
+#include "core/alerts/playing/alert_queue.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/alerts/held_speech.hpp"
 #include "engine/bus/live_bus.hpp"

@@ -19,7 +19,7 @@
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
-#include "core/alerts/alert_queue_view.hpp"
+#include "core/alerts/playing/alert_queue_view.hpp"
 #include "engine/alerts/alert_decision.hpp"
 #include "engine/alerts/alert_decisions.hpp"
 #include "engine/alerts/alert_queue_service.hpp"

@@ -16,7 +16,7 @@
 #include "golive/golive_config.hpp"
 #include "golive/obs_link_view.hpp"
 #include "golive/stream_stats.hpp"
-#include "studio/auto_config_view.hpp"
+#include "studio/settings/auto_config_view.hpp"
 
 namespace corvalith::engine {
 

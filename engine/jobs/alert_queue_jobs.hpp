@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/async/task.hpp"
-#include "core/alerts/alert_queue.hpp"
+#include "core/alerts/playing/alert_queue.hpp"
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
 

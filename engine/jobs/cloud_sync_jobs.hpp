@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/async/task.hpp"
-#include "core/alerts/alert_rule.hpp"
+#include "core/alerts/rules/alert_rule.hpp"
 #include "core/design/design.hpp"
 #include "core/design/overlay.hpp"
 #include "engine/engine.hpp"

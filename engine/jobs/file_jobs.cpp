@@ -10,7 +10,7 @@
 #include "store/db/store_error.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/save_queue.hpp"
-#include "studio/log_tail.hpp"
+#include "studio/session/log_tail.hpp"
 
 namespace corvalith::engine {
 

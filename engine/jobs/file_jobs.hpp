@@ -43,7 +43,7 @@ namespace corvalith::engine {
 [[nodiscard]] async::Task<EngineResult<std::expected<std::string, std::error_code>>> read_file_part_job(
     int fd, std::uint64_t offset, std::size_t length);
 
-// The log view's lines (studio/log_tail.hpp: read_log_lines), oldest first.
+// The log view's lines (studio/session/log_tail.hpp: read_log_lines), oldest first.
 [[nodiscard]] async::Task<EngineResult<std::expected<std::vector<std::string>, std::error_code>>> read_log_job(
     std::filesystem::path log, std::size_t wanted);
 

@@ -12,10 +12,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/bot/bot_modules.hpp"
+#include "core/bot/commands/bot_modules.hpp"
 #include "core/chat/smart_settings.hpp"
-#include "core/bot/discord_config.hpp"
-#include "core/bot/welcome.hpp"
+#include "core/bot/discord/discord_config.hpp"
+#include "core/bot/replies/welcome.hpp"
 #include "core/chat/chat_filter.hpp"
 #include "core/chat/panic.hpp"
 #include "core/design/obs_theme.hpp"
@@ -40,7 +40,7 @@
 #include "engine/settings/obs_settings.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "golive/golive_config.hpp"
-#include "studio/studio_bench.hpp"
+#include "studio/settings/studio_bench.hpp"
 
 namespace corvalith::engine {
 

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "core/alerts/alert_queue.hpp"
+#include "core/alerts/playing/alert_queue.hpp"
 #include "engine/settings/damaged_setting.hpp"
 #include "engine/settings/settings_state.hpp"
 #include "store/db/database.hpp"

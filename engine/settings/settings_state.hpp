@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
-#include "core/alerts/alert_rule.hpp"
-#include "core/bot/chat_bot_records.hpp"
+#include "core/alerts/rules/alert_rule.hpp"
+#include "core/bot/commands/chat_bot_records.hpp"
 #include "core/chat/chat_filter.hpp"
 #include "core/labels/credits.hpp"
 #include "core/labels/goals.hpp"
@@ -24,7 +24,7 @@
 #include "core/design/design.hpp"
 #include "core/model/platform.hpp"
 #include "core/speech/tts_settings.hpp"
-#include "core/bot/welcome.hpp"
+#include "core/bot/replies/welcome.hpp"
 #include "engine/settings/engine_settings.hpp"
 #include "store/tables/chat/ban_list.hpp"
 

@@ -9,7 +9,7 @@
 #include "base/json/declare.hpp"
 #include "base/json/value_fwd.hpp"
 #include "engine/start/running_marker.hpp"
-#include "studio/session_note.hpp"
+#include "studio/session/session_note.hpp"
 
 namespace corvalith::engine {
 

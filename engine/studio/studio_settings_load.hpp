@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/bot/bot_modules.hpp"
+#include "core/bot/commands/bot_modules.hpp"
 #include "core/labels/counters.hpp"
 #include "core/moments/moments_config.hpp"
 #include "core/moments/scenes_config.hpp"
 #include "core/show/show_config.hpp"
-#include "studio/studio_bench.hpp"
+#include "studio/settings/studio_bench.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::engine {

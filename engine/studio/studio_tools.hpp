@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/bot/bot_modules.hpp"
+#include "core/bot/commands/bot_modules.hpp"
 #include "core/labels/counters.hpp"
 #include "core/moments/moments_config.hpp"
 #include "core/moments/scenes_config.hpp"
 #include "core/show/show_config.hpp"
 #include "engine/locked_value.hpp"
-#include "studio/studio_bench.hpp"
+#include "studio/settings/studio_bench.hpp"
 
 namespace corvalith::engine {
 

@@ -5,7 +5,7 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
-#include "core/alerts/alert_queue_view.hpp"
+#include "core/alerts/playing/alert_queue_view.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/chat/speech_queue.hpp"
 #include "engine/settings/settings_service.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bot/chat_bot_records.hpp"
+#include "core/bot/commands/chat_bot_records.hpp"
 #include "server/http/request_bodies.hpp"
 #include "server/testing/call.hpp"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/json/value.hpp"
-#include "core/alerts/alert_rule.hpp"
+#include "core/alerts/rules/alert_rule.hpp"
 #include "core/model/platform.hpp"
 #include "engine/settings/settings_state.hpp"
 #include "golive/golive_config.hpp"

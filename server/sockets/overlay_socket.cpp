@@ -5,7 +5,7 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
-#include "core/alerts/test_events.hpp"
+#include "core/alerts/playing/test_events.hpp"
 #include "server/config.hpp"
 #include "server/engine_access.hpp"
 #include "server/sockets/live_socket.hpp"

@@ -21,7 +21,7 @@
 #include "server/testing/schema_check.hpp"
 #include "store/tables/installs/installed_item_view.hpp"
 #include "store/testing/temp_folder.hpp"
-#include "studio/auto_config_view.hpp"
+#include "studio/settings/auto_config_view.hpp"
 
 namespace corvalith::server::spec {
 namespace {

@@ -11,8 +11,8 @@
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "base/try.hpp"
-#include "core/bot/chatbot.hpp"
-#include "core/bot/duels.hpp"
+#include "core/bot/commands/chatbot.hpp"
+#include "core/bot/commands/duels.hpp"
 #include "core/model/money.hpp"
 #include "store/ids.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "core/bot/chat_bot_records.hpp"
+#include "core/bot/commands/chat_bot_records.hpp"
 #include "store/db/sqlite.hpp"
 #include "store/import/tool_export.hpp"
 

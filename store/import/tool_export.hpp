@@ -11,7 +11,7 @@
 
 #include "base/json/declare.hpp"
 #include "base/json/value.hpp"
-#include "core/bot/chat_bot_records.hpp"
+#include "core/bot/commands/chat_bot_records.hpp"
 #include "core/model/platform.hpp"
 #include "store/import/import_report.hpp"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
-#include "core/alerts/default_alert_rules.hpp"
+#include "core/alerts/rules/default_alert_rules.hpp"
 #include "store/backup/backup_list.hpp"
 #include "store/testing/test_db.hpp"
 #include "store/testing/zip_builder.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
-#include "core/alerts/default_alert_rules.hpp"
+#include "core/alerts/rules/default_alert_rules.hpp"
 #include "store/pack/pack_merge.hpp"
 #include "store/tables/alerts/alert_rules.hpp"
 #include "store/tables/chat/chatbot_rows.hpp"

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "ziroraraz/encode/child_process.hpp"
+#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 #include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/gpu/source_picture.hpp"
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "ziroraraz/audio/hand_over_slots.hpp"
+#include "ziroraraz/audio/thread/hand_over_slots.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "ziroraraz/audio/pulse_test_support.hpp"
-#include "ziroraraz/audio/sound_capture.hpp"
+#include "ziroraraz/audio/devices/pulse_test_support.hpp"
+#include "ziroraraz/audio/devices/sound_capture.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ziroraraz/audio/sound_capture.hpp"
+#include "ziroraraz/audio/devices/sound_capture.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/sound/sound_pulls.hpp"
 #include "ziroraraz/engine_error.hpp"

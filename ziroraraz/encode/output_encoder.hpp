@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "ziroraraz/encode/ffmpeg_encoder.hpp"
+#include "ziroraraz/encode/ffmpeg/ffmpeg_encoder.hpp"
 #include "ziroraraz/encode/thread_channel.hpp"
 #include "ziroraraz/encode/video_encode_settings.hpp"
 #include "ziroraraz/encode/video_packets.hpp"

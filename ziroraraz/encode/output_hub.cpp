@@ -4,7 +4,7 @@
 
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
-#include "ziroraraz/audio/audio_thread.hpp"
+#include "ziroraraz/audio/thread/audio_thread.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

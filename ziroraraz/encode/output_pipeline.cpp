@@ -4,7 +4,7 @@
 
 #include "base/log.hpp"
 #include "ziroraraz/encode/bitrate_step.hpp"
-#include "ziroraraz/encode/recording_lifecycle.hpp"
+#include "ziroraraz/encode/recording/recording_lifecycle.hpp"
 #include "ziroraraz/encode/video_encoder_open.hpp"
 #include "ziroraraz/flv/flv_tags.hpp"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "ziroraraz/encode/output_encoder.hpp"
-#include "ziroraraz/encode/recording_errors.hpp"
-#include "ziroraraz/encode/recording_writer.hpp"
+#include "ziroraraz/encode/recording/recording_errors.hpp"
+#include "ziroraraz/encode/recording/recording_writer.hpp"
 #include "ziroraraz/encode/sound_encoder.hpp"
 #include "ziroraraz/encode/stream_tag.hpp"
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "ziroraraz/encode/ffmpeg_encoder.hpp"
+#include "ziroraraz/encode/ffmpeg/ffmpeg_encoder.hpp"
 #include "ziroraraz/encode/sound_encode_settings.hpp"
 
 namespace corvalith::ziroraraz {

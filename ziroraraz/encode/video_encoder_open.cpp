@@ -1,6 +1,6 @@
 #include "ziroraraz/encode/video_encoder_open.hpp"
 
-#include "ziroraraz/encode/encoder_probe.hpp"
+#include "ziroraraz/encode/ffmpeg/encoder_probe.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

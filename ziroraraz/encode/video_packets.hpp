@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "ziroraraz/encode/encoder_pipes.hpp"
+#include "ziroraraz/encode/ffmpeg/encoder_pipes.hpp"
 #include "ziroraraz/flv/flv_tags.hpp"
 
 namespace corvalith::ziroraraz {

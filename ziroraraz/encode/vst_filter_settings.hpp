@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/json/value.hpp"
-#include "ziroraraz/graph/audio_effect.hpp"
+#include "ziroraraz/graph/sound/audio_effect.hpp"
 
 namespace corvalith::ziroraraz {
 

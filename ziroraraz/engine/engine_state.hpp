@@ -27,7 +27,7 @@
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
-#include "ziroraraz/gpu/preview.hpp"
+#include "ziroraraz/gpu/preview/preview.hpp"
 #include "ziroraraz/gpu/transition.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/ids.hpp"

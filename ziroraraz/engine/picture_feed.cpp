@@ -1,6 +1,6 @@
 #include "ziroraraz/engine/picture_feed.hpp"
 
-#include "ziroraraz/audio/hand_over_slots.hpp"
+#include "ziroraraz/audio/thread/hand_over_slots.hpp"
 
 #include "base/async/thread_name.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ziroraraz/gpu/effect.hpp"
+#include "ziroraraz/gpu/effects/effect.hpp"
 #include "ziroraraz/graph/engine_graph.hpp"
 #include "ziroraraz/graph/graph_transform.hpp"
 #include "ziroraraz/graph/nested_scene_walks.hpp"

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "ziroraraz/gpu/compositor_state.hpp"
-#include "ziroraraz/gpu/effect_chain.hpp"
-#include "ziroraraz/gpu/filter_cache.hpp"
-#include "ziroraraz/gpu/scratch_pool.hpp"
+#include "ziroraraz/gpu/effects/effect_chain.hpp"
+#include "ziroraraz/gpu/effects/filter_cache.hpp"
+#include "ziroraraz/gpu/effects/scratch_pool.hpp"
 #include "ziroraraz/gpu/stretched_canvas.hpp"
 
 namespace corvalith::ziroraraz {

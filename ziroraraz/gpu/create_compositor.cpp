@@ -2,9 +2,9 @@
 #include <chrono>
 
 #include "ziroraraz/gpu/compositor_state.hpp"
+#include "ziroraraz/gpu/effects/scratch_pool.hpp"
+#include "ziroraraz/gpu/effects/shader_effect_cache.hpp"
 #include "ziroraraz/gpu/graphics_error.hpp"
-#include "ziroraraz/gpu/scratch_pool.hpp"
-#include "ziroraraz/gpu/shader_effect_cache.hpp"
 #include "ziroraraz/gpu/shader_table.hpp"
 
 namespace corvalith::ziroraraz {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "ziroraraz/gpu/effect.hpp"
+#include "ziroraraz/gpu/effects/effect.hpp"
 #include "ziroraraz/gpu/item_rect.hpp"
 
 namespace corvalith::ziroraraz {

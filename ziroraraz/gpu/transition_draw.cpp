@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ziroraraz/gpu/compositor_state.hpp"
-#include "ziroraraz/gpu/scratch_pool.hpp"
+#include "ziroraraz/gpu/effects/scratch_pool.hpp"
 
 namespace corvalith::ziroraraz {
 

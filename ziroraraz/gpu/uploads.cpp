@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ziroraraz/gpu/compositor_state.hpp"
-#include "ziroraraz/gpu/filter_cache.hpp"
+#include "ziroraraz/gpu/effects/filter_cache.hpp"
 #include "ziroraraz/gpu/shader_table.hpp"
 #include "ziroraraz/gpu/staging.hpp"
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "ziroraraz/graph/audio_effect.hpp"
+#include "ziroraraz/graph/sound/audio_effect.hpp"
 #include "ziroraraz/gpu/draw_item.hpp"
-#include "ziroraraz/gpu/effect.hpp"
+#include "ziroraraz/gpu/effects/effect.hpp"
 #include "ziroraraz/graph/graph_transform.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/ids.hpp"

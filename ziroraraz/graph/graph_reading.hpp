@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "base/json/value.hpp"
-#include "ziroraraz/graph/audio_effect.hpp"
-#include "ziroraraz/graph/effect_settings.hpp"
-#include "ziroraraz/graph/shader_effect_settings.hpp"
+#include "ziroraraz/graph/filters/effect_settings.hpp"
+#include "ziroraraz/graph/filters/shader_effect_settings.hpp"
+#include "ziroraraz/graph/sound/audio_effect.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 
 namespace corvalith::ziroraraz {

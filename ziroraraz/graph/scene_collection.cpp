@@ -9,15 +9,15 @@
 #include "base/json/json.hpp"
 #include "base/text/ascii.hpp"
 #include "ziroraraz/file_reading.hpp"
-#include "ziroraraz/graph/audio_filter_settings.hpp"
-#include "ziroraraz/graph/compressor_settings.hpp"
 #include "ziroraraz/graph/document_readers.hpp"
+#include "ziroraraz/graph/filters/picture_filter.hpp"
 #include "ziroraraz/graph/item_transform.hpp"
-#include "ziroraraz/graph/picture_filter.hpp"
 #include "ziroraraz/graph/settings_read.hpp"
-#include "ziroraraz/graph/sidechain.hpp"
+#include "ziroraraz/graph/sound/audio_filter_settings.hpp"
+#include "ziroraraz/graph/sound/compressor_settings.hpp"
+#include "ziroraraz/graph/sound/sidechain.hpp"
+#include "ziroraraz/graph/sound/source_order.hpp"
 #include "ziroraraz/graph/source_content.hpp"
-#include "ziroraraz/graph/source_order.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "ziroraraz/graph/graph_test_support.hpp"
-#include "ziroraraz/graph/sidechain.hpp"
+#include "ziroraraz/graph/sound/sidechain.hpp"
 #include "ziroraraz/graph/source_content.hpp"
 
 namespace corvalith::ziroraraz {

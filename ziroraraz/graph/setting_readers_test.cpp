@@ -4,13 +4,13 @@
 #include <cmath>
 #include <functional>
 
-#include "ziroraraz/graph/audio_filter_settings.hpp"
-#include "ziroraraz/graph/compressor_settings.hpp"
 #include "ziroraraz/graph/document_readers.hpp"
-#include "ziroraraz/graph/effect_settings.hpp"
+#include "ziroraraz/graph/filters/effect_settings.hpp"
 #include "ziroraraz/graph/graph_test_support.hpp"
 #include "ziroraraz/graph/item_transform.hpp"
-#include "ziroraraz/graph/text_settings.hpp"
+#include "ziroraraz/graph/sound/audio_filter_settings.hpp"
+#include "ziroraraz/graph/sound/compressor_settings.hpp"
+#include "ziroraraz/graph/text/text_settings.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "ziroraraz/graph/settings_read.hpp"
-#include "ziroraraz/graph/text_settings.hpp"
+#include "ziroraraz/graph/text/text_settings.hpp"
 
 namespace corvalith::ziroraraz {
 

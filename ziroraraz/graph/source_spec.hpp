@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "ziroraraz/graph/key_layout.hpp"
-#include "ziroraraz/graph/text_style.hpp"
+#include "ziroraraz/graph/text/key_layout.hpp"
+#include "ziroraraz/graph/text/text_style.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "ziroraraz/audio/media_handoff.hpp"
+#include "ziroraraz/audio/devices/media_handoff.hpp"
 #include "ziroraraz/clock.hpp"
-#include "ziroraraz/encode/child_process.hpp"
+#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

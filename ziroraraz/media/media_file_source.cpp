@@ -9,7 +9,7 @@
 #include "ziroraraz/capture/ffmpeg_capture.hpp"
 #include "ziroraraz/capture/media_probe.hpp"
 #include "ziroraraz/clock.hpp"
-#include "ziroraraz/encode/ffmpeg_location.hpp"
+#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
 #include "ziroraraz/media/media_decode.hpp"
 
 namespace corvalith::ziroraraz {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "ziroraraz/clock.hpp"
-#include "ziroraraz/encode/child_process.hpp"
+#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 #include "ziroraraz/media/media_decode.hpp"
 
 namespace corvalith::ziroraraz {

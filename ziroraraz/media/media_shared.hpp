@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "ziroraraz/encode/child_process.hpp"
+#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 #include "ziroraraz/gpu/source_picture.hpp"
 
 namespace corvalith::ziroraraz {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ziroraraz/engine/picture_feed.hpp"
-#include "ziroraraz/graph/key_layout.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
+#include "ziroraraz/graph/text/key_layout.hpp"
 #include "ziroraraz/sources/text_picture.hpp"
 
 namespace corvalith::ziroraraz {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ziroraraz/encode/child_process.hpp"
+#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "ziroraraz/engine/engine_shared.hpp"
-#include "ziroraraz/graph/text_style.hpp"
+#include "ziroraraz/graph/text/text_style.hpp"
 #include "ziroraraz/sources/picture_file.hpp"
 
 namespace corvalith::ziroraraz {

@@ -9,8 +9,8 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "core/alerts/alert_rule.hpp"
-#include "core/alerts/variation_choice.hpp"
+#include "core/alerts/rules/alert_rule.hpp"
+#include "core/alerts/choice/variation_choice.hpp"
 #include "engine/clock.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/bus/frames.hpp"

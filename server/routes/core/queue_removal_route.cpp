@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/json/json.hpp"
-#include "core/alerts/alert_queue_view.hpp"
+#include "core/alerts/playing/alert_queue_view.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "server/routes/core/route_answers.hpp"
 

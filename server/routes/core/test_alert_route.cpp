@@ -4,8 +4,8 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
-#include "core/alerts/test_amount.hpp"
-#include "core/alerts/test_events.hpp"
+#include "core/alerts/playing/test_amount.hpp"
+#include "core/alerts/playing/test_events.hpp"
 #include "engine/clock.hpp"
 #include "engine/events/event_queue.hpp"
 #include "server/http/json_body.hpp"

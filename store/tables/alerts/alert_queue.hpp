@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/alerts/alert_queue.hpp"
+#include "core/alerts/playing/alert_queue.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/alerts/alert_rule.hpp"
+#include "core/alerts/rules/alert_rule.hpp"
 #include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 #include "store/tables/readable_rows.hpp"

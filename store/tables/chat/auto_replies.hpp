@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/bot/autoreply.hpp"
+#include "core/bot/replies/autoreply.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

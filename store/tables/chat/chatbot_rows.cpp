@@ -2,7 +2,7 @@
 
 #include "base/json/json.hpp"
 #include "base/try.hpp"
-#include "core/bot/chatbot.hpp"
+#include "core/bot/commands/chatbot.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/bot/chat_bot_records.hpp"
+#include "core/bot/commands/chat_bot_records.hpp"
 #include "store/db/database.hpp"
 #include "store/tables/readable_rows.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
-#include "core/alerts/alert_variation.hpp"
+#include "core/alerts/rules/alert_variation.hpp"
 #include "store/db/database.hpp"
 
 namespace corvalith::store {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
-#include "core/alerts/alert_variation.hpp"
+#include "core/alerts/rules/alert_variation.hpp"
 #include "core/design/design.hpp"
 #include "store/tables/installs/store_installs.hpp"
 

@@ -6,7 +6,7 @@
 #include "base/json/value.hpp"
 #include "ziroraraz/engine/frame/engine_frame.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"
-#include "ziroraraz/gpu/shader_presets.hpp"
+#include "ziroraraz/gpu/effects/shader_presets.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "ziroraraz/engine/engine_shared.hpp"
-#include "ziroraraz/gpu/preview.hpp"
+#include "ziroraraz/gpu/preview/preview.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -9,7 +9,7 @@
 #include "base/log.hpp"
 #include "ziroraraz/encode/bitrate_step.hpp"
 #include "ziroraraz/encode/output_hub.hpp"
-#include "ziroraraz/encode/recording_lifecycle.hpp"
+#include "ziroraraz/encode/recording/recording_lifecycle.hpp"
 #include "ziroraraz/encode/video_encoder_open.hpp"
 #include "ziroraraz/engine/sound/audio_lists.hpp"
 #include "ziroraraz/engine/frame/engine_frame.hpp"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "base/json/json.hpp"
-#include "ziroraraz/encode/encode_test_support.hpp"
+#include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::ziroraraz {

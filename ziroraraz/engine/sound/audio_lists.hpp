@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "ziroraraz/audio/audio_command.hpp"
-#include "ziroraraz/graph/audio_effect.hpp"
+#include "ziroraraz/audio/thread/audio_command.hpp"
+#include "ziroraraz/graph/sound/audio_effect.hpp"
 #include "ziroraraz/ids.hpp"
 
 namespace corvalith::ziroraraz {

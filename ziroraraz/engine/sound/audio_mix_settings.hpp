@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/json/value.hpp"
-#include "ziroraraz/audio/mixer.hpp"
+#include "ziroraraz/audio/mixer/mixer.hpp"
 
 namespace corvalith::ziroraraz {
 

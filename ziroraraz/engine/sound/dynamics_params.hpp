@@ -7,7 +7,7 @@
 #include <mutex>
 #include <span>
 
-#include "ziroraraz/graph/audio_effect.hpp"
+#include "ziroraraz/graph/sound/audio_effect.hpp"
 
 namespace corvalith::ziroraraz {
 

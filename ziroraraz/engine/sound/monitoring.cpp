@@ -1,8 +1,8 @@
 // Sound monitoring on the user's speakers: the speakers open on their own thread,
 // the mixer is told of the new feed before the old monitoring is let go, and the old
 // one ends outside the engine's locks.
-#include "ziroraraz/audio/audio_thread.hpp"
-#include "ziroraraz/audio/monitoring_output.hpp"
+#include "ziroraraz/audio/devices/monitoring_output.hpp"
+#include "ziroraraz/audio/thread/audio_thread.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::ziroraraz {

@@ -9,7 +9,7 @@
 
 #include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
-#include "ziroraraz/audio/pulse_test_support.hpp"
+#include "ziroraraz/audio/devices/pulse_test_support.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::ziroraraz {

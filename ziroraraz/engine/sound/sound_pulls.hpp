@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "ziroraraz/audio/hand_over_slots.hpp"
-#include "ziroraraz/audio/sound_capture.hpp"
+#include "ziroraraz/audio/devices/sound_capture.hpp"
+#include "ziroraraz/audio/thread/hand_over_slots.hpp"
 #include "ziroraraz/clock.hpp"
 #include "ziroraraz/engine/sound/sound_pull.hpp"
 #include "ziroraraz/media/media_shared.hpp"

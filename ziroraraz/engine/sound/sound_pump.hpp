@@ -16,13 +16,13 @@
 #include <variant>
 #include <vector>
 
-#include "ziroraraz/audio/audio_command.hpp"
-#include "ziroraraz/audio/hand_over_slots.hpp"
-#include "ziroraraz/audio/rt_channel.hpp"
-#include "ziroraraz/audio/sound_delay.hpp"
-#include "ziroraraz/audio/sound_input_ring.hpp"
+#include "ziroraraz/audio/thread/audio_command.hpp"
+#include "ziroraraz/audio/thread/hand_over_slots.hpp"
+#include "ziroraraz/audio/thread/rt_channel.hpp"
+#include "ziroraraz/audio/effects/sound_delay.hpp"
+#include "ziroraraz/audio/devices/sound_input_ring.hpp"
 #include "ziroraraz/encode/thread_channel.hpp"
-#include "ziroraraz/audio/hand_over_slots.hpp"
+#include "ziroraraz/audio/thread/hand_over_slots.hpp"
 #include "ziroraraz/engine/sound/sound_pull.hpp"
 #include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/ids.hpp"

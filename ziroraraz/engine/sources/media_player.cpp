@@ -5,7 +5,7 @@
 
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
-#include "ziroraraz/audio/hand_over_slots.hpp"
+#include "ziroraraz/audio/thread/hand_over_slots.hpp"
 #include "ziroraraz/engine/sound/sound_pulls.hpp"
 
 namespace corvalith::ziroraraz {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <thread>
 
-#include "ziroraraz/audio/pulse_test_support.hpp"
-#include "ziroraraz/encode/encode_test_support.hpp"
+#include "ziroraraz/audio/devices/pulse_test_support.hpp"
+#include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

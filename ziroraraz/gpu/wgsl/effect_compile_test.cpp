@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "ziroraraz/gpu/shader_presets.hpp"
+#include "ziroraraz/gpu/effects/shader_presets.hpp"
 #include "ziroraraz/gpu/wgsl/effect_compile.hpp"
 #include "ziroraraz/gpu/wgsl/wgsl_to_glsl.hpp"
 

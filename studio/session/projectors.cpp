@@ -1,0 +1,71 @@
+#include "studio/session/projectors.hpp"
+
+#include <algorithm>
+
+#include "base/json/form.hpp"
+#include "base/json/json.hpp"
+#include "base/text/utf8.hpp"
+#include "base/text/whitespace.hpp"
+#include "store/durable/json_document.hpp"
+#include "studio/session/session_note.hpp"
+
+namespace corvalith::studio {
+
+using json::field;
+using json::kDefault;
+
+CORVALITH_JSON_RECORD_FORM(ProjectorReq, "ProjectorReq", field("what", &ProjectorReq::what),
+                           field("name", &ProjectorReq::name, kDefault),
+                           field("screen", &ProjectorReq::screen, kDefault),
+                           field("on_top", &ProjectorReq::on_top, kDefault))
+
+namespace {
+
+bool name_on_one_line(std::string_view name) {
+  const auto n = base::count_chars(name);
+  if (n == 0 || n > kMaxProjectorName) return false;
+  if (base::trim(name).size() != name.size()) return false;
+  const auto chars = base::text_to_chars(name);
+  return std::none_of(chars.begin(), chars.end(), [](char32_t c) { return base::is_control(c); });
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_projector_req(const ProjectorReq& entry) {
+  if (entry.what == "source") {
+    if (!entry.name) return std::unexpected("name: the scene or source to show.");
+    if (!name_on_one_line(*entry.name)) return std::unexpected("name: 1 to 100 letters on one line.");
+  } else if (entry.what == "program" || entry.what == "multiview") {
+    if (entry.name) return std::unexpected("name: only for what = source.");
+  } else {
+    return std::unexpected("what: program, source or multiview.");
+  }
+  if (entry.screen && *entry.screen > kMaxProjectorScreen) return std::unexpected("screen: one from the list of displays.");
+  return {};
+}
+
+bool projectors_document_valid(const std::vector<ProjectorReq>& entries) {
+  if (entries.size() > kMaxSavedProjectors) return false;
+  return std::all_of(entries.begin(), entries.end(), [](const ProjectorReq& e) { return check_projector_req(e).has_value(); });
+}
+
+std::filesystem::path projectors_path(const std::filesystem::path& data_folder) {
+  return data_folder / kStudioFolder / kProjectorsFile;
+}
+
+std::string projectors_text(const std::vector<ProjectorReq>& open_projectors) {
+  std::vector<ProjectorReq> kept;
+  std::copy_if(open_projectors.begin(), open_projectors.end(), std::back_inserter(kept),
+               [](const ProjectorReq& p) { return p.what != "source"; });
+  return json::to_pretty_text(kept);
+}
+
+std::optional<std::vector<ProjectorReq>> read_saved_projectors(const std::filesystem::path& data_folder) {
+  auto list = store::read_json_with_fallback<std::vector<ProjectorReq>>(projectors_path(data_folder),
+                                                                        projectors_document_valid);
+  if (!list) return std::nullopt;
+  std::erase_if(*list, [](const ProjectorReq& p) { return p.what == "source"; });
+  return list;
+}
+
+}  // namespace corvalith::studio

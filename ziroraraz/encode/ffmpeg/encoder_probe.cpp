@@ -1,0 +1,112 @@
+#include "ziroraraz/encode/ffmpeg/encoder_probe.hpp"
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "base/log.hpp"
+#include "base/text/utf8.hpp"
+#include "base/text/whitespace.hpp"
+#include "ziroraraz/encode/ffmpeg/child_process.hpp"
+#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
+
+namespace corvalith::ziroraraz {
+namespace {
+
+constexpr base::LogTarget kTarget{"ziroraraz::encode"};
+constexpr std::size_t kProbeWordsKept = 400;
+
+// The last non-empty line FFmpeg wrote, at most a few hundred bytes.
+std::string last_line(std::string_view text) {
+  text = base::trim(text);
+  const auto nl = text.find_last_of('\n');
+  if (nl != std::string_view::npos) text = base::trim(text.substr(nl + 1));
+  if (text.size() > kProbeWordsKept) text = text.substr(text.size() - kProbeWordsKept);
+  return base::to_valid_utf8(text);
+}
+
+std::optional<std::string> probe_choice() {
+  const auto ffmpeg = engine_ffmpeg_path();
+  if (!ffmpeg) return std::nullopt;
+  for (const auto name : kH264ProbeOrder) {
+    const auto outcome = probe_ffmpeg_encoder_outcome(*ffmpeg, name);
+    if (outcome.works) {
+      base::log_info(kTarget, "the H.264 encoder chosen encoder={}", name);
+      return std::string(name);
+    }
+    base::log_info(kTarget, "an H.264 encoder isn't usable here encoder={} why={}", name, outcome.why);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> encoder_probe_args(std::string_view encoder) {
+  std::vector<std::string> a = {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                "color=c=black:s=256x144:r=30", "-frames:v", "3", "-c:v", std::string(encoder)};
+  if (encoder == "h264_mf") a.insert(a.end(), {"-hw_encoding", "1"});
+  a.insert(a.end(), {"-f", "null", "-"});
+  return a;
+}
+
+ProbeOutcome probe_ffmpeg_encoder_outcome(const std::filesystem::path& ffmpeg, std::string_view encoder,
+                                          std::chrono::milliseconds limit) {
+  ChildSpec spec{ffmpeg, encoder_probe_args(encoder), ChildStream::Null, ChildStream::Null, ChildStream::Pipe};
+  auto child = ChildProcess::start(spec);
+  if (!child) return {false, "FFmpeg didn't start (" + child.error() + ")"};
+  // Its error text is read beside the wait, so a chatty FFmpeg never blocks on the pipe.
+  std::string err;
+  std::thread reader([fd = child->take_stderr(), &err]() mutable {
+    std::uint8_t buf[4096];
+    for (;;) {
+      const auto n = read_some(fd.get(), buf);
+      if (n <= 0) break;
+      err.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+      if (err.size() > 16384) err.erase(0, err.size() - 8192);
+    }
+  });
+  auto code = child->wait_for(limit);
+  if (!code) {
+    child->kill();
+    (void)child->wait();
+  }
+  reader.join();
+  if (!code) return {false, "FFmpeg didn't answer in time"};
+  if (*code == 0) return {true, {}};
+  auto why = last_line(err);
+  if (why.empty()) why = "FFmpeg ended with code " + std::to_string(*code);
+  return {false, why};
+}
+
+bool probe_ffmpeg_encoder(const std::filesystem::path& ffmpeg, std::string_view encoder) {
+  return probe_ffmpeg_encoder_outcome(ffmpeg, encoder).works;
+}
+
+std::optional<std::string> chosen_h264_encoder() {
+  static std::once_flag once;
+  static std::optional<std::string> choice;
+  std::call_once(once, [] { choice = probe_choice(); });
+  return choice;
+}
+
+std::optional<std::string> ffmpeg_encoder_choice() {
+  if (const char* forced = std::getenv("CORVALITH_AV_FFMPEG_ENCODER")) {
+    const std::string_view text(forced);
+    if (!text.empty() && base::valid_utf8(text)) return std::string(text);
+  }
+  return chosen_h264_encoder();
+}
+
+std::pair<std::optional<std::string>, bool> benchmark_encoder_options(const std::atomic<bool>* cancel) {
+  auto cancelled = [&] { return cancel != nullptr && cancel->load(); };
+  if (cancelled()) return {std::nullopt, false};
+  auto choice = ffmpeg_encoder_choice();
+  if (cancelled() || !choice) return {std::nullopt, false};
+  if (*choice == "libx264") return {std::nullopt, true};
+  if (cancelled()) return {choice, false};
+  const auto ffmpeg = engine_ffmpeg_path();
+  if (!ffmpeg) return {choice, false};
+  return {choice, probe_ffmpeg_encoder(*ffmpeg, "libx264")};
+}
+
+}  // namespace corvalith::ziroraraz
