@@ -17,7 +17,7 @@
 #include "bench/ratio_reporter.hpp"
 #include "engine/engine.hpp"
 #include "engine/engine_parts.hpp"
-#include "engine/jobs/setting_jobs.hpp"
+#include "engine/jobs/settings/setting_jobs.hpp"
 #include "store/db/migrate.hpp"
 #include "store/secrets/secret_store.hpp"
 

@@ -24,7 +24,7 @@
 #include "engine/events/item_numbers.hpp"
 #include "engine/handoffs/handoffs.hpp"
 #include "engine/health/open_health_record.hpp"
-#include "engine/jobs/setting_save_locks.hpp"
+#include "engine/jobs/settings/setting_save_locks.hpp"
 #include "engine/obsws/obsws_hub.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/settings/state_lock.hpp"

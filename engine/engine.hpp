@@ -76,7 +76,7 @@ class Engine {
   // The one asynchronous lock of every read-change-write of settings.
   StateLock& state_lock() const;
   SettingsService& settings() const;
-  // Saves of one settings key one at a time ("engine/jobs/setting_save_locks.hpp").
+  // Saves of one settings key one at a time ("engine/jobs/settings/setting_save_locks.hpp").
   SettingSaveLocks& setting_saves() const;
   StartReportSlot& start_report() const;
   AlertQueueService& alerts() const;

@@ -5,7 +5,7 @@
 #include "base/time.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/addresses.hpp"
-#include "engine/jobs/alert_queue_jobs.hpp"
+#include "engine/jobs/audience/alert_queue_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "server/access/session_tokens.hpp"

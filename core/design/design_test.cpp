@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "core/design/checks/design_check.hpp"
+#include "core/design/checks/design_look_check.hpp"
 #include "core/design/design.hpp"
-#include "core/design/design_check.hpp"
-#include "core/design/design_look_check.hpp"
 
 namespace corvalith::core {
 namespace {

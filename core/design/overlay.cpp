@@ -9,9 +9,9 @@
 #include "base/json/json.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
-#include "core/design/design_layer_check.hpp"
+#include "core/design/checks/design_layer_check.hpp"
 #include "core/labels/label_config_check.hpp"
-#include "core/design/widget_config_check.hpp"
+#include "core/design/checks/widget_config_check.hpp"
 
 namespace corvalith::core {
 

@@ -20,7 +20,7 @@
 #include "engine/handoffs/history_discord.hpp"
 #include "engine/handoffs/platform_actions.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/jobs/event_log_jobs.hpp"
+#include "engine/jobs/audience/event_log_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "store/tables/audience/viewers.hpp"
 #include "store/tables/events/events.hpp"

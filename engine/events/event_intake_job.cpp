@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/log.hpp"
-#include "engine/jobs/event_log_jobs.hpp"
+#include "engine/jobs/audience/event_log_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "store/tables/audience/loyalty.hpp"
 #include "store/tables/events/events.hpp"

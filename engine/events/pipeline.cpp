@@ -19,7 +19,7 @@
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/history_discord.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/jobs/event_log_jobs.hpp"
+#include "engine/jobs/audience/event_log_jobs.hpp"
 #include "store/ids.hpp"
 #include "store/tables/events/events.hpp"
 

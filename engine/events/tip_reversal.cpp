@@ -12,7 +12,7 @@
 #include "engine/bus/frames.hpp"
 #include "engine/bus/goal_frames.hpp"
 #include "engine/bus/live_bus.hpp"
-#include "engine/jobs/event_log_jobs.hpp"
+#include "engine/jobs/audience/event_log_jobs.hpp"
 #include "engine/settings/settings_service.hpp"
 
 namespace corvalith::engine {

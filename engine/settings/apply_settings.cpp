@@ -1,6 +1,6 @@
 #include "engine/settings/apply_settings.hpp"
 
-#include "engine/jobs/setting_jobs.hpp"
+#include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/settings/state_lock.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "base/log.hpp"
 #include "core/settings/feature_defaults.hpp"
-#include "engine/jobs/setting_jobs.hpp"
+#include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "store/tables/alerts/alert_queue.hpp"
 #include "store/tables/alerts/alert_rules.hpp"

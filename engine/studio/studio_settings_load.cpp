@@ -1,7 +1,7 @@
 #include "engine/studio/studio_settings_load.hpp"
 
 #include "base/log.hpp"
-#include "engine/jobs/setting_jobs.hpp"
+#include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "store/tables/chat/quotes.hpp"
 

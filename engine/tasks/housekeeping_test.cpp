@@ -4,7 +4,7 @@
 
 #include "base/testing/log_capture.hpp"
 #include "base/time.hpp"
-#include "engine/jobs/speech_media_jobs.hpp"
+#include "engine/jobs/audience/speech_media_jobs.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/tables/design/media.hpp"

@@ -5,7 +5,7 @@
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
-#include "core/design/design_check.hpp"
+#include "core/design/checks/design_check.hpp"
 #include "server/pages/embedded_assets.hpp"
 
 namespace corvalith::server {

@@ -10,7 +10,7 @@
 #include "base/json/json.hpp"
 #include "base/time.hpp"
 #include "base/try.hpp"
-#include "core/design/design_format.hpp"
+#include "core/design/checks/design_format.hpp"
 #include "core/design/design_media.hpp"
 #include "store/archive/zip_writer.hpp"
 #include "store/design/design_file_error.hpp"

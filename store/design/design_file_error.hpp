@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "base/json/error.hpp"
-#include "core/design/design_check.hpp"
+#include "core/design/checks/design_check.hpp"
 #include "store/archive/zip_writer.hpp"
 #include "store/db/store_error.hpp"
 

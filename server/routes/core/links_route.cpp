@@ -12,7 +12,7 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/jobs/one_call_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
-#include "engine/jobs/schedule_read.hpp"
+#include "engine/jobs/settings/schedule_read.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "engine/settings/state_lock.hpp"
 #include "server/http/json_body.hpp"

@@ -9,8 +9,8 @@
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "base/try.hpp"
-#include "core/design/design_check.hpp"
-#include "core/design/design_format.hpp"
+#include "core/design/checks/design_check.hpp"
+#include "core/design/checks/design_format.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {

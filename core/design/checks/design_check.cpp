@@ -1,0 +1,171 @@
+#include "core/design/checks/design_check.hpp"
+
+#include <fmt/format.h>
+
+#include "base/json/json.hpp"
+#include "base/text/utf8.hpp"
+#include "base/text/whitespace.hpp"
+#include "core/design/checks/design_format_level.hpp"
+#include "core/design/checks/design_layer_check.hpp"
+#include "core/design/checks/design_look_check.hpp"
+#include "core/design/checks/widget_config_check.hpp"
+#include "core/design/overlay.hpp"
+
+namespace corvalith::core {
+
+namespace {
+
+using Problem = std::optional<std::string>;
+
+constexpr std::string_view kSceneKeys[] = {"in_game", "just_chatting", "starting_soon", "getting_ready",
+                                           "brb", "paused", "offline", "ending"};
+constexpr std::size_t kMaxThemeScenes = 8;
+constexpr std::size_t kMaxWidgetDesignBytes = 16'384;
+
+bool is_scene_key(std::string_view key) {
+  for (auto k : kSceneKeys) {
+    if (k == key) return true;
+  }
+  constexpr std::string_view kCustom = "custom_";
+  if (!key.starts_with(kCustom)) return false;
+  const auto digits = key.substr(kCustom.size());
+  if (digits.empty() || digits.size() > 3) return false;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+Problem range(std::string_view path, std::int64_t v, std::int64_t min, std::int64_t max, std::string_view unit) {
+  if (v >= min && v <= max) return std::nullopt;
+  return fmt::format("{}: must be {} to {}{}.", path, min, max, unit);
+}
+
+bool any_mark(const std::vector<Widget>& layers) {
+  for (const auto& w : layers) {
+    if (is_brand_mark_layer(w)) return true;
+  }
+  return false;
+}
+
+// `message` with the first `from` replaced by `to`.
+std::string replace_first(std::string message, std::string_view from, std::string_view to) {
+  if (const auto at = message.find(from); at != std::string::npos) message.replace(at, from.size(), to);
+  return message;
+}
+
+}  // namespace
+
+bool is_design_id(std::string_view id) {
+  if (id.empty() || id.size() > 80) return false;
+  for (char c : id) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+          c == '_'))
+      return false;
+  }
+  return true;
+}
+
+Problem validate_motion(std::string_view path, const Motion& m) {
+  if (auto p = check_colour_value(fmt::format("{}.custom_color", path), m.custom_color)) return p;
+  if (auto p = range(fmt::format("{}.bounce", path), m.bounce, 0, 100, "")) return p;
+  if (auto p = range(fmt::format("{}.speed", path), m.speed, 60, 160, "%")) return p;
+  if (auto p = range(fmt::format("{}.stagger", path), m.stagger, 0, 90, " ms")) return p;
+  return range(fmt::format("{}.bpm", path), m.bpm, 70, 170, " BPM");
+}
+
+Problem validate_alert_content(const AlertContent& c) {
+  bool any = !c.events.empty();
+  for (const auto& [platform, events] : c.platform_events) any = any || !events.empty();
+  if (!any) return "content.events: add a look for at least one event.";
+  for (const auto& [key, looks] : c.events) {
+    if (auto p = validate_event_looks(fmt::format("content.events.{}", json::enum_name(key)), looks.variations)) return p;
+  }
+  for (const auto& [platform, events] : c.platform_events) {
+    const auto name = json::enum_name(platform);
+    if (platform == Platform::Facebook || platform == Platform::Corvalith)
+      return fmt::format("content.platform_events.{}: that platform doesn't have stream alerts.", name);
+    for (const auto& [key, looks] : events) {
+      if (auto p = validate_event_looks(fmt::format("content.platform_events.{}.{}", name, json::enum_name(key)),
+                                        looks.variations))
+        return p;
+    }
+  }
+  return std::nullopt;
+}
+
+Problem validate_scene(const Scene& s, std::string_view path) {
+  if (!is_scene_key(s.key)) {
+    return fmt::format("{}.key: use one of {} (or custom_1 to custom_999).", path, fmt::join(kSceneKeys, ", "));
+  }
+  const auto name = base::count_chars(base::trim(s.name));
+  if (name == 0 || name > 40) return fmt::format("{}.name: give the scene a name of 1 to 40 characters.", path);
+  if (s.background) {
+    if (auto p = check_colour_value(fmt::format("{}.background", path), *s.background)) return p;
+  }
+  if (auto e = validate_overlay(scene_to_overlay(s, "scene", std::nullopt)))
+    return fmt::format("{}.layers: {}.", path, core_validation_error_fmt(*e));
+  return std::nullopt;
+}
+
+Problem validate_theme_content(const ThemeContent& c) {
+  if (c.scenes.empty() || c.scenes.size() > kMaxThemeScenes)
+    return fmt::format("content.scenes: a theme has 1 to {} scenes.", kMaxThemeScenes);
+  for (std::size_t i = 0; i < c.scenes.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (c.scenes[j].key == c.scenes[i].key)
+        return fmt::format("content.scenes[{}].key: two scenes are both \"{}\".", i, c.scenes[i].key);
+    }
+    if (auto p = validate_scene(c.scenes[i], fmt::format("content.scenes[{}]", i))) return p;
+  }
+  if (c.alert_design && !is_design_id(*c.alert_design)) return "content.alert_design: that isn't a design id.";
+  return std::nullopt;
+}
+
+Problem validate_widget_design(const WidgetContent& c) {
+  if (c.widget == WidgetKind::Layer) return "content.widget: a widget design styles a live widget, not a layer.";
+  if (auto p = range("content.w", c.w, 40, 1920, " px")) return p;
+  if (auto p = range("content.h", c.h, 20, 1080, " px")) return p;
+  if (!c.config.is_object() || c.config.contains("style"))
+    return "content.config: must be the widget's settings, without its style.";
+  if (json::value_to_text(c.config).size() > kMaxWidgetDesignBytes) return "content.config: the settings are too big.";
+  if (auto m = validate_design_style(c.style)) return replace_first(std::move(*m), "config.style", "content.style");
+  if (auto m = validate_widget_config(c.widget, c.config)) return replace_first(std::move(*m), "config.", "content.config.");
+  return std::nullopt;
+}
+
+bool design_has_mark_layer(const Design& d) {
+  if (const auto* theme = std::get_if<ThemeContent>(&d.content)) {
+    for (const auto& s : theme->scenes) {
+      if (any_mark(s.layers)) return true;
+    }
+    return false;
+  }
+  if (const auto* scene = std::get_if<Scene>(&d.content)) return any_mark(scene->layers);
+  return false;
+}
+
+DesignCheck validate_design(const Design& d) {
+  const auto invalid = [](std::string m) { return DesignCheck{design_check::Invalid{std::move(m)}}; };
+  if (d.schema > 3) return design_check::TooNew{d.schema};
+  if (d.schema == 0) return invalid("schema: must be 1 or 2.");
+  if (!is_design_id(d.id)) return invalid("id: use letters, digits, dots, dashes or underscores (up to 80).");
+  const auto name = base::count_chars(base::trim(d.name));
+  if (name == 0 || name > 60) return invalid("name: give the design a name of 1 to 60 characters.");
+  if (base::count_chars(d.description) > 200) return invalid("description: can be up to 200 characters.");
+  if (d.origin.from && base::count_chars(*d.origin.from) > 120) return invalid("origin.from: can be up to 120 characters.");
+  if (d.branded && !d.built_in) return invalid("branded: only built-in designs carry the Corvalith mark.");
+  if (!d.branded && design_has_mark_layer(d))
+    return invalid("content: the Corvalith mark layer is only in built-in designs; remove it.");
+  Problem p;
+  switch (d.content.index()) {
+    case 0: p = validate_alert_content(std::get<AlertContent>(d.content)); break;
+    case 1: p = validate_theme_content(std::get<ThemeContent>(d.content)); break;
+    case 2: p = validate_scene(std::get<Scene>(d.content), "content"); break;
+    default: p = validate_widget_design(std::get<WidgetContent>(d.content)); break;
+  }
+  if (p) return invalid(std::move(*p));
+  return design_check::Ok{};
+}
+
+}  // namespace corvalith::core
