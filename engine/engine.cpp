@@ -31,6 +31,7 @@
 #include "engine/start/start_report.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/tasks/engine_tasks.hpp"
+#include "engine/updates/update_state.hpp"
 #include "store/db/database.hpp"
 #include "store/secrets/secret_store.hpp"
 
@@ -80,6 +81,7 @@ struct Engine::Services {
   WatchTime watch_time;
   std::shared_ptr<BuiltinDesigns> builtin_designs = std::make_shared<BuiltinDesigns>();
   EngineTasks tasks;
+  Updates updates;
   std::atomic<bool> shut_down{false};
 };
 
@@ -118,6 +120,7 @@ ChatSpeech& Engine::chat_speech() const { return services_->chat_speech; }
 ChatMemory& Engine::chat_memory() const { return services_->chat_memory; }
 ChatHighlight& Engine::chat_highlight() const { return services_->chat_highlight; }
 MarkerRecord& Engine::marker() const { return services_->marker; }
+Updates& Engine::updates() const { return services_->updates; }
 OpenHealthRecord& Engine::health() const { return services_->health; }
 EngineTasks& Engine::tasks() const { return services_->tasks; }
 

@@ -52,6 +52,7 @@ class StartReportSlot;
 class StateChanges;
 class StateLock;
 class StudioTools;
+class Updates;
 
 class Engine {
  public:
@@ -101,6 +102,8 @@ class Engine {
   MarkerRecord& marker() const;
   OpenHealthRecord& health() const;
   EngineTasks& tasks() const;
+  // The update state and the page's update requests ("engine/updates/update_state.hpp").
+  Updates& updates() const;
 
   // True for the first caller only: the shut-down runs once.
   [[nodiscard]] bool begin_shutdown();

@@ -28,13 +28,6 @@ namespace {
 constexpr base::LogTarget kLog{"corvalith_engine::pipeline"};
 constexpr std::int64_t kYoutubeFallbackMs = 43'200'000;  // 12 hours
 
-bool any_live(const SettingsState& s) {
-  for (const auto& [platform, on] : s.live) {
-    if (on) return true;
-  }
-  return false;
-}
-
 // The Studio host's health figures wait for its client; until then the record
 // opens with the figures the program uses when the Studio doesn't answer.
 store::StreamHealthRecord fresh_record(std::int64_t received_at) {

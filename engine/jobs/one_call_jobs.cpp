@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/json/json.hpp"
+#include "base/log.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_keys.hpp"
@@ -11,9 +12,14 @@
 #include "store/tables/audience/goals.hpp"
 #include "store/tables/audience/viewers.hpp"
 #include "store/tables/design/overlays.hpp"
+#include "store/tables/events/markers.hpp"
 #include "store/tables/settings/settings_docs.hpp"
 
 namespace corvalith::engine {
+
+namespace {
+constexpr base::LogTarget kLog{"corvalith_engine"};
+}
 
 async::Task<EngineResult<std::vector<store::StreamHealthRecord>>> load_recent_stream_health(const Engine& engine) {
   auto job = run_blocking(engine, [](store::Database& db) {
@@ -28,6 +34,32 @@ async::Task<EngineResult<std::vector<store::StreamMarker>>> load_markers_since(c
     return store::list_markers_since(db, since, kMarkersSinceLimit);
   });
   co_return co_await std::move(job);
+}
+
+async::Task<EngineResult<store::StreamMarker>> add_marker_job(const Engine& engine, core::MomentKind kind,
+                                                             std::string label, std::optional<core::Platform> platform,
+                                                             std::optional<std::int64_t> stream_started_at, bool clip) {
+  auto job = run_blocking(engine, [kind, label = std::move(label), platform, stream_started_at, clip](store::Database& db) {
+    return store::insert_marker(db, kind, label, platform, stream_started_at, clip);
+  });
+  co_return co_await std::move(job);
+}
+
+async::Task<EngineResult<void>> mark_marker_clipped_job(const Engine& engine, std::int64_t marker_id) {
+  auto job = run_blocking(engine, [marker_id](store::Database& db) { return store::mark_marker_clipped(db, marker_id); });
+  co_return co_await std::move(job);
+}
+
+async::Task<EngineResult<void>> close_unended_stream_health_job(const Engine& engine) {
+  auto job = run_blocking(engine, [](store::Database& db) { return store::close_live_stream_health_records(db); });
+  co_return co_await std::move(job);
+}
+
+async::Task<void> close_unended_stream_health(EngineRef engine) {
+  auto job = close_unended_stream_health_job(*engine);
+  if (auto closed = co_await std::move(job); !closed) {
+    base::log_warn(kLog, "couldn't update unended stream health record error={}", to_text(closed.error()));
+  }
 }
 
 store::StoreResult<std::optional<json::Value>> read_setting_json(store::Database& db, std::string_view key) {

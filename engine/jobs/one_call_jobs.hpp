@@ -13,6 +13,7 @@
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
 #include "core/labels/goals.hpp"
+#include "core/model/moment_kind.hpp"
 #include "core/model/platform.hpp"
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
@@ -30,6 +31,18 @@ inline constexpr std::uint32_t kMarkersSinceLimit = 5'000;
 // Oldest first, from `since` on.
 [[nodiscard]] async::Task<EngineResult<std::vector<store::StreamMarker>>> load_markers_since(const Engine& engine,
                                                                                             std::int64_t since);
+
+// A stream marker for a moment; the stored marker with its id.
+[[nodiscard]] async::Task<EngineResult<store::StreamMarker>> add_marker_job(
+    const Engine& engine, core::MomentKind kind, std::string label, std::optional<core::Platform> platform,
+    std::optional<std::int64_t> stream_started_at, bool clip);
+// Succeeds whether or not the marker is still stored.
+[[nodiscard]] async::Task<EngineResult<void>> mark_marker_clipped_job(const Engine& engine, std::int64_t marker_id);
+
+// Once per start: the health records a previous run left live end uncleanly
+// (warn "couldn't update unended stream health record" with error= on failure).
+[[nodiscard]] async::Task<EngineResult<void>> close_unended_stream_health_job(const Engine& engine);
+[[nodiscard]] async::Task<void> close_unended_stream_health(EngineRef engine);
 
 // A settings document read as any JSON value; none without a row, the
 // store's JSON error for a value that isn't JSON.

@@ -4,10 +4,12 @@
 
 #include <fstream>
 
+#include "base/testing/log_capture.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/backup/backup_list.hpp"
 #include "store/settings_by_key.hpp"
+#include "store/tables/settings/settings_docs.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -86,6 +88,35 @@ TEST_F(OneCallJobs, AGoalThatIsntThereIsNotFound) {
   auto adjusted = run(adjust_goal_job(*engine_, "no-goal", 5));
   ASSERT_FALSE(adjusted);
   EXPECT_EQ(to_text(adjusted.error()), "goal not found");
+}
+
+TEST_F(OneCallJobs, UnendedHealthRecordsAreClosedAndAHistoryThatDoesntReadIsLogged) {
+  EXPECT_TRUE(run(close_unended_stream_health_job(*engine_)));  // no history: nothing to do
+  store::StreamHealthRecord live;
+  live.id = "s1";
+  live.live = true;
+  ASSERT_TRUE(store::save_stream_health_record(engine_->store(), live));
+  run(close_unended_stream_health(engine_));
+  auto list = store::list_stream_health_records(engine_->store(), 5);
+  ASSERT_TRUE(list && list->size() == 1);
+  EXPECT_TRUE((*list)[0].unclean_end);
+  EXPECT_FALSE((*list)[0].live);
+
+  base::testing::LogCapture log("corvalith_engine");
+  ASSERT_TRUE(store::upsert_setting(engine_->store(), "stream_health_history", "{"));
+  run(close_unended_stream_health(engine_));
+  EXPECT_EQ(log.count("warning couldn't update unended stream health record error="), 1u)
+      << ::testing::PrintToString(log.lines());
+}
+
+TEST_F(OneCallJobs, AMarkerIsAddedAndMarkingOneThatIsGoneStillSucceeds) {
+  auto marker = run(add_marker_job(*engine_, core::MomentKind::Manual, "here", core::Platform::Twitch, 1'000, false));
+  ASSERT_TRUE(marker);
+  ASSERT_TRUE(run(mark_marker_clipped_job(*engine_, marker->id)));
+  EXPECT_TRUE(run(mark_marker_clipped_job(*engine_, marker->id + 100)));
+  auto since = run(load_markers_since(*engine_, 0));
+  ASSERT_TRUE(since && since->size() == 1);
+  EXPECT_TRUE((*since)[0].clip);
 }
 
 }  // namespace

@@ -40,4 +40,9 @@ async::Task<EngineResult<store::DesignManifest>> export_design_job(const Engine&
   co_return co_await std::move(job);
 }
 
+async::Task<EngineResult<std::string>> backup_content_hash_job(const Engine& engine) {
+  auto job = run_blocking(engine, [](store::Database& db) { return store::pack_content_hash(db); });
+  co_return co_await std::move(job);
+}
+
 }  // namespace corvalith::engine

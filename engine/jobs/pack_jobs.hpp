@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "base/async/task.hpp"
 #include "core/design/design.hpp"
@@ -26,6 +27,10 @@ namespace corvalith::engine {
 
 [[nodiscard]] async::Task<EngineResult<store::DesignManifest>> export_design_job(
     const Engine& engine, core::Design design, std::optional<core::Design> alert_design, std::filesystem::path target);
+
+// The hash of what a pack of the store would hold, so that a cloud backup can
+// skip an unchanged store: 64 lowercase hex digits.
+[[nodiscard]] async::Task<EngineResult<std::string>> backup_content_hash_job(const Engine& engine);
 
 // Blocking: the folder step of the pack export, then the export.
 [[nodiscard]] store::StoreResult<store::PackManifest> export_pack_to(store::Database& db,

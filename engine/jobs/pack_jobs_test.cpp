@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/testing/test_engine.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -31,6 +32,22 @@ TEST_F(PackJobs, APackExportWhoseFolderCantBeMadeWritesNothing) {
   ASSERT_FALSE(exported);
   EXPECT_TRUE(to_text(exported.error()).starts_with("file error: ")) << to_text(exported.error());
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "taken" / "mine.corvapack.partial"));
+}
+
+TEST_F(PackJobs, TheBackupContentHashChangesWithAMediaFileAndOnlyThen) {
+  auto hash = [&] { return run(backup_content_hash_job(*engine_)).value(); };
+  const std::string empty = hash();
+  EXPECT_EQ(empty.size(), 64u);
+  EXPECT_EQ(hash(), empty);
+  std::vector<std::uint8_t> sound(64, 0);
+  std::copy_n("OggS", 4, sound.begin());
+  auto stored = store::store_media_file(engine_->store(), "a.ogg", sound, false);
+  ASSERT_TRUE(stored);
+  const std::string with_file = hash();
+  EXPECT_NE(with_file, empty);
+  EXPECT_EQ(hash(), with_file);
+  sql("DROP TABLE media;");
+  EXPECT_FALSE(run(backup_content_hash_job(*engine_)));
 }
 
 }  // namespace

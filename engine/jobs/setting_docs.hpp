@@ -18,6 +18,7 @@
 #include "core/bot/welcome.hpp"
 #include "core/chat/chat_filter.hpp"
 #include "core/chat/panic.hpp"
+#include "core/design/obs_theme.hpp"
 #include "core/audience/loyalty.hpp"
 #include "core/labels/counters.hpp"
 #include "core/links/creator_links.hpp"
@@ -234,13 +235,20 @@ struct TtsCloudSetting {
   static constexpr MissingSetting missing = MissingSetting::nothing;
 };
 
+// What the last theme put into OBS changed there; none: no theme is in OBS.
+struct ObsThemeSetting {
+  using Doc = core::ObsTheme;
+  static constexpr std::string_view key = settings_key::kObsTheme;
+  static constexpr MissingSetting missing = MissingSetting::nothing;
+};
+
 using SettingDocs =
     std::tuple<EngineSetting, FilterSetting, TtsSetting, PanicSetting, LoyaltySetting, WelcomeSetting,
                CreatorLinksSetting, DiscordSetting, GoLiveSetting, ObsSetting, ObswsSetting, CatalogFloorSetting,
                StudioCountersSetting, StudioModulesSetting,
                StudioScenesSetting, StudioMomentsSetting, StudioShowSetting, StudioBenchSetting, ScheduleSetting,
                StreamInfoSetting, MusicSetting, CloudSyncSetting, SmartSetting, DiscordProSetting, HistoryUploadSetting,
-               CloudBotSetting, TtsCloudSetting>;
+               CloudBotSetting, TtsCloudSetting, ObsThemeSetting>;
 
 // What a load hands back: the document, or for a key whose missing rule is
 // `nothing`, the document or none.

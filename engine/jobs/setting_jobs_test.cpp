@@ -59,6 +59,9 @@ template <> history::Saved filled<HistoryUploadSetting>() {
 }
 template <> cloud_bot::Saved filled<CloudBotSetting>() { return {.enabled = true, .version = 7, .synced_at = -1, .error = json::Value("late")}; }
 template <> core::CloudChoice filled<TtsCloudSetting>() { return {.voice = "google:en-GB-Neural2-A"}; }
+template <> core::ObsTheme filled<ObsThemeSetting>() {
+  return {.design_id = "neon", .design_name = "Neon", .at = 5, .hidden = {{"Game", 3}}, .scene_before = "Game"};
+}
 
 class SettingJobs : public testing::EngineTest {
  protected:

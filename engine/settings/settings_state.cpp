@@ -26,4 +26,11 @@ SettingsState settings_state_default() {
   return s;
 }
 
+bool any_live(const SettingsState& s) {
+  for (const auto& [platform, on] : s.live) {
+    if (on) return true;
+  }
+  return false;
+}
+
 }  // namespace corvalith::engine

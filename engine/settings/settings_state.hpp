@@ -81,4 +81,7 @@ struct SettingsState {
 
 [[nodiscard]] SettingsState settings_state_default();
 
+// Whether any platform is live now.
+[[nodiscard]] bool any_live(const SettingsState& s);
+
 }  // namespace corvalith::engine

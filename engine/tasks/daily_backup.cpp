@@ -5,6 +5,7 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
+#include "engine/handoffs/cloud_backup.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "store/backup/backup_list.hpp"
 
@@ -38,6 +39,8 @@ async::Task<DailyBackupPass> daily_backup_pass(EngineRef engine, std::int64_t no
     co_return DailyBackupPass::failed;
   }
   base::log_info(kLog, "took the daily backup");
+  // Only after a backup was taken: not after a fresh one was found, nor after a failure.
+  start_cloud_backup_task(engine);
   co_return DailyBackupPass::taken;
 }
 

@@ -1,7 +1,8 @@
 // The daily local database backup: once an hour it looks at the newest backup
 // in the data folder's backups folder, of any kind, and when there is none or
 // it is a day old or more, takes a backup of the kind "daily" on the writer.
-// The backups folder keeps its own count (7 daily, 10 others).
+// The backups folder keeps its own count (7 daily, 10 others). Each backup
+// taken starts one extra cloud backup check.
 #pragma once
 
 #include <chrono>

@@ -7,6 +7,8 @@
 
 #include "base/testing/log_capture.hpp"
 #include "base/time.hpp"
+#include "engine/handoffs/cloud_backup.hpp"
+#include "engine/handoffs/handoffs.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/backup/backup_list.hpp"
 
@@ -33,8 +35,19 @@ TEST(DailyBackupDue, ADayOldOrNoneIsDueAndAFutureOneIsFresh) {
   for (const auto& c : cases) EXPECT_EQ(daily_backup_due(c.newest, c.now), c.due) << c.newest.value_or(-1);
 }
 
+struct CountedChecks : CloudBackup {
+  int started = 0;
+  void start_cloud_backup_task(EngineRef) override { ++started; }
+};
+
 class DailyBackup : public testing::EngineTest {
  protected:
+  void SetUp() override {
+    testing::EngineTest::SetUp();
+    engine_->handoffs().put<CloudBackup>(checks_);
+  }
+  std::shared_ptr<CountedChecks> checks_ = std::make_shared<CountedChecks>();
+
   std::vector<store::BackupInfo> backups() {
     auto list = store::list_backups(dir_.path());
     EXPECT_TRUE(list) << store::to_text(list.error());
@@ -53,8 +66,10 @@ TEST_F(DailyBackup, TakesOneWhenNoneIsThereAndWaitsADayForTheNext) {
 
   EXPECT_EQ(run(daily_backup_pass(engine_, list[0].created_at + kDailyBackupAgeMs - 1)), DailyBackupPass::fresh);
   EXPECT_EQ(backups().size(), 1u);
+  EXPECT_EQ(checks_->started, 1);  // a fresh backup starts no cloud check
   EXPECT_EQ(run(daily_backup_pass(engine_, list[0].created_at + kDailyBackupAgeMs)), DailyBackupPass::taken);
   EXPECT_EQ(backups().size(), 2u);
+  EXPECT_EQ(checks_->started, 2);
 }
 
 TEST_F(DailyBackup, ABackupOfAnyKindPostponesIt) {
@@ -71,6 +86,7 @@ TEST_F(DailyBackup, AFolderThatRefusesTheBackupIsLoggedAndTriedAgainLater) {
   EXPECT_EQ(log.count("warning couldn't take the daily backup; trying again in an hour err="), 1u)
       << ::testing::PrintToString(log.lines());
   EXPECT_FALSE(log.contains("took the daily backup"));
+  EXPECT_EQ(checks_->started, 0);
 }
 
 }  // namespace

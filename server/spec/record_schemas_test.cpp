@@ -12,12 +12,16 @@
 #include "core/labels/channel_totals.hpp"
 #include "core/links/creator_links.hpp"
 #include "core/links/resolved_links.hpp"
+#include "engine/golive/golive_view.hpp"
+#include "golive/encode_plan_view.hpp"
 #include "golive/golive_config.hpp"
 #include "server/access/api_keys.hpp"
 #include "server/http/api_error.hpp"
 #include "server/spec/component_schemas.hpp"
 #include "server/testing/schema_check.hpp"
+#include "store/tables/installs/installed_item_view.hpp"
 #include "store/testing/temp_folder.hpp"
+#include "studio/auto_config_view.hpp"
 
 namespace corvalith::server::spec {
 namespace {
@@ -44,6 +48,47 @@ std::string error_body(ApiError e) { return std::get<std::string>(api_error_resp
 
 ApiKeySummary key_summary() {
   return {"k1", "deck", "qx_key_ab12", {ApiKeyScope::Chat, ApiKeyScope::Settings}, 1000, 2000, 1500, 1800};
+}
+
+store::StoreInstalledItem installed_item() {
+  return {"neon", store::StoreItemKind::Overlay, store::StorePackageFormat::Corvadesign, "Neon", "1.2.0", "c1", "Cee",
+          1, 2, "ab", {"d1"}, {"r1"}, "pl", true, "u1", "1.3.0", true};
+}
+
+engine::GoLiveView golive_filled() {
+  engine::GoLiveView view;
+  view.ingest = "rtmp://127.0.0.1:1935/live";
+  view.encode_groups = {golive::EncodeGroupView{.id = "main"}};
+  view.upload = studio::AutoConfigUploadCheck{.at = 1, .measured_by = "estimate"};
+  view.cut.state = golive::CutState{golive::cut_state::Running{"libx264", "the processor"}};
+  return view;
+}
+
+studio::AutoConfigView auto_config_filled() {
+  const studio::AutoConfigAppliedSummary applied{"hardware", "nvenc", {{"preset", json::Value("p5")}},
+                                                 std::array<std::uint32_t, 2>{1280, 720}, 60, 6000, "NVENC 720p60"};
+  studio::AutoConfigView view;
+  view.state = studio::AutoConfigState::Applied;
+  view.job_id = "j1";
+  view.phase = studio::AutoConfigPhase::Picking;
+  view.current_label = "Picking";
+  view.candidates = {{.encoder_backend = "ffmpeg", .studio_encoder_id = "nvenc", .label = "NVENC", .preset = "p5",
+                      .cpu_pct = 12.5, .gpu_pct = 40, .reason = "Fast enough."}};
+  view.upload_check = studio::AutoConfigUploadCheck{
+      .at = 1, .measured_by = "twitch",
+      .rows = {{.id = "tw", .name = "Twitch", .server = "a", .delay_ms = 20, .need_kbps = 6000, .problem = "late"}},
+      .verdict = {.upload_kbps = 9000, .need_kbps = 6000, .fits = true, .fit_count = 1, .message = "It fits."}};
+  view.upload_error = "none";
+  view.picked = studio::AutoConfigRecommendation{.encoder = "hardware", .video_encoder = "nvenc",
+                                                 .studio_encoder_id = "nvenc", .label = "NVENC", .preset = "p5",
+                                                 .scale = std::array<std::uint32_t, 2>{1280, 720}, .why = "Fits."};
+  view.duration_ms = 9;
+  view.error = "late";
+  view.applied = applied;
+  view.rollback_trigger = studio::RollbackTrigger::Timeout;
+  view.rollback_reason = "Not kept.";
+  view.restored = applied;
+  return view;
 }
 
 std::vector<Pair> pairs() {
@@ -78,6 +123,19 @@ std::vector<Pair> pairs() {
       pair_of("PollView", poll),
       {"DestinationQuality", json::to_text(golive::DestinationQuality{}),
        json::to_text(golive::DestinationQuality{golive::CustomQuality{1280, 720, 30, 6000, golive::VideoCodec::Vp9}})},
+      pair_of("AutoConfigView", auto_config_filled()),
+      pair_of("EncodeGroupView", golive::EncodeGroupView{"main", golive::DestinationCanvas::Main, 1920, 1080, 60, 6000,
+                                                         golive::VideoCodec::H264, {"tw"}, 59.9F, 5900, 2, 3.5}),
+      pair_of("EncodeBudgetCheck", golive::EncodeBudgetCheck{golive::BudgetStatus::Limit, golive::BudgetSource::Bench,
+                                                             120, 200, 1, 2, "Close to the limit."}),
+      // An undo summary always names the action it takes back: no empty default.
+      request_of("StoreUndoSummary", store::StoreUndoSummary{"u1", "install", "neon", "Neon", 5}),
+      pair_of("StoreInstalledItem", installed_item()),
+      {"StoreMutationResult", json::to_text(store::StoreMutationResult{.undo = {.action = "install"}}),
+       json::to_text(store::StoreMutationResult{store::StoreAction::Update, installed_item(), {},
+                                                {"u1", "update", "neon", "Neon", 5}})},
+      {"GoLiveView", json::value_to_text(engine::golive_view_to_json({})),
+       json::value_to_text(engine::golive_view_to_json(golive_filled()))},
   };
 }
 

@@ -28,6 +28,15 @@ CORVALITH_JSON_RECORD_FORM(PreviewSection, "PreviewSection", json::field("kind",
                            json::field("skipped_items", &PreviewSection::skipped_items),
                            json::field("notes", &PreviewSection::notes))
 
+CORVALITH_JSON_RECORD_FORM(ImportAccount, "ImportAccount", json::field("name", &ImportAccount::name),
+                           json::field("platform", &ImportAccount::platform))
+
+CORVALITH_JSON_RECORD_FORM(ImportPreview, "ImportPreview", json::field("preview_id", &ImportPreview::preview_id),
+                           json::field("source", &ImportPreview::source), json::field("account", &ImportPreview::account),
+                           json::field("expires_at", &ImportPreview::expires_at),
+                           json::field("sections", &ImportPreview::sections),
+                           json::field("not_imported", &ImportPreview::not_imported))
+
 CORVALITH_JSON_RECORD_FORM(AppliedSection, "AppliedSection", json::field("kind", &AppliedSection::kind),
                            json::field("found", &AppliedSection::found), json::field("added", &AppliedSection::added),
                            json::field("replaced", &AppliedSection::replaced),
@@ -149,5 +158,7 @@ AppliedSection applied_section(ImportKind kind, const ImportSection& s) {
                         items_of(s.needs_match_items),
                         s.notes};
 }
+
+json::Value import_preview_to_json(const ImportPreview& preview) { return json::to_value(preview); }
 
 }  // namespace corvalith::store

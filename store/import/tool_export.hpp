@@ -140,10 +140,28 @@ CORVALITH_JSON_RECORD(AppliedSection);
 PreviewSection preview_section(ImportKind kind, const ImportSection& s);
 AppliedSection applied_section(ImportKind kind, const ImportSection& s);
 
+// The account the export belongs to at the other tool.
+struct ImportAccount {
+  std::string name;
+  std::optional<core::Platform> platform;
+  friend bool operator==(const ImportAccount&, const ImportAccount&) = default;
+};
+CORVALITH_JSON_RECORD(ImportAccount);
+
+// What an import would do, shown before anything is written; the id and the
+// expiry are given by whoever keeps the preview until it is confirmed.
 struct ImportPreview {
+  std::string preview_id;
+  ImportSource source = ImportSource::StreamElements;
+  std::optional<ImportAccount> account;  // none: the export names none
+  std::int64_t expires_at = 0;           // Unix ms
   std::vector<PreviewSection> sections;
   std::vector<NotImported> not_imported;
+  friend bool operator==(const ImportPreview&, const ImportPreview&) = default;
 };
+CORVALITH_JSON_RECORD(ImportPreview);
+
+[[nodiscard]] json::Value import_preview_to_json(const ImportPreview& preview);
 
 struct ImportResult {
   std::string backup;  // the id of the backup taken first

@@ -54,6 +54,7 @@ StoreResult<ImportPreview> import_preview(Database& db, const ToolExport& tool_e
   }));
   ImportPreview preview;
   for (const auto& [kind, section] : sections) preview.sections.push_back(preview_section(kind, section));
+  preview.source = tool_export.source;
   preview.not_imported = with_valid_text(tool_export).not_imported;
   return preview;
 }

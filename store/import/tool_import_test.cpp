@@ -418,6 +418,7 @@ TEST_F(ToolImport, ApplyBacksUpThenWritesAllOrNothing) {
   EXPECT_EQ(applied,
             R"({"kind":"points","found":1,"added":1,"replaced":0,"kept":0,"waiting":0,"needs_match":0,"skipped":0,"skipped_items":[],"needs_match_items":[],"notes":[]})");
   auto p = import_preview(db(), e).value();
+  EXPECT_EQ(p.source, ImportSource::StreamElements);
   EXPECT_EQ(json::to_text(p.sections[1]),
             R"({"kind":"points","found":1,"new":0,"conflicts":0,"waiting":0,"needs_match":0,"skipped":1,"conflict_items":[],"needs_match_items":[],"skipped_items":[{"name":"known","reason":"Corvalith already has the same balance."}],"notes":[]})");
 

@@ -6,6 +6,7 @@
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "ziroraraz/audio/pulse_sound.hpp"
+#include "ziroraraz/audio/sound_stream_errors.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -36,12 +37,11 @@ void run_monitoring(MonitorFeed feed, std::shared_ptr<SpeakerRing> ring, std::st
       continue;
     }
     set_monitor_device(*feed.device, sink.empty() ? std::nullopt : std::optional<std::string>(sink));
+    MonitorStats stats;
     while (!feed.stopped->load()) {
       speaker_callback(*ring, period);
-      if (auto w = (*stream)->write(period); !w) {
-        base::log_warn(kTarget, "the monitoring speakers stopped error={}", w.error());
-        break;
-      }
+      if (auto w = (*stream)->write(period); !w) on_monitor_stream_error(stats, {SoundStreamTrouble::Lost, w.error()});
+      if (stats.stopped.exchange(false)) break;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "ziroraraz/audio/pulse_sound.hpp"
+#include "ziroraraz/audio/sound_stream_errors.hpp"
 #include "ziroraraz/capture/process_loopback.hpp"
 #include "ziroraraz/clock.hpp"
 
@@ -28,7 +29,7 @@ void capture_from(PulseStream& stream, CaptureShared& shared, const std::atomic<
   const std::uint64_t period_ns = kCapturePeriodFrames * kNanosPerSecond / kCaptureRate;
   while (!stop.load()) {
     if (auto r = stream.read(buf); !r) {
-      set_capture_error(shared, "the sound device stopped (" + r.error() + ")");
+      on_input_stream_error(shared, {SoundStreamTrouble::Lost, r.error()});
       return;
     }
     // Stamped with when its first frame was heard.

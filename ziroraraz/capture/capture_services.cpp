@@ -1,6 +1,7 @@
 #include "ziroraraz/capture/capture_services.hpp"
 
 #include "ziroraraz/capture/device_opener.hpp"
+#include "ziroraraz/sources/animated_picture.hpp"
 #include "ziroraraz/sources/picture_file.hpp"
 
 namespace corvalith::ziroraraz {
@@ -8,6 +9,7 @@ namespace corvalith::ziroraraz {
 void fill_capture_services(EngineServices& services, std::shared_ptr<TextRenderer> text) {
   services.open_device = make_device_opener();
   services.decode_picture_file = decode_picture_file_service;
+  services.open_picture = open_picture_source;
   services.render_text = text_picture_service(std::move(text));
 }
 

@@ -14,6 +14,7 @@
 #include "ziroraraz/engine/engine_state.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/sound/sound_pump.hpp"
+#include "ziroraraz/sources/animated_picture.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -22,6 +23,8 @@ using SourceOpener = std::function<EngineResult<std::shared_ptr<PictureFeed>>(co
                                                                               const EngineParams& params)>;
 // Draws a picture file or a text into RGBA.
 using PictureMaker = std::function<EngineResult<RgbaPicture>(const SourceSpec& spec)>;
+// Opens a picture file with a feed that plays it when it is animated.
+using PictureSourceOpener = std::function<EngineResult<OpenedPicture>(const SourceSpec& spec, std::uint64_t now_ns)>;
 
 // The parts of the engine that other subsystems provide. An empty one answers with
 // the engine error for a capability this engine does not have yet.
@@ -29,6 +32,7 @@ struct EngineServices {
   RendererFactory renderer;  // empty: the compositor
   SourceOpener open_device;
   PictureMaker decode_picture_file;
+  PictureSourceOpener open_picture;  // when set, picture sources open through it instead
   PictureMaker render_text;
   EngineClock* clock = nullptr;  // empty: the system clock
   KeepAwakeHook keep_awake;      // empty: nobody asks the system to stay awake

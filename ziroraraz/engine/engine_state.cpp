@@ -5,36 +5,39 @@
 namespace corvalith::ziroraraz {
 namespace {
 
-constexpr int kDeepestNesting = 8;
+struct StateScenes {
+  const EngineState& state;
+  const std::vector<SceneItem>* operator()(std::string_view name) const {
+    const auto it = state.scenes.find(std::string(name));
+    return it == state.scenes.end() ? nullptr : &it->second;
+  }
+};
 
-void collect(const EngineState& state, const std::string& scene, int depth, std::set<SourceId>& out) {
+// What a canvas needs of a scene: its sources, the pictures its masks and cut-outs
+// read, and the longest video delay each source's items ask.
+void collect(const EngineState& state, const std::string& scene, std::uint32_t depth, std::set<SourceId>& out,
+             DelayAsks* delays) {
   const auto it = state.scenes.find(scene);
   if (it == state.scenes.end()) return;
   for (const auto& item : it->second) {
     if (!item.visible) continue;
-    if (item.scene) {
-      if (depth < kDeepestNesting) collect(state, *item.scene, depth + 1, out);
-      continue;
-    }
-    out.insert(item.source_id);
+    // A mask or cut-out reads its picture whether the item shows a source or a scene.
     for (const auto& e : item.effects) {
       if (const auto* m = std::get_if<effects::MaskBlend>(&e)) out.insert(m->picture);
       if (const auto* r = std::get_if<effects::RemoveBackground>(&e)) out.insert(r->person_mask);
     }
-  }
-}
-
-void show_sides(const EngineState& state, const std::string& scene, int depth, std::array<bool, 2>& sides) {
-  const auto it = state.scenes.find(scene);
-  if (it == state.scenes.end()) return;
-  for (const auto& item : it->second) {
-    if (!item.visible) continue;
-    if (item.audience == kAudienceStream) {
-      sides[0] = true;
-    } else if (item.audience != 0) {
-      sides[1] = true;
+    if (item.scene) {
+      if (depth < kDeepestNesting) collect(state, *item.scene, depth + 1, out, delays);
+      continue;
     }
-    if (item.scene && depth < kDeepestNesting) show_sides(state, *item.scene, depth + 1, sides);
+    out.insert(item.source_id);
+    if (delays == nullptr) continue;
+    for (const auto& e : item.effects) {
+      const auto* d = std::get_if<effects::VideoDelay>(&e);
+      if (d == nullptr || d->ms == 0) continue;
+      auto [ask, added] = delays->try_emplace(item.source_id, DelayAsk{d->ms, d->audio});
+      if (!added) ask->second = {std::max(ask->second.ms, d->ms), ask->second.sound || d->audio};
+    }
   }
 }
 
@@ -42,28 +45,40 @@ void show_sides(const EngineState& state, const std::string& scene, int depth, s
 
 std::array<bool, 2> canvas_show_sides(const EngineState& state, const std::optional<std::string>& scene) {
   std::array<bool, 2> sides{};
+  const StateScenes scenes{state};
   if (scene) {
-    show_sides(state, *scene, 0, sides);
+    walk_show_markers(scenes, *scene, 0, sides);
     return sides;
   }
   for (const auto* name : {&state.on_air_scene, &state.top_layer_scene}) {
-    if (*name) show_sides(state, **name, 0, sides);
+    if (*name) walk_show_markers(scenes, **name, 0, sides);
   }
-  if (state.transition) show_sides(state, state.transition->from, 0, sides);
-  if (state.stinger && state.stinger->from) show_sides(state, *state.stinger->from, 0, sides);
+  if (state.transition) walk_show_markers(scenes, state.transition->from, 0, sides);
+  if (state.stinger && state.stinger->from) walk_show_markers(scenes, *state.stinger->from, 0, sides);
   return sides;
 }
 
 std::set<SourceId> scene_source_ids(const EngineState& state, const std::string& scene) {
   std::set<SourceId> out;
-  collect(state, scene, 0, out);
+  walk_scene_sources(StateScenes{state}, scene, 0, out);
+  return out;
+}
+
+std::set<SourceId> scene_needed_sources(const EngineState& state, const std::string& scene) {
+  std::set<SourceId> out;
+  collect(state, scene, 0, out, nullptr);
   return out;
 }
 
 std::set<SourceId> shown_sources(const EngineState& state) {
+  DelayAsks delays;
+  return shown_sources(state, delays);
+}
+
+std::set<SourceId> shown_sources(const EngineState& state, DelayAsks& delays) {
   std::set<SourceId> out;
   auto add = [&](const std::optional<std::string>& scene) {
-    if (scene) out.merge(scene_source_ids(state, *scene));
+    if (scene) collect(state, *scene, 0, out, &delays);
   };
   add(state.on_air_scene);
   add(state.top_layer_scene);
@@ -129,22 +144,9 @@ StatusSnapshot status_snapshot(const EngineState& state) {
   return s;
 }
 
-namespace {
-const SceneItem* find_item_at(const EngineState& state, const std::string& scene, ItemId id, int depth) {
-  const auto it = state.scenes.find(scene);
-  if (it == state.scenes.end()) return nullptr;
-  for (const auto& item : it->second) {
-    if (item.item_id == id) return &item;
-    if (item.scene && depth + 1 < kDeepestNesting) {
-      if (const auto* inner = find_item_at(state, *item.scene, id, depth + 1)) return inner;
-    }
-  }
-  return nullptr;
-}
-}  // namespace
-
 const SceneItem* find_item_path(const EngineState& state, const std::string& scene, ItemId id) {
-  return find_item_at(state, scene, id, 0);
+  std::vector<const SceneItem*> path;
+  return walk_find_item_path(StateScenes{state}, scene, id, 0, path);
 }
 
 bool source_is_waiting(const SourceEntry& entry) {
@@ -173,6 +175,26 @@ std::vector<PendingCapture> sources_without_picture(const EngineState& state) {
     const auto& e = it->second;
     if (e.on_card || e.reopen_in_flight) continue;
     out.push_back({name, screen, e.last_progress_at});
+  }
+  return out;
+}
+
+OutputScaling scaling_after_picture_change(const OutputRecord& output, std::uint32_t canvas_width,
+                                           std::uint32_t canvas_height, std::uint32_t new_width,
+                                           std::uint32_t new_height) {
+  constexpr auto kBicubic = static_cast<std::uint8_t>(ScaleFilter::Bicubic);
+  OutputScaling out = output.scaling;
+  if (!output.canvas.scene) {
+    out.base_width = canvas_width;
+    out.base_height = canvas_height;
+  } else if (output.scaling.filter == kNoScaling) {
+    out.base_width = output.canvas.width;
+    out.base_height = output.canvas.height;
+  }
+  if (new_width == out.base_width && new_height == out.base_height) {
+    out.filter = kNoScaling;
+  } else if (out.filter == kNoScaling) {
+    out.filter = kBicubic;
   }
   return out;
 }

@@ -20,6 +20,9 @@
 #include "ziroraraz/engine/engine_params.hpp"
 #include "ziroraraz/engine/engine_small_rules.hpp"
 #include "ziroraraz/engine/frame/frame_pacing.hpp"
+#include "ziroraraz/engine/frame/video_delay.hpp"
+#include "ziroraraz/engine/frame/view_labels.hpp"
+#include "ziroraraz/engine/outputs/delay_conversion.hpp"
 #include "ziroraraz/engine/outputs/output_record.hpp"
 #include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
@@ -58,6 +61,11 @@ struct SourceEntry {
   std::uint64_t mic_out_since = 0;
 
   std::optional<SourceTrouble> trouble;  // the last trouble, for the notices
+
+  // A delay filter's pictures, and the delay the sound pump was last told (none: no delay).
+  std::optional<DelayLine> delay_line;
+  DelayOverride delay_override;
+  std::optional<std::uint32_t> sound_delay_ms;
 };
 
 // A source that left the graph a moment ago, kept open for a graph that brings an
@@ -174,7 +182,7 @@ struct StatusSnapshot {
 };
 
 // One view of the Studio's: what it draws over the picture, the scene it follows
-// (none: the program) and the size it draws at, and its two switches.
+// (none: the program) and the size it draws at, its two switches and its labels.
 struct ViewState {
   PreviewOverlay overlay;
   std::optional<std::string> scene;
@@ -182,6 +190,7 @@ struct ViewState {
   std::uint32_t picture_height = 0;
   bool paused = false;
   bool held = false;
+  std::optional<ViewLabels> labels;
 };
 
 struct EngineState {
@@ -230,12 +239,18 @@ struct EngineState {
   FramePacing pacing;
 
   std::vector<EngineNotice> engine_notices;
+  std::optional<DelayConversion> delay_converter;  // started by the first delayed picture
 };
 
 // The sources the scene shows, through nested scenes and groups (at most 8 deep).
 [[nodiscard]] std::set<SourceId> scene_source_ids(const EngineState& state, const std::string& scene);
+// The sources drawing the scene needs: those it shows and the pictures its masks and
+// cut-outs read.
+[[nodiscard]] std::set<SourceId> scene_needed_sources(const EngineState& state, const std::string& scene);
 // The sources the main canvas and the frame taps draw now.
 [[nodiscard]] std::set<SourceId> shown_sources(const EngineState& state);
+// The same, with the longest video delay each drawn source asks (delays of 0 ask nothing).
+[[nodiscard]] std::set<SourceId> shown_sources(const EngineState& state, DelayAsks& delays);
 // Whether what a canvas shows (its own scene, else the program with the scenes a
 // transition or stinger leaves and the top layer), nested scenes included, holds
 // visible items only the stream sees [0] or only the recording sees [1].
@@ -245,8 +260,8 @@ struct EngineState {
 [[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);
 [[nodiscard]] StatusSnapshot status_snapshot(const EngineState& state);
 [[nodiscard]] EngineStats engine_stats_of(const EngineState& state);
-// The item with the id in the scene, depth first through the nested scenes and groups
-// its items show (8 levels at most).
+// The item with the id in the scene, else in the nested scenes and groups its items
+// show (8 levels at most).
 [[nodiscard]] const SceneItem* find_item_path(const EngineState& state, const std::string& scene, ItemId id);
 // Whether a device source is waiting for its device (or reopening).
 [[nodiscard]] bool source_is_waiting(const SourceEntry& entry);

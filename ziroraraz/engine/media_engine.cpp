@@ -46,6 +46,7 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
     EngineServices capture;
     fill_capture_services(capture, text);
     if (!services.open_device) services.open_device = std::move(capture.open_device);
+    if (!services.decode_picture_file && !services.open_picture) services.open_picture = std::move(capture.open_picture);
     if (!services.decode_picture_file) services.decode_picture_file = std::move(capture.decode_picture_file);
     if (!services.render_text) services.render_text = std::move(capture.render_text);
   }
@@ -385,6 +386,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     record.role = tap.spec.audience;
     record.canvas.main_track = request.main_track;
     record.extra_qualities = quality_sizes.size();
+    record.scaling = request.scaling;
     st.outputs.emplace(id, std::move(record));
     sync_audio_lists(*shared_);
     auto main_spec = tap.spec;

@@ -34,6 +34,9 @@ struct OutputRequest {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint32_t rate_divisor = 1;
+  // The picture taken before scaling to width x height (the canvas, or the scene's
+  // own size) and the scale filter that does it.
+  OutputScaling scaling;
 };
 
 struct OutputTarget {
@@ -148,6 +151,9 @@ class MediaEngine {
   void set_view_paused(ViewKey key, bool paused);
   void set_view_held(ViewKey key, bool held);
   void set_view_hidden(ViewKey key, bool hidden);
+  // Draws the labels' texts and keeps them with the view (an empty list removes them);
+  // an unknown key drops them.
+  void set_view_labels(ViewKey key, std::vector<ViewLabel> labels, ViewLabelValues values);
   // How many pictures reached the view's window.
   [[nodiscard]] std::optional<std::uint64_t> view_frames_shown(ViewKey key);
   void stop_view_worker(ViewKey key);

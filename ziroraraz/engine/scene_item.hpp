@@ -9,6 +9,7 @@
 #include "ziroraraz/gpu/effect.hpp"
 #include "ziroraraz/graph/engine_graph.hpp"
 #include "ziroraraz/graph/graph_transform.hpp"
+#include "ziroraraz/graph/nested_scene_walks.hpp"
 #include "ziroraraz/ids.hpp"
 
 namespace corvalith::ziroraraz {
@@ -56,6 +57,20 @@ struct SceneItem {
   std::vector<KeyframeTrack> keyframes;
   // Every field, numbers exactly (a NaN never equals).
   friend bool operator==(const SceneItem&, const SceneItem&) = default;
+};
+
+template <>
+struct SceneWalkItem<SceneItem> {
+  static const std::optional<std::string>& nested(const SceneItem& i) { return i.scene; }
+  static SourceId source(const SceneItem& i) { return i.source_id; }
+  static ItemId id(const SceneItem& i) { return i.item_id; }
+  static bool visible(const SceneItem& i) { return i.visible; }
+  static ShowOn show(const SceneItem& i) {
+    return i.audience == kAudienceStream      ? ShowOn::StreamOnly
+           : i.audience == kAudienceRecording ? ShowOn::RecordingOnly
+                                              : ShowOn::Both;
+  }
+  static bool followable(const SceneItem&) { return true; }
 };
 
 // The engine's item made from a graph item whose source ids are already the engine's.

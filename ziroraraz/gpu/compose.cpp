@@ -7,6 +7,7 @@
 #include "ziroraraz/gpu/effect_chain.hpp"
 #include "ziroraraz/gpu/filter_cache.hpp"
 #include "ziroraraz/gpu/scratch_pool.hpp"
+#include "ziroraraz/gpu/stretched_canvas.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -14,21 +15,7 @@ namespace {
 
 thread_local std::uint32_t tls_frame_depth = 0;
 
-constexpr float kScaledBy = 0.0001F;
-
 Affine affine_of(const ItemGeometry& g) { return Affine{g.a, g.b, g.c, g.d, g.e, g.f}; }
-
-std::uint8_t filter_entry(ScaleFilter filter, float sx, float sy) {
-  const bool scaled = std::fabs(sx - 1) > kScaledBy || std::fabs(sy - 1) > kScaledBy;
-  if (!scaled) return 0;
-  const bool small = sx < 0.5F || sy < 0.5F;
-  switch (filter) {
-    case ScaleFilter::Bicubic: return small ? 5 : 1;
-    case ScaleFilter::Lanczos: return small ? 5 : 2;
-    case ScaleFilter::Area: return small ? 5 : (sx >= 1 && sy >= 1 ? 4 : 3);
-    default: return 0;
-  }
-}
 
 // Step one of an item: draws what its quad reads and appends the quad (a group that
 // goes straight onto the target appends its items' quads).
@@ -124,7 +111,7 @@ std::optional<EngineError> plan_one(Compositor& c, Encoder& enc, const DrawItem&
     auto direct = picture_quad(c, enc, pic, drawn, w, h, !item.srgb_off);
     if (!direct) return direct.error();
     if (!direct->straight || direct->opaque) {
-      direct->filter = filter_entry(item.scale_filter, full.scale_x, full.scale_y);
+      direct->filter = scale_filter_variant(item.scale_filter, full.scale_x, full.scale_y);
       direct->opacity = std::clamp(item.opacity, 0.0F, 1.0F);
       direct->blend = item.blend_mode;
       direct->point_sampler = item.scale_filter == ScaleFilter::Point;
@@ -144,7 +131,7 @@ std::optional<EngineError> plan_one(Compositor& c, Encoder& enc, const DrawItem&
   if (auto e = draw_picture_into(c, enc, *mid, pic, shift, w, h)) return e;
   QuadDraw q;
   q.view = mid->view(!item.srgb_off);
-  q.filter = filter_entry(item.scale_filter, full.scale_x, full.scale_y);
+  q.filter = scale_filter_variant(item.scale_filter, full.scale_x, full.scale_y);
   q.corners = {at(0, 0), at(fw, 0), at(0, fh), at(fw, fh)};
   q.width = vw;
   q.height = vh;

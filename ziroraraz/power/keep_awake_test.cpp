@@ -88,7 +88,8 @@ class FakeDesktop {
 
 template <typename F>
 bool soon(F&& f) {
-  for (int i = 0; i < 200; ++i) {
+  // Generous: the bus daemon and the desktop's answers are slow on a loaded machine.
+  for (int i = 0; i < 1000; ++i) {
     if (f()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 #include "ziroraraz/file_reading.hpp"
 
@@ -177,6 +178,33 @@ int gif_read(GifFileType* gif, GifByteType* out, int n) {
   return static_cast<int>(take);
 }
 
+// One more frame of an animation: the running decoded size grows by the whole
+// canvas (saturating) and may not pass the limit; a delay is 20 ms at the least.
+std::optional<EngineError> add_animation_frame(PictureAnimation& anim, std::uint64_t& decoded,
+                                               const std::vector<std::uint8_t>& canvas, std::uint32_t cw,
+                                               std::uint32_t ch, std::uint64_t delay_ms, AlphaForm alpha,
+                                               const char* kind) {
+  const std::uint64_t frame_bytes = std::uint64_t{cw} * ch * 4;
+  decoded = decoded > std::numeric_limits<std::uint64_t>::max() - frame_bytes ? std::numeric_limits<std::uint64_t>::max()
+                                                                               : decoded + frame_bytes;
+  if (decoded > kMostDecodedPictureBytes) {
+    return message_error(std::string("the ") + kind + " is too long or too big to play here (over 512 MB once opened); "
+                         "a shorter or smaller one, or a video, plays");
+  }
+  Picture picture{canvas, cw, ch, false};
+  if (alpha == AlphaForm::Premultiplied) {
+    auto p = premultiply_picture(cw, ch, canvas);
+    if (!p) return p.error();
+    picture = std::move(*p);
+  } else if (auto e = check_picture_sides(cw, ch)) {
+    return e;
+  }
+  delay_ms = std::max<std::uint64_t>(delay_ms, 20);
+  anim.frames.push_back({std::move(picture), delay_ms * 1'000'000});
+  anim.total_ns += delay_ms * 1'000'000;
+  return std::nullopt;
+}
+
 EngineResult<PictureAnimation> decode_gif(std::span<const std::uint8_t> b, AlphaForm alpha) {
   GifReader reader{b};
   int error = 0;
@@ -197,13 +225,6 @@ EngineResult<PictureAnimation> decode_gif(std::span<const std::uint8_t> b, Alpha
   PictureAnimation anim;
   std::uint64_t decoded = 0;
   for (int i = 0; i < gif->ImageCount; ++i) {
-    decoded = decoded > std::numeric_limits<std::uint64_t>::max() - std::uint64_t{cw} * ch * 4
-                  ? std::numeric_limits<std::uint64_t>::max()
-                  : decoded + std::uint64_t{cw} * ch * 4;
-    if (decoded > kMostDecodedPictureBytes) {
-      return std::unexpected(message_error("the GIF is too long or too big to play here (over 512 MB once opened); "
-                                           "a shorter or smaller one, or a video, plays"));
-    }
     const SavedImage& frame = gif->SavedImages[i];
     GraphicsControlBlock gcb{};
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
@@ -228,18 +249,9 @@ EngineResult<PictureAnimation> decode_gif(std::span<const std::uint8_t> b, Alpha
         px[3] = 255;
       }
     }
-    Picture picture{canvas, cw, ch, false};
-    if (alpha == AlphaForm::Premultiplied) {
-      auto p = premultiply_picture(cw, ch, canvas);
-      if (!p) return std::unexpected(p.error());
-      picture = std::move(*p);
-    } else if (auto e = check_picture_sides(cw, ch)) {
-      return std::unexpected(*e);
-    }
-    // Delays are hundredths of a second in the file; 20 ms is the shortest shown.
-    const std::uint64_t delay_ms = std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(gcb.DelayTime, 0)) * 10, 20);
-    anim.frames.push_back({std::move(picture), delay_ms * 1'000'000});
-    anim.total_ns += delay_ms * 1'000'000;
+    // Delays are hundredths of a second in the file.
+    const auto delay_ms = static_cast<std::uint64_t>(std::max(gcb.DelayTime, 0)) * 10;
+    if (auto e = add_animation_frame(anim, decoded, canvas, cw, ch, delay_ms, alpha, "GIF")) return std::unexpected(*e);
     if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
       for (int y = std::max(ft, 0); y < std::min<int>(ft + fh, static_cast<int>(ch)); ++y) {
         for (int x = std::max(fl, 0); x < std::min<int>(fl + fw, static_cast<int>(cw)); ++x) {
@@ -251,6 +263,60 @@ EngineResult<PictureAnimation> decode_gif(std::span<const std::uint8_t> b, Alpha
     }
   }
   return anim;
+}
+
+// An animated WebP: each frame composed onto the whole canvas by the decoder, its
+// delay the gap between the frames' end times.
+EngineResult<PictureAnimation> decode_animated_webp(std::span<const std::uint8_t> b, const WebPBitstreamFeatures& features,
+                                                    AlphaForm alpha) {
+  // The decoder holds a whole canvas of its own: refuse a huge one before it is made.
+  if (auto e = check_picture_sides(static_cast<std::uint32_t>(std::max(features.width, 0)),
+                                   static_cast<std::uint32_t>(std::max(features.height, 0)))) {
+    return std::unexpected(*e);
+  }
+  if (!within_still_limit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height))) {
+    return std::unexpected(unreadable("it is too big to open"));
+  }
+  WebPAnimDecoderOptions options;
+  if (WebPAnimDecoderOptionsInit(&options) == 0) return std::unexpected(unreadable("the WebP decoder couldn't start"));
+  options.color_mode = MODE_RGBA;
+  options.use_threads = 0;
+  const WebPData data{b.data(), b.size()};
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  if (decoder == nullptr) return std::unexpected(unreadable("the WebP animation is damaged"));
+  struct Closer {
+    WebPAnimDecoder* d;
+    ~Closer() { WebPAnimDecoderDelete(d); }
+  } closer{decoder};
+  WebPAnimInfo info{};
+  if (WebPAnimDecoderGetInfo(decoder, &info) == 0) return std::unexpected(unreadable("the WebP animation is damaged"));
+  const std::uint32_t cw = info.canvas_width;
+  const std::uint32_t ch = info.canvas_height;
+  if (auto e = check_picture_sides(cw, ch)) return std::unexpected(*e);
+  PictureAnimation anim;
+  std::uint64_t decoded = 0;
+  int previous_end = 0;
+  while (WebPAnimDecoderHasMoreFrames(decoder) != 0) {
+    std::uint8_t* pixels = nullptr;
+    int end_ms = 0;
+    if (WebPAnimDecoderGetNext(decoder, &pixels, &end_ms) == 0) {
+      return std::unexpected(unreadable("the WebP animation is damaged"));
+    }
+    const std::vector<std::uint8_t> canvas(pixels, pixels + std::size_t{cw} * ch * 4);
+    const auto delay_ms = static_cast<std::uint64_t>(std::max(end_ms - previous_end, 0));
+    previous_end = end_ms;
+    if (auto e = add_animation_frame(anim, decoded, canvas, cw, ch, delay_ms, alpha, "WebP animation")) {
+      return std::unexpected(*e);
+    }
+  }
+  if (anim.frames.empty()) return std::unexpected(message_error("the WebP animation has no frames"));
+  return anim;
+}
+
+std::optional<WebPBitstreamFeatures> animated_webp(std::span<const std::uint8_t> b) {
+  WebPBitstreamFeatures features{};
+  if (WebPGetFeatures(b.data(), b.size(), &features) != VP8_STATUS_OK || features.has_animation == 0) return std::nullopt;
+  return features;
 }
 
 }  // namespace
@@ -276,6 +342,9 @@ EngineResult<PictureAnimation> decode_picture(std::span<const std::uint8_t> byte
   const Format format = sniff(bytes);
   if (format == Format::Unknown) return std::unexpected(message_error(kNotAPicture));
   if (format == Format::Gif) return decode_gif(bytes, alpha);
+  if (format == Format::Webp) {
+    if (const auto features = animated_webp(bytes)) return decode_animated_webp(bytes, *features, alpha);
+  }
   std::uint32_t w = 0;
   std::uint32_t h = 0;
   EngineResult<std::vector<std::uint8_t>> rgba = std::unexpected(unreadable("unknown format"));

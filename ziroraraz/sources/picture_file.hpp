@@ -1,4 +1,4 @@
-// Picture sources: a still picture or an animated GIF read once from its file,
+// Picture sources: a still picture, an animated GIF or WebP read once from its file,
 // decoded whole into memory (PNG, JPEG, GIF, WebP, BMP), then shown frame by frame.
 #pragma once
 

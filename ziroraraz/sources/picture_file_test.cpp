@@ -81,6 +81,35 @@ TEST_F(PictureFileTest, AGifPlaysItsFramesInTime) {
   EXPECT_EQ(&animation_frame_at(*anim, 100'000'000), &anim->frames[2]);
 }
 
+TEST_F(PictureFileTest, AnAnimatedWebpPlaysItsFramesInTime) {
+  // Red for 200 ms, then green and blue for 100 ms each; the encoder keeps the two red
+  // frames as one.
+  const auto file = make("a.webp",
+                         "color=c=0xFF0000:s=16x8:r=10:d=0.2[a];color=c=0x00FF00:s=16x8:r=10:d=0.1[b];"
+                         "color=c=0x0000FF:s=16x8:r=10:d=0.1[c];[a][b][c]concat=n=3[out0]",
+                         {"-c:v", "libwebp_anim", "-lossless", "1", "-loop", "0"});
+  auto anim = open_picture_file(file);
+  ASSERT_TRUE(anim) << engine_error_text(anim.error());
+  ASSERT_EQ(anim->frames.size(), 3U);
+  EXPECT_EQ(anim->total_ns, 400'000'000U);
+  const int channel[] = {0, 1, 2};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& p = anim->frames[i].picture;
+    ASSERT_EQ(p.width, 16U);
+    ASSERT_EQ(p.height, 8U);
+    const auto* px = p.bytes.data() + (4 * 16 + 8) * 4;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(px[k], k == channel[i] ? 255 : 0, 4) << i << " " << k;
+    EXPECT_EQ(px[3], 255);
+  }
+  EXPECT_EQ(&animation_frame_at(*anim, 199'999'999), &anim->frames[0]);
+  EXPECT_EQ(&animation_frame_at(*anim, 250'000'000), &anim->frames[1]);
+  EXPECT_EQ(&animation_frame_at(*anim, 700'000'000), &anim->frames[2]);
+  // The engine's own picture form: straight alpha, the first frame.
+  auto straight = open_picture_file(file, AlphaForm::Straight);
+  ASSERT_TRUE(straight);
+  EXPECT_FALSE(straight->frames[0].picture.premultiplied);
+}
+
 TEST_F(PictureFileTest, RefusesWhatItCannotShow) {
   auto refused = [](const fs::path& file) {
     auto r = open_picture_file(file);

@@ -86,6 +86,39 @@ TEST_F(TextPicture, MarginsShadowsAndWrappingSizeThePicture) {
   EXPECT_EQ(draw("", plain(30)).width, 1U);
 }
 
+int yellow_pixels(const Picture& p, std::uint32_t from_x) {
+  int yellow = 0;
+  for (std::uint32_t y = 0; y < p.height; ++y) {
+    for (std::uint32_t x = from_x; x < p.width; ++x) {
+      const auto* px = p.bytes.data() + (y * p.width + x) * 4;
+      if (px[0] > 200 && px[1] > 150 && px[2] < 110 && px[3] > 200) ++yellow;
+    }
+  }
+  return yellow;
+}
+
+TEST_F(TextPicture, DrawsEmojiInColourFromAColourFont) {
+  // DejaVu Sans has the grinning face only as an outline: as an emoji it comes from
+  // the colour emoji font, at the text's size and in its own colours.
+  const auto h = draw("H", plain(40));
+  const auto both = draw("H\xF0\x9F\x98\x80", plain(40));
+  EXPECT_EQ(both.height, h.height);
+  EXPECT_GE(both.width, h.width + 35);
+  EXPECT_LE(both.width, h.width + 60);
+  EXPECT_GT(yellow_pixels(both, h.width), 300);
+  // The letter before it keeps the style's fill colour.
+  const auto ink = ink_of(h);
+  const auto* px = both.bytes.data() + ((ink.top + 10) * both.width + ink.left + 3) * 4;
+  EXPECT_EQ((std::array<int, 3>{px[0], px[1], px[2]}), (std::array<int, 3>{255, 0, 0}));
+  // With the text selector after it, it is the style's own outline in the fill colour.
+  EXPECT_EQ(yellow_pixels(draw("H\xF0\x9F\x98\x80\xEF\xB8\x8E", plain(40)), h.width), 0);
+  // Sequences stay one picture: a woman joined to a laptop, a flag of two letters.
+  const auto one = draw("\xF0\x9F\x98\x80", plain(40)).width;
+  for (const char* sequence : {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", "\xF0\x9F\x87\xBA\xF0\x9F\x87\xB8"}) {
+    EXPECT_NEAR(draw(sequence, plain(40)).width, one, 2) << sequence;
+  }
+}
+
 TEST_F(TextPicture, EmptiesTheGlyphCacheEvery2000Renders) {
   for (int i = 0; i < 1999; ++i) (void)draw("a", plain(12));
   EXPECT_GT(renderer_->cached_glyphs(), 0U);

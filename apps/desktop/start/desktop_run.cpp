@@ -1,7 +1,14 @@
 #include "apps/desktop/start/desktop_run.hpp"
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <signal.h>
+#include <unistd.h>
+#include <linux/close_range.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include <atomic>
 #include <cstdio>
@@ -9,6 +16,7 @@
 #include <mutex>
 
 #include "apps/desktop/crash/crash_hook.hpp"
+#include "apps/desktop/start/app_context.hpp"
 #include "apps/desktop/crash/crash_reports.hpp"
 #include "apps/desktop/system/deep_link.hpp"
 #include "apps/desktop/system/desktop_entries.hpp"
@@ -23,10 +31,15 @@
 #include "apps/desktop/start/single_instance.hpp"
 #include "apps/desktop/tray/tray_icon.hpp"
 #include "apps/desktop/update/update_check.hpp"
+#include "apps/desktop/update/update_tasks.hpp"
+#include "apps/desktop/system/panic_hotkey.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
+#include "base/text/whitespace.hpp"
 #include "engine/alerts/dispatcher.hpp"
+#include "engine/chat/panic_mode.hpp"
+#include "engine/updates/update_state.hpp"
 #include "engine/alerts/test_alert.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/start/running_marker.hpp"
@@ -56,6 +69,10 @@ struct Shell : TrayActions {
   bool close_to_tray = true;
   bool tray_icon_present = false;
   std::optional<bool> launch_at_login_applied;
+  std::optional<std::string> panic_hotkey_applied;
+  PanicHotkeySlot panic_hotkey;
+  // Set by the update restart: the program the run ends into.
+  std::optional<std::filesystem::path> restart_into;
 
   bool engine_started() const override { return engine != nullptr; }
   void open_main_window() override { desktop::open_main_window(state ? &*state : nullptr, pending); }
@@ -66,7 +83,9 @@ struct Shell : TrayActions {
   void start_alert_pause_toggle() override {
     if (engine) async::spawn(runtime->executor(), "alert pause toggle", engine::toggle_alert_pause(engine));
   }
-  void start_panic_toggle() override {}
+  void start_panic_toggle() override {
+    if (engine) async::spawn(runtime->executor(), "panic toggle", engine::toggle_panic_mode(engine));
+  }
   void ask_to_quit() override { request_quit(); }
 
   void request_quit() {
@@ -119,13 +138,22 @@ void on_second_instance(Shell& shell, const std::vector<std::string>& args) {
   }
 }
 
-void show_start_failure(const std::string& reason) {
+// The program's own start page, with the reason written over its text.
+void show_start_failure(const AppContext& context, const std::string& reason) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Corvalith");
   gtk_window_set_default_size(GTK_WINDOW(window), 520, 220);
-  GtkWidget* label = gtk_label_new(("Corvalith couldn't start: " + reason).c_str());
-  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-  gtk_container_add(GTK_CONTAINER(window), label);
+  GtkWidget* view = webkit_web_view_new();
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view));
+  WebKitUserScript* script = webkit_user_script_new(
+      start_failure_script(reason).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  const auto page = context.assets.find("/index.html");
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page == context.assets.end() ? "" : page->second.c_str(),
+                            nullptr);
+  gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_main();
@@ -155,13 +183,24 @@ gboolean sync_desktop_settings(gpointer data) {
       base::log_warn(kLog, "couldn't change launch at login error={}", set.error().message);
     }
   }
+  // A text that failed isn't tried again until it changes.
+  const std::string hotkey{base::trim(shell.engine->settings().read([](const auto& s) { return s.panic.hotkey; }))};
+  if (shell.shortcuts && shell.panic_hotkey_applied != hotkey) {
+    shell.panic_hotkey_applied = hotkey;
+    shell.panic_hotkey.register_hotkey(*shell.shortcuts, hotkey);
+  }
   return G_SOURCE_CONTINUE;
 }
 
 void register_show_window_shortcut(Shell& shell) {
   auto opened = GlobalShortcuts::open(nullptr, [&shell](KeyChord chord, bool pressed) {
     if (!pressed) return;
-    if (chord == parse_accelerator(kShowWindowShortcut)) post_to_window([&shell] { shell.open_main_window(); });
+    // The panic hotkey comes first, also when it is the show-window chord.
+    if (shell.panic_hotkey.holds(chord)) {
+      shell.start_panic_toggle();
+    } else if (chord == parse_accelerator(kShowWindowShortcut)) {
+      post_to_window([&shell] { shell.open_main_window(); });
+    }
   });
   if (!opened) {
     base::log_warn(kLog, "couldn't register the show-window shortcut (another app may use it) error={}",
@@ -173,6 +212,41 @@ void register_show_window_shortcut(Shell& shell) {
     base::log_warn(kLog, "couldn't register the show-window shortcut (another app may use it) error={}",
                    r.error().message);
   }
+}
+
+// The check loop only when a feed and a key are set; the install and restart
+// workers always, woken by the page's requests.
+void start_update_tasks(Shell& shell, async::Runtime& runtime) {
+  const UpdateConfig config = update_config_from_environment();
+  auto staging = std::make_shared<UpdateStagingSlot>();
+  shell.engine->updates().set_download_page(config.download_page);
+  if (updates_configured(config)) {
+    async::spawn(runtime.executor(), "update check", run_update_check_loop(shell.engine, config));
+  } else {
+    base::log_info(kLog, "updates are not configured: no release feed or signing key is set");
+  }
+  async::spawn(runtime.executor(), "update install", run_update_install_worker(shell.engine, config, staging));
+  UpdateRestart restart{.install_dir = own_program_path().parent_path(),
+                        .program_name = own_program_path().filename().string(),
+                        .restart = [&shell](std::filesystem::path program) {
+                          post_to_window([&shell, program = std::move(program)] {
+                            shell.restart_into = program;
+                            shell.request_quit();
+                          });
+                        }};
+  async::spawn(runtime.executor(), "update restart",
+               run_update_restart_worker(shell.engine, config, staging, std::move(restart)));
+}
+
+// The new release takes the process over; when it can't, the run just ends.
+void restart_into(const std::filesystem::path& program) {
+  const std::filesystem::path target = std::filesystem::exists(program) ? program : own_program_path();
+  const std::string path = target.string();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  // The new run opens its own log and sockets; ours don't go with it.
+  (void)::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  ::execv(path.c_str(), argv);
+  std::fprintf(stderr, "couldn't start the updated Corvalith: %s\n", std::strerror(errno));
 }
 
 }  // namespace
@@ -222,6 +296,15 @@ int run_desktop(const std::vector<std::string>& args) {
     base::log_warn(kLog, "couldn't register the corvalith:// scheme error={}", registered.error().message);
   }
 
+  auto context = build_on_context_thread([] { return build_app_context(builtin_assets()); });
+  if (!context) {
+    std::fprintf(stderr, "the application context panicked while it was made: %s\n", context.error().c_str());
+    flush_log(file_log_sender());
+    return kContextPanicStatus;
+  }
+  g_set_application_name(context->package.name.c_str());
+  if (context->default_icon != nullptr) gtk_window_set_default_icon(context->default_icon);
+
   async::Runtime runtime;
   shell.runtime = &runtime;
   auto started = desktop_start(runtime, options.data_dir, options.safe_mode_requested);
@@ -235,14 +318,13 @@ int run_desktop(const std::vector<std::string>& args) {
   }
   if (!shell.state) {
     base::log_error(kLog, "Corvalith couldn't start error={}", failure);
-    show_start_failure(failure);
+    show_start_failure(*context, failure);
     flush_log(file_log_sender());
     runtime.shutdown();
     return 0;
   }
 
-  shell.tray_icon_present =
-      create_tray_icon(shell, [](std::string_view id) { return id != "panic"; });
+  shell.tray_icon_present = create_tray_icon(shell, {});
   if (!shell.tray_icon_present) base::log_warn(kLog, "no tray icon");
   set_main_window_close_handler([&shell] {
     if (shell.close_to_tray && shell.tray_icon_present) {
@@ -251,9 +333,9 @@ int run_desktop(const std::vector<std::string>& args) {
       shell.request_quit();
     }
   });
+  register_show_window_shortcut(shell);
   sync_desktop_settings(&shell);
   g_timeout_add_seconds(2, &sync_desktop_settings, &shell);
-  register_show_window_shortcut(shell);
   async::spawn(runtime.executor(), "notice relay", run_notice_relay(shell.engine, [](std::string text) {
                  post_to_window([text = std::move(text)] {
                    if (!main_window_visible()) show_system_notification(text);
@@ -273,7 +355,7 @@ int run_desktop(const std::vector<std::string>& args) {
              const std::lock_guard lock(gate->mutex);
              if (gate->open) async::spawn(executor, "heartbeat", run_beat(std::move(beat)));
            }});
-  start_update_check_loop(update_config_from_environment());
+  start_update_tasks(shell, runtime);
   if (!options.start_hidden) shell.open_main_window();
 
   gtk_main();
@@ -286,8 +368,10 @@ int run_desktop(const std::vector<std::string>& args) {
   destroy_main_window();
   listener.reset();
   quit_sequence(shell);
+  if (shell.restart_into) base::log_info(kLog, "restarting into the updated program path={}", shell.restart_into->string());
   flush_log(file_log_sender());
   runtime.shutdown();
+  if (shell.restart_into) restart_into(*shell.restart_into);
   return 0;
 }
 

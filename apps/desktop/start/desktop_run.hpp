@@ -12,6 +12,9 @@ namespace corvalith::desktop {
 inline constexpr const char* kNoDisplayLine =
     "Corvalith needs a graphical display, and none was found (DISPLAY is not set or can't be opened).";
 
+// The application context couldn't be made.
+inline constexpr int kContextPanicStatus = 101;
+
 // `args` without the program's path; the process's exit status.
 [[nodiscard]] int run_desktop(const std::vector<std::string>& args);
 

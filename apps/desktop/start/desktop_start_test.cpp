@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/log_capture.hpp"
+#include "engine/engine.hpp"
+#include "engine/start/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
+#include "store/tables/settings/settings_docs.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::desktop {
@@ -37,6 +40,41 @@ TEST(DesktopStart, TheAppsAddressIsOnLoopbackWithThePortTheServerGot) {
   EXPECT_FALSE(started->token.empty());
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "running.json"));
   engine::engine_shutdown(*started->engine);
+  runtime.shutdown();
+}
+
+TEST(DesktopStart, AStreamLeftLiveByAnUncleanEndIsClosedAtTheNextStartAndOnlyThen) {
+  store::testing::TempFolder dir;
+  async::Runtime runtime;
+  base::testing::LogCapture quiet;
+  store::StreamHealthRecord live;
+  live.id = "s1";
+  live.started_at = 100;
+  live.live = true;
+  live.canvas = "1920x1080";
+  {
+    auto first = desktop_start(runtime, dir.path(), false);
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(store::save_stream_health_record(first->engine->store(), live));
+    // No clean quit: the running marker stays behind, as after a crash.
+    engine::engine_shutdown(*first->engine);
+  }
+  auto second = desktop_start(runtime, dir.path(), false);
+  ASSERT_TRUE(second) << second.error();
+  auto records = store::list_stream_health_records(second->engine->store(), 5);
+  ASSERT_TRUE(records && records->size() == 1u);
+  EXPECT_FALSE((*records)[0].live);
+  EXPECT_TRUE((*records)[0].unclean_end);
+  // After a clean end a live record is left to its stream.
+  ASSERT_TRUE(store::save_stream_health_record(second->engine->store(), live));
+  engine::engine_shutdown(*second->engine);
+  engine::clear_running_marker(*second->engine);
+  auto third = desktop_start(runtime, dir.path(), false);
+  ASSERT_TRUE(third) << third.error();
+  records = store::list_stream_health_records(third->engine->store(), 5);
+  ASSERT_TRUE(records && records->size() == 1u);
+  EXPECT_TRUE((*records)[0].live);
+  engine::engine_shutdown(*third->engine);
   runtime.shutdown();
 }
 

@@ -1,10 +1,8 @@
 #include "apps/desktop/update/update_check.hpp"
 
 #include <curl/curl.h>
-#include <pthread.h>
 
 #include <cstdlib>
-#include <thread>
 
 #include "apps/desktop/update/update_signature.hpp"
 #include "base/json/json.hpp"
@@ -18,9 +16,6 @@ namespace corvalith::desktop {
 namespace {
 
 constexpr base::LogTarget kLog{"corvalith"};
-constexpr std::chrono::seconds kFirstCheck{15};
-constexpr std::chrono::seconds kCheckEvery{21600};
-constexpr std::chrono::seconds kCheckAfterFailure{900};
 
 std::string page_or_default(const UpdateConfig& c) {
   return c.download_page.empty() ? std::string("the release page") : c.download_page;
@@ -68,21 +63,30 @@ UpdateFailure request_failure(const UpdateConfig& c, CURLcode code, long status,
   return {"download_failed", "The update server refused the download.", feed_unavailable(c).hint};
 }
 
-size_t append_body(char* data, size_t size, size_t n, void* user) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(user);
-  if (out->size() + size * n > kUpdateDownloadMax) return 0;  // ends the transfer
-  out->insert(out->end(), data, data + size * n);
-  return size * n;
-}
-
 struct Fetched {
   std::vector<std::uint8_t> body;
   CURLcode code = CURLE_OK;
   long status = 0;
+  CURL* curl = nullptr;
+  const DownloadProgress* progress = nullptr;
 };
 
-Fetched fetch(const std::string& url, std::chrono::seconds limit) {
+size_t append_body(char* data, size_t size, size_t n, void* user) {
+  auto* f = static_cast<Fetched*>(user);
+  if (f->body.size() + size * n > kUpdateDownloadMax) return 0;  // ends the transfer
+  f->body.insert(f->body.end(), data, data + size * n);
+  if (f->progress != nullptr && *f->progress) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(f->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    (*f->progress)(size * n, length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
+                                         : std::nullopt);
+  }
+  return size * n;
+}
+
+Fetched fetch(const std::string& url, std::chrono::seconds limit, const DownloadProgress* progress = nullptr) {
   Fetched f;
+  f.progress = progress;
   CURL* curl = curl_easy_init();
   if (curl == nullptr) {
     f.code = CURLE_FAILED_INIT;
@@ -97,7 +101,8 @@ Fetched fetch(const std::string& url, std::chrono::seconds limit) {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(limit.count()));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &append_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &f.body);
+  f.curl = curl;
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &f);
   const std::string agent = "Corvalith/" + std::string(base::version());
   curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
   f.code = curl_easy_perform(curl);
@@ -196,10 +201,11 @@ std::expected<std::optional<UpdateOffer>, UpdateFailure> check_for_app_update(co
 
 std::expected<std::vector<std::uint8_t>, UpdateFailure> download_update(const UpdateConfig& config,
                                                                        const UpdateOffer& offer,
-                                                                       std::chrono::seconds limit) {
+                                                                       std::chrono::seconds limit,
+                                                                       const DownloadProgress& progress) {
   auto key = read_minisign_key(config.public_key);
   if (!key) return std::unexpected(bad_signature(config));
-  auto f = fetch(offer.url, limit);
+  auto f = fetch(offer.url, limit, &progress);
   if (f.code != CURLE_OK) return std::unexpected(request_failure(config, f.code, f.status, false));
   if (f.status != 200) {
     return std::unexpected(UpdateFailure{"download_failed", "The update server refused the download.",
@@ -212,26 +218,10 @@ std::expected<std::vector<std::uint8_t>, UpdateFailure> download_update(const Up
   return std::move(f.body);
 }
 
-void start_update_check_loop(UpdateConfig config) {
-  if (config.feed_url.empty() || config.public_key.empty()) {
-    base::log_info(kLog, "updates are not configured: no release feed or signing key is set");
-    return;
-  }
-  std::thread([config = std::move(config)] {
-    pthread_setname_np(pthread_self(), "corvalith-update");
-    std::this_thread::sleep_for(kFirstCheck);
-    for (;;) {
-      auto checked = check_for_app_update(config, base::version(), std::chrono::seconds(60));
-      auto next = kCheckEvery;
-      if (!checked) {
-        base::log_warn(kLog, "update check failed error={}", checked.error().message);
-        next = kCheckAfterFailure;
-      } else if (*checked) {
-        base::log_info(kLog, "an update is available version={}", (*checked)->version);
-      }
-      std::this_thread::sleep_for(next);
-    }
-  }).detach();
+UpdateFailure bad_signature_failure(const UpdateConfig& config) { return bad_signature(config); }
+
+bool updates_configured(const UpdateConfig& config) {
+  return !config.feed_url.empty() && !config.public_key.empty();
 }
 
 }  // namespace corvalith::desktop

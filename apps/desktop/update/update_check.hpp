@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,13 +57,19 @@ struct UpdateOffer {
 [[nodiscard]] std::expected<std::optional<UpdateOffer>, UpdateFailure> check_for_app_update(
     const UpdateConfig& config, std::string_view current_version, std::chrono::seconds limit);
 
+// Called for each chunk received: its length and the whole length when the
+// server told it.
+using DownloadProgress = std::function<void(std::uint64_t chunk, std::optional<std::uint64_t> total)>;
+
 // The archive's bytes, once their signature checked against the configured key.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, UpdateFailure> download_update(
-    const UpdateConfig& config, const UpdateOffer& offer, std::chrono::seconds limit);
+    const UpdateConfig& config, const UpdateOffer& offer, std::chrono::seconds limit,
+    const DownloadProgress& progress = {});
 
-// Looks 15 s after start, then every six hours (fifteen minutes after a failed
-// check), and writes what it found to the log. Ends at once when updates are
-// not configured.
-void start_update_check_loop(UpdateConfig config);
+// The record of a download that failed its signature check.
+[[nodiscard]] UpdateFailure bad_signature_failure(const UpdateConfig& config);
+
+// Whether a feed and a key are set.
+[[nodiscard]] bool updates_configured(const UpdateConfig& config);
 
 }  // namespace corvalith::desktop

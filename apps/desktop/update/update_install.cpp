@@ -28,6 +28,10 @@ bool version_is_plain(std::string_view v) {
 
 }  // namespace
 
+UpdateFailure install_failed_failure(const UpdateConfig& config, std::string_view what) {
+  return install_failed(config, what);
+}
+
 bool safe_entry_name(std::string_view name) {
   if (name.empty() || name.front() == '/') return false;
   for (const char c : name) {

@@ -19,6 +19,9 @@ namespace corvalith::desktop {
 
 inline constexpr std::uint64_t kUpdateEntryMax = 512ULL << 20;
 
+// "Something went wrong while installing (what)."
+[[nodiscard]] UpdateFailure install_failed_failure(const UpdateConfig& config, std::string_view what);
+
 // A name an entry may have: relative, no "." or ".." part, no backslash, no
 // control character.
 [[nodiscard]] bool safe_entry_name(std::string_view name);

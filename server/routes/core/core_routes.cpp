@@ -10,6 +10,7 @@
 #include "server/routes/core/queue_removal_route.hpp"
 #include "server/routes/core/settings_routes.hpp"
 #include "server/routes/core/test_alert_route.hpp"
+#include "server/routes/core/update_routes.hpp"
 
 namespace corvalith::server {
 
@@ -52,6 +53,10 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
       {"POST", "/session/pair", pair_session_route},
       {"PUT", "/settings", patch_settings_route},
       {"POST", "/backups/{id}/restore", restore_backup_route},
+      {"GET", "/updates", update_status_route},
+      {"POST", "/updates/check", update_check_route},
+      {"POST", "/updates/install", update_install_route},
+      {"POST", "/updates/restart", update_restart_route},
   };
   for (const auto& r : routes) handlers.push_back({r.method, r.path, bind(state, r.fn)});
 }

@@ -21,6 +21,7 @@
 #include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/testing/test_engine.hpp"
+#include "engine/updates/update_state.hpp"
 #include "server/engine_access.hpp"
 #include "server/local_server.hpp"
 #include "server/testing/node_session.hpp"
@@ -748,6 +749,51 @@ TEST_F(CoreRoutesTest, RepliesMatchTheirSchemas) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(verdicts[i], "ok") << cases[i].first << " " << cases[i].second;
   }
+}
+
+// The update routes read the engine's update state and wake the desktop's
+// update tasks; an install starts only after a backup of the data.
+TEST_F(CoreRoutesTest, UpdateRoutesRefuseWhatIsInTheWayAndWakeTheUpdater) {
+  auto status = call("GET", "/updates");
+  EXPECT_EQ(status.status, 200);
+  EXPECT_TRUE(status.body["latest"].is_null());
+  EXPECT_EQ(status.body["install"]["phase"], "idle");
+  EXPECT_EQ(code(call("POST", "/updates/check")), "no_updater");
+
+  engine_->updates().update([](engine::UpdateState& s) { s.can_install = true; });
+  auto none = call("POST", "/updates/install");
+  EXPECT_EQ(none.status, 404);
+  EXPECT_EQ(code(none), "no_update");
+
+  engine::record_update_check(*engine_, engine::AvailableUpdate{"9.0.0", {}, {}, {}});
+  auto installing = call("POST", "/updates/install");
+  EXPECT_EQ(installing.status, 202) << installing.text;
+  EXPECT_EQ(installing.text, R"({"installing":"9.0.0"})");
+  EXPECT_EQ(engine_->updates().state().phase, engine::UpdatePhase::Downloading);
+  run(engine_->updates().install_requested.wait());  // raised for the install worker
+  auto backups = store::list_backups(dir_.path());
+  ASSERT_TRUE(backups && backups->size() == 1u);
+  EXPECT_EQ((*backups)[0].reason, "update");
+  auto busy = call("POST", "/updates/install");
+  EXPECT_EQ(busy.status, 409);
+  EXPECT_EQ(code(busy), "update_busy");
+
+  EXPECT_EQ(code(call("POST", "/updates/restart")), "not_ready");
+  engine::mark_update_ready(*engine_, "9.0.0");
+  auto restarting = call("POST", "/updates/restart");
+  EXPECT_EQ(restarting.status, 202);
+  EXPECT_EQ(restarting.text, R"({"restarting":"9.0.0"})");
+
+  // A check asked for is answered once the updater says it finished.
+  auto updater = [](engine::EngineRef engine) -> async::Task<void> {
+    co_await engine->updates().check_requested.wait();
+    engine::record_update_check(*engine, std::nullopt);
+  };
+  async::spawn(runtime_.executor(), "updater", updater(engine_));
+  auto checked = call("POST", "/updates/check");
+  EXPECT_EQ(checked.status, 200);
+  EXPECT_TRUE(checked.body["checked_at"].is_number()) << checked.text;
+  EXPECT_EQ(checked.body["latest"], "9.0.0");  // a ready update keeps its offer
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "store/tables/installs/store_undo.hpp"
 
+#include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/time.hpp"
 #include "base/try.hpp"
 
 namespace corvalith::store {
+
+CORVALITH_JSON_RECORD_FORM(StoreUndoSummary, "StoreUndoSummary", json::field("token", &StoreUndoSummary::token),
+                           json::field("action", &StoreUndoSummary::action),
+                           json::field("item_id", &StoreUndoSummary::item_id),
+                           json::field("item_title", &StoreUndoSummary::item_title),
+                           json::field("created_at", &StoreUndoSummary::created_at))
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/json/declare.hpp"
 #include "store/db/database.hpp"
 #include "store/tables/installs/store_installs.hpp"
 #include "store/tables/installs/store_undo_snapshot.hpp"
@@ -25,6 +26,7 @@ struct StoreUndoSummary {
   std::int64_t created_at = 0;
   bool operator==(const StoreUndoSummary&) const = default;
 };
+CORVALITH_JSON_RECORD(StoreUndoSummary);
 
 struct StoreUndoEntry {
   std::string token;  // made by the caller, unique per entry

@@ -181,6 +181,10 @@ void pump_source_sound(EngineShared& shared, SourceId id, const std::shared_ptr<
   sound.owner = std::weak_ptr<const void>(feed);
   sound.key = id;
   (void)shared.sound_pump_commands->send(pump_command::AddSound{std::move(sound)});  // a stopped pump hears nothing
+  // A reopened sound keeps the delay its source's filters ask.
+  if (const auto it = shared.state.sources.find(id); it != shared.state.sources.end() && it->second.sound_delay_ms) {
+    (void)shared.sound_pump_commands->send(pump_command::SetDelay{id, it->second.sound_delay_ms});
+  }
 }
 
 std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShared>& shared, SourceId id,
@@ -198,6 +202,14 @@ std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShare
       break;
     }
     case SourceKind::Image:
+      if (shared->services.open_picture) {
+        auto opened = shared->services.open_picture(spec, now);
+        if (!opened) return std::unexpected(opened.error());
+        initial = std::move(opened->first);
+        feed = std::move(opened->feed);
+        break;
+      }
+      [[fallthrough]];
     case SourceKind::Text: {
       const auto& maker = kind == SourceKind::Image ? shared->services.decode_picture_file : shared->services.render_text;
       if (!maker) return std::unexpected(not_available(kind == SourceKind::Image ? "reading picture files" : "drawing text"));

@@ -7,8 +7,6 @@
 namespace corvalith::ziroraraz {
 namespace {
 
-constexpr std::uint32_t kDeepestNesting = 8;
-
 bool counts_for(std::uint8_t item_audience, std::uint8_t asked) {
   return item_audience == 0 || asked == 0 || item_audience == asked;
 }

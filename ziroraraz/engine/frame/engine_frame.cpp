@@ -9,6 +9,7 @@
 #include "ziroraraz/engine/frame/draw_items.hpp"
 #include "ziroraraz/engine/frame/preview_views.hpp"
 #include "ziroraraz/engine/frame/stinger.hpp"
+#include "ziroraraz/engine/frame/video_delay.hpp"
 #include "ziroraraz/frame_stages/frame_stages.hpp"
 #include "ziroraraz/picture.hpp"
 
@@ -16,11 +17,6 @@ namespace corvalith::ziroraraz {
 namespace {
 
 constexpr base::LogTarget kTarget{"ziroraraz::engine"};
-
-struct Gathered {
-  SourceId id;
-  SourcePicture picture;
-};
 
 std::string fault_text(std::exception_ptr e) {
   try {
@@ -32,11 +28,11 @@ std::string fault_text(std::exception_ptr e) {
   }
 }
 
-void gather(EngineState& state, const std::set<SourceId>& needed, std::uint64_t now, std::vector<Gathered>& out) {
+void gather(EngineState& state, const std::set<SourceId>& needed, std::uint64_t now, std::vector<FramePicture>& out) {
   std::uint64_t faults = 0;
   for (auto& [id, entry] : state.sources) {
     if (entry.pending && needed.contains(id)) {
-      out.push_back({id, std::move(*entry.pending)});
+      out.push_back({id, std::move(*entry.pending), true});
       entry.pending.reset();
     }
     if (!entry.feed) continue;
@@ -44,7 +40,7 @@ void gather(EngineState& state, const std::set<SourceId>& needed, std::uint64_t 
       entry.feed->set_needed(needed.contains(id));
       if (auto p = entry.feed->take_picture(now)) {
         if (needed.contains(id)) {
-          out.push_back({id, std::move(*p)});
+          out.push_back({id, std::move(*p), false});
         } else {
           entry.pending = std::move(*p);  // parked: no canvas draws it now
         }
@@ -61,7 +57,7 @@ void gather(EngineState& state, const std::set<SourceId>& needed, std::uint64_t 
   state.faults_total += faults;
 }
 
-void upload(EngineState& state, EngineRenderer& renderer, std::vector<Gathered>& pictures) {
+void upload(EngineState& state, EngineRenderer& renderer, std::vector<FramePicture>& pictures) {
   for (auto& g : pictures) {
     auto it = state.sources.find(g.id);
     if (it == state.sources.end()) continue;
@@ -186,10 +182,12 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
   add_stage_since(timing.call_start_ns, FrameStage::Lock, stage);
   auto& state = shared.state;
   state.frames_missed_total += timing.late_periods;
-  const auto needed = shown_sources(state);
+  DelayAsks delays;
+  const auto needed = shown_sources(state, delays);
   const auto now = clock.now_ns();
-  std::vector<Gathered> pictures;
+  std::vector<FramePicture> pictures;
   gather(state, needed, now, pictures);
+  run_video_delays(shared, delays, pictures, now);
   mark_stage(stage, FrameStage::Gather, clock.now_ns());
   upload(state, *shared.renderer, pictures);
   mark_stage(stage, FrameStage::Upload, clock.now_ns());

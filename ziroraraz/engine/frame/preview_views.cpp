@@ -108,7 +108,7 @@ EngineResult<ViewKey> MediaEngine::start_preview(PreviewWindow window, std::uint
   const auto key = next_view_key();
   {
     std::lock_guard guard(shared_->lock);
-    shared_->state.views[key] = ViewState{{}, std::move(scene), picture_width, picture_height, false, false};
+    shared_->state.views[key] = ViewState{{}, std::move(scene), picture_width, picture_height, false, false, std::nullopt};
   }
   auto worker = std::make_shared<ViewWorkerShared>();
   worker->cell = preview_view_cell(**surface);

@@ -87,7 +87,7 @@ EngineResult<RgbaImage> MediaEngine::render_scene_picture(const std::string& sce
     if (!st.scenes.contains(scene)) {
       return std::unexpected(message_error("there's no scene called \"" + scene + "\""));
     }
-    for (auto id : scene_source_ids(st, scene)) upload_pending_picture(*shared_, id);
+    for (auto id : scene_needed_sources(st, scene)) upload_pending_picture(*shared_, id);
     auto items = build_scene_draw_list(st, scene, shared_->clock->now_ns(), compose_width, compose_height, 0);
     whole.content = NestedScene{std::move(items), compose_width, compose_height};
   }

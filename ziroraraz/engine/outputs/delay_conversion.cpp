@@ -1,41 +1,40 @@
 #include "ziroraraz/engine/outputs/delay_conversion.hpp"
 
-#include <string>
 #include <system_error>
+#include <variant>
 
 #include "base/async/thread_name.hpp"
+#include "base/log.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
+#include "ziroraraz/picture.hpp"
 
 namespace corvalith::ziroraraz {
+namespace {
 
-DelayPicture to_cpu_picture(DelayPicture picture) {
-  auto* mapped = std::get_if<delay_picture::Mapped>(&picture);
-  if (mapped == nullptr) return picture;
-  delay_picture::Rgba out{{}, mapped->width, mapped->height};
-  if (mapped->bgra) {
-    const auto& in = *mapped->bgra;
-    out.bytes.resize(in.size() - in.size() % 4);
-    for (std::size_t i = 0; i < out.bytes.size(); i += 4) {
-      out.bytes[i] = in[i + 2];
-      out.bytes[i + 1] = in[i + 1];
-      out.bytes[i + 2] = in[i];
-      out.bytes[i + 3] = 255;
-    }
-  }
-  return out;  // the read-back goes with `picture`
+constexpr base::LogTarget kTarget{"ziroraraz::engine"};
+
+std::uint64_t pixel_bytes(const SourcePicture& p) {
+  return std::visit(
+      [](const auto& v) -> std::uint64_t {
+        if constexpr (requires { v.data; }) {
+          return v.data.size();
+        } else {
+          return v.bytes ? v.bytes->size() : 0;
+        }
+      },
+      p);
 }
 
+}  // namespace
+
 DelayResult convert_delay_job(DelayJob job) {
-  DelayResult r{job.key, to_cpu_picture(std::move(job.picture)), 0};
-  if (auto* rgba = std::get_if<delay_picture::Rgba>(&r.picture)) {
-    if (auto nv12 = rgba_to_nv12(rgba->width, rgba->height, rgba->bytes))
-      r.picture = delay_picture::Nv12{std::move(*nv12), rgba->width, rgba->height};
+  DelayResult r{convert_screen_picture(std::move(job.picture)), job.source, job.time_ns, 0};
+  if (const auto* rgba = std::get_if<RgbaPicture>(&r.picture); rgba != nullptr && rgba->bytes) {
+    if (auto nv12 = rgba_to_nv12(rgba->width, rgba->height, *rgba->bytes)) {
+      r.picture = Nv12Picture{std::move(*nv12), rgba->width, rgba->height, true, false};
+    }
   }
-  std::visit(
-      [&](const auto& p) {
-        if constexpr (requires { p.bytes; }) r.bytes = p.bytes.size();
-      },
-      r.picture);
+  r.bytes = pixel_bytes(r.picture);
   return r;
 }
 
@@ -44,7 +43,18 @@ void run_delay_conversion(ChannelReceiver<DelayJob> jobs, std::shared_ptr<DelayR
     DelayResult r = convert_delay_job(std::move(*job));
     std::lock_guard guard(results->lock);
     results->list.push_back(std::move(r));
+    results->converted++;
   }
+}
+
+DelayConversion& DelayConversion::operator=(DelayConversion&& other) noexcept {
+  if (this == &other) return *this;
+  jobs.reset();
+  if (thread.joinable()) thread.join();
+  jobs = std::move(other.jobs);
+  results = std::move(other.results);
+  thread = std::move(other.thread);
+  return *this;
 }
 
 DelayConversion::~DelayConversion() {
@@ -52,7 +62,7 @@ DelayConversion::~DelayConversion() {
   if (thread.joinable()) thread.join();
 }
 
-EngineResult<DelayConversion> start_delay_conversion() {
+DelayConversion start_delay_conversion() {
   auto [sender, receiver] = make_channel<DelayJob>(kDelayJobsWaiting);
   DelayConversion c;
   c.jobs = std::move(sender);
@@ -63,7 +73,8 @@ EngineResult<DelayConversion> start_delay_conversion() {
       run_delay_conversion(std::move(receiver), std::move(results));
     });
   } catch (const std::system_error& e) {
-    return std::unexpected(message_error(std::string("the video delay's conversion didn't start (") + e.what() + ")"));
+    // The receiver went with the failed start, so every picture is dropped at the send.
+    base::log_warn(kTarget, "the video delay's conversion didn't start why={}", e.what());
   }
   return c;
 }

@@ -237,6 +237,7 @@ Outcome MediaEngine::change_stream_picture(OutputId id, std::uint32_t width, std
   Outcome swapped = std::unexpected(not_found(id, true));
   auto slot = std::make_shared<EncoderSlot>(std::move(*next));
   CanvasSpec before;
+  OutputScaling scaling_before;
   std::optional<std::future<void>> done;
   {
     // The swap is queued and the tap changed under one hold of the lock: every picture
@@ -259,6 +260,8 @@ Outcome MediaEngine::change_stream_picture(OutputId id, std::uint32_t width, std
     if (!done) return swapped;
     auto& record = st.outputs.at(id);
     before = record.canvas;
+    scaling_before = record.scaling;
+    record.scaling = scaling_after_picture_change(record, st.params.width, st.params.height, width, height);
     record.canvas.width = width;
     record.canvas.height = height;
     record.canvas.rate_divisor = rate_divisor;
@@ -268,7 +271,10 @@ Outcome MediaEngine::change_stream_picture(OutputId id, std::uint32_t width, std
   if (!swapped) {
     std::lock_guard guard(shared_->lock);
     auto& st = shared_->state;
-    if (auto it = st.outputs.find(id); it != st.outputs.end()) it->second.canvas = before;
+    if (auto it = st.outputs.find(id); it != st.outputs.end()) {
+      it->second.canvas = before;
+      it->second.scaling = scaling_before;
+    }
     for_each_tap(st, id, [&](FrameTap& tap) { tap.spec = before; });
     return swapped;
   }

@@ -15,13 +15,33 @@ namespace corvalith::ziroraraz {
 
 enum class OutputKind : std::uint8_t { Stream, Record, Replay };
 
+inline constexpr std::uint8_t kNoScaling = 255;
+
+// The picture an output takes before it is scaled to its own size, and the scale
+// filter that brings it there (kNoScaling: taken as it is).
+struct OutputScaling {
+  std::uint32_t base_width = 0;
+  std::uint32_t base_height = 0;
+  std::uint8_t filter = kNoScaling;
+  friend bool operator==(const OutputScaling&, const OutputScaling&) = default;
+};
+
 struct OutputRecord {
   OutputKind kind = OutputKind::Record;
   CanvasSpec canvas;            // scene, size and rate divisor the output takes
+  OutputScaling scaling;
   std::size_t extra_qualities = 0;  // extra-quality encoders running
   bool records_file = false;    // a recording file open or a next file waiting
   std::uint8_t role = 2;        // 1 while the target is a stream, else 2
 };
+
+// The scaling after a live picture change to new_w x new_h: the base is the canvas
+// for a program output; a scene output keeps its base while it scales, else its old
+// size becomes the base. A new size equal to the base needs no filter; one that
+// differs keeps the filter, or takes the bicubic one when there was none.
+[[nodiscard]] OutputScaling scaling_after_picture_change(const OutputRecord& output, std::uint32_t canvas_width,
+                                                         std::uint32_t canvas_height, std::uint32_t new_width,
+                                                         std::uint32_t new_height);
 
 // Streams keep the system awake, and recordings while a file is open or waiting.
 [[nodiscard]] bool keeps_system_awake(const OutputRecord& output);

@@ -1,6 +1,9 @@
 #include "ziroraraz/engine/status/source_device_identity.hpp"
 
+#include <mutex>
 #include <string_view>
+
+#include "ziroraraz/engine/sound/sound_pulls.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -51,6 +54,23 @@ bool same_device_spec(const std::optional<SourceSpec>& a, const std::optional<So
     if (const auto* y = std::get_if<spec::MicrophoneAudio>(&*b)) return x->device_id == y->device_id;
   }
   return source_spec_eq(*a, *b);
+}
+
+std::optional<CaptureSoundDevice> capture_sound_device(bool opened_as_capture, HealingSoundInput* input,
+                                                       const std::optional<SourceSpec>& spec) {
+  if (!spec || !opened_as_capture) return std::nullopt;
+  const auto* screen = std::get_if<spec::ScreenCapture>(&*spec);
+  if (!std::holds_alternative<spec::DesktopAudio>(*spec) && (screen == nullptr || screen->flags == 0)) {
+    return std::nullopt;
+  }
+  const CaptureSoundDevice follows{"default", true};
+  if (input == nullptr) return follows;
+  std::lock_guard guard(input->lock);
+  // The open stream was opened from the settings, so both follow the default alike.
+  const auto* device = std::get_if<sound_target::Device>(&input->settings);
+  if (device == nullptr) return follows;
+  if (input->stream && input->stream->device_id) return CaptureSoundDevice{*input->stream->device_id, false};
+  return CaptureSoundDevice{device->device_id.empty() ? std::string("default") : device->device_id, false};
 }
 
 }  // namespace corvalith::ziroraraz

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ziroraraz/engine/sound/sound_pulls.hpp"
+
 namespace corvalith::ziroraraz {
 namespace {
 
@@ -51,6 +53,26 @@ TEST(SourceDeviceIdentity, SameDevice) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(same_device_spec(cases[i].a, cases[i].b), cases[i].same) << "case " << i;
   }
+}
+
+TEST(SourceDeviceIdentity, TheSoundDeviceADesktopCaptureHears) {
+  using Found = std::optional<CaptureSoundDevice>;
+  const Found follows = CaptureSoundDevice{"default", true};
+  const std::optional<SourceSpec> desktop = SourceSpec{spec::DesktopAudio{}};
+  spec::ScreenCapture with_sound;
+  with_sound.flags = 1;
+  EXPECT_EQ(capture_sound_device(true, nullptr, desktop), follows);
+  EXPECT_EQ(capture_sound_device(true, nullptr, SourceSpec{with_sound}), follows);
+  EXPECT_EQ(capture_sound_device(true, nullptr, SourceSpec{spec::ScreenCapture{}}), std::nullopt) << "no sound with it";
+  EXPECT_EQ(capture_sound_device(false, nullptr, desktop), std::nullopt) << "not opened as a capture";
+  EXPECT_EQ(capture_sound_device(true, nullptr, std::nullopt), std::nullopt);
+
+  HealingSoundInput whole(sound_target::Desktop{}, std::nullopt, nullptr);
+  EXPECT_EQ(capture_sound_device(true, &whole, desktop), follows);
+  HealingSoundInput chosen(sound_target::Device{"alsa_input.usb-mic"}, std::nullopt, nullptr);
+  EXPECT_EQ(capture_sound_device(true, &chosen, desktop), Found(CaptureSoundDevice{"alsa_input.usb-mic", false}));
+  HealingSoundInput unnamed(sound_target::Device{""}, std::nullopt, nullptr);
+  EXPECT_EQ(capture_sound_device(true, &unnamed, desktop), Found(CaptureSoundDevice{"default", false}));
 }
 
 }  // namespace

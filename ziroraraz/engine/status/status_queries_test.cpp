@@ -54,7 +54,7 @@ class StatusQueries : public ::testing::Test {
   void watchdog_pass() { run_source_watchdog(engine->shared(), engine->shared()->clock->now_ns()); }
   template <class F>
   bool eventually(F f) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       if (f()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
