@@ -98,6 +98,63 @@ class ValueBuilder final : public Visitor {
 
 }  // namespace
 
+namespace detail {
+
+namespace {
+
+class ElementReader final : public Visitor {
+ public:
+  ElementReader(void* out, Status (*read_element)(Deserializer&, void*)) : out_(out), read_element_(read_element) {}
+  void expecting(std::string& out) const override { out += "a sequence"; }
+  Status visit_seq(SeqAccess& seq) override {
+    for (;;) {
+      auto d = seq.next();
+      if (!d) return std::unexpected(d.error());
+      if (!*d) return {};
+      if (auto s = read_element_(**d, out_); !s) return s;
+    }
+  }
+
+ private:
+  void* out_;
+  Status (*read_element_)(Deserializer&, void*);
+};
+
+class MemberReader final : public Visitor {
+ public:
+  MemberReader(Deserializer& de, void* out, ReadMember read_member)
+      : de_(de), out_(out), read_member_(read_member) {}
+  void expecting(std::string& out) const override { out += "a map"; }
+  Status visit_map(MapAccess& map) override {
+    for (;;) {
+      std::string_view key;
+      auto more = map.next_key(key);
+      if (!more) return std::unexpected(more.error());
+      if (!*more) return {};
+      if (auto s = read_member_(de_, key, map, out_); !s) return s;
+    }
+  }
+
+ private:
+  Deserializer& de_;
+  void* out_;
+  ReadMember read_member_;
+};
+
+}  // namespace
+
+Status read_elements(Deserializer& de, void* out, Status (*read_element)(Deserializer& de, void* out)) {
+  ElementReader r(out, read_element);
+  return de.read_seq(r);
+}
+
+Status read_members(Deserializer& de, void* out, ReadMember read_member) {
+  MemberReader r(de, out, read_member);
+  return de.read_map(r);
+}
+
+}  // namespace detail
+
 Status read_enum_index(Deserializer& de, std::span<const std::string_view> accepted, std::size_t& index) {
   return de.read_enum(accepted, index);
 }

@@ -185,27 +185,26 @@ struct Codec<std::optional<T>> {
   }
 };
 
+namespace detail {
+// The walks over an array's elements and an object's members, compiled once:
+// each container type brings only the function that reads one element into it.
+// `read_element` is called with the element's reader; `read_member` with the
+// member's key (valid until the value is asked for) and the map holding it.
+Status read_elements(Deserializer& de, void* out, Status (*read_element)(Deserializer& de, void* out));
+using ReadMember = Status (*)(Deserializer& de, std::string_view key, MapAccess& map, void* out);
+Status read_members(Deserializer& de, void* out, ReadMember read_member);
+}  // namespace detail
+
 template <class T, class A>
 struct Codec<std::vector<T, A>> {
-  struct Reader final : Visitor {
-    explicit Reader(std::vector<T, A>& out) : out_(out) {}
-    void expecting(std::string& out) const override { out += "a sequence"; }
-    Status visit_seq(SeqAccess& seq) override {
-      for (;;) {
-        auto d = seq.next();
-        if (!d) return std::unexpected(d.error());
-        if (!*d) return {};
-        T v{};
-        if (auto s = Codec<T>::read(**d, v); !s) return s;
-        out_.push_back(std::move(v));
-      }
-    }
-    std::vector<T, A>& out_;
-  };
   static Status read(Deserializer& de, std::vector<T, A>& out) {
     out.clear();
-    Reader r(out);
-    return de.read_seq(r);
+    return detail::read_elements(de, &out, [](Deserializer& d, void* o) -> Status {
+      T v{};
+      if (auto s = Codec<T>::read(d, v); !s) return s;
+      static_cast<std::vector<T, A>*>(o)->push_back(std::move(v));
+      return {};
+    });
   }
   static void write(Serializer& s, const std::vector<T, A>& v) {
     s.begin_array();
@@ -217,37 +216,24 @@ struct Codec<std::vector<T, A>> {
 template <class K, class V, class C, class A>
 struct Codec<std::map<K, V, C, A>> {
   static_assert(std::is_same_v<K, std::string> || HasEnumForm<K>, "map keys are texts or enumerations");
-  struct Reader final : Visitor {
-    Reader(Deserializer& de, std::map<K, V, C, A>& out) : de_(de), out_(out) {}
-    void expecting(std::string& out) const override { out += "a map"; }
-    Status visit_map(MapAccess& map) override {
-      for (;;) {
-        std::string_view key;
-        auto more = map.next_key(key);
-        if (!more) return std::unexpected(more.error());
-        if (!*more) return {};
-        K k{};
-        if constexpr (std::is_same_v<K, std::string>) {
-          k.assign(key.data(), key.size());
-        } else {
-          auto e = enum_from_name<K>(key);
-          if (!e) return std::unexpected(de_.fix_position(unknown_variant(key, enum_form<K>().accepted)));
-          k = *e;
-        }
-        auto d = map.value();
-        if (!d) return std::unexpected(d.error());
-        V v{};
-        if (auto s = Codec<V>::read(**d, v); !s) return s;
-        out_.insert_or_assign(std::move(k), std::move(v));
-      }
-    }
-    Deserializer& de_;
-    std::map<K, V, C, A>& out_;
-  };
   static Status read(Deserializer& de, std::map<K, V, C, A>& out) {
     out.clear();
-    Reader r(de, out);
-    return de.read_map(r);
+    return detail::read_members(de, &out, [](Deserializer& d, std::string_view key, MapAccess& map, void* o) -> Status {
+      K k{};
+      if constexpr (std::is_same_v<K, std::string>) {
+        k.assign(key.data(), key.size());
+      } else {
+        auto e = enum_from_name<K>(key);
+        if (!e) return std::unexpected(d.fix_position(unknown_variant(key, enum_form<K>().accepted)));
+        k = *e;
+      }
+      auto vd = map.value();
+      if (!vd) return std::unexpected(vd.error());
+      V v{};
+      if (auto s = Codec<V>::read(**vd, v); !s) return s;
+      static_cast<std::map<K, V, C, A>*>(o)->insert_or_assign(std::move(k), std::move(v));
+      return {};
+    });
   }
   static void write(Serializer& s, const std::map<K, V, C, A>& m) {
     s.begin_object();

@@ -26,13 +26,12 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <concepts>
-#include <cstring>
+#include <cstddef>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "base/json/codec.hpp"
 #include "base/json/content.hpp"
@@ -90,27 +89,72 @@ struct EqComparable<std::optional<M>> : EqComparable<M> {};
 template <class K, class M, class C, class A>
 struct EqComparable<std::map<K, M, C, A>> : std::conjunction<EqComparable<K>, EqComparable<M>> {};
 
-template <class T, class M>
-bool skip(const Field<T, M>& f, const T& v) {
-  const M& m = v.*(f.member);
+template <class M>
+bool skip_member(unsigned flags, const void* member, const void* fresh) {
+  const M& m = *static_cast<const M*>(member);
   if constexpr (IsOptional<M>::value) {
-    if ((f.flags & kSkipNone) && !m.has_value()) return true;
+    if ((flags & kSkipNone) && !m.has_value()) return true;
   }
   if constexpr (requires { m.empty(); }) {
-    if ((f.flags & kSkipEmpty) && m.empty()) return true;
+    if ((flags & kSkipEmpty) && m.empty()) return true;
   }
   if constexpr (std::is_same_v<M, bool>) {
-    if ((f.flags & kSkipFalse) && !m) return true;
+    if ((flags & kSkipFalse) && !m) return true;
   }
   // kSkipDefault needs a member type with ==; without one it never skips.
   if constexpr (EqComparable<M>::value) {
-    if (f.flags & kSkipDefault) {
-      static const T fresh{};
-      if (m == fresh.*(f.member)) return true;
-    }
+    if ((flags & kSkipDefault) && m == *static_cast<const M*>(fresh)) return true;
   }
   return false;
 }
+
+template <class M>
+Status read_member(Deserializer& de, void* member) {
+  return Codec<M>::read(de, *static_cast<M*>(member));
+}
+
+template <class M>
+void write_member(Serializer& s, const void* member) {
+  Codec<M>::write(s, *static_cast<const M*>(member));
+}
+
+// What walking a record needs of one member type. A record's members stand in
+// a table walked by code compiled once (form.cpp), so a record brings only
+// these three small functions per member type, not a reader of its own.
+struct MemberOps {
+  Status (*read)(Deserializer& de, void* member);
+  void (*write)(Serializer& s, const void* member);
+  bool (*skip)(unsigned flags, const void* member, const void* fresh);
+};
+
+template <class M>
+inline constexpr MemberOps kMemberOps{&read_member<M>, &write_member<M>, &skip_member<M>};
+
+// The member types most records hold have their functions compiled once, in form.cpp.
+#define CORVALITH_JSON_MEMBER_OPS(...)                                        \
+  extern template bool skip_member<__VA_ARGS__>(unsigned, const void*, const void*);  \
+  extern template Status read_member<__VA_ARGS__>(Deserializer&, void*);             \
+  extern template void write_member<__VA_ARGS__>(Serializer&, const void*)
+CORVALITH_JSON_MEMBER_OPS(bool);
+CORVALITH_JSON_MEMBER_OPS(std::uint8_t);
+CORVALITH_JSON_MEMBER_OPS(std::uint16_t);
+CORVALITH_JSON_MEMBER_OPS(std::uint32_t);
+CORVALITH_JSON_MEMBER_OPS(std::uint64_t);
+CORVALITH_JSON_MEMBER_OPS(std::int32_t);
+CORVALITH_JSON_MEMBER_OPS(std::int64_t);
+CORVALITH_JSON_MEMBER_OPS(float);
+CORVALITH_JSON_MEMBER_OPS(double);
+CORVALITH_JSON_MEMBER_OPS(std::string);
+CORVALITH_JSON_MEMBER_OPS(Value);
+CORVALITH_JSON_MEMBER_OPS(std::optional<bool>);
+CORVALITH_JSON_MEMBER_OPS(std::optional<std::uint32_t>);
+CORVALITH_JSON_MEMBER_OPS(std::optional<std::uint64_t>);
+CORVALITH_JSON_MEMBER_OPS(std::optional<std::int64_t>);
+CORVALITH_JSON_MEMBER_OPS(std::optional<double>);
+CORVALITH_JSON_MEMBER_OPS(std::optional<std::string>);
+CORVALITH_JSON_MEMBER_OPS(std::vector<std::string>);
+CORVALITH_JSON_MEMBER_OPS(std::map<std::string, std::string>);
+#undef CORVALITH_JSON_MEMBER_OPS
 
 // The texts of the forms' messages, and the members a record keeps in its
 // rest, out of line: every record form shares them.
@@ -118,186 +162,92 @@ std::string with_elements(std::string_view expecting, std::size_t n);
 std::string struct_expecting(std::string_view name);
 std::string union_expecting(std::string_view name);
 std::string variant_expecting(std::string_view union_name, std::string_view record_name);
-// Reads the value of the member `key` just read from `map` into `rest`.
-Status read_rest_member(MapAccess& map, std::string_view key, std::map<std::string, Value>& rest);
-void write_rest(Serializer& s, const std::map<std::string, Value>& rest);
 
-template <class T, class... Fs>
-class RecordFormImpl final : public RecordForm<T> {
+// A record's description without its types: members by their place in the
+// record. The record itself is reached through `void*`, the members at their
+// offsets from it.
+class RecordTable {
  public:
-  static constexpr std::size_t N = sizeof...(Fs);
-  static_assert(N <= 256, "a record holds at most 256 members");
+  struct Member {
+    std::string_view name;
+    unsigned flags;
+    bool optional_type;  // std::optional and the like: absent reads as empty
+    std::size_t offset;
+    const MemberOps* ops;
+  };
 
-  RecordFormImpl(std::string_view name, bool all_default, bool deny_unknown,
-                 std::map<std::string, Value> T::*rest, std::tuple<Fs...> fields)
-      : name_(name),
-        expecting_(struct_expecting(name)),
-        all_default_(all_default),
-        deny_unknown_(deny_unknown),
-        rest_(rest),
-        fields_(std::move(fields)) {
-    init(std::index_sequence_for<Fs...>{});
-  }
+  explicit RecordTable(std::string_view name);
 
-  Status read(Deserializer& de, T& out) const override { return read_as(de, out, expecting_); }
+  void add(const Member& m);
+  void set_all_default() { all_default_ = true; }
+  void set_deny_unknown() { deny_unknown_ = true; }
+  void set_rest(std::size_t offset) { rest_ = static_cast<std::ptrdiff_t>(offset); }
 
-  Status read_as(Deserializer& de, T& out, std::string_view expecting) const override {
-    Reader r(*this, out, expecting);
-    if (rest_) return de.read_map(r);
-    return de.read_struct(r);
-  }
+  Status read(Deserializer& de, void* out, std::string_view expecting) const;
+  // `fresh` is a default-constructed record, for kSkipDefault.
+  void write(Serializer& s, const void* v, const void* fresh) const;
+  void write_members(Serializer& s, const void* v, const void* fresh) const;
 
-  void write(Serializer& s, const T& v) const override {
-    s.begin_object();
-    write_members(s, v);
-    s.end_object();
-  }
-
-  void write_members(Serializer& s, const T& v) const override {
-    std::apply([&](const auto&... f) { (write_one(s, f, v), ...); }, fields_);
-    if (rest_) detail::write_rest(s, v.*rest_);
-  }
-
-  std::size_t member_count() const override { return N; }
-  std::string_view name() const override { return name_; }
+  std::size_t size() const { return members_.size(); }
+  std::string_view name() const { return name_; }
+  const std::string& expecting() const { return expecting_; }
 
  private:
-  using ReadFn = Status (*)(const RecordFormImpl&, Deserializer&, T&);
-
-  template <std::size_t... I>
-  void init(std::index_sequence<I...>) {
-    ((names_[I] = std::get<I>(fields_).name), ...);
-    ((readers_[I] = &read_member<I>), ...);
-    ((optional_[I] = all_default_ || (std::get<I>(fields_).flags & kDefault) ||
-                     IsOptional<std::remove_cvref_t<decltype(std::declval<T&>().*(std::get<I>(fields_).member))>>::value),
-     ...);
-    ((seq_default_[I] = all_default_ || (std::get<I>(fields_).flags & kDefault)), ...);
-  }
-
-  template <std::size_t I>
-  static Status read_member(const RecordFormImpl& self, Deserializer& de, T& out) {
-    const auto& f = std::get<I>(self.fields_);
-    using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-    return Codec<M>::read(de, out.*(f.member));
-  }
-
-  template <class F>
-  static void write_one(Serializer& s, const F& f, const T& v) {
-    if (skip(f, v)) return;
-    s.key(f.name);
-    using M = std::remove_cvref_t<decltype(v.*(f.member))>;
-    Codec<M>::write(s, v.*(f.member));
-  }
-
-  int find(std::string_view key) const {
-    for (std::size_t k = 0; k < N; ++k) {
-      if (names_[k].size() == key.size() && std::memcmp(names_[k].data(), key.data(), key.size()) == 0)
-        return static_cast<int>(k);
-    }
-    return -1;
-  }
-
-  class Reader final : public Visitor {
-   public:
-    Reader(const RecordFormImpl& form, T& out, std::string_view expecting)
-        : form_(form), out_(out), expecting_(expecting) {}
-
-    void expecting(std::string& out) const override { out += expecting_; }
-
-    Status visit_map(MapAccess& map) override {
-      std::bitset<(N > 0 ? N : 1)> seen;
-      for (;;) {
-        std::string_view key;
-        auto more = map.next_key(key);
-        if (!more) return std::unexpected(more.error());
-        if (!*more) break;
-        const int k = form_.find(key);
-        if (k < 0) {
-          if (form_.deny_unknown_) return std::unexpected(unknown_field(key, form_.names_));
-          if (form_.rest_) {
-            if (auto s = detail::read_rest_member(map, key, out_.*form_.rest_); !s) return s;
-            continue;
-          }
-          auto d = map.value();
-          if (!d) return std::unexpected(d.error());
-          if (auto s = (*d)->skip(); !s) return s;
-          continue;
-        }
-        if (seen[k]) return std::unexpected(duplicate_field(form_.names_[k]));
-        seen[k] = true;
-        auto d = map.value();
-        if (!d) return std::unexpected(d.error());
-        if (auto s = form_.readers_[k](form_, **d, out_); !s) return s;
-      }
-      for (std::size_t k = 0; k < N; ++k) {
-        if (!seen[k] && !form_.optional_[k]) return std::unexpected(missing_field(form_.names_[k]));
-      }
-      return {};
-    }
-
-    Status visit_seq(SeqAccess& seq) override {
-      if (form_.rest_) return std::unexpected(wrong_type(Unexpected::seq()));
-      for (std::size_t k = 0; k < N; ++k) {
-        auto d = seq.next();
-        if (!d) return std::unexpected(d.error());
-        if (!*d) {
-          if (form_.seq_default_[k]) continue;
-          return std::unexpected(invalid_length(k, with_elements(expecting_, N)));
-        }
-        if (auto s = form_.readers_[k](form_, **d, out_); !s) return s;
-      }
-      return {};
-    }
-
-   private:
-    const RecordFormImpl& form_;
-    T& out_;
-    std::string_view expecting_;
-  };
+  class Reader;
 
   std::string_view name_;
   std::string expecting_;
-  bool all_default_;
-  bool deny_unknown_;
-  std::map<std::string, Value> T::*rest_;
-  std::tuple<Fs...> fields_;
-  std::array<std::string_view, N> names_{};
-  std::array<ReadFn, N> readers_{};
-  std::array<bool, N> optional_{};
-  std::array<bool, N> seq_default_{};
+  bool all_default_ = false;
+  bool deny_unknown_ = false;
+  std::ptrdiff_t rest_ = -1;  // the offset of the rest member, if there is one
+  std::vector<Member> members_;
+  std::vector<std::string_view> names_;
 };
 
-template <class T, class... Fs>
-auto make_record_from(std::string_view name, bool all_default, bool deny_unknown,
-                      std::map<std::string, Value> T::*rest, std::tuple<Fs...> fields) {
-  return RecordFormImpl<T, Fs...>(name, all_default, deny_unknown, rest, std::move(fields));
-}
-
-template <class T, class X>
-auto as_field_tuple(const X& x) {
-  if constexpr (IsField<X>::value) {
-    return std::make_tuple(x);
-  } else {
-    return std::tuple<>{};
+template <class T>
+class RecordFormImpl final : public RecordForm<T> {
+ public:
+  template <class... Args>
+  explicit RecordFormImpl(std::string_view name, const Args&... args) : table_(name) {
+    static_assert((0 + ... + IsField<Args>::value) <= 256, "a record holds at most 256 members");
+    (note(args), ...);
   }
-}
+  RecordFormImpl(const RecordFormImpl&) = delete;
+  RecordFormImpl& operator=(const RecordFormImpl&) = delete;
+
+  Status read(Deserializer& de, T& out) const override { return table_.read(de, &out, table_.expecting()); }
+  Status read_as(Deserializer& de, T& out, std::string_view expecting) const override {
+    return table_.read(de, &out, expecting);
+  }
+  void write(Serializer& s, const T& v) const override { table_.write(s, &v, &fresh_); }
+  void write_members(Serializer& s, const T& v) const override { table_.write_members(s, &v, &fresh_); }
+  std::size_t member_count() const override { return table_.size(); }
+  std::string_view name() const override { return table_.name(); }
+
+ private:
+  template <class P>
+  std::size_t offset_of(const P& p) const {
+    return static_cast<std::size_t>(reinterpret_cast<const char*>(&p) - reinterpret_cast<const char*>(&fresh_));
+  }
+
+  void note(AllDefault) { table_.set_all_default(); }
+  void note(DenyUnknown) { table_.set_deny_unknown(); }
+  void note(const Rest<T>& r) { table_.set_rest(offset_of(fresh_.*(r.member))); }
+  template <class B, class M>
+  void note(const Field<B, M>& f) {
+    table_.add({f.name, f.flags, IsOptional<M>::value, offset_of(fresh_.*(f.member)), &kMemberOps<M>});
+  }
+
+  // Also where the members' offsets are measured.
+  const T fresh_{};
+  RecordTable table_;
+};
 
 }  // namespace detail
 
 template <class T, class... Args>
-auto make_record(std::string_view name, Args... args) {
-  bool all_default = false;
-  bool deny_unknown = false;
-  std::map<std::string, Value> T::*rest_member = nullptr;
-  auto note = [&](const auto& a) {
-    using A = std::remove_cvref_t<decltype(a)>;
-    if constexpr (std::is_same_v<A, AllDefault>) all_default = true;
-    if constexpr (std::is_same_v<A, DenyUnknown>) deny_unknown = true;
-    if constexpr (std::is_same_v<A, Rest<T>>) rest_member = a.member;
-  };
-  (note(args), ...);
-  auto fields = std::tuple_cat(detail::as_field_tuple<T>(args)...);
-  return detail::make_record_from<T>(name, all_default, deny_unknown, rest_member, std::move(fields));
+detail::RecordFormImpl<T> make_record(std::string_view name, Args... args) {
+  return detail::RecordFormImpl<T>(name, args...);
 }
 
 // ---- tagged unions ----
@@ -326,63 +276,12 @@ constexpr Alt<A> newtype_alt(std::string_view name) {
 
 namespace detail {
 
-// Finds the tag among an object's members (or first in an array) and sets
-// the other members aside.
-class TaggedReader final : public Visitor {
- public:
-  TaggedReader(std::string_view tag, std::span<const std::string_view> names, std::string_view expecting)
-      : tag_(tag), names_(names), expecting_(expecting) {}
-
-  void expecting(std::string& out) const override { out += expecting_; }
-
-  Status visit_map(MapAccess& map) override {
-    bool have_tag = false;
-    content.kind = Content::Kind::Map;
-    for (;;) {
-      std::string_view key;
-      auto more = map.next_key(key);
-      if (!more) return std::unexpected(more.error());
-      if (!*more) break;
-      if (key == tag_) {
-        if (have_tag) return std::unexpected(duplicate_field(tag_));
-        auto d = map.value();
-        if (!d) return std::unexpected(d.error());
-        if (auto s = (*d)->read_identifier(names_, index); !s) return s;
-        have_tag = true;
-        continue;
-      }
-      auto& entry = content.map.emplace_back(std::string(key), Content{});
-      auto d = map.value();
-      if (!d) return std::unexpected(d.error());
-      if (auto s = read_content(**d, entry.second); !s) return s;
-    }
-    if (!have_tag) return std::unexpected(missing_field(tag_));
-    return {};
-  }
-
-  Status visit_seq(SeqAccess& seq) override {
-    auto first = seq.next();
-    if (!first) return std::unexpected(first.error());
-    if (!*first) return std::unexpected(missing_field(tag_));
-    if (auto s = (*first)->read_identifier(names_, index); !s) return s;
-    content.kind = Content::Kind::Seq;
-    for (;;) {
-      auto d = seq.next();
-      if (!d) return std::unexpected(d.error());
-      if (!*d) return {};
-      auto& elem = content.seq.emplace_back();
-      if (auto s = read_content(**d, elem); !s) return s;
-    }
-  }
-
-  std::size_t index = 0;
-  Content content;
-
- private:
-  std::string_view tag_;
-  std::span<const std::string_view> names_;
-  std::string_view expecting_;
-};
+// Reads a tagged union's tag (its index among `names`) and sets the other
+// members aside in `content`, for the variant's own form to read.
+Status read_tagged(Deserializer& de, std::string_view tag, std::span<const std::string_view> names,
+                   std::string_view expecting, std::size_t& index, Content& content);
+// A variant without members takes any members, but no further array elements.
+Status check_unit_variant(const Content& c);
 
 template <class U, class... As>
 class UnionFormImpl final : public UnionForm<U> {
@@ -397,9 +296,10 @@ class UnionFormImpl final : public UnionForm<U> {
         expecting_(union_expecting(name)) {}
 
   Status read(Deserializer& de, U& out) const override {
-    TaggedReader r(tag_, names_, expecting_);
-    if (auto s = de.read_any(r); !s) return s;
-    return read_variant(r.index, r.content, out, std::index_sequence_for<As...>{});
+    std::size_t index = 0;
+    Content content;
+    if (auto s = read_tagged(de, tag_, names_, expecting_, index, content); !s) return s;
+    return read_variant(index, content, out, std::index_sequence_for<As...>{});
   }
 
   void write(Serializer& s, const U& v) const override {
@@ -443,9 +343,9 @@ class UnionFormImpl final : public UnionForm<U> {
         }
       }
     }
-    // A variant without members takes any members, but no further array elements.
-    if (unit && c.kind == Content::Kind::Seq && !c.seq.empty())
-      return std::unexpected(invalid_length(c.seq.size(), "0 elements in sequence"));
+    if (unit) {
+      if (auto s = check_unit_variant(c); !s) return s;
+    }
     static_cast<std::variant<As...>&>(out).template emplace<I>(std::move(a));
     return {};
   }

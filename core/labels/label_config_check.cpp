@@ -8,6 +8,7 @@
 #include "base/overload.hpp"
 #include "base/text/utf8.hpp"
 #include "core/look/alert_anim.hpp"
+#include "core/look/choice_field.hpp"
 #include "core/text/template.hpp"
 
 namespace corvalith::core {
@@ -29,18 +30,6 @@ bool valid_theme(std::string_view t) {
       return false;
   }
   return true;
-}
-
-std::optional<LabelConfigProblem> check_anim_name(const json::Value& config, std::string_view key,
-                                                  std::span<const std::string_view> names) {
-  const auto it = config.find(key);
-  if (it == config.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) return problem::AnimNotText{key};
-  const auto& s = it->get_ref<const std::string&>();
-  for (auto n : names) {
-    if (n == s) return std::nullopt;
-  }
-  return problem::UnknownAnim{key, s, names};
 }
 
 }  // namespace
@@ -76,11 +65,7 @@ std::string to_text(const LabelConfigProblem& p) {
           },
           [](const problem::UnknownSource& e) { return fmt::format("config.source: unknown label source '{}'.", e.name); },
           [](const problem::BadTemplate& e) { return label_template_error_text(e.error); },
-          [](const problem::AnimNotText& e) { return fmt::format("config.{}: must be text.", e.key); },
-          [](const problem::UnknownAnim& e) {
-            return fmt::format("config.{}: \"{}\" isn't one of {}.", e.key, base::take_chars(e.value, 40),
-                               fmt::join(e.names, ", "));
-          },
+          [](const problem::BadChoice& e) { return e.text; },
           [](const problem::BadOptions& e) { return fmt::format("config: invalid label options ({}).", json::to_text(e.error)); },
           [](const problem::UnsupportedZone& e) { return fmt::format("config.timezone: unsupported timezone '{}'.", e.zone); },
       },
@@ -106,8 +91,10 @@ Result validate_label_config(const json::Value& config) {
     if (!t->is_string()) return fail(Fixed::ThemeNotText);
     if (!valid_theme(t->get_ref<const std::string&>())) return fail(Fixed::BadTheme);
   }
-  if (auto p = check_anim_name(config, "text_anim", json::enum_form<TextAnim>().wire)) return fail(std::move(*p));
-  if (auto p = check_anim_name(config, "text_loop", json::enum_form<TextLoop>().wire)) return fail(std::move(*p));
+  if (auto p = check_choice_field(config, "config", "text_anim", json::enum_form<TextAnim>().wire))
+    return fail(problem::BadChoice{std::move(*p)});
+  if (auto p = check_choice_field(config, "config", "text_loop", json::enum_form<TextLoop>().wire))
+    return fail(problem::BadChoice{std::move(*p)});
 
   auto options = read_label_options(config);
   if (!options) return fail(problem::BadOptions{std::move(options.error())});

@@ -35,19 +35,14 @@ enum class Fixed : std::uint8_t {
 };
 struct UnknownSource { std::string name; };      // "config.source: unknown label source 'x'."
 struct BadTemplate { TemplateError error; };     // "config.template: ... ."
-struct AnimNotText { std::string_view key; };    // "config.text_anim: must be text."
-struct UnknownAnim {                             // "config.text_loop: "x" isn't one of none, wave, ..."
-  std::string_view key;
-  std::string value;
-  std::span<const std::string_view> names;
-};
+struct BadChoice { std::string text; };          // the shared choice check's text: "config.text_loop: ..."
 struct BadOptions { json::Error error; };        // "config: invalid label options (...)."
 struct UnsupportedZone { std::string zone; };    // "config.timezone: unsupported timezone 'x'."
 }  // namespace label_config_problem
 
 struct LabelConfigProblem
     : std::variant<label_config_problem::Fixed, label_config_problem::UnknownSource, label_config_problem::BadTemplate,
-                   label_config_problem::AnimNotText, label_config_problem::UnknownAnim,
+                   label_config_problem::BadChoice,
                    label_config_problem::BadOptions, label_config_problem::UnsupportedZone> {
   using variant::variant;
 };

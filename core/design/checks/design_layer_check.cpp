@@ -11,6 +11,7 @@
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/look/alert_anim.hpp"
+#include "core/look/choice_field.hpp"
 #include "core/look/colour_value.hpp"
 #include "core/look/custom_css.hpp"
 
@@ -289,15 +290,6 @@ Problem check_number_field(const json::Value& obj, std::string_view label, std::
     if (std::isfinite(x) && x >= min && x <= max) return std::nullopt;
   }
   return fmt::format("{}.{}: must be a number from {} to {}.", label, key, base::plain_decimal(min), base::plain_decimal(max));
-}
-
-Problem check_choice_field(const json::Value& obj, std::string_view label, std::string_view key, Names choices) {
-  const json::Value* v = member(obj, key);
-  if (v == nullptr) return std::nullopt;
-  if (!v->is_string()) return must_be_text(label, key);
-  const auto& s = v->get_ref<const std::string&>();
-  if (in(choices, s)) return std::nullopt;
-  return fmt::format("{}.{}: \"{}\" isn't one of {}.", label, key, shown(s), fmt::join(choices, ", "));
 }
 
 Problem check_colour_field(const json::Value& obj, std::string_view label, std::string_view key) {

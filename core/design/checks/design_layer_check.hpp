@@ -30,8 +30,6 @@ bool is_font_name(std::string_view text);
 [[nodiscard]] std::optional<std::string> check_bool_field(const json::Value& obj, std::string_view label, std::string_view key);
 [[nodiscard]] std::optional<std::string> check_number_field(const json::Value& obj, std::string_view label, std::string_view key,
                                               double min, double max);
-[[nodiscard]] std::optional<std::string> check_choice_field(const json::Value& obj, std::string_view label, std::string_view key,
-                                              std::span<const std::string_view> choices);
 [[nodiscard]] std::optional<std::string> check_colour_field(const json::Value& obj, std::string_view label, std::string_view key);
 
 // The layer's "anim" member, when it has one.
