@@ -9,29 +9,11 @@
 
 namespace corvalith::json::detail {
 
-#define CORVALITH_JSON_MEMBER_OPS(...)                                 \
+#define CORVALITH_JSON_MEMBER_OPS(...)                                        \
   template bool skip_member<__VA_ARGS__>(unsigned, const void*, const void*);  \
   template Status read_member<__VA_ARGS__>(Deserializer&, void*);             \
   template void write_member<__VA_ARGS__>(Serializer&, const void*)
-CORVALITH_JSON_MEMBER_OPS(bool);
-CORVALITH_JSON_MEMBER_OPS(std::uint8_t);
-CORVALITH_JSON_MEMBER_OPS(std::uint16_t);
-CORVALITH_JSON_MEMBER_OPS(std::uint32_t);
-CORVALITH_JSON_MEMBER_OPS(std::uint64_t);
-CORVALITH_JSON_MEMBER_OPS(std::int32_t);
-CORVALITH_JSON_MEMBER_OPS(std::int64_t);
-CORVALITH_JSON_MEMBER_OPS(float);
-CORVALITH_JSON_MEMBER_OPS(double);
-CORVALITH_JSON_MEMBER_OPS(std::string);
-CORVALITH_JSON_MEMBER_OPS(Value);
-CORVALITH_JSON_MEMBER_OPS(std::optional<bool>);
-CORVALITH_JSON_MEMBER_OPS(std::optional<std::uint32_t>);
-CORVALITH_JSON_MEMBER_OPS(std::optional<std::uint64_t>);
-CORVALITH_JSON_MEMBER_OPS(std::optional<std::int64_t>);
-CORVALITH_JSON_MEMBER_OPS(std::optional<double>);
-CORVALITH_JSON_MEMBER_OPS(std::optional<std::string>);
-CORVALITH_JSON_MEMBER_OPS(std::vector<std::string>);
-CORVALITH_JSON_MEMBER_OPS(std::map<std::string, std::string>);
+CORVALITH_JSON_COMMON_MEMBERS(CORVALITH_JSON_MEMBER_OPS);
 #undef CORVALITH_JSON_MEMBER_OPS
 
 std::string with_elements(std::string_view expecting, std::size_t n) {

@@ -130,31 +130,33 @@ struct MemberOps {
 template <class M>
 inline constexpr MemberOps kMemberOps{&read_member<M>, &write_member<M>, &skip_member<M>};
 
-// The member types most records hold have their functions compiled once, in form.cpp.
-#define CORVALITH_JSON_MEMBER_OPS(...)                                        \
+// The member types most records hold: their functions are compiled once, in form.cpp.
+#define CORVALITH_JSON_COMMON_MEMBERS(X) \
+  X(bool); \
+  X(std::uint8_t); \
+  X(std::uint16_t); \
+  X(std::uint32_t); \
+  X(std::uint64_t); \
+  X(std::int32_t); \
+  X(std::int64_t); \
+  X(float); \
+  X(double); \
+  X(std::string); \
+  X(Value); \
+  X(std::optional<bool>); \
+  X(std::optional<std::uint32_t>); \
+  X(std::optional<std::uint64_t>); \
+  X(std::optional<std::int64_t>); \
+  X(std::optional<double>); \
+  X(std::optional<std::string>); \
+  X(std::vector<std::string>); \
+  X(std::map<std::string, std::string>)
+#define CORVALITH_JSON_EXTERN_MEMBER_OPS(...)                                            \
   extern template bool skip_member<__VA_ARGS__>(unsigned, const void*, const void*);  \
   extern template Status read_member<__VA_ARGS__>(Deserializer&, void*);             \
   extern template void write_member<__VA_ARGS__>(Serializer&, const void*)
-CORVALITH_JSON_MEMBER_OPS(bool);
-CORVALITH_JSON_MEMBER_OPS(std::uint8_t);
-CORVALITH_JSON_MEMBER_OPS(std::uint16_t);
-CORVALITH_JSON_MEMBER_OPS(std::uint32_t);
-CORVALITH_JSON_MEMBER_OPS(std::uint64_t);
-CORVALITH_JSON_MEMBER_OPS(std::int32_t);
-CORVALITH_JSON_MEMBER_OPS(std::int64_t);
-CORVALITH_JSON_MEMBER_OPS(float);
-CORVALITH_JSON_MEMBER_OPS(double);
-CORVALITH_JSON_MEMBER_OPS(std::string);
-CORVALITH_JSON_MEMBER_OPS(Value);
-CORVALITH_JSON_MEMBER_OPS(std::optional<bool>);
-CORVALITH_JSON_MEMBER_OPS(std::optional<std::uint32_t>);
-CORVALITH_JSON_MEMBER_OPS(std::optional<std::uint64_t>);
-CORVALITH_JSON_MEMBER_OPS(std::optional<std::int64_t>);
-CORVALITH_JSON_MEMBER_OPS(std::optional<double>);
-CORVALITH_JSON_MEMBER_OPS(std::optional<std::string>);
-CORVALITH_JSON_MEMBER_OPS(std::vector<std::string>);
-CORVALITH_JSON_MEMBER_OPS(std::map<std::string, std::string>);
-#undef CORVALITH_JSON_MEMBER_OPS
+CORVALITH_JSON_COMMON_MEMBERS(CORVALITH_JSON_EXTERN_MEMBER_OPS);
+#undef CORVALITH_JSON_EXTERN_MEMBER_OPS
 
 // The texts of the forms' messages, and the members a record keeps in its
 // rest, out of line: every record form shares them.
