@@ -25,13 +25,6 @@ bool AlertQueueSaves::offer(QueueDocument document) {
   return !std::exchange(writer_running_, true);
 }
 
-std::optional<QueueDocument> AlertQueueSaves::take(bool ends_writer) {
-  std::lock_guard lock(mutex_);
-  std::optional<QueueDocument> doc = std::exchange(pending_, std::nullopt);
-  if (!doc && ends_writer) writer_running_ = false;
-  return doc;
-}
-
 bool AlertQueueSaves::write_one(store::Database& db, const std::string& document) {
   auto saved = db.with_write_transaction([&](store::Connection& c) -> store::StoreStatus {
     CHECK(store::upsert_alert_queue_row(c, document));
@@ -43,27 +36,50 @@ bool AlertQueueSaves::write_one(store::Database& db, const std::string& document
 }
 
 bool AlertQueueSaves::write_next(store::Database& db) {
-  std::unique_lock write(writing_);
-  std::optional<QueueDocument> doc = take(true);
-  if (!doc) return false;
-  if (write_one(db, (*doc)())) return true;
-  // A newer state is written next; else this one is kept for the next
-  // change or the quit to try again.
-  std::lock_guard lock(mutex_);
-  if (pending_) return true;
-  pending_ = std::move(*doc);
-  writer_running_ = false;
-  return false;
+  std::optional<QueueDocument> doc;
+  {
+    std::unique_lock lock(mutex_);
+    turn_free_.wait(lock, [&] { return !writing_; });
+    doc = std::exchange(pending_, std::nullopt);
+    if (!doc) {
+      writer_running_ = false;
+      return false;
+    }
+    writing_ = true;
+  }
+  const bool saved = write_one(db, (*doc)());
+  bool more = true;
+  {
+    std::lock_guard lock(mutex_);
+    writing_ = false;
+    // A newer state is written next; else this one is kept for the next
+    // change or the quit to try again.
+    if (!saved && !pending_) {
+      pending_ = std::move(*doc);
+      writer_running_ = false;
+      more = false;
+    }
+  }
+  turn_free_.notify_all();
+  return more;
 }
 
 bool AlertQueueSaves::flush(store::Database& db, std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock write(writing_, deadline);
-  if (!write.owns_lock()) return false;
-  std::optional<QueueDocument> doc = take(false);
-  if (!doc) return true;
-  if (write_one(db, (*doc)())) return true;
-  std::lock_guard lock(mutex_);
-  if (!pending_) pending_ = std::move(*doc);
+  std::optional<QueueDocument> doc;
+  {
+    std::unique_lock lock(mutex_);
+    if (!turn_free_.wait_until(lock, deadline, [&] { return !writing_; })) return false;
+    doc = std::exchange(pending_, std::nullopt);
+    if (!doc) return true;
+    writing_ = true;
+  }
+  const bool saved = write_one(db, (*doc)());
+  {
+    std::lock_guard lock(mutex_);
+    writing_ = false;
+    if (!saved && !pending_) pending_ = std::move(*doc);
+  }
+  turn_free_.notify_all();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,14 +44,15 @@ class AlertQueueSaves {
   [[nodiscard]] bool flush(store::Database& db, std::chrono::steady_clock::time_point deadline);
 
  private:
-  // Takes the newest document under the write lock; none ends the writer.
-  std::optional<QueueDocument> take(bool ends_writer);
   bool write_one(store::Database& db, const std::string& document);
 
   std::mutex mutex_;
   std::optional<QueueDocument> pending_;
   bool writer_running_ = false;
-  std::timed_mutex writing_;  // held across one write, so writes land oldest first
+  // One write at a time, so writes land oldest first (a condition variable:
+  // ThreadSanitizer doesn't see timed mutexes locked with a deadline).
+  bool writing_ = false;
+  std::condition_variable turn_free_;
 };
 
 // Hands the document over and starts the writer when none runs.
