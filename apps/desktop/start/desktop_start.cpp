@@ -1,7 +1,7 @@
 #include "apps/desktop/start/desktop_start.hpp"
 
 #include "base/log.hpp"
-#include "engine/jobs/run_blocking.hpp"
+#include "engine/jobs/one_call_jobs.hpp"
 #include "engine/start/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/start/start.hpp"
@@ -13,24 +13,6 @@ namespace corvalith::desktop {
 
 namespace {
 constexpr base::LogTarget kLog{"corvalith"};
-async::Task<engine::EngineResult<void>> close_records_job(const engine::Engine& engine) {
-  auto closing = engine::run_blocking(engine, [](store::Database& db) {
-    return store::close_live_stream_health_records(db);
-  });
-  co_return co_await std::move(closing);
-}
-
-// A stream that was live when the last run ended uncleanly ended then; the
-// start goes on whatever the job says.
-void close_unended_health_records(async::Runtime& runtime, const engine::Engine& engine) {
-  auto closed = async::block_on(runtime.executor(), close_records_job(engine));
-  if (!closed) {
-    base::log_warn(kLog, "couldn't update unended stream health record error={}", closed.error().message);
-  } else if (!*closed) {
-    base::log_warn(kLog, "couldn't update unended stream health record error={}", engine::to_text(closed->error()));
-  }
-}
-
 }  // namespace
 
 std::expected<StartedApp, std::string> desktop_start(async::Runtime& runtime, const std::filesystem::path& data_dir,
@@ -48,7 +30,13 @@ std::expected<StartedApp, std::string> desktop_start(async::Runtime& runtime, co
     base::log_warn(kLog, "Safe Mode active at launch: VST plugins and third-party plugins held off safe_mode={}",
                    safe_mode_switch);
   }
-  if (engine::safe_mode_snapshot(*engine).unclean_exit) close_unended_health_records(runtime, *engine);
+  // A stream that was live when the last run ended uncleanly ended then; the
+  // start goes on whatever the job says.
+  if (engine::safe_mode_snapshot(*engine).unclean_exit) {
+    if (auto failed = async::block_on(runtime.executor(), engine::close_unended_stream_health(engine))) {
+      base::log_warn(kLog, "couldn't update unended stream health record error={}", failed->message);
+    }
+  }
 
   server::ServerConfig config = server::server_config_default();
   config.lan_access = server::lan_access_setting(*engine);
