@@ -47,30 +47,16 @@ bool AlertQueueTexts::refresh(const core::AlertQueue& q) {
     changed = true;
   }
 
-  // Alerts keep their place mostly: look at the same place first, then by id.
-  std::unordered_map<std::string_view, std::size_t> by_id;
-  const auto known = [&](std::size_t at, const core::Waiting& w) -> std::shared_ptr<const WaitingAlertText> {
-    if (at < waiting_.size() && waiting_[at]->entry.alert.alert_id == w.alert.alert_id) return waiting_[at];
-    if (by_id.empty()) {
-      for (std::size_t i = 0; i < waiting_.size(); ++i) by_id.emplace(waiting_[i]->entry.alert.alert_id, i);
-    }
-    auto it = by_id.find(w.alert.alert_id);
-    return it == by_id.end() ? nullptr : waiting_[it->second];
-  };
-  // After alerts left at the front (started, folded), the old places are
-  // further on by as many.
-  std::size_t shift = 0;
-  if (!q.waiting.empty()) {
-    const std::string& front = q.waiting.front().alert.alert_id;
-    while (shift < waiting_.size() && shift < 8 && waiting_[shift]->entry.alert.alert_id != front) ++shift;
-    if (shift == waiting_.size() || shift == 8) shift = 0;
-  }
+  // The texts written before, by alert id: a change keeps most alerts as they were.
+  std::unordered_map<std::string_view, const std::shared_ptr<const WaitingAlertText>*> known;
+  known.reserve(waiting_.size());
+  for (const auto& text : waiting_) known.emplace(text->entry.alert.alert_id, &text);
 
   std::vector<std::shared_ptr<const WaitingAlertText>> next;
   next.reserve(q.waiting.size());
-  for (std::size_t i = 0; i < q.waiting.size(); ++i) {
-    const core::Waiting& w = q.waiting[i];
-    auto text = known(i + shift, w);
+  for (const core::Waiting& w : q.waiting) {
+    const auto it = known.find(w.alert.alert_id);
+    std::shared_ptr<const WaitingAlertText> text = it == known.end() ? nullptr : *it->second;
     // An alert changed in place (its speech attached or taken off) is written again.
     if (!text || text->entry != w) text = write_waiting(w);
     next.push_back(std::move(text));
