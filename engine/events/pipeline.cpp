@@ -175,8 +175,11 @@ async::Task<void> handle_event_group(EngineRef engine, std::vector<core::Event> 
     if (answers) {
       for (std::size_t i = 0; i < requested.size(); ++i) {
         auto& answer = (*answers)[i];
-        group[requested[i]].taken = answer ? EngineResult<EventIntake>(std::move(*answer))
-                                           : EngineResult<EventIntake>(std::unexpected(EngineError::store(std::move(answer.error()))));
+        if (answer) {
+          group[requested[i]].taken = EngineResult<EventIntake>(std::move(*answer));
+        } else {
+          group[requested[i]].taken = std::unexpected(EngineError::store(std::move(answer.error())));
+        }
       }
     } else {
       base::log_debug(kLog, "a burst's shared transaction failed; each event takes its own err={}",
