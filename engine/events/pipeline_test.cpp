@@ -423,7 +423,7 @@ TEST_F(Pipeline, ABurstKeepsTheQueueOrderInFramesRowsAndRefunds) {
   while (shown.size() < burst.size()) {  // the refunded tip ends before its frame
     const json::Value frame = next_live("event");
     ASSERT_FALSE(frame.is_null());
-    const auto seq = frame["seq"].get<std::uint64_t>();
+    const auto seq = frame["data"]["seq"].get<std::uint64_t>();
     EXPECT_GT(seq, last_seq);
     last_seq = seq;
     shown.push_back(frame["data"]["source_id"].get<std::string>());

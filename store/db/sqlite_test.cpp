@@ -60,8 +60,9 @@ TEST_F(SqliteTest, TrailingWhiteSpaceAndCommentsAreOneStatement) {
 }
 
 TEST_F(SqliteTest, AKeptStatementRunsAgainWithFreshParameters) {
+  const std::size_t before = c_.kept_statement_count();
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(execute(c_, "INSERT INTO t VALUES (?1, ?2)", {i, std::to_string(i)}));
-  EXPECT_EQ(c_.kept_statement_count(), 1u);
+  EXPECT_EQ(c_.kept_statement_count(), before + 1);
   EXPECT_EQ(*query_one(c_, "SELECT group_concat(b, ',') FROM (SELECT b FROM t ORDER BY a)", {}, col0_text), "0,1,2,3,4");
 }
 
