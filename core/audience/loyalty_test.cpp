@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 #include "core/moments/moments_config.hpp"
 
 namespace corvalith::core {
@@ -44,7 +45,7 @@ TEST(LoyaltySettings, Check) {
       {with(&LoyaltyConfig::tip_bonus, 1'000'001), "tip_bonus: must be between 0 and 1,000,000."},
       {several, "sub_bonus: must be between 0 and 1,000,000."},
   };
-  for (const auto& c : cases) EXPECT_EQ(validate_loyalty_config(c.config), c.want) << c.config.name;
+  for (const auto& c : cases) EXPECT_EQ(base::testing::problem_text(validate_loyalty_config(c.config)), c.want) << c.config.name;
   for (auto [name, want] : {std::pair<std::string, std::optional<std::string>>{"Points", std::nullopt},
                             {" points ", std::nullopt},
                             {"Gold Coins", std::nullopt},
@@ -75,7 +76,7 @@ TEST(MomentsSettings, Check) {
       {with(&MomentsConfig::spike_min, 4u), "spike_min: 5 to 500 messages."},
       {with(&MomentsConfig::spike_min, 501u), "spike_min: 5 to 500 messages."},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_moments_config(config), want) << json::to_text(config);
+  for (const auto& [config, want] : cases) EXPECT_EQ(base::testing::problem_text(validate_moments_config(config)), want) << json::to_text(config);
 }
 
 }  // namespace

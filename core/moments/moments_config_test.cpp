@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
@@ -17,7 +18,7 @@ TEST(MomentsConfig, DocumentFormChecksOnlyTypes) {
   auto negative = json::from_text<MomentsConfig>(R"({"big_tip":-1})");
   ASSERT_TRUE(negative);
   EXPECT_EQ(negative->big_tip, -1);
-  EXPECT_EQ(validate_moments_config(*negative), "big_tip: 0 to 100,000,000.");
+  EXPECT_EQ(base::testing::problem_text(validate_moments_config(*negative)), "big_tip: 0 to 100,000,000.");
   EXPECT_EQ(json::from_text<MomentsConfig>("{}").value(), MomentsConfig{});
 }
 

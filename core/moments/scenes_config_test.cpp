@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
@@ -72,7 +73,7 @@ TEST(ScenesConfig, Check) {
       {with([](auto& c) { c.brb_when_black = true; }), "brb_scene: pick the BRB scene to switch to when a camera goes black."},
       {with([](auto& c) { c.brb_scene = "\tBRB"; }), "brb_scene: a scene name of 1 to 100 characters."},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_scenes_config(config), want);
+  for (const auto& [config, want] : cases) EXPECT_EQ(base::testing::problem_text(validate_scenes_config(config)), want);
 }
 
 EventKind tip(std::int64_t minor, TipStatus status) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
@@ -56,7 +57,7 @@ TEST(ShowConfig, Check) {
        }),
        kScene},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_show_config(config), want) << json::to_text(config);
+  for (const auto& [config, want] : cases) EXPECT_EQ(base::testing::problem_text(validate_show_config(config)), want) << json::to_text(config);
 }
 
 TEST(ShowConfig, DocumentForm) {

@@ -175,7 +175,7 @@ Problem auto_reply_problem(json::Value& row) {
 Problem goal_row_problem(json::Value& row) {
   auto goal = keyed_record<core::Goal>(row, "goal", "goal");
   if (!goal) return goal.error();
-  if (auto problem = goal_problem(*goal)) return problem;
+  if (auto problem = goal_problem(*goal)) return std::string(to_text(*problem));
   row["goal"] = json::to_text(*goal);
   return std::nullopt;
 }
@@ -190,17 +190,19 @@ Problem quote_problem(json::Value& row) {
 }
 
 // The document under `key` read as T and passed through `check`, which
-// gives nothing or why not.
+// gives nothing or its typed problem.
 template <class T, class Check>
 Problem document_problem(std::string_view value, Check check) {
   auto doc = json::from_text<T>(value);
   if (!doc) return fmt::format("it can't be read: {}", json::to_text(doc.error()));
-  return check(*doc);
+  if (auto problem = check(*doc)) return std::string(to_text(*problem));
+  return std::nullopt;
 }
 
 template <class T>
 Problem form_only(std::string_view value) {
-  return document_problem<T>(value, [](const T&) { return Problem(); });
+  if (auto doc = json::from_text<T>(value); !doc) return fmt::format("it can't be read: {}", json::to_text(doc.error()));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -217,9 +219,9 @@ std::optional<std::string> settings_document_problem(std::string_view key, std::
     return document_problem<core::TtsPolicy>(value, [](const core::TtsPolicy& p) { return core::validate_chat_tts(p.chat); });
   }
   if (key == "creator_links") {
-    return document_problem<core::CreatorLinks>(value, [](const core::CreatorLinks& links) -> Problem {
+    return document_problem<core::CreatorLinks>(value, [](const core::CreatorLinks& links) -> std::optional<core::LinkProblem> {
       auto checked = core::validate_creator_links(links);
-      if (!checked) return to_text(checked.error());
+      if (!checked) return std::move(checked.error());
       return std::nullopt;
     });
   }
@@ -228,7 +230,7 @@ std::optional<std::string> settings_document_problem(std::string_view key, std::
       for (const auto& d : defs) {
         if (auto problem = core::validate_counter_def(d)) return problem;
       }
-      return Problem();
+      return std::optional<core::CounterProblem>();
     });
   }
   if (key == "studio_modules") return document_problem<core::ModulesConfig>(value, core::validate_modules_config);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/problem_text.hpp"
 #include "core/bot/commands/bot_modules.hpp"
 
 namespace corvalith::core {
@@ -73,7 +74,7 @@ TEST(ChatBotChecks, Modules) {
       {with([](auto& c) { c.shoutout.template_text = "Go! {name"; }),
        "shoutout.template: a '{' at character 4 is never closed"},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_modules_config(config), want);
+  for (const auto& [config, want] : cases) EXPECT_EQ(base::testing::problem_text(validate_modules_config(config)), want);
 }
 
 }  // namespace
