@@ -4,6 +4,7 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
@@ -13,10 +14,10 @@ namespace json = ::corvalith::json;
 std::string layer(std::string_view text) {
   auto v = json::parse_value(text);
   EXPECT_TRUE(v) << text;
-  return validate_layer_config(*v).value_or("ok");
+  return base::testing::problem_text(validate_layer_config(*v)).value_or("ok");
 }
 
-std::string style(std::string_view text) { return validate_design_style(*json::parse_value(text)).value_or("ok"); }
+std::string style(std::string_view text) { return base::testing::problem_text(validate_design_style(*json::parse_value(text))).value_or("ok"); }
 
 TEST(DesignLayerCheck, Layers) {
   struct Case {
