@@ -44,6 +44,9 @@ TEST(LoyaltySettings, Check) {
       {with(&LoyaltyConfig::tip_bonus, 1'000'000), std::nullopt},
       {with(&LoyaltyConfig::tip_bonus, 1'000'001), "tip_bonus: must be between 0 and 1,000,000."},
       {several, "sub_bonus: must be between 0 and 1,000,000."},
+      {with(&LoyaltyConfig::per_interval, 1'000'001), "per_interval: must be between 0 and 1,000,000."},
+      {with(&LoyaltyConfig::follow_bonus, 1'000'001), "follow_bonus: must be between 0 and 1,000,000."},
+      {with(&LoyaltyConfig::raid_bonus, 1'000'001), "raid_bonus: must be between 0 and 1,000,000."},
   };
   for (const auto& c : cases) EXPECT_EQ(base::testing::problem_text(validate_loyalty_config(c.config)), c.want) << c.config.name;
   for (auto [name, want] : {std::pair<std::string, std::optional<std::string>>{"Points", std::nullopt},

@@ -64,6 +64,8 @@ TEST(ScenesConfig, Check) {
       {with([](auto& c) { c.event_rules = {rule(RuleEvent::Gift, 1'000'001)}; }), "event_rules.0.min: 0 to 1000000."},
       {with([](auto& c) { c.event_rules = {rule(RuleEvent::Gift, 0)}; }), std::nullopt},
       {with([](auto& c) { c.away_minutes = 61; }), "away_minutes: 0 (off) to 60 minutes."},
+      {with([](auto& c) { c.game_scenes.assign(21, GameScene{"game.exe", "Game"}); }), "game_scenes: 20 at most."},
+      {with([](auto& c) { c.event_rules.assign(21, rule(RuleEvent::Follow)); }), "event_rules: 20 at most."},
       {with([](auto& c) { c.chat_allowed = {""}; }), "chat_allowed: names are 1 to 100 characters."},
       {with([](auto& c) {
          c.brb_on_ads = true;
