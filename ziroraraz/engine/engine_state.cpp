@@ -57,7 +57,8 @@ std::uint8_t canvas_audience(const EngineState& state, const std::optional<std::
     if (state.transition) walk_show_markers(scenes, state.transition->from, 0, sides);
     if (state.stinger && state.stinger->from) walk_show_markers(scenes, *state.stinger->from, 0, sides);
   }
-  return adjusted_audience(audience, sides[0], sides[1]);
+  const bool other_side_only = audience == kAudienceRecording ? sides[0] : sides[1];
+  return other_side_only ? audience : kAudienceBoth;
 }
 
 bool scene_has_items_elsewhere(const EngineState& state, const std::string& scene, std::uint32_t depth,
