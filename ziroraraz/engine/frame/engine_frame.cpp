@@ -125,26 +125,39 @@ std::size_t composed_rendering(EngineShared& shared, FrameJob& job, const Canvas
   return job.renderings.size() - 1;
 }
 
-// The canvases composed so far, with their pictures on the card.
-std::vector<RenderTarget> render_targets(const FrameJob& job) {
+// The canvases composed so far, with their pictures on the card, and where each is
+// among the renderings.
+struct FrameCanvases {
   std::vector<RenderTarget> targets;
-  for (const auto& r : job.renderings) {
+  std::vector<std::size_t> renderings;
+};
+
+FrameCanvases frame_canvases(const FrameJob& job) {
+  FrameCanvases out;
+  for (std::size_t i = 0; i < job.renderings.size(); ++i) {
+    const auto& r = job.renderings[i];
     if (r.scale_filter != kNoScaling) continue;
-    targets.push_back({r.spec, r.pending ? r.pending->picture() : nullptr});
+    out.targets.push_back({r.spec, r.pending ? r.pending->picture() : nullptr});
+    out.renderings.push_back(i);
   }
-  return targets;
+  return out;
 }
 
-// Nothing when the output's canvas has no picture this frame.
-std::optional<std::size_t> stretched_rendering(EngineShared& shared, FrameJob& job,
-                                               const std::vector<RenderTarget>& targets, const TapAsk& ask) {
+// Nothing when the output's canvas has no picture this frame; a canvas that failed
+// hands its failure on to the output.
+std::optional<std::size_t> stretched_rendering(EngineShared& shared, FrameJob& job, const FrameCanvases& canvases,
+                                               const TapAsk& ask) {
   for (std::size_t i = 0; i < job.renderings.size(); ++i) {
     const auto& r = job.renderings[i];
     if (r.scale_filter == ask.scaling.filter && r.spec == ask.spec) return i;
   }
+  if (const auto* canvas = canvas_target_of(canvases.targets, ask.spec, ask.scaling)) {
+    const auto index = canvases.renderings[static_cast<std::size_t>(canvas - canvases.targets.data())];
+    if (!job.renderings[index].pending) return index;
+  }
   const auto compositor = shared.renderer->compositor();
   if (!compositor) return std::nullopt;  // a renderer off the card has no pictures to stretch
-  auto picture = render_scaled_output(*compositor, targets, ask.spec, ask.scaling);
+  auto picture = render_scaled_output(*compositor, canvases.targets, ask.spec, ask.scaling);
   if (picture && !*picture) return std::nullopt;
   Rendering r;
   r.spec = ask.spec;
@@ -180,15 +193,17 @@ void draw_taps(EngineShared& shared, std::uint64_t frame_time) {
     if (ask.scaling.filter == kNoScaling) ask.rendering = composed_rendering(shared, *job, ask.spec, frame_time);
   }
   for (const auto& ask : asks) {
-    if (ask.scaling.filter == kNoScaling || canvas_target_of(render_targets(*job), ask.spec, ask.scaling)) continue;
+    if (ask.scaling.filter == kNoScaling || canvas_target_of(frame_canvases(*job).targets, ask.spec, ask.scaling)) {
+      continue;
+    }
     auto canvas = ask.spec;
     canvas.width = ask.scaling.base_width;
     canvas.height = ask.scaling.base_height;
     composed_rendering(shared, *job, canvas, frame_time);
   }
-  const auto targets = render_targets(*job);
+  const auto canvases = frame_canvases(*job);
   for (auto& ask : asks) {
-    if (ask.scaling.filter != kNoScaling) ask.rendering = stretched_rendering(shared, *job, targets, ask);
+    if (ask.scaling.filter != kNoScaling) ask.rendering = stretched_rendering(shared, *job, canvases, ask);
   }
   for (const auto& ask : asks) {
     if (ask.rendering) job->tap_rendering.emplace_back(ask.id, *ask.rendering);

@@ -146,7 +146,8 @@ TEST(ScaledOutputsInFrame, AScaledStreamSharesTheRecordingsCanvasUnlessAnItemIsT
 }
 
 TEST(ScaledOutputsInFrame, AnOutputWhoseCanvasHasNoPictureTakesNoneThisFrame) {
-  // A canvas wider than any card takes fails to compose; its output waits.
+  // A canvas wider than any card takes fails to compose; its output takes no picture
+  // (the canvas's failure is logged for it).
   const auto frame = run_frame(kAudienceBoth, {{kAudienceStream, 1280, 720, {32768, 1080, 3}}});
   EXPECT_FALSE(frame.pictures.contains(1));
   EXPECT_EQ(frame.composed, 1);
