@@ -49,8 +49,4 @@ struct RenderRequest {
   bool has_recording_only = false;
 };
 
-// The audience after adjustment: a canvas of one audience whose scene holds nothing
-// meant only for the other draws like a canvas for both, so the two share.
-[[nodiscard]] std::uint8_t adjusted_audience(std::uint8_t audience, bool has_stream_only, bool has_recording_only);
-
 }  // namespace corvalith::ziroraraz
