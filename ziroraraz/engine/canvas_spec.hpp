@@ -42,11 +42,4 @@ struct CanvasSpec {
   friend bool operator==(const CanvasSpec&, const CanvasSpec&) = default;
 };
 
-struct RenderRequest {
-  CanvasSpec spec;
-  OutputId asker = 0;
-  bool has_stream_only = false;
-  bool has_recording_only = false;
-};
-
 }  // namespace corvalith::ziroraraz
