@@ -76,11 +76,11 @@ struct NumberRange { double min = 0, max = 0; };   // "must be a number from 0 t
 struct DecimalRange { double min = 0, max = 0; };  // "must be -0.2 to 0.5."
 struct WholeRange {                                // "must be 24 to 480 px."
   std::int64_t min = 0, max = 0;
-  std::string_view unit;  // written as given: " px", "%", ""
+  std::string_view unit;  // a literal, written as given: " px", "%", ""
 };
 struct NotOneOf {  // "\"big\" isn't one of cover, contain, fill."
   std::string value;
-  std::span<const std::string_view> names;
+  std::span<const std::string_view> names;  // every name list here lives as long as the program
 };
 struct NotAColour { std::string value; };  // "\"red\" isn't a colour; use #rrggbb."
 struct NotMedia { std::string value; };    // "\"x\" isn't a file from your media library."
