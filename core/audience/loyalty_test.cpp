@@ -9,6 +9,8 @@
 namespace corvalith::core {
 namespace {
 
+using base::testing::problem_text;
+
 TEST(LoyaltySettings, Check) {
   const std::string kLength = "name: call them something 1 to 20 characters long, like points.";
   const std::string kChars = "name: use letters, numbers, spaces, - and _ only.";
@@ -48,7 +50,7 @@ TEST(LoyaltySettings, Check) {
       {with(&LoyaltyConfig::follow_bonus, 1'000'001), "follow_bonus: must be between 0 and 1,000,000."},
       {with(&LoyaltyConfig::raid_bonus, 1'000'001), "raid_bonus: must be between 0 and 1,000,000."},
   };
-  for (const auto& c : cases) EXPECT_EQ(base::testing::problem_text(validate_loyalty_config(c.config)), c.want) << c.config.name;
+  for (const auto& c : cases) EXPECT_EQ(problem_text(validate_loyalty_config(c.config)), c.want) << c.config.name;
   for (auto [name, want] : {std::pair<std::string, std::optional<std::string>>{"Points", std::nullopt},
                             {" points ", std::nullopt},
                             {"Gold Coins", std::nullopt},
@@ -79,7 +81,7 @@ TEST(MomentsSettings, Check) {
       {with(&MomentsConfig::spike_min, 4u), "spike_min: 5 to 500 messages."},
       {with(&MomentsConfig::spike_min, 501u), "spike_min: 5 to 500 messages."},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(base::testing::problem_text(validate_moments_config(config)), want) << json::to_text(config);
+  for (const auto& [config, want] : cases) EXPECT_EQ(problem_text(validate_moments_config(config)), want) << json::to_text(config);
 }
 
 }  // namespace

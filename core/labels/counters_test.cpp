@@ -8,6 +8,8 @@
 namespace corvalith::core {
 namespace {
 
+using base::testing::problem_text;
+
 TEST(Counters, DefaultAndRender) {
   CounterDef d = default_counter_def("deaths");
   EXPECT_EQ(d, (CounterDef{"deaths", "!deaths", "{counter}: {count}", true}));
@@ -44,7 +46,7 @@ TEST(Counters, Check) {
       {def("deaths", std::nullopt, std::string(300, 'r')), std::nullopt},
       {def("deaths", std::nullopt, "Deaths {count"), "reply: a '{' at character 7 is never closed"},
   };
-  for (const auto& [d, want] : cases) EXPECT_EQ(base::testing::problem_text(validate_counter_def(d)), want) << d.name << " " << d.command.value_or("-");
+  for (const auto& [d, want] : cases) EXPECT_EQ(problem_text(validate_counter_def(d)), want) << d.name << " " << d.command.value_or("-");
 }
 
 TEST(Counters, DocumentForm) {

@@ -8,6 +8,8 @@
 namespace corvalith::core {
 namespace {
 
+using base::testing::problem_text;
+
 template <class F>
 ScenesConfig with(F change) {
   ScenesConfig c;
@@ -75,7 +77,7 @@ TEST(ScenesConfig, Check) {
       {with([](auto& c) { c.brb_when_black = true; }), "brb_scene: pick the BRB scene to switch to when a camera goes black."},
       {with([](auto& c) { c.brb_scene = "\tBRB"; }), "brb_scene: a scene name of 1 to 100 characters."},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(base::testing::problem_text(validate_scenes_config(config)), want);
+  for (const auto& [config, want] : cases) EXPECT_EQ(problem_text(validate_scenes_config(config)), want);
 }
 
 EventKind tip(std::int64_t minor, TipStatus status) {

@@ -8,6 +8,8 @@
 namespace corvalith::core {
 namespace {
 
+using base::testing::problem_text;
+
 template <class F>
 ShowConfig with(F change) {
   ShowConfig c;
@@ -57,7 +59,7 @@ TEST(ShowConfig, Check) {
        }),
        kScene},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(base::testing::problem_text(validate_show_config(config)), want) << json::to_text(config);
+  for (const auto& [config, want] : cases) EXPECT_EQ(problem_text(validate_show_config(config)), want) << json::to_text(config);
 }
 
 TEST(ShowConfig, DocumentForm) {

@@ -8,6 +8,8 @@
 namespace corvalith::core {
 namespace {
 
+using base::testing::problem_text;
+
 TEST(BotModules, DefaultsFillWhatADocumentLeavesOut) {
   auto modules = json::from_text<ModulesConfig>("{}");
   ASSERT_TRUE(modules);
@@ -31,7 +33,7 @@ TEST(BotModules, BetsAreSignedAndLeftToTheCheck) {
   EXPECT_EQ(duel->max_bet, -20);
   ModulesConfig c;
   c.duel = *duel;
-  EXPECT_EQ(base::testing::problem_text(validate_modules_config(c)), "duel.max_bet: between 1 and 1,000,000,000.");
+  EXPECT_EQ(problem_text(validate_modules_config(c)), "duel.max_bet: between 1 and 1,000,000,000.");
 
   EXPECT_FALSE(json::from_text<ModulesConfig>(R"({"dice":{},"dice":{}})"));
   EXPECT_FALSE(json::from_text<RouletteConfig>(R"({"win_percent":256})"));

@@ -8,12 +8,14 @@
 namespace corvalith::core {
 namespace {
 
+using base::testing::problem_text;
+
 namespace json = ::corvalith::json;
 
 std::string check(WidgetKind kind, std::string_view text) {
   auto v = json::parse_value(text);
   EXPECT_TRUE(v) << text;
-  return base::testing::problem_text(validate_widget_config(kind, *v)).value_or("ok");
+  return problem_text(validate_widget_config(kind, *v)).value_or("ok");
 }
 
 TEST(WidgetConfigCheck, ByKind) {
@@ -84,12 +86,12 @@ TEST(WidgetConfigCheck, ByKind) {
 }
 
 TEST(WidgetSettingTexts, Ranges) {
-  EXPECT_EQ(base::testing::problem_text(range_text("size", 24, 128, " px", 23)), "size: must be 24 to 128 px.");
-  EXPECT_EQ(base::testing::problem_text(range_text("size", 24, 128, " px", 129)), "size: must be 24 to 128 px.");
+  EXPECT_EQ(problem_text(range_text("size", 24, 128, " px", 23)), "size: must be 24 to 128 px.");
+  EXPECT_EQ(problem_text(range_text("size", 24, 128, " px", 129)), "size: must be 24 to 128 px.");
   EXPECT_FALSE(range_text("size", 24, 128, " px", 24));
   EXPECT_FALSE(range_text("size", 24, 128, " px", 128));
   EXPECT_FALSE(percent_text("volume", 100));
-  EXPECT_EQ(base::testing::problem_text(percent_text("volume", 101)), "volume: must be 0 to 100.");
+  EXPECT_EQ(problem_text(percent_text("volume", 101)), "volume: must be 0 to 100.");
   EXPECT_EQ(widget_setting_text(WidgetSetting::DurationS),
             "config.duration_s: leave empty to stay until dismissed, or pick 5 to 3600 seconds.");
 }
