@@ -216,6 +216,21 @@ TEST(ScreenCapture, ReadsAgainOnlyWhenTheContentChanged) {
   }
 }
 
+TEST(ScreenCapture, APointerThatMovesIsAChangeWhenTheCaptureDrawsIt) {
+  Xvfb x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  spec::ScreenCapture screen;
+  screen.capture_cursor = true;
+  auto feed = open_screen_feed(screen, canvas(320, 240));
+  ASSERT_TRUE(feed) << engine_error_text(feed.error());
+  (void)wait_picture(**feed);
+  (void)frame_looks(**feed, std::chrono::milliseconds(100));
+  EXPECT_EQ(frame_looks(**feed, std::chrono::milliseconds(150)), 0) << "a pointer at rest changes nothing";
+  XWarpPointer(x.d(), 0, DefaultRootWindow(x.d()), 0, 0, 0, 0, 200, 150);
+  XSync(x.d(), False);
+  EXPECT_GT(frame_looks(**feed, std::chrono::milliseconds(200)), 0) << "the picture shows where the pointer went";
+}
+
 TEST(ScreenCapture, ABurstOfChangesIsReadAtMostOnceAnIntervalAndEndsOnItsLastPicture) {
   Xvfb x;
   ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
