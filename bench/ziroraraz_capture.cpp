@@ -1,6 +1,7 @@
 // Capture side by side with FFmpeg in the same run:
-//  - a 1920x1080 Xvfb display read at 60 fps by our XShm screen capture and by
-//    FFmpeg's own x11grab: pictures a second, CPU ms per picture, cores used;
+//  - a 1920x1080 Xvfb display changing all the time, read at 60 fps by our XShm
+//    screen capture and by FFmpeg's own x11grab: pictures a second, CPU ms per
+//    picture, cores used;
 //  - the same display kept still, read by our capture waiting for the X server's
 //    damage reports and by the same capture looking every frame (a server without
 //    them): CPU a second of each, ours and the X server's, and the ratio;
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,10 +51,42 @@ int run_ffmpeg(std::vector<std::string> args) {
   return child ? child->wait() : -1;
 }
 
+// Keeps a display changing faster than 60 times a second: a window over all of it
+// painted another colour every 8 ms, by the X server (its CPU isn't counted).
+class Flicker {
+ public:
+  explicit Flicker(Display* d) : d_(d) {
+    win_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1920, 1080, 0, 0, 0);
+    XMapWindow(d_, win_);
+    XSync(d_, False);
+    thread_ = std::thread([this] {
+      for (unsigned long i = 0; !stop_.load(); ++i) {
+        XSetWindowBackground(d_, win_, (i % 2) != 0 ? 0x3366CCUL : 0xCC6633UL);
+        XClearWindow(d_, win_);
+        XSync(d_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+      }
+    });
+  }
+  ~Flicker() {
+    stop_.store(true);
+    thread_.join();
+  }
+  Flicker(const Flicker&) = delete;
+  Flicker& operator=(const Flicker&) = delete;
+
+ private:
+  Display* d_;
+  Window win_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 void screen_capture(double seconds) {
   // Its CPU isn't counted: it is waited for only when it goes, after the figures.
   const testing::Xvfb xvfb({.screen = "1920x1080x24", .as_display = true});
   const std::string display = xvfb.name();
+  const Flicker flicker(xvfb.display());
   EngineParams params;
   params.width = 1920;
   params.height = 1080;

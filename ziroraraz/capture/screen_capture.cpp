@@ -200,7 +200,6 @@ constexpr auto kIdleWait = std::chrono::milliseconds(250);
 template <typename GrabFn>
 void drive_capture(CaptureShared& shared, Display* d, Window target, bool is_root, bool cursor,
                    std::chrono::nanoseconds interval, GrabFn grab) {
-  t_x_error = 0;
   X11ChangeWatch watch(d, target, is_root, cursor, shared.wake_fd);
   if (!watch.watching() || shared.wake_fd < 0) {
     static std::once_flag said;
