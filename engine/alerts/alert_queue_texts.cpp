@@ -120,8 +120,8 @@ FrameText AlertQueueTexts::queue_frame(const core::AlertQueue& q) const {
   if (playing_) size += playing_->shown.size();
   std::string out;
   out.reserve(size);
-  // The frame's envelope and the view, members sorted by key as in every frame.
-  out += "{\"data\":{\"muted\":";
+  open_frame(out);
+  out += "{\"muted\":";
   append_bool(out, q.muted);
   out += ",\"paused\":";
   append_bool(out, q.paused);
@@ -132,7 +132,8 @@ FrameText AlertQueueTexts::queue_frame(const core::AlertQueue& q) const {
     if (i != 0) out += ',';
     out += waiting_[i]->shown;
   }
-  out += "]},\"type\":\"queue\",\"v\":1}";
+  out += "]}";
+  close_frame(out, std::nullopt, "queue");
   return std::make_shared<const std::string>(std::move(out));
 }
 

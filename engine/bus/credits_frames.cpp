@@ -15,10 +15,8 @@ namespace corvalith::engine {
 
 namespace {
 
-// Writing every listed name anew for each tip cost more than the rest of the
-// event's road: each list keeps its entries' texts from the frame before, by
-// place, and an entry is written again only when it differs. The texts are
-// the values' own (members sorted by key), joined as a written array joins them.
+// The texts are the values' own (members sorted by key), joined as a written
+// array joins them.
 template <class T>
 struct ListTexts {
   std::vector<T> entries;
@@ -40,8 +38,10 @@ struct ListTexts {
   }
 };
 
-struct CreditsTexts {
-  std::mutex mutex;
+}  // namespace
+
+struct CreditsTexts::Lists {
+  std::mutex mutex;  // publishers of several tasks write under the settings' read lock
   ListTexts<core::CreditFollower> followers;
   ListTexts<core::CreditGifter> gifters;
   ListTexts<core::CreditMod> mods;
@@ -50,17 +50,11 @@ struct CreditsTexts {
   ListTexts<core::CreditTipper> tippers;
 };
 
-// Shared by every engine of the process: each text is checked against its
-// entry before it is used, so one engine's texts never show in another's frame.
-CreditsTexts& credits_texts() {
-  static CreditsTexts texts;
-  return texts;
-}
+CreditsTexts::CreditsTexts() : lists_(std::make_unique<Lists>()) {}
+CreditsTexts::~CreditsTexts() = default;
 
-}  // namespace
-
-std::string credits_state_text(const core::CreditsRoll& roll) {
-  CreditsTexts& t = credits_texts();
+std::string CreditsTexts::state_text(const core::CreditsRoll& roll) {
+  Lists& t = *lists_;
   std::lock_guard lock(t.mutex);
   std::string out = "{\"credits\":{\"followers\":";
   t.followers.append(roll.followers, out);
@@ -80,21 +74,20 @@ std::string credits_state_text(const core::CreditsRoll& roll) {
   return out;
 }
 
-OverlayFrame build_credits_frame(std::uint64_t seq, const core::CreditsRoll& roll) {
-  // The envelope of every frame, members in key order, around the written state.
-  std::string text = "{\"data\":";
-  text += credits_state_text(roll);
-  text += ",\"seq\":";
-  text += std::to_string(seq);
-  text += ",\"type\":\"state\",\"v\":1}";
+OverlayFrame build_credits_frame(CreditsTexts& texts, std::uint64_t seq, const core::CreditsRoll& roll) {
+  std::string text;
+  open_frame(text);
+  text += texts.state_text(roll);
+  close_frame(text, seq, "state");
   return OverlayFrame{overlay_target::All{}, std::make_shared<const std::string>(std::move(text)), seq};
 }
 
 void publish_credits(Engine& engine) {
   LiveBus& bus = engine.bus();
+  CreditsTexts& texts = engine.credits_texts();
   // The number and the roll under one read, so frames keep the rolls' order.
   OverlayFrame frame = engine.settings().read(
-      [&](const SettingsState& s) { return build_credits_frame(bus.take_seq(), s.stream.credits); });
+      [&](const SettingsState& s) { return build_credits_frame(texts, bus.take_seq(), s.stream.credits); });
   bus.send_overlay(std::move(frame));
 }
 

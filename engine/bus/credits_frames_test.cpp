@@ -33,8 +33,9 @@ TEST(CreditsFrame, EveryRollWritesAsTheWholeValueWould) {
   // In this order, so texts kept from one roll meet the next.
   const core::CreditsRoll rolls[] = {core::CreditsRoll{}, full, grown, shrunk, core::CreditsRoll{}};
   std::uint64_t seq = 7;
+  CreditsTexts texts;
   for (const core::CreditsRoll& roll : rolls) {
-    EXPECT_EQ(*build_credits_frame(seq, roll).frame, written_whole(seq, roll));
+    EXPECT_EQ(*build_credits_frame(texts, seq, roll).frame, written_whole(seq, roll));
     ++seq;
   }
 }
