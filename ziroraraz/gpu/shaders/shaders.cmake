@@ -22,6 +22,9 @@ set(_entries
   yuv:vs_full:vert yuv:fs_rgb:frag
   preview:vs:vert preview:fs:frag)
 
+# Texts the modules include.
+set(_shared ${_dir}/effect_inputs.glsl ${_dir}/full_target_quad.glsl)
+
 set(_incs)
 set(_table "")
 foreach(e ${_entries})
@@ -34,7 +37,7 @@ foreach(e ${_entries})
     OUTPUT ${inc}
     COMMAND ${GLSLC} -fshader-stage=${stage} -DENTRY_${entry} --target-env=vulkan1.3
             -mfmt=num -o ${inc} ${_dir}/${module}.glsl
-    DEPENDS ${_dir}/${module}.glsl ${_dir}/effect_inputs.glsl
+    DEPENDS ${_dir}/${module}.glsl ${_shared}
     COMMENT "glslc ${module} ${entry}"
     VERBATIM)
   list(APPEND _incs ${inc})
