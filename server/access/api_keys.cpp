@@ -9,6 +9,7 @@
 #include "server/engine_access.hpp"
 #include "server/http/json_body.hpp"
 #include "server/access/session_tokens.hpp"
+#include "server/routes/core/route_answers.hpp"
 #include "store/ids.hpp"
 
 namespace corvalith::server {
@@ -31,10 +32,6 @@ constexpr std::size_t kKeyRandomBytes = 32;
 async::Broadcast<std::string>& revocations() {
   static async::Broadcast<std::string> channel{kRevocationCapacity};
   return channel;
-}
-
-Response json_response(unsigned status, std::string body) {
-  return Response::text(status, "application/json", std::move(body));
 }
 
 ApiError invalid(std::string message) { return api_error(400, "invalid", std::move(message)); }
@@ -69,7 +66,7 @@ async::Task<Response> list_api_keys_route(ServerState state, Request& request) {
   auto load = load_api_key_rows(state.engine);
   auto rows = co_await std::move(load);
   if (!rows) co_return api_error_response(api_error_from_engine(std::move(rows.error())));
-  co_return json_response(200, json::to_text(ApiKeysView{std::move(rows->keys), std::move(rows->audit)}));
+  co_return json_reply(200, json::to_text(ApiKeysView{std::move(rows->keys), std::move(rows->audit)}));
 }
 
 async::Task<Response> create_api_key_route(ServerState state, Request& request) {
@@ -98,7 +95,7 @@ async::Task<Response> create_api_key_route(ServerState state, Request& request) 
   auto insert = insert_api_key_row(state.engine, std::move(row));
   auto created = co_await std::move(insert);
   if (!created) co_return api_error_response(api_error_from_engine(std::move(created.error())));
-  co_return json_response(201, json::to_text(ApiKeyCreated{std::move(*created), std::move(token)}));
+  co_return json_reply(201, json::to_text(ApiKeyCreated{std::move(*created), std::move(token)}));
 }
 
 async::Task<Response> revoke_api_key_route(ServerState state, Request& request) {
