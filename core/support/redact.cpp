@@ -11,7 +11,7 @@ namespace corvalith::core {
 namespace {
 
 constexpr bool is_word_byte(char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return base::is_ascii_alnum(c) || c == '_';
 }
 
 template <class T>

@@ -10,6 +10,7 @@
 #include <fmt/core.h>
 
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/whitespace.hpp"
 #include "server/config.hpp"
 #include "server/access/remote_roles.hpp"
@@ -35,7 +36,7 @@ class BufferedBody final : public BodySource {
 };
 
 bool is_token_char(unsigned char c) {
-  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  if (base::is_ascii_alnum(c)) return true;
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 

@@ -21,7 +21,7 @@ bool all_digits(std::string_view s) {
 
 bool token_chars(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+    return base::is_ascii_alnum(c) || c == '-' || c == '_';
   });
 }
 

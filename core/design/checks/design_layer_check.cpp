@@ -6,6 +6,7 @@
 
 #include "base/json/codec.hpp"
 #include "base/json/value.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/decimal.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
@@ -234,7 +235,7 @@ bool is_media_ref(std::string_view t) {
   }
   if (t.empty() || t.size() > 64) return false;
   for (char c : t) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    if (!base::is_ascii_alnum(c)) return false;
   }
   return true;
 }
