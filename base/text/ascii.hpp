@@ -42,4 +42,7 @@ constexpr bool is_hex_digit(char c) noexcept { return hex_digit_value(c) >= 0; }
 
 [[nodiscard]] bool is_ascii(std::string_view text) noexcept;
 
+// One digit or more, and nothing else (no sign, no space).
+[[nodiscard]] bool is_ascii_digits(std::string_view text) noexcept;
+
 }  // namespace corvalith::base

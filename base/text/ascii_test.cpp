@@ -88,5 +88,10 @@ TEST(Ascii, LettersAndDigitsStopAtTheirNeighbours) {
   }
 }
 
+TEST(Ascii, DigitsAreOneOrMoreAndNothingElse) {
+  for (std::string_view yes : {"0", "0042", "18446744073709551616"}) EXPECT_TRUE(is_ascii_digits(yes)) << yes;
+  for (std::string_view no : {"", "+1", "-1", " 1", "1 ", "1a", "\xD9\xA3"}) EXPECT_FALSE(is_ascii_digits(no)) << no;
+}
+
 }  // namespace
 }  // namespace corvalith::base
