@@ -29,6 +29,8 @@ constexpr int hex_digit_value(char c) noexcept {
 }
 
 constexpr bool is_hex_digit(char c) noexcept { return hex_digit_value(c) >= 0; }
+// The digits digests and tokens are written in: 0-9 and a-f only.
+constexpr bool is_lower_hex_digit(char c) noexcept { return is_ascii_digit(c) || (c >= 'a' && c <= 'f'); }
 
 [[nodiscard]] std::string ascii_lower(std::string_view text);
 [[nodiscard]] std::string ascii_upper(std::string_view text);

@@ -70,21 +70,23 @@ TEST(Ascii, IsAsciiSeesAHighByteAnywhere) {
 TEST(Ascii, LettersAndDigitsStopAtTheirNeighbours) {
   struct Case {
     char c;
-    bool letter, digit, hex;
+    bool letter, digit, hex, lower_hex;
   };
   // The bytes on either side of each range, and a byte past ASCII.
   constexpr Case kCases[] = {
-      {'/', false, false, false}, {'0', false, true, true},  {'9', false, true, true},  {':', false, false, false},
-      {'@', false, false, false}, {'A', true, false, true},  {'F', true, false, true},  {'G', true, false, false},
-      {'Z', true, false, false},  {'[', false, false, false}, {'`', false, false, false}, {'a', true, false, true},
-      {'f', true, false, true},   {'g', true, false, false}, {'z', true, false, false}, {'{', false, false, false},
-      {'\xC3', false, false, false},
+      {'/', false, false, false, false}, {'0', false, true, true, true},    {'9', false, true, true, true},
+      {':', false, false, false, false}, {'@', false, false, false, false}, {'A', true, false, true, false},
+      {'F', true, false, true, false},   {'G', true, false, false, false},  {'Z', true, false, false, false},
+      {'[', false, false, false, false}, {'`', false, false, false, false}, {'a', true, false, true, true},
+      {'f', true, false, true, true},    {'g', true, false, false, false},  {'z', true, false, false, false},
+      {'{', false, false, false, false}, {'\xC3', false, false, false, false},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(is_ascii_letter(c.c), c.letter) << c.c;
     EXPECT_EQ(is_ascii_digit(c.c), c.digit) << c.c;
     EXPECT_EQ(is_ascii_alnum(c.c), c.letter || c.digit) << c.c;
     EXPECT_EQ(is_hex_digit(c.c), c.hex) << c.c;
+    EXPECT_EQ(is_lower_hex_digit(c.c), c.lower_hex) << c.c;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/json/codec.hpp"
 #include "base/overload.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/decimal.hpp"
 #include "base/text/whitespace.hpp"
 #include "server/http/router.hpp"
@@ -141,7 +142,7 @@ std::expected<std::string, ApiError> perk_rule_path(std::string_view id) {
   bool ok = id.size() >= 3 && id.size() <= 40 && id.starts_with("dr_");
   for (std::size_t k = 3; ok && k < id.size(); ++k) {
     const char c = id[k];
-    ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    ok = base::is_hex_digit(c);
   }
   if (!ok) return std::unexpected(api_error(404, "rule_not_found", "That perk rule doesn't exist any more."));
   return "/rules/" + std::string(id);

@@ -28,8 +28,6 @@ DesignImportError too_large_file() { return refusal(E::TooLarge{"Design files ca
 
 std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
 constexpr std::array<std::string_view, 10> kMediaExtensions = {"png", "jpg", "jpeg", "gif", "webp",
                                                                "mp3", "ogg", "wav",  "mp4", "webm"};
 
@@ -67,7 +65,7 @@ DesignEntryKind classify_design_entry(std::string_view name) {
   if (name.starts_with("media/") && name.size() > 6 + 64 + 1) {
     const std::string_view digest = name.substr(6, 64);
     const std::string_view ext = name.substr(6 + 64);
-    if (std::all_of(digest.begin(), digest.end(), is_lower_hex) && ext.starts_with('.') &&
+    if (std::all_of(digest.begin(), digest.end(), base::is_lower_hex_digit) && ext.starts_with('.') &&
         std::find(kMediaExtensions.begin(), kMediaExtensions.end(), ext.substr(1)) != kMediaExtensions.end()) {
       return DesignEntryKind::Media;
     }
