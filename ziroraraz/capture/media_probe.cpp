@@ -5,19 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text/ascii.hpp"
 #include "base/text/whitespace.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
-
-bool starts_with_ci(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(s[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
 
 std::vector<std::string_view> split_any(std::string_view s, std::string_view seps) {
   std::vector<std::string_view> out;
@@ -199,7 +191,7 @@ ProbeInfo parse_probe_output(std::string_view all) {
       if (colon == std::string_view::npos) continue;
       const auto key = base::trim(line.substr(0, colon));
       const auto value = base::trim(line.substr(colon + 1));
-      if (key.size() == 10 && starts_with_ci(key, "alpha_mode") && value == "1") {
+      if (base::eq_ignore_ascii_case(key, "alpha_mode") && value == "1") {
         picture->alpha = true;
         if (picture->codec == "vp9") info.decoder = "libvpx-vp9";
         else if (picture->codec == "vp8") info.decoder = "libvpx";
