@@ -27,21 +27,35 @@ bool name_char(char32_t c) {
 
 }  // namespace
 
-std::optional<std::string> validate_loyalty_config(const LoyaltyConfig& config) {
+std::string_view to_text(LoyaltyProblem problem) noexcept {
+  switch (problem) {
+    case LoyaltyProblem::NameLength: return "name: call them something 1 to 20 characters long, like points.";
+    case LoyaltyProblem::NameChars: return "name: use letters, numbers, spaces, - and _ only.";
+    case LoyaltyProblem::IntervalRange: return "interval_min: must be between 1 and 120 minutes.";
+    case LoyaltyProblem::PerIntervalRange: return "per_interval: must be between 0 and 1,000,000.";
+    case LoyaltyProblem::FollowBonusRange: return "follow_bonus: must be between 0 and 1,000,000.";
+    case LoyaltyProblem::SubBonusRange: return "sub_bonus: must be between 0 and 1,000,000.";
+    case LoyaltyProblem::TipBonusRange: return "tip_bonus: must be between 0 and 1,000,000.";
+    case LoyaltyProblem::RaidBonusRange: return "raid_bonus: must be between 0 and 1,000,000.";
+  }
+  return {};
+}
+
+std::optional<LoyaltyProblem> validate_loyalty_config(const LoyaltyConfig& config) {
   std::string_view name = base::trim(config.name);
   std::size_t chars = base::count_chars(name);
-  if (chars < 1 || chars > 20) return "name: call them something 1 to 20 characters long, like points.";
+  if (chars < 1 || chars > 20) return LoyaltyProblem::NameLength;
   for (char32_t c : base::Utf8Chars{name}) {
-    if (!name_char(c)) return "name: use letters, numbers, spaces, - and _ only.";
+    if (!name_char(c)) return LoyaltyProblem::NameChars;
   }
-  if (config.interval_min < 1 || config.interval_min > 120) return "interval_min: must be between 1 and 120 minutes.";
-  const std::pair<const char*, std::uint32_t> amounts[] = {{"per_interval", config.per_interval},
-                                                           {"follow_bonus", config.follow_bonus},
-                                                           {"sub_bonus", config.sub_bonus},
-                                                           {"tip_bonus", config.tip_bonus},
-                                                           {"raid_bonus", config.raid_bonus}};
-  for (auto [field, value] : amounts) {
-    if (value > 1'000'000) return std::string(field) + ": must be between 0 and 1,000,000.";
+  if (config.interval_min < 1 || config.interval_min > 120) return LoyaltyProblem::IntervalRange;
+  const std::pair<LoyaltyProblem, std::uint32_t> amounts[] = {{LoyaltyProblem::PerIntervalRange, config.per_interval},
+                                                              {LoyaltyProblem::FollowBonusRange, config.follow_bonus},
+                                                              {LoyaltyProblem::SubBonusRange, config.sub_bonus},
+                                                              {LoyaltyProblem::TipBonusRange, config.tip_bonus},
+                                                              {LoyaltyProblem::RaidBonusRange, config.raid_bonus}};
+  for (auto [problem, value] : amounts) {
+    if (value > 1'000'000) return problem;
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/json/declare.hpp"
 
@@ -24,8 +25,21 @@ struct LoyaltyConfig {
 };
 CORVALITH_JSON_RECORD(LoyaltyConfig);
 
-// Nothing, or the first problem as "field: ..." text.
-[[nodiscard]] std::optional<std::string> validate_loyalty_config(const LoyaltyConfig& config);
+// What is wrong with loyalty settings, by field.
+enum class LoyaltyProblem : std::uint8_t {
+  NameLength,        // "name: call them something 1 to 20 characters long, like points."
+  NameChars,         // "name: use letters, numbers, spaces, - and _ only."
+  IntervalRange,     // "interval_min: must be between 1 and 120 minutes."
+  PerIntervalRange,  // "per_interval: must be between 0 and 1,000,000."
+  FollowBonusRange,  // "follow_bonus: ..."
+  SubBonusRange,     // "sub_bonus: ..."
+  TipBonusRange,     // "tip_bonus: ..."
+  RaidBonusRange,    // "raid_bonus: ..."
+};
+[[nodiscard]] std::string_view to_text(LoyaltyProblem problem) noexcept;
+
+// Nothing, or the first problem.
+[[nodiscard]] std::optional<LoyaltyProblem> validate_loyalty_config(const LoyaltyConfig& config);
 
 // "!gems" for points called "Gems"; nothing for "points" or a name with a space.
 std::optional<std::string> points_command_alias(const LoyaltyConfig& config);

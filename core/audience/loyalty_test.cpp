@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 #include "core/moments/moments_config.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 TEST(LoyaltySettings, Check) {
   const std::string kLength = "name: call them something 1 to 20 characters long, like points.";
@@ -43,8 +46,11 @@ TEST(LoyaltySettings, Check) {
       {with(&LoyaltyConfig::tip_bonus, 1'000'000), std::nullopt},
       {with(&LoyaltyConfig::tip_bonus, 1'000'001), "tip_bonus: must be between 0 and 1,000,000."},
       {several, "sub_bonus: must be between 0 and 1,000,000."},
+      {with(&LoyaltyConfig::per_interval, 1'000'001), "per_interval: must be between 0 and 1,000,000."},
+      {with(&LoyaltyConfig::follow_bonus, 1'000'001), "follow_bonus: must be between 0 and 1,000,000."},
+      {with(&LoyaltyConfig::raid_bonus, 1'000'001), "raid_bonus: must be between 0 and 1,000,000."},
   };
-  for (const auto& c : cases) EXPECT_EQ(validate_loyalty_config(c.config), c.want) << c.config.name;
+  for (const auto& c : cases) EXPECT_EQ(problem_text(validate_loyalty_config(c.config)), c.want) << c.config.name;
   for (auto [name, want] : {std::pair<std::string, std::optional<std::string>>{"Points", std::nullopt},
                             {" points ", std::nullopt},
                             {"Gold Coins", std::nullopt},
@@ -75,7 +81,7 @@ TEST(MomentsSettings, Check) {
       {with(&MomentsConfig::spike_min, 4u), "spike_min: 5 to 500 messages."},
       {with(&MomentsConfig::spike_min, 501u), "spike_min: 5 to 500 messages."},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_moments_config(config), want) << json::to_text(config);
+  for (const auto& [config, want] : cases) EXPECT_EQ(problem_text(validate_moments_config(config)), want) << json::to_text(config);
 }
 
 }  // namespace

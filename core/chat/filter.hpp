@@ -3,6 +3,7 @@
 // bans by platform id).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,20 @@
 
 namespace corvalith::core {
 
-[[nodiscard]] std::optional<std::string> validate_filter_config(const FilterConfig& config);
+// What is wrong with chat filter settings, by field.
+enum class FilterProblem : std::uint8_t {
+  TimeoutRange,      // "timeout_seconds: must be between 1 second and 14 days."
+  TooManyWords,      // "words.list: up to 2,000 words or phrases."
+  LongWord,          // "words.list: each word or phrase can be up to 100 characters."
+  Domains,           // "links.allow_domains: up to 200 domains of up to 253 characters."
+  CapsPercent,       // "caps.max_percent: must be between 1 and 100."
+  CapsMinLength,     // "caps.min_length: must be 500 or less."
+  SymbolsPercent,    // "symbols.max_percent: must be between 1 and 100."
+  EmotesMax,         // "emotes.max: must be between 1 and 500."
+};
+[[nodiscard]] std::string_view to_text(FilterProblem problem) noexcept;
+
+[[nodiscard]] std::optional<FilterProblem> validate_filter_config(const FilterConfig& config);
 
 // Appends the entry unless the same user is already banned on its platform:
 // the same id, or (where one side has no id) the same login ignoring ASCII

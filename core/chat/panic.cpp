@@ -44,10 +44,19 @@ PanicPlan plan_panic_modes(const PanicConfig& config, const std::vector<ModCapab
   return plan;
 }
 
-std::optional<std::string> validate_panic_config(const PanicConfig& config) {
-  if (config.slow_mode_seconds > 120) return "slow_mode_seconds: slow mode is 1 to 120 seconds (0 leaves it alone).";
-  if (config.followers_only_minutes > 129600) return "followers_only_minutes: followers-only can be up to 90 days.";
-  if (base::has_control(config.hotkey) || base::count_chars(config.hotkey) > 40) return "hotkey: a shortcut like Ctrl+Shift+P, up to 40 characters.";
+std::string_view to_text(PanicProblem problem) noexcept {
+  switch (problem) {
+    case PanicProblem::SlowMode: return "slow_mode_seconds: slow mode is 1 to 120 seconds (0 leaves it alone).";
+    case PanicProblem::FollowersOnly: return "followers_only_minutes: followers-only can be up to 90 days.";
+    case PanicProblem::Hotkey: return "hotkey: a shortcut like Ctrl+Shift+P, up to 40 characters.";
+  }
+  return {};
+}
+
+std::optional<PanicProblem> validate_panic_config(const PanicConfig& config) {
+  if (config.slow_mode_seconds > 120) return PanicProblem::SlowMode;
+  if (config.followers_only_minutes > 129600) return PanicProblem::FollowersOnly;
+  if (base::has_control(config.hotkey) || base::count_chars(config.hotkey) > 40) return PanicProblem::Hotkey;
   return std::nullopt;
 }
 

@@ -60,6 +60,14 @@ struct PanicPlan {
 // off when it ends.
 PanicPlan plan_panic_modes(const PanicConfig& config, const std::vector<ModCapabilities>& platforms, bool on);
 
-[[nodiscard]] std::optional<std::string> validate_panic_config(const PanicConfig& config);
+// What is wrong with panic mode settings, by field.
+enum class PanicProblem : std::uint8_t {
+  SlowMode,       // "slow_mode_seconds: slow mode is 1 to 120 seconds (0 leaves it alone)."
+  FollowersOnly,  // "followers_only_minutes: followers-only can be up to 90 days."
+  Hotkey,         // "hotkey: a shortcut like Ctrl+Shift+P, up to 40 characters."
+};
+[[nodiscard]] std::string_view to_text(PanicProblem problem) noexcept;
+
+[[nodiscard]] std::optional<PanicProblem> validate_panic_config(const PanicConfig& config);
 
 }  // namespace corvalith::core

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/problem_text.hpp"
 #include "core/chat/filter.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 const std::vector<ChatMode> kAll = {ChatMode::FollowersOnly, ChatMode::SubscribersOnly, ChatMode::EmoteOnly,
                                     ChatMode::Slow};
@@ -59,7 +62,7 @@ TEST(Panic, Checks) {
       {with([](auto& c) { c.hotkey = "Ctrl+\nP"; }), kHotkey},
       {with([](auto& c) { c.hotkey = ""; }), std::nullopt},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_panic_config(config), want) << config.hotkey;
+  for (const auto& [config, want] : cases) EXPECT_EQ(problem_text(validate_panic_config(config)), want) << config.hotkey;
 }
 
 TEST(ChatFilterSettings, Check) {
@@ -86,7 +89,7 @@ TEST(ChatFilterSettings, Check) {
       {with([](auto& c) { c.emotes.max = 0; }), "emotes.max: must be between 1 and 500."},
       {with([](auto& c) { c.emotes.max = 501; }), "emotes.max: must be between 1 and 500."},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_filter_config(config), want);
+  for (const auto& [config, want] : cases) EXPECT_EQ(problem_text(validate_filter_config(config)), want);
 }
 
 BanEntry entry(Platform p, std::optional<std::string> id, std::string login, std::string reason = "") {

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 #include "core/design/checks/design_check.hpp"
 #include "core/design/checks/design_look_check.hpp"
 #include "core/design/design.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 namespace json = ::corvalith::json;
 
@@ -81,7 +84,7 @@ DesignVariation look(std::string id, std::optional<Condition> c = std::nullopt) 
 }
 
 std::string looks(std::vector<DesignVariation> v) {
-  return validate_event_looks("content.events.follow", v).value_or("ok");
+  return problem_text(validate_event_looks("content.events.follow", v)).value_or("ok");
 }
 
 std::string one_look(void (*change)(AlertLook&)) {
@@ -222,57 +225,57 @@ TEST(DesignCheck, Header) {
 }
 
 TEST(DesignCheck, Contents) {
-  EXPECT_EQ(validate_alert_content({}).value_or("ok"), "content.events: add a look for at least one event.");
+  EXPECT_EQ(problem_text(validate_alert_content({})).value_or("ok"), "content.events: add a look for at least one event.");
   AlertContent twitch_only{{}, {{Platform::Twitch, {{EventKey::Follow, EventLooks{{look("a")}}}}}}};
-  EXPECT_EQ(validate_alert_content(twitch_only).value_or("ok"), "ok");
+  EXPECT_EQ(problem_text(validate_alert_content(twitch_only)).value_or("ok"), "ok");
   AlertContent fb{{}, {{Platform::Facebook, {{EventKey::Follow, EventLooks{{look("a")}}}}}}};
-  EXPECT_EQ(validate_alert_content(fb).value_or("ok"), "content.platform_events.facebook: that platform doesn't have stream alerts.");
+  EXPECT_EQ(problem_text(validate_alert_content(fb)).value_or("ok"), "content.platform_events.facebook: that platform doesn't have stream alerts.");
   AlertContent kick{{}, {{Platform::Kick, {{EventKey::Sub, EventLooks{}}}}}};
-  EXPECT_EQ(validate_alert_content(kick).value_or("ok"), "content.platform_events.kick.sub: needs 1 to 10 looks.");
+  EXPECT_EQ(problem_text(validate_alert_content(kick)).value_or("ok"), "content.platform_events.kick.sub: needs 1 to 10 looks.");
 
   ThemeContent nine;
   for (int k = 0; k < 9; ++k) nine.scenes.push_back(scene("custom_" + std::to_string(k), 1, 1));
-  EXPECT_EQ(validate_theme_content(nine).value_or("ok"), "content.scenes: a theme has 1 to 8 scenes.");
+  EXPECT_EQ(problem_text(validate_theme_content(nine)).value_or("ok"), "content.scenes: a theme has 1 to 8 scenes.");
   ThemeContent twice{{scene("brb"), scene("offline"), scene("brb")}, "other.design"};
-  EXPECT_EQ(validate_theme_content(twice).value_or("ok"), "content.scenes[2].key: two scenes are both \"brb\".");
+  EXPECT_EQ(problem_text(validate_theme_content(twice)).value_or("ok"), "content.scenes[2].key: two scenes are both \"brb\".");
   ThemeContent bad_ref{{scene("brb")}, "not an id"};
-  EXPECT_EQ(validate_theme_content(bad_ref).value_or("ok"), "content.alert_design: that isn't a design id.");
+  EXPECT_EQ(problem_text(validate_theme_content(bad_ref)).value_or("ok"), "content.alert_design: that isn't a design id.");
 
-  EXPECT_EQ(validate_scene(scene("custom_12"), "content").value_or("ok"), "ok");
-  EXPECT_EQ(validate_scene(scene("custom_007"), "content").value_or("ok"), "ok");
-  EXPECT_EQ(validate_scene(scene("custom_1000"), "content").value_or("ok"),
+  EXPECT_EQ(problem_text(validate_scene(scene("custom_12"), "content")).value_or("ok"), "ok");
+  EXPECT_EQ(problem_text(validate_scene(scene("custom_007"), "content")).value_or("ok"), "ok");
+  EXPECT_EQ(problem_text(validate_scene(scene("custom_1000"), "content")).value_or("ok"),
             "content.key: use one of in_game, just_chatting, starting_soon, getting_ready, brb, paused, offline, ending (or custom_1 to custom_999).");
   Scene long_name = scene("brb");
   long_name.name = std::string(45, 'n');
-  EXPECT_EQ(validate_scene(long_name, "content").value_or("ok"), "content.name: give the scene a name of 1 to 40 characters.");
+  EXPECT_EQ(problem_text(validate_scene(long_name, "content")).value_or("ok"), "content.name: give the scene a name of 1 to 40 characters.");
   Scene tiny = scene("brb", 100, 100);
-  EXPECT_EQ(validate_scene(tiny, "content.scenes[0]").value_or("ok"),
+  EXPECT_EQ(problem_text(validate_scene(tiny, "content.scenes[0]")).value_or("ok"),
             "content.scenes[0].layers: the canvas must be between 320×180 and 7680×4320.");
   Scene dark = scene("brb");
   dark.background = "dark";
-  EXPECT_EQ(validate_scene(dark, "content").value_or("ok"), "content.background: \"dark\" isn't a colour; use #rrggbb.");
+  EXPECT_EQ(problem_text(validate_scene(dark, "content")).value_or("ok"), "content.background: \"dark\" isn't a colour; use #rrggbb.");
 
   WidgetContent w{WidgetKind::Label, 40, 20, json::Value::object(), json::Value::object()};
-  EXPECT_EQ(validate_widget_design(w).value_or("ok"), "ok");
+  EXPECT_EQ(problem_text(validate_widget_design(w)).value_or("ok"), "ok");
   w.w = 39;
-  EXPECT_EQ(validate_widget_design(w).value_or("ok"), "content.w: must be 40 to 1920 px.");
+  EXPECT_EQ(problem_text(validate_widget_design(w)).value_or("ok"), "content.w: must be 40 to 1920 px.");
   w.w = 40;
   w.h = 1081;
-  EXPECT_EQ(validate_widget_design(w).value_or("ok"), "content.h: must be 20 to 1080 px.");
+  EXPECT_EQ(problem_text(validate_widget_design(w)).value_or("ok"), "content.h: must be 20 to 1080 px.");
   w.h = 20;
   w.config = json::Value{{"style", json::Value::object()}};
-  EXPECT_EQ(validate_widget_design(w).value_or("ok"), "content.config: must be the widget's settings, without its style.");
+  EXPECT_EQ(problem_text(validate_widget_design(w)).value_or("ok"), "content.config: must be the widget's settings, without its style.");
   w.config = json::Value{{"x", std::string(17'000, 'a')}};
-  EXPECT_EQ(validate_widget_design(w).value_or("ok"), "content.config: the settings are too big.");
+  EXPECT_EQ(problem_text(validate_widget_design(w)).value_or("ok"), "content.config: the settings are too big.");
   w.config = json::Value::object();
   w.style = json::Value{{"variant", "Bad"}};
-  EXPECT_EQ(validate_widget_design(w).value_or("ok"), "content.style.variant: use a short name in lowercase letters.");
+  EXPECT_EQ(problem_text(validate_widget_design(w)).value_or("ok"), "content.style.variant: use a short name in lowercase letters.");
   w.style = json::Value::object();
   w.widget = WidgetKind::Counter;
   w.config = json::Value{{"look", "Flip"}};
-  EXPECT_EQ(validate_widget_design(w).value_or("ok"), "content.config.look: choose big_number, compact_pill, flip, per_platform.");
+  EXPECT_EQ(problem_text(validate_widget_design(w)).value_or("ok"), "content.config.look: choose big_number, compact_pill, flip, per_platform.");
   w.widget = WidgetKind::Layer;
-  EXPECT_EQ(validate_widget_design(w).value_or("ok"), "content.widget: a widget design styles a live widget, not a layer.");
+  EXPECT_EQ(problem_text(validate_widget_design(w)).value_or("ok"), "content.widget: a widget design styles a live widget, not a layer.");
 }
 
 }  // namespace

@@ -86,15 +86,15 @@ std::optional<OverlayError> validate_overlay(const Overlay& o) {
         w.opacity > 1)
       return overlay_error::BadTransform{w.id};
     if (w.kind == WidgetKind::Layer) {
-      if (auto m = validate_layer_config(w.config)) return overlay_error::LayerSettings{w.id, std::move(*m)};
+      if (auto m = validate_layer_config(w.config)) return overlay_error::LayerSettings{w.id, to_text(*m)};
       continue;
     }
     if (w.kind == WidgetKind::Label) {
       if (auto r = validate_label_config(w.config); !r) return overlay_error::LabelSettings{w.id, to_text(r.error())};
     }
-    if (auto m = validate_widget_config(w.kind, w.config)) return overlay_error::WidgetSettings{w.id, std::move(*m)};
+    if (auto m = validate_widget_config(w.kind, w.config)) return overlay_error::WidgetSettings{w.id, to_text(*m)};
     if (const auto style = w.config.find("style"); style != w.config.end()) {
-      if (auto m = validate_design_style(*style)) return overlay_error::WidgetSettings{w.id, std::move(*m)};
+      if (auto m = validate_design_style(*style)) return overlay_error::WidgetSettings{w.id, to_text(*m)};
     }
   }
   if (o.design && (o.design->id.empty() || o.design->id.size() > 80 || o.design->scene.empty() ||

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/json/form.hpp"
+#include "base/overload.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
@@ -39,18 +40,36 @@ CounterDef default_counter_def(std::string_view name) {
   return {std::string(name), "!" + std::string(name), std::string(kDefaultCounterReply), true};
 }
 
-std::optional<std::string> validate_counter_def(const CounterDef& def) {
+std::string to_text(const CounterProblem& problem) {
+  using Fixed = counter_problem::Fixed;
+  return std::visit(
+      base::Overload{
+          [](Fixed f) -> std::string {
+            switch (f) {
+              case Fixed::Name: return "name: use 1 to 30 lowercase letters, digits or _ (like deaths).";
+              case Fixed::Command: return "command: start with ! and use letters, digits, - or _ (like !deaths).";
+              case Fixed::ReplyLength: return "reply: write 1 to 300 characters.";
+            }
+            return {};
+          },
+          [](const counter_problem::BadReply& e) { return "reply: " + template_error_text(e.error); },
+      },
+      static_cast<const CounterProblem::variant&>(problem));
+}
+
+std::optional<CounterProblem> validate_counter_def(const CounterDef& def) {
+  using Fixed = counter_problem::Fixed;
   bool name_ok = !def.name.empty() && def.name.size() <= 30 &&
                  std::all_of(def.name.begin(), def.name.end(),
                              [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
-  if (!name_ok) return "name: use 1 to 30 lowercase letters, digits or _ (like deaths).";
+  if (!name_ok) return Fixed::Name;
   if (def.command) {
     const std::string& c = *def.command;
     bool ok = c.size() >= 2 && c.size() <= 33 && c[0] == '!' && std::all_of(c.begin() + 1, c.end(), word_char);
-    if (!ok) return "command: start with ! and use letters, digits, - or _ (like !deaths).";
+    if (!ok) return Fixed::Command;
   }
-  if (base::trim(def.reply).empty() || base::count_chars(def.reply) > 300) return "reply: write 1 to 300 characters.";
-  if (auto parts = parse_template(def.reply); !parts) return "reply: " + template_error_text(parts.error());
+  if (base::trim(def.reply).empty() || base::count_chars(def.reply) > 300) return Fixed::ReplyLength;
+  if (auto parts = parse_template(def.reply); !parts) return counter_problem::BadReply{std::move(parts.error())};
   return std::nullopt;
 }
 

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "base/json/declare.hpp"
+#include "core/text/template.hpp"
 
 namespace corvalith::core {
 
@@ -27,8 +29,22 @@ CORVALITH_JSON_RECORD(CounterDef);
 // Command "!" + name, enabled, reply "{counter}: {count}".
 CounterDef default_counter_def(std::string_view name);
 
-// Nothing, or the first problem as "field: ..." text.
-[[nodiscard]] std::optional<std::string> validate_counter_def(const CounterDef& def);
+namespace counter_problem {
+enum class Fixed : std::uint8_t {
+  Name,         // "name: use 1 to 30 lowercase letters, digits or _ (like deaths)."
+  Command,      // "command: start with ! and use letters, digits, - or _ (like !deaths)."
+  ReplyLength,  // "reply: write 1 to 300 characters."
+};
+struct BadReply { TemplateError error; };  // "reply: a '{' at character 3 is never closed"
+}  // namespace counter_problem
+
+struct CounterProblem : std::variant<counter_problem::Fixed, counter_problem::BadReply> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const CounterProblem& problem);
+
+// Nothing, or the first problem.
+[[nodiscard]] std::optional<CounterProblem> validate_counter_def(const CounterDef& def);
 
 // The reply with {count}, {counter}, {user} and {count:<name>}; empty when
 // the stored reply does not parse.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 TEST(Counters, DefaultAndRender) {
   CounterDef d = default_counter_def("deaths");
@@ -43,7 +46,7 @@ TEST(Counters, Check) {
       {def("deaths", std::nullopt, std::string(300, 'r')), std::nullopt},
       {def("deaths", std::nullopt, "Deaths {count"), "reply: a '{' at character 7 is never closed"},
   };
-  for (const auto& [d, want] : cases) EXPECT_EQ(validate_counter_def(d), want) << d.name << " " << d.command.value_or("-");
+  for (const auto& [d, want] : cases) EXPECT_EQ(problem_text(validate_counter_def(d)), want) << d.name << " " << d.command.value_or("-");
 }
 
 TEST(Counters, DocumentForm) {

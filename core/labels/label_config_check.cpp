@@ -65,7 +65,7 @@ std::string to_text(const LabelConfigProblem& p) {
           },
           [](const problem::UnknownSource& e) { return fmt::format("config.source: unknown label source '{}'.", e.name); },
           [](const problem::BadTemplate& e) { return label_template_error_text(e.error); },
-          [](const problem::BadChoice& e) { return e.text; },
+          [](const problem::BadChoice& e) { return to_text(e.problem); },
           [](const problem::BadOptions& e) { return fmt::format("config: invalid label options ({}).", json::to_text(e.error)); },
           [](const problem::UnsupportedZone& e) { return fmt::format("config.timezone: unsupported timezone '{}'.", e.zone); },
       },

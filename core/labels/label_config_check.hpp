@@ -13,6 +13,7 @@
 #include "base/json/error.hpp"
 #include "base/json/value_fwd.hpp"
 #include "core/labels/label_options.hpp"
+#include "core/look/choice_field.hpp"
 #include "core/text/template.hpp"
 
 namespace corvalith::core {
@@ -35,7 +36,7 @@ enum class Fixed : std::uint8_t {
 };
 struct UnknownSource { std::string name; };      // "config.source: unknown label source 'x'."
 struct BadTemplate { TemplateError error; };     // "config.template: ... ."
-struct BadChoice { std::string text; };          // the shared choice check's text: "config.text_loop: ..."
+struct BadChoice { ChoiceProblem problem; };     // the shared choice check's: "config.text_loop: ..."
 struct BadOptions { json::Error error; };        // "config: invalid label options (...)."
 struct UnsupportedZone { std::string zone; };    // "config.timezone: unsupported timezone 'x'."
 }  // namespace label_config_problem

@@ -7,16 +7,23 @@
 
 namespace corvalith::core {
 
-std::optional<std::string> check_choice_field(const json::Value& obj, std::string_view label, std::string_view key,
-                                              std::span<const std::string_view> choices) {
+std::string to_text(const ChoiceProblem& problem) {
+  if (problem.kind == ChoiceProblem::Kind::NotText) return fmt::format("{}: must be text.", problem.field);
+  return fmt::format("{}: \"{}\" isn't one of {}.", problem.field, base::take_chars(problem.value, 40),
+                     fmt::join(problem.choices, ", "));
+}
+
+std::optional<ChoiceProblem> check_choice_field(const json::Value& obj, std::string_view label, std::string_view key,
+                                                std::span<const std::string_view> choices) {
   const auto it = obj.find(key);
   if (it == obj.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) return fmt::format("{}.{}: must be text.", label, key);
+  std::string field = fmt::format("{}.{}", label, key);
+  if (!it->is_string()) return ChoiceProblem{std::move(field), ChoiceProblem::Kind::NotText, {}, choices};
   const auto& s = it->get_ref<const std::string&>();
   for (auto c : choices) {
     if (c == s) return std::nullopt;
   }
-  return fmt::format("{}.{}: \"{}\" isn't one of {}.", label, key, base::take_chars(s, 40), fmt::join(choices, ", "));
+  return ChoiceProblem{std::move(field), ChoiceProblem::Kind::NotOneOf, s, choices};
 }
 
 }  // namespace corvalith::core

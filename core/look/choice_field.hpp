@@ -3,6 +3,7 @@
 // member and the names it may take.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,8 +13,20 @@
 
 namespace corvalith::core {
 
-// "config.fit: must be text." or "config.fit: \"Big\" isn't one of cover, contain, fill."
-[[nodiscard]] std::optional<std::string> check_choice_field(const json::Value& obj, std::string_view label,
+// A member that is not text, or not one of its names.
+struct ChoiceProblem {
+  enum class Kind : std::uint8_t {
+    NotText,   // "config.fit: must be text."
+    NotOneOf,  // "config.fit: \"Big\" isn't one of cover, contain, fill."
+  };
+  std::string field;  // "config.fit"
+  Kind kind = Kind::NotText;
+  std::string value;                         // as given; the text shows its first 40 characters
+  std::span<const std::string_view> choices;  // the names it may take (kept for the life of the program)
+};
+[[nodiscard]] std::string to_text(const ChoiceProblem& problem);
+
+[[nodiscard]] std::optional<ChoiceProblem> check_choice_field(const json::Value& obj, std::string_view label,
                                                             std::string_view key,
                                                             std::span<const std::string_view> choices);
 

@@ -304,21 +304,32 @@ std::string normalise_css(std::string_view css) {
   return decode_escapes(CommentStripper(preprocess_newlines(css)).run());
 }
 
-std::optional<std::string> check_custom_css(std::string_view label, std::string_view css) {
-  if (base::count_chars(css) > kCustomCssMaxChars) {
-    return fmt::format("{}: custom CSS can be up to 20000 characters.", label);
+std::string to_text(const CssRefusal& refusal) {
+  switch (refusal.kind) {
+    case CssRefusal::Kind::TooLong: return fmt::format("{}: custom CSS can be up to 20000 characters.", refusal.label);
+    case CssRefusal::Kind::Import: return fmt::format("{}: @import isn't allowed; paste the CSS itself.", refusal.label);
+    case CssRefusal::Kind::Word:
+      return fmt::format("{}: \"{}\" isn't allowed in custom CSS.", refusal.label, refusal.word);
+    case CssRefusal::Kind::RemoteUrl:
+      return fmt::format("{}: url() can only use data:image/\u2026 pictures; files from the internet aren't allowed.",
+                         refusal.label);
   }
+  return {};
+}
+
+std::optional<CssRefusal> check_custom_css(std::string_view label, std::string_view css) {
+  using Kind = CssRefusal::Kind;
+  if (base::count_chars(css) > kCustomCssMaxChars) return CssRefusal{std::string(label), Kind::TooLong, {}};
   const std::string t = css_search_text(css);
   if (auto word = find_forbidden_css_word(t)) {
-    if (*word == "@import") return fmt::format("{}: @import isn't allowed; paste the CSS itself.", label);
-    return fmt::format("{}: \"{}\" isn't allowed in custom CSS.", label, *word);
+    if (*word == "@import") return CssRefusal{std::string(label), Kind::Import, {}};
+    return CssRefusal{std::string(label), Kind::Word, *word};
   }
   for (std::size_t at = t.find("url("); at != std::string::npos; at = t.find("url(", at + 4)) {
     std::size_t rest = at + 4;
     while (rest < t.size() && (t[rest] == '\'' || t[rest] == '"')) ++rest;
     if (t.compare(rest, 11, "data:image/") != 0) {
-      return fmt::format("{}: url() can only use data:image/\u2026 pictures; files from the internet aren't allowed.",
-                         label);
+      return CssRefusal{std::string(label), Kind::RemoteUrl, {}};
     }
   }
   return std::nullopt;

@@ -5,6 +5,7 @@
 // and what stands only inside a comment is never refused.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,22 @@ namespace corvalith::core {
 
 inline constexpr std::size_t kCustomCssMaxChars = 20'000;
 
-// Nothing, or the refusal text, which starts with `label`.
-[[nodiscard]] std::optional<std::string> check_custom_css(std::string_view label, std::string_view css);
+// Why CSS is refused; its text starts with the label of the field it came from.
+struct CssRefusal {
+  enum class Kind : std::uint8_t {
+    TooLong,    // "css: custom CSS can be up to 20000 characters."
+    Import,     // "css: @import isn't allowed; paste the CSS itself."
+    Word,       // "css: \"expression(\" isn't allowed in custom CSS."
+    RemoteUrl,  // "css: url() can only use data:image/… pictures; files from the internet aren't allowed."
+  };
+  std::string label;
+  Kind kind = Kind::TooLong;
+  std::string_view word;  // for Word: one of the forbidden words
+};
+[[nodiscard]] std::string to_text(const CssRefusal& refusal);
+
+// Nothing, or why the CSS is refused.
+[[nodiscard]] std::optional<CssRefusal> check_custom_css(std::string_view label, std::string_view css);
 
 // Comments removed where a browser finds them (never inside a string or an
 // unquoted url()) and escapes decoded; line breaks are first read as a

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "base/testing/problem_text.hpp"
 #include "core/look/custom_css.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 constexpr std::string_view kUrlRefusal =
     "css: url() can only use data:image/\u2026 pictures; files from the internet aren't allowed.";
@@ -40,7 +43,7 @@ TEST(CustomCss, AcceptsAndRefuses) {
     if (c.want.empty()) {
       EXPECT_EQ(got, std::nullopt) << c.css;
     } else {
-      EXPECT_EQ(got, std::optional<std::string>(c.want)) << c.css;
+      EXPECT_EQ(problem_text(got), std::optional<std::string>(c.want)) << c.css;
     }
   }
 }
@@ -91,7 +94,7 @@ TEST(CustomCss, OnlyRealCommentsAreLeftOut) {
     if (c.want.empty()) {
       EXPECT_EQ(got, std::nullopt) << c.css;
     } else {
-      EXPECT_EQ(got, std::optional<std::string>(c.want)) << c.css;
+      EXPECT_EQ(problem_text(got), std::optional<std::string>(c.want)) << c.css;
     }
   }
 }
@@ -102,7 +105,7 @@ TEST(CustomCss, LengthIsCountedInCharacters) {
   for (int i = 0; i < 20'000; ++i) four_byte += "\U0001F600";
   EXPECT_EQ(check_custom_css("css", four_byte), std::nullopt);
   // Refused before anything else is looked at.
-  EXPECT_EQ(check_custom_css("config.css", "@import x;" + std::string(19'991, 'a')),
+  EXPECT_EQ(problem_text(check_custom_css("config.css", "@import x;" + std::string(19'991, 'a'))),
             std::optional<std::string>("config.css: custom CSS can be up to 20000 characters."));
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/json/declare.hpp"
 
@@ -28,6 +29,17 @@ struct MomentsConfig {
 };
 CORVALITH_JSON_RECORD(MomentsConfig);
 
-[[nodiscard]] std::optional<std::string> validate_moments_config(const MomentsConfig& config);
+// What is wrong with big-moment settings, by field.
+enum class MomentsProblem : std::uint8_t {
+  BigTip,       // "big_tip: 0 to 100,000,000."
+  TooBig,       // "big_gift_value: that number is too big."
+  Sound,        // "sound: use chime, coin, bell or none."
+  Volume,       // "volume: 0 to 100."
+  SpikeFactor,  // "spike_factor: 2 to 10 times the usual speed."
+  SpikeMin,     // "spike_min: 5 to 500 messages."
+};
+[[nodiscard]] std::string_view to_text(MomentsProblem problem) noexcept;
+
+[[nodiscard]] std::optional<MomentsProblem> validate_moments_config(const MomentsConfig& config);
 
 }  // namespace corvalith::core

@@ -51,9 +51,45 @@ bool is_valid_name(std::string_view text) {
   return n >= 1 && n <= 100 && !base::has_control(text);
 }
 
-std::optional<std::string> validate_scenes_config(const ScenesConfig& c) {
-  if (c.chat_allowed.size() > 50) return "chat_allowed: 50 scenes at most.";
-  if (c.game_scenes.size() > 20) return "game_scenes: 20 at most.";
+std::string to_text(const ScenesConfigProblem& problem) {
+  using namespace scenes_config_problem;
+  return std::visit(
+      base::Overload{
+          [](Fixed f) -> std::string {
+            switch (f) {
+              case Fixed::ChatAllowedCount: return "chat_allowed: 50 scenes at most.";
+              case Fixed::GameScenesCount: return "game_scenes: 20 at most.";
+              case Fixed::EventRulesCount: return "event_rules: 20 at most.";
+              case Fixed::AwayMinutes: return "away_minutes: 0 (off) to 60 minutes.";
+              case Fixed::HotkeysCount: return "hotkeys: 9 at most (Alt+1 to Alt+9).";
+              case Fixed::BrbMuteCount: return "brb_mute: 10 inputs at most.";
+              case Fixed::BrbForAds: return "brb_scene: pick the BRB scene to switch to during ads.";
+              case Fixed::BrbWhenBlack: return "brb_scene: pick the BRB scene to switch to when a camera goes black.";
+              case Fixed::BrbName: return "brb_scene: a scene name of 1 to 100 characters.";
+            }
+            return {};
+          },
+          [](const GameSceneText& p) {
+            return fmt::format("game_scenes.{}.{}: 1 to 100 characters on one line.", p.index, p.field);
+          },
+          [](const EventRuleProblem& p) -> std::string {
+            switch (p.field) {
+              case RuleField::SceneOrSource: return fmt::format("event_rules.{}: a scene or a source, one of them.", p.index);
+              case RuleField::Name: return fmt::format("event_rules.{}: names are 1 to 100 characters.", p.index);
+              case RuleField::Seconds: return fmt::format("event_rules.{}.seconds: 1 to 600.", p.index);
+              case RuleField::Min: return fmt::format("event_rules.{}.min: 0 to 1000000.", p.index);
+            }
+            return {};
+          },
+          [](const BadNames& p) { return fmt::format("{}: names are 1 to 100 characters.", p.field); },
+      },
+      static_cast<const ScenesConfigProblem::variant&>(problem));
+}
+
+std::optional<ScenesConfigProblem> validate_scenes_config(const ScenesConfig& c) {
+  using namespace scenes_config_problem;
+  if (c.chat_allowed.size() > 50) return Fixed::ChatAllowedCount;
+  if (c.game_scenes.size() > 20) return Fixed::GameScenesCount;
   for (std::size_t i = 0; i < c.game_scenes.size(); ++i) {
     const std::pair<const char*, const std::string*> fields[] = {{"app", &c.game_scenes[i].app},
                                                                  {"scene", &c.game_scenes[i].scene}};
@@ -61,31 +97,31 @@ std::optional<std::string> validate_scenes_config(const ScenesConfig& c) {
       std::string_view v = base::trim(*value);
       std::size_t n = base::count_chars(v);
       if (n == 0 || n > 100 || v.find('\n') != std::string_view::npos) {
-        return fmt::format("game_scenes.{}.{}: 1 to 100 characters on one line.", i, field);
+        return GameSceneText{i, field};
       }
     }
   }
-  if (c.event_rules.size() > 20) return "event_rules: 20 at most.";
+  if (c.event_rules.size() > 20) return Fixed::EventRulesCount;
   for (std::size_t i = 0; i < c.event_rules.size(); ++i) {
     const EventRule& r = c.event_rules[i];
-    if (r.scene.has_value() == r.source.has_value()) return fmt::format("event_rules.{}: a scene or a source, one of them.", i);
-    if (!is_valid_name(r.scene ? *r.scene : *r.source)) return fmt::format("event_rules.{}: names are 1 to 100 characters.", i);
-    if (r.seconds < 1 || r.seconds > 600) return fmt::format("event_rules.{}.seconds: 1 to 600.", i);
-    if (r.min > 1'000'000) return fmt::format("event_rules.{}.min: 0 to 1000000.", i);
+    if (r.scene.has_value() == r.source.has_value()) return EventRuleProblem{i, RuleField::SceneOrSource};
+    if (!is_valid_name(r.scene ? *r.scene : *r.source)) return EventRuleProblem{i, RuleField::Name};
+    if (r.seconds < 1 || r.seconds > 600) return EventRuleProblem{i, RuleField::Seconds};
+    if (r.min > 1'000'000) return EventRuleProblem{i, RuleField::Min};
   }
-  if (c.away_minutes > 60) return "away_minutes: 0 (off) to 60 minutes.";
-  if (c.hotkeys.size() > 9) return "hotkeys: 9 at most (Alt+1 to Alt+9).";
-  if (c.brb_mute.size() > 10) return "brb_mute: 10 inputs at most.";
+  if (c.away_minutes > 60) return Fixed::AwayMinutes;
+  if (c.hotkeys.size() > 9) return Fixed::HotkeysCount;
+  if (c.brb_mute.size() > 10) return Fixed::BrbMuteCount;
   const std::pair<const char*, const std::vector<std::string>*> lists[] = {
       {"chat_allowed", &c.chat_allowed}, {"hotkeys", &c.hotkeys}, {"brb_mute", &c.brb_mute}};
   for (auto [field, list] : lists) {
-    if (!std::all_of(list->begin(), list->end(), is_valid_name)) return fmt::format("{}: names are 1 to 100 characters.", field);
+    if (!std::all_of(list->begin(), list->end(), is_valid_name)) return BadNames{field};
   }
   if (!c.brb_scene) {
-    if (c.brb_on_ads) return "brb_scene: pick the BRB scene to switch to during ads.";
-    if (c.brb_when_black) return "brb_scene: pick the BRB scene to switch to when a camera goes black.";
+    if (c.brb_on_ads) return Fixed::BrbForAds;
+    if (c.brb_when_black) return Fixed::BrbWhenBlack;
   } else if (!is_valid_name(*c.brb_scene)) {
-    return "brb_scene: a scene name of 1 to 100 characters.";
+    return Fixed::BrbName;
   }
   return std::nullopt;
 }

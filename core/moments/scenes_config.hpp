@@ -65,7 +65,38 @@ CORVALITH_JSON_RECORD(ScenesConfig);
 // 1 to 100 characters, none of them a control character; not trimmed.
 bool is_valid_name(std::string_view text);
 
-[[nodiscard]] std::optional<std::string> validate_scenes_config(const ScenesConfig& config);
+// What is wrong with scene control settings, by field.
+namespace scenes_config_problem {
+enum class Fixed : std::uint8_t {
+  ChatAllowedCount,  // "chat_allowed: 50 scenes at most."
+  GameScenesCount,   // "game_scenes: 20 at most."
+  EventRulesCount,   // "event_rules: 20 at most."
+  AwayMinutes,       // "away_minutes: 0 (off) to 60 minutes."
+  HotkeysCount,      // "hotkeys: 9 at most (Alt+1 to Alt+9)."
+  BrbMuteCount,      // "brb_mute: 10 inputs at most."
+  BrbForAds,         // "brb_scene: pick the BRB scene to switch to during ads."
+  BrbWhenBlack,      // "brb_scene: pick the BRB scene to switch to when a camera goes black."
+  BrbName,           // "brb_scene: a scene name of 1 to 100 characters."
+};
+struct GameSceneText { std::size_t index = 0; std::string_view field; };  // "game_scenes.0.app: 1 to 100 characters on one line."
+enum class RuleField : std::uint8_t {
+  SceneOrSource,  // "event_rules.0: a scene or a source, one of them."
+  Name,           // "event_rules.0: names are 1 to 100 characters."
+  Seconds,        // "event_rules.0.seconds: 1 to 600."
+  Min,            // "event_rules.0.min: 0 to 1000000."
+};
+struct EventRuleProblem { std::size_t index = 0; RuleField field = RuleField::Name; };
+struct BadNames { std::string_view field; };  // "hotkeys: names are 1 to 100 characters."
+}  // namespace scenes_config_problem
+
+struct ScenesConfigProblem
+    : std::variant<scenes_config_problem::Fixed, scenes_config_problem::GameSceneText,
+                   scenes_config_problem::EventRuleProblem, scenes_config_problem::BadNames> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const ScenesConfigProblem& problem);
+
+[[nodiscard]] std::optional<ScenesConfigProblem> validate_scenes_config(const ScenesConfig& config);
 
 bool event_rule_matches(const EventRule& rule, const EventKind& kind);
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 template <class F>
 ScenesConfig with(F change) {
@@ -63,6 +66,8 @@ TEST(ScenesConfig, Check) {
       {with([](auto& c) { c.event_rules = {rule(RuleEvent::Gift, 1'000'001)}; }), "event_rules.0.min: 0 to 1000000."},
       {with([](auto& c) { c.event_rules = {rule(RuleEvent::Gift, 0)}; }), std::nullopt},
       {with([](auto& c) { c.away_minutes = 61; }), "away_minutes: 0 (off) to 60 minutes."},
+      {with([](auto& c) { c.game_scenes.assign(21, GameScene{"game.exe", "Game"}); }), "game_scenes: 20 at most."},
+      {with([](auto& c) { c.event_rules.assign(21, rule(RuleEvent::Follow)); }), "event_rules: 20 at most."},
       {with([](auto& c) { c.chat_allowed = {""}; }), "chat_allowed: names are 1 to 100 characters."},
       {with([](auto& c) {
          c.brb_on_ads = true;
@@ -72,7 +77,7 @@ TEST(ScenesConfig, Check) {
       {with([](auto& c) { c.brb_when_black = true; }), "brb_scene: pick the BRB scene to switch to when a camera goes black."},
       {with([](auto& c) { c.brb_scene = "\tBRB"; }), "brb_scene: a scene name of 1 to 100 characters."},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_scenes_config(config), want);
+  for (const auto& [config, want] : cases) EXPECT_EQ(problem_text(validate_scenes_config(config)), want);
 }
 
 EventKind tip(std::int64_t minor, TipStatus status) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/json/form.hpp"
+#include "base/overload.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/text/template.hpp"
@@ -46,29 +47,53 @@ bool blank(std::string_view text) { return base::trim(text).empty(); }
 
 }  // namespace
 
-std::optional<std::string> validate_show_config(const ShowConfig& c) {
+std::string to_text(const ShowConfigProblem& problem) {
+  using namespace show_config_problem;
+  return std::visit(
+      base::Overload{
+          [](Fixed f) -> std::string {
+            switch (f) {
+              case Fixed::Countdown: return "countdown_s: 10 seconds to 1 hour, or 0 for no countdown.";
+              case Fixed::AtZeroChat: return "at_zero.chat: 1 to 400 characters on one line, or turn it off.";
+              case Fixed::RecapLength: return "recap_message: 1 to 400 characters, or turn it off.";
+              case Fixed::SourcesCount: return "mic_sources: 10 sources at most each.";
+              case Fixed::SourceNames: return "mic_sources: source names are 1 to 100 characters.";
+              case Fixed::StopDelay: return "stop_delay_s: 0 to 600 seconds.";
+              case Fixed::MinDisk: return "min_disk_gb: up to 10000 GB.";
+            }
+            return {};
+          },
+          [](const SceneName& p) { return fmt::format("{}: a scene name of 1 to 100 characters.", p.field); },
+          [](const BadRecap& p) { return "recap_message: " + template_error_text(p.error); },
+          [](const WatchRange& p) { return fmt::format("{}: {} to {} seconds, or 0 for off.", p.path, p.low, p.high); },
+      },
+      static_cast<const ShowConfigProblem::variant&>(problem));
+}
+
+std::optional<ShowConfigProblem> validate_show_config(const ShowConfig& c) {
+  using namespace show_config_problem;
   const std::pair<const char*, const std::optional<std::string>*> scenes[] = {
       {"starting_scene", &c.starting_scene}, {"live_scene", &c.live_scene}, {"ending_scene", &c.ending_scene}};
   for (auto [field, value] : scenes) {
-    if (*value && !name_ok(**value)) return fmt::format("{}: a scene name of 1 to 100 characters.", field);
+    if (*value && !name_ok(**value)) return SceneName{field};
   }
   if (c.countdown_s != 0 && (c.countdown_s < 10 || c.countdown_s > 3600)) {
-    return "countdown_s: 10 seconds to 1 hour, or 0 for no countdown.";
+    return Fixed::Countdown;
   }
   if (const auto& chat = c.at_zero.chat;
       chat && (blank(*chat) || base::count_chars(*chat) > 400 || base::has_control(*chat))) {
-    return "at_zero.chat: 1 to 400 characters on one line, or turn it off.";
+    return Fixed::AtZeroChat;
   }
   if (const auto& recap = c.recap_message) {
-    if (blank(*recap) || base::count_chars(*recap) > 400) return "recap_message: 1 to 400 characters, or turn it off.";
-    if (auto parts = parse_template(*recap); !parts) return "recap_message: " + template_error_text(parts.error());
+    if (blank(*recap) || base::count_chars(*recap) > 400) return Fixed::RecapLength;
+    if (auto parts = parse_template(*recap); !parts) return BadRecap{std::move(parts.error())};
   }
-  if (c.mic_sources.size() > 10 || c.cam_sources.size() > 10) return "mic_sources: 10 sources at most each.";
+  if (c.mic_sources.size() > 10 || c.cam_sources.size() > 10) return Fixed::SourcesCount;
   for (const auto* list : {&c.mic_sources, &c.cam_sources}) {
-    if (!std::all_of(list->begin(), list->end(), name_ok)) return "mic_sources: source names are 1 to 100 characters.";
+    if (!std::all_of(list->begin(), list->end(), name_ok)) return Fixed::SourceNames;
   }
-  if (c.stop_delay_s > 600) return "stop_delay_s: 0 to 600 seconds.";
-  if (c.min_disk_gb > 10000) return "min_disk_gb: up to 10000 GB.";
+  if (c.stop_delay_s > 600) return Fixed::StopDelay;
+  if (c.min_disk_gb > 10000) return Fixed::MinDisk;
   struct Bound {
     const char* path;
     std::uint32_t value, low, high;
@@ -79,7 +104,7 @@ std::optional<std::string> validate_show_config(const ShowConfig& c) {
                           {"watch.destination_down_s", c.watch.destination_down_s, 10, 600}};
   for (const auto& b : bounds) {
     if (b.value != 0 && (b.value < b.low || b.value > b.high)) {
-      return fmt::format("{}: {} to {} seconds, or 0 for off.", b.path, b.low, b.high);
+      return WatchRange{b.path, b.low, b.high};
     }
   }
   return std::nullopt;

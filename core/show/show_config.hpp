@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/json/declare.hpp"
 #include "core/show/live_watch_config.hpp"
 #include "core/model/platform.hpp"
+#include "core/text/template.hpp"
 
 namespace corvalith::core {
 
@@ -54,8 +56,32 @@ struct ShowConfig {
 };
 CORVALITH_JSON_RECORD(ShowConfig);
 
-// Nothing, or the first problem as "field: ..." text. Names are checked as
-// written, not trimmed.
-[[nodiscard]] std::optional<std::string> validate_show_config(const ShowConfig& config);
+// What is wrong with show settings, by field.
+namespace show_config_problem {
+enum class Fixed : std::uint8_t {
+  Countdown,     // "countdown_s: 10 seconds to 1 hour, or 0 for no countdown."
+  AtZeroChat,    // "at_zero.chat: 1 to 400 characters on one line, or turn it off."
+  RecapLength,   // "recap_message: 1 to 400 characters, or turn it off."
+  SourcesCount,  // "mic_sources: 10 sources at most each."
+  SourceNames,   // "mic_sources: source names are 1 to 100 characters."
+  StopDelay,     // "stop_delay_s: 0 to 600 seconds."
+  MinDisk,       // "min_disk_gb: up to 10000 GB."
+};
+struct SceneName { std::string_view field; };     // "live_scene: a scene name of 1 to 100 characters."
+struct BadRecap { TemplateError error; };         // "recap_message: a '{' at character 3 is never closed"
+struct WatchRange {                               // "watch.mic_silent_s: 30 to 1800 seconds, or 0 for off."
+  std::string_view path;
+  std::uint32_t low = 0, high = 0;
+};
+}  // namespace show_config_problem
+
+struct ShowConfigProblem : std::variant<show_config_problem::Fixed, show_config_problem::SceneName,
+                                        show_config_problem::BadRecap, show_config_problem::WatchRange> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const ShowConfigProblem& problem);
+
+// Nothing, or the first problem. Names are checked as written, not trimmed.
+[[nodiscard]] std::optional<ShowConfigProblem> validate_show_config(const ShowConfig& config);
 
 }  // namespace corvalith::core

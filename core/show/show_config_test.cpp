@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 template <class F>
 ShowConfig with(F change) {
@@ -56,7 +59,7 @@ TEST(ShowConfig, Check) {
        }),
        kScene},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_show_config(config), want) << json::to_text(config);
+  for (const auto& [config, want] : cases) EXPECT_EQ(problem_text(validate_show_config(config)), want) << json::to_text(config);
 }
 
 TEST(ShowConfig, DocumentForm) {

@@ -112,18 +112,29 @@ std::string prepare_speech_text(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> validate_chat_tts(const ChatTtsConfig& c) {
+std::string_view to_text(ChatTtsProblem problem) noexcept {
+  switch (problem) {
+    case ChatTtsProblem::Command: return "chat.command: start with ! followed by 1 to 19 letters, numbers, - or _.";
+    case ChatTtsProblem::Cooldown: return "chat.cooldown_s: per-person cooldown must be 0 to 300 seconds.";
+    case ChatTtsProblem::GlobalCooldown: return "chat.global_cooldown_s: gap between messages must be 0 to 60 seconds.";
+    case ChatTtsProblem::QueueLimit: return "chat.queue_limit: queue cap must be between 1 and 20 messages.";
+    case ChatTtsProblem::MaxChars: return "chat.max_chars: chat TTS can read 10 to 300 characters.";
+  }
+  return {};
+}
+
+std::optional<ChatTtsProblem> validate_chat_tts(const ChatTtsConfig& c) {
   std::string_view cmd = base::trim(c.command);
   bool command_ok = cmd.size() >= 2 && cmd.size() <= 20 && cmd[0] == '!' &&
                     std::all_of(cmd.begin() + 1, cmd.end(), [](char ch) {
                       return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
                              ch == '-' || ch == '_';
                     });
-  if (!command_ok) return "chat.command: start with ! followed by 1 to 19 letters, numbers, - or _.";
-  if (c.cooldown_s > 300) return "chat.cooldown_s: per-person cooldown must be 0 to 300 seconds.";
-  if (c.global_cooldown_s > 60) return "chat.global_cooldown_s: gap between messages must be 0 to 60 seconds.";
-  if (c.queue_limit < 1 || c.queue_limit > 20) return "chat.queue_limit: queue cap must be between 1 and 20 messages.";
-  if (c.max_chars < 10 || c.max_chars > 300) return "chat.max_chars: chat TTS can read 10 to 300 characters.";
+  if (!command_ok) return ChatTtsProblem::Command;
+  if (c.cooldown_s > 300) return ChatTtsProblem::Cooldown;
+  if (c.global_cooldown_s > 60) return ChatTtsProblem::GlobalCooldown;
+  if (c.queue_limit < 1 || c.queue_limit > 20) return ChatTtsProblem::QueueLimit;
+  if (c.max_chars < 10 || c.max_chars > 300) return ChatTtsProblem::MaxChars;
   return std::nullopt;
 }
 

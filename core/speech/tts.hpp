@@ -4,6 +4,7 @@
 // the preparation of any text for the voice.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,18 @@ namespace corvalith::core {
 // Skip with a reason, Hold or Speak with the sentence.
 TtsDecision decide_chat_tts(const TtsPolicy& policy, const WordRule& blocked_words, const Event& event);
 
-// Nothing, or the first problem as "chat.<field>: ..." text.
-[[nodiscard]] std::optional<std::string> validate_chat_tts(const ChatTtsConfig& config);
+// What is wrong with chat TTS settings, by field.
+enum class ChatTtsProblem : std::uint8_t {
+  Command,         // "chat.command: start with ! followed by 1 to 19 letters, numbers, - or _."
+  Cooldown,        // "chat.cooldown_s: per-person cooldown must be 0 to 300 seconds."
+  GlobalCooldown,  // "chat.global_cooldown_s: gap between messages must be 0 to 60 seconds."
+  QueueLimit,      // "chat.queue_limit: queue cap must be between 1 and 20 messages."
+  MaxChars,        // "chat.max_chars: chat TTS can read 10 to 300 characters."
+};
+[[nodiscard]] std::string_view to_text(ChatTtsProblem problem) noexcept;
+
+// Nothing, or the first problem.
+[[nodiscard]] std::optional<ChatTtsProblem> validate_chat_tts(const ChatTtsConfig& config);
 
 // The text a voice receives: cleaned, brackets as spaces, words joined by
 // single spaces within 500 characters.

@@ -1,9 +1,12 @@
 #include "core/speech/tts.hpp"
 
 #include <gtest/gtest.h>
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 TtsPolicy on_policy(ChatTtsMode mode = ChatTtsMode::Everyone) {
   TtsPolicy p = default_tts_policy();
@@ -121,7 +124,7 @@ TEST(ChatTts, SettingsCheck) {
        "chat.queue_limit: queue cap must be between 1 and 20 messages."},
       {with([](auto& c) { c.max_chars = 301; }), "chat.max_chars: chat TTS can read 10 to 300 characters."},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_chat_tts(config), want) << config.command;
+  for (const auto& [config, want] : cases) EXPECT_EQ(problem_text(validate_chat_tts(config)), want) << config.command;
 }
 
 TEST(ChatTts, SpeechText) {

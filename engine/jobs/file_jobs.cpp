@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/overload.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "store/db/store_error.hpp"
 #include "store/durable/durable.hpp"
@@ -28,23 +29,31 @@ async::Task<EngineResult<std::expected<void, std::error_code>>> save_file_with_b
   co_return co_await std::move(job);
 }
 
-std::expected<void, std::string> move_downloaded_model(const std::filesystem::path& download,
+std::string to_text(const ModelNotSaved& problem) {
+  return std::visit(base::Overload{
+                        [](const std::error_code& e) { return std::string(kModelNotSaved) + store::io_error_text(e); },
+                        [](const EngineError& e) { return std::string(kModelNotSaved) + to_text(e); },
+                    },
+                    static_cast<const ModelNotSaved::variant&>(problem));
+}
+
+std::expected<void, ModelNotSaved> move_downloaded_model(const std::filesystem::path& download,
                                                        const std::filesystem::path& model) {
   auto moved = store::rename_with_retry(download, model);
   if (moved) return {};
   // A half-kept download would be taken for a finished one on the next try.
   store::wait_for_queued_save(download);
   (void)store::remove_file_with_retry(download);
-  return std::unexpected(std::string(kModelNotSaved) + store::io_error_text(moved.error()));
+  return std::unexpected(moved.error());
 }
 
-async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::filesystem::path download,
-                                                                        std::filesystem::path model) {
+async::Task<std::expected<void, ModelNotSaved>> move_downloaded_model_job(std::filesystem::path download,
+                                                                          std::filesystem::path model) {
   auto job = run_blocking([download = std::move(download), model = std::move(model)] {
     return move_downloaded_model(download, model);
   });
   auto moved = co_await std::move(job);
-  if (!moved) co_return std::unexpected(std::string(kModelNotSaved) + to_text(moved.error()));
+  if (!moved) co_return std::unexpected(std::move(moved.error()));
   co_return std::move(*moved);
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "base/async/task.hpp"
@@ -25,14 +26,21 @@ namespace corvalith::engine {
 [[nodiscard]] async::Task<EngineResult<std::expected<void, std::error_code>>> save_file_with_bak_job(
     std::filesystem::path path, std::string bytes);
 
-// Blocking: renames the download onto the model file; when that fails the
-// download is removed and the answer is "couldn't save the model: <why>".
-[[nodiscard]] std::expected<void, std::string> move_downloaded_model(const std::filesystem::path& download,
-                                                                   const std::filesystem::path& model);
+// Why a finished model download did not take the model's place: the file
+// system's error, or the job's own when it never ran. Its text is
+// "couldn't save the model: <why>".
+struct ModelNotSaved : std::variant<std::error_code, EngineError> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const ModelNotSaved& problem);
 
-// A job that never ran answers the same prefix with its own text.
-[[nodiscard]] async::Task<std::expected<void, std::string>> move_downloaded_model_job(std::filesystem::path download,
-                                                                                    std::filesystem::path model);
+// Blocking: renames the download onto the model file; when that fails the
+// download is removed.
+[[nodiscard]] std::expected<void, ModelNotSaved> move_downloaded_model(const std::filesystem::path& download,
+                                                                     const std::filesystem::path& model);
+
+[[nodiscard]] async::Task<std::expected<void, ModelNotSaved>> move_downloaded_model_job(std::filesystem::path download,
+                                                                                      std::filesystem::path model);
 
 // Blocking: exactly `length` bytes from `offset` of the open file `fd`, which
 // this closes on every path; a file that ends early is a file error.

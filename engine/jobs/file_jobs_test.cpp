@@ -25,7 +25,7 @@ TEST(MoveDownloadedModel, AFinishedDownloadTakesItsPlaceAndAFailedMoveLeavesNoPa
   std::ofstream(part) << "weights";
   auto refused = move_downloaded_model(part, dir.path() / "no-such-folder" / "voice.onnx");
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().starts_with("couldn't save the model: ")) << refused.error();
+  EXPECT_TRUE(to_text(refused.error()).starts_with("couldn't save the model: ")) << to_text(refused.error());
   EXPECT_FALSE(std::filesystem::exists(part));
 }
 

@@ -12,7 +12,7 @@ using Answer = std::variant<json::Value, store::ImportedCollection>;
 
 template <class T>
 LibraryAnswer answer(store::LibraryResult<T> r) {
-  if (!r) return std::unexpected(store::to_text(r.error()));
+  if (!r) return std::unexpected(std::move(r.error()));
   if constexpr (std::is_void_v<T>) {
     return Answer(json::Value());
   } else {

@@ -31,8 +31,8 @@ using LibraryOperation = std::variant<library_op::List, library_op::Create, libr
                                       library_op::Delete, library_op::Read, library_op::Import>;
 
 // A JSON answer (null for a rename or a delete), the imported collection, or
-// the library's message.
-using LibraryAnswer = std::expected<std::variant<json::Value, store::ImportedCollection>, std::string>;
+// the library's error.
+using LibraryAnswer = std::expected<std::variant<json::Value, store::ImportedCollection>, store::LibraryError>;
 
 // Blocking.
 [[nodiscard]] LibraryAnswer run_library_operation(const std::filesystem::path& data_folder, LibraryOperation op);

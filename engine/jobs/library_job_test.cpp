@@ -26,7 +26,7 @@ TEST_F(LibraryJob, LibraryOperationsAnswerTheLibrarysOwnMessages) {
   auto message = [&](LibraryOperation op) -> std::string {
     auto answer = run(std::move(op));
     if (!answer) return "job failed: " + to_text(answer.error());
-    return answer->has_value() ? "" : answer->error();
+    return answer->has_value() ? "" : to_text(answer->error());
   };
   EXPECT_EQ(message(library_op::List{"scenes"}), "kind: collections or profiles.");
   EXPECT_EQ(message(library_op::Read{"collections", "nope"}), "There's no scene collection with the id \"nope\".");

@@ -14,9 +14,6 @@ namespace corvalith::engine {
 namespace {
 
 constexpr std::size_t kSongLineChars = 200;
-constexpr std::string_view kCantOpen =
-    "The song file can't be opened. Check the app that writes it is running, or pick the file again.";
-constexpr std::string_view kCantRead = "The song file can't be read.";
 
 }  // namespace
 
@@ -52,9 +49,18 @@ SongText parse_song_text(std::string_view text) {
   return out;
 }
 
-std::expected<SongText, std::string> read_song_file(const std::filesystem::path& path) {
+std::string_view to_text(SongFileProblem problem) noexcept {
+  switch (problem) {
+    case SongFileProblem::CantOpen:
+      return "The song file can't be opened. Check the app that writes it is running, or pick the file again.";
+    case SongFileProblem::CantRead: return "The song file can't be read.";
+  }
+  return {};
+}
+
+std::expected<SongText, SongFileProblem> read_song_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::string(kCantOpen));
+  if (fd < 0) return std::unexpected(SongFileProblem::CantOpen);
   std::string bytes(kSongFileReadLimit, '\0');
   std::size_t got = 0;
   bool failed = false;
@@ -66,12 +72,12 @@ std::expected<SongText, std::string> read_song_file(const std::filesystem::path&
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  if (failed) return std::unexpected(std::string(kCantRead));
+  if (failed) return std::unexpected(SongFileProblem::CantRead);
   bytes.resize(got);
   return parse_song_text(base::to_valid_utf8(bytes));
 }
 
-async::Task<EngineResult<std::expected<SongText, std::string>>> read_song_file_job(std::filesystem::path path) {
+async::Task<EngineResult<std::expected<SongText, SongFileProblem>>> read_song_file_job(std::filesystem::path path) {
   auto job = run_blocking([path = std::move(path)] { return read_song_file(path); });
   co_return co_await std::move(job);
 }

@@ -2,6 +2,7 @@
 // that are not blank, cleaned, as title and artist.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -28,10 +29,17 @@ struct SongText {
 
 [[nodiscard]] SongText parse_song_text(std::string_view text);
 
-// Blocking: the song of the file, or the message for the user.
-[[nodiscard]] std::expected<SongText, std::string> read_song_file(const std::filesystem::path& path);
+// Why the song file gave no song.
+enum class SongFileProblem : std::uint8_t {
+  CantOpen,  // "The song file can't be opened. Check the app that writes it is running, or pick the file again."
+  CantRead,  // "The song file can't be read."
+};
+[[nodiscard]] std::string_view to_text(SongFileProblem problem) noexcept;
 
-[[nodiscard]] async::Task<EngineResult<std::expected<SongText, std::string>>> read_song_file_job(
+// Blocking: the song of the file, or why not.
+[[nodiscard]] std::expected<SongText, SongFileProblem> read_song_file(const std::filesystem::path& path);
+
+[[nodiscard]] async::Task<EngineResult<std::expected<SongText, SongFileProblem>>> read_song_file_job(
     std::filesystem::path path);
 
 }  // namespace corvalith::engine

@@ -43,7 +43,7 @@ TEST_F(SongFileJob, ReadsTheFileWithBadBytesReplacedAndSaysWhenItCantOpenIt) {
   EXPECT_EQ(run(read_song_file_job(path)).value().value(), SongText{});
   auto missing = run(read_song_file_job(dir.path() / "gone.txt"));
   ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->error(),
+  EXPECT_EQ(to_text(missing->error()),
             "The song file can't be opened. Check the app that writes it is running, or pick the file again.");
 }
 

@@ -23,13 +23,13 @@ namespace {
 
 constexpr base::LogTarget kLog{"corvalith_server"};
 
-// The system's error text when the source fails.
-std::optional<std::string> fill_random(std::uint8_t* out, std::size_t n) {
+// The system's error when the source fails.
+std::optional<RandomSourceError> fill_random(std::uint8_t* out, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     const ssize_t got = getrandom(out + done, n - done, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return std::string(std::strerror(got < 0 ? errno : EIO));
+    if (got <= 0) return RandomSourceError{std::strerror(got < 0 ? errno : EIO)};
     done += static_cast<std::size_t>(got);
   }
   return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<std::string> fill_random(std::uint8_t* out, std::size_t n) {
 
 std::expected<std::string, RandomSourceError> try_random_hex_token(std::size_t bytes) {
   std::vector<std::uint8_t> raw(bytes);
-  if (auto failed = fill_random(raw.data(), raw.size())) return std::unexpected(RandomSourceError{std::move(*failed)});
+  if (auto failed = fill_random(raw.data(), raw.size())) return std::unexpected(std::move(*failed));
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(bytes * 2);

@@ -44,7 +44,7 @@ StoreStatus import_loyalty_settings(Connection& c, const ToolExport& tool_export
     return {};
   }
   if (auto problem = core::validate_loyalty_config(*next)) {
-    note_skipped_entry(section.report, kItem, "Corvalith can't use them: " + *problem);
+    note_skipped_entry(section.report, kItem, "Corvalith can't use them: " + std::string(to_text(*problem)));
     return {};
   }
   if (stored_text && *next == current) {

@@ -103,7 +103,7 @@ StoreResult<std::vector<SkippedPackRow>> import_pack_tables(Database& db, std::s
         json::Value row = t.rows[i];
         TRY(auto problem, pack_row_problem(c, *known, row, media));
         if (problem) {
-          skipped.push_back({t.table, pack_row_name(t.rows[i], i), std::move(*problem)});
+          skipped.push_back({t.table, pack_row_name(t.rows[i], i), to_text(*problem)});
           continue;
         }
         CHECK(upsert_row(c, *known, columns, row));

@@ -31,16 +31,27 @@ bool name_on_one_line(std::string_view name) {
 
 }  // namespace
 
-std::expected<void, std::string> check_projector_req(const ProjectorReq& entry) {
-  if (entry.what == "source") {
-    if (!entry.name) return std::unexpected("name: the scene or source to show.");
-    if (!name_on_one_line(*entry.name)) return std::unexpected("name: 1 to 100 letters on one line.");
-  } else if (entry.what == "program" || entry.what == "multiview") {
-    if (entry.name) return std::unexpected("name: only for what = source.");
-  } else {
-    return std::unexpected("what: program, source or multiview.");
+std::string_view to_text(ProjectorProblem problem) noexcept {
+  switch (problem) {
+    case ProjectorProblem::NoSourceName: return "name: the scene or source to show.";
+    case ProjectorProblem::BadName: return "name: 1 to 100 letters on one line.";
+    case ProjectorProblem::NameNotWanted: return "name: only for what = source.";
+    case ProjectorProblem::BadWhat: return "what: program, source or multiview.";
+    case ProjectorProblem::BadScreen: return "screen: one from the list of displays.";
   }
-  if (entry.screen && *entry.screen > kMaxProjectorScreen) return std::unexpected("screen: one from the list of displays.");
+  return {};
+}
+
+std::expected<void, ProjectorProblem> check_projector_req(const ProjectorReq& entry) {
+  if (entry.what == "source") {
+    if (!entry.name) return std::unexpected(ProjectorProblem::NoSourceName);
+    if (!name_on_one_line(*entry.name)) return std::unexpected(ProjectorProblem::BadName);
+  } else if (entry.what == "program" || entry.what == "multiview") {
+    if (entry.name) return std::unexpected(ProjectorProblem::NameNotWanted);
+  } else {
+    return std::unexpected(ProjectorProblem::BadWhat);
+  }
+  if (entry.screen && *entry.screen > kMaxProjectorScreen) return std::unexpected(ProjectorProblem::BadScreen);
   return {};
 }
 

@@ -31,8 +31,18 @@ struct ProjectorReq {
 };
 CORVALITH_JSON_RECORD(ProjectorReq);
 
-// The first rule the entry breaks, as the text for the user.
-[[nodiscard]] std::expected<void, std::string> check_projector_req(const ProjectorReq& entry);
+// The rule a projector entry breaks.
+enum class ProjectorProblem : std::uint8_t {
+  NoSourceName,  // "name: the scene or source to show."
+  BadName,       // "name: 1 to 100 letters on one line."
+  NameNotWanted, // "name: only for what = source."
+  BadWhat,       // "what: program, source or multiview."
+  BadScreen,     // "screen: one from the list of displays."
+};
+[[nodiscard]] std::string_view to_text(ProjectorProblem problem) noexcept;
+
+// The first rule the entry breaks.
+[[nodiscard]] std::expected<void, ProjectorProblem> check_projector_req(const ProjectorReq& entry);
 // At most 16 entries, each passing the check.
 [[nodiscard]] bool projectors_document_valid(const std::vector<ProjectorReq>& entries);
 

@@ -37,10 +37,10 @@ TEST(Projectors, CheckTexts) {
   for (const auto& c : cases) {
     auto got = check_projector_req(c.entry);
     if (c.error.empty()) {
-      EXPECT_TRUE(got) << c.entry.what << " " << c.entry.name.value_or("-") << ": " << got.error();
+      EXPECT_TRUE(got) << c.entry.what << " " << c.entry.name.value_or("-") << ": " << to_text(got.error());
     } else {
       ASSERT_FALSE(got) << c.entry.what;
-      EXPECT_EQ(got.error(), c.error) << c.entry.what << " " << c.entry.name.value_or("-");
+      EXPECT_EQ(to_text(got.error()), c.error) << c.entry.what << " " << c.entry.name.value_or("-");
     }
   }
   EXPECT_TRUE(projectors_document_valid(std::vector<ProjectorReq>(16, ProjectorReq{"program"})));

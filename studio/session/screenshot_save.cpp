@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "base/overload.hpp"
+
 namespace corvalith::studio {
 
 std::string screenshot_file_name(std::string_view stamp, std::uint64_t n) {
@@ -25,16 +27,29 @@ std::string screenshot_stamp() {
   return std::string(text, n);
 }
 
-std::expected<std::filesystem::path, std::string> save_screenshot(const std::filesystem::path& folder,
-                                                                  const PictureProducer& produce,
-                                                                  const PngWriter& write_png, std::string_view stamp) {
+std::string to_text(const ScreenshotProblem& problem) {
+  using namespace screenshot_problem;
+  return std::visit(base::Overload{
+                        [](const NoPicture& p) { return p.message; },
+                        [](const NoFolder& p) { return "The screenshot folder couldn't be made: " + p.error.message(); },
+                        [](const NotSaved& p) { return "The screenshot couldn't be saved: " + p.error.message(); },
+                        [](const NotWritten& p) { return p.message; },
+                    },
+                    static_cast<const ScreenshotProblem::variant&>(problem));
+}
+
+std::expected<std::filesystem::path, ScreenshotProblem> save_screenshot(const std::filesystem::path& folder,
+                                                                        const PictureProducer& produce,
+                                                                        const PngWriter& write_png,
+                                                                        std::string_view stamp) {
+  using namespace screenshot_problem;
   auto picture = produce();
-  if (!picture) return std::unexpected(std::move(picture.error()));
+  if (!picture) return std::unexpected(NoPicture{std::move(picture.error())});
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec || !std::filesystem::is_directory(folder)) {
     if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-    return std::unexpected("The screenshot folder couldn't be made: " + ec.message());
+    return std::unexpected(NoFolder{ec});
   }
   // The exclusive create reserves the name, so two screenshots of one second never meet.
   std::filesystem::path reserved;
@@ -47,12 +62,12 @@ std::expected<std::filesystem::path, std::string> save_screenshot(const std::fil
       break;
     }
     if (errno == EEXIST) continue;
-    return std::unexpected("The screenshot couldn't be saved: " + std::error_code(errno, std::system_category()).message());
+    return std::unexpected(NotSaved{std::error_code(errno, std::system_category())});
   }
   auto written = write_png(reserved, picture->rgba, picture->width, picture->height);
   if (!written) {
     std::filesystem::remove(reserved, ec);
-    return std::unexpected(std::move(written.error()));
+    return std::unexpected(NotWritten{std::move(written.error())});
   }
   return reserved;
 }

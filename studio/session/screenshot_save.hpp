@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <variant>
 #include <vector>
 
 namespace corvalith::studio {
@@ -33,9 +35,23 @@ using PngWriter = std::function<std::expected<void, std::string>(const std::file
 // The local time now as "%Y-%m-%d %H-%M-%S".
 [[nodiscard]] std::string screenshot_stamp();
 
-// Blocking: the saved file's path, or the message. Nothing is left behind on
+// Why no screenshot was saved.
+namespace screenshot_problem {
+struct NoPicture { std::string message; };     // the producer's own message
+struct NoFolder { std::error_code error; };    // "The screenshot folder couldn't be made: ..."
+struct NotSaved { std::error_code error; };    // "The screenshot couldn't be saved: ..."
+struct NotWritten { std::string message; };    // the writer's own message
+}  // namespace screenshot_problem
+
+struct ScreenshotProblem : std::variant<screenshot_problem::NoPicture, screenshot_problem::NoFolder,
+                                        screenshot_problem::NotSaved, screenshot_problem::NotWritten> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const ScreenshotProblem& problem);
+
+// Blocking: the saved file's path, or why not. Nothing is left behind on
 // any failure.
-[[nodiscard]] std::expected<std::filesystem::path, std::string> save_screenshot(
+[[nodiscard]] std::expected<std::filesystem::path, ScreenshotProblem> save_screenshot(
     const std::filesystem::path& folder, const PictureProducer& produce, const PngWriter& write_png,
     std::string_view stamp);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/async/blocking.hpp"
+#include "base/overload.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/json_document.hpp"
 
@@ -19,18 +20,25 @@ bool file_there(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::expected<StudioSettings, std::string> read_profile_settings(const std::filesystem::path& path) {
+std::string to_text(const ProfileSettingsProblem& problem) {
+  return std::visit(base::Overload{
+                        [](ProfileSettingsUnreadable) { return std::string(kProfileSettingsUnreadable); },
+                        [](const base::InternalError& e) { return e.message; },
+                    },
+                    static_cast<const ProfileSettingsProblem::variant&>(problem));
+}
+
+std::expected<StudioSettings, ProfileSettingsProblem> read_profile_settings(const std::filesystem::path& path) {
   if (auto doc = store::read_json_with_fallback<StudioSettings>(path)) return std::move(*doc);
-  if (file_there(path) || file_there(store::bak_path(path))) {
-    return std::unexpected(std::string(kProfileSettingsUnreadable));
-  }
+  if (file_there(path) || file_there(store::bak_path(path))) return std::unexpected(ProfileSettingsUnreadable{});
   return studio_settings_default();
 }
 
-async::Task<std::expected<StudioSettings, std::string>> read_profile_settings_job(std::filesystem::path path) {
+async::Task<std::expected<StudioSettings, ProfileSettingsProblem>> read_profile_settings_job(
+    std::filesystem::path path) {
   auto job = [path = std::move(path)] { return read_profile_settings(path); };
   auto read = co_await async::spawn_blocking(std::move(job));
-  if (!read) co_return std::unexpected(std::move(read.error().message));
+  if (!read) co_return std::unexpected(std::move(read.error()));
   co_return std::move(*read);
 }
 

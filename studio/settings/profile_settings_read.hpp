@@ -9,19 +9,29 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "base/async/task.hpp"
+#include "base/error.hpp"
 #include "studio/settings/studio_settings.hpp"
 
 namespace corvalith::studio {
 
 inline constexpr std::string_view kProfileSettingsUnreadable = "That profile's settings couldn't be read cleanly.";
 
-// Blocking.
-[[nodiscard]] std::expected<StudioSettings, std::string> read_profile_settings(const std::filesystem::path& path);
+// Why the switch fails: the file can't be read (kProfileSettingsUnreadable),
+// or the job never ran (its own text).
+struct ProfileSettingsUnreadable {};
+struct ProfileSettingsProblem : std::variant<ProfileSettingsUnreadable, base::InternalError> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const ProfileSettingsProblem& problem);
 
-// A job that never ran fails the switch with its own text.
-[[nodiscard]] async::Task<std::expected<StudioSettings, std::string>> read_profile_settings_job(
+// Blocking.
+[[nodiscard]] std::expected<StudioSettings, ProfileSettingsProblem> read_profile_settings(
+    const std::filesystem::path& path);
+
+[[nodiscard]] async::Task<std::expected<StudioSettings, ProfileSettingsProblem>> read_profile_settings_job(
     std::filesystem::path path);
 
 }  // namespace corvalith::studio

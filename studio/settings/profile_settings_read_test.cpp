@@ -35,11 +35,11 @@ TEST(ProfileSettingsRead, DefaultsOnlyForAProfileThatNeverSaved) {
     if (c.bak) std::ofstream(dir.path() / "settings.json.bak") << *c.bak;
     auto read = read_profile_settings(path);
     if (c.want) {
-      ASSERT_TRUE(read) << read.error();
+      ASSERT_TRUE(read) << to_text(read.error());
       EXPECT_EQ(*read, *c.want);
     } else {
       ASSERT_FALSE(read);
-      EXPECT_EQ(read.error(), kProfileSettingsUnreadable);
+      EXPECT_EQ(to_text(read.error()), kProfileSettingsUnreadable);
     }
   }
 }

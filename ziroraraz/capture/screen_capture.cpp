@@ -5,19 +5,25 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xfixes.h>
+#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
+#include "ziroraraz/capture/capture_frame_pacer.hpp"
 #include "ziroraraz/capture/media_probe.hpp"
+#include "ziroraraz/capture/x11_change_watch.hpp"
 #include "ziroraraz/capture/x11_targets.hpp"
+#include "ziroraraz/clock.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -47,9 +53,27 @@ struct CaptureShared {
   std::atomic<bool> stop{false};
   std::mutex fault_lock;
   std::optional<std::string> fault;
+  // A capture that waits for changes paces its pictures; the frame takes a held one.
+  std::mutex pace_lock;
+  CaptureFramePacer pacer;  // under pace_lock
+  bool grab_wanted = false;  // under pace_lock: the frame took a held picture
+  std::atomic<bool> change_driven{false};
+  std::atomic<std::uint64_t> changes{0};
+  const int wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+  CaptureShared() = default;
+  CaptureShared(const CaptureShared&) = delete;
+  CaptureShared& operator=(const CaptureShared&) = delete;
+  ~CaptureShared() {
+    if (wake_fd >= 0) close(wake_fd);
+  }
   void fail(std::string text) {
     std::lock_guard lock(fault_lock);
     fault = std::move(text);
+  }
+  void wake() const {
+    const std::uint64_t one = 1;
+    if (wake_fd >= 0 && write(wake_fd, &one, sizeof one) < 0) return;  // full: it wakes anyway
   }
 };
 
@@ -64,15 +88,31 @@ class X11CaptureFeed final : public PictureFeed {
   }
   ~X11CaptureFeed() override {
     shared_->stop.store(true);
+    shared_->wake();
     if (thread_.joinable()) thread_.join();
   }
   X11CaptureFeed(const X11CaptureFeed&) = delete;
   X11CaptureFeed& operator=(const X11CaptureFeed&) = delete;
 
-  std::optional<SourcePicture> take_picture(std::uint64_t) override { return shared_->slot.take(); }
+  // The frame's look at the source: a picture held back by the pacer is taken as
+  // soon as the pacer allows, and the capture thread reads it at once.
+  std::optional<SourcePicture> take_picture(std::uint64_t) override {
+    auto picture = shared_->slot.take();
+    if (shared_->change_driven.load()) {
+      std::lock_guard lock(shared_->pace_lock);
+      if (pacer_take_held(shared_->pacer, monotonic_now_ns())) {
+        shared_->grab_wanted = true;
+        shared_->wake();
+      }
+    }
+    return picture;
+  }
   FeedProgress progress() const override {
     std::lock_guard lock(shared_->fault_lock);
-    return {shared_->slot.published(), shared_->fault};
+    return {shared_->slot.published(), shared_->fault, shared_->change_driven.load()};
+  }
+  [[nodiscard]] CaptureStats stats() const {
+    return {shared_->change_driven.load(), shared_->changes.load(), shared_->slot.published()};
   }
 
  private:
@@ -150,6 +190,55 @@ std::chrono::nanoseconds frame_interval(const EngineParams& params) {
   return std::chrono::nanoseconds(1'000'000'000LL / std::clamp<std::uint32_t>(params.fps, 1, 120));
 }
 
+enum class Grab { Done, Again, Stop };
+
+// With nothing to tell, a capture thread still looks at its stop flag this often.
+constexpr auto kIdleWait = std::chrono::milliseconds(250);
+
+// Reads a picture only when the X server reported a change, through the pacer; the
+// frame keeps the last picture meanwhile. Without damage reports, every frame.
+template <typename GrabFn>
+void drive_capture(CaptureShared& shared, Display* d, Window target, bool is_root, bool cursor,
+                   std::chrono::nanoseconds interval, GrabFn grab) {
+  X11ChangeWatch watch(d, target, is_root, cursor, shared.wake_fd);
+  if (!watch.watching() || shared.wake_fd < 0) {
+    static std::once_flag said;
+    std::call_once(said, [] {
+      base::log_info(kTarget, "the X server sends no damage reports: captures read their picture every frame");
+    });
+    auto next = std::chrono::steady_clock::now();
+    do {
+      if (grab() == Grab::Stop) return;
+    } while (wait_tick(shared, next, interval));
+    return;
+  }
+  {
+    std::lock_guard lock(shared.pace_lock);
+    shared.pacer = CaptureFramePacer{.interval = static_cast<std::uint64_t>(interval.count())};
+  }
+  shared.change_driven.store(true);
+  bool changed = true;  // the first picture
+  bool again = false;   // a read that failed is tried once more an interval on
+  while (!shared.stop.load()) {
+    bool take = false;
+    {
+      std::lock_guard lock(shared.pace_lock);
+      if (changed) take = pacer_take(shared.pacer, monotonic_now_ns());
+      take = take || std::exchange(shared.grab_wanted, false);
+    }
+    if (take) {
+      const auto r = grab();
+      if (r == Grab::Stop) return;
+      again = r == Grab::Again;
+    }
+    const auto seen = watch.wait(again || cursor ? interval : std::chrono::nanoseconds(kIdleWait));
+    if (seen.gone) return shared.fail("what it captured closed");
+    if (seen.changed) shared.changes.fetch_add(1);
+    changed = seen.changed || again;
+    again = false;
+  }
+}
+
 void run_screen_capture(CaptureShared& shared, DisplayRecord display, bool cursor, EngineParams params) {
   install_x_error_handler();
   DisplayPtr d(XOpenDisplay(nullptr));
@@ -177,9 +266,7 @@ void run_screen_capture(CaptureShared& shared, DisplayRecord display, bool curso
   if (img != nullptr && img->bits_per_pixel != 32) {
     shared.fail("the display's pixels aren't 32-bit");
   } else {
-    auto next = std::chrono::steady_clock::now();
-    const auto interval = frame_interval(params);
-    do {
+    drive_capture(shared, d.get(), root, true, cursor, frame_interval(params), [&] {
       t_x_error = 0;
       XImage* frame = img;
       if (img != nullptr) {
@@ -190,7 +277,7 @@ void run_screen_capture(CaptureShared& shared, DisplayRecord display, bool curso
       if (frame == nullptr || t_x_error != 0 || frame->bits_per_pixel != 32) {
         shared.fail("the display couldn't be read");
         if (frame != nullptr && frame != img) XDestroyImage(frame);
-        break;
+        return Grab::Stop;
       }
       if (cursor) {
         draw_cursor(d.get(), display.left, display.top, reinterpret_cast<std::uint8_t*>(frame->data), w, h,
@@ -198,7 +285,8 @@ void run_screen_capture(CaptureShared& shared, DisplayRecord display, bool curso
       }
       publish(shared, ring, *frame, params.width, params.height);
       if (frame != img) XDestroyImage(frame);
-    } while (wait_tick(shared, next, interval));
+      return Grab::Done;
+    });
   }
   if (img != nullptr) {
     XShmDetach(d.get(), &info);
@@ -217,16 +305,14 @@ void run_window_capture(CaptureShared& shared, Window window, bool cursor, Engin
   XCompositeRedirectWindow(d.get(), window, CompositeRedirectAutomatic);
   XSync(d.get(), False);
   BufferRing ring;
-  auto next = std::chrono::steady_clock::now();
-  const auto interval = frame_interval(params);
-  do {
+  drive_capture(shared, d.get(), window, false, cursor, frame_interval(params), [&] {
     t_x_error = 0;
     XWindowAttributes attrs;
     if (XGetWindowAttributes(d.get(), window, &attrs) == 0 || t_x_error != 0) {
       shared.fail("what it captured closed");
-      break;
+      return Grab::Stop;
     }
-    if (attrs.map_state != IsViewable) continue;  // minimised or hidden: keep the last picture
+    if (attrs.map_state != IsViewable) return Grab::Done;  // minimised or hidden: keep the last picture
     const Pixmap pixmap = XCompositeNameWindowPixmap(d.get(), window);
     XImage* frame = XGetImage(d.get(), pixmap, 0, 0, static_cast<unsigned>(attrs.width),
                               static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
@@ -235,7 +321,7 @@ void run_window_capture(CaptureShared& shared, Window window, bool cursor, Engin
     if (frame == nullptr || t_x_error != 0) {
       if (frame != nullptr) XDestroyImage(frame);
       // The window may have gone between the two requests: the next look says which.
-      continue;
+      return Grab::Again;
     }
     if (frame->bits_per_pixel == 32) {
       if (cursor) {
@@ -249,12 +335,19 @@ void run_window_capture(CaptureShared& shared, Window window, bool cursor, Engin
       publish(shared, ring, *frame, params.width, params.height);
     }
     XDestroyImage(frame);
-  } while (wait_tick(shared, next, interval));
+    return Grab::Done;
+  });
   XCompositeUnredirectWindow(d.get(), window, CompositeRedirectAutomatic);
   XSync(d.get(), False);
 }
 
 }  // namespace
+
+std::optional<CaptureStats> x11_capture_stats(const PictureFeed& feed) {
+  const auto* capture = dynamic_cast<const X11CaptureFeed*>(&feed);
+  if (capture == nullptr) return std::nullopt;
+  return capture->stats();
+}
 
 void scale_bgrx_picture(std::span<const std::uint8_t> source, std::uint32_t width, std::uint32_t height,
                         std::uint32_t pitch, std::uint32_t out_width, std::uint32_t out_height,

@@ -8,6 +8,9 @@
 
 #include "ziroraraz/capture/device_opener.hpp"
 #include "ziroraraz/capture/x11_targets.hpp"
+#include "ziroraraz/engine/engine_test_support.hpp"
+#include "ziroraraz/engine/frame/engine_frame.hpp"
+#include "ziroraraz/engine/sources/source_watchdog.hpp"
 #include "ziroraraz/engine/status/device_thumbnails.hpp"
 
 // After our own headers: Xlib's macros (None, Bool) would rename their names.
@@ -19,7 +22,15 @@ namespace {
 // An Xvfb of our own with a black root, made the display of this test process.
 class Xvfb {
  public:
+  explicit Xvfb(bool damage = true) : server_({.screen = "320x240x24", .black_root = true, .as_display = true,
+                                               .damage = damage}) {}
   Display* d() const { return server_.display(); }
+
+  void paint(Window win, unsigned long rgb) {
+    XSetWindowBackground(d(), win, rgb);
+    XClearWindow(d(), win);
+    XSync(d(), False);
+  }
 
   Window window(int x, int y, unsigned w, unsigned h, unsigned long rgb, const char* title) {
     const Window win = XCreateSimpleWindow(d(), DefaultRootWindow(d()), x, y, w, h, 0, 0, rgb);
@@ -32,7 +43,7 @@ class Xvfb {
   }
 
  private:
-  testing::Xvfb server_{{.screen = "320x240x24", .black_root = true, .as_display = true}};
+  testing::Xvfb server_;
 };
 
 ScreenPicture wait_picture(PictureFeed& feed) {
@@ -49,13 +60,41 @@ std::array<int, 4> bgra_at(const ScreenPicture& p, std::uint32_t x, std::uint32_
   return {px[0], px[1], px[2], px[3]};
 }
 
-EngineParams canvas(std::uint32_t w, std::uint32_t h) {
+EngineParams canvas(std::uint32_t w, std::uint32_t h, std::uint32_t fps = 60) {
   EngineParams p;
   p.width = w;
   p.height = h;
-  p.fps = 60;
+  p.fps = fps;
   return p;
 }
+
+using Bgra = std::array<int, 4>;
+constexpr Bgra kBlue{0xCC, 0x66, 0x33, 255};  // 0x3366CC
+constexpr Bgra kGreen{0, 0xFF, 0, 255};
+
+// Looks as the frame does, every 5 ms, until a picture shows `want` at (x, y).
+bool wait_colour(PictureFeed& feed, std::uint32_t x, std::uint32_t y, const Bgra& want) {
+  for (int i = 0; i < 400; ++i) {
+    if (auto p = feed.take_picture(0)) {
+      const auto& picture = std::get<ScreenPicture>(*p);
+      if (x < picture.width && y < picture.height && bgra_at(picture, x, y) == want) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The frame's looks for a while; how many of them brought a picture.
+int frame_looks(PictureFeed& feed, std::chrono::milliseconds how_long) {
+  int pictures = 0;
+  for (const auto end = std::chrono::steady_clock::now() + how_long; std::chrono::steady_clock::now() < end;) {
+    if (feed.take_picture(0)) ++pictures;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return pictures;
+}
+
+std::uint64_t pictures_read(const PictureFeed& feed) { return x11_capture_stats(feed).value().pictures; }
 
 TEST(ScreenCapture, ReadsTheDisplayWithAKnownWindowOnIt) {
   Xvfb x;
@@ -145,6 +184,143 @@ TEST(ScreenCapture, ReadsACoveredWindowWholeAndNoticesItClose) {
             "its window is closed (open it, or pick the window again)");
   EXPECT_EQ(engine_error_text(open_window_feed({"", "gone", 77, true}, canvas(64, 64)).error()),
             "that window is closed");
+}
+
+TEST(ScreenCapture, ReadsAgainOnlyWhenTheContentChanged) {
+  for (const bool whole_screen : {true, false}) {
+    SCOPED_TRACE(whole_screen ? "screen" : "window");
+    Xvfb x;
+    ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+    const Window win = x.window(40, 30, 64, 48, 0x3366CC, "painted");
+    spec::ScreenCapture screen;
+    screen.capture_cursor = false;
+    auto feed = whole_screen ? open_screen_feed(screen, canvas(320, 240))
+                             : open_window_feed({"Painter", "painted", static_cast<std::uint32_t>(win), false},
+                                                canvas(320, 240));
+    ASSERT_TRUE(feed) << engine_error_text(feed.error());
+    const std::uint32_t at = whole_screen ? 50 : 10;
+    ASSERT_TRUE(wait_colour(**feed, at, at, kBlue));
+    EXPECT_TRUE(x11_capture_stats(**feed)->change_driven);
+    EXPECT_TRUE((*feed)->progress().on_changes);
+
+    // Still: the frame keeps looking, nothing is read and nothing handed over.
+    (void)frame_looks(**feed, std::chrono::milliseconds(100));
+    const auto still = pictures_read(**feed);
+    EXPECT_EQ(frame_looks(**feed, std::chrono::milliseconds(300)), 0);
+    EXPECT_EQ(pictures_read(**feed), still);
+
+    x.paint(win, 0x00FF00);
+    EXPECT_TRUE(wait_colour(**feed, at, at, kGreen));
+    EXPECT_GT(x11_capture_stats(**feed)->changes, 0U);
+    EXPECT_FALSE((*feed)->progress().error);
+  }
+}
+
+TEST(ScreenCapture, APointerThatMovesIsAChangeWhenTheCaptureDrawsIt) {
+  Xvfb x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  spec::ScreenCapture screen;
+  screen.capture_cursor = true;
+  auto feed = open_screen_feed(screen, canvas(320, 240));
+  ASSERT_TRUE(feed) << engine_error_text(feed.error());
+  (void)wait_picture(**feed);
+  (void)frame_looks(**feed, std::chrono::milliseconds(100));
+  EXPECT_EQ(frame_looks(**feed, std::chrono::milliseconds(150)), 0) << "a pointer at rest changes nothing";
+  XWarpPointer(x.d(), 0, DefaultRootWindow(x.d()), 0, 0, 0, 0, 200, 150);
+  XSync(x.d(), False);
+  EXPECT_GT(frame_looks(**feed, std::chrono::milliseconds(200)), 0) << "the picture shows where the pointer went";
+}
+
+TEST(ScreenCapture, ABurstOfChangesIsReadAtMostOnceAnIntervalAndEndsOnItsLastPicture) {
+  Xvfb x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  const Window win = x.window(0, 0, 64, 48, 0x3366CC, "flicker");
+  auto feed = open_window_feed({"Painter", "flicker", static_cast<std::uint32_t>(win), false}, canvas(320, 240, 10));
+  ASSERT_TRUE(feed) << engine_error_text(feed.error());
+  ASSERT_TRUE(wait_colour(**feed, 5, 5, kBlue));
+  (void)frame_looks(**feed, std::chrono::milliseconds(150));
+  const auto before = pictures_read(**feed);
+
+  // A change every 5 ms for 0.4 s against a grid of 100 ms, the frame looking as often.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 80; ++i) {
+    x.paint(win, i % 2 == 0 ? 0xFF0000 : 0x0000FF);
+    (void)(*feed)->take_picture(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  x.paint(win, 0x00FF00);
+  // The grid lets a picture through 0.9 of an interval early: one more than whole intervals.
+  const auto intervals = static_cast<std::uint64_t>(
+      std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() / 100 + 1);
+  const auto during = pictures_read(**feed) - before;
+  EXPECT_GE(during, 2U) << "a burst holds pictures back, it doesn't stop them";
+  EXPECT_LE(during, intervals + 1);
+
+  // The last change was held back: the frame takes it once the grid allows.
+  EXPECT_TRUE(wait_colour(**feed, 5, 5, kGreen));
+  EXPECT_LE(pictures_read(**feed) - before, intervals + 2);
+}
+
+TEST(ScreenCapture, FollowsAResizedWindowAndKeepsItsLastPictureWhileHidden) {
+  Xvfb x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  const Window win = x.window(0, 0, 64, 48, 0x3366CC, "sized");
+  auto feed = open_window_feed({"Painter", "sized", static_cast<std::uint32_t>(win), false}, canvas(320, 240));
+  ASSERT_TRUE(feed) << engine_error_text(feed.error());
+  EXPECT_EQ(wait_picture(**feed).width, 64U);
+
+  XResizeWindow(x.d(), win, 100, 80);
+  XSync(x.d(), False);
+  ASSERT_TRUE(wait_colour(**feed, 99, 79, kBlue)) << "the picture follows the new size";
+
+  XUnmapWindow(x.d(), win);
+  XSync(x.d(), False);
+  EXPECT_EQ(frame_looks(**feed, std::chrono::milliseconds(150)), 0);
+  EXPECT_FALSE((*feed)->progress().error) << "hidden isn't closed";
+  x.paint(win, 0x00FF00);
+  XMapWindow(x.d(), win);
+  XSync(x.d(), False);
+  EXPECT_TRUE(wait_colour(**feed, 50, 40, kGreen));
+}
+
+TEST(ScreenCapture, WithoutDamageReportsItReadsEveryFrame) {
+  Xvfb x(false);
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  const Window win = x.window(0, 0, 64, 48, 0x3366CC, "polled");
+  auto feed = open_window_feed({"Painter", "polled", static_cast<std::uint32_t>(win), false}, canvas(320, 240));
+  ASSERT_TRUE(feed) << engine_error_text(feed.error());
+  ASSERT_TRUE(wait_colour(**feed, 5, 5, kBlue));
+  EXPECT_FALSE(x11_capture_stats(**feed)->change_driven);
+  EXPECT_FALSE((*feed)->progress().on_changes);
+  EXPECT_GT(frame_looks(**feed, std::chrono::milliseconds(100)), 0) << "still, and read all the same";
+  x.paint(win, 0x00FF00);
+  EXPECT_TRUE(wait_colour(**feed, 5, 5, kGreen));
+}
+
+TEST(ScreenCapture, TheWatchdogLeavesAStillCaptureRunning) {
+  Xvfb x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  x.window(0, 0, 64, 48, 0x3366CC, "still");
+  testing::ManualClock clock;
+  auto shared = std::make_shared<EngineShared>();
+  shared->clock = &clock;
+  shared->services.open_device = make_device_opener();
+  const spec::WindowCapture still{"Painter", "still", 0, false};
+  auto feed = shared->services.open_device(still, shared->state.params);
+  ASSERT_TRUE(feed) << engine_error_text(feed.error());
+  (void)wait_picture(**feed);
+  SourceEntry entry;
+  entry.kind = SourceKind::WindowCapture;
+  entry.is_device = true;
+  entry.spec = still;
+  entry.feed = *feed;
+  shared->state.sources[3] = std::move(entry);
+
+  // Far past the stall time with no new picture: nothing changed, so nothing is wrong.
+  for (int pass = 0; pass < 3; ++pass) run_source_watchdog(shared, clock.now_ns() + pass * 6 * kNanosPerSecond);
+  EXPECT_EQ(shared->reopen_workers.load(), 0);
+  std::lock_guard lock(shared->lock);
+  EXPECT_EQ(shared->state.sources.at(3).feed, *feed);
 }
 
 TEST(ScreenCapture, FindsTheDisplayASourceNames) {

@@ -42,15 +42,4 @@ struct CanvasSpec {
   friend bool operator==(const CanvasSpec&, const CanvasSpec&) = default;
 };
 
-struct RenderRequest {
-  CanvasSpec spec;
-  OutputId asker = 0;
-  bool has_stream_only = false;
-  bool has_recording_only = false;
-};
-
-// The audience after adjustment: a canvas of one audience whose scene holds nothing
-// meant only for the other draws like a canvas for both, so the two share.
-[[nodiscard]] std::uint8_t adjusted_audience(std::uint8_t audience, bool has_stream_only, bool has_recording_only);
-
 }  // namespace corvalith::ziroraraz

@@ -11,6 +11,7 @@ class CompositorCanvas final : public PendingCanvas {
   CompositorCanvas(std::shared_ptr<Compositor> c, PendingReadback p) : compositor_(std::move(c)), pending_(std::move(p)) {}
   bool finished() const override { return readback_finished(pending_); }
   EngineResult<Nv12Frame> wait() override { return map_and_wait_readback(*compositor_, std::move(pending_)); }
+  SharedCanvasPicture picture() const override { return canvas_picture(pending_); }
 
  private:
   std::shared_ptr<Compositor> compositor_;
@@ -63,6 +64,10 @@ class CompositorRenderer final : public EngineRenderer {
 };
 
 }  // namespace
+
+std::unique_ptr<PendingCanvas> pending_canvas_of(std::shared_ptr<Compositor> compositor, PendingReadback pending) {
+  return std::make_unique<CompositorCanvas>(std::move(compositor), std::move(pending));
+}
 
 EngineResult<std::shared_ptr<EngineRenderer>> make_compositor_renderer(const EngineParams& params) {
   auto compositor = create_compositor();

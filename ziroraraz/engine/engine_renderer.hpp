@@ -26,7 +26,13 @@ class PendingCanvas {
   [[nodiscard]] virtual bool finished() const = 0;
   // Blocks until the frame is in memory.
   [[nodiscard]] virtual EngineResult<Nv12Frame> wait() = 0;
+  // The composed canvas on the card, for pictures made from it; none off the card.
+  [[nodiscard]] virtual SharedCanvasPicture picture() const { return nullptr; }
 };
+
+// A read-back the compositor started, waited for like a composed canvas.
+[[nodiscard]] std::unique_ptr<PendingCanvas> pending_canvas_of(std::shared_ptr<Compositor> compositor,
+                                                               PendingReadback pending);
 
 class EngineRenderer {
  public:

@@ -43,19 +43,30 @@ void collect(const EngineState& state, const std::string& scene, std::uint32_t d
 
 }  // namespace
 
-std::array<bool, 2> canvas_show_sides(const EngineState& state, const std::optional<std::string>& scene) {
+std::uint8_t canvas_audience(const EngineState& state, const std::optional<std::string>& scene,
+                             std::uint8_t audience) {
+  if (audience == kAudienceBoth) return audience;
   std::array<bool, 2> sides{};
   const StateScenes scenes{state};
   if (scene) {
     walk_show_markers(scenes, *scene, 0, sides);
-    return sides;
+  } else {
+    for (const auto* name : {&state.on_air_scene, &state.top_layer_scene}) {
+      if (*name) walk_show_markers(scenes, **name, 0, sides);
+    }
+    if (state.transition) walk_show_markers(scenes, state.transition->from, 0, sides);
+    if (state.stinger && state.stinger->from) walk_show_markers(scenes, *state.stinger->from, 0, sides);
   }
-  for (const auto* name : {&state.on_air_scene, &state.top_layer_scene}) {
-    if (*name) walk_show_markers(scenes, **name, 0, sides);
-  }
-  if (state.transition) walk_show_markers(scenes, state.transition->from, 0, sides);
-  if (state.stinger && state.stinger->from) walk_show_markers(scenes, *state.stinger->from, 0, sides);
-  return sides;
+  const bool other_side_only = audience == kAudienceRecording ? sides[0] : sides[1];
+  return other_side_only ? audience : kAudienceBoth;
+}
+
+bool scene_has_items_elsewhere(const EngineState& state, const std::string& scene, std::uint32_t depth,
+                               std::uint8_t audience) {
+  const auto side = audience == kAudienceStream      ? ShowOn::StreamOnly
+                    : audience == kAudienceRecording ? ShowOn::RecordingOnly
+                                                     : ShowOn::Both;
+  return walk_has_items_elsewhere(StateScenes{state}, scene, depth, side);
 }
 
 std::set<SourceId> scene_source_ids(const EngineState& state, const std::string& scene) {

@@ -251,10 +251,17 @@ struct EngineState {
 [[nodiscard]] std::set<SourceId> shown_sources(const EngineState& state);
 // The same, with the longest video delay each drawn source asks (delays of 0 ask nothing).
 [[nodiscard]] std::set<SourceId> shown_sources(const EngineState& state, DelayAsks& delays);
-// Whether what a canvas shows (its own scene, else the program with the scenes a
-// transition or stinger leaves and the top layer), nested scenes included, holds
-// visible items only the stream sees [0] or only the recording sees [1].
-[[nodiscard]] std::array<bool, 2> canvas_show_sides(const EngineState& state, const std::optional<std::string>& scene);
+// The audience a canvas for `audience` is drawn for: its own side while what it shows
+// (its own scene, else the program with the scenes a transition or stinger leaves and
+// the top layer), nested scenes included, holds a visible item only the other side
+// sees; else 0, so the stream and the recording share one picture.
+[[nodiscard]] std::uint8_t canvas_audience(const EngineState& state, const std::optional<std::string>& scene,
+                                           std::uint8_t audience);
+// Whether the scene, from `depth` on, holds a visible item only the side other than
+// `audience` sees, through nested scenes that show nothing on `audience`: drawn for
+// `audience`, such a scene gives nothing when none of its items remains.
+[[nodiscard]] bool scene_has_items_elsewhere(const EngineState& state, const std::string& scene, std::uint32_t depth,
+                                             std::uint8_t audience);
 // "running", "waiting", "failed: …" and so on, for the status lists.
 [[nodiscard]] std::string source_state_text(const SourceEntry& entry);
 [[nodiscard]] std::vector<SourceListEntry> collect_source_list(const EngineState& state);

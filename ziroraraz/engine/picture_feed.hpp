@@ -22,6 +22,7 @@ namespace corvalith::ziroraraz {
 struct FeedProgress {
   std::uint64_t delivered = 0;
   std::optional<std::string> error;
+  bool on_changes = false;  // pictures come only when the content changes: a pause is no stall
 };
 
 class PictureFeed {

@@ -19,6 +19,7 @@ struct XvfbOptions {
   std::string screen = "640x480x24";  // as Xvfb's -screen takes it
   bool black_root = false;
   bool as_display = false;  // also this process's DISPLAY, for code that opens its own connection
+  bool damage = true;       // false: the server sends no damage reports, as some servers don't
 };
 
 class Xvfb {
@@ -29,6 +30,10 @@ class Xvfb {
     const std::string fd = std::to_string(fds[1]);
     std::vector<const char*> args = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", options.screen.c_str()};
     if (options.black_root) args.push_back("-br");
+    if (!options.damage) {
+      args.push_back("-extension");
+      args.push_back("DAMAGE");
+    }
     args.push_back("-nolisten");
     args.push_back("tcp");
     args.push_back(nullptr);
@@ -60,6 +65,7 @@ class Xvfb {
 
   Display* display() const { return display_; }
   const std::string& name() const { return name_; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

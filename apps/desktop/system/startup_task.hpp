@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "base/async/task.hpp"
 #include "engine/error.hpp"
@@ -43,11 +44,28 @@ class StartupTasks {
 // The system's startup tasks.
 [[nodiscard]] std::shared_ptr<StartupTasks> system_startup_tasks();
 
-// Blocking: turns the package's task on or off; a failure text says why it
-// stayed as it was (turned off by the user or a policy included).
-[[nodiscard]] std::expected<void, std::string> set_startup_task(StartupTasks& tasks, bool on);
+// Why the task stayed as it was.
+namespace startup_task_problem {
+struct NoTask { std::string system_text; };  // "no startup task in the package (...)"
+struct SystemFailed { std::string system_text; };  // the system's own text
+struct DisabledByUser {};    // "turned off in Windows Settings > Apps > Startup; turn Corvalith on there"
+struct DisabledByPolicy {};  // "turned off by this PC's policy"
+struct LeftOff { std::int32_t state = 0; };  // "Windows left it off (state 0)"
+}  // namespace startup_task_problem
 
-[[nodiscard]] async::Task<engine::EngineResult<std::expected<void, std::string>>> set_startup_task_job(
+struct StartupTaskProblem
+    : std::variant<startup_task_problem::NoTask, startup_task_problem::SystemFailed,
+                   startup_task_problem::DisabledByUser, startup_task_problem::DisabledByPolicy,
+                   startup_task_problem::LeftOff> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const StartupTaskProblem& problem);
+
+// Blocking: turns the package's task on or off, or says why it stayed as it
+// was (turned off by the user or a policy included).
+[[nodiscard]] std::expected<void, StartupTaskProblem> set_startup_task(StartupTasks& tasks, bool on);
+
+[[nodiscard]] async::Task<engine::EngineResult<std::expected<void, StartupTaskProblem>>> set_startup_task_job(
     std::shared_ptr<StartupTasks> tasks, bool on);
 
 }  // namespace corvalith::desktop

@@ -45,7 +45,7 @@ TEST(StartupTask, EachStateTheSystemLeavesHasItsAnswer) {
     FakeTasks tasks;
     tasks.answer = c.state;
     auto set = set_startup_task(tasks, true);
-    EXPECT_EQ(set ? std::nullopt : std::optional<std::string>(set.error()), c.failure);
+    EXPECT_EQ(set ? std::nullopt : std::optional<std::string>(to_text(set.error())), c.failure);
     EXPECT_FALSE(tasks.disabled);
   }
   FakeTasks tasks;
@@ -56,7 +56,7 @@ TEST(StartupTask, EachStateTheSystemLeavesHasItsAnswer) {
 TEST(StartupTask, WithoutAPackageTheTaskIsNotThere) {
   auto set = set_startup_task(*system_startup_tasks(), true);
   ASSERT_FALSE(set);
-  EXPECT_EQ(set.error(), "no startup task in the package (the program isn't installed as a package)");
+  EXPECT_EQ(to_text(set.error()), "no startup task in the package (the program isn't installed as a package)");
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ class Scanner {
     if (a.name == "style") {
       if (!tokens.empty()) return problem("can't put a {token} in a style attribute");
       if (auto css = check_custom_css(fmt::format("variation '{}' style attribute", label_), "x{" + value + "}")) {
-        return MarkupCssProblem{std::move(*css)};
+        return MarkupCssProblem{to_text(*css)};
       }
       return std::nullopt;
     }
@@ -309,12 +309,12 @@ class Scanner {
     const std::string_view content = s_.substr(p_, end - p_);
     if (content.find('<') != std::string_view::npos) return problem("can't put a < inside <style>");
     const std::string css_label = fmt::format("variation '{}' <style>", label_);
-    if (auto css = check_custom_css(css_label, content)) return MarkupCssProblem{std::move(*css)};
+    if (auto css = check_custom_css(css_label, content)) return MarkupCssProblem{to_text(*css)};
     // Inside <svg> a style element's text has its character references
     // decoded before the style sheet sees it.
     const std::string decoded = base::decode_char_refs(content, base::RefContext::Text);
     if (decoded != content) {
-      if (auto css = check_custom_css(css_label, decoded)) return MarkupCssProblem{std::move(*css)};
+      if (auto css = check_custom_css(css_label, decoded)) return MarkupCssProblem{to_text(*css)};
     }
     p_ = end;
     return std::nullopt;

@@ -147,7 +147,7 @@ std::optional<RuleError> validate_alert_timing(const Variation& v) {
   if (a.text_delay_ms >= v.duration_ms) return look_problem(label, "text effect delay must start before the alert ends");
   if (v.html.size() > 80000 || base::count_chars(v.html) > 20000) return rule_error::CustomHtmlTooLong{label};
   if (auto refusal = check_custom_css(fmt::format("variation '{}'.css", label), v.css))
-    return rule_error::PassedOn{std::move(*refusal)};
+    return rule_error::PassedOn{to_text(*refusal)};
   auto keys = check_custom_fields(label, v.fields, v.field_values);
   if (!keys) return std::move(keys.error());
   if (auto e = check_variation_template(label, v.title, *keys)) return e;

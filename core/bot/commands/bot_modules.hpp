@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "base/json/declare.hpp"
 #include "core/text/template.hpp"
@@ -64,7 +65,23 @@ struct ModulesConfig {
 };
 CORVALITH_JSON_RECORD(ModulesConfig);
 
-[[nodiscard]] std::optional<std::string> validate_modules_config(const ModulesConfig& config);
+namespace modules_problem {
+enum class Fixed : std::uint8_t {
+  WinPercent,   // "roulette.win_percent: between 1 and 99."
+  RouletteBets, // "roulette: the smallest bet is at least 1 and no more than the biggest (up to 1,000,000,000)."
+  DuelBet,      // "duel.max_bet: between 1 and 1,000,000,000."
+  DuelAccept,   // "duel.accept_s: between 10 and 300 seconds."
+  ShoutoutLength,  // "shoutout.template: write 1 to 300 characters."
+};
+struct BadShoutout { TemplateError error; };  // "shoutout.template: a '{' at character 4 is never closed"
+}  // namespace modules_problem
+
+struct ModulesProblem : std::variant<modules_problem::Fixed, modules_problem::BadShoutout> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const ModulesProblem& problem);
+
+[[nodiscard]] std::optional<ModulesProblem> validate_modules_config(const ModulesConfig& config);
 
 // "shoutout.template: " and the template error's text.
 std::string shoutout_template_error_text(const TemplateError& error);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 TEST(BotModules, DefaultsFillWhatADocumentLeavesOut) {
   auto modules = json::from_text<ModulesConfig>("{}");
@@ -30,7 +33,7 @@ TEST(BotModules, BetsAreSignedAndLeftToTheCheck) {
   EXPECT_EQ(duel->max_bet, -20);
   ModulesConfig c;
   c.duel = *duel;
-  EXPECT_EQ(validate_modules_config(c), "duel.max_bet: between 1 and 1,000,000,000.");
+  EXPECT_EQ(problem_text(validate_modules_config(c)), "duel.max_bet: between 1 and 1,000,000,000.");
 
   EXPECT_FALSE(json::from_text<ModulesConfig>(R"({"dice":{},"dice":{}})"));
   EXPECT_FALSE(json::from_text<RouletteConfig>(R"({"win_percent":256})"));

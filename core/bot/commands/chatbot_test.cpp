@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/problem_text.hpp"
 #include "core/bot/commands/bot_modules.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 Command command(std::string id, std::string name, std::vector<std::string> aliases = {}, std::string reply = "ok") {
   Command c;
@@ -73,7 +76,7 @@ TEST(ChatBotChecks, Modules) {
       {with([](auto& c) { c.shoutout.template_text = "Go! {name"; }),
        "shoutout.template: a '{' at character 4 is never closed"},
   };
-  for (const auto& [config, want] : cases) EXPECT_EQ(validate_modules_config(config), want);
+  for (const auto& [config, want] : cases) EXPECT_EQ(problem_text(validate_modules_config(config)), want);
 }
 
 }  // namespace

@@ -10,14 +10,23 @@ void prune_duels(PendingDuels& duels, std::int64_t now) {
   std::erase_if(duels, [&](const PendingDuel& d) { return d.expires_at <= now; });
 }
 
-std::optional<std::string> add_duel(PendingDuels& duels, PendingDuel duel, std::int64_t now) {
+std::string_view to_text(DuelRefusal refusal) noexcept {
+  switch (refusal) {
+    case DuelRefusal::TooMany: return "Too many duels at once; try again in a minute.";
+    case DuelRefusal::ChallengerWaiting: return "You already have a duel waiting.";
+    case DuelRefusal::TargetWaiting: return "They already have a duel waiting.";
+  }
+  return {};
+}
+
+std::optional<DuelRefusal> add_duel(PendingDuels& duels, PendingDuel duel, std::int64_t now) {
   prune_duels(duels, now);
-  if (duels.size() >= kMaxPendingDuels) return "Too many duels at once; try again in a minute.";
+  if (duels.size() >= kMaxPendingDuels) return DuelRefusal::TooMany;
   for (const auto& d : duels) {
-    if (d.platform == duel.platform && d.challenger == duel.challenger) return "You already have a duel waiting.";
+    if (d.platform == duel.platform && d.challenger == duel.challenger) return DuelRefusal::ChallengerWaiting;
   }
   for (const auto& d : duels) {
-    if (base::eq_ignore_ascii_case(d.target, duel.target)) return "They already have a duel waiting.";
+    if (base::eq_ignore_ascii_case(d.target, duel.target)) return DuelRefusal::TargetWaiting;
   }
   duels.push_back(std::move(duel));
   return std::nullopt;

@@ -28,8 +28,16 @@ using PendingDuels = std::vector<PendingDuel>;
 
 void prune_duels(PendingDuels& duels, std::int64_t now);
 
-// Nothing when the challenge waits, else the refusal for chat.
-std::optional<std::string> add_duel(PendingDuels& duels, PendingDuel duel, std::int64_t now);
+// Why a challenge can't wait; its text is the reply for chat.
+enum class DuelRefusal : std::uint8_t {
+  TooMany,            // "Too many duels at once; try again in a minute."
+  ChallengerWaiting,  // "You already have a duel waiting."
+  TargetWaiting,      // "They already have a duel waiting."
+};
+[[nodiscard]] std::string_view to_text(DuelRefusal refusal) noexcept;
+
+// Nothing when the challenge waits, else the refusal.
+[[nodiscard]] std::optional<DuelRefusal> add_duel(PendingDuels& duels, PendingDuel duel, std::int64_t now);
 
 // The oldest challenge aimed at the viewer on that platform, taken out.
 std::optional<PendingDuel> take_duel(PendingDuels& duels, std::string_view platform, std::string_view name,

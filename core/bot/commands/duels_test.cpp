@@ -1,9 +1,12 @@
 #include "core/bot/commands/duels.hpp"
 
 #include <gtest/gtest.h>
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 PendingDuel duel(std::string challenger, std::string target, std::int64_t expires, std::string platform = "twitch") {
   return {std::move(platform), std::move(challenger), "Name", std::move(target), 100, expires};
@@ -12,9 +15,9 @@ PendingDuel duel(std::string challenger, std::string target, std::int64_t expire
 TEST(Duels, WaitingChallenges) {
   PendingDuels d;
   EXPECT_FALSE(add_duel(d, duel("ann", "bob", 1000), 0));
-  EXPECT_EQ(add_duel(d, duel("ann", "cy", 1000), 10), "You already have a duel waiting.");
+  EXPECT_EQ(problem_text(add_duel(d, duel("ann", "cy", 1000), 10)), "You already have a duel waiting.");
   EXPECT_FALSE(add_duel(d, duel("ann", "cy", 1000, "kick"), 10));  // another platform
-  EXPECT_EQ(add_duel(d, duel("dee", "BOB", 1000, "youtube"), 10), "They already have a duel waiting.");
+  EXPECT_EQ(problem_text(add_duel(d, duel("dee", "BOB", 1000, "youtube"), 10)), "They already have a duel waiting.");
   EXPECT_FALSE(add_duel(d, duel("bob", "eve", 1000), 10));  // a target may challenge someone else
   EXPECT_FALSE(take_duel(d, "Twitch", "bob", 20));          // the platform is exact
   auto taken = take_duel(d, "twitch", "BoB", 20);
@@ -29,7 +32,7 @@ TEST(Duels, WaitingChallenges) {
 TEST(Duels, Bound) {
   PendingDuels d;
   for (int i = 0; i < 200; ++i) ASSERT_FALSE(add_duel(d, duel("c" + std::to_string(i), "t" + std::to_string(i), 5000), 0));
-  EXPECT_EQ(add_duel(d, duel("c0", "t0", 5000), 0), "Too many duels at once; try again in a minute.");
+  EXPECT_EQ(problem_text(add_duel(d, duel("c0", "t0", 5000), 0)), "Too many duels at once; try again in a minute.");
   EXPECT_FALSE(add_duel(d, duel("c0", "x", 9000), 5000));  // all expired meanwhile
 }
 

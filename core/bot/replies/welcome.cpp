@@ -1,6 +1,7 @@
 #include "core/bot/replies/welcome.hpp"
 
 #include "base/json/form.hpp"
+#include "base/overload.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/text/template.hpp"
@@ -13,14 +14,29 @@ CORVALITH_JSON_RECORD_FORM(WelcomeConfig, "WelcomeConfig", json::kAllDefault,
                            json::field("returning_badge", &WelcomeConfig::returning_badge),
                            json::field("returning_days", &WelcomeConfig::returning_days))
 
-std::optional<std::string> validate_welcome_config(const WelcomeConfig& config) {
+std::string to_text(const WelcomeProblem& problem) {
+  using Fixed = welcome_problem::Fixed;
+  return std::visit(
+      base::Overload{
+          [](Fixed f) -> std::string {
+            switch (f) {
+              case Fixed::Length: return "template: write a welcome of 1 to 300 characters.";
+              case Fixed::ReturningDays: return "returning_days: must be between 7 and 365 days.";
+            }
+            return {};
+          },
+          [](const welcome_problem::BadTemplate& e) { return "template: " + template_error_text(e.error) + "."; },
+      },
+      static_cast<const WelcomeProblem::variant&>(problem));
+}
+
+std::optional<WelcomeProblem> validate_welcome_config(const WelcomeConfig& config) {
+  using Fixed = welcome_problem::Fixed;
   std::string_view text = base::trim(config.template_text);
   std::size_t chars = base::count_chars(text);
-  if (chars < 1 || chars > 300) return "template: write a welcome of 1 to 300 characters.";
-  if (auto parts = parse_template(text); !parts) return "template: " + template_error_text(parts.error()) + ".";
-  if (config.returning_days < 7 || config.returning_days > 365) {
-    return "returning_days: must be between 7 and 365 days.";
-  }
+  if (chars < 1 || chars > 300) return Fixed::Length;
+  if (auto parts = parse_template(text); !parts) return welcome_problem::BadTemplate{std::move(parts.error())};
+  if (config.returning_days < 7 || config.returning_days > 365) return Fixed::ReturningDays;
   return std::nullopt;
 }
 

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "base/json/declare.hpp"
+#include "core/text/template.hpp"
 
 namespace corvalith::core {
 
@@ -20,7 +22,20 @@ struct WelcomeConfig {
 };
 CORVALITH_JSON_RECORD(WelcomeConfig);
 
-[[nodiscard]] std::optional<std::string> validate_welcome_config(const WelcomeConfig& config);
+namespace welcome_problem {
+enum class Fixed : std::uint8_t {
+  Length,         // "template: write a welcome of 1 to 300 characters."
+  ReturningDays,  // "returning_days: must be between 7 and 365 days."
+};
+struct BadTemplate { TemplateError error; };  // "template: a '{' at character 3 is never closed."
+}  // namespace welcome_problem
+
+struct WelcomeProblem : std::variant<welcome_problem::Fixed, welcome_problem::BadTemplate> {
+  using variant::variant;
+};
+[[nodiscard]] std::string to_text(const WelcomeProblem& problem);
+
+[[nodiscard]] std::optional<WelcomeProblem> validate_welcome_config(const WelcomeConfig& config);
 
 // {user} and {name} are the chatter, {platform} the platform's name; a
 // template that does not parse greets with nothing.

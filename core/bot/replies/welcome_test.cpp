@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/problem_text.hpp"
 #include "core/bot/discord/discord.hpp"
 #include "core/chat/pinned_message.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 TEST(Welcome, CheckAndRender) {
   auto with = [](std::string t, std::uint32_t days = 30) {
@@ -29,16 +32,16 @@ TEST(Welcome, CheckAndRender) {
       {with("Hi", 365), std::nullopt},
       {with("Hi", 400), kDays},
   };
-  for (const auto& [c, want] : cases) EXPECT_EQ(validate_welcome_config(c), want) << c.template_text;
+  for (const auto& [c, want] : cases) EXPECT_EQ(problem_text(validate_welcome_config(c)), want) << c.template_text;
   EXPECT_EQ(render_welcome_text("Welcome {name} from {platform}! ({user})", "Ana", "Twitch"),
             "Welcome Ana from Twitch! (Ana)");
   EXPECT_EQ(render_welcome_text("Welcome {name", "Ana", "Twitch"), "");
 }
 
 TEST(Discord, CheckAndRender) {
-  EXPECT_EQ(validate_discord_template(std::string(1500, 'd')), std::nullopt);
-  EXPECT_EQ(validate_discord_template(std::string(1501, 'd')), "template: write a message of 1 to 1,500 characters.");
-  EXPECT_EQ(validate_discord_template("Live {name"), "template: a '{' at character 5 is never closed.");
+  EXPECT_EQ(problem_text(validate_discord_template(std::string(1500, 'd'))), std::nullopt);
+  EXPECT_EQ(problem_text(validate_discord_template(std::string(1501, 'd'))), "template: write a message of 1 to 1,500 characters.");
+  EXPECT_EQ(problem_text(validate_discord_template("Live {name")), "template: a '{' at character 5 is never closed.");
   TemplateValues v = {{"long", std::string(2500, 'x')}, {"blank", "   "}};
   EXPECT_EQ(render_discord_text("{long}", v).size(), 2000u);
   EXPECT_EQ(render_discord_text("{blank}", v), "");

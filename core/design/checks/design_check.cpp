@@ -15,7 +15,8 @@ namespace corvalith::core {
 
 namespace {
 
-using Problem = std::optional<std::string>;
+using Problem = std::optional<DesignProblem>;
+using design_problem::Fixed;
 
 constexpr std::string_view kSceneKeys[] = {"in_game", "just_chatting", "starting_soon", "getting_ready",
                                            "brb", "paused", "offline", "ending"};
@@ -38,7 +39,7 @@ bool is_scene_key(std::string_view key) {
 
 Problem range(std::string_view path, std::int64_t v, std::int64_t min, std::int64_t max, std::string_view unit) {
   if (v >= min && v <= max) return std::nullopt;
-  return fmt::format("{}: must be {} to {}{}.", path, min, max, unit);
+  return field_problem(std::string(path), design_problem::WholeRange{min, max, unit});
 }
 
 bool any_mark(const std::vector<Widget>& layers) {
@@ -48,10 +49,11 @@ bool any_mark(const std::vector<Widget>& layers) {
   return false;
 }
 
-// `message` with the first `from` replaced by `to`.
-std::string replace_first(std::string message, std::string_view from, std::string_view to) {
-  if (const auto at = message.find(from); at != std::string::npos) message.replace(at, from.size(), to);
-  return message;
+// The problem of a check run under another name, renamed to where the
+// member stands in the design.
+DesignProblem renamed(DesignProblem problem, std::string_view from, std::string_view to) {
+  rename_problem_field(problem, from, to);
+  return problem;
 }
 
 }  // namespace
@@ -77,14 +79,14 @@ Problem validate_motion(std::string_view path, const Motion& m) {
 Problem validate_alert_content(const AlertContent& c) {
   bool any = !c.events.empty();
   for (const auto& [platform, events] : c.platform_events) any = any || !events.empty();
-  if (!any) return "content.events: add a look for at least one event.";
+  if (!any) return field_problem("content.events", Fixed::NoEvents);
   for (const auto& [key, looks] : c.events) {
     if (auto p = validate_event_looks(fmt::format("content.events.{}", json::enum_name(key)), looks.variations)) return p;
   }
   for (const auto& [platform, events] : c.platform_events) {
     const auto name = json::enum_name(platform);
     if (platform == Platform::Facebook || platform == Platform::Corvalith)
-      return fmt::format("content.platform_events.{}: that platform doesn't have stream alerts.", name);
+      return field_problem(fmt::format("content.platform_events.{}", name), Fixed::NoStreamAlerts);
     for (const auto& [key, looks] : events) {
       if (auto p = validate_event_looks(fmt::format("content.platform_events.{}.{}", name, json::enum_name(key)),
                                         looks.variations))
@@ -96,41 +98,41 @@ Problem validate_alert_content(const AlertContent& c) {
 
 Problem validate_scene(const Scene& s, std::string_view path) {
   if (!is_scene_key(s.key)) {
-    return fmt::format("{}.key: use one of {} (or custom_1 to custom_999).", path, fmt::join(kSceneKeys, ", "));
+    return field_problem(fmt::format("{}.key", path), design_problem::SceneKey{kSceneKeys});
   }
   const auto name = base::count_chars(base::trim(s.name));
-  if (name == 0 || name > 40) return fmt::format("{}.name: give the scene a name of 1 to 40 characters.", path);
+  if (name == 0 || name > 40) return field_problem(fmt::format("{}.name", path), Fixed::SceneName);
   if (s.background) {
     if (auto p = check_colour_value(fmt::format("{}.background", path), *s.background)) return p;
   }
   if (auto e = validate_overlay(scene_to_overlay(s, "scene", std::nullopt)))
-    return fmt::format("{}.layers: {}.", path, core_validation_error_fmt(*e));
+    return field_problem(fmt::format("{}.layers", path), design_problem::Layers{std::move(*e)});
   return std::nullopt;
 }
 
 Problem validate_theme_content(const ThemeContent& c) {
   if (c.scenes.empty() || c.scenes.size() > kMaxThemeScenes)
-    return fmt::format("content.scenes: a theme has 1 to {} scenes.", kMaxThemeScenes);
+    return field_problem("content.scenes", design_problem::SceneCount{kMaxThemeScenes});
   for (std::size_t i = 0; i < c.scenes.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (c.scenes[j].key == c.scenes[i].key)
-        return fmt::format("content.scenes[{}].key: two scenes are both \"{}\".", i, c.scenes[i].key);
+        return field_problem(fmt::format("content.scenes[{}].key", i), design_problem::SameSceneKey{c.scenes[i].key});
     }
     if (auto p = validate_scene(c.scenes[i], fmt::format("content.scenes[{}]", i))) return p;
   }
-  if (c.alert_design && !is_design_id(*c.alert_design)) return "content.alert_design: that isn't a design id.";
+  if (c.alert_design && !is_design_id(*c.alert_design)) return field_problem("content.alert_design", Fixed::NotADesignId);
   return std::nullopt;
 }
 
 Problem validate_widget_design(const WidgetContent& c) {
-  if (c.widget == WidgetKind::Layer) return "content.widget: a widget design styles a live widget, not a layer.";
+  if (c.widget == WidgetKind::Layer) return field_problem("content.widget", Fixed::LayerNotWidget);
   if (auto p = range("content.w", c.w, 40, 1920, " px")) return p;
   if (auto p = range("content.h", c.h, 20, 1080, " px")) return p;
   if (!c.config.is_object() || c.config.contains("style"))
-    return "content.config: must be the widget's settings, without its style.";
-  if (json::value_to_text(c.config).size() > kMaxWidgetDesignBytes) return "content.config: the settings are too big.";
-  if (auto m = validate_design_style(c.style)) return replace_first(std::move(*m), "config.style", "content.style");
-  if (auto m = validate_widget_config(c.widget, c.config)) return replace_first(std::move(*m), "config.", "content.config.");
+    return field_problem("content.config", Fixed::ConfigWithStyle);
+  if (json::value_to_text(c.config).size() > kMaxWidgetDesignBytes) return field_problem("content.config", Fixed::ConfigTooBig);
+  if (auto m = validate_design_style(c.style)) return renamed(std::move(*m), "config.style", "content.style");
+  if (auto m = validate_widget_config(c.widget, c.config)) return renamed(std::move(*m), "config.", "content.config.");
   return std::nullopt;
 }
 
@@ -164,7 +166,7 @@ DesignCheck validate_design(const Design& d) {
     case 2: p = validate_scene(std::get<Scene>(d.content), "content"); break;
     default: p = validate_widget_design(std::get<WidgetContent>(d.content)); break;
   }
-  if (p) return invalid(std::move(*p));
+  if (p) return invalid(to_text(*p));
   return design_check::Ok{};
 }
 

@@ -10,8 +10,9 @@
 #include <string_view>
 #include <variant>
 
-#include "core/look/alert_motion.hpp"
+#include "core/design/checks/design_problem.hpp"
 #include "core/design/design.hpp"
+#include "core/look/alert_motion.hpp"
 
 namespace corvalith::core {
 
@@ -35,14 +36,14 @@ struct DesignCheck : std::variant<design_check::Ok, design_check::TooNew, design
 };
 
 DesignCheck validate_design(const Design& d);
-[[nodiscard]] std::optional<std::string> validate_alert_content(const AlertContent& c);
-[[nodiscard]] std::optional<std::string> validate_theme_content(const ThemeContent& c);
+[[nodiscard]] std::optional<DesignProblem> validate_alert_content(const AlertContent& c);
+[[nodiscard]] std::optional<DesignProblem> validate_theme_content(const ThemeContent& c);
 // `path` is "content", or "content.scenes[2]" for a theme's scene.
-[[nodiscard]] std::optional<std::string> validate_scene(const Scene& s, std::string_view path);
-[[nodiscard]] std::optional<std::string> validate_widget_design(const WidgetContent& c);
+[[nodiscard]] std::optional<DesignProblem> validate_scene(const Scene& s, std::string_view path);
+[[nodiscard]] std::optional<DesignProblem> validate_widget_design(const WidgetContent& c);
 // A mark layer in a theme's or a scene's layers.
 bool design_has_mark_layer(const Design& d);
-[[nodiscard]] std::optional<std::string> validate_motion(std::string_view path, const Motion& m);
+[[nodiscard]] std::optional<DesignProblem> validate_motion(std::string_view path, const Motion& m);
 
 // 1 to 80 bytes of ASCII letters, digits, ".", "-" and "_".
 bool is_design_id(std::string_view id);

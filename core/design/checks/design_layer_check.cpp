@@ -6,7 +6,6 @@
 
 #include "base/json/codec.hpp"
 #include "base/json/value.hpp"
-#include "base/text/decimal.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
@@ -19,7 +18,8 @@ namespace corvalith::core {
 
 namespace {
 
-using Problem = std::optional<std::string>;
+using Problem = std::optional<DesignProblem>;
+using design_problem::Fixed;
 using Names = std::span<const std::string_view>;
 
 constexpr std::string_view kLayerTypes[] = {"image", "video", "text", "shape", "frame",
@@ -43,8 +43,6 @@ constexpr std::string_view kAnimIns[] = {"none", "fade", "rise", "drop", "slide_
 constexpr std::string_view kAnimLoops[] = {"none", "float", "pulse", "shimmer", "drift"};
 constexpr std::string_view kBrandMarks[] = {"corner", "divider", "watermark", "notch", "badge", "edge"};
 
-std::string_view shown(std::string_view value) { return base::take_chars(value, 40); }
-
 // The member's value, or null when it is absent or null.
 const json::Value* member(const json::Value& obj, std::string_view key) {
   const auto it = obj.find(key);
@@ -52,8 +50,8 @@ const json::Value* member(const json::Value& obj, std::string_view key) {
   return &*it;
 }
 
-std::string must_be_text(std::string_view label, std::string_view key) {
-  return fmt::format("{}.{}: must be text.", label, key);
+DesignProblem must_be_text(std::string_view label, std::string_view key) {
+  return field_problem(fmt::format("{}.{}", label, key), Fixed::MustBeText);
 }
 
 bool in(Names names, std::string_view s) {
@@ -64,9 +62,9 @@ bool in(Names names, std::string_view s) {
 }
 
 // A required media member: absent, null or not a text gives `missing`.
-Problem required_media(const json::Value& obj, std::string_view missing) {
+Problem required_media(const json::Value& obj, Fixed missing) {
   const json::Value* v = member(obj, "media");
-  if (v == nullptr) return std::string(missing);
+  if (v == nullptr) return field_problem("config.media", missing);
   if (!v->is_string()) return must_be_text("config", "media");
   return check_media_value("config.media", v->get_ref<const std::string&>());
 }
@@ -90,7 +88,7 @@ Problem text_length(const json::Value& obj, std::string_view key, std::size_t ma
   if (v == nullptr) return std::nullopt;
   if (!v->is_string()) return must_be_text("config", key);
   if (base::count_chars(v->get_ref<const std::string&>()) > max)
-    return fmt::format("config.{}: can be up to {} characters.", key, max);
+    return field_problem(fmt::format("config.{}", key), design_problem::TooLong{max});
   return std::nullopt;
 }
 
@@ -106,13 +104,13 @@ Problem first_of(F&&... checks) {
 #define DEFER(expr) [&]() -> Problem { return expr; }
 
 Problem image_layer(const json::Value& c) {
-  return first_of(DEFER(required_media(c, "config.media: pick a picture for this layer.")),
+  return first_of(DEFER(required_media(c, Fixed::PickPicture)),
                   DEFER(check_choice_field(c, "config", "fit", kImageFits)),
                   DEFER(check_number_field(c, "config", "radius", 0, 2000)));
 }
 
 Problem video_layer(const json::Value& c) {
-  return first_of(DEFER(required_media(c, "config.media: pick a video for this layer.")),
+  return first_of(DEFER(required_media(c, Fixed::PickVideo)),
                   DEFER(optional_media(c, "alt_media")), DEFER(optional_media(c, "poster")),
                   DEFER(check_choice_field(c, "config", "fit", kVideoFits)),
                   DEFER(check_number_field(c, "config", "radius", 0, 400)), DEFER(check_bool_field(c, "config", "loop")),
@@ -162,10 +160,10 @@ Problem brand_layer(const json::Value& c) {
 Problem fx_layer(const json::Value& c) {
   const auto preset = [&]() -> Problem {
     const json::Value* v = member(c, "preset");
-    if (v == nullptr) return "config.preset: pick a motion background.";
+    if (v == nullptr) return field_problem("config.preset", Fixed::PickPreset);
     if (!v->is_string()) return must_be_text("config", "preset");
     const auto& s = v->get_ref<const std::string&>();
-    if (!in(kFxPresets, s)) return fmt::format("config.preset: \"{}\" isn't one of {}.", shown(s), fmt::join(kFxPresets, ", "));
+    if (!in(kFxPresets, s)) return field_problem("config.preset", design_problem::NotOneOf{s, kFxPresets});
     return std::nullopt;
   };
   return first_of(preset, DEFER(check_colour_field(c, "config", "color")), DEFER(check_colour_field(c, "config", "color2")),
@@ -194,7 +192,7 @@ Problem sound_layer(const json::Value& c) {
 
 Problem anim_and_css(const json::Value& c) {
   if (const auto it = c.find("anim"); it != c.end()) {
-    if (!it->is_object()) return "config.anim: must be an object.";
+    if (!it->is_object()) return field_problem("config.anim", Fixed::MustBeObject);
     if (auto p = first_of(DEFER(check_choice_field(*it, "config.anim", "in", kAnimIns)),
                           DEFER(check_number_field(*it, "config.anim", "delay_ms", 0, 10000)),
                           DEFER(check_choice_field(*it, "config.anim", "loop", kAnimLoops))))
@@ -262,23 +260,23 @@ bool is_font_name(std::string_view t) {
 
 Problem check_colour_value(std::string_view label, std::string_view text) {
   if (is_colour_value(text)) return std::nullopt;
-  return fmt::format("{}: \"{}\" isn't a colour; use #rrggbb.", label, shown(text));
+  return field_problem(std::string(label), design_problem::NotAColour{std::string(text)});
 }
 
 Problem check_media_value(std::string_view label, std::string_view text) {
   if (is_media_ref(text)) return std::nullopt;
-  return fmt::format("{}: \"{}\" isn't a file from your media library.", label, shown(text));
+  return field_problem(std::string(label), design_problem::NotMedia{std::string(text)});
 }
 
 Problem check_font_value(std::string_view label, std::string_view text) {
   if (is_font_name(text)) return std::nullopt;
-  return fmt::format("{}: \"{}\" isn't a font name (letters, digits, spaces and hyphens).", label, shown(text));
+  return field_problem(std::string(label), design_problem::NotAFont{std::string(text)});
 }
 
 Problem check_bool_field(const json::Value& obj, std::string_view label, std::string_view key) {
   const json::Value* v = member(obj, key);
   if (v == nullptr || v->is_boolean()) return std::nullopt;
-  return fmt::format("{}.{}: must be true or false.", label, key);
+  return field_problem(fmt::format("{}.{}", label, key), Fixed::MustBeBool);
 }
 
 Problem check_number_field(const json::Value& obj, std::string_view label, std::string_view key, double min,
@@ -289,7 +287,7 @@ Problem check_number_field(const json::Value& obj, std::string_view label, std::
     const double x = v->get<double>();
     if (std::isfinite(x) && x >= min && x <= max) return std::nullopt;
   }
-  return fmt::format("{}.{}: must be a number from {} to {}.", label, key, base::plain_decimal(min), base::plain_decimal(max));
+  return field_problem(fmt::format("{}.{}", label, key), design_problem::NumberRange{min, max});
 }
 
 Problem check_colour_field(const json::Value& obj, std::string_view label, std::string_view key) {
@@ -306,9 +304,9 @@ const json::Value* layer_anim_lookup(const json::Value& config) {
 }
 
 Problem validate_layer_config(const json::Value& config) {
-  if (!config.is_object()) return "config: must be an object.";
+  if (!config.is_object()) return field_problem("config", Fixed::MustBeObject);
   const json::Value* type = member(config, "type");
-  if (type == nullptr) return "config.type: say which kind of layer this is.";
+  if (type == nullptr) return field_problem("config.type", Fixed::SayLayerType);
   if (!type->is_string()) return must_be_text("config", "type");
   const auto& t = type->get_ref<const std::string&>();
   Problem p;
@@ -331,17 +329,17 @@ Problem validate_layer_config(const json::Value& config) {
   } else if (t == "sound") {
     p = sound_layer(config);
   } else {
-    return fmt::format("config.type: \"{}\" isn't one of {}.", shown(t), fmt::join(kLayerTypes, ", "));
+    return field_problem("config.type", design_problem::NotOneOf{t, kLayerTypes});
   }
   if (p) return p;
   return anim_and_css(config);
 }
 
 Problem validate_design_style(const json::Value& style) {
-  if (!style.is_object()) return "config.style: must be an object.";
+  if (!style.is_object()) return field_problem("config.style", Fixed::MustBeObject);
   constexpr std::string_view L = "config.style";
   if (const json::Value* v = member(style, "variant"); v != nullptr && !valid_variant(*v))
-    return "config.style.variant: use a short name in lowercase letters.";
+    return field_problem("config.style.variant", Fixed::StyleVariant);
   if (auto p = optional_font(style, L, "font")) return p;
   for (std::string_view key : {"text", "accent", "background", "track", "muted"}) {
     if (auto p = check_colour_field(style, L, key)) return p;

@@ -4,19 +4,22 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 namespace json = ::corvalith::json;
 
 std::string layer(std::string_view text) {
   auto v = json::parse_value(text);
   EXPECT_TRUE(v) << text;
-  return validate_layer_config(*v).value_or("ok");
+  return problem_text(validate_layer_config(*v)).value_or("ok");
 }
 
-std::string style(std::string_view text) { return validate_design_style(*json::parse_value(text)).value_or("ok"); }
+std::string style(std::string_view text) { return problem_text(validate_design_style(*json::parse_value(text))).value_or("ok"); }
 
 TEST(DesignLayerCheck, Layers) {
   struct Case {

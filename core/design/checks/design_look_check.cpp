@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "base/text/decimal.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/look/custom_css.hpp"
@@ -17,11 +16,12 @@ namespace corvalith::core {
 
 namespace {
 
-using Problem = std::optional<std::string>;
+using Problem = std::optional<DesignProblem>;
+using design_problem::Fixed;
 
 Problem int_range(std::string_view label, std::int64_t v, std::int64_t min, std::int64_t max, std::string_view unit) {
   if (v >= min && v <= max) return std::nullopt;
-  return fmt::format("{}: must be {} to {}{}.", label, min, max, unit);
+  return field_problem(std::string(label), design_problem::WholeRange{min, max, unit});
 }
 
 bool valid_look_id(std::string_view id) {
@@ -49,12 +49,12 @@ Problem check_look(std::string_view L, const AlertLook& look) {
   const auto at = [&](std::string_view member) { return fmt::format("{}.{}", L, member); };
   if (auto p = int_range(at("media_size"), look.media_size, 24, 480, " px")) return p;
   const bool picture = look.media.kind == MediaKind::Image || look.media.kind == MediaKind::Video;
-  if (picture && !look.media.ref) return fmt::format("{}.media.ref: pick the picture or video to show.", L);
+  if (picture && !look.media.ref) return field_problem(at("media.ref"), Fixed::PickLookMedia);
   if (look.media.ref) {
     if (auto p = check_media_value(at("media.ref"), *look.media.ref)) return p;
   }
   if (look.media.alt_ref) {
-    if (look.media.kind != MediaKind::Video) return fmt::format("{}.media.alt_ref: a Mac copy is only for a video.", L);
+    if (look.media.kind != MediaKind::Video) return field_problem(at("media.alt_ref"), Fixed::MacCopyVideoOnly);
     if (auto p = check_media_value(at("media.alt_ref"), *look.media.alt_ref)) return p;
   }
   const Offsets& o = look.offsets;
@@ -82,14 +82,13 @@ Problem check_look(std::string_view L, const AlertLook& look) {
   if (look.sound.ref) {
     if (auto p = check_media_value(at("sound.ref"), *look.sound.ref)) return p;
   }
-  if (look.sound.volume > 100) return fmt::format("{}.sound.volume: must be 0 to 100.", L);
-  if (look.duration_ms < 1000 || look.duration_ms > 60000)
-    return fmt::format("{}.duration_ms: an alert stays 1 to 60 seconds.", L);
+  if (look.sound.volume > 100) return field_problem(at("sound.volume"), Fixed::Volume);
+  if (look.duration_ms < 1000 || look.duration_ms > 60000) return field_problem(at("duration_ms"), Fixed::AlertDuration);
   std::uint32_t in_out = 0;
   if (__builtin_add_overflow(look.anim.in_ms, look.anim.out_ms, &in_out)) in_out = UINT32_MAX;
   if (in_out >= look.duration_ms)
-    return fmt::format("{}.duration_ms: leave time to read it between coming in and going out.", L);
-  if (!non_negative_within(look.tts.min_amount, 1e9)) return fmt::format("{}.tts.min_amount: must be a number from 0 up.", L);
+    return field_problem(at("duration_ms"), Fixed::ReadingTime);
+  if (!non_negative_within(look.tts.min_amount, 1e9)) return field_problem(at("tts.min_amount"), Fixed::FromZeroUp);
   return check_custom_css(at("css"), look.css);
 }
 
@@ -97,24 +96,28 @@ Problem check_look(std::string_view L, const AlertLook& look) {
 
 Problem check_float_range(std::string_view label, double value, double min, double max) {
   if (std::isfinite(value) && value >= min && value <= max) return std::nullopt;
-  return fmt::format("{}: must be {} to {}.", label, base::plain_decimal(min), base::plain_decimal(max));
+  return field_problem(std::string(label), design_problem::DecimalRange{min, max});
 }
 
 Problem check_template_field(std::string_view label, std::string_view text, std::size_t max_chars) {
-  if (base::count_chars(text) > max_chars) return fmt::format("{}: can be up to {} characters.", label, max_chars);
-  if (auto parts = parse_template(text); !parts) return fmt::format("{}: {}.", label, template_error_text(parts.error()));
+  if (base::count_chars(text) > max_chars) return field_problem(std::string(label), design_problem::TooLong{max_chars});
+  if (auto parts = parse_template(text); !parts) {
+    return field_problem(std::string(label), design_problem::BadTemplate{std::move(parts.error())});
+  }
   return std::nullopt;
 }
 
 Problem validate_condition(std::string_view label, const Condition& c, std::size_t depth) {
-  if (depth > 4) return fmt::format("{}: conditions can be nested at most 4 deep.", label);
+  if (depth > 4) return field_problem(std::string(label), Fixed::NestedTooDeep);
   const auto amount = [&](double value, const std::optional<std::string>& currency) -> Problem {
-    if (!non_negative_within(value, 1e12)) return fmt::format("{}.value: must be a number from 0 up.", label);
-    if (currency && !is_currency_code(*currency)) return fmt::format("{}.currency: use a 3-letter currency code like INR.", label);
+    if (!non_negative_within(value, 1e12)) return field_problem(fmt::format("{}.value", label), Fixed::FromZeroUp);
+    if (currency && !is_currency_code(*currency)) {
+      return field_problem(fmt::format("{}.currency", label), Fixed::CurrencyCode);
+    }
     return std::nullopt;
   };
   const auto combined = [&](const std::vector<Condition>& of) -> Problem {
-    if (of.empty() || of.size() > 10) return fmt::format("{}.of: combine 1 to 10 conditions.", label);
+    if (of.empty() || of.size() > 10) return field_problem(fmt::format("{}.of", label), Fixed::CombineCount);
     for (std::size_t k = 0; k < of.size(); ++k) {
       if (auto p = validate_condition(fmt::format("{}.of[{}]", label, k), of[k], depth + 1)) return p;
     }
@@ -127,7 +130,7 @@ Problem validate_condition(std::string_view label, const Condition& c, std::size
   if (const auto* m = std::get_if<condition::MonthsAtLeast>(&c))
     return int_range(fmt::format("{}.months", label), m->months, 0, 1200, " months");
   if (const auto* m = std::get_if<condition::MessageContains>(&c)) {
-    if (base::count_chars(m->text) > 100) return fmt::format("{}.text: can be up to 100 characters.", label);
+    if (base::count_chars(m->text) > 100) return field_problem(fmt::format("{}.text", label), design_problem::TooLong{100});
     return std::nullopt;
   }
   if (const auto* all = std::get_if<condition::All>(&c)) return combined(all->of);
@@ -136,18 +139,18 @@ Problem validate_condition(std::string_view label, const Condition& c, std::size
 }
 
 Problem validate_event_looks(std::string_view label, std::span<const DesignVariation> variations) {
-  if (variations.empty() || variations.size() > 10) return fmt::format("{}: needs 1 to 10 looks.", label);
+  if (variations.empty() || variations.size() > 10) return field_problem(std::string(label), Fixed::LookCount);
   std::size_t defaults = 0;
   for (const auto& v : variations) defaults += v.condition ? 0 : 1;
-  if (defaults != 1) return fmt::format("{}: needs exactly one default look (a look without a condition).", label);
+  if (defaults != 1) return field_problem(std::string(label), Fixed::OneDefaultLook);
   std::set<std::string_view> ids;
   for (std::size_t k = 0; k < variations.size(); ++k) {
     const auto& v = variations[k];
     const std::string P = fmt::format("{}.variations[{}]", label, k);
-    if (!valid_look_id(v.id)) return fmt::format("{}.id: use letters, digits, dots, dashes or underscores.", P);
-    if (!ids.insert(v.id).second) return fmt::format("{}.id: two looks share the id \"{}\".", P, v.id);
+    if (!valid_look_id(v.id)) return field_problem(P + ".id", Fixed::LookId);
+    if (!ids.insert(v.id).second) return field_problem(P + ".id", design_problem::SharedId{v.id});
     const auto name = base::count_chars(base::trim(v.name));
-    if (name == 0 || name > 40) return fmt::format("{}.name: give the look a name of 1 to 40 characters.", P);
+    if (name == 0 || name > 40) return field_problem(P + ".name", Fixed::LookName);
     if (v.condition) {
       if (auto p = validate_condition(P + ".condition", *v.condition, 0)) return p;
     }

@@ -9,15 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "core/model/condition.hpp"
+#include "core/design/checks/design_problem.hpp"
 #include "core/design/design.hpp"
+#include "core/model/condition.hpp"
 
 namespace corvalith::core {
 
 // `label` is "content.events.follow" or "content.platform_events.kick.sub".
-[[nodiscard]] std::optional<std::string> validate_event_looks(std::string_view label, std::span<const DesignVariation> variations);
-[[nodiscard]] std::optional<std::string> validate_condition(std::string_view label, const Condition& c, std::size_t depth);
-[[nodiscard]] std::optional<std::string> check_template_field(std::string_view label, std::string_view text, std::size_t max_chars);
-[[nodiscard]] std::optional<std::string> check_float_range(std::string_view label, double value, double min, double max);
+[[nodiscard]] std::optional<DesignProblem> validate_event_looks(std::string_view label, std::span<const DesignVariation> variations);
+[[nodiscard]] std::optional<DesignProblem> validate_condition(std::string_view label, const Condition& c, std::size_t depth);
+[[nodiscard]] std::optional<DesignProblem> check_template_field(std::string_view label, std::string_view text, std::size_t max_chars);
+[[nodiscard]] std::optional<DesignProblem> check_float_range(std::string_view label, double value, double min, double max);
 
 }  // namespace corvalith::core

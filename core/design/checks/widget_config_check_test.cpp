@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/testing/problem_text.hpp"
 
 namespace corvalith::core {
 namespace {
+
+using base::testing::problem_text;
 
 namespace json = ::corvalith::json;
 
 std::string check(WidgetKind kind, std::string_view text) {
   auto v = json::parse_value(text);
   EXPECT_TRUE(v) << text;
-  return validate_widget_config(kind, *v).value_or("ok");
+  return problem_text(validate_widget_config(kind, *v)).value_or("ok");
 }
 
 TEST(WidgetConfigCheck, ByKind) {
@@ -62,17 +65,33 @@ TEST(WidgetConfigCheck, ByKind) {
       {K::Counter, R"({"goal":0})", "config.goal: must be between 1 and 100000000, or empty for none."},
       {K::Counter, R"({"goal":1.5})", "config.goal: must be a whole number, or empty for none."},
       {K::Counter, R"({"goal":null})", "ok"},
+      // Each fixed text names the member it is about.
+      {K::EndCredits, R"({"sections":[1]})", "config.sections: each section must be text."},
+      {K::EndCredits, R"({"font":3})", "config.font: must be a font name."},
+      {K::EndCredits, R"({"loop":1})", "config.loop: must be true or false."},
+      {K::EmoteWall, R"({"platforms":"twitch"})", "config.platforms: must be a list of platforms."},
+      {K::EmoteWall, R"({"platforms":[1]})", "config.platforms: each platform must be text."},
+      {K::EmoteWall, R"({"size":"big"})", "config.size: must be a whole number from 24 to 128 px."},
+      {K::EmoteWall, R"({"lifetime_s":"x"})", "config.lifetime_s: must be a number from 1 to 20 seconds."},
+      {K::EmoteWall, R"({"physics":1})", "config.physics: must be bounce, rain or fountain."},
+      {K::EmoteWall, R"({"physics":"snow"})", "config.physics: choose bounce, rain or fountain."},
+      {K::ChatHighlight, R"({"font_size":"x"})", "config.font_size: must be a whole number from 14 to 48 px."},
+      {K::Counter, R"({"metrics":"x"})", "config.metrics: must be a list."},
+      {K::Counter, R"({"metrics":[1]})", "config.metrics: each entry must be text."},
+      {K::Counter, R"({"metrics":["views"]})", "config.metrics: choose from followers, paid_subs."},
+      {K::Counter, R"({"label":1})", "config.label: must be text."},
+      {K::Counter, R"({"label":"a\nb"})", "config.label: keep the label on one line up to 40 characters."},
   };
   for (const auto& c : cases) EXPECT_EQ(check(c.kind, c.config), c.want) << c.config;
 }
 
 TEST(WidgetSettingTexts, Ranges) {
-  EXPECT_EQ(range_text("size", 24, 128, " px", 23), "size: must be 24 to 128 px.");
-  EXPECT_EQ(range_text("size", 24, 128, " px", 129), "size: must be 24 to 128 px.");
+  EXPECT_EQ(problem_text(range_text("size", 24, 128, " px", 23)), "size: must be 24 to 128 px.");
+  EXPECT_EQ(problem_text(range_text("size", 24, 128, " px", 129)), "size: must be 24 to 128 px.");
   EXPECT_FALSE(range_text("size", 24, 128, " px", 24));
   EXPECT_FALSE(range_text("size", 24, 128, " px", 128));
   EXPECT_FALSE(percent_text("volume", 100));
-  EXPECT_EQ(percent_text("volume", 101), "volume: must be 0 to 100.");
+  EXPECT_EQ(problem_text(percent_text("volume", 101)), "volume: must be 0 to 100.");
   EXPECT_EQ(widget_setting_text(WidgetSetting::DurationS),
             "config.duration_s: leave empty to stay until dismissed, or pick 5 to 3600 seconds.");
 }

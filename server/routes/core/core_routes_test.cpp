@@ -609,10 +609,15 @@ TEST_F(CoreRoutesTest, EventLogPagesReplaysAndExplains) {
   ASSERT_EQ(follows.body["events"].size(), 1u) << "a limit of 0 lists one";
   EXPECT_EQ(call("GET", "/events?kinds=follow").body["events"].size(), 2u);
   EXPECT_TRUE(call("GET", "/events?kinds=follow").body["next_before"].is_null());
-  for (const char* bad : {"limit=-1", "before=x", "limit=1&limit=2"}) {
+  const std::pair<const char*, const char*> refusals[] = {
+      {"limit=-1", "Failed to deserialize query string: limit: invalid digit found in string"},
+      {"before=x", "Failed to deserialize query string: before: invalid digit found in string"},
+      {"limit=1&limit=2", "Failed to deserialize query string: duplicate field `limit`"},
+  };
+  for (const auto& [bad, want] : refusals) {
     const auto a = call("GET", std::string("/events?") + bad);
     EXPECT_EQ(a.status, 400) << bad;
-    EXPECT_TRUE(a.text.starts_with("Failed to deserialize query string")) << bad << " " << a.text;
+    EXPECT_EQ(a.text, want) << bad;
   }
 
   auto receiver = engine_->events().take_receiver();

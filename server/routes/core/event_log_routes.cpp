@@ -1,11 +1,15 @@
 #include "server/routes/core/event_log_routes.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <set>
+#include <string>
+#include <variant>
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "base/overload.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/model/event.hpp"
 #include "engine/alerts/alert_decisions.hpp"
@@ -29,8 +33,36 @@ struct EventsQuery {
   std::optional<std::int64_t> before;
 };
 
-Response query_refusal(std::string_view why) {
-  return Response::text(400, "text/plain; charset=utf-8", "Failed to deserialize query string: " + std::string(why));
+// Why the page's query is refused.
+namespace events_query_problem {
+struct RepeatedField { std::string name; };  // "duplicate field `limit`"
+enum class BadNumber : std::uint8_t {
+  Limit,   // "limit: invalid digit found in string"
+  Before,  // "before: invalid digit found in string"
+};
+}  // namespace events_query_problem
+
+struct EventsQueryProblem : std::variant<events_query_problem::RepeatedField, events_query_problem::BadNumber> {
+  using variant::variant;
+};
+
+std::string to_text(const EventsQueryProblem& problem) {
+  using events_query_problem::BadNumber;
+  return std::visit(base::Overload{
+                        [](const events_query_problem::RepeatedField& p) { return "duplicate field `" + p.name + "`"; },
+                        [](BadNumber n) -> std::string {
+                          switch (n) {
+                            case BadNumber::Limit: return "limit: invalid digit found in string";
+                            case BadNumber::Before: return "before: invalid digit found in string";
+                          }
+                          return {};
+                        },
+                    },
+                    static_cast<const EventsQueryProblem::variant&>(problem));
+}
+
+Response query_refusal(const EventsQueryProblem& problem) {
+  return Response::text(400, "text/plain; charset=utf-8", "Failed to deserialize query string: " + to_text(problem));
 }
 
 template <class T>
@@ -41,7 +73,7 @@ std::optional<T> whole_number(std::string_view text) {
   return v;
 }
 
-std::expected<EventsQuery, std::string> events_query(std::optional<std::string_view> raw) {
+std::expected<EventsQuery, EventsQueryProblem> events_query(std::optional<std::string_view> raw) {
   EventsQuery q;
   // query_map keeps the first of a repeated name; a repeat is refused here.
   std::set<std::string> seen;
@@ -50,17 +82,17 @@ std::expected<EventsQuery, std::string> events_query(std::optional<std::string_v
     const std::string_view pair = rest.substr(0, amp);
     rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
     const std::string name(pair.substr(0, pair.find('=')));
-    if (!name.empty() && !seen.insert(name).second) return std::unexpected("duplicate field `" + name + "`");
+    if (!name.empty() && !seen.insert(name).second) return std::unexpected(events_query_problem::RepeatedField{name});
   }
   const QueryMap map = query_map(raw);
   if (auto it = map.find("limit"); it != map.end()) {
     auto v = whole_number<std::uint32_t>(it->second);
-    if (!v) return std::unexpected("limit: invalid digit found in string");
+    if (!v) return std::unexpected(events_query_problem::BadNumber::Limit);
     q.limit = std::clamp<std::uint32_t>(*v, 1, kMaxPage);
   }
   if (auto it = map.find("before"); it != map.end()) {
     auto v = whole_number<std::int64_t>(it->second);
-    if (!v) return std::unexpected("before: invalid digit found in string");
+    if (!v) return std::unexpected(events_query_problem::BadNumber::Before);
     q.before = *v;
   }
   if (auto it = map.find("kinds"); it != map.end()) {

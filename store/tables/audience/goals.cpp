@@ -37,17 +37,26 @@ StoreResult<ReadableRows<core::Goal>> load_readable_goals(Database& db) {
   });
 }
 
-std::optional<std::string> goal_problem(const core::Goal& goal) {
-  if (base::trim(goal.title).empty() || base::count_chars(goal.title) > kMaxGoalTitleChars) {
-    return "a goal needs a title of up to 80 characters";
+std::string_view to_text(StoredGoalProblem problem) noexcept {
+  switch (problem) {
+    case StoredGoalProblem::Title: return "a goal needs a title of up to 80 characters";
+    case StoredGoalProblem::Target: return "the target must be more than zero";
+    case StoredGoalProblem::NoCurrency: return "a tips goal needs a currency";
   }
-  if (goal.target < 1) return "the target must be more than zero";
-  if (goal.kind == core::GoalKind::Tips && !goal.currency) return "a tips goal needs a currency";
+  return {};
+}
+
+std::optional<StoredGoalProblem> goal_problem(const core::Goal& goal) {
+  if (base::trim(goal.title).empty() || base::count_chars(goal.title) > kMaxGoalTitleChars) {
+    return StoredGoalProblem::Title;
+  }
+  if (goal.target < 1) return StoredGoalProblem::Target;
+  if (goal.kind == core::GoalKind::Tips && !goal.currency) return StoredGoalProblem::NoCurrency;
   return std::nullopt;
 }
 
 StoreStatus upsert_goal(Database& db, const core::Goal& goal) {
-  if (auto problem = goal_problem(goal)) return std::unexpected(StoreError::invalid(std::move(*problem)));
+  if (auto problem = goal_problem(goal)) return std::unexpected(StoreError::invalid(std::string(to_text(*problem))));
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
     TRY(auto stored_text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal.id}, col0_text));
     core::Goal to_store = goal;

@@ -17,8 +17,17 @@ namespace corvalith::store {
 
 inline constexpr std::size_t kMaxGoalTitleChars = 80;
 
+// Why a goal can't be stored. Its texts are the store's own, in the lower
+// case of a reason that follows a colon.
+enum class StoredGoalProblem : std::uint8_t {
+  Title,       // "a goal needs a title of up to 80 characters"
+  Target,      // "the target must be more than zero"
+  NoCurrency,  // "a tips goal needs a currency"
+};
+[[nodiscard]] std::string_view to_text(StoredGoalProblem problem) noexcept;
+
 // Why the goal can't be stored (its title, target or currency), or nothing.
-[[nodiscard]] std::optional<std::string> goal_problem(const core::Goal& goal);
+[[nodiscard]] std::optional<StoredGoalProblem> goal_problem(const core::Goal& goal);
 
 [[nodiscard]] StoreResult<std::vector<core::Goal>> load_goals(Database& db);
 // The same for the start: a row that can't be read is set aside and listed.

@@ -16,20 +16,6 @@ bool source_on_card(const EngineState& state, SourceId id) {
   return it != state.sources.end() && it->second.on_card;
 }
 
-// Whether a visible item of the scene, or of one nested in it down to depth 7, is
-// hidden for the asked audience.
-bool scene_hides_items_for(const EngineState& state, const std::string& scene, std::uint32_t depth,
-                           std::uint8_t audience) {
-  const auto it = state.scenes.find(scene);
-  if (it == state.scenes.end()) return false;
-  for (const auto& item : it->second) {
-    if (!item.visible) continue;
-    if (!counts_for(item.audience, audience)) return true;
-    if (item.scene && depth < 7 && scene_hides_items_for(state, *item.scene, depth + 1, audience)) return true;
-  }
-  return false;
-}
-
 std::uint64_t scene_elapsed_ms(const EngineState& state, const std::string& scene, std::uint64_t now) {
   const auto it = state.scene_shown_at.find(scene);
   if (it == state.scene_shown_at.end()) return 0;
@@ -168,7 +154,8 @@ std::optional<DrawItem> build_draw_item(const EngineState& state, const SceneIte
         kept.push_back(std::move(*d));
       }
     }
-    if (kept.empty() && scene_hides_items_for(state, *item.scene, depth, audience)) return std::nullopt;
+    // A scene whose items all belong to the other side gives nothing, not an empty picture.
+    if (kept.empty() && scene_has_items_elsewhere(state, *item.scene, depth, audience)) return std::nullopt;
     if (item.group_size) {
       if (item.group_size->first == 0 || item.group_size->second == 0) return std::nullopt;
       out.content = Group{std::move(kept), item.group_size->first, item.group_size->second};

@@ -3,6 +3,7 @@
 #include "ziroraraz/engine/sound/audio_lists.hpp"
 
 #include <exception>
+#include <set>
 
 #include "base/log.hpp"
 #include "ziroraraz/encode/encode_skips.hpp"
@@ -10,6 +11,7 @@
 #include "ziroraraz/engine/frame/preview_views.hpp"
 #include "ziroraraz/engine/frame/stinger.hpp"
 #include "ziroraraz/engine/frame/video_delay.hpp"
+#include "ziroraraz/engine/outputs/scaled_output.hpp"
 #include "ziroraraz/frame_stages/frame_stages.hpp"
 #include "ziroraraz/picture.hpp"
 
@@ -85,34 +87,126 @@ EngineResult<std::unique_ptr<PendingCanvas>> compose(EngineShared& shared, const
   return shared.renderer->compose_transition(std::get<TransitionFrame>(layout));
 }
 
+// One due tap's ask: the canvas it takes, and for an output with a scale filter the
+// canvas its picture is stretched from.
+struct TapAsk {
+  OutputId id = 0;
+  CanvasSpec spec;
+  OutputScaling scaling;
+  std::optional<std::size_t> rendering;
+};
+
+// An output's scaling applies to its own picture, the first of its taps; its extra
+// qualities compose at their sizes. A base left at 0 is the engine's canvas.
+OutputScaling scaling_of(const EngineState& state, const FrameTap& tap, bool first_of_output) {
+  const auto it = state.outputs.find(tap.id);
+  if (!first_of_output || it == state.outputs.end()) return {};
+  auto scaling = it->second.scaling;
+  if (scaling.filter == kNoScaling) return {};
+  if (scaling.base_width == 0 || scaling.base_height == 0) {
+    scaling.base_width = state.params.width;
+    scaling.base_height = state.params.height;
+  }
+  return scaling;
+}
+
+std::size_t composed_rendering(EngineShared& shared, FrameJob& job, const CanvasSpec& spec, std::uint64_t time) {
+  for (std::size_t i = 0; i < job.renderings.size(); ++i) {
+    if (job.renderings[i].scale_filter == kNoScaling && job.renderings[i].spec == spec) return i;
+  }
+  Rendering r;
+  r.spec = spec;
+  if (auto pending = compose(shared, spec, time)) {
+    r.pending = std::move(*pending);
+  } else {
+    r.failure = engine_error_text(pending.error());
+  }
+  job.renderings.push_back(std::move(r));
+  return job.renderings.size() - 1;
+}
+
+// The canvases composed so far, with their pictures on the card, and where each is
+// among the renderings.
+struct FrameCanvases {
+  std::vector<RenderTarget> targets;
+  std::vector<std::size_t> renderings;
+};
+
+FrameCanvases frame_canvases(const FrameJob& job) {
+  FrameCanvases out;
+  for (std::size_t i = 0; i < job.renderings.size(); ++i) {
+    const auto& r = job.renderings[i];
+    if (r.scale_filter != kNoScaling) continue;
+    out.targets.push_back({r.spec, r.pending ? r.pending->picture() : nullptr});
+    out.renderings.push_back(i);
+  }
+  return out;
+}
+
+// Nothing when the output's canvas has no picture this frame; a canvas that failed
+// hands its failure on to the output.
+std::optional<std::size_t> stretched_rendering(EngineShared& shared, FrameJob& job, const FrameCanvases& canvases,
+                                               const TapAsk& ask) {
+  for (std::size_t i = 0; i < job.renderings.size(); ++i) {
+    const auto& r = job.renderings[i];
+    if (r.scale_filter == ask.scaling.filter && r.spec == ask.spec) return i;
+  }
+  if (const auto* canvas = canvas_target_of(canvases.targets, ask.spec, ask.scaling)) {
+    const auto index = canvases.renderings[static_cast<std::size_t>(canvas - canvases.targets.data())];
+    if (!job.renderings[index].pending) return index;
+  }
+  const auto compositor = shared.renderer->compositor();
+  if (!compositor) return std::nullopt;  // a renderer off the card has no pictures to stretch
+  auto picture = render_scaled_output(*compositor, canvases.targets, ask.spec, ask.scaling);
+  if (picture && !*picture) return std::nullopt;
+  Rendering r;
+  r.spec = ask.spec;
+  r.scale_filter = ask.scaling.filter;
+  if (picture) {
+    r.pending = pending_canvas_of(compositor, std::move(**picture));
+  } else {
+    r.failure = engine_error_text(picture.error());
+  }
+  job.renderings.push_back(std::move(r));
+  return job.renderings.size() - 1;
+}
+
 void draw_taps(EngineShared& shared, std::uint64_t frame_time) {
   auto& state = shared.state;
   if (state.frame_taps.empty()) return;
   auto job = std::make_unique<FrameJob>();
   job->time_ns = frame_time;
+  std::vector<TapAsk> asks;
+  std::set<OutputId> seen;
   for (const auto& tap : state.frame_taps) {
     job->tap_ids.push_back(tap.id);
+    const bool first_of_output = seen.insert(tap.id).second;
     const auto divisor = tap.spec.rate_divisor;
     if (divisor == 0 ? state.frame_counter != 0 : state.frame_counter % divisor != 0) continue;
-    // A stream and a recording of a scene that nothing shows to one side only share one picture.
-    auto spec = tap.spec;
-    const auto sides = canvas_show_sides(state, spec.scene);
-    spec.audience = adjusted_audience(spec.audience, sides[0], sides[1]);
-    std::size_t index = job->renderings.size();
-    for (std::size_t i = 0; i < job->renderings.size(); ++i) {
-      if (job->renderings[i].spec == spec) index = i;
+    TapAsk ask{tap.id, tap.spec, scaling_of(state, tap, first_of_output), std::nullopt};
+    ask.spec.audience = canvas_audience(state, ask.spec.scene, ask.spec.audience);
+    asks.push_back(std::move(ask));
+  }
+  // Canvases as asked first, then the canvases scaled outputs draw from (unless one
+  // of those is among them), then the scaled pictures stretched from them.
+  for (auto& ask : asks) {
+    if (ask.scaling.filter == kNoScaling) ask.rendering = composed_rendering(shared, *job, ask.spec, frame_time);
+  }
+  for (const auto& ask : asks) {
+    if (ask.scaling.filter == kNoScaling || canvas_target_of(frame_canvases(*job).targets, ask.spec, ask.scaling)) {
+      continue;
     }
-    if (index == job->renderings.size()) {
-      Rendering r;
-      r.spec = spec;
-      if (auto pending = compose(shared, spec, frame_time)) {
-        r.pending = std::move(*pending);
-      } else {
-        r.failure = engine_error_text(pending.error());
-      }
-      job->renderings.push_back(std::move(r));
-    }
-    job->tap_rendering.emplace_back(tap.id, index);
+    auto canvas = ask.spec;
+    canvas.width = ask.scaling.base_width;
+    canvas.height = ask.scaling.base_height;
+    composed_rendering(shared, *job, canvas, frame_time);
+  }
+  const auto canvases = frame_canvases(*job);
+  for (auto& ask : asks) {
+    if (ask.scaling.filter != kNoScaling) ask.rendering = stretched_rendering(shared, *job, canvases, ask);
+  }
+  for (const auto& ask : asks) {
+    if (ask.rendering) job->tap_rendering.emplace_back(ask.id, *ask.rendering);
   }
   if (!job->renderings.empty()) shared.frame_jobs.push_back(std::move(job));
 }

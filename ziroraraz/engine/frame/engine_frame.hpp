@@ -17,6 +17,9 @@ struct Rendering {
   CanvasSpec spec;
   std::unique_ptr<PendingCanvas> pending;  // none: failed, with the text
   std::string failure;
+  // An output's own picture stretched from its canvas with this filter; kNoScaling:
+  // a canvas composed as it is.
+  std::uint8_t scale_filter = kNoScaling;
 };
 
 struct FrameJob {

@@ -24,7 +24,8 @@ std::optional<std::string> needs_reopen(const SourceEntry& e, std::uint64_t now)
   if (!e.feed) return e.faulted ? "it stopped with a fault" : "it isn't running";
   const auto progress = e.feed->progress();
   if (progress.error) return "it reports an error: " + *progress.error;
-  if (e.has_sent_frames && progress.delivered == e.last_frame_count && now > e.last_progress_at + kStalledAfter) {
+  if (e.has_sent_frames && !progress.on_changes && progress.delivered == e.last_frame_count &&
+      now > e.last_progress_at + kStalledAfter) {
     return "it stopped sending pictures";
   }
   return std::nullopt;
