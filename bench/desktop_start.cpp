@@ -34,22 +34,6 @@ Xvfb& screen() {
   return x;
 }
 
-bool app_page_shown(const Xvfb& x) {
-  int w = 0;
-  int h = 0;
-  const auto pixels = x.screenshot(w, h);
-  std::size_t background = 0;
-  std::size_t light = 0;
-  for (int y = 0; y < h; ++y) {
-    for (int col = 0; col < w; ++col) {
-      const auto& p = pixels[static_cast<std::size_t>(y) * w + col];
-      if (p == std::array<std::uint8_t, 3>{0x14, 0x16, 0x1c}) ++background;
-      if (p[0] > 200 && p[1] > 200 && p[2] > 200 && y > h / 4 && y < 3 * h / 4) ++light;
-    }
-  }
-  return !pixels.empty() && background > pixels.size() / 2 && light > 500;
-}
-
 std::uint64_t rss_kib(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -116,7 +100,7 @@ void measure(benchmark::State& state, const std::vector<std::string>& args) {
     const auto deadline = t0 + 30s;
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < deadline) {
-      shown = app_page_shown(screen());
+      shown = screen().app_page_shown();
       if (!shown) std::this_thread::sleep_for(10ms);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -127,7 +111,7 @@ void measure(benchmark::State& state, const std::vector<std::string>& args) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     // The screen goes back to black before the next run.
-    while (app_page_shown(screen())) std::this_thread::sleep_for(10ms);
+    while (screen().app_page_shown()) std::this_thread::sleep_for(10ms);
     std::filesystem::remove_all(home);
   }
 }

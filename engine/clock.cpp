@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 #include "base/async/runtime.hpp"
+#include "base/saturating.hpp"
 #include "base/time.hpp"
 
 namespace corvalith::engine {
@@ -24,7 +24,7 @@ std::int64_t SystemClock::steady_ms() const {
 
 async::Task<void> SystemClock::sleep_until_unix_ms(std::int64_t at) {
   for (;;) {
-    const std::int64_t left = sub_ms_saturating(at, now_unix_ms());
+    const std::int64_t left = base::sub_saturating(at, now_unix_ms());
     if (left <= 0) co_return;
     auto sleep = async::sleep_for(std::chrono::milliseconds(std::min(left, kLongestWallSleepMs)));
     co_await std::move(sleep);
@@ -32,26 +32,10 @@ async::Task<void> SystemClock::sleep_until_unix_ms(std::int64_t at) {
 }
 
 async::Task<void> SystemClock::sleep_until_steady_ms(std::int64_t at) {
-  const std::int64_t left = sub_ms_saturating(at, steady_ms());
+  const std::int64_t left = base::sub_saturating(at, steady_ms());
   if (left <= 0) co_return;
   auto sleep = async::sleep_for(std::chrono::milliseconds(left));
   co_await std::move(sleep);
-}
-
-std::int64_t add_ms_saturating(std::int64_t a, std::int64_t b) noexcept {
-  std::int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) {
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
-  return r;
-}
-
-std::int64_t sub_ms_saturating(std::int64_t a, std::int64_t b) noexcept {
-  std::int64_t r = 0;
-  if (__builtin_sub_overflow(a, b, &r)) {
-    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
-  return r;
 }
 
 }  // namespace corvalith::engine

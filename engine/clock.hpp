@@ -34,10 +34,4 @@ class SystemClock final : public Clock {
   [[nodiscard]] async::Task<void> sleep_until_steady_ms(std::int64_t at) override;
 };
 
-// Sums of outside times (saved deadlines, a connector's retry-after) stay in
-// range instead of wrapping.
-[[nodiscard]] std::int64_t add_ms_saturating(std::int64_t a, std::int64_t b) noexcept;
-// a - b, saturating.
-[[nodiscard]] std::int64_t sub_ms_saturating(std::int64_t a, std::int64_t b) noexcept;
-
 }  // namespace corvalith::engine

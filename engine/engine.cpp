@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/accounts/channel_totals_cache.hpp"
+#include "engine/bus/credits_frames.hpp"
 #include "engine/designs/builtin_designs.hpp"
 #include "engine/tasks/watch_time.hpp"
 #include "engine/accounts/platform_changes.hpp"
@@ -72,6 +73,7 @@ struct Engine::Services {
   StateChanges state_changes;
   PlatformChangeCounters platform_changes;
   ChannelTotalsCache channel_totals;
+  CreditsTexts credits_texts;
   StudioTools studio;
   ObswsHub obsws;
   ChatSpeech chat_speech;
@@ -114,6 +116,7 @@ LiveBus& Engine::bus() const { return services_->bus; }
 StateChanges& Engine::state_changes() const { return services_->state_changes; }
 PlatformChangeCounters& Engine::platform_changes() const { return services_->platform_changes; }
 ChannelTotalsCache& Engine::channel_totals() const { return services_->channel_totals; }
+CreditsTexts& Engine::credits_texts() const { return services_->credits_texts; }
 WatchTime& Engine::watch_time() const { return services_->watch_time; }
 BuiltinDesigns& Engine::builtin_designs() const { return *services_->builtin_designs; }
 std::shared_ptr<BuiltinDesigns> Engine::builtin_designs_handle() const { return services_->builtin_designs; }

@@ -32,6 +32,7 @@ class ChannelTotalsCache;
 class ChatHighlight;
 class ChatMemory;
 class ChatSpeech;
+class CreditsTexts;
 class Clock;
 class DuplicateEvents;
 class EngineAddresses;
@@ -92,6 +93,8 @@ class Engine {
   StateChanges& state_changes() const;
   PlatformChangeCounters& platform_changes() const;
   ChannelTotalsCache& channel_totals() const;
+  // The end credits' written entries, kept between frames ("engine/bus/credits_frames.hpp").
+  CreditsTexts& credits_texts() const;
   BuiltinDesigns& builtin_designs() const;
   WatchTime& watch_time() const;
   std::shared_ptr<BuiltinDesigns> builtin_designs_handle() const;  // the local server installs into it

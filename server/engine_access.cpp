@@ -2,6 +2,7 @@
 
 #include "base/json/json.hpp"
 #include "base/log.hpp"
+#include "base/text/ascii.hpp"
 #include "base/time.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/addresses.hpp"
@@ -27,7 +28,7 @@ constexpr std::size_t kKeyLength = 71;
 bool is_key_text(std::string_view key) {
   if (key.size() != kKeyLength || !key.starts_with(kKeyPrefix)) return false;
   for (char c : key.substr(kKeyPrefix.size())) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    if (!base::is_lower_hex_digit(c)) return false;
   }
   return true;
 }

@@ -8,20 +8,10 @@
 
 #include <jpeglib.h>
 
+#include "ziroraraz/jpeg_errors.hpp"
+
 namespace corvalith::ziroraraz {
 namespace {
-
-struct JpegError {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-  char text[JMSG_LENGTH_MAX];
-};
-
-void jpeg_fail(j_common_ptr info) {
-  auto* e = reinterpret_cast<JpegError*>(info->err);
-  (*info->err->format_message)(info, e->text);
-  std::longjmp(e->jump, 1);
-}
 
 // The libjpeg part on plain C data only, so a long jump skips no destructor.
 bool run_encoder(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height, int quality, unsigned char** out,

@@ -36,6 +36,10 @@ std::strong_ordering cmp_ignore_ascii_case(std::string_view a, std::string_view 
   return a.size() <=> b.size();
 }
 
+bool is_ascii_digits(std::string_view text) noexcept {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_digit(c); });
+}
+
 bool is_ascii(std::string_view text) noexcept {
   std::size_t pos = 0;
   for (; pos + 8 <= text.size(); pos += 8) {

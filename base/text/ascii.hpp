@@ -16,6 +16,10 @@ constexpr char ascii_upper(char c) noexcept {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+constexpr bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_letter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_ascii_alnum(char c) noexcept { return is_ascii_letter(c) || is_ascii_digit(c); }
+
 // The value of a hexadecimal digit of either case, or -1.
 constexpr int hex_digit_value(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
@@ -25,6 +29,8 @@ constexpr int hex_digit_value(char c) noexcept {
 }
 
 constexpr bool is_hex_digit(char c) noexcept { return hex_digit_value(c) >= 0; }
+// The digits digests and tokens are written in: 0-9 and a-f only.
+constexpr bool is_lower_hex_digit(char c) noexcept { return is_ascii_digit(c) || (c >= 'a' && c <= 'f'); }
 
 [[nodiscard]] std::string ascii_lower(std::string_view text);
 [[nodiscard]] std::string ascii_upper(std::string_view text);
@@ -37,5 +43,8 @@ constexpr bool is_hex_digit(char c) noexcept { return hex_digit_value(c) >= 0; }
 [[nodiscard]] std::strong_ordering cmp_ignore_ascii_case(std::string_view a, std::string_view b) noexcept;
 
 [[nodiscard]] bool is_ascii(std::string_view text) noexcept;
+
+// One digit or more, and nothing else (no sign, no space).
+[[nodiscard]] bool is_ascii_digits(std::string_view text) noexcept;
 
 }  // namespace corvalith::base

@@ -67,5 +67,33 @@ TEST(Ascii, IsAsciiSeesAHighByteAnywhere) {
   }
 }
 
+TEST(Ascii, LettersAndDigitsStopAtTheirNeighbours) {
+  struct Case {
+    char c;
+    bool letter, digit, hex, lower_hex;
+  };
+  // The bytes on either side of each range, and a byte past ASCII.
+  constexpr Case kCases[] = {
+      {'/', false, false, false, false}, {'0', false, true, true, true},    {'9', false, true, true, true},
+      {':', false, false, false, false}, {'@', false, false, false, false}, {'A', true, false, true, false},
+      {'F', true, false, true, false},   {'G', true, false, false, false},  {'Z', true, false, false, false},
+      {'[', false, false, false, false}, {'`', false, false, false, false}, {'a', true, false, true, true},
+      {'f', true, false, true, true},    {'g', true, false, false, false},  {'z', true, false, false, false},
+      {'{', false, false, false, false}, {'\xC3', false, false, false, false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(is_ascii_letter(c.c), c.letter) << c.c;
+    EXPECT_EQ(is_ascii_digit(c.c), c.digit) << c.c;
+    EXPECT_EQ(is_ascii_alnum(c.c), c.letter || c.digit) << c.c;
+    EXPECT_EQ(is_hex_digit(c.c), c.hex) << c.c;
+    EXPECT_EQ(is_lower_hex_digit(c.c), c.lower_hex) << c.c;
+  }
+}
+
+TEST(Ascii, DigitsAreOneOrMoreAndNothingElse) {
+  for (std::string_view yes : {"0", "0042", "18446744073709551616"}) EXPECT_TRUE(is_ascii_digits(yes)) << yes;
+  for (std::string_view no : {"", "+1", "-1", " 1", "1 ", "1a", "\xD9\xA3"}) EXPECT_FALSE(is_ascii_digits(no)) << no;
+}
+
 }  // namespace
 }  // namespace corvalith::base

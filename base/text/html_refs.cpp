@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 
 namespace corvalith::base {
@@ -32,8 +33,6 @@ const NamedRef* find_named(std::string_view name) {
                                     [](const NamedRef& r, std::string_view n) { return r.name < n; });
   return it != end && it->name == name ? it : nullptr;
 }
-
-bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 char32_t numeric_value(std::uint64_t v) {
   if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return base::kReplacementChar;

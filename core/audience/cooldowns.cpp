@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/saturating.hpp"
 #include "core/chat/chat_send.hpp"
 
 namespace corvalith::core {
 namespace {
-
-std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
-  std::int64_t out;
-  if (__builtin_add_overflow(a, b, &out)) {
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
-  return out;
-}
 
 // Trimmed back below the bound in at most three passes: expired keys, the
 // older half by last use, then single keys.
@@ -42,7 +35,7 @@ bool cooldown_try(CooldownTable& table, std::string_view key, std::uint32_t cool
     if (elapsed < window) return false;
   }
   if (table.size() >= kCooldownKeys) make_room(table, now);
-  table[std::move(k)] = {now, add_saturating(now, window)};
+  table[std::move(k)] = {now, base::add_saturating(now, window)};
   return true;
 }
 

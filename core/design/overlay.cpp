@@ -68,10 +68,15 @@ std::string core_validation_error_fmt(const OverlayError& e) {
   return std::visit(ErrorText{}, static_cast<const OverlayError::variant&>(e));
 }
 
+bool canvas_in_bounds(std::int64_t width, std::int64_t height) noexcept {
+  return width >= kMinCanvasWidth && width <= kMaxCanvasWidth && height >= kMinCanvasHeight &&
+         height <= kMaxCanvasHeight;
+}
+
 std::optional<OverlayError> validate_overlay(const Overlay& o) {
   const auto name_chars = base::count_chars(base::trim(o.name));
   if (name_chars == 0 || name_chars > 60) return overlay_error::BadOverlayName{};
-  if (o.width < 320 || o.width > 7680 || o.height < 180 || o.height > 4320) return overlay_error::BadCanvas{};
+  if (!canvas_in_bounds(o.width, o.height)) return overlay_error::BadCanvas{};
   if (o.widgets.size() > kMaxOverlayWidgets) return overlay_error::TooManyWidgets{kMaxOverlayWidgets};
   std::set<std::string_view> ids;
   for (const auto& w : o.widgets) {

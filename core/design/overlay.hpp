@@ -41,6 +41,12 @@ struct Overlay {
 CORVALITH_JSON_RECORD(Overlay);
 
 inline constexpr std::size_t kMaxOverlayWidgets = 40;
+// The sizes an overlay's canvas may have, in pixels, both ends included.
+inline constexpr std::int32_t kMinCanvasWidth = 320;
+inline constexpr std::int32_t kMaxCanvasWidth = 7680;
+inline constexpr std::int32_t kMinCanvasHeight = 180;
+inline constexpr std::int32_t kMaxCanvasHeight = 4320;
+[[nodiscard]] bool canvas_in_bounds(std::int64_t width, std::int64_t height) noexcept;
 inline constexpr std::size_t kMaxWidgetSettingsBytes = 65'536;
 
 namespace overlay_error {

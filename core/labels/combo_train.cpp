@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/json/form.hpp"
+#include "base/saturating.hpp"
 #include "core/model/contributor_key.hpp"
 #include "core/text/template.hpp"
 
@@ -23,17 +24,6 @@ CORVALITH_JSON_RECORD_FORM(TrainView, "TrainView", field("active", &TrainView::a
 namespace {
 
 constexpr std::int64_t kMaxEventAgeMs = 3'600'000;
-
-std::int64_t add_sat(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
-  return r;
-}
-std::int64_t sub_sat(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_sub_overflow(a, b, &r)) return b > 0 ? INT64_MIN : INT64_MAX;
-  return r;
-}
 
 std::int64_t seconds(std::uint32_t s) { return static_cast<std::int64_t>(s) * 1000; }
 std::int64_t window_ms(const ComboTrain& t) { return seconds(std::max<std::uint32_t>(t.train_window_s, 1)); }
@@ -73,7 +63,7 @@ bool train_prune(ComboTrain& t, std::int64_t now) {
     ended = true;
   }
   const std::int64_t window = window_ms(t);
-  std::erase_if(t.pending, [&](const TrainEntry& e) { return sub_sat(now, e.at) >= window; });
+  std::erase_if(t.pending, [&](const TrainEntry& e) { return base::sub_saturating(now, e.at) >= window; });
   return ended;
 }
 
@@ -95,7 +85,7 @@ void train_add_event(ComboTrain& t, const Event& e, std::int64_t now) {
     train_reverse(t, r->original_source_id, now);
     return;
   }
-  if (sub_sat(now, e.occurred_at) > kMaxEventAgeMs) return;
+  if (base::sub_saturating(now, e.occurred_at) > kMaxEventAgeMs) return;
   bool pays = false;
   const Actor* actor = counted_actor(e, pays);
   if (actor == nullptr) return;
@@ -121,13 +111,13 @@ void train_add_event(ComboTrain& t, const Event& e, std::int64_t now) {
       RunningTrain run;
       run.entries.assign(std::make_move_iterator(t.pending.begin()), std::make_move_iterator(t.pending.end()));
       t.pending.clear();
-      run.ends_at = add_sat(now, window_ms(t));
+      run.ends_at = base::add_saturating(now, window_ms(t));
       t.train = std::move(run);
     }
     return;
   }
-  const std::int64_t cap = add_sat(now, seconds(std::max(t.train_max_s, t.train_window_s)));
-  const std::int64_t stepped = add_sat(t.train->ends_at, seconds(std::max<std::uint32_t>(t.train_step_s, 1)));
+  const std::int64_t cap = base::add_saturating(now, seconds(std::max(t.train_max_s, t.train_window_s)));
+  const std::int64_t stepped = base::add_saturating(t.train->ends_at, seconds(std::max<std::uint32_t>(t.train_step_s, 1)));
   t.train->ends_at = std::max(t.train->ends_at, std::min(cap, stepped));
   t.train->entries.push_back(std::move(entry));
 }
@@ -143,7 +133,7 @@ TrainView label_values_at(const ComboTrain& t, std::int64_t now) {
     for (const auto& e : entries) keys.insert(e.key);
     v.contributors = static_cast<std::uint32_t>(std::min<std::size_t>(keys.size(), UINT32_MAX));
     if (!entries.empty()) v.latest_actor = entries.back().name;
-    v.remaining_ms = std::max<std::int64_t>(sub_sat(t.train->ends_at, now), 0);
+    v.remaining_ms = std::max<std::int64_t>(base::sub_saturating(t.train->ends_at, now), 0);
     v.ends_at = t.train->ends_at;
     v.level = (v.events > t.train_threshold ? v.events - t.train_threshold : 0) / 5 + 1;
     v.warmup_count = v.events;
@@ -151,7 +141,7 @@ TrainView label_values_at(const ComboTrain& t, std::int64_t now) {
   }
   const std::int64_t window = window_ms(t);
   for (const auto& e : t.pending) {
-    if (e.at <= now && sub_sat(now, e.at) < window) ++v.warmup_count;
+    if (e.at <= now && base::sub_saturating(now, e.at) < window) ++v.warmup_count;
   }
   return v;
 }

@@ -4,6 +4,7 @@
 
 #include "base/json/form.hpp"
 #include "base/overload.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
@@ -32,7 +33,7 @@ std::string readable_name(std::string_view name) {
   return out;
 }
 
-bool word_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'; }
+bool word_char(char c) { return base::is_ascii_alnum(c) || c == '-' || c == '_'; }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "base/json/error.hpp"
 #include "base/json/value.hpp"
 #include "base/overload.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "core/look/alert_anim.hpp"
 #include "core/look/choice_field.hpp"
@@ -26,8 +27,7 @@ using Fixed = label_config_problem::Fixed;
 bool valid_theme(std::string_view t) {
   if (t.empty() || t.size() > 40) return false;
   for (char c : t) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
-      return false;
+    if (!(base::is_ascii_alnum(c) || c == '-' || c == '_')) return false;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/saturating.hpp"
 #include "core/model/contributor_key.hpp"
 
 namespace corvalith::core {
@@ -10,12 +11,6 @@ namespace {
 
 void add(std::uint64_t& counter, std::uint64_t n) {
   if (__builtin_add_overflow(counter, n, &counter)) counter = UINT64_MAX;
-}
-
-std::int64_t sub_sat(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_sub_overflow(a, b, &r)) return b > 0 ? INT64_MIN : INT64_MAX;
-  return r;
 }
 
 bool is_bits(const PlatformValue& v) { return v.unit.kind == ValueUnit::Kind::Bits; }
@@ -107,7 +102,7 @@ void reverse_in_stats(LabelStats& s, std::string_view source_id) {
     if (t.amount >= entry->minor) {
       money.erase(entry);
     } else {
-      entry->minor = sub_sat(entry->minor, t.amount);
+      entry->minor = base::sub_saturating(entry->minor, t.amount);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/saturating.hpp"
 #include "base/text/ascii.hpp"
 #include "core/model/currency.hpp"
 #include "core/model/money.hpp"
@@ -12,12 +13,6 @@
 
 namespace corvalith::core {
 namespace {
-
-std::int64_t add_sat(std::int64_t a, std::int64_t b) {
-  std::int64_t out;
-  if (__builtin_add_overflow(a, b, &out)) return b < 0 ? INT64_MIN : INT64_MAX;
-  return out;
-}
 
 using u128 = unsigned __int128;
 
@@ -71,7 +66,7 @@ std::string top_tip_text(const LabelStats& stats) {
   for (const auto& t : stats.tips) {
     auto [it, fresh] = groups.try_emplace({t.key, t.currency});
     if (fresh) it->second.name = t.name;
-    it->second.sum = add_sat(it->second.sum, t.amount);
+    it->second.sum = base::add_saturating(it->second.sum, t.amount);
   }
   const std::pair<const std::pair<std::string, std::string>, Group>* best = nullptr;
   __int128 best_worth = 0;

@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "base/saturating.hpp"
+
 namespace corvalith::core {
 
 namespace {
@@ -48,12 +50,6 @@ std::int64_t weekday(std::int64_t days) { return ((days % 7) + 11) % 7; }
 
 std::int64_t first_sunday_on_or_after(std::int64_t days) { return days + (7 - weekday(days)) % 7; }
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  return r;
-}
-
 std::int64_t minutes_ms(std::int64_t minutes) { return minutes * 60'000; }
 
 // Midnight of a day number, minus an offset; held at the ends of the
@@ -63,7 +59,7 @@ std::int64_t midnight_ms(std::int64_t days, std::int64_t offset_ms) {
   if (__builtin_mul_overflow(days, kDayMs, &ms)) {
     return days > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   }
-  return saturating_add(ms, -offset_ms);
+  return base::add_saturating(ms, -offset_ms);
 }
 
 std::int64_t next_month_first(const Civil& c) {
@@ -147,7 +143,7 @@ std::int64_t last_sunday_of_month(std::int64_t year, std::uint32_t month) {
 
 MonthBounds local_month_bounds(std::int64_t utc_ms, std::int32_t offset_min) {
   const std::int32_t offset = std::clamp(offset_min, -720, 840);
-  const std::int64_t local = saturating_add(utc_ms, minutes_ms(offset));
+  const std::int64_t local = base::add_saturating(utc_ms, minutes_ms(offset));
   const Civil c = civil_from_days(floor_div(local, kDayMs));
   return {midnight_ms(days_from_civil(c.year, c.month, 1), minutes_ms(offset)),
           midnight_ms(next_month_first(c), minutes_ms(offset))};
@@ -158,7 +154,7 @@ MonthBounds local_month_bounds_in_zone(std::int64_t utc_ms, std::optional<std::s
   const Zone* z = zone ? find_zone(*zone) : nullptr;
   if (!z) return local_month_bounds(utc_ms, fallback_offset_min);
   const std::int32_t now = offset_at(*z, utc_ms);
-  const Civil c = civil_from_days(floor_div(saturating_add(utc_ms, minutes_ms(now)), kDayMs));
+  const Civil c = civil_from_days(floor_div(base::add_saturating(utc_ms, minutes_ms(now)), kDayMs));
   const std::int64_t first = days_from_civil(c.year, c.month, 1);
   const std::int32_t at_start = offset_at(*z, midnight_ms(first, minutes_ms(now)));
   const std::int64_t next = next_month_first(c);

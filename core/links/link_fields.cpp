@@ -37,10 +37,9 @@ std::optional<std::string> url_scheme(std::string_view text) {
   std::size_t at = text.find("://");
   if (at == std::string_view::npos || at == 0) return std::nullopt;
   std::string_view s = text.substr(0, at);
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!letter(s[0])) return std::nullopt;
+  if (!base::is_ascii_letter(s[0])) return std::nullopt;
   for (char c : s.substr(1)) {
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return std::nullopt;
+    if (!base::is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
   }
   return std::string(s);
 }

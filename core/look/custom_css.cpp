@@ -56,7 +56,7 @@ class CommentStripper {
   static bool is_digit(int c) { return c >= '0' && c <= '9'; }
   static bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n'; }
   static bool is_name_start(int c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80 || c == 0;
+    return base::is_ascii_letter(c) || c == '_' || c >= 0x80 || c == 0;
   }
   static bool is_name_char(int c) { return is_name_start(c) || is_digit(c) || c == '-'; }
   // Non-printable for an unquoted url(); NUL is not, being U+FFFD by then.

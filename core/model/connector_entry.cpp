@@ -19,22 +19,19 @@ CORVALITH_JSON_RECORD_FORM(ConnectorEntry, "ConnectorEntry", field("state", &Con
 
 ConnectorEntry connector_entry_for(const ConnectorStatus& status) {
   namespace cs = connector_status;
-  return std::visit(base::Overload{
-                        [](const cs::Connected&) { return ConnectorEntry{"connected"}; },
-                        [](const cs::Reconnecting& r) {
-                          return ConnectorEntry{"reconnecting", std::nullopt,
-                                                "Attempt " + std::to_string(r.attempt)};
-                        },
-                        [](const cs::Disconnected& d) { return ConnectorEntry{"disconnected", std::nullopt, d.reason}; },
-                        [](const cs::SignInNeeded&) {
-                          return ConnectorEntry{"sign_in_needed", std::nullopt, "Sign in again to keep events coming."};
-                        },
-                        [](const cs::ScopesMissing&) {
-                          return ConnectorEntry{"scopes_missing", std::nullopt,
-                                                "Needs more permission: reconnect it in Settings, Accounts."};
-                        },
-                    },
-                    static_cast<const ConnectorStatus::variant&>(status));
+  using Detail = std::optional<std::string>;
+  Detail detail = std::visit(
+      base::Overload{
+          [](const cs::Connected&) -> Detail { return std::nullopt; },
+          [](const cs::Reconnecting& r) -> Detail { return "Attempt " + std::to_string(r.attempt); },
+          [](const cs::Disconnected& d) -> Detail { return d.reason; },
+          [](const cs::SignInNeeded&) -> Detail { return "Sign in again to keep events coming."; },
+          [](const cs::ScopesMissing&) -> Detail {
+            return "Needs more permission: reconnect it in Settings, Accounts.";
+          },
+      },
+      static_cast<const ConnectorStatus::variant&>(status));
+  return ConnectorEntry{std::string(connector_state_name(status)), std::nullopt, std::move(detail)};
 }
 
 json::Value account_status_to_json(const std::map<std::string, ConnectorEntry>& entries) {

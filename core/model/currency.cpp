@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "base/saturating.hpp"
+
 namespace corvalith::core {
 
 namespace {
@@ -32,13 +34,6 @@ bool in(const std::array<std::string_view, N>& list, std::string_view s) {
   return false;
 }
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) noexcept {
-  std::int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                                                     : std::numeric_limits<std::int64_t>::min();
-  return r;
-}
-
 }  // namespace
 
 std::uint32_t currency_minor_units(std::string_view code) noexcept {
@@ -55,7 +50,7 @@ double major_amount(const Money& m) noexcept {
 std::int64_t add_currency_total(CurrencyTotals& totals, const Money& m) {
   for (auto& t : totals) {
     if (t.currency == m.currency) {
-      t.minor = saturating_add(t.minor, m.minor);
+      t.minor = base::add_saturating(t.minor, m.minor);
       return t.minor;
     }
   }

@@ -1,5 +1,8 @@
 #include "core/model/event.hpp"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "base/json/flatten.hpp"
 #include "base/json/form.hpp"
 #include "base/json/text_reader.hpp"
@@ -61,6 +64,15 @@ constexpr std::string_view kKindNames[] = {
     "ad_break", "native_poll", "connector", "unknown"};
 static_assert(std::size(kKindNames) == std::variant_size_v<EventKind::variant>);
 
+template <class K, std::size_t I = 0>
+constexpr std::size_t kind_index() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, EventKind::variant>, K>) {
+    return I;
+  } else {
+    return kind_index<K, I + 1>();
+  }
+}
+
 }  // namespace
 
 CORVALITH_JSON_UNION_FORM(EventKind, "EventKind", json::tag("type"), json::alt<kind::ChatMessage>(kKindNames[0]),
@@ -90,6 +102,12 @@ json::Result<EventKind> event_kind_from_text(std::string_view text) {
 std::string_view event_kind_name(const EventKind& k) { return kKindNames[k.index()]; }
 
 std::span<const std::string_view> event_kind_names() { return kKindNames; }
+
+bool is_chat_kind_name(std::string_view name) {
+  constexpr std::size_t kChat[] = {kind_index<kind::ChatMessage>(), kind_index<kind::MessageDeleted>(),
+                                   kind_index<kind::UserMessagesCleared>(), kind_index<kind::Ban>()};
+  return std::ranges::any_of(kChat, [&](std::size_t i) { return kKindNames[i] == name; });
+}
 
 CORVALITH_JSON_ENUM_FORM(EventOrigin, "live", "backfill", "replay", "test")
 

@@ -233,6 +233,9 @@ CORVALITH_JSON_UNION(EventKind);
 std::string_view event_kind_name(const EventKind& k);
 // The 22 names in their fixed order.
 std::span<const std::string_view> event_kind_names();
+// Whether the kind so named belongs to the chat: a message, a message or a
+// chatter's messages removed, a ban.
+[[nodiscard]] bool is_chat_kind_name(std::string_view name);
 
 // Where an event came from. Test events are samples for the test alerts and
 // are never logged.

@@ -332,6 +332,15 @@ TEST(EventKind, EveryKindReadsBackAsWritten) {
   }
 }
 
+TEST(EventKind, TheChatKindsAreMessagesTheirRemovalAndBans) {
+  std::vector<std::string_view> chat;
+  for (const auto& kind : one_of_each_kind()) {
+    if (is_chat_kind_name(event_kind_name(kind))) chat.push_back(event_kind_name(kind));
+  }
+  EXPECT_EQ(chat, (std::vector<std::string_view>{"chat_message", "message_deleted", "user_messages_cleared", "ban"}));
+  for (std::string_view other : {"", "Ban", "ban ", "unban"}) EXPECT_FALSE(is_chat_kind_name(other)) << other;
+}
+
 TEST(EventKind, WrittenFormsOfNestedValues) {
   const auto kinds = one_of_each_kind();
   const std::string actor =

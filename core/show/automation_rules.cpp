@@ -5,6 +5,7 @@
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "base/text/ascii.hpp"
 
 namespace corvalith::core {
 
@@ -51,7 +52,7 @@ namespace {
 bool is_rule_id(std::string_view id) {
   if (id.empty() || id.size() > 64) return false;
   for (const char c : id) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool ok = base::is_ascii_alnum(c) || c == '-' || c == '_';
     if (!ok) return false;
   }
   return true;

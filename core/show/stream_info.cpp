@@ -64,7 +64,7 @@ bool any_field(const StreamInfo& i) {
 
 bool any_override(const PerPlatform& p) { return p.twitch || p.youtube || p.kick; }
 
-bool id_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; }
+bool id_char(char c) { return base::is_ascii_alnum(c) || c == '-'; }
 
 std::string trimmed(std::string_view s) { return std::string(base::trim(s)); }
 

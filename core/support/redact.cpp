@@ -11,14 +11,7 @@ namespace corvalith::core {
 namespace {
 
 constexpr bool is_word_byte(char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-int hex_value(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return base::is_ascii_alnum(c) || c == '_';
 }
 
 template <class T>
@@ -79,7 +72,7 @@ void merge_spans(std::vector<RedactionSpan>& spans) {
 bool has_escape(std::string_view text) {
   for (std::size_t at = text.find('%'); at != std::string_view::npos && at + 2 < text.size();
        at = text.find('%', at + 1)) {
-    int hi = hex_value(text[at + 1]), lo = hex_value(text[at + 2]);
+    int hi = base::hex_digit_value(text[at + 1]), lo = base::hex_digit_value(text[at + 2]);
     if (hi >= 0 && lo >= 0 && hi * 16 + lo >= 0x20 && hi * 16 + lo <= 0x7E) return true;
   }
   return false;
@@ -220,7 +213,7 @@ std::vector<RedactionSpan> find_redaction_spans(std::string_view text, const Kno
     std::vector<std::size_t> escapes;  // copy offsets of decoded bytes
     for (std::size_t i = 0; i < text.size();) {
       if (text[i] == '%' && i + 2 < text.size()) {
-        int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+        int hi = base::hex_digit_value(text[i + 1]), lo = base::hex_digit_value(text[i + 2]);
         int v = (hi < 0 || lo < 0) ? -1 : hi * 16 + lo;
         if (v >= 0x20 && v <= 0x7E) {
           escapes.push_back(copy.size());

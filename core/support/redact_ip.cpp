@@ -2,17 +2,16 @@
 
 #include <cstddef>
 
+#include "base/text/ascii.hpp"
+
 namespace corvalith::core {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-constexpr bool is_hex(char c) noexcept { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-constexpr bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool is_word(char c) noexcept { return is_alpha(c) || is_digit(c) || c == '_'; }
-constexpr bool in_candidate(char c) noexcept { return is_hex(c) || c == '.' || c == ':'; }
-constexpr bool in_zone(char c) noexcept { return is_alpha(c) || is_digit(c) || c == '.' || c == '-' || c == '_'; }
+constexpr bool is_word(char c) noexcept { return base::is_ascii_alnum(c) || c == '_'; }
+constexpr bool in_candidate(char c) noexcept { return base::is_hex_digit(c) || c == '.' || c == ':'; }
+constexpr bool in_zone(char c) noexcept { return base::is_ascii_alnum(c) || c == '.' || c == '-' || c == '_'; }
 
 bool parse_ip(std::string_view text) noexcept { return parse_ipv4_text(text) || parse_ipv6_text(text); }
 
@@ -25,7 +24,9 @@ bool parse_ipv4_text(std::string_view text) noexcept {
   while (true) {
     std::size_t start = i;
     unsigned value = 0;
-    while (i < text.size() && is_digit(text[i]) && i - start < 3) value = value * 10 + unsigned(text[i++] - '0');
+    while (i < text.size() && base::is_ascii_digit(text[i]) && i - start < 3) {
+      value = value * 10 + unsigned(text[i++] - '0');
+    }
     std::size_t len = i - start;
     // No leading zeros: "010" is octal to some readers and an address to none.
     if (len == 0 || value > 255 || (len > 1 && text[start] == '0')) return false;
@@ -50,7 +51,7 @@ bool parse_ipv6_text(std::string_view text) noexcept {
   }
   while (true) {
     std::size_t start = i;
-    while (i < text.size() && is_hex(text[i])) ++i;
+    while (i < text.size() && base::is_hex_digit(text[i])) ++i;
     if (i < text.size() && text[i] == '.') {
       // An IPv4 tail stands for the last two groups.
       if (!parse_ipv4_text(text.substr(start))) return false;
@@ -119,7 +120,7 @@ void collect_ip_spans(std::string_view text, std::vector<RedactionSpan>& spans) 
       colon = text.substr(run_begin, pct - run_begin).rfind(':');
       if (colon != npos) colon += run_begin;
       port = colon != npos && colon + 1 < pct;
-      for (std::size_t k = colon + 1; port && k < pct; ++k) port = is_digit(text[k]);
+      for (std::size_t k = colon + 1; port && k < pct; ++k) port = base::is_ascii_digit(text[k]);
     }
     if (cand_end < n && is_word(text[cand_end])) {
       // Every later start in this candidate is followed by the same

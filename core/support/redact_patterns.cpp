@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-constexpr bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-constexpr bool is_alnum(char c) noexcept { return is_alpha(c) || is_digit(c); }
 constexpr bool is_lower(char c) noexcept { return c >= 'a' && c <= 'z'; }
 constexpr bool is_upper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
 
@@ -114,7 +111,8 @@ bool key_block_line(std::string_view line) {
     if (line.starts_with(head)) return true;
   }
   if (line.size() < 4) return false;
-  return std::all_of(line.begin(), line.end(), [](char c) { return is_alnum(c) || c == '+' || c == '/' || c == '='; });
+  return std::all_of(line.begin(), line.end(),
+                     [](char c) { return base::is_ascii_alnum(c) || c == '+' || c == '/' || c == '='; });
 }
 
 std::size_t trim_line_ends(std::string_view text, std::size_t start, std::size_t end) {
@@ -163,7 +161,7 @@ void pass_key_blocks(std::string_view text, std::string_view low, std::vector<Re
 
 // Pass 3: credentials inside URLs.
 
-bool scheme_char(char c) noexcept { return is_alnum(c) || c == '+' || c == '-' || c == '.'; }
+bool scheme_char(char c) noexcept { return base::is_ascii_alnum(c) || c == '+' || c == '-' || c == '.'; }
 bool ends_url(char c) noexcept { return one_of(c, "\t\n\f\r \"')<>`"); }
 
 // Searches only [from, to), so a marker missing from one URL costs nothing
@@ -320,7 +318,7 @@ void pass_key_values(std::string_view text, std::string_view low, std::vector<Re
     } else if (text[p] == '"') {
       form = KeyForm::Json;
       name_at = p + 1;
-    } else if (is_alpha(text[p]) && (p == 0 || !is_alnum(text[p - 1]))) {
+    } else if (base::is_ascii_letter(text[p]) && (p == 0 || !base::is_ascii_alnum(text[p - 1]))) {
       form = KeyForm::Bare;
       name_at = p;
     } else {
@@ -449,7 +447,7 @@ bool credential_word(std::string_view word) {
       lower = true;
     } else if (is_upper(c)) {
       upper = true;
-    } else if (is_digit(c)) {
+    } else if (base::is_ascii_digit(c)) {
       digit = true;
     } else if (c == '_') {
       underscore = true;
@@ -499,7 +497,7 @@ void pass_api_keys(std::string_view text, std::string_view low, std::vector<Reda
   std::size_t pos = 0;
   while ((pos = low.find("qx_key_", pos)) != npos) {
     std::size_t end = pos + 7;
-    while (end < text.size() && (is_alnum(text[end]) || text[end] == '_' || text[end] == '-')) ++end;
+    while (end < text.size() && (base::is_ascii_alnum(text[end]) || text[end] == '_' || text[end] == '-')) ++end;
     if (end - pos - 7 >= 3) {
       add(spans, pos, end, RedactionKind::Generic);
       pos = end;
@@ -516,16 +514,17 @@ void pass_emails(std::string_view text, std::vector<RedactionSpan>& spans) {
   std::size_t pos = 0;
   while ((pos = text.find('@', pos)) != npos) {
     std::size_t local = pos;
-    while (local > previous_end && (is_alnum(text[local - 1]) || one_of(text[local - 1], "%+-._"))) --local;
+    while (local > previous_end && (base::is_ascii_alnum(text[local - 1]) || one_of(text[local - 1], "%+-._"))) --local;
     while (local < pos && text[local] == '.') ++local;
     std::size_t end = pos + 1;
-    while (end < text.size() && (is_alnum(text[end]) || text[end] == '-' || text[end] == '.')) ++end;
+    while (end < text.size() && (base::is_ascii_alnum(text[end]) || text[end] == '-' || text[end] == '.')) ++end;
     while (end > pos + 1 && (text[end - 1] == '-' || text[end - 1] == '.')) --end;
     std::string_view domain = text.substr(pos + 1, end - pos - 1);
     std::size_t last_dot = domain.rfind('.');
     bool address = local < pos && domain.size() >= 4 && last_dot != npos && domain.find("..") == npos &&
                    domain.size() - last_dot - 1 >= 2 &&
-                   std::all_of(domain.begin() + static_cast<std::ptrdiff_t>(last_dot) + 1, domain.end(), is_alpha);
+                   std::all_of(domain.begin() + static_cast<std::ptrdiff_t>(last_dot) + 1, domain.end(),
+                               base::is_ascii_letter);
     if (address) {
       add(spans, local, end, RedactionKind::Email);
       previous_end = end;

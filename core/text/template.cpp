@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 
@@ -12,7 +13,7 @@ namespace corvalith::core {
 namespace {
 
 bool is_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
+  return base::is_ascii_alnum(c) || c == '.' || c == '_';
 }
 
 bool all_name_chars(std::string_view s) {

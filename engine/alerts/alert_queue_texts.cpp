@@ -47,16 +47,34 @@ bool AlertQueueTexts::refresh(const core::AlertQueue& q) {
     changed = true;
   }
 
-  // The texts written before, by alert id: a change keeps most alerts as they were.
+  // The texts written before, found where the alert stood or one further on
+  // (an alert queued at the end, the first one taken off), else by alert id.
+  // Which text is found only saves writing: each is checked against its alert.
   std::unordered_map<std::string_view, const std::shared_ptr<const WaitingAlertText>*> known;
-  known.reserve(waiting_.size());
-  for (const auto& text : waiting_) known.emplace(text->entry.alert.alert_id, &text);
-
+  bool indexed = false;
+  std::size_t at = 0;
   std::vector<std::shared_ptr<const WaitingAlertText>> next;
   next.reserve(q.waiting.size());
   for (const core::Waiting& w : q.waiting) {
-    const auto it = known.find(w.alert.alert_id);
-    std::shared_ptr<const WaitingAlertText> text = it == known.end() ? nullptr : *it->second;
+    const std::string& id = w.alert.alert_id;
+    const std::shared_ptr<const WaitingAlertText>* found = nullptr;
+    if (at < waiting_.size() && waiting_[at]->entry.alert.alert_id == id) {
+      found = &waiting_[at++];
+    } else if (at + 1 < waiting_.size() && waiting_[at + 1]->entry.alert.alert_id == id) {
+      at += 1;
+      found = &waiting_[at++];
+    } else if (at < waiting_.size()) {
+      if (!indexed) {
+        known.reserve(waiting_.size());
+        for (const auto& text : waiting_) known.emplace(text->entry.alert.alert_id, &text);
+        indexed = true;
+      }
+      if (const auto it = known.find(id); it != known.end()) {
+        found = it->second;
+        at = static_cast<std::size_t>(found - waiting_.data()) + 1;
+      }
+    }
+    std::shared_ptr<const WaitingAlertText> text = found == nullptr ? nullptr : *found;
     // An alert changed in place (its speech attached or taken off) is written again.
     if (!text || text->entry != w) text = write_waiting(w);
     next.push_back(std::move(text));
@@ -102,8 +120,8 @@ FrameText AlertQueueTexts::queue_frame(const core::AlertQueue& q) const {
   if (playing_) size += playing_->shown.size();
   std::string out;
   out.reserve(size);
-  // The frame's envelope and the view, members sorted by key as in every frame.
-  out += "{\"data\":{\"muted\":";
+  open_frame(out);
+  out += "{\"muted\":";
   append_bool(out, q.muted);
   out += ",\"paused\":";
   append_bool(out, q.paused);
@@ -114,7 +132,8 @@ FrameText AlertQueueTexts::queue_frame(const core::AlertQueue& q) const {
     if (i != 0) out += ',';
     out += waiting_[i]->shown;
   }
-  out += "]},\"type\":\"queue\",\"v\":1}";
+  out += "]}";
+  close_frame(out, std::nullopt, "queue");
   return std::make_shared<const std::string>(std::move(out));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ TEST(AlertQueueTexts, FollowsEveryKindOfChangeAndSaysWhenNothingChanged) {
       {"one taken from the middle", [&] { ASSERT_TRUE(core::remove_waiting_alert(q, q.waiting[4].alert.alert_id)); }},
       {"an interrupting alert", [&] { (void)core::enqueue_alert(q, rich_alert("now"), 9, true, 22'000); }},
       {"the playing alert acknowledged", [&] { (void)core::acknowledge_alert_started(q, "now", 22'100); }},
+      {"the order turned round", [&] { std::reverse(q.waiting.begin(), q.waiting.end()); }},
       {"two with one id", [&] { q.waiting.push_back(q.waiting.front()); q.waiting.back().priority = -1; }},
       {"all cleared", [&] { (void)core::clear_waiting_alerts(q); }},
   };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/async/first_of.hpp"
+#include "base/saturating.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/chat/speech_queue.hpp"
@@ -37,7 +38,7 @@ async::Task<void> run_alert_dispatcher(EngineRef engine) {
     }
     // Saved deadlines are outside input: the sum saturates, and a wake time
     // in the past means no wait at all.
-    const std::int64_t latest = add_ms_saturating(clock.now_unix_ms(), kDispatcherLongestWaitMs);
+    const std::int64_t latest = base::add_saturating(clock.now_unix_ms(), kDispatcherLongestWaitMs);
     const std::int64_t until = wake ? std::min(*wake, latest) : latest;
     auto waiting = async::first_of(engine->alerts().wait_for_wakeup(), clock.sleep_until_unix_ms(until));
     (void)co_await std::move(waiting);

@@ -22,19 +22,25 @@ CORVALITH_JSON_RECORD_FORM(Notice, "Notice", json::field("message", &Notice::mes
                            json::field("action", &Notice::action, json::kSkipNone),
                            json::field("level", &Notice::level));
 
-FrameText build_event_frame(std::optional<std::uint64_t> seq, std::string_view type, const json::Value& payload) {
-  // A frame's members go out in key byte order ("data", "seq", "type", "v"), as
-  // a parsed value would write them; the envelope is written around the
-  // payload's text so a large payload (the whole alert queue) is never copied.
-  std::string text = "{\"data\":";
-  text += json::value_to_text(payload);
+// A frame's members go out in key byte order ("data", "seq", "type", "v"), as a
+// parsed value would write them.
+void open_frame(std::string& out) { out += "{\"data\":"; }
+
+void close_frame(std::string& out, std::optional<std::uint64_t> seq, std::string_view type) {
   if (seq) {
-    text += ",\"seq\":";
-    text += std::to_string(*seq);
+    out += ",\"seq\":";
+    out += std::to_string(*seq);
   }
-  text += ",\"type\":";
-  json::append_quoted(text, type);
-  text += ",\"v\":1}";
+  out += ",\"type\":";
+  json::append_quoted(out, type);
+  out += ",\"v\":1}";
+}
+
+FrameText build_event_frame(std::optional<std::uint64_t> seq, std::string_view type, const json::Value& payload) {
+  std::string text;
+  open_frame(text);
+  text += json::value_to_text(payload);
+  close_frame(text, seq, type);
   return std::make_shared<const std::string>(std::move(text));
 }
 

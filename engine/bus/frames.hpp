@@ -22,6 +22,11 @@ using FrameText = std::shared_ptr<const std::string>;
 
 [[nodiscard]] FrameText build_event_frame(std::optional<std::uint64_t> seq, std::string_view type, const json::Value& payload);
 
+// The envelope in two halves, for a caller that writes its payload's text in
+// place between them (a large payload is then never copied).
+void open_frame(std::string& out);
+void close_frame(std::string& out, std::optional<std::uint64_t> seq, std::string_view type);
+
 // Which overlay pages an overlay frame is for; the overlay socket decides what
 // each form matches.
 namespace overlay_target {

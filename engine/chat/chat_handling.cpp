@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/log.hpp"
+#include "base/saturating.hpp"
 #include "core/bot/replies/chat_gates.hpp"
 #include "core/chat/chat_filter.hpp"
 #include "engine/chat/moderation_follow_ups.hpp"
@@ -58,7 +59,7 @@ std::optional<ChatterGreeting> greet_chatter(const core::WelcomeConfig& welcome,
   if (first) return chatter_greeting::First{};
   if (!previous_message_at || !welcome.returning_badge) return std::nullopt;
   // The previous time is the store's, so it may lie ahead of the clock.
-  const std::int64_t since = std::max<std::int64_t>(sub_ms_saturating(now_ms, *previous_message_at), 0);
+  const std::int64_t since = std::max<std::int64_t>(base::sub_saturating(now_ms, *previous_message_at), 0);
   const std::int64_t days = since / kDayMs;
   const auto whole_days = static_cast<std::uint32_t>(
       std::min<std::int64_t>(days, std::numeric_limits<std::uint32_t>::max()));

@@ -2,20 +2,12 @@
 
 #include <limits>
 
+#include "base/saturating.hpp"
 #include "core/bot/replies/autoreply_rules.hpp"
 
 namespace corvalith::engine {
 
 namespace {
-
-// a - b, held at the ends of the range instead of overflowing.
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_sub_overflow(a, b, &out)) {
-    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -47,13 +39,13 @@ bool matches_recent_chat_line(const std::deque<RecentChatLine>& lines, core::Pla
   const std::string wanted = chat_echo_text(text);
   for (const auto& line : lines) {
     if (line.platform != platform || line.text != wanted) continue;
-    if (saturating_sub(now_ms, line.at_ms) <= kOwnEchoWindowMs) return true;
+    if (base::sub_saturating(now_ms, line.at_ms) <= kOwnEchoWindowMs) return true;
   }
   return false;
 }
 
 void prune_recent_messages(TtsState& state, std::int64_t now_ms) {
-  while (!state.recent.empty() && saturating_sub(now_ms, state.recent.front().at_ms) > kTtsRecentKeepMs) {
+  while (!state.recent.empty() && base::sub_saturating(now_ms, state.recent.front().at_ms) > kTtsRecentKeepMs) {
     state.recent.pop_front();
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/async/task.hpp"
 #include "core/audience/loyalty.hpp"
@@ -14,6 +15,7 @@
 #include "core/model/event.hpp"
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
+#include "store/db/sqlite.hpp"
 #include "store/tables/audience/viewers.hpp"
 
 namespace corvalith::engine {
@@ -56,5 +58,22 @@ struct EventIntake {
 // failure, after which nothing is written.
 [[nodiscard]] async::Task<EngineResult<EventIntake>> take_in_event_job(const Engine& engine, core::Event event,
                                                                        EventIntakeSteps steps);
+
+// The same steps on an open transaction of the caller's.
+[[nodiscard]] store::StoreResult<EventIntake> take_in_event_on(store::Connection& c, const core::Event& event,
+                                                             const EventIntakeSteps& steps);
+
+struct EventIntakeRequest {
+  core::Event event;
+  EventIntakeSteps steps;
+};
+
+// The steps of several events, in their order, in one transaction: each
+// event's in a savepoint of its own, so a failing event takes back only its
+// own rows and answers its own error while the others' stay. The answers come
+// after the commit; when the transaction itself fails (or a failure ended it)
+// nothing of any event was written and the error is the whole job's.
+[[nodiscard]] async::Task<EngineResult<std::vector<store::StoreResult<EventIntake>>>> take_in_events_job(
+    const Engine& engine, std::vector<EventIntakeRequest> requests);
 
 }  // namespace corvalith::engine

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/testing/test_engine.hpp"
 #include "store/db/sqlite.hpp"
 
@@ -79,6 +82,67 @@ TEST_F(EventIntakeJob, ACapturedTipRefundedFirstWritesNothing) {
   tip.kind = t;
   EXPECT_TRUE(take_in(tip).tip_reversed);
   EXPECT_EQ(count("SELECT COUNT(*) FROM events WHERE id = 't1'"), 0);
+}
+
+core::Event follow(std::string id) {
+  core::Event e;
+  e.id = id;
+  e.platform = core::Platform::Twitch;
+  e.source_id = "f-" + id;
+  core::Actor a;
+  a.platform = core::Platform::Twitch;
+  a.id = "u2";
+  a.display_name = "U2";
+  e.kind = core::EventKind::Follow{a};
+  return e;
+}
+
+// Three events in one transaction, the middle one failing in its own way.
+TEST_F(EventIntakeJob, AGroupLosesOnlyWhatFailedAndAnswersAfterTheCommit) {
+  struct Case {
+    std::string_view name;
+    std::string_view trap;  // makes the second event fail
+    bool whole_group_fails;
+  };
+  const Case cases[] = {
+      // The event alone: the others' rows, the chat record among them, stay.
+      {"one event", "CREATE TRIGGER trap BEFORE INSERT ON events WHEN NEW.id = 'e2' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+       false},
+      // A failure that ends the transaction takes the events before it too.
+      {"the transaction", "CREATE TRIGGER trap BEFORE INSERT ON events WHEN NEW.id = 'e2' BEGIN SELECT RAISE(ROLLBACK, 'gone'); END",
+       true},
+      // The commit itself fails: nothing may be reported as written.
+      {"the commit",
+       "CREATE TABLE owed(ref TEXT REFERENCES events(id) DEFERRABLE INITIALLY DEFERRED);"
+       "CREATE TRIGGER trap AFTER INSERT ON events WHEN NEW.id = 'e2' BEGIN INSERT INTO owed VALUES ('none'); END",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sql("DELETE FROM events; DELETE FROM viewer_identities; DELETE FROM viewers; DROP TRIGGER IF EXISTS trap; "
+        "DROP TABLE IF EXISTS owed");
+    sql(c.trap);
+    std::vector<EventIntakeRequest> requests;
+    for (core::Event e : {chat("e1", "m1"), follow("e2"), follow("e3")}) {
+      EventIntakeSteps steps = event_intake_steps(e);
+      requests.push_back({std::move(e), steps});
+    }
+    auto answers = run(take_in_events_job(*engine_, std::move(requests)));
+    if (c.whole_group_fails) {
+      EXPECT_FALSE(answers);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM events"), 0);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM viewers"), 0);
+      continue;
+    }
+    ASSERT_TRUE(answers) << to_text(answers.error());
+    ASSERT_EQ(answers->size(), 3u);
+    EXPECT_TRUE((*answers)[0] && (*answers)[0]->chat && (*answers)[0]->chat->activity);
+    EXPECT_FALSE((*answers)[1]);
+    EXPECT_TRUE((*answers)[2] && !(*answers)[2]->duplicate);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM events"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM events WHERE id IN ('e1', 'e3')"), 2);
+    EXPECT_EQ(count("SELECT messages FROM viewer_identities WHERE user_id = 'u1'"), 1);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "base/json/json.hpp"
 #include "base/log.hpp"
-#include "base/overload.hpp"
+#include "core/model/connector_entry.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/events/event_frames.hpp"
 #include "engine/handoffs/history_discord.hpp"
@@ -20,22 +20,9 @@ constexpr base::LogTarget kLog{"corvalith_engine::pipeline"};
 }
 
 void set_connector_state(AccountStatus& entry, const core::ConnectorStatus& status) {
-  entry.state = std::string(core::connector_state_name(status));
-  entry.detail = std::visit(
-      base::Overload{
-          [](const core::ConnectorStatus::Connected&) -> std::optional<std::string> { return std::nullopt; },
-          [](const core::ConnectorStatus::Reconnecting& r) -> std::optional<std::string> {
-            return fmt::format("Attempt {}", r.attempt);
-          },
-          [](const core::ConnectorStatus::Disconnected& d) -> std::optional<std::string> { return d.reason; },
-          [](const core::ConnectorStatus::SignInNeeded&) -> std::optional<std::string> {
-            return "Sign in again to keep events coming.";
-          },
-          [](const core::ConnectorStatus::ScopesMissing&) -> std::optional<std::string> {
-            return "Needs more permission: reconnect it in Settings, Accounts.";
-          },
-      },
-      status);
+  core::ConnectorEntry shown = core::connector_entry_for(status);
+  entry.state = std::move(shown.state);
+  entry.detail = std::move(shown.detail);
 }
 
 void handle_viewer_count(EngineRef engine, const core::Event& event, std::uint64_t count) {

@@ -1,6 +1,10 @@
 #include "engine/events/pipeline.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/json/codec.hpp"
 #include "base/log.hpp"
@@ -29,10 +33,11 @@ namespace {
 
 constexpr base::LogTarget kLog{"corvalith_engine::pipeline"};
 
-// Stage 1: the record id, the number shared with overlay frames, the times.
-void stamp_event(Engine& engine, core::Event& event, std::int64_t intake_ms) {
+// Stage 1: the record id and the times. The number shared with overlay
+// frames is taken at the event's own turn, after every frame of the events
+// before it.
+void stamp_event_times(core::Event& event, std::int64_t intake_ms) {
   event.id = store::new_ulid();
-  event.seq = engine.bus().take_seq();
   event.received_at = intake_ms;
   if (event.occurred_at == 0) event.occurred_at = intake_ms;
 }
@@ -86,6 +91,109 @@ void note_latest_event(Engine& engine, core::Platform platform, std::int64_t int
   });
 }
 
+bool is_repeat(Engine& engine, const core::Event& event, std::int64_t intake_ms) {
+  if (skips_duplicate_filter(event) || engine.duplicates().first_sighting(event, intake_ms)) return false;
+  base::log_debug(kLog, "duplicate dropped platform={} source={}", core::platform_name(event.platform),
+                  event.source_id.value_or(""));
+  return true;
+}
+
+bool needs_store_steps(const EventIntakeSteps& steps) {
+  return steps.check_tip_reversal || steps.log || steps.record_chat;
+}
+
+EventIntakeSteps store_steps(Engine& engine, const core::Event& event) {
+  EventIntakeSteps steps = event_intake_steps(event);
+  // The bonus leaves its place after the goals for the log's transaction:
+  // the two touch nothing of each other's.
+  if (event.origin == core::EventOrigin::Live && goes_to_alert_decision(event)) {
+    steps.loyalty = loyalty_payment(engine.settings().read([](const SettingsState& s) { return s.loyalty; }), event);
+  }
+  return steps;
+}
+
+// The kinds whose later stages write nothing another event's store steps read
+// or write: their store steps may run ahead, in one transaction with the
+// events queued behind them. Moderation, stream state, reversals and the
+// state-only kinds change what later events find, so each runs on its own.
+bool shares_intake(const core::Event& event) {
+  return std::holds_alternative<core::EventKind::ChatMessage>(event.kind) || goes_to_alert_decision(event);
+}
+
+// A chat command's answer may read what the events behind it would write
+// first (a supporter's points), so nothing joins a group after it.
+bool ends_group(const core::Event& event) {
+  const auto* chat = std::get_if<core::EventKind::ChatMessage>(&event.kind);
+  if (chat == nullptr) return false;
+  const std::string_view text = chat->content.text;
+  const auto first = text.find_first_not_of(" \t\r\n\f\v");
+  return first != std::string_view::npos && text[first] == '!';
+}
+
+// Bounds how long the first event of a burst waits for the commit.
+constexpr std::size_t kIntakeGroupLimit = 64;
+
+// One event of a group, taken in ahead of its turn.
+struct GroupedEvent {
+  core::Event event;
+  std::int64_t intake_ms = 0;
+  bool repeat = false;
+  EventIntakeSteps steps;
+  std::optional<EngineResult<EventIntake>> taken;  // none: its own job at its turn
+};
+
+async::Task<void> finish_event(EngineRef engine, core::Event event, std::int64_t intake_ms, EventIntakeSteps steps,
+                               std::optional<EngineResult<EventIntake>> taken_ahead);
+
+// A burst of events that share their store steps: every event's steps in one
+// transaction, then each event's later stages in queue order, as if each had
+// been handled to its end alone.
+async::Task<void> handle_event_group(EngineRef engine, std::vector<core::Event> events) {
+  std::vector<GroupedEvent> group;
+  group.reserve(events.size());
+  std::vector<EventIntakeRequest> requests;
+  std::vector<std::size_t> requested;
+  for (core::Event& e : events) {
+    GroupedEvent g;
+    g.intake_ms = std::max<std::int64_t>(engine->clock().now_unix_ms(), 0);
+    g.event = std::move(e);
+    stamp_event_times(g.event, g.intake_ms);
+    mark_tip_status(g.event);
+    g.repeat = is_repeat(*engine, g.event, g.intake_ms);
+    if (!g.repeat) {
+      g.steps = store_steps(*engine, g.event);
+      if (needs_store_steps(g.steps)) {
+        requests.push_back(EventIntakeRequest{g.event, g.steps});
+        requested.push_back(group.size());
+      }
+    }
+    group.push_back(std::move(g));
+  }
+  if (requests.size() > 1) {
+    auto intake = take_in_events_job(*engine, std::move(requests));
+    auto answers = co_await std::move(intake);
+    if (answers) {
+      for (std::size_t i = 0; i < requested.size(); ++i) {
+        auto& answer = (*answers)[i];
+        if (answer) {
+          group[requested[i]].taken = EngineResult<EventIntake>(std::move(*answer));
+        } else {
+          group[requested[i]].taken = std::unexpected(EngineError::store(std::move(answer.error())));
+        }
+      }
+    } else {
+      base::log_debug(kLog, "a burst's shared transaction failed; each event takes its own err={}",
+                      to_text(answers.error()));
+    }
+  }
+  for (GroupedEvent& g : group) {
+    g.event.seq = engine->bus().take_seq();
+    if (g.repeat) continue;
+    auto finishing = finish_event(engine, std::move(g.event), g.intake_ms, std::move(g.steps), std::move(g.taken));
+    co_await std::move(finishing);
+  }
+}
+
 }  // namespace
 
 async::Task<void> run_event_pipeline(EngineRef engine, std::shared_ptr<EventReceiver> events) {
@@ -94,21 +202,42 @@ async::Task<void> run_event_pipeline(EngineRef engine, std::shared_ptr<EventRece
     auto receiving = events->recv();
     std::optional<core::Event> event = co_await std::move(receiving);
     if (!event) break;
-    auto handling = handle_platform_event(engine, std::move(*event));
-    co_await std::move(handling);
+    if (!shares_intake(*event) || ends_group(*event) || events->size() == 0) {
+      auto handling = handle_platform_event(engine, std::move(*event));
+      co_await std::move(handling);
+      continue;
+    }
+    // A burst: the events waiting behind this one join its store transaction
+    // up to the first that may not share it, which is handled after them.
+    std::vector<core::Event> group;
+    group.push_back(std::move(*event));
+    std::optional<core::Event> after;
+    while (group.size() < kIntakeGroupLimit && !ends_group(group.back()) && events->size() > 0) {
+      auto taking = events->recv();  // answers at once: this task is the one receiver
+      std::optional<core::Event> next = co_await std::move(taking);
+      if (!next) break;
+      if (!shares_intake(*next)) {
+        after = std::move(next);
+        break;
+      }
+      group.push_back(std::move(*next));
+    }
+    auto grouped = handle_event_group(engine, std::move(group));
+    co_await std::move(grouped);
+    if (after) {
+      auto handling = handle_platform_event(engine, std::move(*after));
+      co_await std::move(handling);
+    }
   }
 }
 
 async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
   const std::int64_t intake_ms = std::max<std::int64_t>(engine->clock().now_unix_ms(), 0);
-  stamp_event(*engine, event, intake_ms);
+  stamp_event_times(event, intake_ms);
+  event.seq = engine->bus().take_seq();
   mark_tip_status(event);
 
-  if (!skips_duplicate_filter(event) && !engine->duplicates().first_sighting(event, intake_ms)) {
-    base::log_debug(kLog, "duplicate dropped platform={} source={}", core::platform_name(event.platform),
-                    event.source_id.value_or(""));
-    co_return;
-  }
+  if (is_repeat(*engine, event, intake_ms)) co_return;
 
   if (const auto* viewers = std::get_if<core::EventKind::ViewerCount>(&event.kind)) {
     handle_viewer_count(engine, event, viewers->count);
@@ -122,20 +251,26 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
     // Native poll results wait for their own stage; they change live state only.
     co_return;
   }
+  EventIntakeSteps steps = store_steps(*engine, event);
+  auto finishing = finish_event(engine, std::move(event), intake_ms, std::move(steps), std::nullopt);
+  co_await std::move(finishing);
+}
 
+namespace {
+
+// From the store steps (run ahead with a group, else here) to the closing stages.
+async::Task<void> finish_event(EngineRef engine, core::Event event, std::int64_t intake_ms, EventIntakeSteps steps,
+                               std::optional<EngineResult<EventIntake>> taken_ahead) {
   // The refund check, the log and the chat record in one transaction. When
   // that fails they run one by one: a failed log still lets the event through.
-  EventIntakeSteps steps = event_intake_steps(event);
-  // The bonus leaves its place after the goals for the log's transaction:
-  // the two touch nothing of each other's.
-  if (event.origin == core::EventOrigin::Live && goes_to_alert_decision(event)) {
-    steps.loyalty = loyalty_payment(engine->settings().read([](const SettingsState& s) { return s.loyalty; }), event);
-  }
   std::optional<ChatRecorded> chat_recorded;
   bool loyalty_paid = false;
-  if (steps.check_tip_reversal || steps.log || steps.record_chat) {
-    auto intake = take_in_event_job(*engine, event, steps);
-    if (auto taken = co_await std::move(intake)) {
+  if (needs_store_steps(steps)) {
+    if (!taken_ahead) {
+      auto intake = take_in_event_job(*engine, event, steps);
+      taken_ahead = co_await std::move(intake);
+    }
+    if (auto& taken = *taken_ahead) {
       if (taken->tip_reversed) {
         log_tip_after_refund(event);
         co_return;
@@ -195,6 +330,8 @@ async::Task<void> handle_platform_event(EngineRef engine, core::Event event) {
   auto closing = run_closing_stages(engine, event, std::move(routed));
   co_await std::move(closing);
 }
+
+}  // namespace
 
 bool goes_to_alert_decision(const core::Event& event) {
   return std::visit(

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "engine/events/pipeline_fixture.hpp"
 #include "engine/chat/platform_key_set.hpp"
 #include "store/tables/alerts/alert_queue.hpp"
@@ -380,6 +385,57 @@ TEST_F(Pipeline, ABurstsLastQueueIsTheOneSavedAtTheQuit) {
   auto stored = store::load_alert_queue(engine_->store());
   ASSERT_TRUE(stored && *stored);
   EXPECT_EQ(core::snapshot_alert_queue(**stored), shown);
+}
+
+// While the store is held, events pile up in the queue and then go through as
+// a burst: their store steps share a transaction, yet every event is handled
+// as if it had been alone, in queue order.
+TEST_F(Pipeline, ABurstKeepsTheQueueOrderInFramesRowsAndRefunds) {
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread holder([&] {
+    (void)engine_->store().with_connection([&](store::Connection&) {
+      held.set_value();
+      release.get_future().wait();
+      return 0;
+    });
+  });
+  held.get_future().wait();
+  push(follow("first"));  // taken alone, then stuck on the store
+
+  core::Event hello;
+  hello.source_id = "m-1";
+  hello.kind = core::EventKind::ChatMessage{viewer("c1"), core::Content{"hello", {}}};
+  core::Event again = hello;
+  again.source_id = "m-2";
+  core::Event refund;
+  refund.platform = core::Platform::Tips;
+  refund.source_id = "pi_9#refund";
+  refund.kind = core::EventKind::Reversal{"pi_9", core::ReversalReason::Refund};
+  const std::vector<core::Event> burst = {hello, follow("f-1"), again, refund, tip("pi_9", core::TipStatus::Captured),
+                                          follow("f-2")};
+  for (const core::Event& e : burst) push(e);
+  release.set_value();
+  holder.join();
+
+  std::vector<std::string> shown;
+  std::uint64_t last_seq = 0;
+  while (shown.size() < burst.size()) {  // the refunded tip ends before its frame
+    const json::Value frame = next_live("event");
+    ASSERT_FALSE(frame.is_null());
+    const auto seq = frame["data"]["seq"].get<std::uint64_t>();
+    EXPECT_GT(seq, last_seq);
+    last_seq = seq;
+    shown.push_back(frame["data"]["source_id"].get<std::string>());
+  }
+  const std::vector<std::string> in_order = {"first", "m-1", "f-1", "m-2", "pi_9#refund", "f-2"};
+  EXPECT_EQ(shown, in_order);
+  auto logged = engine_->store().with_reader_connection([](store::Connection& c) {
+    return store::query_rows(c, "SELECT source_id FROM events ORDER BY seq", {}, store::col0_text);
+  });
+  ASSERT_TRUE(logged);
+  EXPECT_EQ(*logged, in_order);
+  EXPECT_EQ(count("SELECT messages FROM viewer_identities WHERE user_id = 'c1'"), 2);
 }
 
 }  // namespace

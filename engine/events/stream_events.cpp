@@ -7,6 +7,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "base/log.hpp"
+#include "base/saturating.hpp"
 #include "engine/accounts/platform_changes.hpp"
 #include "engine/bus/credits_frames.hpp"
 #include "engine/bus/live_bus.hpp"
@@ -100,7 +101,7 @@ async::Task<void> handle_stream_offline(EngineRef engine, const core::Event& eve
   const bool live_origin = event.origin == core::EventOrigin::Live;
   if (event.platform == core::Platform::Youtube && live_origin) {
     const std::int64_t period_start = engine->settings().read([&](const SettingsState& s) {
-      return s.stream.in_progress ? s.stream.started_at : sub_ms_saturating(event.received_at, kYoutubeFallbackMs);
+      return s.stream.in_progress ? s.stream.started_at : base::sub_saturating(event.received_at, kYoutubeFallbackMs);
     });
     add_youtube_chapters_after_stream(engine, period_start);
   }

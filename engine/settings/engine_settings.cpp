@@ -7,6 +7,7 @@
 
 #include "base/json/form.hpp"
 #include "base/overload.hpp"
+#include "base/text/ascii.hpp"
 #include "engine/settings/locale_currency.hpp"
 
 namespace corvalith::engine {
@@ -87,8 +88,7 @@ std::expected<void, SettingsRuleBroken> check_engine_settings(const EngineSettin
   if (!currency_ok) return Broken(settings_rule::Currency{});
   const bool language_ok = s.language.size() >= 2 && s.language.size() <= 35 &&
                            std::all_of(s.language.begin(), s.language.end(), [](char c) {
-                             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                    c == '-';
+                             return base::is_ascii_alnum(c) || c == '-';
                            });
   if (!language_ok) return Broken(settings_rule::Language{});
   return {};

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/text/ascii.hpp"
+
 namespace corvalith::engine {
 
 namespace {
@@ -16,7 +18,6 @@ constexpr std::pair<std::string_view, std::string_view> kRegions[] = {
     {"ZA", "ZAR"}, {"AE", "AED"}, {"SG", "SGD"}, {"PH", "PHP"}, {"ID", "IDR"}, {"PK", "PKR"}, {"BD", "BDT"},
 };
 
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
@@ -28,7 +29,7 @@ std::string_view currency_for_locale(std::string_view tag) {
     std::size_t start = sep + 1;
     std::size_t end = tag.find_first_of("_-", start);
     std::string_view part = tag.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (part.size() == 2 && ascii_letter(part[0]) && ascii_letter(part[1])) {
+    if (part.size() == 2 && base::is_ascii_letter(part[0]) && base::is_ascii_letter(part[1])) {
       const char region[2] = {upper(part[0]), upper(part[1])};
       for (const auto& [code, currency] : kRegions) {
         if (code == std::string_view(region, 2)) return currency;

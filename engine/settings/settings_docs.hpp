@@ -1,8 +1,8 @@
-// Reading, writing and removing one settings document by its key. A key without
-// a row reads as nothing (the caller then uses the type's defaults); a document
-// that does not parse as its type is the store's damaged-data error for "the
-// {key} settings", and the stored row stays as it is: a read never repairs or
-// deletes. These run on the calling thread: the engine calls them inside one
+// Reading and writing one settings document by its key (store::delete_setting
+// removes one). A key without a row reads as nothing (the caller then uses the
+// type's defaults); a document that does not parse as its type is the store's
+// damaged-data error for "the {key} settings", and the stored row stays as it
+// is: a read never repairs or deletes. These run on the calling thread: the engine calls them inside one
 // blocking job each.
 #pragma once
 
@@ -46,8 +46,5 @@ template <class T>
 [[nodiscard]] store::StoreStatus put_setting(store::Database& db, std::string_view key, const T& doc) {
   return store::upsert_setting(db, key, json::to_text(doc));
 }
-
-// A key without a row is removed already.
-[[nodiscard]] store::StoreStatus delete_setting(store::Database& db, std::string_view key);
 
 }  // namespace corvalith::engine

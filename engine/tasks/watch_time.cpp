@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "base/saturating.hpp"
 #include "core/audience/cooldowns.hpp"
 #include "engine/clock.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -38,7 +39,7 @@ void note_chat_watcher(Engine& engine, const core::Event& event) {
 async::Task<void> run_watch_time_saver(EngineRef engine) {
   // The show timer starts here once the show sequence is kept.
   for (;;) {
-    auto sleeping = engine->clock().sleep_until_steady_ms(add_ms_saturating(engine->clock().steady_ms(), kWatchSavePeriodMs));
+    auto sleeping = engine->clock().sleep_until_steady_ms(base::add_saturating(engine->clock().steady_ms(), kWatchSavePeriodMs));
     co_await std::move(sleeping);
     std::set<store::AccountRef> seen = engine->watch_time().seen.exchange({});
     if (seen.empty()) continue;
@@ -55,7 +56,7 @@ async::Task<void> run_watch_time_saver(EngineRef engine) {
 
 async::Task<void> run_watch_time_points(EngineRef engine) {
   for (;;) {
-    auto sleeping = engine->clock().sleep_until_steady_ms(add_ms_saturating(engine->clock().steady_ms(), kWatchPointsCheckMs));
+    auto sleeping = engine->clock().sleep_until_steady_ms(base::add_saturating(engine->clock().steady_ms(), kWatchPointsCheckMs));
     co_await std::move(sleeping);
     const std::int64_t now = engine->clock().now_unix_ms();
     struct Config {

@@ -9,6 +9,7 @@
 #include "server/engine_access.hpp"
 #include "server/http/json_body.hpp"
 #include "server/access/session_tokens.hpp"
+#include "server/routes/core/route_answers.hpp"
 #include "store/ids.hpp"
 
 namespace corvalith::server {
@@ -18,18 +19,8 @@ using json::field;
 CORVALITH_JSON_RECORD_FORM(ApiKeyCreate, "ApiKeyCreate", field("name", &ApiKeyCreate::name),
                            field("scopes", &ApiKeyCreate::scopes),
                            field("expires_at", &ApiKeyCreate::expires_at, json::kDefault))
-// Written in the order of their names.
-CORVALITH_JSON_RECORD_FORM(ApiKeySummary, "ApiKeySummary", field("created_at", &ApiKeySummary::created_at),
-                           field("expires_at", &ApiKeySummary::expires_at), field("id", &ApiKeySummary::id),
-                           field("last_used_at", &ApiKeySummary::last_used_at),
-                           field("name", &ApiKeySummary::name), field("prefix", &ApiKeySummary::prefix),
-                           field("revoked_at", &ApiKeySummary::revoked_at), field("scopes", &ApiKeySummary::scopes))
 CORVALITH_JSON_RECORD_FORM(ApiKeyCreated, "ApiKeyCreated", field("key", &ApiKeyCreated::key),
                            field("token", &ApiKeyCreated::token))
-CORVALITH_JSON_RECORD_FORM(ApiKeyAuditView, "ApiKeyAuditEntry", field("at", &ApiKeyAuditView::at),
-                           field("id", &ApiKeyAuditView::id), field("key_id", &ApiKeyAuditView::key_id),
-                           field("key_name", &ApiKeyAuditView::key_name), field("method", &ApiKeyAuditView::method),
-                           field("path", &ApiKeyAuditView::path), field("status", &ApiKeyAuditView::status))
 CORVALITH_JSON_RECORD_FORM(ApiKeysView, "ApiKeysView", field("audit", &ApiKeysView::audit),
                            field("keys", &ApiKeysView::keys))
 
@@ -41,15 +32,6 @@ constexpr std::size_t kKeyRandomBytes = 32;
 async::Broadcast<std::string>& revocations() {
   static async::Broadcast<std::string> channel{kRevocationCapacity};
   return channel;
-}
-
-ApiKeySummary summary_of(store::ApiKeyRecord r) {
-  return {std::move(r.id), std::move(r.name), std::move(r.prefix), std::move(r.scopes),
-          r.created_at,    r.expires_at,      r.last_used,         r.revoked_at};
-}
-
-Response json_response(unsigned status, std::string body) {
-  return Response::text(status, "application/json", std::move(body));
 }
 
 ApiError invalid(std::string message) { return api_error(400, "invalid", std::move(message)); }
@@ -84,13 +66,7 @@ async::Task<Response> list_api_keys_route(ServerState state, Request& request) {
   auto load = load_api_key_rows(state.engine);
   auto rows = co_await std::move(load);
   if (!rows) co_return api_error_response(api_error_from_engine(std::move(rows.error())));
-  ApiKeysView view;
-  for (auto& k : rows->keys) view.keys.push_back(summary_of(std::move(k)));
-  for (auto& a : rows->audit) {
-    view.audit.push_back({std::move(a.id), std::move(a.key_id), std::move(a.key_name), std::move(a.method),
-                          std::move(a.path), a.status, a.at});
-  }
-  co_return json_response(200, json::to_text(view));
+  co_return json_reply(200, json::to_text(ApiKeysView{std::move(rows->keys), std::move(rows->audit)}));
 }
 
 async::Task<Response> create_api_key_route(ServerState state, Request& request) {
@@ -119,7 +95,7 @@ async::Task<Response> create_api_key_route(ServerState state, Request& request) 
   auto insert = insert_api_key_row(state.engine, std::move(row));
   auto created = co_await std::move(insert);
   if (!created) co_return api_error_response(api_error_from_engine(std::move(created.error())));
-  co_return json_response(201, json::to_text(ApiKeyCreated{summary_of(std::move(*created)), std::move(token)}));
+  co_return json_reply(201, json::to_text(ApiKeyCreated{std::move(*created), std::move(token)}));
 }
 
 async::Task<Response> revoke_api_key_route(ServerState state, Request& request) {

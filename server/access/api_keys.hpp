@@ -13,6 +13,7 @@
 #include "core/access/api_key_scope.hpp"
 #include "server/http/router.hpp"
 #include "server/server_state.hpp"
+#include "store/tables/access/api_keys.hpp"
 
 namespace corvalith::server {
 
@@ -27,38 +28,15 @@ struct ApiKeyCreate {
 };
 CORVALITH_JSON_RECORD(ApiKeyCreate);
 
-struct ApiKeySummary {
-  std::string id;
-  std::string name;
-  std::string prefix;
-  std::vector<core::ApiKeyScope> scopes;
-  std::int64_t created_at = 0;
-  std::optional<std::int64_t> expires_at;
-  std::optional<std::int64_t> last_used_at;
-  std::optional<std::int64_t> revoked_at;
-};
-CORVALITH_JSON_RECORD(ApiKeySummary);
-
 struct ApiKeyCreated {
-  ApiKeySummary key;
+  store::ApiKeyRecord key;
   std::string token;
 };
 CORVALITH_JSON_RECORD(ApiKeyCreated);
 
-struct ApiKeyAuditView {
-  std::string id;
-  std::string key_id;
-  std::string key_name;
-  std::string method;
-  std::string path;
-  std::uint16_t status = 0;
-  std::int64_t at = 0;
-};
-CORVALITH_JSON_RECORD(ApiKeyAuditView);
-
 struct ApiKeysView {
-  std::vector<ApiKeySummary> keys;
-  std::vector<ApiKeyAuditView> audit;
+  std::vector<store::ApiKeyRecord> keys;
+  std::vector<store::ApiKeyAuditEntry> audit;
 };
 CORVALITH_JSON_RECORD(ApiKeysView);
 

@@ -68,7 +68,7 @@ async::Task<Response> authenticate_request(const ServerState& state, Request& re
   }
 
   if (!origin_allowed(state.config, request.headers)) {
-    co_return api_error_response(api_error(403, "forbidden", "Requests from other websites aren't allowed."));
+    co_return api_error_response(other_website_error());
   }
   const std::optional<std::string> cors = cors_origin(state.config, request.headers);
   if (request.method == "OPTIONS") co_return with_cors(Response::empty(204), cors);
@@ -104,16 +104,13 @@ async::Task<Response> authenticate_request(const ServerState& state, Request& re
   const std::string client = request.peer ? request.peer->ip_text() : std::string("local");
   RateLimiter& failures = failed_key_attempts();
   if (failures.is_limited(client, std::chrono::steady_clock::now())) {
-    ApiError e = api_error(429, "rate_limited", "Too many tries. Wait a moment.");
-    e.retry_after_s = 60;
-    co_return with_cors(api_error_response(std::move(e)), cors);
+    co_return with_cors(api_error_response(rate_limited_error(60)), cors);
   }
   auto lookup = verify_api_key(state.engine, *token);
   std::optional<ApiKeyPrincipal> key = co_await std::move(lookup);
   if (!key) {
     (void)failures.check(client, std::chrono::steady_clock::now());
-    co_return with_cors(api_error_response(api_error(401, "unauthorized", "Invalid, revoked, or expired API key.")),
-                        cors);
+    co_return with_cors(api_error_response(unknown_api_key_error()), cors);
   }
 
   const auto now = std::chrono::steady_clock::now();
@@ -124,9 +121,7 @@ async::Task<Response> authenticate_request(const ServerState& state, Request& re
       auto audit = record_api_key_use(state.engine, *key, request.method, route, 429);
       co_await std::move(audit);
     }
-    ApiError e = api_error(429, "rate_limited", "Too many tries. Wait a moment.");
-    e.retry_after_s = decision.value;
-    Response r = api_error_response(std::move(e));
+    Response r = api_error_response(rate_limited_error(decision.value));
     set_rate_limit_headers(r.headers, decision.limit, 0);
     co_return with_cors(std::move(r), cors);
   }

@@ -10,7 +10,9 @@
 #include <fmt/core.h>
 
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/whitespace.hpp"
+#include "engine/action_error.hpp"
 #include "server/config.hpp"
 #include "server/access/remote_roles.hpp"
 
@@ -20,7 +22,6 @@ namespace {
 
 constexpr std::string_view kApiPrefix = "/api/v1";
 constexpr std::string_view kMediaPrefix = "/media/";
-constexpr std::string_view kSettingsHint = "Everything else in Settings works from here.";
 
 class BufferedBody final : public BodySource {
  public:
@@ -35,7 +36,7 @@ class BufferedBody final : public BodySource {
 };
 
 bool is_token_char(unsigned char c) {
-  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  if (base::is_ascii_alnum(c)) return true;
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
@@ -66,6 +67,9 @@ std::string lower_ascii(std::string_view s) {
   }
   return out;
 }
+
+// The engine's own refusal, as the API answers it.
+ApiError action_refusal(engine::ActionError e) { return api_error_from_engine(engine::EngineError::action(std::move(e))); }
 
 ApiError gateway_error(std::uint16_t status, std::string code, std::string message,
                        std::optional<std::string> hint = std::nullopt) {
@@ -141,25 +145,19 @@ class GatewayHandler final : public RemoteGateway, public std::enable_shared_fro
 
     if (call.method == "PUT" && api_path == "/settings") {
       if (settings_change_touches_lan(*engine_, call.body)) {
-        co_return remote_error_reply(gateway_error(403, "not_allowed_for_role",
-                                                   "LAN access can only change on the PC itself.",
-                                                   std::string(kSettingsHint)));
+        co_return remote_error_reply(action_refusal(engine::pc_only_error(engine::PcOnly::LanAccess)));
       }
       if (body_turns_on_crash_reports(*engine_, call.body)) {
-        co_return remote_error_reply(gateway_error(403, "not_allowed_for_role",
-                                                   "Automatic crash reports can only be turned on on the PC itself.",
-                                                   std::string(kSettingsHint)));
+        co_return remote_error_reply(action_refusal(engine::pc_only_error(engine::PcOnly::CrashReports)));
       }
     }
     if ((call.method == "POST" || call.method == "PUT") && api_path.starts_with("/alert-rules") &&
         alert_body_changes_custom_code(*engine_, api_path, call.body)) {
-      co_return remote_error_reply(gateway_error(403, "not_allowed_for_role",
-                                                 "Custom alert code can only be added or changed on the PC itself.",
-                                                 "Everything else about an alert works from here."));
+      co_return remote_error_reply(action_refusal(engine::pc_only_error(engine::PcOnly::AlertCustomCode)));
     }
 
     if (!is_request_target(target)) {
-      co_return remote_error_reply(gateway_error(400, "invalid", "That request couldn't be read."));
+      co_return remote_error_reply(action_refusal(engine::unreadable_request_error()));
     }
     Request request;
     request.method = call.method;

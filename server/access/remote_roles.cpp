@@ -1,6 +1,7 @@
 #include "server/access/remote_roles.hpp"
 
 #include "base/json/json.hpp"
+#include "core/model/event.hpp"
 #include "server/engine_access.hpp"
 #include "server/routes/route_globs.hpp"
 
@@ -183,8 +184,7 @@ bool frame_allowed_for_role(std::string_view role_text, std::string_view frame) 
   }
   if (t == "event") {
     const std::string* kind = text_at(*parsed, {"data", "kind", "type"});
-    return kind && (*kind == "ban" || *kind == "chat_message" || *kind == "message_deleted" ||
-                    *kind == "user_messages_cleared");
+    return kind && core::is_chat_kind_name(*kind);
   }
   if (t == "notice") {
     const std::string* key = text_at(*parsed, {"data", "key"});

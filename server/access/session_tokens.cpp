@@ -106,9 +106,7 @@ std::expected<std::string, ApiError> SessionTokenStore::redeem(std::string_view 
       auto& q = it->second;
       while (!q.empty() && now - q.front() > kPairFailureWindow) q.pop_front();
       if (q.size() >= kPairFailuresAllowed) {
-        ApiError e = api_error(429, "rate_limited", "Too many tries. Wait a moment.");
-        e.retry_after_s = 60;
-        return std::unexpected(std::move(e));
+        return std::unexpected(rate_limited_error(60));
       }
       if (q.empty()) failures_.erase(it);
     }

@@ -7,6 +7,7 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/overload.hpp"
+#include "engine/access/auth_limiter.hpp"
 
 namespace corvalith::server {
 
@@ -54,6 +55,16 @@ ApiError api_error(std::uint16_t status, std::string code, std::string message, 
 ApiError not_found_error(std::string_view noun) {
   return api_error(404, "not_found", "That " + std::string(noun) + " doesn't exist.", std::string(kReloadHint));
 }
+
+ApiError rate_limited_error(std::uint64_t retry_after_s) {
+  ApiError e = api_error(429, std::string(engine::kAuthRateLimitedCode), std::string(engine::kAuthRateLimitedMessage));
+  e.retry_after_s = retry_after_s;
+  return e;
+}
+
+ApiError unknown_api_key_error() { return api_error(401, "unauthorized", "Invalid, revoked, or expired API key."); }
+
+ApiError other_website_error() { return api_error(403, "forbidden", "Requests from other websites aren't allowed."); }
 
 std::uint16_t sendable_status(std::uint16_t status) { return status >= 200 && status <= 599 ? status : 502; }
 

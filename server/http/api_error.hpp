@@ -29,6 +29,12 @@ ApiError api_error(std::uint16_t status, std::string code, std::string message,
 
 // "That <noun> doesn't exist." with the reload hint.
 ApiError not_found_error(std::string_view noun);
+// 429 "Too many tries. Wait a moment.", to be tried again after the seconds given.
+ApiError rate_limited_error(std::uint64_t retry_after_s);
+// 401 for a key that is no live key, whatever the reason.
+ApiError unknown_api_key_error();
+// 403 for a request that another website's page sent.
+ApiError other_website_error();
 
 ApiError api_error_from_engine(engine::EngineError e);
 ApiError api_error_from_store(store::StoreError e);

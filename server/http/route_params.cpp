@@ -1,6 +1,8 @@
 #include "server/http/route_params.hpp"
 
+#include "base/json/codec.hpp"
 #include "base/overload.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/decimal.hpp"
 #include "base/text/whitespace.hpp"
 #include "server/http/router.hpp"
@@ -52,28 +54,22 @@ QueryMap query_map(std::optional<std::string_view> query) {
 
 std::expected<core::Platform, ApiError> parse_platform_param(std::string_view text) {
   using core::Platform;
-  if (text == "twitch") return Platform::Twitch;
-  if (text == "youtube") return Platform::Youtube;
-  if (text == "kick") return Platform::Kick;
-  if (text == "facebook") return Platform::Facebook;
+  for (Platform p : {Platform::Twitch, Platform::Youtube, Platform::Kick, Platform::Facebook}) {
+    if (core::platform_name(p) == text) return p;
+  }
   return std::unexpected(invalid(quoted(text) + " isn't a platform; use twitch, youtube, kick or facebook."));
 }
 
 std::expected<core::Platform, ApiError> parse_alert_platform_param(std::string_view text) {
   using core::Platform;
-  if (text == "twitch") return Platform::Twitch;
-  if (text == "youtube") return Platform::Youtube;
-  if (text == "kick") return Platform::Kick;
-  if (text == "tips") return Platform::Tips;
+  for (Platform p : {Platform::Twitch, Platform::Youtube, Platform::Kick, Platform::Tips}) {
+    if (core::platform_name(p) == text) return p;
+  }
   return std::unexpected(invalid(quoted(text) + " isn't an alert platform; use twitch, youtube, kick or tips."));
 }
 
 std::expected<core::DesignKind, ApiError> parse_design_kind_param(std::string_view text) {
-  using core::DesignKind;
-  if (text == "alert") return DesignKind::Alert;
-  if (text == "theme") return DesignKind::Theme;
-  if (text == "scene") return DesignKind::Scene;
-  if (text == "widget") return DesignKind::Widget;
+  if (auto kind = json::enum_from_name<core::DesignKind>(text)) return *kind;
   return std::unexpected(invalid("kind: " + quoted(text) + " isn't a design kind; use alert, theme, scene or widget."));
 }
 
@@ -146,7 +142,7 @@ std::expected<std::string, ApiError> perk_rule_path(std::string_view id) {
   bool ok = id.size() >= 3 && id.size() <= 40 && id.starts_with("dr_");
   for (std::size_t k = 3; ok && k < id.size(); ++k) {
     const char c = id[k];
-    ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    ok = base::is_hex_digit(c);
   }
   if (!ok) return std::unexpected(api_error(404, "rule_not_found", "That perk rule doesn't exist any more."));
   return "/rules/" + std::string(id);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 
 namespace corvalith::server {
@@ -82,13 +83,6 @@ Handler wrap_all(const std::vector<Layer>& layers, Handler inner) {
   return inner;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 async::Task<Response> answer_now(Response r) { co_return r; }
 
 }  // namespace
@@ -102,8 +96,8 @@ std::optional<std::string> percent_decode(std::string_view text) {
       continue;
     }
     if (k + 2 >= text.size()) return std::nullopt;
-    const int hi = hex_value(text[k + 1]);
-    const int lo = hex_value(text[k + 2]);
+    const int hi = base::hex_digit_value(text[k + 1]);
+    const int lo = base::hex_digit_value(text[k + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out += static_cast<char>(hi * 16 + lo);
     k += 2;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <memory>
 
 #include <fmt/core.h>
@@ -13,13 +12,11 @@
 #include "server/http/api_error.hpp"
 #include "server/http/byte_range.hpp"
 #include "server/config.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::server {
 
 namespace {
-
-constexpr std::array<std::string_view, 9> kPlayable = {"image/png", "image/jpeg", "image/gif",  "image/webp", "audio/mpeg",
-                                                       "audio/wav", "audio/ogg",  "video/mp4", "video/webm"};
 
 ApiError missing_file() { return not_found_error("file"); }
 
@@ -31,13 +28,6 @@ std::shared_ptr<int> own_fd(int fd) {
 }
 
 }  // namespace
-
-bool is_playable_mime(std::string_view mime) {
-  for (auto m : kPlayable) {
-    if (m == mime) return true;
-  }
-  return false;
-}
 
 Response stream_media_file(int fd, std::string_view mime, std::string_view cache_policy, const Headers& headers) {
   auto file = own_fd(fd);
@@ -76,7 +66,8 @@ async::Task<Response> serve_media_file(EngineRef engine, std::string id, Headers
   auto found = co_await std::move(lookup);
   if (!found) co_return api_error_response(api_error_from_engine(std::move(found.error())));
   if (!*found) co_return api_error_response(missing_file());
-  if (!is_playable_mime((*found)->item.mime)) {
+  // Only the types the media library takes in: a browser source plays them all.
+  if (!store::is_known_media_mime((*found)->item.mime)) {
     co_return api_error_response(api_error(415, "unsupported_media",
                                            "This file isn't an image, sound or video Corvalith can play.",
                                            "Upload it again from the media library."));

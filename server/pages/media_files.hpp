@@ -12,8 +12,6 @@
 
 namespace corvalith::server {
 
-bool is_playable_mime(std::string_view mime);
-
 async::Task<Response> serve_media_file(EngineRef engine, std::string id, Headers headers);
 
 // The answer for an opened file: 200, 206 for a range, 416 for a Range header

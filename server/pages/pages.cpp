@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "base/text/ascii.hpp"
 #include "server/pages/alert_sandbox_script.hpp"
 #include "server/http/api_error.hpp"
 #include "server/pages/embedded_assets.hpp"
@@ -90,7 +91,7 @@ Response serve_app_asset(std::string_view path) {
 Response redirect_overlay_slash(std::string_view token) {
   std::string digits;
   for (char c : token) {
-    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) digits += c;
+    if (base::is_hex_digit(c)) digits += c;
   }
   return Response::redirect(308, "/o/" + digits + "/");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/try.hpp"
 #include "server/access/api_keys.hpp"
 #include "server/routes/api_routes.hpp"
 #include "server/routes/core/core_routes.hpp"
@@ -19,13 +20,6 @@ namespace {
 
 constexpr std::size_t kGroupCount = static_cast<std::size_t>(RouteGroup::Uploads) + 1;
 
-#define CORVALITH_TRY_ROUTE(expr)                    \
-  do {                                               \
-    if (auto s_ = (expr); !s_) {                     \
-      return std::unexpected(std::move(s_.error())); \
-    }                                                \
-  } while (false)
-
 }  // namespace
 
 std::expected<ApiTables, RouteError> build_api_tables(std::vector<RouteHandler> handlers, Router sockets) {
@@ -41,12 +35,12 @@ std::expected<ApiTables, RouteError> build_api_tables(std::vector<RouteHandler> 
       if (row.group == RouteGroup::Uploads) {
         // Each upload route carries its own limit, so it is limited alone and then joined.
         Router one;
-        CORVALITH_TRY_ROUTE(one.route(row.method, row.path, std::move(handlers[i].handler)));
+        CHECK(one.route(row.method, row.path, std::move(handlers[i].handler)));
         if (auto limit = upload_limit(row.method, row.path)) one.limit_bodies(*limit);
-        CORVALITH_TRY_ROUTE(uploads.merge(std::move(one)));
+        CHECK(uploads.merge(std::move(one)));
       } else {
-        CORVALITH_TRY_ROUTE(groups[static_cast<std::size_t>(row.group)].route(row.method, row.path,
-                                                                             std::move(handlers[i].handler)));
+        CHECK(groups[static_cast<std::size_t>(row.group)].route(row.method, row.path,
+                                                                std::move(handlers[i].handler)));
       }
     }
   }
@@ -59,7 +53,7 @@ std::expected<ApiTables, RouteError> build_api_tables(std::vector<RouteHandler> 
   groups[static_cast<std::size_t>(RouteGroup::Clips)].layer(clips_pc_only_guard);
 
   ApiTables out;
-  for (std::size_t g = 0; g + 1 < kGroupCount; ++g) CORVALITH_TRY_ROUTE(out.api.merge(std::move(groups[g])));
+  for (std::size_t g = 0; g + 1 < kGroupCount; ++g) CHECK(out.api.merge(std::move(groups[g])));
   out.uploads = std::move(uploads);
   out.sockets = std::move(sockets);
   out.rules = api_access_rules();
@@ -80,7 +74,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_core_routes(state, handlers);
 
   Router sockets;
-  CORVALITH_TRY_ROUTE(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {
+  CHECK(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {
     return overlay_socket_upgrade(state, r);
   }));
   return build_api_tables(std::move(handlers), std::move(sockets));

@@ -1,5 +1,6 @@
 #include "server/routes/app_router.hpp"
 
+#include "base/try.hpp"
 #include "server/access/auth.hpp"
 #include "server/pages/pages.hpp"
 
@@ -12,13 +13,6 @@ async::Task<Response> ready(Response r) { co_return r; }
 Handler answer(Response (*make)()) {
   return [make](Request&) { return ready(make()); };
 }
-
-#define CORVALITH_TRY_ROUTE(expr)               \
-  do {                                          \
-    if (auto s_ = (expr); !s_) {                \
-      return std::unexpected(std::move(s_.error())); \
-    }                                           \
-  } while (false)
 
 async::Task<Response> serve_panel(PanelLookup lookup, std::string id) {
   auto request = lookup(std::move(id));
@@ -54,29 +48,29 @@ async::Task<Response> no_route_fallback(Request&) {
 std::expected<Router, RouteError> build_app_router(const ServerState& state, ApiTables tables) {
   Router api = std::move(tables.api);
   api.limit_bodies(kApiBodyLimit);
-  CORVALITH_TRY_ROUTE(api.merge(std::move(tables.uploads)));
-  CORVALITH_TRY_ROUTE(api.fallback(no_route_fallback));
+  CHECK(api.merge(std::move(tables.uploads)));
+  CHECK(api.fallback(no_route_fallback));
   api.layer([state](Request& r, const Handler& next) { return authenticate_request(state, r, next); });
 
   Router app;
-  CORVALITH_TRY_ROUTE(app.nest("/api/v1", std::move(api)));
-  CORVALITH_TRY_ROUTE(app.merge(std::move(tables.sockets)));
+  CHECK(app.nest("/api/v1", std::move(api)));
+  CHECK(app.merge(std::move(tables.sockets)));
 
-  CORVALITH_TRY_ROUTE(app.route("GET", "/", answer([] { return redirect_to_app(307); })));
-  CORVALITH_TRY_ROUTE(app.route("GET", "/app", answer([] { return redirect_to_app(308); })));
-  CORVALITH_TRY_ROUTE(app.route("GET", "/app/", answer(serve_app_index)));
-  CORVALITH_TRY_ROUTE(app.route("GET", "/app/{*path}", [](Request& r) { return ready(serve_app_asset(*r.param("path"))); }));
+  CHECK(app.route("GET", "/", answer([] { return redirect_to_app(307); })));
+  CHECK(app.route("GET", "/app", answer([] { return redirect_to_app(308); })));
+  CHECK(app.route("GET", "/app/", answer(serve_app_index)));
+  CHECK(app.route("GET", "/app/{*path}", [](Request& r) { return ready(serve_app_asset(*r.param("path"))); }));
   if (tables.plugin_panel) {
-    CORVALITH_TRY_ROUTE(app.route("GET", "/plugin-panel/{id}", [lookup = *tables.plugin_panel](Request& r) {
+    CHECK(app.route("GET", "/plugin-panel/{id}", [lookup = *tables.plugin_panel](Request& r) {
       return serve_panel(lookup, *r.param("id"));
     }));
   }
-  CORVALITH_TRY_ROUTE(app.route("GET", "/alert-sandbox", answer(serve_alert_sandbox)));
-  CORVALITH_TRY_ROUTE(app.route("GET", "/o/{token}", [](Request& r) { return ready(redirect_overlay_slash(*r.param("token"))); }));
-  CORVALITH_TRY_ROUTE(app.route("GET", "/o/{token}/", [engine = state.engine](Request& r) {
+  CHECK(app.route("GET", "/alert-sandbox", answer(serve_alert_sandbox)));
+  CHECK(app.route("GET", "/o/{token}", [](Request& r) { return ready(redirect_overlay_slash(*r.param("token"))); }));
+  CHECK(app.route("GET", "/o/{token}/", [engine = state.engine](Request& r) {
     return serve_overlay_index(engine, *r.param("token"));
   }));
-  CORVALITH_TRY_ROUTE(app.route("GET", "/o/{token}/{*path}", [engine = state.engine](Request& r) {
+  CHECK(app.route("GET", "/o/{token}/{*path}", [engine = state.engine](Request& r) {
     return serve_overlay_asset(engine, *r.param("token"), *r.param("path"), r.headers);
   }));
 

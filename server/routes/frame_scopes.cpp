@@ -5,6 +5,7 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "core/model/event.hpp"
 
 namespace corvalith::server {
 
@@ -54,8 +55,7 @@ bool frame_allowed_for_key(std::span<const ApiKeyScope> scopes, std::string_view
   if (is_one_of(t, {"hello", "resync", "status"})) return true;
   if (t == "event") {
     const std::string* kind = text_member(*parsed, "data", "kind", "type");
-    const bool chat_kind =
-        kind && is_one_of(*kind, {"ban", "chat_message", "message_deleted", "user_messages_cleared"});
+    const bool chat_kind = kind && core::is_chat_kind_name(*kind);
     return chat_kind ? holds_any(scopes, {R, C}) : holds_any(scopes, {R, A});
   }
   if (t == "notice") {

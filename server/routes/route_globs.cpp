@@ -2,29 +2,22 @@
 
 #include <algorithm>
 
+#include "base/text/ascii.hpp"
+
 namespace corvalith::server {
 
 namespace {
 
 constexpr std::string_view kSegmentPunctuation = "-_.~:@!$&'()*+,;=";
 
-bool is_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool segment_ok(std::string_view s) {
   if (s.empty() || s.size() > kMaxApiSegmentBytes || s == "." || s == "..") return false;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (is_alnum(c) || kSegmentPunctuation.find(static_cast<char>(c)) != std::string_view::npos) continue;
+    if (base::is_ascii_alnum(c) || kSegmentPunctuation.find(static_cast<char>(c)) != std::string_view::npos) continue;
     if (c != '%' || i + 2 >= s.size()) return false;
-    const int hi = hex_value(static_cast<unsigned char>(s[i + 1]));
-    const int lo = hex_value(static_cast<unsigned char>(s[i + 2]));
+    const int hi = base::hex_digit_value(s[i + 1]);
+    const int lo = base::hex_digit_value(s[i + 2]);
     if (hi < 0 || lo < 0) return false;
     const int decoded = hi * 16 + lo;
     // An escape must not smuggle in a separator, a dot segment or a control byte.
@@ -74,13 +67,7 @@ bool match_path_glob(std::string_view glob, std::span<const std::string_view> se
 }
 
 bool rule_matches(const RouteRule& rule, std::string_view method, std::span<const std::string_view> segments) {
-  if (rule.method != "*") {
-    if (rule.method.size() != method.size()) return false;
-    for (std::size_t i = 0; i < method.size(); ++i) {
-      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-      if (lower(rule.method[i]) != lower(method[i])) return false;
-    }
-  }
+  if (rule.method != "*" && !base::eq_ignore_ascii_case(rule.method, method)) return false;
   return match_path_glob(rule.glob, segments);
 }
 

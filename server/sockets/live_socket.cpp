@@ -191,7 +191,7 @@ async::Task<Response> live_socket_upgrade(ServerState state, Request& request) {
     }
     auto lookup = verify_api_key(state.engine, *credential);
     std::optional<ApiKeyPrincipal> found = co_await std::move(lookup);
-    if (!found) co_return refusal(api_error(401, "unauthorized", "Invalid, revoked, or expired API key."));
+    if (!found) co_return refusal(unknown_api_key_error());
 
     const auto now = Clock::now();
     const RateDecision decision = state.key_limiter->check(found->id, now);
@@ -200,9 +200,7 @@ async::Task<Response> live_socket_upgrade(ServerState state, Request& request) {
         auto audit = record_api_key_use(state.engine, *found, "GET", "/live", 429);
         co_await std::move(audit);
       }
-      ApiError e = api_error(429, "rate_limited", "Too many tries. Wait a moment.");
-      e.retry_after_s = decision.value;
-      co_return refusal(std::move(e));
+      co_return refusal(rate_limited_error(decision.value));
     }
     if (!check_key_scope(found->scopes, "GET", "/live")) {
       auto audit = record_api_key_use(state.engine, *found, "GET", "/live", 403);

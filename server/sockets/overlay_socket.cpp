@@ -209,7 +209,7 @@ async::Task<Response> overlay_socket_upgrade(ServerState state, Request& request
   // origin "null"; other websites are refused before the token is looked at.
   const std::string* origin = request.headers.find("origin");
   if (origin && *origin != "null" && !origin_allowed(state.config, request.headers)) {
-    co_return api_error_response(api_error(403, "forbidden", "Requests from other websites aren't allowed."));
+    co_return api_error_response(other_website_error());
   }
   auto lookup = overlay_by_token(state.engine, *request.param("token"));
   auto found = co_await std::move(lookup);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 #include "base/version.hpp"
 #include "core/access/api_key_scope.hpp"
 #include "server/routes/key_scopes.hpp"
@@ -36,16 +37,10 @@ std::vector<std::string_view> segments_of(std::string_view path) {
   }
 }
 
-std::string lower(std::string_view method) {
-  std::string out(method);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Every character that is not an ASCII letter or digit becomes one "_"; a
 // UTF-8 sequence counts as one character.
 std::string operation_id(std::string_view method, const std::vector<std::string_view>& segments) {
-  std::string id = lower(method);
+  std::string id = base::ascii_lower(method);
   for (std::string_view s : segments) {
     id += '_';
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -185,7 +180,7 @@ Value build_operation(const OperationDoc& op) {
 Value build_openapi_document() {
   Value paths = Value::object();
   for (const OperationDoc& op : operation_catalogue()) {
-    paths["/api/v1" + std::string(op.path)][lower(op.method)] = build_operation(op);
+    paths["/api/v1" + std::string(op.path)][base::ascii_lower(op.method)] = build_operation(op);
   }
 
   Value doc = Value::object();

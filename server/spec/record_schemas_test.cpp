@@ -46,7 +46,7 @@ Pair request_of(std::string schema, const T& filled) {
 
 std::string error_body(ApiError e) { return std::get<std::string>(api_error_response(std::move(e)).body); }
 
-ApiKeySummary key_summary() {
+store::ApiKeyRecord key_summary() {
   return {"k1", "deck", "qx_key_ab12", {ApiKeyScope::Chat, ApiKeyScope::Settings}, 1000, 2000, 1500, 1800};
 }
 
@@ -112,8 +112,8 @@ std::vector<Pair> pairs() {
       request_of("ApiKeyCreate", ApiKeyCreate{"deck", {ApiKeyScope::ReadOnly}, 99}),
       pair_of("ApiKeySummary", key_summary()),
       pair_of("ApiKeyCreated", ApiKeyCreated{key_summary(), "qx_key_00"}),
-      pair_of("ApiKeyAuditEntry", ApiKeyAuditView{"a1", "k1", "deck", "GET", "/status", 200, 1000}),
-      pair_of("ApiKeysView", ApiKeysView{{key_summary()}, {ApiKeyAuditView{"a1", "k1", "deck", "GET", "/chat", 403, 9}}}),
+      pair_of("ApiKeyAuditEntry", store::ApiKeyAuditEntry{"a1", "k1", "deck", "GET", "/status", 200, 1000}),
+      pair_of("ApiKeysView", ApiKeysView{{key_summary()}, {store::ApiKeyAuditEntry{"a1", "k1", "deck", "GET", "/chat", 403, 9}}}),
       pair_of("ChannelTotal", core::ChannelTotal{12, core::TotalStatus::Error, "failed", true, true, 5}),
       pair_of("CustomLink", core::CustomLink{"Shop", "shop.example"}),
       pair_of("CreatorLinks", links),

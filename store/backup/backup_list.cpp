@@ -5,6 +5,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "store/db/backup.hpp"
 #include "store/durable/durable.hpp"
@@ -62,8 +63,7 @@ BackupInfo backup_info(const std::filesystem::path& folder, std::string id, std:
 }
 
 bool is_migration_label(std::string_view label) {
-  if (!label.starts_with("before-v") || label.size() == 8) return false;
-  return std::all_of(label.begin() + 8, label.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return label.starts_with("before-v") && base::is_ascii_digits(label.substr(8));
 }
 
 }  // namespace

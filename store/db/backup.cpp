@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/text/ascii.hpp"
 #include "base/time.hpp"
 #include "base/version.hpp"
 #include "store/db/database.hpp"
@@ -40,7 +41,7 @@ std::string backup_label_text(std::string_view label) {
   std::string out;
   for (char c : label) {
     if (out.size() == 40) break;
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') out += c;
+    if (base::is_ascii_alnum(c) || c == '-') out += c;
   }
   return out;
 }

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <string>
+#include <unordered_map>
+
 #include <fmt/format.h>
 
 #include "base/text/utf8.hpp"
@@ -18,19 +22,61 @@ StoreError error_of(sqlite3* db, int rc) {
 
 bool valid_utf8(std::string_view s) { return base::valid_utf8(s); }
 
+// Bounds what texts built on the fly can hold on to.
+constexpr std::size_t kKeptStatementLimit = 64;
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 }  // namespace
+
+struct KeptStatement {
+  sqlite3_stmt* stmt = nullptr;
+  bool in_use = false;
+};
+
+struct KeptStatements {
+  std::unordered_map<std::string, KeptStatement, TextHash, std::equal_to<>> by_text;
+
+  void finalize_idle() {
+    std::erase_if(by_text, [](auto& entry) {
+      if (entry.second.in_use) return false;
+      sqlite3_finalize(entry.second.stmt);
+      return true;
+    });
+  }
+};
+
+Connection::Connection() : kept_(std::make_unique<KeptStatements>()) {}
+
+Connection::Connection(sqlite3* db) : db_(db), kept_(std::make_unique<KeptStatements>()) {}
+
+Connection::Connection(Connection&& o) noexcept
+    : db_(std::exchange(o.db_, nullptr)), kept_(std::move(o.kept_)) {}
+
+void Connection::close() {
+  if (kept_) {
+    for (auto& [text, kept] : kept_->by_text) sqlite3_finalize(kept.stmt);
+    kept_->by_text.clear();
+  }
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
 
 Connection& Connection::operator=(Connection&& o) noexcept {
   if (this != &o) {
-    if (db_ != nullptr) sqlite3_close_v2(db_);
+    close();
     db_ = std::exchange(o.db_, nullptr);
+    std::swap(kept_, o.kept_);
   }
   return *this;
 }
 
-Connection::~Connection() {
-  if (db_ != nullptr) sqlite3_close_v2(db_);
-}
+Connection::~Connection() { close(); }
+
+std::size_t Connection::kept_statement_count() const { return kept_ ? kept_->by_text.size() : 0; }
 
 std::expected<Connection, SqliteError> Connection::open(const std::filesystem::path& path) {
   const std::string name = path.string();
@@ -172,13 +218,30 @@ StoreResult<std::optional<std::string>> Row::opt_text(int idx) const {
 }
 
 Statement::~Statement() {
-  if (s_ != nullptr) sqlite3_finalize(s_);
+  if (s_ == nullptr) return;
+  if (in_use_ == nullptr) {
+    sqlite3_finalize(s_);
+    return;
+  }
+  // Reset at once: a kept statement left standing on a row would hold its
+  // read transaction open.
+  sqlite3_reset(s_);
+  sqlite3_clear_bindings(s_);
+  *in_use_ = false;
 }
 
 StoreResult<Statement> Statement::prepare(Connection& c, std::string_view sql) {
+  KeptStatements* kept = c.kept_.get();
+  if (kept != nullptr) {
+    if (auto it = kept->by_text.find(sql); it != kept->by_text.end() && !it->second.in_use) {
+      it->second.in_use = true;
+      return Statement(it->second.stmt, c.raw(), &it->second.in_use);
+    }
+  }
   sqlite3_stmt* s = nullptr;
   const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(c.raw(), sql.data(), static_cast<int>(sql.size()), &s, &tail);
+  int rc = sqlite3_prepare_v3(c.raw(), sql.data(), static_cast<int>(sql.size()),
+                              kept != nullptr ? SQLITE_PREPARE_PERSISTENT : 0, &s, &tail);
   if (rc != SQLITE_OK) return std::unexpected(error_of(c.raw(), rc));
   Statement st(s, c.raw());
   if (s == nullptr) return std::unexpected(StoreError::database("not an SQL statement", SQLITE_MISUSE));
@@ -193,6 +256,14 @@ StoreResult<Statement> Statement::prepare(Connection& c, std::string_view sql) {
       return std::unexpected(StoreError::database("Multiple statements provided"));
     }
     if (rc != SQLITE_OK) return std::unexpected(StoreError::database("Multiple statements provided"));
+  }
+  // A text running already (a query inside another's rows) gets a statement of its own.
+  if (kept != nullptr && !kept->by_text.contains(sql)) {
+    if (kept->by_text.size() >= kKeptStatementLimit) kept->finalize_idle();
+    if (kept->by_text.size() < kKeptStatementLimit) {
+      auto [it, added] = kept->by_text.emplace(std::string(sql), KeptStatement{std::exchange(st.s_, nullptr), true});
+      return Statement(it->second.stmt, c.raw(), &it->second.in_use);
+    }
   }
   return st;
 }

@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,13 +27,16 @@ template <class T>
 using StoreResult = std::expected<T, StoreError>;
 using StoreStatus = std::expected<void, StoreError>;
 
-// One SQLite connection. Move-only; closing it finalises nothing left open
-// because statements never outlive the operation that prepared them.
+struct KeptStatements;
+
+// One SQLite connection. Move-only; statements never outlive the operation
+// that prepared them. The connection keeps the statements it ran, by their
+// text, for the next run of the same text, and finalises them when it closes.
 class Connection {
  public:
-  Connection() = default;
-  explicit Connection(sqlite3* db) : db_(db) {}
-  Connection(Connection&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {}
+  Connection();
+  explicit Connection(sqlite3* db);
+  Connection(Connection&& o) noexcept;
   Connection& operator=(Connection&& o) noexcept;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -54,8 +58,14 @@ class Connection {
   // The current SQLite error of this connection as a StoreError::Database.
   StoreError last_error() const;
 
+  // How many statements the connection keeps now.
+  std::size_t kept_statement_count() const;
+
  private:
+  friend class Statement;
+  void close();
   sqlite3* db_ = nullptr;
+  std::unique_ptr<KeptStatements> kept_;
 };
 
 // A value bound to one positional parameter.
@@ -121,15 +131,18 @@ class Row {
   sqlite3_stmt* s_;
 };
 
-// One prepared statement; finalised when it goes out of scope.
+// One prepared statement; when it goes out of scope it is finalised, or, when
+// its connection keeps it, reset and unbound for the next run of its text.
 class Statement {
  public:
-  Statement(Statement&& o) noexcept : s_(std::exchange(o.s_, nullptr)), db_(o.db_) {}
+  Statement(Statement&& o) noexcept
+      : s_(std::exchange(o.s_, nullptr)), db_(o.db_), in_use_(std::exchange(o.in_use_, nullptr)) {}
   Statement& operator=(Statement&&) = delete;
   Statement(const Statement&) = delete;
   ~Statement();
 
-  // Exactly one statement; a second one after it fails.
+  // Exactly one statement; a second one after it fails. The connection's kept
+  // statement of the same text when it isn't running already.
   [[nodiscard]] static StoreResult<Statement> prepare(Connection& c, std::string_view sql);
 
   int parameter_count() const;
@@ -143,9 +156,10 @@ class Statement {
   [[nodiscard]] StoreResult<std::uint64_t> execute();
 
  private:
-  Statement(sqlite3_stmt* s, sqlite3* db) : s_(s), db_(db) {}
+  Statement(sqlite3_stmt* s, sqlite3* db, bool* in_use = nullptr) : s_(s), db_(db), in_use_(in_use) {}
   sqlite3_stmt* s_ = nullptr;
   sqlite3* db_ = nullptr;
+  bool* in_use_ = nullptr;  // the kept statement's mark, when the connection keeps it
 };
 
 // Prepares, binds and runs `sql` for its effect; the number of rows changed.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "store/db/database.hpp"
 #include "store/testing/temp_folder.hpp"
@@ -55,6 +57,51 @@ TEST_F(SqliteTest, StatementLayerFailuresCarryTheirTexts) {
 
 TEST_F(SqliteTest, TrailingWhiteSpaceAndCommentsAreOneStatement) {
   EXPECT_TRUE(execute(c_, "INSERT INTO t VALUES (1, 'x');  -- done\n"));
+}
+
+TEST_F(SqliteTest, AKeptStatementRunsAgainWithFreshParameters) {
+  const std::size_t before = c_.kept_statement_count();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(execute(c_, "INSERT INTO t VALUES (?1, ?2)", {i, std::to_string(i)}));
+  EXPECT_EQ(c_.kept_statement_count(), before + 1);
+  EXPECT_EQ(*query_one(c_, "SELECT group_concat(b, ',') FROM (SELECT b FROM t ORDER BY a)", {}, col0_text), "0,1,2,3,4");
+}
+
+TEST_F(SqliteTest, ATextRunningAlreadyGetsAStatementOfItsOwn) {
+  ASSERT_TRUE(c_.execute_batch("INSERT INTO t VALUES (1, 'x'), (2, 'y')"));
+  constexpr std::string_view kAll = "SELECT a FROM t ORDER BY a";
+  std::vector<std::int64_t> inner;
+  auto outer = query_rows(c_, kAll, {}, [&](const Row& r) -> StoreResult<std::int64_t> {
+    auto again = query_rows(c_, kAll, {}, col0_i64);
+    if (!again) return std::unexpected(again.error());
+    inner.push_back(static_cast<std::int64_t>(again->size()));
+    return r.i64(0);
+  });
+  ASSERT_TRUE(outer) << to_text(outer.error());
+  EXPECT_EQ(*outer, (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(inner, (std::vector<std::int64_t>{2, 2}));
+}
+
+TEST_F(SqliteTest, AKeptQueryLeftOnARowHoldsNoOldSnapshot) {
+  ASSERT_TRUE(c_.execute_batch("INSERT INTO t VALUES (1, 'x'), (2, 'y')"));
+  // Stops on the first of two rows; a statement kept standing there would
+  // keep this connection's read transaction, and its view, open.
+  ASSERT_TRUE(query_optional(c_, "SELECT a FROM t", {}, col0_i64));
+  EXPECT_FALSE(c_.in_transaction());
+  auto other = open_database(dir_.path() / "t.db", false);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(execute(*other, "INSERT INTO t VALUES (3, 'z')"));
+  EXPECT_EQ(*query_one(c_, "SELECT COUNT(*) FROM t", {}, col0_i64), 3);
+  auto again = query_rows(c_, "SELECT a FROM t", {}, col0_i64);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->size(), 3u);
+}
+
+TEST_F(SqliteTest, TextsBuiltOnTheFlyKeepABoundedNumber) {
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(execute(c_, "INSERT INTO t VALUES (" + std::to_string(i) + ", 'x')"));
+  }
+  EXPECT_LE(c_.kept_statement_count(), 64u);
+  EXPECT_EQ(*query_one(c_, "SELECT COUNT(*) FROM t", {}, col0_i64), 200);
 }
 
 TEST_F(SqliteTest, ColumnConversionsNameTheColumn) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "base/time.hpp"
 #include "core/design/checks/design_check.hpp"
@@ -26,9 +27,7 @@ using E = DesignFileError;
 DesignImportError invalid(std::string text) { return DesignFileError{E::Invalid{std::move(text)}}; }
 
 bool is_digest(std::string_view s) {
-  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return s.size() == 64 && std::all_of(s.begin(), s.end(), base::is_lower_hex_digit);
 }
 
 DesignResult<std::vector<DesignEntryDesign>> read_designs(const OpenedDesignFile& file) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "store/durable/file_ops.hpp"
 #include "store/tables/design/media.hpp"
@@ -26,9 +27,6 @@ DesignImportError refusal(V v) {
 DesignImportError too_large_file() { return refusal(E::TooLarge{"Design files can be up to 100 MB."}); }
 
 std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-bool is_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 constexpr std::array<std::string_view, 10> kMediaExtensions = {"png", "jpg", "jpeg", "gif", "webp",
                                                                "mp3", "ogg", "wav",  "mp4", "webm"};
@@ -59,7 +57,7 @@ DesignEntryKind classify_design_entry(std::string_view name) {
   if (name == "preview.png" || name == "preview.jpg" || name == "preview.webp") return DesignEntryKind::Preview;
   if (name.starts_with("designs/") && name.ends_with(".json")) {
     const std::string_view stem = name.substr(8, name.size() - 8 - 5);
-    if (!stem.empty() && stem.size() <= 8 && std::all_of(stem.begin(), stem.end(), is_alnum)) {
+    if (!stem.empty() && stem.size() <= 8 && std::all_of(stem.begin(), stem.end(), base::is_ascii_alnum)) {
       return DesignEntryKind::Design;
     }
     return DesignEntryKind::Forbidden;
@@ -67,7 +65,7 @@ DesignEntryKind classify_design_entry(std::string_view name) {
   if (name.starts_with("media/") && name.size() > 6 + 64 + 1) {
     const std::string_view digest = name.substr(6, 64);
     const std::string_view ext = name.substr(6 + 64);
-    if (std::all_of(digest.begin(), digest.end(), is_lower_hex) && ext.starts_with('.') &&
+    if (std::all_of(digest.begin(), digest.end(), base::is_lower_hex_digit) && ext.starts_with('.') &&
         std::find(kMediaExtensions.begin(), kMediaExtensions.end(), ext.substr(1)) != kMediaExtensions.end()) {
       return DesignEntryKind::Media;
     }

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "base/log.hpp"
+#include "base/text/ascii.hpp"
 #include "store/db/backup.hpp"
 #include "store/db/store_error.hpp"
 
@@ -23,10 +24,6 @@ constexpr base::LogTarget kLog{"corvalith_store::durable"};
 // Far longer than any one durable write takes. Process ids are reused, after
 // a restart most of all, so a running id alone can't keep a temporary for ever.
 constexpr auto kAbandonedAfter = std::chrono::hours(1);
-
-bool all_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 bool is_running(long pid) {
   if (pid == static_cast<long>(::getpid())) return true;
@@ -56,13 +53,13 @@ std::optional<long> temporary_owner(std::string_view name) {
   if (!name.ends_with(".tmp")) return std::nullopt;
   name.remove_suffix(4);
   const std::size_t n_dot = name.rfind('.');
-  if (n_dot == std::string_view::npos || !all_digits(name.substr(n_dot + 1))) return std::nullopt;
+  if (n_dot == std::string_view::npos || !base::is_ascii_digits(name.substr(n_dot + 1))) return std::nullopt;
   name = name.substr(0, n_dot);
   const std::size_t pid_dot = name.rfind('.');
   if (pid_dot == std::string_view::npos || pid_dot == 0) return std::nullopt;
   const std::string_view pid_text = name.substr(pid_dot + 1);
   long pid = 0;
-  if (!all_digits(pid_text) || std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid).ec != std::errc{}) {
+  if (!base::is_ascii_digits(pid_text) || std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid).ec != std::errc{}) {
     return std::nullopt;
   }
   return pid;

@@ -14,6 +14,7 @@
 #include "core/chat/chat_send.hpp"
 #include "core/model/platform.hpp"
 #include "core/text/number_words.hpp"
+#include "store/tables/audience/loyalty.hpp"
 
 namespace corvalith::store {
 
@@ -55,13 +56,7 @@ StoreStatus upsert_pending(Connection& c, std::string_view platform, std::string
 }  // namespace
 
 StoreStatus set_imported_balance(Connection& c, std::int64_t viewer_id, std::int64_t points) {
-  const std::int64_t clamped = std::clamp<std::int64_t>(points, 0, kMaxImportedPoints);
-  auto done = execute(c,
-                      "INSERT INTO loyalty_balances(viewer_id, points, updated_at) VALUES (?1, ?2, ?3) "
-                      "ON CONFLICT(viewer_id) DO UPDATE SET points = excluded.points, updated_at = excluded.updated_at",
-                      {viewer_id, clamped, base::now_unix_ms()});
-  if (!done) return std::unexpected(std::move(done.error()));
-  return {};
+  return write_balance(c, viewer_id, std::clamp<std::int64_t>(points, 0, kMaxImportedPoints));
 }
 
 StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool replace, bool write,

@@ -4,6 +4,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/json_document.hpp"
 
@@ -19,7 +20,7 @@ CORVALITH_JSON_RECORD_FORM(UndoRecord, "UndoRecord", field("token", &UndoRecord:
 
 bool undo_token_valid(std::string_view token) {
   return !token.empty() && token.size() <= kMaxUndoToken && std::all_of(token.begin(), token.end(), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+           return base::is_ascii_alnum(c) || c == '-' || c == '_';
          });
 }
 

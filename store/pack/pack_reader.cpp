@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 #include "store/pack/pack_error.hpp"
 #include "store/pack/pack_tables.hpp"
 
@@ -22,8 +23,6 @@ StoreError entry_too_big(std::string_view name) {
 
 StoreError damaged(std::string text) { return refused(pack_damaged_from_zip(std::move(text))); }
 
-bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
 std::optional<std::vector<json::Value>> rows_of(std::string_view text) {
   auto value = json::parse_value(text);
   if (!value || !value->is_array()) return std::nullopt;
@@ -36,7 +35,7 @@ std::optional<std::vector<json::Value>> rows_of(std::string_view text) {
 }  // namespace
 
 bool is_safe_media_id(std::string_view id) {
-  return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), is_ascii_alnum);
+  return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), base::is_ascii_alnum);
 }
 
 StoreResult<std::optional<std::string>> read_pack_entry(const ZipReader& archive, std::string_view name) {

@@ -1,5 +1,6 @@
 #include "studio/settings/setting_text_checks.hpp"
 
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 
 namespace corvalith::studio {
@@ -7,8 +8,7 @@ namespace corvalith::studio {
 bool has_non_id_char(std::string_view text) noexcept {
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                         c == '_' || c == '-';
+    const bool allowed = base::is_ascii_alnum(c) || c == '.' || c == '_' || c == '-';
     if (!allowed) return true;
   }
   return false;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/text/ascii.hpp"
 #include "base/text/whitespace.hpp"
 #include "vsthost/vst_slots.hpp"
 #include "ziroraraz/graph/settings_read.hpp"
@@ -18,20 +19,11 @@ int base64_value(char c) {
   return -1;
 }
 
-bool ascii_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 VideoProfile parse_video_profile(std::string_view name) {
-  if (ascii_equal(name, "baseline")) return VideoProfile::Baseline;
-  if (ascii_equal(name, "main")) return VideoProfile::Main;
+  if (base::eq_ignore_ascii_case(name, "baseline")) return VideoProfile::Baseline;
+  if (base::eq_ignore_ascii_case(name, "main")) return VideoProfile::Main;
   return VideoProfile::High;
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/text/ascii.hpp"
+#include "base/text/split.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "ziroraraz/graph/settings_read.hpp"
@@ -40,18 +41,6 @@ std::string without_exe(std::string s) {
     s.resize(s.size() - 4);
   }
   return s;
-}
-
-std::vector<std::string_view> split_colons(std::string_view s) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    const auto c = s.find(':', start);
-    parts.push_back(s.substr(start, c == std::string_view::npos ? s.npos : c - start));
-    if (c == std::string_view::npos) break;
-    start = c + 1;
-  }
-  return parts;
 }
 
 // A positive integer where 0 also counts as missing.
@@ -103,7 +92,7 @@ Result window_capture(std::string_view kind, const Value& s, const GraphReadServ
     return with(std::move(w), true);
   }
   if (window == nullptr || !window->is_string()) return std::unexpected(not_open);
-  const auto parts = split_colons(window->get_ref<const std::string&>());
+  const auto parts = base::split_on(window->get_ref<const std::string&>(), ':');
   w.window_title = colons_back(parts[0]);
   const auto handle = services.find_window_by_title ? services.find_window_by_title(w.window_title) : std::nullopt;
   if (!handle) return std::unexpected(not_open);

@@ -21,13 +21,7 @@ class MediaFileFeed final : public PictureFeed {
  public:
   explicit MediaFileFeed(std::unique_ptr<MediaFileSource> source) : source_(std::move(source)) {}
   std::optional<SourcePicture> take_picture(std::uint64_t now_ns) override {
-    const auto view = source_->view();
-    std::optional<SourcePicture> picture;
-    if (view.nv12) {
-      if (auto p = take_nv12_picture(view, now_ns)) picture = std::move(*p);
-    } else if (auto p = take_rgba_picture(view, now_ns)) {
-      picture = std::move(*p);
-    }
+    auto picture = take_media_picture(source_->view(), now_ns);
     if (picture) delivered_.fetch_add(1);
     return picture;
   }

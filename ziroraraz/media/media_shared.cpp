@@ -72,6 +72,15 @@ std::optional<RgbaPicture> take_rgba_picture(MediaSourceView source, std::uint64
   return RgbaPicture{std::make_shared<const std::vector<std::uint8_t>>(std::move(p->pixels)), p->width, p->height};
 }
 
+std::optional<SourcePicture> take_media_picture(MediaSourceView source, std::uint64_t now) {
+  if (source.nv12) {
+    if (auto p = take_nv12_picture(source, now)) return std::move(*p);
+  } else if (auto p = take_rgba_picture(source, now)) {
+    return std::move(*p);
+  }
+  return std::nullopt;
+}
+
 std::vector<std::pair<std::vector<float>, std::uint64_t>> take_due_sound(MediaSourceView source, std::uint64_t now) {
   const std::uint64_t deadline =
       now > std::numeric_limits<std::uint64_t>::max() - 40'000'000 ? std::numeric_limits<std::uint64_t>::max()

@@ -76,6 +76,8 @@ void send_media_command(MediaSourceView source, MediaCommand command, std::uint6
 [[nodiscard]] std::optional<Nv12Picture> take_nv12_picture(MediaSourceView source, std::uint64_t now);
 // `moment` 0 reads as now.
 [[nodiscard]] std::optional<RgbaPicture> take_rgba_picture(MediaSourceView source, std::uint64_t moment);
+// The due picture in the form the source decodes to.
+[[nodiscard]] std::optional<SourcePicture> take_media_picture(MediaSourceView source, std::uint64_t now);
 [[nodiscard]] std::vector<std::pair<std::vector<float>, std::uint64_t>> take_due_sound(MediaSourceView source,
                                                                                        std::uint64_t now);
 [[nodiscard]] std::pair<MediaState, std::uint64_t> media_status(MediaSourceView source);

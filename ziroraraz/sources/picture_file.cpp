@@ -14,6 +14,7 @@
 #include <webp/demux.h>
 
 #include "ziroraraz/file_reading.hpp"
+#include "ziroraraz/jpeg_errors.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -58,18 +59,6 @@ EngineResult<std::vector<std::uint8_t>> decode_png(std::span<const std::uint8_t>
     return std::unexpected(unreadable(why));
   }
   return out;
-}
-
-struct JpegError {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-  char text[JMSG_LENGTH_MAX];
-};
-
-void jpeg_fail(j_common_ptr info) {
-  auto* e = reinterpret_cast<JpegError*>(info->err);
-  (*info->err->format_message)(info, e->text);
-  std::longjmp(e->jump, 1);
 }
 
 EngineResult<std::vector<std::uint8_t>> decode_jpeg(std::span<const std::uint8_t> b, std::uint32_t& w,

@@ -12,6 +12,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "base/log.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 
@@ -42,7 +43,7 @@ std::optional<std::uint64_t> array_index(std::string_view seg) {
   while (!seg.empty() && (seg.front() == '[' || seg.front() == ']')) seg.remove_prefix(1);
   while (!seg.empty() && (seg.back() == '[' || seg.back() == ']')) seg.remove_suffix(1);
   if (!seg.empty() && seg.front() == '+') seg.remove_prefix(1);
-  if (seg.empty() || !std::all_of(seg.begin(), seg.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  if (!base::is_ascii_digits(seg)) return std::nullopt;
   std::uint64_t v = 0;
   for (char c : seg) {
     const auto d = static_cast<std::uint64_t>(c - '0');

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <functional>
 #include <thread>
+
+#include "base/testing/loopback_http.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -70,43 +68,12 @@ TEST(WebText, KeepsAtMost256ResultsDroppingTheOldest) {
   EXPECT_EQ(kept->error, "down");
 }
 
-// A one-answer-per-connection HTTP server on loopback.
-class TinyServer {
- public:
-  explicit TinyServer(std::function<std::string()> answer) : answer_(std::move(answer)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    ::listen(fd_, 8);
-    thread_ = std::thread([this] {
-      for (;;) {
-        const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        char buf[4096];
-        (void)::recv(c, buf, sizeof buf, 0);
-        const auto reply = answer_();
-        (void)::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-        ::close(c);
-      }
-    });
-  }
-  ~TinyServer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/n"; }
-
- private:
-  std::function<std::string()> answer_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
+// A loopback server that gives every request the same answer, at ".../n".
+struct TinyServer {
+  explicit TinyServer(std::function<std::string()> answer)
+      : server([answer = std::move(answer)](const std::string&) { return answer(); }) {}
+  std::string url() const { return server.url("/n"); }
+  base::testing::LoopbackHttp server;
 };
 
 std::string ok(const std::string& body) {

@@ -111,25 +111,6 @@ std::size_t count_of(const std::string& text, std::string_view part) {
   return n;
 }
 
-// The page's background (#14161c) over most of the window, and its light
-// heading text in the middle.
-bool app_page_shown(const testing::Xvfb& x) {
-  int w = 0;
-  int h = 0;
-  const auto pixels = x.screenshot(w, h);
-  if (pixels.empty()) return false;
-  std::size_t background = 0;
-  std::size_t light = 0;
-  for (int y = 0; y < h; ++y) {
-    for (int col = 0; col < w; ++col) {
-      const auto& p = pixels[static_cast<std::size_t>(y) * w + col];
-      if (p == std::array<std::uint8_t, 3>{0x14, 0x16, 0x1c}) ++background;
-      if (p[0] > 200 && p[1] > 200 && p[2] > 200 && y > h / 4 && y < 3 * h / 4) ++light;
-    }
-  }
-  return background > pixels.size() / 2 && light > 500;
-}
-
 template <class F>
 bool eventually(F f, std::chrono::milliseconds limit = 20s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -147,7 +128,7 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   Program first(home.path(), x.name());
   ASSERT_TRUE(first.wait_for_log("the local server listens")) << first.log();
   EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));
-  ASSERT_TRUE(eventually([&] { return app_page_shown(x); })) << "the window never showed /app/";
+  ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";
   EXPECT_TRUE(x.window_shown("Corvalith"));
   // Links of the scheme are the program's, and it is their default handler.
   EXPECT_NE(store::testing::read_all(home.path() / "share/applications/corvalith.desktop")

@@ -3,6 +3,7 @@
 #include "base/json/declare.hpp"
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 
 namespace corvalith::desktop {
 
@@ -77,8 +78,7 @@ std::string percent_encode(std::string_view text) {
   out.reserve(text.size() * 3);
   for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '.' || c == '_' || c == '~';
+    const bool plain = base::is_ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
     if (plain) {
       out.push_back(c);
     } else {

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <vector>
 
+#include "base/text/ascii.hpp"
+
 // Xlib's macros (None, Bool, Status...) come after every header of ours.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -18,14 +20,8 @@ namespace corvalith::desktop {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::optional<std::uint32_t> modifier_named(std::string_view name) {
-  const std::string n = lower(name);
+  const std::string n = base::ascii_lower(name);
   if (n == "cmdorctrl" || n == "commandorcontrol" || n == "ctrl" || n == "control") return kControl;
   if (n == "alt" || n == "option") return kAlt;
   if (n == "shift") return kShift;
@@ -35,10 +31,10 @@ std::optional<std::uint32_t> modifier_named(std::string_view name) {
 
 std::optional<KeySym> key_named(std::string_view name) {
   if (name.size() == 1) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    const char c = base::ascii_lower(name[0]);
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return static_cast<KeySym>(c);
   }
-  const std::string n = lower(name);
+  const std::string n = base::ascii_lower(name);
   if (n.size() >= 2 && n[0] == 'f' && std::all_of(n.begin() + 1, n.end(), ::isdigit)) {
     const int k = std::stoi(n.substr(1));
     if (k >= 1 && k <= 24) return static_cast<KeySym>(XK_F1 + k - 1);

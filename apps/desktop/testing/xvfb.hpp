@@ -63,6 +63,25 @@ class Xvfb : public ziroraraz::testing::Xvfb {
     return found;
   }
 
+  // Whether the app's page shows: its background (#14161c) over most of the
+  // screen, and its light heading text in the middle.
+  bool app_page_shown() const {
+    int w = 0;
+    int h = 0;
+    const auto pixels = screenshot(w, h);
+    if (pixels.empty()) return false;
+    std::size_t background = 0;
+    std::size_t light = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int col = 0; col < w; ++col) {
+        const auto& p = pixels[static_cast<std::size_t>(y) * w + col];
+        if (p == std::array<std::uint8_t, 3>{0x14, 0x16, 0x1c}) ++background;
+        if (p[0] > 200 && p[1] > 200 && p[2] > 200 && y > h / 4 && y < 3 * h / 4) ++light;
+      }
+    }
+    return background > pixels.size() / 2 && light > 500;
+  }
+
   // Presses the keys in order and lets them go in reverse.
   void press_chord(const std::vector<KeySym>& keys) const {
     Display* const d = display();

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "base/text/ascii.hpp"
 #include "store/archive/zip_reader.hpp"
 
 namespace corvalith::desktop {
@@ -19,8 +20,7 @@ UpdateFailure install_failed(const UpdateConfig& c, std::string_view what) {
 bool version_is_plain(std::string_view v) {
   if (v.empty() || v.size() > 64) return false;
   for (const char c : v) {
-    const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-                    c == '-' || c == '+' || c == '_';
+    const bool ok = base::is_ascii_alnum(c) || c == '.' || c == '-' || c == '+' || c == '_';
     if (!ok) return false;
   }
   return v != "." && v != "..";

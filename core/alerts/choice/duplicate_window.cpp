@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "base/saturating.hpp"
+
 namespace corvalith::core {
 
 std::size_t EventDedupKeyHash::operator()(const EventDedupKey& k) const noexcept {
@@ -25,22 +27,15 @@ void forget_front(DuplicateWindow& w) {
   w.order.pop_front();
 }
 
-// now - then, saturating: times come from outside and may be anything.
-std::int64_t elapsed(std::int64_t now, std::int64_t then) {
-  std::int64_t d = 0;
-  if (__builtin_sub_overflow(now, then, &d)) return now < then ? INT64_MIN : INT64_MAX;
-  return d;
-}
-
 }  // namespace
 
 bool first_sighting(DuplicateWindow& w, const Event& e, std::int64_t now_ms) {
-  while (!w.order.empty() && elapsed(now_ms, w.order.front().second) > w.window_ms) forget_front(w);
+  while (!w.order.empty() && base::sub_saturating(now_ms, w.order.front().second) > w.window_ms) forget_front(w);
   EventDedupKey key = event_dedup_key(e);
   if (auto it = w.seen.find(key); it != w.seen.end()) {
     const bool by_id = std::holds_alternative<std::string>(key.id);
     const std::int64_t limit = by_id ? w.window_ms : std::min(w.window_ms, kFingerprintWindowMs);
-    if (elapsed(now_ms, it->second) <= limit) return false;
+    if (base::sub_saturating(now_ms, it->second) <= limit) return false;
   }
   w.seen.insert_or_assign(key, now_ms);
   w.order.emplace_back(std::move(key), now_ms);

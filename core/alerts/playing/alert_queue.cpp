@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/json/form.hpp"
+#include "base/saturating.hpp"
 
 namespace corvalith::core {
 
@@ -25,11 +26,7 @@ CORVALITH_JSON_RECORD_FORM(AlertQueue, "AlertQueue", field("tuning", &AlertQueue
 namespace {
 
 // Times and durations come from saved documents; keep the sums in range.
-std::int64_t add_sat(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
-  return r;
-}
+std::int64_t add_sat(std::int64_t a, std::int64_t b) { return base::add_saturating(a, b); }
 
 std::int64_t deadline_for(const AlertQueue& q, const RenderedAlert& a, std::int64_t now) {
   return add_sat(add_sat(now, static_cast<std::int64_t>(a.duration_ms)), q.tuning.ack_grace_ms);

@@ -52,9 +52,7 @@ bool in(const std::array<std::string_view, N>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool is_token_char(char c) { return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_' || c == ':'; }
+bool is_token_char(char c) { return base::is_ascii_alnum(c) || c == '_' || c == ':'; }
 
 // The only white space of HTML's tokeniser. Any other space character (a
 // no-break space, U+2028, a vertical tab...) is part of a name or a value
@@ -162,8 +160,8 @@ class Scanner {
 
   bool starts_tag() const {
     if (p_ + 1 >= s_.size()) return false;
-    if (is_ascii_letter(s_[p_ + 1])) return true;
-    return s_[p_ + 1] == '/' && p_ + 2 < s_.size() && is_ascii_letter(s_[p_ + 2]);
+    if (base::is_ascii_letter(s_[p_ + 1])) return true;
+    return s_[p_ + 1] == '/' && p_ + 2 < s_.size() && base::is_ascii_letter(s_[p_ + 2]);
   }
 
   bool white_at(std::size_t at) const { return at < s_.size() && is_html_space(s_[at]); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text/ascii.hpp"
 #include "core/alerts/choice/variation_choice.hpp"
 #include "core/alerts/rules/alert_variation_check.hpp"
 
@@ -47,7 +48,7 @@ std::optional<RuleError> first_unknown_token(std::string_view id, std::string_vi
 
 bool has_non_identifier_char(std::string_view text) noexcept {
   for (char c : text) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    bool ok = base::is_ascii_alnum(c) || c == '-' || c == '_';
     if (!ok) return true;
   }
   return false;

@@ -165,7 +165,7 @@ std::optional<std::uint32_t> parse_vote_command(std::string_view text) {
   if (!bang || !base::eq_ignore_ascii_case(bang->word, "!vote") || bang->args.empty()) return std::nullopt;
   std::string_view n = bang->args[0];
   while (n.starts_with('#')) n.remove_prefix(1);
-  if (n.empty() || n.size() > 2 || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (n.size() > 2 || !base::is_ascii_digits(n)) {
     return std::nullopt;
   }
   return static_cast<std::uint32_t>(std::stoul(std::string(n)));

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/text/ascii.hpp"
+#include "base/text/split.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 
@@ -15,25 +16,10 @@ namespace {
 constexpr std::string_view kWebhookHost = "discord.com";
 constexpr std::string_view kOldWebhookHost = "discordapp.com";
 
-bool all_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool token_chars(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+    return base::is_ascii_alnum(c) || c == '-' || c == '_';
   });
-}
-
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = s.find(sep, start);
-    out.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) return out;
-    start = at + 1;
-  }
 }
 
 }  // namespace
@@ -56,19 +42,19 @@ std::expected<std::string, NotAWebhookUrl> check_discord_webhook_url(std::string
   if (host != kWebhookHost && host != kOldWebhookHost) return refuse();
   std::string_view path = rest.substr(slash + 1);
   while (path.ends_with('/')) path.remove_suffix(1);
-  const std::vector<std::string_view> parts = split(path, '/');
+  const std::vector<std::string_view> parts = base::split_on(path, '/');
   std::size_t i = 0;
   if (parts.size() == 4 && parts[0] == "api" && parts[1] == "webhooks") {
     i = 2;
   } else if (parts.size() == 5 && parts[0] == "api" && parts[1].size() > 1 && parts[1][0] == 'v' &&
-             all_digits(parts[1].substr(1)) && parts[2] == "webhooks") {
+             base::is_ascii_digits(parts[1].substr(1)) && parts[2] == "webhooks") {
     i = 3;
   } else {
     return refuse();
   }
   const std::string_view id = parts[i];
   const std::string_view token = parts[i + 1];
-  if (id.size() < 15 || id.size() > 25 || !all_digits(id)) return refuse();
+  if (id.size() < 15 || id.size() > 25 || !base::is_ascii_digits(id)) return refuse();
   if (token.size() < 20 || token.size() > 120 || !token_chars(token)) return refuse();
   return fmt::format("https://{}/{}", host, path);
 }
@@ -76,7 +62,7 @@ std::expected<std::string, NotAWebhookUrl> check_discord_webhook_url(std::string
 std::string discord_webhook_label(std::string_view url) {
   std::string_view u = url;
   while (u.ends_with('/')) u.remove_suffix(1);
-  const std::vector<std::string_view> parts = split(u, '/');
+  const std::vector<std::string_view> parts = base::split_on(u, '/');
   // The webhook's id, never its token, which is the secret part.
   const std::string_view id = parts.size() >= 2 ? parts[parts.size() - 2] : std::string_view();
   const std::size_t chars = base::count_chars(id);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/design/checks/design_format_level.hpp"
@@ -61,9 +62,7 @@ DesignProblem renamed(DesignProblem problem, std::string_view from, std::string_
 bool is_design_id(std::string_view id) {
   if (id.empty() || id.size() > 80) return false;
   for (char c : id) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-          c == '_'))
-      return false;
+    if (!(base::is_ascii_alnum(c) || c == '.' || c == '-' || c == '_')) return false;
   }
   return true;
 }

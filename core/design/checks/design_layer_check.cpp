@@ -6,10 +6,12 @@
 
 #include "base/json/codec.hpp"
 #include "base/json/value.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/look/alert_anim.hpp"
+#include "core/look/alert_look.hpp"
 #include "core/look/choice_field.hpp"
 #include "core/look/colour_value.hpp"
 #include "core/look/custom_css.hpp"
@@ -31,7 +33,6 @@ constexpr std::string_view kSoundCues[] = {"whoosh", "riser", "impact", "tick", 
 constexpr std::string_view kImageFits[] = {"cover", "contain", "fill"};
 constexpr std::string_view kVideoFits[] = {"contain", "cover", "fill"};
 constexpr std::string_view kAligns[] = {"left", "center", "right"};
-constexpr std::string_view kShadows[] = {"none", "soft", "hard", "glow"};
 constexpr std::string_view kCountdownLooks[] = {"digital", "thin", "ring", "bar", "flip", "roll", "words"};
 constexpr std::string_view kShapes[] = {"rect", "ellipse", "line", "slant", "triangle"};
 constexpr std::string_view kFrameStyles[] = {"line", "double", "corners", "notch", "glow"};
@@ -41,7 +42,6 @@ constexpr std::string_view kSoundLoops[] = {"rain", "wind", "pad", "hum"};
 constexpr std::string_view kAnimIns[] = {"none", "fade", "rise", "drop", "slide_left", "slide_right",
                                          "zoom", "pop", "bounce", "flip", "wipe", "magnet"};
 constexpr std::string_view kAnimLoops[] = {"none", "float", "pulse", "shimmer", "drift"};
-constexpr std::string_view kBrandMarks[] = {"corner", "divider", "watermark", "notch", "badge", "edge"};
 
 // The member's value, or null when it is absent or null.
 const json::Value* member(const json::Value& obj, std::string_view key) {
@@ -127,7 +127,7 @@ Problem text_layer(const json::Value& c) {
       DEFER(check_colour_field(c, "config", "color")), DEFER(check_choice_field(c, "config", "align", kAligns)),
       DEFER(check_bool_field(c, "config", "uppercase")), DEFER(check_bool_field(c, "config", "italic")),
       DEFER(check_number_field(c, "config", "letter_spacing", -0.2, 1)),
-      DEFER(check_choice_field(c, "config", "shadow", kShadows)),
+      DEFER(check_choice_field(c, "config", "shadow", json::enum_form<ShadowStyle>().wire)),
       DEFER(check_number_field(c, "config", "outline", 0, 20)), DEFER(check_colour_field(c, "config", "outline_color")),
       DEFER(check_choice_field(c, "config", "text_anim", json::enum_form<TextAnim>().wire)),
       DEFER(check_choice_field(c, "config", "text_loop", json::enum_form<TextLoop>().wire)),
@@ -232,7 +232,7 @@ bool is_media_ref(std::string_view t) {
   }
   if (t.empty() || t.size() > 64) return false;
   for (char c : t) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    if (!base::is_ascii_alnum(c)) return false;
   }
   return true;
 }
@@ -347,7 +347,7 @@ Problem validate_design_style(const json::Value& style) {
   if (auto p = check_number_field(style, L, "radius", 0, 64)) return p;
   if (auto p = check_number_field(style, L, "font_size", 8, 120)) return p;
   if (auto p = check_bool_field(style, L, "uppercase")) return p;
-  return check_choice_field(style, L, "brand", kBrandMarks);
+  return check_choice_field(style, L, "brand", json::enum_form<BrandMark>().wire);
 }
 
 }  // namespace corvalith::core

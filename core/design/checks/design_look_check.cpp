@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/look/custom_css.hpp"
@@ -27,9 +28,7 @@ Problem int_range(std::string_view label, std::int64_t v, std::int64_t min, std:
 bool valid_look_id(std::string_view id) {
   if (id.empty() || id.size() > 64) return false;
   for (char c : id) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-          c == '_'))
-      return false;
+    if (!(base::is_ascii_alnum(c) || c == '.' || c == '-' || c == '_')) return false;
   }
   return true;
 }

@@ -21,11 +21,6 @@ namespace {
 
 using json::field;
 
-constexpr std::uint32_t kMinWidth = 320;
-constexpr std::uint32_t kMaxWidth = 7680;
-constexpr std::uint32_t kMinHeight = 180;
-constexpr std::uint32_t kMaxHeight = 4320;
-constexpr std::string_view kCanvasMessage = "the canvas must be between 320×180 and 7680×4320";
 
 struct NewOverlay {
   std::string name;
@@ -85,10 +80,6 @@ CORVALITH_JSON_RECORD_FORM(OverlayConfig, "OverlayConfig", field("id", &OverlayC
                            field("updated_at", &OverlayConfig::updated_at), field("design", &OverlayConfig::design))
 
 constexpr base::LogTarget kLog{"corvalith_server::overlays"};
-
-bool canvas_in_bounds(std::uint32_t w, std::uint32_t h) {
-  return w >= kMinWidth && w <= kMaxWidth && h >= kMinHeight && h <= kMaxHeight;
-}
 
 bool is_not_found(const engine::EngineError& e) {
   const auto* s = std::get_if<engine::EngineError::Store>(&e.value);
@@ -162,7 +153,9 @@ async::Task<Response> create_overlay_route(ServerState state, Request& request) 
   }
   std::optional<std::pair<std::int32_t, std::int32_t>> size;
   if (body->width) {
-    if (!canvas_in_bounds(*body->width, *body->height)) co_return invalid_reply(std::string(kCanvasMessage));
+    if (!core::canvas_in_bounds(*body->width, *body->height)) {
+      co_return invalid_reply(core::core_validation_error_fmt(core::overlay_error::BadCanvas{}));
+    }
     size = std::pair{static_cast<std::int32_t>(*body->width), static_cast<std::int32_t>(*body->height)};
   }
   const engine::Engine& engine = *state.engine;
@@ -221,8 +214,8 @@ async::Task<Response> edit_overlay_route(ServerState state, Request& request) {
   edited.name = std::move(body->name);
   // Past the canvas bounds the check refuses the record anyway; the clamp only
   // keeps the unsigned sizes from wrapping into a plausible signed one.
-  edited.width = static_cast<std::int32_t>(std::min<std::uint32_t>(body->width, kMaxWidth + 1));
-  edited.height = static_cast<std::int32_t>(std::min<std::uint32_t>(body->height, kMaxHeight + 1));
+  edited.width = static_cast<std::int32_t>(std::min<std::uint32_t>(body->width, core::kMaxCanvasWidth + 1));
+  edited.height = static_cast<std::int32_t>(std::min<std::uint32_t>(body->height, core::kMaxCanvasHeight + 1));
   edited.widgets = std::move(body->widgets);
   if (auto problem = core::validate_overlay(edited)) {
     co_return invalid_reply(core::core_validation_error_fmt(*problem));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/time.hpp"
 #include "base/try.hpp"
@@ -9,6 +10,19 @@
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {
+
+using json::field;
+
+// Written in the order of their names.
+CORVALITH_JSON_RECORD_FORM(ApiKeyRecord, "ApiKeySummary", field("created_at", &ApiKeyRecord::created_at),
+                           field("expires_at", &ApiKeyRecord::expires_at), field("id", &ApiKeyRecord::id),
+                           field("last_used_at", &ApiKeyRecord::last_used), field("name", &ApiKeyRecord::name),
+                           field("prefix", &ApiKeyRecord::prefix), field("revoked_at", &ApiKeyRecord::revoked_at),
+                           field("scopes", &ApiKeyRecord::scopes))
+CORVALITH_JSON_RECORD_FORM(ApiKeyAuditEntry, "ApiKeyAuditEntry", field("at", &ApiKeyAuditEntry::at),
+                           field("id", &ApiKeyAuditEntry::id), field("key_id", &ApiKeyAuditEntry::key_id),
+                           field("key_name", &ApiKeyAuditEntry::key_name), field("method", &ApiKeyAuditEntry::method),
+                           field("path", &ApiKeyAuditEntry::path), field("status", &ApiKeyAuditEntry::status))
 
 namespace {
 

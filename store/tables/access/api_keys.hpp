@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/declare.hpp"
 #include "core/access/api_key_scope.hpp"
 #include "store/db/database.hpp"
 
@@ -30,6 +31,8 @@ struct ApiKeyRecord {
   std::optional<std::int64_t> revoked_at;
   friend bool operator==(const ApiKeyRecord&, const ApiKeyRecord&) = default;
 };
+// The API's "ApiKeySummary": the record as the key list and a new key show it.
+CORVALITH_JSON_RECORD(ApiKeyRecord);
 
 struct ApiKeyAuditEntry {
   std::string id;
@@ -41,6 +44,7 @@ struct ApiKeyAuditEntry {
   std::int64_t at = 0;
   friend bool operator==(const ApiKeyAuditEntry&, const ApiKeyAuditEntry&) = default;
 };
+CORVALITH_JSON_RECORD(ApiKeyAuditEntry);
 
 [[nodiscard]] StoreResult<ApiKeyRecord> create_api_key(Database& db, std::string_view id, std::string_view name,
                                          std::string_view prefix, std::string_view key_hash,

@@ -1,6 +1,7 @@
 #include "store/tables/audience/goals.hpp"
 
 #include "base/json/json.hpp"
+#include "base/saturating.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/try.hpp"
@@ -14,12 +15,6 @@ StoreResult<core::Goal> goal_text(const std::string& text) {
   auto g = json::from_text<core::Goal>(text);
   if (!g) return std::unexpected(StoreError::damaged("a saved goal", json::to_text(g.error())));
   return std::move(*g);
-}
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
-  return out;
 }
 
 }  // namespace
@@ -90,7 +85,7 @@ StoreResult<std::optional<core::Goal>> add_to_goal_current(Connection& c, std::s
   TRY(auto text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal_id}, col0_text));
   if (!text) return std::optional<core::Goal>{};
   TRY(auto goal, goal_text(*text));
-  goal.current = saturating_add(goal.current, delta);
+  goal.current = base::add_saturating(goal.current, delta);
   CHECK(execute(c, "UPDATE goals SET goal = ?2 WHERE id = ?1", {goal_id, json::to_text(goal)}));
   return std::optional(std::move(goal));
 }

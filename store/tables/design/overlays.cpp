@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/json/json.hpp"
+#include "base/text/ascii.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "base/try.hpp"
@@ -44,7 +45,7 @@ StoreResult<core::Overlay> overlay_row(const Row& r) {
 bool is_token_text(std::string_view t) {
   if (t.size() != 32) return false;
   for (char c : t) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    if (!base::is_hex_digit(c)) return false;
   }
   return true;
 }

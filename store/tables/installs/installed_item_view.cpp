@@ -1,8 +1,5 @@
 #include "store/tables/installs/installed_item_view.hpp"
 
-#include <array>
-#include <utility>
-
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
@@ -14,23 +11,13 @@ using json::field;
 CORVALITH_JSON_ENUM_FORM(StoreItemKind, "theme", "alert", "widget", "overlay", "plugin")
 CORVALITH_JSON_ENUM_FORM(StorePackageFormat, "corvadesign", "corvaalert", "corvaplugin")
 
+// Read by the forms' own names; an unknown word is the first value.
 StoreItemKind store_item_kind_of(std::string_view text) {
-  constexpr std::array<std::pair<std::string_view, StoreItemKind>, 4> kKinds = {{
-      {"alert", StoreItemKind::Alert},
-      {"widget", StoreItemKind::Widget},
-      {"overlay", StoreItemKind::Overlay},
-      {"plugin", StoreItemKind::Plugin},
-  }};
-  for (const auto& [word, kind] : kKinds) {
-    if (text == word) return kind;
-  }
-  return StoreItemKind::Theme;
+  return json::enum_from_name<StoreItemKind>(text).value_or(StoreItemKind::Theme);
 }
 
 StorePackageFormat store_package_format_of(std::string_view text) {
-  if (text == "corvaalert") return StorePackageFormat::Corvaalert;
-  if (text == "corvaplugin") return StorePackageFormat::Corvaplugin;
-  return StorePackageFormat::Corvadesign;
+  return json::enum_from_name<StorePackageFormat>(text).value_or(StorePackageFormat::Corvadesign);
 }
 
 CORVALITH_JSON_RECORD_FORM(StoreInstalledItem, "StoreInstalledItem", field("item_id", &StoreInstalledItem::item_id),

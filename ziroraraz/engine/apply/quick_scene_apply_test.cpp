@@ -8,6 +8,7 @@
 
 #include "base/json/json.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/testing/small_engine.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -51,12 +52,8 @@ class QuickApply : public ::testing::Test {
       const auto width = static_cast<std::uint32_t>(std::get<spec::Text>(s).text.size());
       return RgbaPicture{std::make_shared<std::vector<std::uint8_t>>(width * 2 * 4, 255), width, 2};
     };
-    EngineParams params;
-    params.width = 64;
-    params.height = 36;
-    auto started = start_engine(params, {}, {}, std::move(services));
-    ASSERT_TRUE(started) << engine_error_text(started.error());
-    engine = std::move(*started);
+    engine = testing::start_small_engine(std::move(services));
+    ASSERT_TRUE(engine);
   }
 
   std::uint32_t title_width() {

@@ -9,6 +9,7 @@
 
 #include "base/json/json.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/testing/small_engine.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -50,12 +51,9 @@ TEST(SourceRemoval, ACameraIsParkedForTheNextGraphAndAScreenCloses) {
     log.opens[kind]++;
     return std::make_shared<CountedFeed>(log, kind);
   };
-  EngineParams params;
-  params.width = 64;
-  params.height = 36;
-  auto started = start_engine(params, {}, {}, std::move(services));
-  ASSERT_TRUE(started) << engine_error_text(started.error());
-  auto& engine = **started;
+  auto started = testing::start_small_engine(std::move(services));
+  ASSERT_TRUE(started);
+  auto& engine = *started;
   const auto both = doc(R"({"sources":[
     {"id":"dshow_input","name":"Cam","settings":{"video_device_id":"cam0"}},
     {"id":"monitor_capture","name":"Screen"},

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "base/json/json.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/testing/small_engine.hpp"
 #include "ziroraraz/testing/xvfb.hpp"
 
 namespace corvalith::ziroraraz {
@@ -56,15 +56,9 @@ TEST(PreviewViews, ViewsDrawTheirScenesIntoWindowsUntilStopped) {
 
   EngineServices services;
   services.start_watchdog = false;
-  EngineParams params;
-  params.width = 64;
-  params.height = 36;
-  auto started = start_engine(params, {}, {}, std::move(services));
-  ASSERT_TRUE(started) << engine_error_text(started.error());
-  auto& engine = **started;
-  auto document = json::parse_value(kDocument);
-  ASSERT_TRUE(document);
-  ASSERT_TRUE(engine.apply_engine_graph(*document).empty());
+  auto started = testing::start_small_engine(std::move(services), kDocument);
+  ASSERT_TRUE(started);
+  auto& engine = *started;
 
   auto a = engine.start_preview(PreviewWindow{d, program}, 64, 36, 64, 36, std::nullopt);
   ASSERT_TRUE(a) << engine_error_text(a.error());
@@ -98,7 +92,7 @@ TEST(PreviewViews, ViewsDrawTheirScenesIntoWindowsUntilStopped) {
   const auto other_shown = *engine.view_frames_shown(*b);
   EXPECT_TRUE(eventually([&] { return *engine.view_frames_shown(*b) > other_shown; })) << "the other view goes on";
   engine.set_view_paused(*a, true);  // a stopped view's key is passed over
-  started->reset();                  // the shutdown stops the other view first
+  started.reset();                   // the shutdown stops the other view first
   XDestroyWindow(d, program);
   XDestroyWindow(d, other);
 }

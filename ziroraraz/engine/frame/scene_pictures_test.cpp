@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "base/json/json.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/testing/small_engine.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -28,15 +28,8 @@ class ScenePictures : public ::testing::Test {
   void SetUp() override {
     EngineServices services;
     services.start_watchdog = false;
-    EngineParams params;
-    params.width = 64;
-    params.height = 36;
-    auto started = start_engine(params, {}, {}, std::move(services));
-    ASSERT_TRUE(started) << engine_error_text(started.error());
-    engine = std::move(*started);
-    auto document = json::parse_value(kDocument);
-    ASSERT_TRUE(document);
-    ASSERT_TRUE(engine->apply_engine_graph(*document).empty());
+    engine = testing::start_small_engine(std::move(services), kDocument);
+    ASSERT_TRUE(engine);
   }
   std::unique_ptr<MediaEngine> engine;
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/testing/small_engine.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -24,12 +25,9 @@ TEST(ViewLabels, SizesFollowTheLabelledHeightWithinTheirLimits) {
 TEST(ViewLabels, TextsAreDrawnOnceAndKeptWithTheViewAnEmptyListRemovesThem) {
   EngineServices services;
   services.start_watchdog = false;
-  EngineParams params;
-  params.width = 64;
-  params.height = 36;
-  auto started = start_engine(params, {}, {}, std::move(services));
-  ASSERT_TRUE(started) << engine_error_text(started.error());
-  auto& engine = **started;
+  auto started = testing::start_small_engine(std::move(services));
+  ASSERT_TRUE(started);
+  auto& engine = *started;
   constexpr ViewKey kView = 900;
   {
     std::lock_guard guard(engine.shared()->lock);

@@ -12,6 +12,7 @@
 #include "ziroraraz/engine/sound/audio_mix_settings.hpp"
 #include "ziroraraz/engine/frame/engine_frame.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/testing/small_engine.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -74,12 +75,9 @@ TEST(EngineAudio, TheMixerHearsTheSourcesOfTheSceneOnAir) {
   services.open_device = [](const SourceSpec&, const EngineParams&) -> EngineResult<std::shared_ptr<PictureFeed>> {
     return std::make_shared<SoundOnlyFeed>();
   };
-  EngineParams params;
-  params.width = 64;
-  params.height = 36;
-  auto started = start_engine(params, {}, {}, std::move(services));
-  ASSERT_TRUE(started) << engine_error_text(started.error());
-  auto& engine = **started;
+  auto started = testing::start_small_engine(std::move(services));
+  ASSERT_TRUE(started);
+  auto& engine = *started;
   ASSERT_TRUE(engine.apply_engine_graph(doc(kTwoScenes)).empty());
   const auto mic = engine.source_id_by_name("Mic");
   const auto music = engine.source_id_by_name("Music");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/testing/small_engine.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -35,12 +36,9 @@ TEST(EngineMonitoring, SpeakersComeAndGoWithTheMixerTold) {
       feeds.push_back(m->feed.has_value());
     }
   };
-  EngineParams params;
-  params.width = 64;
-  params.height = 36;
-  auto started = start_engine(params, {}, {}, std::move(services));
-  ASSERT_TRUE(started) << engine_error_text(started.error());
-  auto& engine = **started;
+  auto started = testing::start_small_engine(std::move(services));
+  ASSERT_TRUE(started);
+  auto& engine = *started;
   const int before = threads_named("cv-monitor");
 
   ASSERT_TRUE(engine.start_monitoring(false, "")) << "off while off";

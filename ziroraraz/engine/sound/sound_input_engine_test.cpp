@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
 #include "ziroraraz/audio/devices/pulse_test_support.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/testing/small_engine.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -42,18 +42,10 @@ TEST(SoundInputInEngine, AMicrophoneOpensAgainByItselfWhenItsDeviceComesBack) {
   ASSERT_TRUE(server.ready());
   base::testing::LogCapture log("ziroraraz::sound");
 
-  EngineParams params;
-  params.width = 64;
-  params.height = 36;
-  auto started = start_engine(params, {}, {});
-  ASSERT_TRUE(started) << engine_error_text(started.error());
-  auto& engine = **started;
-  auto graph = json::parse_value(R"({"current_program_scene":"S","sources":[
+  auto started = testing::start_small_engine({}, R"({"current_program_scene":"S","sources":[
     {"id":"wasapi_input_capture","name":"Mic","settings":{"device_id":"corvalith_null.monitor"}},
     {"id":"scene","name":"S","settings":{"items":[{"name":"Mic","id":1}]}}]})");
-  ASSERT_TRUE(graph);
-  const auto left_out = engine.apply_engine_graph(*graph);
-  ASSERT_TRUE(left_out.empty()) << left_out.front();
+  ASSERT_TRUE(started);
 
   // The only device goes (no other one to move the stream to), then comes back: the
   // first try finds nothing, the next one, 2 s later, opens it again.

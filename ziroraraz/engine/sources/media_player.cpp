@@ -137,14 +137,7 @@ std::optional<SourcePicture> MediaPlayerFeed::take_picture(std::uint64_t now_ns)
     player = slot_->player;
   }
   if (!player) return std::nullopt;
-  const auto view = player->view();
-  std::optional<SourcePicture> picture;
-  if (view.nv12) {
-    if (auto p = take_nv12_picture(view, now_ns)) picture = std::move(*p);
-  } else if (auto p = take_rgba_picture(view, now_ns)) {
-    picture = std::move(*p);
-  }
-  if (picture) {
+  if (auto picture = take_media_picture(player->view(), now_ns)) {
     texture_released_ = false;
     slot_->delivered.fetch_add(1);
     return picture;

@@ -5,8 +5,8 @@
 #include <future>
 #include <mutex>
 
-#include "base/json/json.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/testing/small_engine.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -31,15 +31,8 @@ class StateQueries : public ::testing::Test {
     services.open_device = [](const SourceSpec&, const EngineParams&) -> EngineResult<std::shared_ptr<PictureFeed>> {
       return std::unexpected(message_error("the camera isn't connected"));
     };
-    EngineParams params;
-    params.width = 64;
-    params.height = 36;
-    auto started = start_engine(params, {}, {}, std::move(services));
-    ASSERT_TRUE(started) << engine_error_text(started.error());
-    engine = std::move(*started);
-    auto document = json::parse_value(kDocument);
-    ASSERT_TRUE(document);
-    ASSERT_TRUE(engine->apply_engine_graph(*document).empty());
+    engine = testing::start_small_engine(std::move(services), kDocument);
+    ASSERT_TRUE(engine);
   }
   int sends() {
     std::lock_guard g(lock);

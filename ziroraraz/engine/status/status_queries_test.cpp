@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "base/json/json.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/testing/small_engine.hpp"
 #include "ziroraraz/engine/sources/source_watchdog.hpp"
 
 namespace corvalith::ziroraraz {
@@ -41,15 +41,8 @@ class StatusQueries : public ::testing::Test {
       mic = std::make_shared<FakeMic>();
       return mic;
     };
-    EngineParams params;
-    params.width = 64;
-    params.height = 36;
-    auto started = start_engine(params, {}, {}, std::move(services));
-    ASSERT_TRUE(started) << engine_error_text(started.error());
-    engine = std::move(*started);
-    auto document = json::parse_value(kDocument);
-    ASSERT_TRUE(document);
-    ASSERT_TRUE(engine->apply_engine_graph(*document).empty());
+    engine = testing::start_small_engine(std::move(services), kDocument);
+    ASSERT_TRUE(engine);
   }
   void watchdog_pass() { run_source_watchdog(engine->shared(), engine->shared()->clock->now_ns()); }
   template <class F>

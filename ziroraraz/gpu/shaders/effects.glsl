@@ -2,33 +2,10 @@
 // (premultiplied) into an output picture (premultiplied).
 #version 450
 
-layout(set = 0, binding = 0) uniform F {
-  vec2 size;
-  vec2 out_size;
-  float pad;
-  float p0;
-  float p1;
-  float p2;
-  float p3;
-  float p4;
-  float p5;
-  float _pad;
-  vec4 color;
-  vec4 q;
-  vec4 r;
-  mat4 m;
-} f;
-layout(set = 0, binding = 1) uniform texture2D image;
-layout(set = 0, binding = 2) uniform sampler pick;
-layout(set = 0, binding = 3) uniform texture2D second;
-layout(set = 0, binding = 4) uniform texture3D cube;
+#include "effect_inputs.glsl"
 
 #if defined(ENTRY_vs)
-layout(location = 0) out vec2 uv;
-void main() {
-  uv = vec2(float(gl_VertexIndex & 1), float(gl_VertexIndex >> 1));
-  gl_Position = vec4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, 0.0, 1.0);
-}
+#include "full_target_quad.glsl"
 #else
 layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 out_color;

@@ -22,6 +22,9 @@ set(_entries
   yuv:vs_full:vert yuv:fs_rgb:frag
   preview:vs:vert preview:fs:frag)
 
+# Texts the modules include.
+set(_shared ${_dir}/effect_inputs.glsl ${_dir}/full_target_quad.glsl)
+
 set(_incs)
 set(_table "")
 foreach(e ${_entries})
@@ -34,7 +37,7 @@ foreach(e ${_entries})
     OUTPUT ${inc}
     COMMAND ${GLSLC} -fshader-stage=${stage} -DENTRY_${entry} --target-env=vulkan1.3
             -mfmt=num -o ${inc} ${_dir}/${module}.glsl
-    DEPENDS ${_dir}/${module}.glsl
+    DEPENDS ${_dir}/${module}.glsl ${_shared}
     COMMENT "glslc ${module} ${entry}"
     VERBATIM)
   list(APPEND _incs ${inc})
@@ -53,3 +56,11 @@ file(WRITE ${_out}/shader_table.cpp.in
 configure_file(${_out}/shader_table.cpp.in ${_out}/shader_table.cpp COPYONLY)
 set_source_files_properties(${_out}/shader_table.cpp PROPERTIES OBJECT_DEPENDS "${_incs}")
 target_sources(ziroraraz PRIVATE ${_out}/shader_table.cpp)
+
+# The effect template of users' effects starts with the same inputs as the built-in
+# effects: the file's text (without its opening comment) as a string literal.
+file(READ ${_dir}/effect_inputs.glsl _effect_inputs)
+string(REGEX REPLACE "^(//[^\n]*\n)+" "" _effect_inputs "${_effect_inputs}")
+file(CONFIGURE OUTPUT ${_out}/effect_inputs.glsl.inc CONTENT "R\"glsl(${_effect_inputs})glsl\"\n" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_dir}/effect_inputs.glsl)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gpu/wgsl/wgsl_glsl_prelude.cpp PROPERTIES INCLUDE_DIRECTORIES ${_out})

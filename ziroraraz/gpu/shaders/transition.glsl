@@ -16,11 +16,7 @@ layout(set = 0, binding = 3) uniform texture2D tex_l;
 layout(set = 0, binding = 4) uniform sampler pick;
 
 #if defined(ENTRY_vs)
-layout(location = 0) out vec2 uv;
-void main() {
-  uv = vec2(float(gl_VertexIndex & 1), float(gl_VertexIndex >> 1));
-  gl_Position = vec4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, 0.0, 1.0);
-}
+#include "full_target_quad.glsl"
 #else
 layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 out_color;

@@ -4,27 +4,9 @@ namespace corvalith::ziroraraz::wgsl {
 
 extern const std::string_view kTemplate = R"(#version 450
 #extension GL_EXT_samplerless_texture_functions : require
-layout(set = 0, binding = 0) uniform F {
-  vec2 size;
-  vec2 out_size;
-  float pad;
-  float p0;
-  float p1;
-  float p2;
-  float p3;
-  float p4;
-  float p5;
-  float _pad;
-  vec4 color;
-  vec4 q;
-  vec4 r;
-  mat4 m;
-} f;
-layout(set = 0, binding = 1) uniform texture2D image;
-layout(set = 0, binding = 2) uniform sampler pick;
-layout(set = 0, binding = 3) uniform texture2D second;
-layout(set = 0, binding = 4) uniform texture3D cube;
-layout(location = 0) in vec2 fx_uv;
+)"
+#include "effect_inputs.glsl.inc"
+    R"(layout(location = 0) in vec2 fx_uv;
 layout(location = 0) out vec4 fx_out;
 int fx_budget;
 vec4 fx_pic(vec2 uv) {
