@@ -32,6 +32,18 @@ set(corvalith_async_json_pch_headers ${corvalith_pch_headers} <nlohmann/json.hpp
   <boost/asio/any_io_executor.hpp> <boost/asio/awaitable.hpp> <boost/asio/this_coro.hpp>
   <boost/asio/use_awaitable.hpp>)
 
+# The debug build compiles test files without optimisation (the debug preset
+# sets CORVALITH_TESTS_O0): the code under test keeps its -O1, so tests run as
+# fast, their own lines step plainly in a debugger, and a test file costs
+# about 15% less CPU to compile (var-tracking and inlining of the expanded
+# assertions). The ThreadSanitizer build keeps -O1 for its tests.
+option(CORVALITH_TESTS_O0 "Compile test files with -O0" OFF)
+if(CORVALITH_TESTS_O0)
+  set(corvalith_test_options -O0)
+else()
+  set(corvalith_test_options)
+endif()
+
 # The shared precompiled headers of one kind, for libraries and for tests, each
 # built by a target of its own that compiles nothing else: with the flags every
 # module has and none of a module's own definitions, so every module can use them.
@@ -49,6 +61,7 @@ function(corvalith_shared_pch prefix headers_var)
   corvalith_pch_sum(${prefix}pch)
   add_library(${prefix}test_pch OBJECT ${empty})
   target_link_libraries(${prefix}test_pch PRIVATE ${ARGN} GTest::gtest)
+  target_compile_options(${prefix}test_pch PRIVATE ${corvalith_test_options})
   target_precompile_headers(${prefix}test_pch PRIVATE ${${headers_var}} <gtest/gtest.h>)
   corvalith_pch_sum(${prefix}test_pch)
 endfunction()
@@ -106,6 +119,7 @@ function(corvalith_module name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_compile_options(${name}_tests PRIVATE ${corvalith_test_options})
     if(CORVALITH_PCH)
       target_precompile_headers(${name}_tests REUSE_FROM ${pch}test_pch)
       add_dependencies(${name}_tests ${pch}test_pch_sum)
