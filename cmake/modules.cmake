@@ -35,7 +35,7 @@ set(corvalith_async_json_pch_headers ${corvalith_pch_headers} <nlohmann/json.hpp
 # The debug build compiles test files without optimisation (the debug preset
 # sets CORVALITH_TESTS_O0): the code under test keeps its -O1, so tests run as
 # fast, their own lines step plainly in a debugger, and a test file costs
-# about 15% less CPU to compile (var-tracking and inlining of the expanded
+# about a fifth less CPU to compile (var-tracking and inlining of the expanded
 # assertions). The ThreadSanitizer build keeps -O1 for its tests.
 option(CORVALITH_TESTS_O0 "Compile test files with -O0" OFF)
 if(CORVALITH_TESTS_O0)
