@@ -180,10 +180,8 @@ async::Task<ChatOutcome> handle_chat_message(EngineRef engine, const core::Event
   if (!verdict.bot_enabled || !live || event.channel || !bot_platform(event.platform)) {
     co_return chat_outcome::Continue{};
   }
-  const std::string_view text = chat->content.text;
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
   bool taken = false;
-  if (first != std::string_view::npos && text[first] == '!') {
+  if (is_command_text(chat->content.text)) {
     // The points and custom commands and the auto-replies wait for their own
     // stages; the chat bot's built-in commands are its own.
     auto answering = answer_bot_command(engine, event);
@@ -191,6 +189,11 @@ async::Task<ChatOutcome> handle_chat_message(EngineRef engine, const core::Event
   }
   if (!taken) offer_smart_reply(engine, event);
   co_return chat_outcome::Continue{};
+}
+
+bool is_command_text(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n\f\v");
+  return first != std::string_view::npos && text[first] == '!';
 }
 
 }  // namespace corvalith::engine

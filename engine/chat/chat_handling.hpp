@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "base/async/task.hpp"
 #include "core/bot/replies/welcome.hpp"
@@ -22,6 +23,9 @@ inline constexpr std::string_view kPanicHoldReason = "first message during panic
 // Never fails. `greeting` is written for every chat message (absent included)
 // and left alone for any other kind. `recorded` is the chat record the intake
 // made with the event's log entry; without it the message is recorded here.
+// Whether a chat message asks for a bot command: its first non-blank character is "!".
+[[nodiscard]] bool is_command_text(std::string_view text);
+
 [[nodiscard]] async::Task<ChatOutcome> handle_chat_message(EngineRef engine, const core::Event& event,
                                                            std::optional<ChatterGreeting>& greeting,
                                                            std::optional<ChatRecorded> recorded = std::nullopt);

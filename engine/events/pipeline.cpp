@@ -124,10 +124,7 @@ bool shares_intake(const core::Event& event) {
 // first (a supporter's points), so nothing joins a group after it.
 bool ends_group(const core::Event& event) {
   const auto* chat = std::get_if<core::EventKind::ChatMessage>(&event.kind);
-  if (chat == nullptr) return false;
-  const std::string_view text = chat->content.text;
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  return first != std::string_view::npos && text[first] == '!';
+  return chat != nullptr && is_command_text(chat->content.text);
 }
 
 // Bounds how long the first event of a burst waits for the commit.
