@@ -15,6 +15,7 @@
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "store/tables/design/overlays.hpp"
+#include "base/try.hpp"
 
 namespace corvalith::server {
 
@@ -62,10 +63,9 @@ void set_server_origin(engine::Engine& engine, std::string_view origin) { engine
 
 async::Task<engine::EngineResult<std::optional<MediaFileRecord>>> find_media_file(EngineRef engine, std::string id) {
   auto lookup = run_blocking(*engine, [id = std::move(id)](store::Database& db) { return store::get_media(db, id); });
-  auto found = co_await std::move(lookup);
-  if (!found) co_return std::unexpected(std::move(found.error()));
-  if (!*found) co_return std::optional<MediaFileRecord>{};
-  auto& [item, path] = **found;
+  CORVALITH_CO_TRY(auto found, co_await std::move(lookup));
+  if (!found) co_return std::optional<MediaFileRecord>{};
+  auto& [item, path] = *found;
   co_return std::optional<MediaFileRecord>(MediaFileRecord{std::move(item), std::move(path)});
 }
 

@@ -40,7 +40,7 @@ StoreResult<std::optional<std::string>> usable_edited_id(Connection& c, const co
                                                          std::string_view stored_id) {
   const std::string id(base::trim(edited.id));
   if (id.empty() || id == stored_id || base::has_control(id) || id.size() > kMaxRuleIdBytes) return std::nullopt;
-  TRY(const bool taken, alert_rule_exists(c, id));
+  CORVALITH_TRY(const bool taken, alert_rule_exists(c, id));
   if (taken) return std::nullopt;
   return id;
 }
@@ -82,10 +82,10 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
       std::int64_t position = 0;
       std::string text;
     };
-    TRY(const auto row, query_optional(c, "SELECT position, rule FROM alert_rules WHERE id = ?1", {id},
+    CORVALITH_TRY(const auto row, query_optional(c, "SELECT position, rule FROM alert_rules WHERE id = ?1", {id},
                                        [](const Row& r) -> StoreResult<StoredRow> {
-                                         TRY(std::int64_t pos, r.i64(0));
-                                         TRY(std::string text, r.text(1));
+                                         CORVALITH_TRY(std::int64_t pos, r.i64(0));
+                                         CORVALITH_TRY(std::string text, r.text(1));
                                          return StoredRow{pos, std::move(text)};
                                        }));
     if (!row) return std::unexpected(StoreError::not_found("alert rule"));
@@ -132,11 +132,11 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
       rule.id = loaded.id;
       rule.kinds = split;
       rule.platforms = {platform};
-      CHECK(check_rule(rule));
-      CHECK(execute(c, "UPDATE alert_rules SET rule = ?2, updated_at = ?3 WHERE id = ?1",
+      CORVALITH_CHECK_OR_RETURN(check_rule(rule));
+      CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE alert_rules SET rule = ?2, updated_at = ?3 WHERE id = ?1",
                     {loaded.id, json::to_text(rule), now}));
       out.written.push_back(std::move(rule));
-      TRY(out.rules, query_alert_rules(c));
+      CORVALITH_TRY(out.rules, query_alert_rules(c));
       return out;
     }
 
@@ -146,10 +146,10 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
     for_platform.platforms = {platform};
     std::optional<std::string> chosen;
     if (edited) {
-      TRY(chosen, usable_edited_id(c, *edited, loaded.id));
+      CORVALITH_TRY(chosen, usable_edited_id(c, *edited, loaded.id));
     }
     if (!chosen) {
-      TRY(chosen, make_alert_rule_id(c, loaded.id, platform, false, std::nullopt));
+      CORVALITH_TRY(chosen, make_alert_rule_id(c, loaded.id, platform, false, std::nullopt));
     }
     for_platform.id = *chosen;
 
@@ -166,34 +166,34 @@ StoreResult<ClonedRules> clone_alert_rule_for_platform(Database& db, std::string
       r.name = copy_name(loaded, platform);
       r.kinds = rest;
       r.platforms = {platform};
-      TRY(r.id, make_alert_rule_id(c, loaded.id, platform, true, for_platform.id));
+      CORVALITH_TRY(r.id, make_alert_rule_id(c, loaded.id, platform, true, for_platform.id));
       rest_rule = std::move(r);
     }
 
-    CHECK(check_rule(for_platform));
-    if (rest_rule) CHECK(check_rule(*rest_rule));
-    CHECK(check_rule(stored));
+    CORVALITH_CHECK_OR_RETURN(check_rule(for_platform));
+    if (rest_rule) CORVALITH_CHECK_OR_RETURN(check_rule(*rest_rule));
+    CORVALITH_CHECK_OR_RETURN(check_rule(stored));
 
     const std::int64_t added = rest_rule ? 2 : 1;
-    CHECK(execute(c, "UPDATE alert_rules SET rule = ?2, updated_at = ?3 WHERE id = ?1",
+    CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE alert_rules SET rule = ?2, updated_at = ?3 WHERE id = ?1",
                   {loaded.id, json::to_text(stored), now}));
-    CHECK(execute(c, "UPDATE alert_rules SET position = position + ?2 WHERE position > ?1", {row->position, added}));
-    CHECK(execute(c, "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4)",
+    CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE alert_rules SET position = position + ?2 WHERE position > ?1", {row->position, added}));
+    CORVALITH_CHECK_OR_RETURN(execute(c, "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4)",
                   {for_platform.id, row->position + 1, json::to_text(for_platform), now}));
     if (rest_rule) {
-      CHECK(execute(c, "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4)",
+      CORVALITH_CHECK_OR_RETURN(execute(c, "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4)",
                     {rest_rule->id, row->position + 2, json::to_text(*rest_rule), now}));
     }
 
     std::vector<std::string> new_ids = {for_platform.id};
     if (rest_rule) new_ids.push_back(rest_rule->id);
-    TRY(auto widgets, extend_alert_widget_rule_ids(c, loaded.id, new_ids, now));
+    CORVALITH_TRY(auto widgets, extend_alert_widget_rule_ids(c, loaded.id, new_ids, now));
     out.changed_overlays = std::move(widgets.overlays);
     out.changed_designs = std::move(widgets.designs);
     out.written.push_back(std::move(stored));
     out.written.push_back(std::move(for_platform));
     if (rest_rule) out.written.push_back(std::move(*rest_rule));
-    TRY(out.rules, query_alert_rules(c));
+    CORVALITH_TRY(out.rules, query_alert_rules(c));
     return out;
   });
 }

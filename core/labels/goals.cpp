@@ -100,7 +100,7 @@ std::expected<Goal, GoalProblem> goal_from_view(const GoalView& view) {
   goal.currency = tips ? currency : std::nullopt;
   goal.starts_at = view.starts_at;
   goal.ends_at = view.ends_at;
-  TRY(goal.target, goal_amount_units(goal, view.target));
+  CORVALITH_TRY(goal.target, goal_amount_units(goal, view.target));
   if (goal.target <= 0) return std::unexpected(GoalProblem::BelowSmallestUnit);
   return goal;
 }

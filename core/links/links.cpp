@@ -14,8 +14,8 @@ std::expected<CreatorLinks, LinkProblem> validate_creator_links(CreatorLinks lin
   for (std::size_t i = 0; i < links.custom.size(); ++i) {
     const std::string label_field = fmt::format("custom.{}.label", i);
     const std::string value_field = fmt::format("custom.{}.value", i);
-    TRY(auto label, check_link_field(label_field, links.custom[i].label, 40, std::nullopt));
-    TRY(auto value, check_link_field(value_field, links.custom[i].value, 120, "custom"));
+    CORVALITH_TRY(auto label, check_link_field(label_field, links.custom[i].label, 40, std::nullopt));
+    CORVALITH_TRY(auto value, check_link_field(value_field, links.custom[i].value, 120, "custom"));
     if (!label && !value) continue;
     if (!label) return std::unexpected(LinkProblem{label_field, K::NoLabel});
     if (!value) return std::unexpected(LinkProblem{value_field, K::NoLink});
@@ -27,9 +27,9 @@ std::expected<CreatorLinks, LinkProblem> validate_creator_links(CreatorLinks lin
       {"facebook", &links.facebook},   {"discord", &links.discord}, {"instagram", &links.instagram},
       {"x", &links.x},                 {"tiktok", &links.tiktok},   {"website", &links.website}};
   for (auto [name, slot] : slots) {
-    TRY(*slot, check_optional_link_field(name, *slot, name));
+    CORVALITH_TRY(*slot, check_optional_link_field(name, *slot, name));
   }
-  TRY(links.schedule_text, check_optional_link_field("schedule_text", links.schedule_text, std::nullopt));
+  CORVALITH_TRY(links.schedule_text, check_optional_link_field("schedule_text", links.schedule_text, std::nullopt));
   return links;
 }
 

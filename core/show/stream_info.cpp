@@ -198,7 +198,7 @@ std::expected<StreamInfo, StreamInfoProblem> validate_stream_info(StreamInfo inf
     if (!clean) return std::unexpected(StreamInfoProblem{std::move(clean.error().problem), slot.key});
     *slot.box = std::move(*clean);
   }
-  TRY(auto top, normalize_stream_info_fields(std::move(info)));
+  CORVALITH_TRY(auto top, normalize_stream_info_fields(std::move(info)));
   if (!any_field(top) && !any_override(per)) {
     return std::unexpected(StreamInfoProblem{stream_info_problem::Empty{}, {}});
   }
@@ -237,7 +237,7 @@ std::expected<Preset, StreamInfoProblem> validate_stream_info_preset(Preset pres
       return std::unexpected(StreamInfoProblem{stream_info_problem::PresetTaken{preset.name}, {}});
     }
   }
-  TRY(preset.info, validate_stream_info(std::move(preset.info)));
+  CORVALITH_TRY(preset.info, validate_stream_info(std::move(preset.info)));
   return preset;
 }
 

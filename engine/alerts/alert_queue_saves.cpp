@@ -27,7 +27,7 @@ bool AlertQueueSaves::offer(QueueDocument document) {
 
 bool AlertQueueSaves::write_one(store::Database& db, const std::string& document) {
   auto saved = db.with_write_transaction([&](store::Connection& c) -> store::StoreStatus {
-    CHECK(store::upsert_alert_queue_row(c, document));
+    CORVALITH_CHECK_OR_RETURN(store::upsert_alert_queue_row(c, document));
     return {};
   });
   if (saved) return true;

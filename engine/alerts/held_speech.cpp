@@ -6,6 +6,7 @@
 #include "base/json/json.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/jobs/run_blocking.hpp"
+#include "base/try.hpp"
 
 namespace corvalith::engine {
 
@@ -18,11 +19,10 @@ CORVALITH_JSON_RECORD_FORM(PendingSpeechItem, "PendingSpeechItem", json::field("
 
 async::Task<EngineResult<std::vector<PendingSpeechItem>>> list_tts_pending(Engine& engine) {
   auto reading = run_blocking(engine, [](store::Database& db) { return store::list_tts_pending(db); });
-  auto rows = co_await std::move(reading);
-  if (!rows) co_return std::unexpected(std::move(rows.error()));
+  CORVALITH_CO_TRY(auto rows, co_await std::move(reading));
   std::vector<PendingSpeechItem> items;
-  items.reserve(std::min(rows->size(), kPendingSpeechListed));
-  for (auto& row : *rows) {
+  items.reserve(std::min(rows.size(), kPendingSpeechListed));
+  for (auto& row : rows) {
     if (items.size() == kPendingSpeechListed) break;
     items.push_back(PendingSpeechItem{.id = std::move(row.id),
                                       .event_id = std::move(row.event_id),

@@ -20,10 +20,10 @@ constexpr std::string_view kBuiltinPrefix = "builtin.";
 async::Task<EngineResult<LocalDocuments>> read_local_documents_job(const Engine& engine) {
   auto job = run_blocking(engine, [](store::Database& db) -> store::StoreResult<LocalDocuments> {
     LocalDocuments out;
-    TRY(out.overlays, store::list_overlays(db));
-    TRY(out.alert_rules, store::list_alert_rules(db));
-    TRY(out.designs, store::list_designs(db));
-    TRY(out.active_alert_design, store::get_alert_design_id(db));
+    CORVALITH_TRY(out.overlays, store::list_overlays(db));
+    CORVALITH_TRY(out.alert_rules, store::list_alert_rules(db));
+    CORVALITH_TRY(out.designs, store::list_designs(db));
+    CORVALITH_TRY(out.active_alert_design, store::get_alert_design_id(db));
     return out;
   });
   co_return co_await std::move(job);
@@ -63,9 +63,9 @@ async::Task<EngineResult<void>> apply_synced_design_job(const Engine& engine, co
     // A stored copy that can't be read is replaced the same way as a missing one:
     // the insert of a taken id then fails and says so.
     if (store::get_design(db, design.id)) {
-      CHECK(store::update_design(db, design, /*fill_origin_source=*/false, std::nullopt));
+      CORVALITH_CHECK_OR_RETURN(store::update_design(db, design, /*fill_origin_source=*/false, std::nullopt));
     } else {
-      CHECK(store::insert_design(db, design));
+      CORVALITH_CHECK_OR_RETURN(store::insert_design(db, design));
     }
     return {};
   });

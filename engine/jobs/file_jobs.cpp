@@ -12,6 +12,7 @@
 #include "store/durable/durable.hpp"
 #include "store/durable/save_queue.hpp"
 #include "studio/session/log_tail.hpp"
+#include "base/try.hpp"
 
 namespace corvalith::engine {
 
@@ -52,9 +53,8 @@ async::Task<std::expected<void, ModelNotSaved>> move_downloaded_model_job(std::f
   auto job = run_blocking([download = std::move(download), model = std::move(model)] {
     return move_downloaded_model(download, model);
   });
-  auto moved = co_await std::move(job);
-  if (!moved) co_return std::unexpected(std::move(moved.error()));
-  co_return std::move(*moved);
+  CORVALITH_CO_TRY(auto moved, co_await std::move(job));
+  co_return moved;
 }
 
 async::Task<EngineResult<std::expected<std::vector<std::string>, std::error_code>>> read_log_job(

@@ -21,6 +21,7 @@
 #include "engine/tasks/daily_backup.hpp"
 #include "engine/tasks/engine_tasks.hpp"
 #include "engine/tasks/housekeeping.hpp"
+#include "base/try.hpp"
 
 namespace corvalith::engine {
 
@@ -40,14 +41,10 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   // Each awaited task is built in a statement of its own: g++ 12 mishandles
   // temporaries in a full expression that also suspends.
   auto open_job = run_blocking([data_folder] { return open_store(data_folder); });
-  auto opened = co_await std::move(open_job);
-  if (!opened) co_return std::unexpected(std::move(opened.error()));
-  OpenedStore store = std::move(*opened);
+  CORVALITH_CO_TRY(OpenedStore store, co_await std::move(open_job));
 
   auto settings_job = run_blocking(store.db, [](store::Database& db) { return load_engine_settings(db); });
-  auto settings = co_await std::move(settings_job);
-  if (!settings) co_return std::unexpected(std::move(settings.error()));
-  LoadedSettings loaded = std::move(*settings);
+  CORVALITH_CO_TRY(LoadedSettings loaded, co_await std::move(settings_job));
 
   auto engine = std::make_shared<Engine>(EngineParts{executor, std::move(store.db), data_folder, std::move(env),
                                                      std::move(secrets), std::move(loaded.state), std::move(clock)});

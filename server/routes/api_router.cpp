@@ -35,11 +35,11 @@ std::expected<ApiTables, RouteError> build_api_tables(std::vector<RouteHandler> 
       if (row.group == RouteGroup::Uploads) {
         // Each upload route carries its own limit, so it is limited alone and then joined.
         Router one;
-        CHECK(one.route(row.method, row.path, std::move(handlers[i].handler)));
+        CORVALITH_CHECK_OR_RETURN(one.route(row.method, row.path, std::move(handlers[i].handler)));
         if (auto limit = upload_limit(row.method, row.path)) one.limit_bodies(*limit);
-        CHECK(uploads.merge(std::move(one)));
+        CORVALITH_CHECK_OR_RETURN(uploads.merge(std::move(one)));
       } else {
-        CHECK(groups[static_cast<std::size_t>(row.group)].route(row.method, row.path,
+        CORVALITH_CHECK_OR_RETURN(groups[static_cast<std::size_t>(row.group)].route(row.method, row.path,
                                                                 std::move(handlers[i].handler)));
       }
     }
@@ -53,7 +53,7 @@ std::expected<ApiTables, RouteError> build_api_tables(std::vector<RouteHandler> 
   groups[static_cast<std::size_t>(RouteGroup::Clips)].layer(clips_pc_only_guard);
 
   ApiTables out;
-  for (std::size_t g = 0; g + 1 < kGroupCount; ++g) CHECK(out.api.merge(std::move(groups[g])));
+  for (std::size_t g = 0; g + 1 < kGroupCount; ++g) CORVALITH_CHECK_OR_RETURN(out.api.merge(std::move(groups[g])));
   out.uploads = std::move(uploads);
   out.sockets = std::move(sockets);
   out.rules = api_access_rules();
@@ -74,7 +74,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_core_routes(state, handlers);
 
   Router sockets;
-  CHECK(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {
+  CORVALITH_CHECK_OR_RETURN(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {
     return overlay_socket_upgrade(state, r);
   }));
   return build_api_tables(std::move(handlers), std::move(sockets));

@@ -48,29 +48,29 @@ async::Task<Response> no_route_fallback(Request&) {
 std::expected<Router, RouteError> build_app_router(const ServerState& state, ApiTables tables) {
   Router api = std::move(tables.api);
   api.limit_bodies(kApiBodyLimit);
-  CHECK(api.merge(std::move(tables.uploads)));
-  CHECK(api.fallback(no_route_fallback));
+  CORVALITH_CHECK_OR_RETURN(api.merge(std::move(tables.uploads)));
+  CORVALITH_CHECK_OR_RETURN(api.fallback(no_route_fallback));
   api.layer([state](Request& r, const Handler& next) { return authenticate_request(state, r, next); });
 
   Router app;
-  CHECK(app.nest("/api/v1", std::move(api)));
-  CHECK(app.merge(std::move(tables.sockets)));
+  CORVALITH_CHECK_OR_RETURN(app.nest("/api/v1", std::move(api)));
+  CORVALITH_CHECK_OR_RETURN(app.merge(std::move(tables.sockets)));
 
-  CHECK(app.route("GET", "/", answer([] { return redirect_to_app(307); })));
-  CHECK(app.route("GET", "/app", answer([] { return redirect_to_app(308); })));
-  CHECK(app.route("GET", "/app/", answer(serve_app_index)));
-  CHECK(app.route("GET", "/app/{*path}", [](Request& r) { return ready(serve_app_asset(*r.param("path"))); }));
+  CORVALITH_CHECK_OR_RETURN(app.route("GET", "/", answer([] { return redirect_to_app(307); })));
+  CORVALITH_CHECK_OR_RETURN(app.route("GET", "/app", answer([] { return redirect_to_app(308); })));
+  CORVALITH_CHECK_OR_RETURN(app.route("GET", "/app/", answer(serve_app_index)));
+  CORVALITH_CHECK_OR_RETURN(app.route("GET", "/app/{*path}", [](Request& r) { return ready(serve_app_asset(*r.param("path"))); }));
   if (tables.plugin_panel) {
-    CHECK(app.route("GET", "/plugin-panel/{id}", [lookup = *tables.plugin_panel](Request& r) {
+    CORVALITH_CHECK_OR_RETURN(app.route("GET", "/plugin-panel/{id}", [lookup = *tables.plugin_panel](Request& r) {
       return serve_panel(lookup, *r.param("id"));
     }));
   }
-  CHECK(app.route("GET", "/alert-sandbox", answer(serve_alert_sandbox)));
-  CHECK(app.route("GET", "/o/{token}", [](Request& r) { return ready(redirect_overlay_slash(*r.param("token"))); }));
-  CHECK(app.route("GET", "/o/{token}/", [engine = state.engine](Request& r) {
+  CORVALITH_CHECK_OR_RETURN(app.route("GET", "/alert-sandbox", answer(serve_alert_sandbox)));
+  CORVALITH_CHECK_OR_RETURN(app.route("GET", "/o/{token}", [](Request& r) { return ready(redirect_overlay_slash(*r.param("token"))); }));
+  CORVALITH_CHECK_OR_RETURN(app.route("GET", "/o/{token}/", [engine = state.engine](Request& r) {
     return serve_overlay_index(engine, *r.param("token"));
   }));
-  CHECK(app.route("GET", "/o/{token}/{*path}", [engine = state.engine](Request& r) {
+  CORVALITH_CHECK_OR_RETURN(app.route("GET", "/o/{token}/{*path}", [engine = state.engine](Request& r) {
     return serve_overlay_asset(engine, *r.param("token"), *r.param("path"), r.headers);
   }));
 

@@ -17,7 +17,7 @@ StoreResult<Connection> open_database(const std::filesystem::path& path, bool qu
     if (auto s = c.execute_batch(pragma); !s) return std::unexpected(std::move(s.error()));
   }
   if (quick_check) {
-    TRY(auto answer, store::quick_check(c));
+    CORVALITH_TRY(auto answer, store::quick_check(c));
     if (answer != "ok") return std::unexpected(StoreError::damaged("database file", std::move(answer)));
   }
   return c;

@@ -49,9 +49,9 @@ StoreResult<DesignManifest> export_design(Database& db, const core::Design& desi
   for (const auto& d : designs) {
     for (const auto& ref : core::collect_design_files(d)) {
       if (digests.contains(ref)) continue;
-      TRY(const auto row, get_media(db, ref));
+      CORVALITH_TRY(const auto row, get_media(db, ref));
       if (!row) continue;  // no such media: the reference stays as it is
-      TRY(const auto file, read_media_file(row->second));
+      CORVALITH_TRY(const auto file, read_media_file(row->second));
       if (!file) continue;  // not a usable picture, sound or video
       const auto sniffed = sniff_media_type(file->content);
       const std::string mime(sniffed->second);

@@ -30,7 +30,7 @@ StoreResult<T> parse_saved(std::string_view text, std::string_view what) {
 template <class T>
 StoreResult<std::vector<T>> stored_records(Connection& c, std::string_view sql, std::string_view what) {
   return query_rows(c, sql, {}, [&](const Row& r) -> StoreResult<T> {
-    TRY(const std::string text, r.text(0));
+    CORVALITH_TRY(const std::string text, r.text(0));
     return parse_saved<T>(text, what);
   });
 }
@@ -71,7 +71,7 @@ StoreStatus import_tips(Connection& c, const ToolExport& tool_export, bool write
       note_skipped_entry(section.report, item, "Listed twice; it was kept once.");
       continue;
     }
-    TRY(const std::int64_t known,
+    CORVALITH_TRY(const std::int64_t known,
         query_one(c, "SELECT EXISTS (SELECT 1 FROM imported_tips WHERE source = ?1 AND source_id = ?2)",
                   {source, tip.source_id}, col0_i64));
     if (known != 0) {
@@ -98,7 +98,7 @@ StoreStatus import_tips(Connection& c, const ToolExport& tool_export, bool write
 
 StoreStatus import_timers(Connection& c, const ToolExport& tool_export, bool replace, bool write,
                           ImportSection& section) {
-  TRY(auto list, stored_records<core::Timer>(c, "SELECT timer FROM timers ORDER BY rowid", "a saved timer"));
+  CORVALITH_TRY(auto list, stored_records<core::Timer>(c, "SELECT timer FROM timers ORDER BY rowid", "a saved timer"));
   const std::string_view source = import_source_display(tool_export.source);
   std::unordered_set<std::string> seen;
   for (core::Timer timer : tool_export.timers) {
@@ -138,7 +138,7 @@ StoreStatus import_timers(Connection& c, const ToolExport& tool_export, bool rep
 
 StoreStatus import_commands(Connection& c, const ToolExport& tool_export, bool replace, bool write,
                             ImportSection& section) {
-  TRY(auto list, stored_records<core::Command>(c, "SELECT command FROM commands ORDER BY rowid", "a saved command"));
+  CORVALITH_TRY(auto list, stored_records<core::Command>(c, "SELECT command FROM commands ORDER BY rowid", "a saved command"));
   const std::string_view source = import_source_display(tool_export.source);
   std::unordered_set<std::string> seen;
   for (core::Command command : tool_export.commands) {

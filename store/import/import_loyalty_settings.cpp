@@ -23,7 +23,7 @@ StoreStatus import_loyalty_settings(Connection& c, const ToolExport& tool_export
   if (!tool_export.loyalty_settings) return {};
   ++section.found;
 
-  TRY(const auto stored_text, query_optional(c, "SELECT value FROM settings WHERE key = 'loyalty'", {}, col0_text));
+  CORVALITH_TRY(const auto stored_text, query_optional(c, "SELECT value FROM settings WHERE key = 'loyalty'", {}, col0_text));
   core::LoyaltyConfig current;
   if (stored_text) {
     auto parsed = json::from_text<core::LoyaltyConfig>(*stored_text);

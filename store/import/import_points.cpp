@@ -74,12 +74,12 @@ StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool rep
   const bool youtube = platform_value == core::Platform::Youtube;
 
   // Read in order of last_seen, so the most recently seen viewer wins a shared id or login.
-  TRY(const auto identities,
+  CORVALITH_TRY(const auto identities,
       query_rows(c, "SELECT user_id, login, viewer_id FROM viewer_identities WHERE platform = ?1 ORDER BY last_seen",
                  {platform}, [](const Row& r) -> StoreResult<Identity> {
-                   TRY(std::string user_id, r.text(0));
-                   TRY(std::string login, r.text(1));
-                   TRY(const std::int64_t viewer, r.i64(2));
+                   CORVALITH_TRY(std::string user_id, r.text(0));
+                   CORVALITH_TRY(std::string login, r.text(1));
+                   CORVALITH_TRY(const std::int64_t viewer, r.i64(2));
                    return Identity{std::move(user_id), std::move(login), viewer};
                  }));
   std::unordered_map<std::string, std::int64_t> by_id;
@@ -88,10 +88,10 @@ StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool rep
     by_id[i.user_id] = i.viewer_id;
     if (!youtube) by_login[base::to_lower(base::trim(i.login))] = i.viewer_id;
   }
-  TRY(const auto waiting_rows, query_rows(c, "SELECT login, points FROM pending_points WHERE platform = ?1", {platform},
+  CORVALITH_TRY(const auto waiting_rows, query_rows(c, "SELECT login, points FROM pending_points WHERE platform = ?1", {platform},
                                           [](const Row& r) -> StoreResult<Waiting> {
-                                            TRY(std::string login, r.text(0));
-                                            TRY(const std::int64_t points, r.i64(1));
+                                            CORVALITH_TRY(std::string login, r.text(0));
+                                            CORVALITH_TRY(const std::int64_t points, r.i64(1));
                                             return Waiting{std::move(login), points};
                                           }));
   std::unordered_map<std::string, std::int64_t> waiting;
@@ -144,7 +144,7 @@ StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool rep
         continue;
       }
       paid.emplace(*viewer, display);
-      TRY(const auto balance,
+      CORVALITH_TRY(const auto balance,
           query_optional(c, "SELECT points FROM loyalty_balances WHERE viewer_id = ?1", {*viewer}, col0_i64));
       bool take = true;
       if (balance && *balance == amount) {
@@ -160,7 +160,7 @@ StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool rep
                       replace);
         take = replace;
       }
-      if (take && write) CHECK(set_imported_balance(c, *viewer, amount));
+      if (take && write) CORVALITH_CHECK_OR_RETURN(set_imported_balance(c, *viewer, amount));
       continue;
     }
 
@@ -184,7 +184,7 @@ StoreStatus import_points(Connection& c, const ToolExport& tool_export, bool rep
       ++section.waiting;
     }
     if (take && write) {
-      CHECK(upsert_pending(c, platform, login, id, needs_match, amount, import_source_text(tool_export.source)));
+      CORVALITH_CHECK_OR_RETURN(upsert_pending(c, platform, login, id, needs_match, amount, import_source_text(tool_export.source)));
     }
   }
   return {};

@@ -42,14 +42,14 @@ StoreResult<std::vector<std::pair<ImportKind, ImportSection>>> run_tool_import(C
     for (const auto& note : tool_export.notes) {
       if (note.kind == kind) add_import_note(section, note.text);
     }
-    CHECK(run_section(c, kind, tool_export, replace, write, section));
+    CORVALITH_CHECK_OR_RETURN(run_section(c, kind, tool_export, replace, write, section));
     out.emplace_back(kind, std::move(section));
   }
   return out;
 }
 
 StoreResult<ImportPreview> import_preview(Database& db, const ToolExport& tool_export) {
-  TRY(const auto sections, db.with_reader_connection([&](Connection& c) {
+  CORVALITH_TRY(const auto sections, db.with_reader_connection([&](Connection& c) {
     return run_tool_import(c, tool_export, /*replace=*/false, /*write=*/false);
   }));
   ImportPreview preview;
@@ -61,9 +61,9 @@ StoreResult<ImportPreview> import_preview(Database& db, const ToolExport& tool_e
 
 StoreResult<ImportResult> import_apply(Database& db, const ToolExport& tool_export, bool replace) {
   const std::string label = "before-" + std::string(import_source_text(tool_export.source)) + "-import";
-  TRY(const std::filesystem::path backup,
+  CORVALITH_TRY(const std::filesystem::path backup,
       db.with_connection([&](Connection& c) { return make_backup(c, db.data_folder(), label); }));
-  TRY(const auto sections, db.with_write_transaction([&](Connection& c) {
+  CORVALITH_TRY(const auto sections, db.with_write_transaction([&](Connection& c) {
     return run_tool_import(c, tool_export, replace, /*write=*/true);
   }));
   ImportResult result;

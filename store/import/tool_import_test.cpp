@@ -19,13 +19,13 @@ class ToolImport : public testing::StoreTest {
   void viewer(std::int64_t id, std::string_view platform, std::string_view user_id, std::string_view login,
               std::optional<std::int64_t> points = std::nullopt, std::int64_t last_seen = 1) {
     auto r = db().with_write_transaction([&](Connection& c) -> StoreStatus {
-      CHECK(execute(c, "INSERT OR IGNORE INTO viewers(id) VALUES (?1)", {id}));
-      CHECK(execute(c,
+      CORVALITH_CHECK_OR_RETURN(execute(c, "INSERT OR IGNORE INTO viewers(id) VALUES (?1)", {id}));
+      CORVALITH_CHECK_OR_RETURN(execute(c,
                     "INSERT INTO viewer_identities(platform, user_id, viewer_id, login, display_name, "
                     "first_seen, last_seen) VALUES (?1, ?2, ?3, ?4, ?4, 1, ?5)",
                     {platform, user_id, id, login, last_seen}));
       if (points) {
-        CHECK(execute(c, "INSERT INTO loyalty_balances(viewer_id, points, updated_at) VALUES (?1, ?2, 1)",
+        CORVALITH_CHECK_OR_RETURN(execute(c, "INSERT INTO loyalty_balances(viewer_id, points, updated_at) VALUES (?1, ?2, 1)",
                       {id, *points}));
       }
       return {};

@@ -10,7 +10,7 @@ StoreResult<CollectedPack> collect_pack_data(Database& db, PackMediaOrder order)
   return db.with_reader_connection([&](Connection& c) -> StoreResult<CollectedPack> {
     CollectedPack out;
     for (std::string_view table : kPackTables) {
-      TRY(auto rows, select_table_rows(c, table));
+      CORVALITH_TRY(auto rows, select_table_rows(c, table));
       if (table == "settings") {
         std::erase_if(rows, [](const json::Value& r) {
           auto key = r.find("key");
@@ -19,10 +19,10 @@ StoreResult<CollectedPack> collect_pack_data(Database& db, PackMediaOrder order)
       }
       out.tables.push_back({std::string(table), std::move(rows)});
     }
-    TRY(out.media_ids,
+    CORVALITH_TRY(out.media_ids,
         query_rows(c, order == PackMediaOrder::ById ? "SELECT id FROM media ORDER BY id" : "SELECT id FROM media", {},
                    col0_text));
-    TRY(out.tips_csv, build_tips_csv(c));
+    CORVALITH_TRY(out.tips_csv, build_tips_csv(c));
     return out;
   });
 }

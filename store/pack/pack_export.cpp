@@ -106,7 +106,7 @@ StoreResult<PackManifest> export_pack(Database& db, const std::filesystem::path&
   auto writer = ZipWriter::create(partial);
   if (!writer) return std::unexpected(pack_write_error(writer.error()));
 
-  TRY(CollectedPack data, collect_pack_data(db, PackMediaOrder::AsStored));
+  CORVALITH_TRY(CollectedPack data, collect_pack_data(db, PackMediaOrder::AsStored));
 
   PackManifest manifest{std::string(kPackFormat), kPackVersion, std::string(app_version), 0, {}};
   for (auto& table : data.tables) {
@@ -149,7 +149,7 @@ StoreResult<PackManifest> export_pack(Database& db, const std::filesystem::path&
 }
 
 StoreResult<std::string> pack_content_hash(Database& db) {
-  TRY(const CollectedPack data, collect_pack_data(db, PackMediaOrder::ById));
+  CORVALITH_TRY(const CollectedPack data, collect_pack_data(db, PackMediaOrder::ById));
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
   for (const auto& table : data.tables) digest_pack_entry(ctx, table.table, rows_text(table.rows, false));

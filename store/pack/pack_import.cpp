@@ -40,7 +40,7 @@ StoreResult<std::map<std::string, PackMediaEntry>> media_map(Database& db, const
       const bool extracted_here = in_pack.contains(id);
       const std::filesystem::path source = extracted_here ? temp_folder / id : local / id;
       if (!is_file(source)) continue;
-      TRY(const auto file, read_media_file(source));
+      CORVALITH_TRY(const auto file, read_media_file(source));
       if (!file) continue;
       const auto sniffed = sniff_media_type(file->content);
       map.emplace(id, PackMediaEntry{file->kind, std::string(sniffed->second), file->content.size(), file->sha256});
@@ -91,14 +91,14 @@ std::vector<std::string> filter_pack_settings(Database& db, std::vector<PackTabl
 StoreResult<PackImportSummary> apply_pack_import(Database& db, const ZipReader& archive,
                                                  const std::filesystem::path& temp_folder,
                                                  std::vector<PackTableRows>& tables) {
-  TRY(const std::vector<std::string> extracted, extract_pack_media(archive, temp_folder, media_rows(tables)));
+  CORVALITH_TRY(const std::vector<std::string> extracted, extract_pack_media(archive, temp_folder, media_rows(tables)));
   std::set<std::string> to_place;
-  TRY(const auto media, media_map(db, tables, extracted, temp_folder, to_place));
+  CORVALITH_TRY(const auto media, media_map(db, tables, extracted, temp_folder, to_place));
 
-  TRY(const std::filesystem::path backup,
+  CORVALITH_TRY(const std::filesystem::path backup,
       db.with_connection([&](Connection& c) { return make_backup(c, db.data_folder(), "before-import"); }));
 
-  TRY(auto skipped, merge_pack_rows(db, tables, media));
+  CORVALITH_TRY(auto skipped, merge_pack_rows(db, tables, media));
   PackImportSummary summary;
   summary.skipped = std::move(skipped);
   for (const auto& t : tables) summary.imported[t.table] = t.rows.size();
@@ -120,7 +120,7 @@ StoreResult<PackImportSummary> apply_pack_import(Database& db, const ZipReader& 
 }
 
 StoreResult<PackImportSummary> import_pack(Database& db, const std::filesystem::path& path) {
-  TRY(OpenedPack pack, open_pack(path));
+  CORVALITH_TRY(OpenedPack pack, open_pack(path));
   std::vector<std::string> held_back = filter_pack_settings(db, pack.tables);
   const std::filesystem::path temp = db.data_folder() / "tmp" / ("import-" + new_ulid());
   std::error_code ec;

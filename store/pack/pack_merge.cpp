@@ -23,8 +23,8 @@ struct Column {
 StoreResult<std::vector<Column>> table_columns(Connection& c, std::string_view table) {
   // The name is one of the pack tables, never the pack's own text.
   return query_rows(c, fmt::format("PRAGMA table_info({})", table), {}, [](const Row& r) -> StoreResult<Column> {
-    TRY(std::string name, r.text(1));
-    TRY(const std::int64_t pk, r.i64(5));
+    CORVALITH_TRY(std::string name, r.text(1));
+    CORVALITH_TRY(const std::int64_t pk, r.i64(5));
     return Column{std::move(name), pk != 0};
   });
 }
@@ -78,9 +78,9 @@ StoreStatus upsert_row(Connection& c, std::string_view table, const std::vector<
   std::vector<Param> params;
   params.reserve(values.size());
   for (const json::Value* v : values) params.push_back(bind_value(*v, texts));
-  TRY(auto st, Statement::prepare(c, sql));
-  CHECK(st.bind(std::span<const Param>(params)));
-  CHECK(st.execute());
+  CORVALITH_TRY(auto st, Statement::prepare(c, sql));
+  CORVALITH_CHECK_OR_RETURN(st.bind(std::span<const Param>(params)));
+  CORVALITH_CHECK_OR_RETURN(st.execute());
   return {};
 }
 
@@ -89,28 +89,28 @@ StoreStatus upsert_row(Connection& c, std::string_view table, const std::vector<
 StoreResult<std::vector<SkippedPackRow>> import_pack_tables(Database& db, std::span<const PackTableRows> tables,
                                                             const std::map<std::string, PackMediaEntry>& media) {
   std::vector<SkippedPackRow> skipped;
-  CHECK(db.with_write_transaction([&](Connection& c) -> StoreStatus {
+  CORVALITH_CHECK_OR_RETURN(db.with_write_transaction([&](Connection& c) -> StoreStatus {
     skipped.clear();
     for (const PackTableRows& t : tables) {
       // The table name goes into the statements, so only the fixed pack
       // tables are ever named there.
       const auto known = std::find(kPackTables.begin(), kPackTables.end(), t.table);
       if (known == kPackTables.end()) continue;
-      TRY(const std::vector<Column> columns, table_columns(c, *known));
+      CORVALITH_TRY(const std::vector<Column> columns, table_columns(c, *known));
       if (columns.empty()) continue;
       for (std::size_t i = 0; i < t.rows.size(); ++i) {
         if (!t.rows[i].is_object()) continue;
         json::Value row = t.rows[i];
-        TRY(auto problem, pack_row_problem(c, *known, row, media));
+        CORVALITH_TRY(auto problem, pack_row_problem(c, *known, row, media));
         if (problem) {
           skipped.push_back({t.table, pack_row_name(t.rows[i], i), to_text(*problem)});
           continue;
         }
-        CHECK(upsert_row(c, *known, columns, row));
+        CORVALITH_CHECK_OR_RETURN(upsert_row(c, *known, columns, row));
       }
     }
     for (const auto& [id, m] : media) {
-      CHECK(execute(c, "UPDATE media SET kind = ?1, mime = ?2, bytes = ?3, sha256 = ?4 WHERE id = ?5",
+      CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE media SET kind = ?1, mime = ?2, bytes = ?3, sha256 = ?4 WHERE id = ?5",
                     {media_kind_text(m.kind), m.mime, static_cast<std::int64_t>(m.bytes), m.sha256, id}));
     }
     return {};

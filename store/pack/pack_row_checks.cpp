@@ -147,7 +147,7 @@ Problem overlay_problem(json::Value& row) {
 StoreResult<Problem> command_problem(Connection& c, json::Value& row) {
   auto command = keyed_record<core::Command>(row, "command", "command");
   if (!command) return Problem(command.error());
-  TRY(auto texts, query_rows(c, "SELECT command FROM commands", {}, col0_text));
+  CORVALITH_TRY(auto texts, query_rows(c, "SELECT command FROM commands", {}, col0_text));
   std::vector<core::Command> stored;
   for (const auto& t : texts) {
     if (auto other = json::from_text<core::Command>(t)) stored.push_back(std::move(*other));
@@ -319,7 +319,7 @@ StoreResult<std::optional<PackRowProblem>> pack_row_problem(Connection& c, std::
     }
     const auto viewer = whole_number(row, "viewer_id");
     const std::int64_t id = viewer && *viewer >= 0 ? *viewer : -1;
-    TRY(const std::int64_t exists, query_one(c, "SELECT EXISTS (SELECT 1 FROM viewers WHERE id = ?1)", {id}, col0_i64));
+    CORVALITH_TRY(const std::int64_t exists, query_one(c, "SELECT EXISTS (SELECT 1 FROM viewers WHERE id = ?1)", {id}, col0_i64));
     if (exists == 0) return Problem(Fixed::NoViewer);
   }
   return Problem();

@@ -91,14 +91,14 @@ StoreResult<std::string> build_tips_csv(Connection& c) {
       "SELECT occurred_at, source, provider, source_id, name, amount_minor, currency, message FROM imported_tips "
       "ORDER BY occurred_at, source_id",
       {}, [&](const Row& r) -> StoreResult<bool> {
-        TRY(const std::int64_t at, r.i64(0));
-        TRY(const std::string source, r.text(1));
-        TRY(const std::string provider, r.text(2));
-        TRY(std::string id, r.text(3));
-        TRY(std::string name, r.text(4));
-        TRY(const std::int64_t minor, r.i64(5));
-        TRY(std::string currency, r.text(6));
-        TRY(const std::optional<std::string> message, r.opt_text(7));
+        CORVALITH_TRY(const std::int64_t at, r.i64(0));
+        CORVALITH_TRY(const std::string source, r.text(1));
+        CORVALITH_TRY(const std::string provider, r.text(2));
+        CORVALITH_TRY(std::string id, r.text(3));
+        CORVALITH_TRY(std::string name, r.text(4));
+        CORVALITH_TRY(const std::int64_t minor, r.i64(5));
+        CORVALITH_TRY(std::string currency, r.text(6));
+        CORVALITH_TRY(const std::optional<std::string> message, r.opt_text(7));
         append_line(out, {fmt::format("{}", at), source + ":" + provider, std::move(id), std::move(name),
                           minor_to_decimal(minor, currency), std::move(currency), "imported", message.value_or("")});
         return true;
@@ -108,8 +108,8 @@ StoreResult<std::string> build_tips_csv(Connection& c) {
   auto events = query_rows(
       c, "SELECT occurred_at, data FROM events WHERE kind IN ('tip', 'reversal') ORDER BY seq", {},
       [&](const Row& r) -> StoreResult<bool> {
-        TRY(const std::int64_t at, r.i64(0));
-        TRY(const std::string text, r.text(1));
+        CORVALITH_TRY(const std::int64_t at, r.i64(0));
+        CORVALITH_TRY(const std::string text, r.text(1));
         auto parsed = json::parse_value(text);  // data that isn't JSON has no members
         const json::Value data = parsed ? std::move(*parsed) : json::Value::object();
         const std::string date = fmt::format("{}", at);

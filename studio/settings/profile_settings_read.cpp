@@ -7,6 +7,7 @@
 #include "base/overload.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/json_document.hpp"
+#include "base/try.hpp"
 
 namespace corvalith::studio {
 
@@ -37,9 +38,8 @@ std::expected<StudioSettings, ProfileSettingsProblem> read_profile_settings(cons
 async::Task<std::expected<StudioSettings, ProfileSettingsProblem>> read_profile_settings_job(
     std::filesystem::path path) {
   auto job = [path = std::move(path)] { return read_profile_settings(path); };
-  auto read = co_await async::spawn_blocking(std::move(job));
-  if (!read) co_return std::unexpected(std::move(read.error()));
-  co_return std::move(*read);
+  CORVALITH_CO_TRY(auto read, co_await async::spawn_blocking(std::move(job)));
+  co_return read;
 }
 
 }  // namespace corvalith::studio

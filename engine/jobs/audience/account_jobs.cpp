@@ -15,7 +15,7 @@ async::Task<EngineResult<std::vector<store::ConnectedAccount>>> list_accounts_jo
 
 store::StoreResult<std::optional<store::ConnectedAccount>> refresh_youtube_account(store::Database& db,
                                                                                  const YoutubeChannelFound& found) {
-  TRY(auto accounts, store::list_accounts(db));
+  CORVALITH_TRY(auto accounts, store::list_accounts(db));
   auto row = std::find_if(accounts.begin(), accounts.end(),
                           [](const store::ConnectedAccount& a) { return a.platform == "youtube"; });
   if (row == accounts.end()) return std::nullopt;
@@ -24,7 +24,7 @@ store::StoreResult<std::optional<store::ConnectedAccount>> refresh_youtube_accou
   written.login = found.login;
   written.display_name = found.display_name;
   written.avatar_url = found.avatar_url;
-  CHECK(store::upsert_account(db, written));
+  CORVALITH_CHECK_OR_RETURN(store::upsert_account(db, written));
   return std::optional<store::ConnectedAccount>(std::move(written));
 }
 

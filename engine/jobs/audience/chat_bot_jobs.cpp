@@ -37,7 +37,7 @@ async::Task<EngineResult<std::int64_t>> watch_time_job(const Engine& engine, cor
                                                        std::string user_id) {
   auto job = run_blocking(engine, [platform, user_id = std::move(user_id)](store::Database& db)
                                       -> store::StoreResult<std::int64_t> {
-    TRY(auto minutes, store::get_watch_minutes(db, platform, user_id));
+    CORVALITH_TRY(auto minutes, store::get_watch_minutes(db, platform, user_id));
     return minutes.value_or(0);
   });
   co_return co_await std::move(job);
@@ -66,8 +66,8 @@ async::Task<EngineResult<std::pair<std::optional<std::int64_t>, std::optional<st
   using Pair = std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>>;
   auto job = run_blocking(engine, [platform, first = std::move(first_user_id),
                                    second = std::move(second_user_id)](store::Database& db) -> store::StoreResult<Pair> {
-    TRY(auto a, store::get_identity_points(db, platform, first));
-    TRY(auto b, store::get_identity_points(db, platform, second));
+    CORVALITH_TRY(auto a, store::get_identity_points(db, platform, first));
+    CORVALITH_TRY(auto b, store::get_identity_points(db, platform, second));
     return Pair{a, b};
   });
   co_return co_await std::move(job);
@@ -86,7 +86,7 @@ async::Task<EngineResult<bool>> move_points_job(const Engine& engine, core::Plat
                                                 std::int64_t amount) {
   auto job = run_blocking(engine, [platform, giver = std::move(giver_user_id), receiver = std::move(receiver_user_id),
                                    amount](store::Database& db) -> store::StoreResult<bool> {
-    TRY(auto moved, store::transfer_points(db, platform, giver, platform, receiver, amount));
+    CORVALITH_TRY(auto moved, store::transfer_points(db, platform, giver, platform, receiver, amount));
     return moved.done;
   });
   co_return co_await std::move(job);

@@ -20,9 +20,9 @@ async::Task<EngineResult<std::optional<std::int64_t>>> last_stream_start_at(cons
 async::Task<EngineResult<RecapData>> recap_data_job(const Engine& engine, std::int64_t stream_start) {
   auto job = run_blocking(engine, [stream_start](store::Database& db) -> store::StoreResult<RecapData> {
     RecapData out;
-    TRY(out.supporter_events, store::list_support_events_since(db, stream_start));
-    TRY(out.chat, store::count_chat_and_top_chatters(db, stream_start, kNoEnd, kRecapTopChatters));
-    TRY(out.offline_at, store::find_last_stream_offline_since(db, stream_start));
+    CORVALITH_TRY(out.supporter_events, store::list_support_events_since(db, stream_start));
+    CORVALITH_TRY(out.chat, store::count_chat_and_top_chatters(db, stream_start, kNoEnd, kRecapTopChatters));
+    CORVALITH_TRY(out.offline_at, store::find_last_stream_offline_since(db, stream_start));
     return out;
   });
   co_return co_await std::move(job);
@@ -31,9 +31,9 @@ async::Task<EngineResult<RecapData>> recap_data_job(const Engine& engine, std::i
 async::Task<EngineResult<CreditsData>> credits_data_job(const Engine& engine, std::int64_t stream_start) {
   auto job = run_blocking(engine, [stream_start](store::Database& db) -> store::StoreResult<CreditsData> {
     CreditsData out;
-    TRY(out.supporter_events, store::list_support_events_since(db, stream_start));
-    TRY(out.offline_at, store::find_last_stream_offline_since(db, stream_start));
-    TRY(out.chatters,
+    CORVALITH_TRY(out.supporter_events, store::list_support_events_since(db, stream_start));
+    CORVALITH_TRY(out.offline_at, store::find_last_stream_offline_since(db, stream_start));
+    CORVALITH_TRY(out.chatters,
         store::list_chatting_moderators(db, stream_start, out.offline_at.value_or(kNoEnd), kCreditChatters));
     return out;
   });

@@ -17,9 +17,9 @@ async::Task<EngineResult<core::LatestValues>> latest_label_events_job(const Engi
 async::Task<EngineResult<LabelHydration>> hydrate_labels_job(const Engine& engine, core::MonthBounds month) {
   auto job = run_blocking(engine, [month](store::Database& db) -> store::StoreResult<LabelHydration> {
     LabelHydration out;
-    TRY(out.latest, store::load_latest_label_events(db));
-    TRY(out.all_time, store::tally_support_events(db, std::nullopt, std::nullopt));
-    TRY(out.month, store::tally_support_events(db, month.start, month.end));
+    CORVALITH_TRY(out.latest, store::load_latest_label_events(db));
+    CORVALITH_TRY(out.all_time, store::tally_support_events(db, std::nullopt, std::nullopt));
+    CORVALITH_TRY(out.month, store::tally_support_events(db, month.start, month.end));
     return out;
   });
   co_return co_await std::move(job);
@@ -27,7 +27,7 @@ async::Task<EngineResult<LabelHydration>> hydrate_labels_job(const Engine& engin
 
 async::Task<EngineResult<LabelWindow>> label_window_job(const Engine& engine, std::int64_t start, std::int64_t end) {
   auto job = run_blocking(engine, [start, end](store::Database& db) -> store::StoreResult<LabelWindow> {
-    TRY(auto tally, store::tally_support_events_with_max_seq(db, start, end));
+    CORVALITH_TRY(auto tally, store::tally_support_events_with_max_seq(db, start, end));
     return LabelWindow{std::move(tally.first), tally.second};
   });
   co_return co_await std::move(job);

@@ -19,6 +19,7 @@
 #include "server/routes/core/route_answers.hpp"
 #include "store/settings_by_key.hpp"
 #include "store/tables/access/accounts.hpp"
+#include "base/try.hpp"
 
 namespace corvalith::server {
 
@@ -67,10 +68,9 @@ async::Task<std::optional<std::int64_t>> next_stream_at(const engine::Engine& en
 // The links with "resolved" after every member of the stored form.
 async::Task<engine::EngineResult<std::string>> links_answer(const engine::Engine& engine, core::CreatorLinks links) {
   auto read = engine::run_blocking(engine, [](store::Database& db) { return store::list_accounts(db); });
-  auto accounts = co_await std::move(read);
-  if (!accounts) co_return std::unexpected(std::move(accounts.error()));
+  CORVALITH_CO_TRY(auto accounts, co_await std::move(read));
   std::vector<core::LinkAccount> linked;
-  for (const auto& a : *accounts) linked.push_back({a.platform, a.display_name, a.login, a.user_id});
+  for (const auto& a : accounts) linked.push_back({a.platform, a.display_name, a.login, a.user_id});
   auto next = next_stream_at(engine);
   const auto resolved = core::creator_links_from_accounts(links, linked, co_await std::move(next));
   co_return core::links_view_text(links, resolved);

@@ -21,7 +21,7 @@ constexpr std::string_view kAccountUpsert =
     "               scopes = excluded.scopes, connected_at = excluded.connected_at";
 
 StoreStatus write_account(Connection& c, const ConnectedAccount& a, const std::string& scopes) {
-  CHECK(execute(c, kAccountUpsert,
+  CORVALITH_CHECK_OR_RETURN(execute(c, kAccountUpsert,
                 {a.platform, a.user_id, a.login, a.display_name, a.avatar_url, scopes, a.connected_at}));
   return {};
 }
@@ -35,13 +35,13 @@ StoreResult<std::vector<ConnectedAccount>> list_accounts(Database& db) {
                       "ORDER BY platform",
                       {}, [](const Row& r) -> StoreResult<ConnectedAccount> {
                         ConnectedAccount a;
-                        TRY(a.platform, r.text(0));
-                        TRY(a.user_id, r.text(1));
-                        TRY(a.login, r.text(2));
-                        TRY(a.display_name, r.text(3));
-                        TRY(a.avatar_url, r.opt_text(4));
-                        TRY(a.scopes, read_json_string_list_column(r, 5));
-                        TRY(a.connected_at, r.i64(6));
+                        CORVALITH_TRY(a.platform, r.text(0));
+                        CORVALITH_TRY(a.user_id, r.text(1));
+                        CORVALITH_TRY(a.login, r.text(2));
+                        CORVALITH_TRY(a.display_name, r.text(3));
+                        CORVALITH_TRY(a.avatar_url, r.opt_text(4));
+                        CORVALITH_TRY(a.scopes, read_json_string_list_column(r, 5));
+                        CORVALITH_TRY(a.connected_at, r.i64(6));
                         return a;
                       });
   });
@@ -55,19 +55,19 @@ StoreStatus upsert_account(Database& db, const ConnectedAccount& account) {
 StoreResult<bool> upsert_account_clearing_totals(Database& db, const ConnectedAccount& account) {
   const std::string scopes = json::to_text(account.scopes);
   return db.with_write_transaction([&](Connection& c) -> StoreResult<bool> {
-    TRY(auto stored,
+    CORVALITH_TRY(auto stored,
         query_optional(c, "SELECT user_id FROM accounts WHERE platform = ?1", {account.platform}, col0_text));
     const bool other_user = stored && *stored != account.user_id;
-    if (other_user) CHECK(execute(c, "DELETE FROM channel_totals WHERE platform = ?1", {account.platform}));
-    CHECK(write_account(c, account, scopes));
+    if (other_user) CORVALITH_CHECK_OR_RETURN(execute(c, "DELETE FROM channel_totals WHERE platform = ?1", {account.platform}));
+    CORVALITH_CHECK_OR_RETURN(write_account(c, account, scopes));
     return other_user;
   });
 }
 
 StoreResult<bool> delete_account(Database& db, core::Platform platform) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<bool> {
-    CHECK(execute(c, "DELETE FROM channel_totals WHERE platform = ?1", {core::platform_name(platform)}));
-    TRY(auto n, execute(c, "DELETE FROM accounts WHERE platform = ?1", {core::platform_name(platform)}));
+    CORVALITH_CHECK_OR_RETURN(execute(c, "DELETE FROM channel_totals WHERE platform = ?1", {core::platform_name(platform)}));
+    CORVALITH_TRY(auto n, execute(c, "DELETE FROM accounts WHERE platform = ?1", {core::platform_name(platform)}));
     return n > 0;
   });
 }
@@ -79,20 +79,20 @@ StoreResult<std::vector<StoredChannelTotal>> list_channel_totals(Database& db) {
     std::optional<std::string> reason;
     std::int64_t rounded = 0, since_connected = 0;
   };
-  TRY(auto rows, db.with_reader_connection([](Connection& c) {
+  CORVALITH_TRY(auto rows, db.with_reader_connection([](Connection& c) {
     return query_rows(c,
                       "SELECT platform, metric, value, status, reason, rounded, since_connected, updated_at\n"
                       "             FROM channel_totals",
                       {}, [](const Row& r) -> StoreResult<Raw> {
                         Raw raw;
-                        TRY(raw.platform, r.text(0));
-                        TRY(raw.metric, r.text(1));
-                        TRY(raw.value, r.opt_i64(2));
-                        TRY(raw.status, r.text(3));
-                        TRY(raw.reason, r.opt_text(4));
-                        TRY(raw.rounded, r.i64(5));
-                        TRY(raw.since_connected, r.i64(6));
-                        TRY(raw.updated_at, r.opt_i64(7));
+                        CORVALITH_TRY(raw.platform, r.text(0));
+                        CORVALITH_TRY(raw.metric, r.text(1));
+                        CORVALITH_TRY(raw.value, r.opt_i64(2));
+                        CORVALITH_TRY(raw.status, r.text(3));
+                        CORVALITH_TRY(raw.reason, r.opt_text(4));
+                        CORVALITH_TRY(raw.rounded, r.i64(5));
+                        CORVALITH_TRY(raw.since_connected, r.i64(6));
+                        CORVALITH_TRY(raw.updated_at, r.opt_i64(7));
                         return raw;
                       });
   }));
@@ -119,7 +119,7 @@ StoreStatus upsert_channel_total(Database& db, core::Platform platform, ChannelM
   std::optional<std::int64_t> value;
   if (total.value) value = static_cast<std::int64_t>(std::min<std::uint64_t>(*total.value, INT64_MAX));
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO channel_totals(platform, metric, value, status, reason, rounded, since_connected, "
                   "updated_at)\n"
                   "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)\n"

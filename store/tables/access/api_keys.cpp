@@ -34,14 +34,14 @@ StoreResult<std::vector<core::ApiKeyScope>> parse_api_key_scopes(const Row& r, i
 // last_used, revoked_at; `at` is the index of scopes_json.
 StoreResult<ApiKeyRecord> key_row(const Row& r, int at) {
   ApiKeyRecord k;
-  TRY(k.id, r.text(0));
-  TRY(k.name, r.text(1));
-  TRY(k.prefix, r.text(2));
-  TRY(k.scopes, parse_api_key_scopes(r, at));
-  TRY(k.created_at, r.i64(at + 1));
-  TRY(k.expires_at, r.opt_i64(at + 2));
-  TRY(k.last_used, r.opt_i64(at + 3));
-  TRY(k.revoked_at, r.opt_i64(at + 4));
+  CORVALITH_TRY(k.id, r.text(0));
+  CORVALITH_TRY(k.name, r.text(1));
+  CORVALITH_TRY(k.prefix, r.text(2));
+  CORVALITH_TRY(k.scopes, parse_api_key_scopes(r, at));
+  CORVALITH_TRY(k.created_at, r.i64(at + 1));
+  CORVALITH_TRY(k.expires_at, r.opt_i64(at + 2));
+  CORVALITH_TRY(k.last_used, r.opt_i64(at + 3));
+  CORVALITH_TRY(k.revoked_at, r.opt_i64(at + 4));
   return k;
 }
 
@@ -55,17 +55,17 @@ StoreResult<ApiKeyRecord> create_api_key(Database& db, std::string_view id, std:
                    std::vector<core::ApiKeyScope>(scopes.begin(), scopes.end()), base::now_unix_ms(), expires_at,
                    std::nullopt, std::nullopt};
   const std::string scopes_json = json::to_text(rec.scopes);
-  CHECK(db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    TRY(auto active, query_one(c, "SELECT COUNT(*) FROM api_keys WHERE revoked_at IS NULL", {}, col0_i64));
+  CORVALITH_CHECK_OR_RETURN(db.with_write_transaction([&](Connection& c) -> StoreStatus {
+    CORVALITH_TRY(auto active, query_one(c, "SELECT COUNT(*) FROM api_keys WHERE revoked_at IS NULL", {}, col0_i64));
     if (active >= kMaxActiveApiKeys) {
       return std::unexpected(
           StoreError::invalid("You can have at most 32 active API keys. Revoke an unused key first."));
     }
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO api_keys(id, name, prefix, key_hash, scopes_json, created_at, expires_at) VALUES "
                   "(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                   {rec.id, rec.name, rec.prefix, key_hash, scopes_json, rec.created_at, rec.expires_at}));
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "DELETE FROM api_keys WHERE revoked_at IS NOT NULL AND id NOT IN (SELECT id FROM api_keys "
                   "ORDER BY created_at DESC, rowid DESC LIMIT ?1)",
                   {kApiKeyRowsKept}));
@@ -90,8 +90,8 @@ StoreResult<std::optional<std::pair<ApiKeyRecord, std::string>>> find_api_key_by
                           "SELECT id, name, prefix, key_hash, scopes_json, created_at, expires_at, last_used, "
                           "revoked_at FROM api_keys WHERE key_hash = ?1",
                           {key_hash}, [](const Row& r) -> StoreResult<std::pair<ApiKeyRecord, std::string>> {
-                            TRY(auto rec, key_row(r, 4));
-                            TRY(auto hash, r.text(3));
+                            CORVALITH_TRY(auto rec, key_row(r, 4));
+                            CORVALITH_TRY(auto hash, r.text(3));
                             return std::pair{std::move(rec), std::move(hash)};
                           });
   });
@@ -100,9 +100,9 @@ StoreResult<std::optional<std::pair<ApiKeyRecord, std::string>>> find_api_key_by
 StoreStatus revoke_api_key(Database& db, std::string_view id) {
   const std::int64_t now = base::now_unix_ms();
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    TRY(auto exists, query_one(c, "SELECT EXISTS(SELECT 1 FROM api_keys WHERE id = ?1)", {id}, col0_i64));
+    CORVALITH_TRY(auto exists, query_one(c, "SELECT EXISTS(SELECT 1 FROM api_keys WHERE id = ?1)", {id}, col0_i64));
     if (exists == 0) return std::unexpected(StoreError::not_found("API key"));
-    CHECK(execute(c, "UPDATE api_keys SET revoked_at = COALESCE(revoked_at, ?1) WHERE id = ?2", {now, id}));
+    CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE api_keys SET revoked_at = COALESCE(revoked_at, ?1) WHERE id = ?2", {now, id}));
     return {};
   });
 }
@@ -112,12 +112,12 @@ StoreStatus insert_api_key_audit(Database& db, std::string_view key_id, std::str
   const std::int64_t now = base::now_unix_ms();
   const std::string entry_id = new_ulid();
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c, "UPDATE api_keys SET last_used = ?1 WHERE id = ?2", {now, key_id}));
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE api_keys SET last_used = ?1 WHERE id = ?2", {now, key_id}));
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO api_key_audit(id, key_id, key_name, method, path, status, at) VALUES (?1, ?2, ?3, "
                   "?4, ?5, ?6, ?7)",
                   {entry_id, key_id, key_name, method, path, status, now}));
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "DELETE FROM api_key_audit WHERE id NOT IN (SELECT id FROM api_key_audit ORDER BY at DESC, "
                   "rowid DESC LIMIT ?1)",
                   {kApiKeyAuditKept}));
@@ -133,14 +133,14 @@ StoreResult<std::vector<ApiKeyAuditEntry>> list_api_key_audit(Database& db, std:
                       "rowid DESC LIMIT ?1",
                       {bound}, [](const Row& r) -> StoreResult<ApiKeyAuditEntry> {
                         ApiKeyAuditEntry e;
-                        TRY(e.id, r.text(0));
-                        TRY(e.key_id, r.text(1));
-                        TRY(e.key_name, r.text(2));
-                        TRY(e.method, r.text(3));
-                        TRY(e.path, r.text(4));
-                        TRY(auto status, r.i64(5));
+                        CORVALITH_TRY(e.id, r.text(0));
+                        CORVALITH_TRY(e.key_id, r.text(1));
+                        CORVALITH_TRY(e.key_name, r.text(2));
+                        CORVALITH_TRY(e.method, r.text(3));
+                        CORVALITH_TRY(e.path, r.text(4));
+                        CORVALITH_TRY(auto status, r.i64(5));
                         e.status = status >= 0 && status <= 65535 ? static_cast<std::uint16_t>(status) : 0;
-                        TRY(e.at, r.i64(6));
+                        CORVALITH_TRY(e.at, r.i64(6));
                         return e;
                       });
   });

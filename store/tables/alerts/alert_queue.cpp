@@ -12,7 +12,7 @@ StoreResult<std::uint64_t> upsert_alert_queue_row(Connection& c, std::string_vie
 }
 
 StoreResult<std::optional<core::AlertQueue>> load_alert_queue(Database& db) {
-  TRY(auto text, db.with_reader_connection([](Connection& c) {
+  CORVALITH_TRY(auto text, db.with_reader_connection([](Connection& c) {
     return query_optional(c, "SELECT state FROM alert_queue WHERE id = 1", {}, col0_text);
   }));
   if (!text) return std::optional<core::AlertQueue>{};
@@ -24,7 +24,7 @@ StoreResult<std::optional<core::AlertQueue>> load_alert_queue(Database& db) {
 StoreStatus save_alert_queue(Database& db, const core::AlertQueue& queue) {
   const std::string text = json::to_text(queue);
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(upsert_alert_queue_row(c, text));
+    CORVALITH_CHECK_OR_RETURN(upsert_alert_queue_row(c, text));
     return {};
   });
 }

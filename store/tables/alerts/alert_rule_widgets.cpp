@@ -16,8 +16,8 @@ using IdAndText = std::pair<std::string, std::string>;
 
 StoreResult<std::vector<IdAndText>> read_id_text_rows(Connection& c, std::string_view sql) {
   return query_rows(c, sql, {}, [](const Row& r) -> StoreResult<IdAndText> {
-    TRY(auto id, r.text(0));
-    TRY(auto text, r.text(1));
+    CORVALITH_TRY(auto id, r.text(0));
+    CORVALITH_TRY(auto text, r.text(1));
     return IdAndText{std::move(id), std::move(text)};
   });
 }
@@ -74,17 +74,17 @@ StoreResult<AlertWidgetChanges> extend_alert_widget_rule_ids(Connection& c, std:
   AlertWidgetChanges changes;
   // Every row is read before the first write, so the updates never run under
   // an open query of the same table.
-  TRY(auto overlays, read_id_text_rows(c, "SELECT id, widgets FROM overlays ORDER BY created_at"));
+  CORVALITH_TRY(auto overlays, read_id_text_rows(c, "SELECT id, widgets FROM overlays ORDER BY created_at"));
   for (const auto& [id, text] : overlays) {
     auto widgets = core::widget_list_from_json(text);
     if (!widgets) return std::unexpected(StoreError::damaged("overlay widgets", json::to_text(widgets.error())));
     if (!extend_alert_layers(*widgets, old_id, new_ids)) continue;
-    CHECK(execute(c, "UPDATE overlays SET widgets = ?2, updated_at = ?3 WHERE id = ?1",
+    CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE overlays SET widgets = ?2, updated_at = ?3 WHERE id = ?1",
                   {id, json::to_text(*widgets), now}));
     changes.overlays.push_back(id);
   }
 
-  TRY(auto designs, read_id_text_rows(c,
+  CORVALITH_TRY(auto designs, read_id_text_rows(c,
                                       "SELECT id, data FROM designs WHERE kind IN ('theme', 'scene', 'widget') "
                                       "ORDER BY created_at, id"));
   for (const auto& [id, text] : designs) {
@@ -94,7 +94,7 @@ StoreResult<AlertWidgetChanges> extend_alert_widget_rule_ids(Connection& c, std:
     if (!extend_design(*design, old_id, new_ids)) continue;
     const std::int64_t old = design->updated_at;
     design->updated_at = std::max(now, old == std::numeric_limits<std::int64_t>::max() ? old : old + 1);
-    CHECK(execute(c, "UPDATE designs SET data = ?2, updated_at = ?3 WHERE id = ?1",
+    CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE designs SET data = ?2, updated_at = ?3 WHERE id = ?1",
                   {id, json::to_text(*design), design->updated_at}));
     changes.designs.push_back(id);
   }

@@ -33,11 +33,11 @@ StoreStatus save_alert_rule(Database& db, const core::AlertRule& rule) {
   }
   const std::string text = json::to_text(rule);
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    TRY(auto position, query_one(c,
+    CORVALITH_TRY(auto position, query_one(c,
                                  "SELECT COALESCE((SELECT position FROM alert_rules WHERE id = ?1), (SELECT "
                                  "COALESCE(MAX(position), -1) + 1 FROM alert_rules))",
                                  {rule.id}, col0_i64));
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO alert_rules(id, position, rule, updated_at) VALUES (?1, ?2, ?3, ?4) ON "
                   "CONFLICT(id) DO UPDATE SET rule = excluded.rule, updated_at = excluded.updated_at",
                   {rule.id, position, text, base::now_unix_ms()}));
@@ -50,7 +50,7 @@ namespace {
 // Into a table found empty: the defaults, saved, the first time; nothing
 // once they were saved. A flag that can't be read is the damaged-data error.
 StoreResult<std::vector<core::AlertRule>> seed_default_rules(Database& db) {
-  TRY(auto flag,
+  CORVALITH_TRY(auto flag,
             db.with_reader_connection([](Connection& c) { return read_setting_text(c, kAlertRulesSeededKey); }));
   if (flag) {
     auto seeded = json::from_text<bool>(*flag);
@@ -60,21 +60,21 @@ StoreResult<std::vector<core::AlertRule>> seed_default_rules(Database& db) {
   // Each default in its own transaction: a failure part way leaves the flag
   // unset, so the next listing saves them again over the same ids.
   auto defaults = core::default_alert_rules();
-  for (const auto& rule : defaults) CHECK(save_alert_rule(db, rule));
-  CHECK(mark_alert_rules_seeded(db));
+  for (const auto& rule : defaults) CORVALITH_CHECK_OR_RETURN(save_alert_rule(db, rule));
+  CORVALITH_CHECK_OR_RETURN(mark_alert_rules_seeded(db));
   return defaults;
 }
 
 }  // namespace
 
 StoreResult<std::vector<core::AlertRule>> list_alert_rules(Database& db) {
-  TRY(auto rules, db.with_reader_connection([](Connection& c) { return query_alert_rules(c); }));
+  CORVALITH_TRY(auto rules, db.with_reader_connection([](Connection& c) { return query_alert_rules(c); }));
   if (!rules.empty()) return rules;
   return seed_default_rules(db);
 }
 
 StoreResult<ReadableRows<core::AlertRule>> list_readable_alert_rules(Database& db) {
-  TRY(auto read, db.with_reader_connection([](Connection& c) {
+  CORVALITH_TRY(auto read, db.with_reader_connection([](Connection& c) {
               return query_readable_rows<core::AlertRule>(c, "alert_rules",
                                                           "SELECT rowid, id, rule FROM alert_rules ORDER BY position, id");
             }));
@@ -91,7 +91,7 @@ StoreResult<ReadableRows<core::AlertRule>> list_readable_alert_rules(Database& d
 }
 
 StoreStatus remove_alert_rule(Database& db, std::string_view id) {
-  TRY(auto n, db.with_write_transaction(
+  CORVALITH_TRY(auto n, db.with_write_transaction(
                   [&](Connection& c) { return execute(c, "DELETE FROM alert_rules WHERE id = ?1", {id}); }));
   if (n == 0) return std::unexpected(StoreError::not_found("alert rule"));
   return {};
@@ -103,7 +103,7 @@ StoreResult<std::vector<core::AlertRule>> query_alert_rules(Connection& c) {
 }
 
 StoreResult<bool> alert_rule_exists(Connection& c, std::string_view id) {
-  TRY(auto v, query_one(c, "SELECT EXISTS(SELECT 1 FROM alert_rules WHERE id = ?1)", {id}, col0_i64));
+  CORVALITH_TRY(auto v, query_one(c, "SELECT EXISTS(SELECT 1 FROM alert_rules WHERE id = ?1)", {id}, col0_i64));
   return v != 0;
 }
 
@@ -114,19 +114,19 @@ StoreResult<std::string> make_alert_rule_id(Connection& c, std::string_view base
   auto free = [&](const std::string& candidate) -> StoreResult<bool> {
     if (candidate.size() > kMaxRuleIdBytes) return false;
     if (avoid && candidate == *avoid) return false;
-    TRY(auto exists, alert_rule_exists(c, candidate));
+    CORVALITH_TRY(auto exists, alert_rule_exists(c, candidate));
     return !exists;
   };
   const std::string first = std::string(base) + "_" + suffix;
-  TRY(auto first_free, free(first));
+  CORVALITH_TRY(auto first_free, free(first));
   if (first_free) return first;
   for (int n = 2; n <= 999; ++n) {
     std::string candidate = first + "_" + std::to_string(n);
-    TRY(auto ok, free(candidate));
+    CORVALITH_TRY(auto ok, free(candidate));
     if (ok) return candidate;
   }
   std::string fallback = std::string(cut_bytes(base, 40)) + "_" + new_ulid();
-  TRY(auto fallback_free, free(fallback));
+  CORVALITH_TRY(auto fallback_free, free(fallback));
   if (fallback_free) return fallback;
   return new_ulid();
 }

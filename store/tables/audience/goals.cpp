@@ -53,7 +53,7 @@ std::optional<StoredGoalProblem> goal_problem(const core::Goal& goal) {
 StoreStatus upsert_goal(Database& db, const core::Goal& goal) {
   if (auto problem = goal_problem(goal)) return std::unexpected(StoreError::invalid(std::string(to_text(*problem))));
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    TRY(auto stored_text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal.id}, col0_text));
+    CORVALITH_TRY(auto stored_text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal.id}, col0_text));
     core::Goal to_store = goal;
     if (stored_text) {
       // An unreadable stored goal is simply replaced.
@@ -68,25 +68,25 @@ StoreStatus upsert_goal(Database& db, const core::Goal& goal) {
         }
       }
     }
-    CHECK(execute(c, "INSERT INTO goals(id, goal) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET goal = excluded.goal",
+    CORVALITH_CHECK_OR_RETURN(execute(c, "INSERT INTO goals(id, goal) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET goal = excluded.goal",
                   {to_store.id, json::to_text(to_store)}));
     return {};
   });
 }
 
 StoreStatus delete_goal(Database& db, std::string_view id) {
-  TRY(auto n,
+  CORVALITH_TRY(auto n,
       db.with_write_transaction([&](Connection& c) { return execute(c, "DELETE FROM goals WHERE id = ?1", {id}); }));
   if (n == 0) return std::unexpected(StoreError::not_found("goal"));
   return {};
 }
 
 StoreResult<std::optional<core::Goal>> add_to_goal_current(Connection& c, std::string_view goal_id, std::int64_t delta) {
-  TRY(auto text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal_id}, col0_text));
+  CORVALITH_TRY(auto text, query_optional(c, "SELECT goal FROM goals WHERE id = ?1", {goal_id}, col0_text));
   if (!text) return std::optional<core::Goal>{};
-  TRY(auto goal, goal_text(*text));
+  CORVALITH_TRY(auto goal, goal_text(*text));
   goal.current = base::add_saturating(goal.current, delta);
-  CHECK(execute(c, "UPDATE goals SET goal = ?2 WHERE id = ?1", {goal_id, json::to_text(goal)}));
+  CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE goals SET goal = ?2 WHERE id = ?1", {goal_id, json::to_text(goal)}));
   return std::optional(std::move(goal));
 }
 
@@ -95,7 +95,7 @@ StoreResult<std::optional<core::Goal>> record_goal_contribution(Database& db, st
                                                                 std::int64_t amount) {
   if (amount == 0) return std::optional<core::Goal>{};
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::optional<core::Goal>> {
-    TRY(auto n, execute(c,
+    CORVALITH_TRY(auto n, execute(c,
                         "INSERT OR IGNORE INTO goal_contributions(goal_id, platform, source_id, amount) VALUES "
                         "(?1, ?2, ?3, ?4)",
                         {goal_id, core::platform_name(platform), source_id, amount}));
@@ -105,7 +105,7 @@ StoreResult<std::optional<core::Goal>> record_goal_contribution(Database& db, st
 }
 
 StoreResult<core::Goal> adjust_goal_progress(Database& db, std::string_view goal_id, std::int64_t delta) {
-  TRY(auto goal, db.with_write_transaction([&](Connection& c) { return add_to_goal_current(c, goal_id, delta); }));
+  CORVALITH_TRY(auto goal, db.with_write_transaction([&](Connection& c) { return add_to_goal_current(c, goal_id, delta); }));
   if (!goal) return std::unexpected(StoreError::not_found("goal"));
   return std::move(*goal);
 }
@@ -117,18 +117,18 @@ StoreResult<std::vector<core::Goal>> refund_goal_contributions(Database& db, cor
       std::string goal_id;
       std::int64_t amount;
     };
-    TRY(auto rows,
+    CORVALITH_TRY(auto rows,
         query_rows(c, "SELECT goal_id, amount FROM goal_contributions WHERE platform = ?1 AND source_id = ?2",
                    {core::platform_name(platform), source_id}, [](const Row& r) -> StoreResult<Contribution> {
-                     TRY(auto id, r.text(0));
-                     TRY(auto amount, r.i64(1));
+                     CORVALITH_TRY(auto id, r.text(0));
+                     CORVALITH_TRY(auto amount, r.i64(1));
                      return Contribution{std::move(id), amount};
                    }));
-    CHECK(execute(c, "DELETE FROM goal_contributions WHERE platform = ?1 AND source_id = ?2",
+    CORVALITH_CHECK_OR_RETURN(execute(c, "DELETE FROM goal_contributions WHERE platform = ?1 AND source_id = ?2",
                   {core::platform_name(platform), source_id}));
     std::vector<core::Goal> changed;
     for (const auto& row : rows) {
-      TRY(auto goal, add_to_goal_current(c, row.goal_id, row.amount == INT64_MIN ? INT64_MAX : -row.amount));
+      CORVALITH_TRY(auto goal, add_to_goal_current(c, row.goal_id, row.amount == INT64_MIN ? INT64_MAX : -row.amount));
       if (goal) changed.push_back(std::move(*goal));
     }
     return changed;

@@ -25,20 +25,20 @@ StoreStatus claim_pending_points(Connection& c, const core::Actor& actor, std::i
   struct Pending {
     std::int64_t rowid, points;
   };
-  TRY(auto rows, query_rows(c,
+  CORVALITH_TRY(auto rows, query_rows(c,
                             "SELECT rowid, points FROM pending_points WHERE platform = ?1 AND needs_match = 0 AND "
                             "(user_id = ?2 OR (user_id IS NULL AND ?1 <> 'youtube' AND ?3 <> '' AND login = ?3 "
                             "COLLATE NOCASE))",
                             {core::platform_name(actor.platform), *actor.id, key}, [](const Row& r) -> StoreResult<Pending> {
-                              TRY(auto id, r.i64(0));
-                              TRY(auto pts, r.i64(1));
+                              CORVALITH_TRY(auto id, r.i64(0));
+                              CORVALITH_TRY(auto pts, r.i64(1));
                               return Pending{id, pts};
                             }));
   if (rows.empty()) return {};
   std::int64_t amount = 0;
   for (const auto& p : rows) amount = std::max(amount, p.points);  // matches are not added up
-  for (const auto& p : rows) CHECK(execute(c, "DELETE FROM pending_points WHERE rowid = ?1", {p.rowid}));
-  CHECK(execute(c,
+  for (const auto& p : rows) CORVALITH_CHECK_OR_RETURN(execute(c, "DELETE FROM pending_points WHERE rowid = ?1", {p.rowid}));
+  CORVALITH_CHECK_OR_RETURN(execute(c,
                 "INSERT INTO loyalty_balances(viewer_id, points, updated_at) VALUES (?1, MIN(?2, ?3), ?4) "
                 "ON CONFLICT(viewer_id) DO UPDATE SET points = MIN(points + excluded.points, ?3), updated_at = "
                 "excluded.updated_at",
@@ -48,22 +48,22 @@ StoreStatus claim_pending_points(Connection& c, const core::Actor& actor, std::i
 
 StoreResult<ViewerIdentity> identity_row(const Row& r) {
   ViewerIdentity v;
-  TRY(v.platform, r.text(0));
-  TRY(v.user_id, r.text(1));
-  TRY(v.login, r.text(2));
-  TRY(v.display_name, r.text(3));
-  TRY(v.first_seen, r.i64(4));
-  TRY(v.last_seen, r.i64(5));
-  TRY(v.messages, r.i64(6));
-  TRY(v.timeouts, r.i64(7));
+  CORVALITH_TRY(v.platform, r.text(0));
+  CORVALITH_TRY(v.user_id, r.text(1));
+  CORVALITH_TRY(v.login, r.text(2));
+  CORVALITH_TRY(v.display_name, r.text(3));
+  CORVALITH_TRY(v.first_seen, r.i64(4));
+  CORVALITH_TRY(v.last_seen, r.i64(5));
+  CORVALITH_TRY(v.messages, r.i64(6));
+  CORVALITH_TRY(v.timeouts, r.i64(7));
   return v;
 }
 
 StoreResult<ViewerCard> card_on(Connection& c, core::Platform platform, std::string_view user_id) {
-  TRY(auto id, find_viewer_id(c, platform, user_id));
+  CORVALITH_TRY(auto id, find_viewer_id(c, platform, user_id));
   if (!id) return std::unexpected(StoreError::not_found("viewer"));
-  TRY(auto note, query_one(c, "SELECT note FROM viewers WHERE id = ?1", {*id}, col0_text));
-  TRY(auto identities,
+  CORVALITH_TRY(auto note, query_one(c, "SELECT note FROM viewers WHERE id = ?1", {*id}, col0_text));
+  CORVALITH_TRY(auto identities,
       query_rows(c,
                  "SELECT platform, user_id, login, display_name, first_seen, last_seen, messages, timeouts FROM "
                  "viewer_identities WHERE viewer_id = ?1 ORDER BY first_seen ASC",
@@ -86,9 +86,9 @@ StoreResult<std::optional<ViewerActivity>> get_viewer_activity(Connection& c, co
                         "GROUP BY i.viewer_id",
                         {core::platform_name(platform), user_id}, [](const Row& r) -> StoreResult<ViewerActivity> {
                           ViewerActivity a;
-                          TRY(a.viewer_id, r.i64(0));
-                          TRY(a.last_message_at, r.opt_i64(1));
-                          TRY(a.messages, r.i64(2));
+                          CORVALITH_TRY(a.viewer_id, r.i64(0));
+                          CORVALITH_TRY(a.last_message_at, r.opt_i64(1));
+                          CORVALITH_TRY(a.messages, r.i64(2));
                           return a;
                         });
 }
@@ -98,21 +98,21 @@ StoreResult<std::optional<std::int64_t>> upsert_identity(Connection& c, const co
   const std::int64_t now = base::now_unix_ms();
   const std::string& login = actor.login ? *actor.login : actor.display_name;
   const std::int64_t counted = is_message ? 1 : 0;
-  TRY(auto known, find_viewer_id(c, actor.platform, *actor.id));
+  CORVALITH_TRY(auto known, find_viewer_id(c, actor.platform, *actor.id));
   if (known) {
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "UPDATE viewer_identities SET login = ?3, display_name = ?4, last_seen = ?5, messages = "
                   "messages + ?6 WHERE platform = ?1 AND user_id = ?2",
                   {core::platform_name(actor.platform), *actor.id, login, actor.display_name, now, counted}));
     return known;
   }
-  CHECK(execute(c, "INSERT INTO viewers(note) VALUES ('')"));
+  CORVALITH_CHECK_OR_RETURN(execute(c, "INSERT INTO viewers(note) VALUES ('')"));
   const std::int64_t viewer_id = c.last_insert_rowid();
-  CHECK(execute(c,
+  CORVALITH_CHECK_OR_RETURN(execute(c,
                 "INSERT INTO viewer_identities(platform, user_id, viewer_id, login, display_name, first_seen, "
                 "last_seen, messages) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)",
                 {core::platform_name(actor.platform), *actor.id, viewer_id, login, actor.display_name, now, counted}));
-  CHECK(claim_pending_points(c, actor, viewer_id, now));
+  CORVALITH_CHECK_OR_RETURN(claim_pending_points(c, actor, viewer_id, now));
   return std::optional(viewer_id);
 }
 
@@ -123,11 +123,11 @@ StoreResult<std::optional<std::int64_t>> upsert_identity(Database& db, const cor
 
 StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Connection& c, const core::Actor& actor) {
   if (!actor.id) return std::optional<ViewerChatActivity>{};
-  TRY(auto before, get_viewer_activity(c, actor.platform, *actor.id));
-  TRY(auto viewer_id, upsert_identity(c, actor, true));
+  CORVALITH_TRY(auto before, get_viewer_activity(c, actor.platform, *actor.id));
+  CORVALITH_TRY(auto viewer_id, upsert_identity(c, actor, true));
   if (!viewer_id) return std::optional<ViewerChatActivity>{};
   const std::int64_t now = base::now_unix_ms();
-  CHECK(execute(c, "UPDATE viewer_identities SET last_message_at = ?3 WHERE platform = ?1 AND user_id = ?2",
+  CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE viewer_identities SET last_message_at = ?3 WHERE platform = ?1 AND user_id = ?2",
                 {core::platform_name(actor.platform), *actor.id, now}));
   ViewerChatActivity out;
   out.viewer_id = *viewer_id;
@@ -142,7 +142,7 @@ StoreResult<std::optional<ViewerChatActivity>> record_chat_message(Database& db,
 }
 
 StoreResult<bool> increment_timeouts(Database& db, core::Platform platform, std::string_view user_id) {
-  TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  CORVALITH_TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c, "UPDATE viewer_identities SET timeouts = timeouts + 1 WHERE platform = ?1 AND user_id = ?2",
                    {core::platform_name(platform), user_id});
   }));
@@ -157,9 +157,9 @@ StoreStatus set_viewer_note(Database& db, core::Platform platform, std::string_v
   if (base::count_chars(note) > kMaxNoteChars) {
     return std::unexpected(StoreError::invalid("notes can be up to 2,000 characters"));
   }
-  TRY(auto card, get_viewer_card(db, platform, user_id));
+  CORVALITH_TRY(auto card, get_viewer_card(db, platform, user_id));
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c, "UPDATE viewers SET note = ?2 WHERE id = ?1", {card.viewer_id, note}));
+    CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE viewers SET note = ?2 WHERE id = ?1", {card.viewer_id, note}));
     return {};
   });
 }
@@ -173,8 +173,8 @@ StoreResult<std::optional<ViewerMatch>> find_viewer_by_name(Database& db, core::
                           "COLLATE NOCASE OR display_name = ?2 COLLATE NOCASE) ORDER BY last_seen DESC LIMIT 1",
                           {core::platform_name(platform), cleaned}, [](const Row& r) -> StoreResult<ViewerMatch> {
                             ViewerMatch m;
-                            TRY(m.user_id, r.text(0));
-                            TRY(m.display_name, r.text(1));
+                            CORVALITH_TRY(m.user_id, r.text(0));
+                            CORVALITH_TRY(m.display_name, r.text(1));
                             return m;
                           });
   });
@@ -184,9 +184,9 @@ StoreResult<std::vector<IdentityKey>> list_identity_keys(Connection& c, core::Pl
   return query_rows(c, "SELECT user_id, login, viewer_id FROM viewer_identities WHERE platform = ?1 ORDER BY last_seen",
                     {core::platform_name(platform)}, [](const Row& r) -> StoreResult<IdentityKey> {
                       IdentityKey k;
-                      TRY(k.user_id, r.text(0));
-                      TRY(k.login, r.text(1));
-                      TRY(k.viewer_id, r.i64(2));
+                      CORVALITH_TRY(k.user_id, r.text(0));
+                      CORVALITH_TRY(k.login, r.text(1));
+                      CORVALITH_TRY(k.viewer_id, r.i64(2));
                       return k;
                     });
 }

@@ -17,15 +17,15 @@ StoreResult<std::uint64_t> add_watch_minutes(Database& db, std::span<const Accou
   if (accounts.empty()) return 0;
   const std::int64_t now = base::now_unix_ms();
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::uint64_t> {
-    TRY(auto st,
+    CORVALITH_TRY(auto st,
         Statement::prepare(c,
                            "INSERT INTO watch_time(platform, user_id, minutes, updated_at) VALUES (?1, ?2, ?3, ?4)\n"
                            "             ON CONFLICT(platform, user_id) DO UPDATE SET minutes = "
                            "MIN(watch_time.minutes + excluded.minutes, 100000000),\n"
                            "             updated_at = excluded.updated_at"));
     for (const auto& [platform, user_id] : accounts) {
-      CHECK(st.bind({core::platform_name(platform), user_id, minutes, now}));
-      CHECK(st.execute());
+      CORVALITH_CHECK_OR_RETURN(st.bind({core::platform_name(platform), user_id, minutes, now}));
+      CORVALITH_CHECK_OR_RETURN(st.execute());
     }
     return accounts.size();
   });

@@ -20,7 +20,7 @@ StoreStatus upsert_auto_reply(Database& db, const core::AutoReply& rule) {
   if (base::trim(rule.id).empty()) return std::unexpected(StoreError::invalid("an auto-reply needs an id"));
   const std::string text = json::to_text(rule);
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO autoreplies(id, position, rule) VALUES (?1, (SELECT COALESCE(MAX(position), -1) + "
                   "1 FROM autoreplies), ?2) ON CONFLICT(id) DO UPDATE SET rule = excluded.rule",
                   {rule.id, text}));
@@ -29,7 +29,7 @@ StoreStatus upsert_auto_reply(Database& db, const core::AutoReply& rule) {
 }
 
 StoreStatus delete_auto_reply(Database& db, std::string_view id) {
-  TRY(auto n, db.with_write_transaction(
+  CORVALITH_TRY(auto n, db.with_write_transaction(
                   [&](Connection& c) { return execute(c, "DELETE FROM autoreplies WHERE id = ?1", {id}); }));
   if (n == 0) return std::unexpected(StoreError::not_found("auto-reply"));
   return {};
@@ -37,7 +37,7 @@ StoreStatus delete_auto_reply(Database& db, std::string_view id) {
 
 StoreStatus reorder_auto_replies(Database& db, std::span<const std::string> ids) {
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    TRY(auto stored, query_rows(c, "SELECT id FROM autoreplies", {}, col0_text));
+    CORVALITH_TRY(auto stored, query_rows(c, "SELECT id FROM autoreplies", {}, col0_text));
     std::vector<std::string> given(ids.begin(), ids.end());
     std::sort(given.begin(), given.end());
     std::sort(stored.begin(), stored.end());
@@ -47,7 +47,7 @@ StoreStatus reorder_auto_replies(Database& db, std::span<const std::string> ids)
           StoreError::invalid("ids: list every auto-reply exactly once (the list changed; reload it)."));
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      CHECK(execute(c, "UPDATE autoreplies SET position = ?1 WHERE id = ?2", {i, ids[i]}));
+      CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE autoreplies SET position = ?1 WHERE id = ?2", {i, ids[i]}));
     }
     return {};
   });

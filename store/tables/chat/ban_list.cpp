@@ -13,7 +13,7 @@ StoreStatus save_ban_list(Database& db, const BanList& list) {
 }
 
 StoreResult<BanList> load_ban_list(Database& db) {
-  TRY(auto text, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kBanListKey); }));
+  CORVALITH_TRY(auto text, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kBanListKey); }));
   if (!text) return BanList{};
   auto list = json::from_text<BanList>(*text);
   if (!list) return std::unexpected(StoreError::damaged("the ban list", json::to_text(list.error())));

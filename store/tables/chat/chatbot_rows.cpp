@@ -10,7 +10,7 @@ namespace corvalith::store {
 namespace {
 
 StoreStatus delete_by_id(Database& db, std::string_view sql, std::string_view id, std::string_view noun) {
-  TRY(auto n, db.with_write_transaction([&](Connection& c) { return execute(c, sql, {id}); }));
+  CORVALITH_TRY(auto n, db.with_write_transaction([&](Connection& c) { return execute(c, sql, {id}); }));
   if (n == 0) return std::unexpected(StoreError::not_found(std::string(noun)));
   return {};
 }
@@ -49,7 +49,7 @@ StoreStatus upsert_timer(Database& db, const core::Timer& timer) {
   }
   const std::string text = json::to_text(timer);
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO timers(id, timer) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET timer = excluded.timer",
                   {timer.id, text}));
     return {};
@@ -57,13 +57,13 @@ StoreStatus upsert_timer(Database& db, const core::Timer& timer) {
 }
 
 StoreStatus upsert_command(Database& db, const core::Command& command) {
-  TRY(auto stored, list_commands(db));
+  CORVALITH_TRY(auto stored, list_commands(db));
   if (auto checked = core::validate_command(command, stored); !checked) {
     return std::unexpected(StoreError::invalid(core::command_error_text(checked.error())));
   }
   const std::string text = json::to_text(command);
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO commands(id, command) VALUES (?1, ?2) ON CONFLICT(id) DO UPDATE SET command = "
                   "excluded.command",
                   {command.id, text}));

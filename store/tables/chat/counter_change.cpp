@@ -26,9 +26,9 @@ std::int64_t next_counter_value(std::int64_t current, const CounterChange& chang
 
 StoreResult<std::int64_t> change_counter(Database& db, std::string_view name, CounterChange change) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::int64_t> {
-    TRY(auto stored, query_optional(c, "SELECT value FROM counters WHERE name = ?1", {name}, col0_i64));
+    CORVALITH_TRY(auto stored, query_optional(c, "SELECT value FROM counters WHERE name = ?1", {name}, col0_i64));
     const std::int64_t next = next_counter_value(stored.value_or(0), change);
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO counters(name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET "
                   "value = excluded.value",
                   {name, next}));

@@ -11,10 +11,10 @@ namespace {
 
 
 StoreResult<Quote> quote_row(const Row& r) {
-  TRY(auto id, r.i64(0));
-  TRY(auto text, r.text(1));
-  TRY(auto by, r.text(2));
-  TRY(auto at, r.i64(3));
+  CORVALITH_TRY(auto id, r.i64(0));
+  CORVALITH_TRY(auto text, r.text(1));
+  CORVALITH_TRY(auto by, r.text(2));
+  CORVALITH_TRY(auto at, r.i64(3));
   return Quote{id, std::move(text), std::move(by), at};
 }
 
@@ -47,25 +47,25 @@ StoreResult<std::vector<Quote>> list_quotes(Database& db) {
 }
 
 StoreResult<Quote> add_quote(Database& db, std::string_view text, std::string_view added_by) {
-  TRY(auto trimmed, checked_quote_text(text));
+  CORVALITH_TRY(auto trimmed, checked_quote_text(text));
   const std::int64_t now = base::now_unix_ms();
   return db.with_write_transaction([&](Connection& c) -> StoreResult<Quote> {
-    CHECK(execute(c, "INSERT INTO quotes(text, added_by, at) VALUES (?1, ?2, ?3)", {trimmed, added_by, now}));
+    CORVALITH_CHECK_OR_RETURN(execute(c, "INSERT INTO quotes(text, added_by, at) VALUES (?1, ?2, ?3)", {trimmed, added_by, now}));
     return Quote{c.last_insert_rowid(), trimmed, std::string(added_by), now};
   });
 }
 
 StoreResult<Quote> update_quote_text(Database& db, std::int64_t id, std::string_view text) {
-  TRY(auto trimmed, checked_quote_text(text));
+  CORVALITH_TRY(auto trimmed, checked_quote_text(text));
   return db.with_write_transaction([&](Connection& c) -> StoreResult<Quote> {
-    TRY(auto changed, execute(c, "UPDATE quotes SET text = ?2 WHERE id = ?1", {id, trimmed}));
+    CORVALITH_TRY(auto changed, execute(c, "UPDATE quotes SET text = ?2 WHERE id = ?1", {id, trimmed}));
     if (changed == 0) return std::unexpected(StoreError::not_found("quote"));
     return query_one(c, "SELECT id, text, added_by, at FROM quotes WHERE id = ?1", {id}, quote_row);
   });
 }
 
 StoreStatus delete_quote(Database& db, std::int64_t id) {
-  TRY(auto deleted,
+  CORVALITH_TRY(auto deleted,
       db.with_write_transaction([&](Connection& c) { return execute(c, "DELETE FROM quotes WHERE id = ?1", {id}); }));
   if (deleted == 0) return std::unexpected(StoreError::not_found("quote"));
   return {};
@@ -75,8 +75,8 @@ StoreResult<std::vector<std::pair<std::string, std::int64_t>>> list_counters(Dat
   return db.with_reader_connection([](Connection& c) {
     return query_rows(c, "SELECT name, value FROM counters ORDER BY name", {},
                       [](const Row& r) -> StoreResult<std::pair<std::string, std::int64_t>> {
-                        TRY(auto name, r.text(0));
-                        TRY(auto value, r.i64(1));
+                        CORVALITH_TRY(auto name, r.text(0));
+                        CORVALITH_TRY(auto value, r.i64(1));
                         return std::pair{std::move(name), value};
                       });
   });
@@ -84,7 +84,7 @@ StoreResult<std::vector<std::pair<std::string, std::int64_t>>> list_counters(Dat
 
 StoreResult<std::int64_t> set_counter(Database& db, std::string_view name, std::int64_t value) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::int64_t> {
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO counters(name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET value = "
                   "excluded.value",
                   {name, value}));
@@ -94,7 +94,7 @@ StoreResult<std::int64_t> set_counter(Database& db, std::string_view name, std::
 
 StoreStatus delete_counter(Database& db, std::string_view name) {
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c, "DELETE FROM counters WHERE name = ?1", {name}));
+    CORVALITH_CHECK_OR_RETURN(execute(c, "DELETE FROM counters WHERE name = ?1", {name}));
     return {};
   });
 }

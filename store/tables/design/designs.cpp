@@ -31,7 +31,7 @@ std::int64_t after(std::int64_t t) { return t == std::numeric_limits<std::int64_
 }  // namespace
 
 StoreResult<core::Design> get_design(Database& db, std::string_view id) {
-  TRY(auto d, db.with_reader_connection([&](Connection& c) {
+  CORVALITH_TRY(auto d, db.with_reader_connection([&](Connection& c) {
     return query_optional(c, "SELECT data FROM designs WHERE id = ?1", {id}, design_row);
   }));
   if (!d) return std::unexpected(StoreError::not_found("design"));
@@ -61,9 +61,9 @@ StoreStatus check_design_storable(const core::Design& design) {
 }
 
 StoreResult<core::Design> insert_design(Database& db, const core::Design& design) {
-  CHECK(check_design_storable(design));
+  CORVALITH_CHECK_OR_RETURN(check_design_storable(design));
   const std::string data = json::to_text(design);
-  CHECK(db.with_write_transaction([&](Connection& c) {
+  CORVALITH_CHECK_OR_RETURN(db.with_write_transaction([&](Connection& c) {
     return execute(c,
                    "INSERT INTO designs(id, kind, name, data, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                    {design.id, kind_text(design), base::trim(design.name), data, design.created_at,
@@ -74,9 +74,9 @@ StoreResult<core::Design> insert_design(Database& db, const core::Design& design
 
 StoreResult<core::Design> update_design(Database& db, const core::Design& design, bool fill_origin_source,
                                         std::optional<std::int64_t> expected_updated_at) {
-  CHECK(check_design_storable(design));
+  CORVALITH_CHECK_OR_RETURN(check_design_storable(design));
   return db.with_write_transaction([&](Connection& c) -> StoreResult<core::Design> {
-    TRY(auto text, query_optional(c, "SELECT data FROM designs WHERE id = ?1", {design.id}, col0_text));
+    CORVALITH_TRY(auto text, query_optional(c, "SELECT data FROM designs WHERE id = ?1", {design.id}, col0_text));
     if (!text) return std::unexpected(StoreError::not_found("design"));
     auto stored = json::from_text<core::Design>(*text);
     if (!stored) return std::unexpected(StoreError::damaged("design", json::to_text(stored.error())));
@@ -98,14 +98,14 @@ StoreResult<core::Design> update_design(Database& db, const core::Design& design
     next.name = std::string(base::trim(next.name));
     next.schema = core::design_format_version(next);
     const std::string data = json::to_text(next);
-    CHECK(execute(c, "UPDATE designs SET name = ?2, data = ?3, updated_at = ?4 WHERE id = ?1",
+    CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE designs SET name = ?2, data = ?3, updated_at = ?4 WHERE id = ?1",
                   {next.id, next.name, data, next.updated_at}));
     return next;
   });
 }
 
 StoreStatus delete_design(Database& db, std::string_view id) {
-  TRY(auto n,
+  CORVALITH_TRY(auto n,
       db.with_write_transaction([&](Connection& c) { return execute(c, "DELETE FROM designs WHERE id = ?1", {id}); }));
   if (n == 0) return std::unexpected(StoreError::not_found("design"));
   return {};

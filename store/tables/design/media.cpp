@@ -62,8 +62,8 @@ std::string clean_media_name(std::string_view name, bool generated) {
 }
 
 StoreResult<MediaItem> media_row(const Row& r) {
-  TRY(auto id, r.text(0));
-  TRY(auto kind_text, r.text(1));
+  CORVALITH_TRY(auto id, r.text(0));
+  CORVALITH_TRY(auto kind_text, r.text(1));
   MediaKind kind;
   if (kind_text == "image") {
     kind = MediaKind::Image;
@@ -74,10 +74,10 @@ StoreResult<MediaItem> media_row(const Row& r) {
   } else {
     return std::unexpected(r.conversion_error(1, "unknown media kind `" + kind_text + "`"));
   }
-  TRY(auto name, r.text(2));
-  TRY(auto mime, r.text(3));
-  TRY(auto bytes, r.i64(4));
-  TRY(auto created, r.i64(5));
+  CORVALITH_TRY(auto name, r.text(2));
+  CORVALITH_TRY(auto mime, r.text(3));
+  CORVALITH_TRY(auto bytes, r.i64(4));
+  CORVALITH_TRY(auto created, r.i64(5));
   return MediaItem{std::move(id), kind, std::move(name), std::move(mime),
                    static_cast<std::uint64_t>(std::max<std::int64_t>(bytes, 0)), created};
 }
@@ -142,7 +142,7 @@ std::string sha256_hex(std::span<const std::uint8_t> content) {
 
 StoreStatus insert_media_row(Database& db, const MediaRow& row) {
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO media(id, kind, name, mime, bytes, sha256, created_at) VALUES (?1, ?2, ?3, ?4, ?5, "
                   "?6, ?7)",
                   {row.id, row.kind, row.name, row.mime, row.bytes, row.sha256, row.created_at}));
@@ -186,7 +186,7 @@ std::expected<MediaItem, MediaError> store_media_file(Database& db, std::string_
 }
 
 StoreResult<std::optional<std::pair<MediaItem, std::filesystem::path>>> get_media(Database& db, std::string_view id) {
-  TRY(auto item, db.with_reader_connection([&](Connection& c) {
+  CORVALITH_TRY(auto item, db.with_reader_connection([&](Connection& c) {
     return query_optional(c, "SELECT id, kind, name, mime, bytes, created_at FROM media WHERE id = ?1", {id}, media_row);
   }));
   if (!item) return std::optional<std::pair<MediaItem, std::filesystem::path>>{};
@@ -202,7 +202,7 @@ StoreResult<std::vector<MediaItem>> list_media(Database& db) {
 }
 
 StoreResult<std::optional<std::string>> find_media_by_sha256(Database& db, std::string_view sha256) {
-  TRY(auto id, db.with_reader_connection([&](Connection& c) {
+  CORVALITH_TRY(auto id, db.with_reader_connection([&](Connection& c) {
     return query_optional(c, "SELECT id FROM media WHERE sha256 = ?1 ORDER BY created_at LIMIT 1", {sha256}, col0_text);
   }));
   if (!id) return std::optional<std::string>{};
@@ -212,7 +212,7 @@ StoreResult<std::optional<std::string>> find_media_by_sha256(Database& db, std::
 }
 
 StoreStatus delete_media(Database& db, std::string_view id) {
-  TRY(auto deleted,
+  CORVALITH_TRY(auto deleted,
       db.with_write_transaction([&](Connection& c) { return execute(c, "DELETE FROM media WHERE id = ?1", {id}); }));
   if (deleted == 0) return std::unexpected(StoreError::not_found("media"));
   remove_quietly(media_folder(db) / std::string(id));
@@ -220,7 +220,7 @@ StoreStatus delete_media(Database& db, std::string_view id) {
 }
 
 StoreResult<std::uint64_t> prune_speech_media(Database& db, std::int64_t before_ms, std::span<const std::string> keep) {
-  TRY(auto ids, db.with_reader_connection([&](Connection& c) {
+  CORVALITH_TRY(auto ids, db.with_reader_connection([&](Connection& c) {
     return query_rows(c,
                       "SELECT id FROM media WHERE kind = 'sound' AND name IN ('speech.wav', 'speech.ogg') AND "
                       "created_at < ?1",
@@ -228,10 +228,10 @@ StoreResult<std::uint64_t> prune_speech_media(Database& db, std::int64_t before_
   }));
   std::erase_if(ids, [&](const std::string& id) { return std::find(keep.begin(), keep.end(), id) != keep.end(); });
   if (ids.empty()) return 0;
-  TRY(auto deleted, db.with_write_transaction([&](Connection& c) -> StoreResult<std::uint64_t> {
+  CORVALITH_TRY(auto deleted, db.with_write_transaction([&](Connection& c) -> StoreResult<std::uint64_t> {
     std::uint64_t n = 0;
     for (const auto& id : ids) {
-      TRY(auto one, execute(c, "DELETE FROM media WHERE id = ?1", {id}));
+      CORVALITH_TRY(auto one, execute(c, "DELETE FROM media WHERE id = ?1", {id}));
       n += one;
     }
     return n;

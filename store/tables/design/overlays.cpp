@@ -18,7 +18,7 @@ namespace {
 #define OVERLAY_COLUMNS "id, name, token, width, height, widgets, updated_at, design"
 
 StoreResult<std::int32_t> i32_column(const Row& r, int idx) {
-  TRY(auto v, r.i64(idx));
+  CORVALITH_TRY(auto v, r.i64(idx));
   if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
     return std::unexpected(r.conversion_error(idx, "out of range integral type conversion attempted"));
   }
@@ -27,16 +27,16 @@ StoreResult<std::int32_t> i32_column(const Row& r, int idx) {
 
 StoreResult<core::Overlay> overlay_row(const Row& r) {
   core::Overlay o;
-  TRY(o.id, r.text(0));
-  TRY(o.name, r.text(1));
-  TRY(o.token, r.text(2));
-  TRY(o.width, i32_column(r, 3));
-  TRY(o.height, i32_column(r, 4));
-  TRY(o.widgets, read_json_column<std::vector<core::Widget>>(r, 5));
-  TRY(o.updated_at, r.i64(6));
-  TRY(auto design, r.opt_text(7));
+  CORVALITH_TRY(o.id, r.text(0));
+  CORVALITH_TRY(o.name, r.text(1));
+  CORVALITH_TRY(o.token, r.text(2));
+  CORVALITH_TRY(o.width, i32_column(r, 3));
+  CORVALITH_TRY(o.height, i32_column(r, 4));
+  CORVALITH_TRY(o.widgets, read_json_column<std::vector<core::Widget>>(r, 5));
+  CORVALITH_TRY(o.updated_at, r.i64(6));
+  CORVALITH_TRY(auto design, r.opt_text(7));
   if (design) {
-    TRY(auto ref, design_ref_column(std::move(*design), 7));
+    CORVALITH_TRY(auto ref, design_ref_column(std::move(*design), 7));
     o.design = std::move(ref);
   }
   return o;
@@ -69,9 +69,9 @@ StoreResult<OverlayTexts> checked_texts(const core::Overlay& o) {
 }  // namespace
 
 StoreStatus insert_overlay_row(Database& db, const core::Overlay& overlay) {
-  TRY(auto texts, checked_texts(overlay));
+  CORVALITH_TRY(auto texts, checked_texts(overlay));
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c,
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO overlays(id, name, token, width, height, widgets, created_at, updated_at, design) "
                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8)",
                   {overlay.id, overlay.name, overlay.token, overlay.width, overlay.height, texts.widgets,
@@ -89,7 +89,7 @@ StoreResult<core::Overlay> create_overlay(Database& db, std::string_view name, c
   o.height = core::kPresetCanvasHeight;
   o.widgets = core::overlay_preset_widgets(preset);
   o.updated_at = base::now_unix_ms();
-  CHECK(insert_overlay_row(db, o));
+  CORVALITH_CHECK_OR_RETURN(insert_overlay_row(db, o));
   return o;
 }
 
@@ -99,7 +99,7 @@ StoreResult<core::Overlay> insert_overlay(Database& db, const core::Overlay& ove
   o.token = random_hex_id();
   o.name = std::string(base::trim(o.name));
   o.updated_at = base::now_unix_ms();
-  CHECK(insert_overlay_row(db, o));
+  CORVALITH_CHECK_OR_RETURN(insert_overlay_row(db, o));
   return o;
 }
 
@@ -115,13 +115,13 @@ StoreResult<core::Overlay> upsert_overlay(Database& db, const core::Overlay& ove
   o.token = random_hex_id();
   o.name = std::string(base::trim(o.name));
   o.updated_at = base::now_unix_ms();
-  CHECK(insert_overlay_row(db, o));
+  CORVALITH_CHECK_OR_RETURN(insert_overlay_row(db, o));
   return o;
 }
 
 StoreResult<core::Overlay> update_overlay(Database& db, const core::Overlay& overlay) {
-  TRY(auto texts, checked_texts(overlay));
-  TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  CORVALITH_TRY(auto texts, checked_texts(overlay));
+  CORVALITH_TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c,
                    "UPDATE overlays SET name = ?2, width = ?3, height = ?4, widgets = ?5, updated_at = ?6, design = ?7 "
                    "WHERE id = ?1",
@@ -133,7 +133,7 @@ StoreResult<core::Overlay> update_overlay(Database& db, const core::Overlay& ove
 }
 
 StoreResult<core::Overlay> get_overlay(Database& db, std::string_view id) {
-  TRY(auto o, db.with_reader_connection([&](Connection& c) {
+  CORVALITH_TRY(auto o, db.with_reader_connection([&](Connection& c) {
     return query_optional(c, "SELECT " OVERLAY_COLUMNS " FROM overlays WHERE id = ?1", {id}, overlay_row);
   }));
   if (!o) return std::unexpected(StoreError::not_found("overlay"));
@@ -163,7 +163,7 @@ StoreResult<std::vector<core::Overlay>> list_overlays_with_widget_kind(Database&
 }
 
 StoreResult<core::Overlay> regenerate_overlay_token(Database& db, std::string_view id) {
-  TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  CORVALITH_TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c, "UPDATE overlays SET token = ?2, updated_at = ?3 WHERE id = ?1",
                    {id, random_hex_id(), base::now_unix_ms()});
   }));
@@ -172,7 +172,7 @@ StoreResult<core::Overlay> regenerate_overlay_token(Database& db, std::string_vi
 }
 
 StoreStatus delete_overlay_row(Database& db, std::string_view id) {
-  TRY(auto n,
+  CORVALITH_TRY(auto n,
       db.with_write_transaction([&](Connection& c) { return execute(c, "DELETE FROM overlays WHERE id = ?1", {id}); }));
   if (n == 0) return std::unexpected(StoreError::not_found("overlay"));
   return {};

@@ -19,7 +19,7 @@ StoreResult<core::LabelStats> tally_on(Connection& c, std::optional<std::int64_t
   static const std::string kTally = select_events(
       "WHERE origin = 'live' AND hidden = 0 AND ((kind IN (SELECT value FROM json_each(?1)) AND "
       "(?2 IS NULL OR occurred_at >= ?2) AND (?3 IS NULL OR occurred_at < ?3)) OR kind = 'reversal') ORDER BY seq ASC");
-  TRY(auto events, query_rows(c, kTally, {kinds, from, to}, event_row));
+  CORVALITH_TRY(auto events, query_rows(c, kTally, {kinds, from, to}, event_row));
   core::LabelStats stats;
   for (const auto& e : events) core::tally_event_into_stats(stats, e);
   return stats;
@@ -47,12 +47,12 @@ StoreResult<ChatActivity> count_chat_and_top_chatters(Database& db, std::int64_t
                                                       std::uint32_t limit) {
   return db.with_reader_connection([&](Connection& c) -> StoreResult<ChatActivity> {
     ChatActivity out;
-    TRY(auto n, query_one(c,
+    CORVALITH_TRY(auto n, query_one(c,
                           "SELECT COUNT(*) FROM events WHERE kind = 'chat_message' AND origin = 'live' AND "
                           "occurred_at >= ?1 AND occurred_at < ?2",
                           {from, to}, col0_i64));
     out.messages = non_negative(n);
-    TRY(out.top_chatters,
+    CORVALITH_TRY(out.top_chatters,
         query_rows(c,
                    "SELECT platform, MAX(actor_name), COUNT(*) AS n FROM events WHERE kind = 'chat_message' AND "
                    "origin = 'live' AND occurred_at >= ?1 AND occurred_at < ?3 AND actor_id IS NOT NULL AND "
@@ -60,10 +60,10 @@ StoreResult<ChatActivity> count_chat_and_top_chatters(Database& db, std::int64_t
                    "ORDER BY n DESC, MAX(seq) DESC LIMIT ?2",
                    {from, limit, to}, [](const Row& r) -> StoreResult<ChatterCount> {
                      ChatterCount cc;
-                     TRY(cc.platform, read_platform_column(r, 0));
-                     TRY(auto name, r.opt_text(1));
+                     CORVALITH_TRY(cc.platform, read_platform_column(r, 0));
+                     CORVALITH_TRY(auto name, r.opt_text(1));
                      cc.name = name.value_or("");
-                     TRY(auto count, r.i64(2));
+                     CORVALITH_TRY(auto count, r.i64(2));
                      cc.messages = non_negative(count);
                      return cc;
                    }));
@@ -83,8 +83,8 @@ StoreResult<std::vector<ChatModerator>> list_chatting_moderators(Database& db, s
                       "actor_name != '' GROUP BY platform, LOWER(actor_name) ORDER BY LOWER(MAX(actor_name)) ASC LIMIT ?3",
                       {from, to, bound}, [](const Row& r) -> StoreResult<ChatModerator> {
                         ChatModerator m;
-                        TRY(m.platform, read_platform_column(r, 0));
-                        TRY(m.name, r.text(1));
+                        CORVALITH_TRY(m.platform, read_platform_column(r, 0));
+                        CORVALITH_TRY(m.name, r.text(1));
                         return m;
                       });
   });
@@ -111,7 +111,7 @@ StoreResult<std::optional<std::int64_t>> find_first_follow_at(Database& db, core
 
 StoreResult<std::optional<core::Event>> find_latest_event_by_actor(Database& db, core::Platform platform,
                                                                    std::string_view actor_id, std::string_view kind) {
-  TRY(auto id, db.with_reader_connection([&](Connection& c) {
+  CORVALITH_TRY(auto id, db.with_reader_connection([&](Connection& c) {
     return query_optional(c,
                           "SELECT id FROM events WHERE platform = ?1 AND actor_id = ?2 AND kind = ?3 ORDER BY seq DESC "
                           "LIMIT 1",
@@ -135,7 +135,7 @@ StoreResult<core::LatestValues> load_latest_label_events(Database& db) {
     constexpr std::string_view kNewest = " ORDER BY seq DESC LIMIT 1";
     static const std::string head = select_events("WHERE origin = 'live' AND hidden = 0 AND ");
     auto feed = [&](std::string_view where, Params params) -> StoreStatus {
-      TRY(auto e, query_optional(c, head + std::string(where) + std::string(kNewest), params, event_row));
+      CORVALITH_TRY(auto e, query_optional(c, head + std::string(where) + std::string(kNewest), params, event_row));
       if (e) core::track_latest_event(latest, *e);
       return {};
     };
@@ -143,15 +143,15 @@ StoreResult<core::LatestValues> load_latest_label_events(Database& db) {
       const std::string_view where = kind == "subscription"
                                          ? "kind = ?1 AND json_extract(data, '$.gifted_by') IS NULL"
                                          : "kind = ?1";
-      CHECK(feed(where, {kind}));
+      CORVALITH_CHECK_OR_RETURN(feed(where, {kind}));
     }
-    CHECK(
+    CORVALITH_CHECK_OR_RETURN(
         feed("kind IN ('tip', 'paid_message') AND (kind != 'tip' OR json_extract(data, '$.status') = "
              "'captured') AND (source_id IS NULL OR NOT EXISTS (SELECT 1 FROM events r WHERE r.kind = "
              "'reversal' AND r.origin = 'live' AND r.hidden = 0 AND json_extract(r.data, "
              "'$.original_source_id') = events.source_id))",
              {}));
-    CHECK(feed("kind = 'platform_gift' AND json_extract(data, '$.value.unit') = 'bits'", {}));
+    CORVALITH_CHECK_OR_RETURN(feed("kind = 'platform_gift' AND json_extract(data, '$.value.unit') = 'bits'", {}));
     return latest;
   });
 }
@@ -164,10 +164,10 @@ StoreResult<core::LabelStats> tally_support_events(Database& db, std::optional<s
 StoreResult<std::pair<core::LabelStats, std::uint64_t>> tally_support_events_with_max_seq(
     Database& db, std::optional<std::int64_t> from, std::optional<std::int64_t> to) {
   return db.with_reader_connection([&](Connection& c) -> StoreResult<std::pair<core::LabelStats, std::uint64_t>> {
-    CHECK(c.execute_batch("BEGIN"));
+    CORVALITH_CHECK_OR_RETURN(c.execute_batch("BEGIN"));
     auto result = [&]() -> StoreResult<std::pair<core::LabelStats, std::uint64_t>> {
-      TRY(auto max_seq, query_one(c, "SELECT COALESCE(MAX(seq), 0) FROM events", {}, col0_i64));
-      TRY(auto stats, tally_on(c, from, to));
+      CORVALITH_TRY(auto max_seq, query_one(c, "SELECT COALESCE(MAX(seq), 0) FROM events", {}, col0_i64));
+      CORVALITH_TRY(auto stats, tally_on(c, from, to));
       return std::pair{std::move(stats), non_negative(max_seq)};
     }();
     (void)c.execute_batch("COMMIT");

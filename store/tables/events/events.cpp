@@ -60,14 +60,14 @@ std::string names_json(std::initializer_list<std::string_view> names) {
 
 StoreResult<core::Event> event_row(const Row& r) {
   core::Event e;
-  TRY(e.id, r.text(0));
-  TRY(e.platform, read_platform_column(r, 1));
-  TRY(e.source_id, r.opt_text(2));
-  TRY(e.origin, read_event_origin_column(r, 3));
-  TRY(e.occurred_at, r.i64(4));
-  TRY(e.received_at, r.i64(5));
-  TRY(e.kind, read_event_kind_column(r, 6));
-  TRY(auto seq, r.i64(7));
+  CORVALITH_TRY(e.id, r.text(0));
+  CORVALITH_TRY(e.platform, read_platform_column(r, 1));
+  CORVALITH_TRY(e.source_id, r.opt_text(2));
+  CORVALITH_TRY(e.origin, read_event_origin_column(r, 3));
+  CORVALITH_TRY(e.occurred_at, r.i64(4));
+  CORVALITH_TRY(e.received_at, r.i64(5));
+  CORVALITH_TRY(e.kind, read_event_kind_column(r, 6));
+  CORVALITH_TRY(auto seq, r.i64(7));
   e.seq = static_cast<std::uint64_t>(std::max<std::int64_t>(seq, 0));
   return e;
 }
@@ -90,7 +90,7 @@ StoreResult<std::optional<std::int64_t>> insert_event(Connection& c, const core:
     if (a->id) actor_id = *a->id;
     actor_name = a->display_name;
   }
-  TRY(auto n, execute(c,
+  CORVALITH_TRY(auto n, execute(c,
                       "INSERT OR IGNORE INTO events(id, platform, source_id, kind, origin, occurred_at, "
                       "received_at, actor_id, actor_name, data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
                       {event.id, core::platform_name(event.platform), event.source_id, kind, json::enum_name(event.origin),
@@ -142,15 +142,15 @@ StoreResult<std::vector<std::pair<std::int64_t, core::Event>>> list_events_page(
   return db.with_reader_connection([&](Connection& c) {
     return query_rows(c, before ? kBefore : kNewest, {before, kinds_json, bound, visible_only},
                       [](const Row& r) -> StoreResult<std::pair<std::int64_t, core::Event>> {
-                        TRY(auto seq, r.i64(7));
-                        TRY(auto e, event_row(r));
+                        CORVALITH_TRY(auto seq, r.i64(7));
+                        CORVALITH_TRY(auto e, event_row(r));
                         return std::pair{seq, std::move(e)};
                       });
   });
 }
 
 StoreResult<bool> hide_event_by_source(Database& db, core::Platform platform, std::string_view source_id) {
-  TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  CORVALITH_TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c, "UPDATE events SET hidden = 1 WHERE platform = ?1 AND source_id = ?2 AND hidden = 0",
                    {core::platform_name(platform), source_id});
   }));
@@ -168,14 +168,14 @@ StoreResult<std::uint64_t> hide_recent_chat_by_user(Database& db, core::Platform
 }
 
 StoreResult<bool> hold_event(Database& db, std::string_view id) {
-  TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  CORVALITH_TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c, "UPDATE events SET held = 1, hidden = 1 WHERE id = ?1", {id});
   }));
   return n > 0;
 }
 
 StoreResult<std::optional<core::Event>> release_held_event(Database& db, std::string_view id, bool show) {
-  TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  CORVALITH_TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c,
                    "UPDATE events SET held = 0, hidden = CASE WHEN ?2 THEN 0 ELSE hidden END WHERE id = ?1 AND held = 1",
                    {id, show});
@@ -185,14 +185,14 @@ StoreResult<std::optional<core::Event>> release_held_event(Database& db, std::st
 }
 
 StoreResult<std::vector<core::Event>> list_held_events(Database& db, std::uint32_t limit) {
-  TRY(auto ids, db.with_reader_connection([&](Connection& c) -> StoreResult<std::vector<std::string>> {
-    TRY(auto st, Statement::prepare(c, "SELECT id FROM events WHERE held = 1 ORDER BY seq LIMIT ?1"));
-    CHECK(st.bind({limit}));
+  CORVALITH_TRY(auto ids, db.with_reader_connection([&](Connection& c) -> StoreResult<std::vector<std::string>> {
+    CORVALITH_TRY(auto st, Statement::prepare(c, "SELECT id FROM events WHERE held = 1 ORDER BY seq LIMIT ?1"));
+    CORVALITH_CHECK_OR_RETURN(st.bind({limit}));
     return collect_rows(st, 0);
   }));
   std::vector<core::Event> out;
   for (const auto& id : ids) {
-    TRY(auto e, get_event(db, id));
+    CORVALITH_TRY(auto e, get_event(db, id));
     if (e) out.push_back(std::move(*e));
   }
   return out;

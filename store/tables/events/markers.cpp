@@ -17,13 +17,13 @@ std::optional<std::int64_t> offset_of(std::int64_t at, std::optional<std::int64_
 }
 
 StoreResult<StreamMarker> marker_row(const Row& r) {
-  TRY(auto at, r.i64(1));
-  TRY(auto started, r.opt_i64(2));
-  TRY(auto kind_text, r.text(3));
-  TRY(auto platform_name, r.opt_text(5));
-  TRY(auto id, r.i64(0));
-  TRY(auto label, r.text(4));
-  TRY(auto clip, r.i64(6));
+  CORVALITH_TRY(auto at, r.i64(1));
+  CORVALITH_TRY(auto started, r.opt_i64(2));
+  CORVALITH_TRY(auto kind_text, r.text(3));
+  CORVALITH_TRY(auto platform_name, r.opt_text(5));
+  CORVALITH_TRY(auto id, r.i64(0));
+  CORVALITH_TRY(auto label, r.text(4));
+  CORVALITH_TRY(auto clip, r.i64(6));
   StreamMarker m;
   m.id = id;
   m.at = at;
@@ -52,13 +52,13 @@ StoreResult<StreamMarker> insert_marker(Database& db, core::MomentKind kind, std
   std::string cleaned = clean_marker_label(label);
   std::optional<std::string_view> platform_name;
   if (platform) platform_name = core::platform_name(*platform);
-  TRY(auto id, db.with_write_transaction([&](Connection& c) -> StoreResult<std::int64_t> {
-    CHECK(execute(c,
+  CORVALITH_TRY(auto id, db.with_write_transaction([&](Connection& c) -> StoreResult<std::int64_t> {
+    CORVALITH_CHECK_OR_RETURN(execute(c,
                   "INSERT INTO markers(at, stream_started_at, kind, label, platform, clip) VALUES (?1, ?2, ?3, "
                   "?4, ?5, ?6)",
                   {now, stream_started_at, json::enum_name(kind), cleaned, platform_name, clip}));
     const std::int64_t inserted = c.last_insert_rowid();
-    CHECK(execute(c, "DELETE FROM markers WHERE id <= (SELECT MAX(id) - 20000 FROM markers)"));
+    CORVALITH_CHECK_OR_RETURN(execute(c, "DELETE FROM markers WHERE id <= (SELECT MAX(id) - 20000 FROM markers)"));
     return inserted;
   }));
   return StreamMarker{id, now, offset_of(now, stream_started_at), kind, std::move(cleaned), platform, clip};
@@ -66,13 +66,13 @@ StoreResult<StreamMarker> insert_marker(Database& db, core::MomentKind kind, std
 
 StoreStatus mark_marker_clipped(Database& db, std::int64_t id) {
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c, "UPDATE markers SET clip = 1 WHERE id = ?1", {id}));
+    CORVALITH_CHECK_OR_RETURN(execute(c, "UPDATE markers SET clip = 1 WHERE id = ?1", {id}));
     return {};
   });
 }
 
 StoreStatus delete_marker(Database& db, std::int64_t id) {
-  TRY(auto n,
+  CORVALITH_TRY(auto n,
       db.with_write_transaction([&](Connection& c) { return execute(c, "DELETE FROM markers WHERE id = ?1", {id}); }));
   if (n == 0) return std::unexpected(StoreError::not_found("marker"));
   return {};

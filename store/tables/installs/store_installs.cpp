@@ -38,20 +38,20 @@ constexpr std::string_view kInstallColumns =
 
 StoreResult<StoreInstallRecord> install_row(const Row& r) {
   StoreInstallRecord s;
-  TRY(s.item_id, r.text(0));
-  TRY(s.kind, r.text(1));
-  TRY(s.format, r.text(2));
-  TRY(s.title, r.text(3));
-  TRY(s.version, r.text(4));
-  TRY(s.creator_id, r.text(5));
-  TRY(s.creator_name, r.text(6));
-  TRY(s.package_sha256, r.text(7));
-  TRY(s.design_ids, read_json_string_list_column(r, 8));
-  TRY(s.rule_ids, read_json_string_list_column(r, 9));
-  TRY(s.plugin_id, r.opt_text(10));
-  TRY(s.installed_at, r.i64(11));
-  TRY(s.updated_at, r.i64(12));
-  TRY(s.displaced, read_json_column<std::vector<DisplacedDefault>>(r, 13));
+  CORVALITH_TRY(s.item_id, r.text(0));
+  CORVALITH_TRY(s.kind, r.text(1));
+  CORVALITH_TRY(s.format, r.text(2));
+  CORVALITH_TRY(s.title, r.text(3));
+  CORVALITH_TRY(s.version, r.text(4));
+  CORVALITH_TRY(s.creator_id, r.text(5));
+  CORVALITH_TRY(s.creator_name, r.text(6));
+  CORVALITH_TRY(s.package_sha256, r.text(7));
+  CORVALITH_TRY(s.design_ids, read_json_string_list_column(r, 8));
+  CORVALITH_TRY(s.rule_ids, read_json_string_list_column(r, 9));
+  CORVALITH_TRY(s.plugin_id, r.opt_text(10));
+  CORVALITH_TRY(s.installed_at, r.i64(11));
+  CORVALITH_TRY(s.updated_at, r.i64(12));
+  CORVALITH_TRY(s.displaced, read_json_column<std::vector<DisplacedDefault>>(r, 13));
   return s;
 }
 
@@ -82,7 +82,7 @@ StoreStatus write_store_install(Connection& c, const StoreInstallRecord& r) {
   const std::string design_ids = json::to_text(r.design_ids);
   const std::string rule_ids = json::to_text(r.rule_ids);
   const std::string displaced = json::to_text(r.displaced);
-  CHECK(execute(c,
+  CORVALITH_CHECK_OR_RETURN(execute(c,
                 "INSERT INTO store_installs(item_id, kind, format, title, version, creator_id, creator_name, "
                 "package_sha256, design_ids, rule_ids, plugin_id, installed_at, updated_at, displaced_defaults) "
                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) ON CONFLICT(item_id) DO "
@@ -98,13 +98,13 @@ StoreStatus write_store_install(Connection& c, const StoreInstallRecord& r) {
 
 StoreResult<StoreInstallRecord> upsert_store_install(Database& db, const StoreInstallRecord& record) {
   const StoreInstallRecord stamped = stamp_store_install(record, base::now_unix_ms());
-  CHECK(db.with_write_transaction([&](Connection& c) { return write_store_install(c, stamped); }));
-  TRY(auto stored, get_store_install(db, stamped.item_id));
+  CORVALITH_CHECK_OR_RETURN(db.with_write_transaction([&](Connection& c) { return write_store_install(c, stamped); }));
+  CORVALITH_TRY(auto stored, get_store_install(db, stamped.item_id));
   return stored ? std::move(*stored) : stamped;
 }
 
 StoreStatus delete_store_install(Database& db, std::string_view item_id) {
-  TRY(auto n, db.with_write_transaction([&](Connection& c) {
+  CORVALITH_TRY(auto n, db.with_write_transaction([&](Connection& c) {
     return execute(c, "DELETE FROM store_installs WHERE item_id = ?1", {item_id});
   }));
   if (n == 0) return std::unexpected(StoreError::not_found("installed store item"));

@@ -27,11 +27,11 @@ StoreUndoSummary summary_of(const StoreUndoEntry& e) {
 
 StoreResult<StoreUndoSummary> summary_row(const Row& r) {
   StoreUndoSummary s;
-  TRY(s.token, r.text(0));
-  TRY(s.action, r.text(1));
-  TRY(s.item_id, r.text(2));
-  TRY(s.item_title, r.text(3));
-  TRY(s.created_at, r.i64(4));
+  CORVALITH_TRY(s.token, r.text(0));
+  CORVALITH_TRY(s.action, r.text(1));
+  CORVALITH_TRY(s.item_id, r.text(2));
+  CORVALITH_TRY(s.item_title, r.text(3));
+  CORVALITH_TRY(s.created_at, r.i64(4));
   return s;
 }
 
@@ -42,12 +42,12 @@ struct UndoRow {
 
 StoreResult<UndoRow> undo_row(const Row& r) {
   UndoRow u;
-  TRY(u.summary.token, r.text(0));
-  TRY(u.summary.action, r.text(1));
-  TRY(u.summary.item_id, r.text(2));
-  TRY(u.summary.item_title, r.text(3));
-  TRY(u.snapshot_json, r.text(4));
-  TRY(u.summary.created_at, r.i64(5));
+  CORVALITH_TRY(u.summary.token, r.text(0));
+  CORVALITH_TRY(u.summary.action, r.text(1));
+  CORVALITH_TRY(u.summary.item_id, r.text(2));
+  CORVALITH_TRY(u.summary.item_title, r.text(3));
+  CORVALITH_TRY(u.snapshot_json, r.text(4));
+  CORVALITH_TRY(u.summary.created_at, r.i64(5));
   return u;
 }
 
@@ -55,13 +55,13 @@ StoreResult<UndoRow> undo_row(const Row& r) {
 
 StoreStatus save_store_undo(Connection& c, const StoreUndoEntry& e) {
   const std::string snapshot = json::to_text(e.snapshot);
-  CHECK(execute(c,
+  CORVALITH_CHECK_OR_RETURN(execute(c,
                 "INSERT INTO store_undo(token, action, item_id, item_title, snapshot_json, created_at) VALUES "
                 "(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(token) DO UPDATE SET action = excluded.action, item_id = "
                 "excluded.item_id, item_title = excluded.item_title, snapshot_json = excluded.snapshot_json, "
                 "created_at = excluded.created_at",
                 {e.token, e.action, e.item_id, e.item_title, snapshot, e.created_at}));
-  CHECK(execute(c,
+  CORVALITH_CHECK_OR_RETURN(execute(c,
                 "DELETE FROM store_undo WHERE token NOT IN (SELECT token FROM store_undo ORDER BY rowid DESC "
                 "LIMIT ?1)",
                 {kStoreUndoKeep}));
@@ -72,19 +72,19 @@ StoreResult<RecordedInstall> record_store_install(Database& db, const StoreInsta
                                                   const StoreUndoEntry& entry) {
   const StoreInstallRecord stamped_record = stamp_store_install(record, base::now_unix_ms());
   const StoreUndoEntry e = stamped(entry);
-  CHECK(db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(write_store_install(c, stamped_record));
+  CORVALITH_CHECK_OR_RETURN(db.with_write_transaction([&](Connection& c) -> StoreStatus {
+    CORVALITH_CHECK_OR_RETURN(write_store_install(c, stamped_record));
     return save_store_undo(c, e);
   }));
-  TRY(auto stored, get_store_install(db, stamped_record.item_id));
+  CORVALITH_TRY(auto stored, get_store_install(db, stamped_record.item_id));
   return RecordedInstall{stored ? std::move(*stored) : stamped_record, summary_of(e)};
 }
 
 StoreResult<StoreUndoSummary> record_store_uninstall(Database& db, std::string_view item_id,
                                                      const StoreUndoEntry& entry) {
   const StoreUndoEntry e = stamped(entry);
-  CHECK(db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    TRY(auto n, execute(c, "DELETE FROM store_installs WHERE item_id = ?1", {item_id}));
+  CORVALITH_CHECK_OR_RETURN(db.with_write_transaction([&](Connection& c) -> StoreStatus {
+    CORVALITH_TRY(auto n, execute(c, "DELETE FROM store_installs WHERE item_id = ?1", {item_id}));
     if (n == 0) return std::unexpected(StoreError::not_found("installed store item"));
     return save_store_undo(c, e);
   }));
@@ -103,7 +103,7 @@ StoreResult<std::optional<StoreUndoSummary>> get_latest_store_undo_summary(Datab
 StoreResult<StoreUndoEntry> get_store_undo(Database& db, std::optional<std::string_view> token) {
   // On the writer, so a Store action still being written is waited for.
   return db.with_write_transaction([&](Connection& c) -> StoreResult<StoreUndoEntry> {
-    TRY(auto row, token ? query_optional(c,
+    CORVALITH_TRY(auto row, token ? query_optional(c,
                                          "SELECT token, action, item_id, item_title, snapshot_json, created_at FROM "
                                          "store_undo WHERE token = ?1",
                                          {*token}, undo_row)
@@ -122,7 +122,7 @@ StoreResult<StoreUndoEntry> get_store_undo(Database& db, std::optional<std::stri
 }
 
 StoreStatus delete_store_undo(Database& db, std::string_view token) {
-  CHECK(db.with_write_transaction(
+  CORVALITH_CHECK_OR_RETURN(db.with_write_transaction(
       [&](Connection& c) { return execute(c, "DELETE FROM store_undo WHERE token = ?1", {token}); }));
   return {};
 }

@@ -25,7 +25,7 @@ void sort_history(std::vector<StreamHealthRecord>& list) {
 }  // namespace
 
 StoreResult<std::optional<std::string>> get_alert_design_id(Database& db) {
-  TRY(auto text, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kAlertDesignKey); }));
+  CORVALITH_TRY(auto text, db.with_reader_connection([](Connection& c) { return read_setting_text(c, kAlertDesignKey); }));
   if (!text) return std::optional<std::string>{};
   auto id = json::from_text<std::optional<std::string>>(*text);
   if (!id) return std::unexpected(StoreError::damaged("the alert design choice", json::to_text(id.error())));
@@ -38,13 +38,13 @@ StoreStatus set_alert_design_id(Database& db, const std::optional<std::string>& 
 
 StoreStatus delete_setting(Database& db, std::string_view key) {
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c, "DELETE FROM settings WHERE key = ?1", {key}));
+    CORVALITH_CHECK_OR_RETURN(execute(c, "DELETE FROM settings WHERE key = ?1", {key}));
     return {};
   });
 }
 
 StoreResult<std::vector<StreamHealthRecord>> load_stream_health_history(Connection& c) {
-  TRY(auto text, read_setting_text(c, kStreamHealthHistoryKey));
+  CORVALITH_TRY(auto text, read_setting_text(c, kStreamHealthHistoryKey));
   if (!text) return std::vector<StreamHealthRecord>{};
   auto list = json::from_text<std::vector<StreamHealthRecord>>(*text);
   if (!list) return std::unexpected(StoreError::damaged("the stream health history", json::to_text(list.error())));
@@ -56,7 +56,7 @@ StoreStatus store_stream_health_history(Connection& c, const std::vector<StreamH
 }
 
 StoreResult<std::vector<StreamHealthRecord>> list_stream_health_records(Database& db, std::size_t limit) {
-  TRY(auto list, db.with_reader_connection([](Connection& c) { return load_stream_health_history(c); }));
+  CORVALITH_TRY(auto list, db.with_reader_connection([](Connection& c) { return load_stream_health_history(c); }));
   sort_history(list);
   list.resize(std::min({list.size(), limit, kHealthRecordsKept}));
   return list;
@@ -86,7 +86,7 @@ StoreStatus save_stream_health_record(Database& db, StreamHealthRecord record) {
                      return a.target < b.target;
                    });
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    TRY(auto list, load_stream_health_history(c));
+    CORVALITH_TRY(auto list, load_stream_health_history(c));
     auto same = std::find_if(list.begin(), list.end(), [&](const StreamHealthRecord& r) { return r.id == record.id; });
     if (same != list.end()) {
       *same = std::move(record);
@@ -101,7 +101,7 @@ StoreStatus save_stream_health_record(Database& db, StreamHealthRecord record) {
 
 StoreStatus close_live_stream_health_records(Database& db) {
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    TRY(auto list, load_stream_health_history(c));
+    CORVALITH_TRY(auto list, load_stream_health_history(c));
     bool changed = false;
     for (auto& r : list) {
       if (!r.live) continue;

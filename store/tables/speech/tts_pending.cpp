@@ -12,13 +12,13 @@ namespace {
 #define TTS_COLUMNS "id, event_id, text, created_at, platform, name, amount"
 
 StoreResult<PendingTts> tts_row(const Row& r) {
-  TRY(auto id, r.text(0));
-  TRY(auto event_id, r.text(1));
-  TRY(auto text, r.text(2));
-  TRY(auto created, r.i64(3));
-  TRY(auto platform, r.opt_text(4));
-  TRY(auto name, r.opt_text(5));
-  TRY(auto amount, r.opt_text(6));
+  CORVALITH_TRY(auto id, r.text(0));
+  CORVALITH_TRY(auto event_id, r.text(1));
+  CORVALITH_TRY(auto text, r.text(2));
+  CORVALITH_TRY(auto created, r.i64(3));
+  CORVALITH_TRY(auto platform, r.opt_text(4));
+  CORVALITH_TRY(auto name, r.opt_text(5));
+  CORVALITH_TRY(auto amount, r.opt_text(6));
   return PendingTts{std::move(id),     std::move(event_id), std::move(text), created,
                     std::move(platform), std::move(name),   std::move(amount)};
 }
@@ -27,7 +27,7 @@ StoreResult<PendingTts> tts_row(const Row& r) {
 
 StoreStatus upsert_tts_pending(Database& db, const PendingTts& item) {
   return db.with_write_transaction([&](Connection& c) -> StoreStatus {
-    CHECK(execute(c, "INSERT OR REPLACE INTO tts_pending(" TTS_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+    CORVALITH_CHECK_OR_RETURN(execute(c, "INSERT OR REPLACE INTO tts_pending(" TTS_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                   {item.id, item.event_id, item.text, item.created_at, item.platform, item.name, item.amount}));
     return {};
   });
@@ -40,8 +40,8 @@ StoreResult<std::optional<PendingTts>> get_tts_pending(Database& db, std::string
 
 StoreResult<std::optional<PendingTts>> take_tts_pending(Database& db, std::string_view id) {
   return db.with_write_transaction([&](Connection& c) -> StoreResult<std::optional<PendingTts>> {
-    TRY(auto item, query_optional(c, "SELECT " TTS_COLUMNS " FROM tts_pending WHERE id = ?1", {id}, tts_row));
-    CHECK(execute(c, "DELETE FROM tts_pending WHERE id = ?1", {id}));
+    CORVALITH_TRY(auto item, query_optional(c, "SELECT " TTS_COLUMNS " FROM tts_pending WHERE id = ?1", {id}, tts_row));
+    CORVALITH_CHECK_OR_RETURN(execute(c, "DELETE FROM tts_pending WHERE id = ?1", {id}));
     return item;
   });
 }
@@ -53,7 +53,7 @@ StoreResult<std::vector<PendingTts>> list_tts_pending(Database& db) {
 }
 
 StoreResult<std::uint64_t> count_pending_chat_tts(Database& db) {
-  TRY(auto n, db.with_reader_connection([](Connection& c) {
+  CORVALITH_TRY(auto n, db.with_reader_connection([](Connection& c) {
     return query_one(c,
                      "SELECT COUNT(*) FROM tts_pending t JOIN events e ON e.id = t.event_id WHERE e.kind = "
                      "'chat_message'",
