@@ -1,0 +1,37 @@
+// Tests only: a Stage made from a collection written as JSON text, and the text of
+// its document (members sorted, as the Studio writes them).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/json/json.hpp"
+#include "base/json/value.hpp"
+#include "studio/document/stage.hpp"
+
+namespace corvalith::studio::testing {
+
+inline json::Value parse(std::string_view text) {
+  auto v = json::parse_value(text);
+  if (!v) {
+    ADD_FAILURE() << "bad test JSON: " << json::to_text(v.error()) << "\n" << text;
+    return {};
+  }
+  return std::move(*v);
+}
+
+inline std::string text_of(const json::Value& v) { return json::value_to_text(v); }
+
+inline std::unique_ptr<Stage> stage_of(std::string_view collection, Canvas canvas = {}, StageServices services = {}) {
+  return std::make_unique<Stage>(parse(collection), canvas, std::move(services));
+}
+
+inline json::Value document_of(Stage& stage) {
+  auto doc = stage.document.read();
+  return doc ? **doc : json::Value();
+}
+
+}  // namespace corvalith::studio::testing
