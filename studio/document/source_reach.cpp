@@ -90,6 +90,24 @@ NameSet canvas_scene_names(const Value& document, CanvasSelector canvas) {
   return set;
 }
 
+bool scene_reaches(const Value& document, std::string_view from, std::string_view target) {
+  NameSet seen{std::string(from)};
+  std::vector<std::string> stack{std::string(from)};
+  while (!stack.empty()) {
+    const auto name = std::move(stack.back());
+    stack.pop_back();
+    if (name == target) return true;
+    const Value* s = find_source_in(document, name);
+    if (s == nullptr || !is_scene_or_group(*s)) continue;
+    const Value* items = items_of(*s);
+    if (items == nullptr) continue;
+    for (const auto& item : *items) {
+      if (seen.emplace(name_of(item)).second) stack.emplace_back(name_of(item));
+    }
+  }
+  return false;
+}
+
 void remove_source_items_from_canvas(Value& document, std::string_view source, CanvasSelector canvas) {
   NameSet affected;
   const bool every = canvas == CanvasSelector::Both;

@@ -27,6 +27,10 @@ enum class CanvasSelector : std::uint8_t { Main = 0, Vertical = 1, Both = 2 };
 // (every scene and group for Both).
 void remove_source_items_from_canvas(json::Value& document, std::string_view source, CanvasSelector canvas);
 
+// Whether the scene or group `from` shows `target`, itself or through the scenes
+// and groups it holds (each visited once).
+[[nodiscard]] bool scene_reaches(const json::Value& document, std::string_view from, std::string_view target);
+
 // The first source of "sources" with the name, or null.
 [[nodiscard]] const json::Value* source_in_list(const json::Value& document, std::string_view name);
 
