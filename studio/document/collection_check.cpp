@@ -88,9 +88,22 @@ StageResult<Value> read_collection(std::string_view text) {
   }
   auto document = ziroraraz::parse_scene_document(text);
   if (!document) return std::unexpected(say(document.error()));
+  take_groups_into_sources(*document);
   CORVALITH_CHECK_OR_RETURN(check_collection(*document));
   for (const auto& line : wrong_type_warnings(*document)) base::log_warn(kTarget, "{}", line);
   return std::move(*document);
+}
+
+void take_groups_into_sources(Value& document) {
+  Value* groups = member(document, "groups");
+  Value* sources = sources_of(document);
+  if (groups == nullptr || !groups->is_array() || groups->empty() || sources == nullptr) return;
+  for (auto& g : *groups) {
+    const bool named_already =
+        std::any_of(sources->begin(), sources->end(), [&](const Value& s) { return name_of(s) == name_of(g); });
+    if (!named_already) sources->push_back(std::move(g));
+  }
+  *groups = Value::array();
 }
 
 StageResult<void> check_collection(const Value& document) {

@@ -20,7 +20,10 @@ namespace corvalith::studio {
 // earlier); every walk over the document stays within it.
 inline constexpr std::size_t kDeepestNesting = 64;
 
+// OBS 29 saves groups in a top-level "groups" array; the Studio's document keeps
+// every group in "sources" (OBS reads groups from either), so they move there.
 [[nodiscard]] StageResult<json::Value> read_collection(std::string_view text);
+void take_groups_into_sources(json::Value& document);
 // Cycles and depth; nothing about member types.
 [[nodiscard]] StageResult<void> check_collection(const json::Value& document);
 // The members of each source that are of the wrong type, one line per source.

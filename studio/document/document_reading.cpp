@@ -68,7 +68,13 @@ std::optional<std::int64_t> signed_integer(const Value* v) {
   return std::nullopt;
 }
 
-bool item_has_id(const Value& item, std::int64_t id) { return signed_integer(member(item, "id")) == id; }
+bool is_group_item_backup(const Value& item) {
+  return bool_member(item, "group_item_backup") == std::optional<bool>(true);
+}
+
+bool item_has_id(const Value& item, std::int64_t id) {
+  return signed_integer(member(item, "id")) == id && !is_group_item_backup(item);
+}
 
 std::optional<double> number_of(const Value* v) {
   if (v == nullptr || !v->is_number()) return std::nullopt;

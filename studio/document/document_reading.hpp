@@ -48,7 +48,12 @@ inline constexpr std::array<std::string_view, 6> kChannelSlots = {
 // An integer that fits a signed 64-bit value; none for floats (3.0 too), strings and
 // unsigned values above the signed range.
 [[nodiscard]] std::optional<std::int64_t> signed_integer(const Value* v);
-// An item matches an id when it is an object whose "id" is that integer.
+// OBS keeps a copy of each grouped item in the group's parent scene, marked
+// "group_item_backup", with the id it has inside the group; those copies aren't
+// items of the scene and are left as OBS wrote them.
+[[nodiscard]] bool is_group_item_backup(const Value& item);
+// An item matches an id when it is an object whose "id" is that integer (OBS's
+// backups of grouped items never match).
 [[nodiscard]] bool item_has_id(const Value& item, std::int64_t id);
 // Any JSON number as a double.
 [[nodiscard]] std::optional<double> number_of(const Value* v);

@@ -155,6 +155,7 @@ StageResult<std::vector<std::int64_t>> item_ids_top_down(Stage& stage, std::stri
   std::vector<std::int64_t> ids;
   if (items == nullptr) return ids;
   for (auto it = items->rbegin(); it != items->rend(); ++it) {
+    if (is_group_item_backup(*it)) continue;
     if (const auto id = signed_integer(member(*it, "id"))) ids.push_back(*id);
   }
   return ids;

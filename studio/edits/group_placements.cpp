@@ -34,13 +34,21 @@ void fit_group_box(Value& group, float dx, float dy, std::uint32_t width, std::u
 
 void ungroup_into_scene(Value& scene, Value children, const GroupPlacement& group) {
   edit_scene_items(scene, [&](Value& items, Value& settings) {
+    // OBS writes its backups of the group's items just below the group's item; they
+    // go with it, as the items they copy are about to be real items of the scene.
     Value kept = Value::array();
     for (auto& item : items) {
-      if (!item_has_id(item, group.item_id)) kept.push_back(std::move(item));
+      if (item_has_id(item, group.item_id)) {
+        while (!kept.empty() && is_group_item_backup(kept.back())) kept.erase(kept.size() - 1);
+      } else {
+        kept.push_back(std::move(item));
+      }
     }
     items = std::move(kept);
-    const std::size_t n = items.size();
-    const std::size_t at = group.top_index > n ? 0 : n - group.top_index;
+    std::size_t at = items.size();
+    for (std::size_t above = group.top_index; above > 0 && at > 0;) {
+      if (!is_group_item_backup(items[--at])) --above;
+    }
     std::int64_t next = std::max<std::int64_t>(0, signed_integer(member(settings, "id_counter")).value_or(0));
     for (const auto& item : items) next = std::max(next, signed_integer(member(item, "id")).value_or(0));
     const auto& [a, b, c, d, e, f] = group.matrix;

@@ -38,8 +38,12 @@ StageResult<void> restack_scene_item(Stage& stage, std::string_view scene, std::
         if (!item_has_id(items[k], id)) continue;
         Value item = std::move(items[k]);
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(k));
-        const std::size_t n = items.size();
-        items.insert(items.begin() + static_cast<std::ptrdiff_t>(n - std::min(n, from_top)), std::move(item));
+        // Positions count the scene's own items: OBS's backups of grouped items aren't.
+        std::size_t at = items.size();
+        for (std::size_t above = from_top; above > 0 && at > 0;) {
+          if (!is_group_item_backup(items[--at])) --above;
+        }
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
         return;
       }
     });
