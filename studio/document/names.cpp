@@ -13,14 +13,6 @@
 
 namespace corvalith::studio {
 
-bool is_good_name(std::string_view name) {
-  if (!base::valid_utf8(name)) return false;
-  const auto n = base::count_chars(name);
-  if (n == 0 || n > kLongestName) return false;
-  if (base::trim(name).size() != name.size()) return false;
-  return !base::has_control(name);
-}
-
 StageResult<void> check_name(std::string_view name) {
   if (!is_good_name(name)) return std::unexpected(failure::bad_name());
   return {};

@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "base/json/value.hpp"
+#include "studio/document/name_rule.hpp"
 #include "studio/document/stage.hpp"
 #include "studio/document/stage_error.hpp"
 
 namespace corvalith::studio {
 
-inline constexpr std::size_t kLongestName = 100;  // characters, not bytes
-
-// 1 to 100 characters, no white space at either end, no control character.
-[[nodiscard]] bool is_good_name(std::string_view name);
 [[nodiscard]] StageResult<void> check_name(std::string_view name);
 // check_name, and no source in "sources" or a channel member has the name.
 [[nodiscard]] StageResult<void> name_free_check(Stage& stage, std::string_view name);
