@@ -7,14 +7,15 @@
 
 #include "base/log.hpp"
 #include "vsthost/safe_mode.hpp"
+#include "ziroraraz/audio/thread/audio_thread.hpp"
 #include "ziroraraz/encode/vst_filter_settings.hpp"
-#include "ziroraraz/engine/sound/audio_lists.hpp"
+#include "ziroraraz/engine/apply/plugin_effects.hpp"
 #include "ziroraraz/engine/frame/engine_frame.hpp"
+#include "ziroraraz/engine/picture_checks.hpp"
+#include "ziroraraz/engine/sound/audio_lists.hpp"
+#include "ziroraraz/engine/sound/audio_mix_settings.hpp"
 #include "ziroraraz/engine/sources/media_player.hpp"
 #include "ziroraraz/engine/sources/visualizer_feed.hpp"
-#include "ziroraraz/audio/thread/audio_thread.hpp"
-#include "ziroraraz/engine/sound/audio_mix_settings.hpp"
-#include "ziroraraz/engine/apply/plugin_effects.hpp"
 #include "ziroraraz/gpu/effects/shader_effect.hpp"
 #include "ziroraraz/gpu/effects/shader_presets.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
@@ -22,7 +23,6 @@
 #include "ziroraraz/sources/input_overlay.hpp"
 #include "ziroraraz/sources/series_sources.hpp"
 #include "ziroraraz/sources/web_text.hpp"
-#include "ziroraraz/picture.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

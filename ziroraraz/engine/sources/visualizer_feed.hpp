@@ -7,10 +7,10 @@
 #include <mutex>
 #include <vector>
 
-#include "ziroraraz/engine/sound/dynamics_params.hpp"
-#include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/ids.hpp"
+#include "ziroraraz/source/dynamics_params.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 
 namespace corvalith::ziroraraz {
 

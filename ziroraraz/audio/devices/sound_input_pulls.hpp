@@ -1,7 +1,7 @@
-// How a source's queued sound reaches the sound pump: a pull the pump calls on its
-// own cadence for the blocks that are ready. A sound input that may stop (a device
-// unplugged, an app that closed) gets a pull that notices the stop and opens the
-// input again on a thread of its own, waiting longer after each failed try.
+// How a captured input's queued sound reaches the sound pump: a pull the pump calls
+// on its own cadence for the blocks that are ready. A sound input that may stop (a
+// device unplugged, an app that closed) gets a pull that notices the stop and opens
+// the input again on a thread of its own, waiting longer after each failed try.
 #pragma once
 
 #include <atomic>
@@ -17,8 +17,7 @@
 #include "ziroraraz/audio/devices/sound_capture.hpp"
 #include "ziroraraz/audio/thread/hand_over_slots.hpp"
 #include "ziroraraz/clock.hpp"
-#include "ziroraraz/engine/sound/sound_pull.hpp"
-#include "ziroraraz/media/media_shared.hpp"
+#include "ziroraraz/source/sound_pull.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -62,8 +61,6 @@ struct HealingSoundInput {
 
 [[nodiscard]] SoundPull pull_healing_input(std::weak_ptr<HealingSoundInput> input);
 [[nodiscard]] SoundPull pull_input_queue(std::shared_ptr<CaptureShared> queue);
-// Blocks stamped no later than now + 40 ms; later ones stay queued.
-[[nodiscard]] SoundPull pull_timed_sound(std::shared_ptr<MediaShared> media, bool has_video, EngineClock* clock);
 
 // Moves a stream off the calling thread to be dropped on "corvalith-sound-drop".
 void drop_stream_elsewhere(SoundCapture stream);

@@ -1,4 +1,4 @@
-#include "ziroraraz/engine/engine_params.hpp"
+#include "ziroraraz/engine_params.hpp"
 
 namespace corvalith::ziroraraz {
 

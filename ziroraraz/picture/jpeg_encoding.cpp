@@ -1,4 +1,4 @@
-#include "ziroraraz/jpeg_encoding.hpp"
+#include "ziroraraz/picture/jpeg_encoding.hpp"
 
 #include <algorithm>
 #include <csetjmp>
@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 
-#include "ziroraraz/jpeg_errors.hpp"
+#include "ziroraraz/picture/jpeg_errors.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -1,9 +1,6 @@
-#include "ziroraraz/engine/picture_feed.hpp"
-
-#include "ziroraraz/audio/thread/hand_over_slots.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 
 #include "base/async/thread_name.hpp"
-
 #include "base/log.hpp"
 
 namespace corvalith::ziroraraz {

@@ -1,4 +1,4 @@
-#include "ziroraraz/capture/process_loopback.hpp"
+#include "ziroraraz/audio/devices/process_loopback.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "ziroraraz/engine/sound/dynamics_params.hpp"
+#include "ziroraraz/source/dynamics_params.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// Picture sources: a still picture, an animated GIF or WebP read once from its file,
-// decoded whole into memory (PNG, JPEG, GIF, WebP, BMP), then shown frame by frame.
+// Picture files: a still picture, an animated GIF or WebP read once from its file and
+// decoded whole into memory (PNG, JPEG, GIF, WebP, BMP), frame by frame.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "ziroraraz/engine_error.hpp"
-#include "ziroraraz/gpu/source_picture.hpp"
-#include "ziroraraz/graph/source_spec.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -49,9 +47,5 @@ enum class AlphaForm : std::uint8_t { Premultiplied, Straight };
 [[nodiscard]] EngineResult<Picture> premultiply_picture(std::uint32_t width, std::uint32_t height,
                                                         std::vector<std::uint8_t> rgba);
 [[nodiscard]] const AnimationFrame& animation_frame_at(const PictureAnimation& animation, std::uint64_t elapsed_ns);
-
-// What `EngineServices::decode_picture_file` is set to: the first frame of an image
-// source's file, straight alpha.
-[[nodiscard]] EngineResult<RgbaPicture> decode_picture_file_service(const SourceSpec& spec);
 
 }  // namespace corvalith::ziroraraz

@@ -1,4 +1,4 @@
-#include "ziroraraz/jpeg_errors.hpp"
+#include "ziroraraz/picture/jpeg_errors.hpp"
 
 namespace corvalith::ziroraraz {
 

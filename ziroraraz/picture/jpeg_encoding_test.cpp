@@ -1,8 +1,8 @@
-#include "ziroraraz/jpeg_encoding.hpp"
+#include "ziroraraz/picture/jpeg_encoding.hpp"
 
 #include <gtest/gtest.h>
 
-#include "ziroraraz/sources/picture_file.hpp"
+#include "ziroraraz/picture/picture_file.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -1,4 +1,4 @@
-#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 
 #include <cstdlib>
 #include <mutex>

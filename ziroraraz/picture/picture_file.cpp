@@ -1,4 +1,4 @@
-#include "ziroraraz/sources/picture_file.hpp"
+#include "ziroraraz/picture/picture_file.hpp"
 
 #include <csetjmp>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include <webp/demux.h>
 
 #include "ziroraraz/file_reading.hpp"
-#include "ziroraraz/jpeg_errors.hpp"
+#include "ziroraraz/picture/jpeg_errors.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -378,16 +378,6 @@ const AnimationFrame& animation_frame_at(const PictureAnimation& a, std::uint64_
     t -= f.delay_ns;
   }
   return a.frames.back();
-}
-
-EngineResult<RgbaPicture> decode_picture_file_service(const SourceSpec& spec) {
-  const auto* image = std::get_if<spec::Image>(&spec);
-  if (image == nullptr) return std::unexpected(message_error("not a picture source"));
-  auto anim = open_picture_file(image->path, AlphaForm::Straight);
-  if (!anim) return std::unexpected(anim.error());
-  auto& first = anim->frames.front().picture;
-  return RgbaPicture{std::make_shared<const std::vector<std::uint8_t>>(std::move(first.bytes)), first.width,
-                     first.height};
 }
 
 }  // namespace corvalith::ziroraraz

@@ -1,6 +1,6 @@
 // The encoder rebuild policy: waits of 1, 2 and 5 s, five failures in five minutes
 // give the output up, and failures older than the window no longer count.
-#include "ziroraraz/engine/outputs/output_failures.hpp"
+#include "ziroraraz/encode/output_failures.hpp"
 
 #include <gtest/gtest.h>
 

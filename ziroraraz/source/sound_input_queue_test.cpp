@@ -1,4 +1,4 @@
-#include "ziroraraz/engine/sound/sound_input_queue.hpp"
+#include "ziroraraz/source/sound_input_queue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,8 @@
-// A camera stood in by FFmpeg's test source, opened through the engine's device
-// opener, whose FFmpeg dies and is opened again by the watchdog.
+// The watchdog over real captures: a camera stood in by FFmpeg's test source, opened
+// through the engine's device opener, whose FFmpeg dies and is opened again; a window
+// capture whose picture stays still, which is left running.
+#include "ziroraraz/engine/sources/source_watchdog.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,31 +10,19 @@
 #include <thread>
 
 #include "ziroraraz/capture/device_opener.hpp"
-#include "ziroraraz/engine/frame/engine_frame.hpp"
 #include "ziroraraz/engine/engine_test_support.hpp"
-#include "ziroraraz/engine/sources/source_watchdog.hpp"
+#include "ziroraraz/engine/frame/engine_frame.hpp"
+
+// After our own headers: Xlib's macros (None, Bool) would rename their names.
+#include "ziroraraz/capture/x11_test_support.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
 
-TEST(CameraCapture, TriesMotionJpegThenTheRequestThenNothing) {
-  EXPECT_EQ(camera_attempts({"/dev/video0", 30, std::pair{1280U, 720U}}),
-            (std::vector<OpenAttempt>{
-                {{"-input_format", "mjpeg", "-video_size", "1280x720", "-framerate", "30"}, 30},
-                {{"-video_size", "1280x720", "-framerate", "30"}, 30},
-                {{}, std::nullopt}}));
-  EXPECT_EQ(camera_attempts({"/dev/video0", std::nullopt, std::nullopt}),
-            (std::vector<OpenAttempt>{{{"-input_format", "mjpeg"}, std::nullopt}, {{}, std::nullopt}}));
-  const std::vector<CameraEntry> cams{{"/dev/video0", "Integrated Camera"}, {"/dev/video2", "Capture Card"}};
-  EXPECT_EQ(resolve_camera_device("Capture Card", cams), "/dev/video2");
-  EXPECT_EQ(resolve_camera_device("/dev/video0", cams), "/dev/video0");
-  // Only listed cameras: never another file, never an FFmpeg protocol or device.
-  for (const char* id : {"", "capture card", "/dev/video9", "/etc/passwd", "tcp://127.0.0.1:9"}) {
-    EXPECT_FALSE(resolve_camera_device(id, cams)) << id;
-  }
-}
+using testing::PaintedScreen;
+using testing::wait_picture;
 
-TEST(CameraCapture, ADyingCameraProcessIsReopenedByTheWatchdog) {
+TEST(SourceWatchdog, ReopensACameraWhoseProcessDied) {
   std::atomic<int> opens{0};
   CaptureDevices devices;
   devices.cameras = [] { return std::vector<CameraEntry>{{"/dev/video0", "Test Camera"}}; };
@@ -83,6 +74,32 @@ TEST(CameraCapture, ADyingCameraProcessIsReopenedByTheWatchdog) {
   }
   ASSERT_TRUE(picture);
   EXPECT_FALSE(reopened->progress().error);
+}
+
+TEST(SourceWatchdog, LeavesAStillWindowCaptureRunning) {
+  PaintedScreen x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  x.window(0, 0, 64, 48, 0x3366CC, "still");
+  testing::ManualClock clock;
+  auto shared = std::make_shared<EngineShared>();
+  shared->clock = &clock;
+  shared->services.open_device = make_device_opener();
+  const spec::WindowCapture still{"Painter", "still", 0, false};
+  auto feed = shared->services.open_device(still, shared->state.params);
+  ASSERT_TRUE(feed) << engine_error_text(feed.error());
+  (void)wait_picture(**feed);
+  SourceEntry entry;
+  entry.kind = SourceKind::WindowCapture;
+  entry.is_device = true;
+  entry.spec = still;
+  entry.feed = *feed;
+  shared->state.sources[3] = std::move(entry);
+
+  // Far past the stall time with no new picture: nothing changed, so nothing is wrong.
+  for (int pass = 0; pass < 3; ++pass) run_source_watchdog(shared, clock.now_ns() + pass * 6 * kNanosPerSecond);
+  EXPECT_EQ(shared->reopen_workers.load(), 0);
+  std::lock_guard lock(shared->lock);
+  EXPECT_EQ(shared->state.sources.at(3).feed, *feed);
 }
 
 }  // namespace

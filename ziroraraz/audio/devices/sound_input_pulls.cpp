@@ -1,4 +1,4 @@
-#include "ziroraraz/engine/sound/sound_pulls.hpp"
+#include "ziroraraz/audio/devices/sound_input_pulls.hpp"
 
 #include <algorithm>
 #include <system_error>
@@ -126,16 +126,6 @@ SoundPull pull_healing_input(std::weak_ptr<HealingSoundInput> weak) {
 
 SoundPull pull_input_queue(std::shared_ptr<CaptureShared> queue) {
   return [queue = std::move(queue)] { return tagged(drain_capture_sound(*queue)); };
-}
-
-SoundPull pull_timed_sound(std::shared_ptr<MediaShared> media, bool has_video, EngineClock* clock) {
-  return [media = std::move(media), has_video, clock] {
-    std::vector<CapturedSound> out;
-    for (auto& [samples, due] : take_due_sound(MediaSourceView{*media, 0, has_video, false}, now_on(clock))) {
-      out.push_back(CapturedSound{std::move(samples), kQueuedRate, 2, due});
-    }
-    return out;
-  };
 }
 
 }  // namespace corvalith::ziroraraz

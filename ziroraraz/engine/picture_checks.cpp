@@ -1,4 +1,4 @@
-#include "ziroraraz/picture.hpp"
+#include "ziroraraz/engine/picture_checks.hpp"
 
 #include "base/overload.hpp"
 

@@ -1,10 +1,10 @@
-#include "ziroraraz/engine/sound/sound_pulls.hpp"
+#include "ziroraraz/audio/devices/sound_input_pulls.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "ziroraraz/engine/engine_test_support.hpp"
+#include "ziroraraz/testing/manual_clock.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -51,7 +51,7 @@ std::vector<CapturedSound> settle(const SoundPull& pull, HealingSoundInput& in) 
   return got;
 }
 
-TEST(SoundPulls, AStoppedInputIsRetriedLongerEachTimeAndOneSuccessStartsOver) {
+TEST(SoundInputPulls, AStoppedInputIsRetriedLongerEachTimeAndOneSuccessStartsOver) {
   testing::ManualClock clock(100 * kS);
   Opener opener;
   auto first = stream_with(0.25F);
@@ -89,7 +89,7 @@ TEST(SoundPulls, AStoppedInputIsRetriedLongerEachTimeAndOneSuccessStartsOver) {
   EXPECT_EQ(input->next_try_ns - clock.now_ns(), 2 * kS);
 }
 
-TEST(SoundPulls, AHealInProgressYieldsNothingAndNoSecondHeal) {
+TEST(SoundInputPulls, AHealInProgressYieldsNothingAndNoSecondHeal) {
   testing::ManualClock clock;
   auto gate = std::make_shared<std::atomic<bool>>(false);
   auto calls = std::make_shared<std::atomic<int>>(0);
@@ -112,7 +112,7 @@ TEST(SoundPulls, AHealInProgressYieldsNothingAndNoSecondHeal) {
   EXPECT_EQ(blocks[0].samples[0], 0.75F);
 }
 
-TEST(SoundPulls, AHealThreadThatLeftNoResultCountsAsAFailedTry) {
+TEST(SoundInputPulls, AHealThreadThatLeftNoResultCountsAsAFailedTry) {
   testing::ManualClock clock;
   Opener opener;
   opener.mode->store(2);
@@ -123,7 +123,7 @@ TEST(SoundPulls, AHealThreadThatLeftNoResultCountsAsAFailedTry) {
   EXPECT_EQ(input->next_try_ns, clock.now_ns() + 2 * kS);
 }
 
-TEST(SoundPulls, WithReopenOffAStoppedInputStaysQuiet) {
+TEST(SoundInputPulls, WithReopenOffAStoppedInputStaysQuiet) {
   testing::ManualClock clock;
   Opener opener;
   auto first = stream_with(0.25F);
@@ -137,7 +137,7 @@ TEST(SoundPulls, WithReopenOffAStoppedInputStaysQuiet) {
   EXPECT_EQ(opener.calls->load(), 0);
 }
 
-TEST(SoundPulls, AnInputItsSourceLetGoIsClosedOffThePumpAndPullsNothing) {
+TEST(SoundInputPulls, AnInputItsSourceLetGoIsClosedOffThePumpAndPullsNothing) {
   testing::ManualClock clock;
   auto stream = stream_with(0.25F);
   auto stopped = stream.stop;
@@ -147,20 +147,6 @@ TEST(SoundPulls, AnInputItsSourceLetGoIsClosedOffThePumpAndPullsNothing) {
   EXPECT_TRUE(pull().empty());
   for (int i = 0; i < 500 && !stopped->load(); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(stopped->load());
-}
-
-TEST(SoundPulls, MediaSoundIsTakenOnlyWhenDueWithin40Ms) {
-  testing::ManualClock clock(10 * kS);
-  auto media = std::make_shared<MediaShared>();
-  media->sound.push_back({std::vector<float>(4, 0.1F), 10 * kS + 40'000'000, 0});
-  media->sound.push_back({std::vector<float>(4, 0.2F), 10 * kS + 40'000'001, 1});
-  const auto pull = pull_timed_sound(media, true, &clock);
-  auto first = pull();
-  ASSERT_EQ(first.size(), 1U);
-  EXPECT_EQ(first[0].time_ns, 10 * kS + 40'000'000);
-  EXPECT_EQ(first[0].rate, 48'000U);
-  clock.advance(1);
-  EXPECT_EQ(pull().size(), 1U);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ziroraraz/engine/outputs/output_failures.hpp"
+#include "ziroraraz/encode/output_failures.hpp"
 
 #include <fmt/core.h>
 

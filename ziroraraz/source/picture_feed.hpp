@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "ziroraraz/engine/sound/sound_pull.hpp"
 #include "ziroraraz/gpu/source_picture.hpp"
+#include "ziroraraz/source/sound_pull.hpp"
 
 namespace corvalith::ziroraraz {
 

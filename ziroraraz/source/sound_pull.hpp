@@ -2,12 +2,19 @@
 // last call, only on the pump's thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace corvalith::ziroraraz {
 
-struct CapturedSound;  // audio/hand_over_slots.hpp
+// One captured block of interleaved sound with its rate, channels and capture time.
+struct CapturedSound {
+  std::vector<float> samples;
+  std::uint32_t rate = 0;
+  std::uint32_t channels = 0;
+  std::uint64_t time_ns = 0;
+};
 
 using SoundPull = std::function<std::vector<CapturedSound>()>;
 
