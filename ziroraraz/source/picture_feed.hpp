@@ -13,9 +13,12 @@
 #include <thread>
 
 #include "ziroraraz/gpu/source_picture.hpp"
+#include "ziroraraz/ids.hpp"
 #include "ziroraraz/source/sound_pull.hpp"
 
 namespace corvalith::ziroraraz {
+
+struct ListenerBuffer;  // source/dynamics_params.hpp
 
 // What the watchdog reads of a feed: pictures delivered so far and the error the
 // feed reports, if any.
@@ -38,6 +41,12 @@ class PictureFeed {
   [[nodiscard]] virtual bool has_sound() const { return false; }
   // The pull the sound pump calls for this source's queued sound; empty: none.
   [[nodiscard]] virtual SoundPull sound_pull();
+  // The source whose sound the feed shows (an audio visualizer), by name; none: it
+  // shows no other source's sound.
+  [[nodiscard]] virtual std::optional<std::string> heard_source() const { return std::nullopt; }
+  // A buffer for the mixer to fill with `key`'s sound, new when the key changed; none
+  // when the mixer already fills one for that key.
+  [[nodiscard]] virtual std::shared_ptr<ListenerBuffer> listen_to(SourceId /*key*/) { return nullptr; }
 };
 
 // The latest-picture slot a source's own thread fills and the frame empties.

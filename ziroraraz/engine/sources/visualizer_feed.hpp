@@ -22,9 +22,8 @@ class VisualizerFeed final : public PictureFeed {
   explicit VisualizerFeed(spec::Visualizer settings, std::uint32_t rate);
   std::optional<SourcePicture> take_picture(std::uint64_t now_ns) override;
   [[nodiscard]] const spec::Visualizer& settings() const { return settings_; }
-  // A buffer for the mixer to fill with `key`'s sound, new when the key changed; none
-  // when the mixer already fills one for that key.
-  [[nodiscard]] std::shared_ptr<ListenerBuffer> retarget(SourceId key);
+  [[nodiscard]] std::optional<std::string> heard_source() const override { return settings_.source; }
+  [[nodiscard]] std::shared_ptr<ListenerBuffer> listen_to(SourceId key) override;
 
  private:
   spec::Visualizer settings_;
