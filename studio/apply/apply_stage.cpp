@@ -12,7 +12,7 @@
 #include "studio/apply/apply_state.hpp"
 #include "studio/apply/background_removal.hpp"
 #include "studio/document/document_reading.hpp"
-#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {

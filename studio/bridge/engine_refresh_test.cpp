@@ -19,7 +19,7 @@
 #include "studio/own_engine/own_engine.hpp"
 #include "studio/testing/stage_testing.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
-#include "ziroraraz/engine/picture_feed.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 
 namespace corvalith::studio {
 namespace {

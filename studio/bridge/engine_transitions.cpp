@@ -6,7 +6,7 @@
 #include "base/log.hpp"
 #include "studio/document/document_reading.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
-#include "ziroraraz/sources/picture_file.hpp"
+#include "ziroraraz/picture/picture_file.hpp"
 
 namespace corvalith::studio {
 

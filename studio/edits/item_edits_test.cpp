@@ -116,7 +116,9 @@ TEST(ItemEdits, ChangeTheSceneAsTheyShould) {
     SCOPED_TRACE(c.what);
     json::Value scene = parse(c.scene);
     c.edit(scene);
-    if (c.after != nullptr) EXPECT_EQ(text_of(scene), text_of(parse(c.after)));
+    if (c.after != nullptr) {
+      EXPECT_EQ(text_of(scene), text_of(parse(c.after)));
+    }
   }
 }
 

@@ -12,7 +12,7 @@
 #include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "studio/system/program_output.hpp"
-#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 #include "ziroraraz/engine/status/support_probes.hpp"
 
 namespace corvalith::studio {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "base/text/utf8.hpp"
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 namespace corvalith::studio {
 

@@ -9,7 +9,7 @@
 #include "base/async/thread_name.hpp"
 #include "base/text/whitespace.hpp"
 #include "studio/system/program_output.hpp"
-#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::studio {
 
