@@ -9,11 +9,11 @@
 #include "base/log.hpp"
 #include "base/text/ascii.hpp"
 #include "base/text/whitespace.hpp"
-#include "studio/apply/apply_state.hpp"
 #include "studio/apply/background_removal.hpp"
+#include "studio/document/apply_state.hpp"
 #include "studio/document/document_reading.hpp"
-#include "ziroraraz/process/ffmpeg_location.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::studio {
 

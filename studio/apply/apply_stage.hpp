@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/json/value.hpp"
-#include "studio/apply/studio_services.hpp"
 #include "studio/document/stage.hpp"
+#include "studio/services/studio_services.hpp"
 
 namespace corvalith::studio {
 

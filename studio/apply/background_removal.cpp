@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "base/async/thread_name.hpp"
-#include "studio/apply/apply_state.hpp"
-#include "studio/bridge/engine_views.hpp"
+#include "studio/document/apply_state.hpp"
 #include "studio/document/document_reading.hpp"
+#include "studio/document/engine_views.hpp"
 
 namespace corvalith::studio {
 

@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "base/log.hpp"
-#include "studio/bridge/engine_views.hpp"
 #include "studio/document/document_reading.hpp"
+#include "studio/document/engine_views.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {

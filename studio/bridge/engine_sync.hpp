@@ -6,14 +6,10 @@
 // reaches the edit: it shows in the log, each left-out thing once.
 #pragma once
 
-#include <cstdint>
-#include <mutex>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/json/value.hpp"
+#include "studio/document/engine_sync_state.hpp"
 
 namespace corvalith::ziroraraz {
 class MediaEngine;
@@ -25,14 +21,6 @@ namespace corvalith::studio {
 // control characters.
 inline constexpr std::string_view kBlackScene = "\x01"
                                                 "Corvalith: black";
-
-struct EngineSyncState {
-  std::mutex lock;  // always taken before the engine's own lock
-  std::vector<std::string> left_out;             // reported once while they stay left out
-  std::vector<std::uint64_t> vertical_outputs;   // outputs that follow the vertical canvas
-  std::optional<std::string> program_scene;      // the scene the engine shows on air
-  bool faded_to_black = false;
-};
 
 // `rebuild` asks for the whole graph; otherwise the engine takes the edit as a change
 // of scenes when it can.

@@ -7,7 +7,6 @@
 #include "base/text/ascii.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/document/lookups.hpp"
-#include "studio/edits/audio_edits.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
@@ -30,6 +29,12 @@ bool present(const Value& source, std::string_view key) {
 }
 
 }  // namespace
+
+std::pair<bool, bool> channel_everywhere_flags(const Value& source) {
+  const Value* flags = member(source, "corvalith_everywhere");
+  if (flags == nullptr || !flags->is_object()) return {true, true};
+  return {bool_member(*flags, "main").value_or(true), bool_member(*flags, "vertical").value_or(true)};
+}
 
 bool microphone_default(std::string_view kind, std::string_view name, std::string_view device_id, bool is_channel,
                         std::uint32_t channel) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json/value.hpp"
@@ -45,6 +46,8 @@ struct AudioChannelView {
 // aux channels, unless their name or device names a capture card.
 [[nodiscard]] bool microphone_default(std::string_view kind, std::string_view name, std::string_view device_id,
                                       bool is_channel, std::uint32_t channel);
+// Main and vertical flags of a channel source; missing or not booleans count as true.
+[[nodiscard]] std::pair<bool, bool> channel_everywhere_flags(const json::Value& source);
 // The global channels that play on the main picture, or on the vertical one.
 [[nodiscard]] std::vector<AudioChannelView> canvas_audio_devices(Stage& stage, bool vertical);
 

@@ -13,8 +13,6 @@
 #include "base/json/json.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/document/item_view.hpp"
-#include "studio/edits/audio_edits.hpp"
-#include "studio/edits/scene_items.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::studio {
@@ -107,10 +105,6 @@ TEST(CollectionCheck, MembersOfTheWrongTypeReadAsDefaultsWithOneWarningPerSource
   ASSERT_TRUE(items) << items.error().text;
   ASSERT_EQ(items->size(), 3U);
   EXPECT_EQ((*items)[2].frame, (std::vector<float>{64, 0, 0, 36, 0, 0}));  // the canvas-sized colour at (0, 0)
-  EXPECT_TRUE(set_volume_db(stage, "Cam", -6));
-  auto added = add_item_to_scene(stage, "Main", testing::document_of(stage)["sources"][0]);
-  ASSERT_TRUE(added) << added.error().text;
-  EXPECT_EQ(added->id, 2);  // the float id 2.0 and the text counter count for nothing
 }
 
 }  // namespace

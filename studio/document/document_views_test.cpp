@@ -1,13 +1,10 @@
 // The read-only views of the document: scene lists, item places, picture sizes,
-// names and ids, the transitions, what the engine's copy gets, and which sources
-// need a background-removal worker.
+// names and ids, the transitions and the on-air scenes of the engine's copy.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "studio/apply/background_removal.hpp"
-#include "studio/bridge/engine_views.hpp"
-#include "studio/bridge/live_overrides.hpp"
+#include "studio/document/engine_views.hpp"
 #include "studio/document/item_geometry.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/document/missing_files.hpp"
@@ -110,7 +107,7 @@ TEST(DocumentViews, TransitionsAndTheChoiceForASwitch) {
   EXPECT_EQ(transition_for_switch(doc, "C", "A").duration_ms, 700U);
 }
 
-TEST(DocumentViews, TheEnginesCopyGetsTheOnAirScenesAndTheTemporaryStates) {
+TEST(DocumentViews, TheEnginesCopyGetsTheOnAirScenes) {
   const auto doc = parse(R"({"current_program_scene":"S","corvalith":{"studio_mode":"S",
       "program_copy":{"scene":"S","items":[{"id":1,"name":"A"}],"private":"\u0001On air 1"},
       "program_prev":{"scene":"S","items":"x","private":"\u0001On air 2"},"program_on_air":"\u0001On air 1"},
@@ -122,38 +119,6 @@ TEST(DocumentViews, TheEnginesCopyGetsTheOnAirScenesAndTheTemporaryStates) {
   EXPECT_EQ(view.get()["current_program_scene"], "\x01On air 1");
   EXPECT_EQ(view.get()["sources"].back()["name"], "\x01On air 1");
   EXPECT_FALSE(add_on_air_copies(parse(R"({"corvalith":{"studio_mode":null}})")).is_copy());
-
-  TemporaryOverrides o;
-  o.item_visibility[{"S", 1}] = false;
-  o.item_visibility[{"S", -1}] = false;
-  o.filter_states[{"A", "F"}] = false;
-  auto copy = doc;
-  apply_live_overrides(o, copy);
-  EXPECT_EQ(copy["sources"][0]["settings"]["items"][0]["visible"], false);
-  EXPECT_FALSE(copy["sources"][0]["settings"]["items"][1].contains("visible"));  // negative ids never match
-  EXPECT_EQ(copy["sources"][1]["settings"]["items"][0]["visible"], false);      // through the group, once
-  EXPECT_EQ(copy["sources"][2]["filters"][0]["enabled"], false);
-  EXPECT_EQ(copy["sources"][3]["filters"][0]["enabled"], false);  // every source of the name
-}
-
-TEST(DocumentViews, BackgroundRemovalGoesWhereASourceIsShown) {
-  const auto assigned = background_removal_assignments(parse(R"({"sources":[
-      {"id":"scene","name":"Scene A","settings":{"items":[
-        {"id":3,"name":"Cam","corvalith_filters":[{"id":"corvalith_remove_background","name":"Cut"}]},
-        {"id":2.5,"name":"Cam","corvalith_filters":[{"id":"corvalith_remove_background"}]},
-        {"id":4,"name":"Hidden","visible":false},{"id":5,"name":"Clone"}]}},
-      {"id":"scene","name":"Scene B","settings":{"items":[
-        {"id":7,"name":"Cam","corvalith_filters":[{"id":"corvalith_remove_background","name":"Cut"}]}]}},
-      {"id":"dshow_input","name":"Cam","filters":[{"id":"corvalith_remove_background","name":"Own"},
-                                                 {"id":"corvalith_remove_background","name":"Off","enabled":false}]},
-      {"id":"dshow_input","name":"Hidden","filters":[{"id":"corvalith_remove_background","name":"Own"}]},
-      {"id":"corvalith_clone","name":"Clone","settings":{"clone":"Far"}},
-      {"id":"dshow_input","name":"Far","filters":[{"id":"corvalith_remove_background","name":"F"}]}]})"));
-  ASSERT_EQ(assigned.size(), 2U);
-  EXPECT_EQ(assigned.at("Cam"),
-            (std::vector<std::string>{"Scene A#3: Cut", "Scene A#0: corvalith_remove_background", "Scene B#7: Cut",
-                                      "Cam: Own"}));
-  EXPECT_EQ(assigned.at("Far"), (std::vector<std::string>{"Far: F"}));
 }
 
 TEST(DocumentViews, MissingFilesAreListedWithTheirOwners) {

@@ -1,12 +1,25 @@
 #include "studio/document/kind_lookups.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "studio/document/document_reading.hpp"
 #include "studio/document/lookups.hpp"
-#include "studio/edits/filter_lists.hpp"
 
 namespace corvalith::studio {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kAudioFilterKinds = {
+    "gain_filter",         "corvalith_vst",        "limiter_filter",        "expander_filter",
+    "basic_eq_filter",     "noise_gate_filter",    "compressor_filter",     "corvalith_deepfilter",
+    "noise_suppress_filter", "noise_suppress_filter_v2", "invert_polarity_filter", "upward_compressor_filter"};
+
+}  // namespace
+
+bool is_audio_filter_kind(std::string_view kind) {
+  return std::find(kAudioFilterKinds.begin(), kAudioFilterKinds.end(), kind) != kAudioFilterKinds.end();
+}
 
 bool has_entry_named(const Value& entries, std::string_view name) {
   if (!entries.is_array()) return false;

@@ -13,6 +13,8 @@
 
 namespace corvalith::studio {
 
+// The sound filter kinds, which live on the source.
+[[nodiscard]] bool is_audio_filter_kind(std::string_view kind);
 [[nodiscard]] bool has_entry_named(const json::Value& entries, std::string_view name);
 [[nodiscard]] bool has_audio_filter_named(const json::Value& filters, std::string_view name);
 // Scenes that can't be read (missing, not scenes) are passed over.

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "base/try.hpp"
-#include "studio/bridge/engine_views.hpp"
 #include "studio/document/document_reading.hpp"
+#include "studio/document/engine_views.hpp"
 
 namespace corvalith::studio {
 

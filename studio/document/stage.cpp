@@ -1,10 +1,10 @@
 #include "studio/document/stage.hpp"
 
 #include "base/log.hpp"
-#include "studio/apply/apply_state.hpp"
-#include "studio/apply/studio_services.hpp"
-#include "studio/bridge/engine_sync.hpp"
+#include "studio/document/apply_state.hpp"
+#include "studio/document/engine_sync_state.hpp"
 #include "studio/document/kind_catalogue.hpp"
+#include "studio/services/studio_services.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {

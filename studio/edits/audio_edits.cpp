@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/try.hpp"
+#include "studio/document/audio_channel_view.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/document/kind_catalogue.hpp"
 #include "studio/document/names.hpp"
@@ -125,12 +126,6 @@ void set_everywhere(Value& source, bool main, bool vertical) {
   flags["main"] = main;
   flags["vertical"] = vertical;
   source["corvalith_everywhere"] = std::move(flags);
-}
-
-std::pair<bool, bool> channel_everywhere_flags(const Value& source) {
-  const Value* flags = member(source, "corvalith_everywhere");
-  if (flags == nullptr || !flags->is_object()) return {true, true};
-  return {bool_member(*flags, "main").value_or(true), bool_member(*flags, "vertical").value_or(true)};
 }
 
 void set_global_audio_canvases(Value& document, std::string_view slot, bool main, bool vertical) {

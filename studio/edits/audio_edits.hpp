@@ -36,8 +36,6 @@ void write_push_setting(json::Value& source, std::string_view key, std::optional
 
 // "corvalith_everywhere": removed when both are true, else {"main", "vertical"}.
 void set_everywhere(json::Value& source, bool main, bool vertical);
-// Main and vertical flags of a channel source; missing or not booleans count as true.
-[[nodiscard]] std::pair<bool, bool> channel_everywhere_flags(const json::Value& source);
 // With both false the source leaves its channel, and stays as an ordinary source
 // only while a scene, group or program copy still shows it.
 void set_global_audio_canvases(json::Value& document, std::string_view slot, bool main, bool vertical);

@@ -10,6 +10,7 @@
 #include "studio/document/copy_walks.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/document/kind_catalogue.hpp"
+#include "studio/document/kind_lookups.hpp"
 #include "studio/document/names.hpp"
 #include "studio/edits/document_operations.hpp"
 #include "studio/edits/filter_views.hpp"

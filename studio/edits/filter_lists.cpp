@@ -6,17 +6,13 @@
 #include "base/text/ascii.hpp"
 #include "base/text/whitespace.hpp"
 #include "studio/document/document_reading.hpp"
+#include "studio/document/kind_lookups.hpp"
 #include "studio/document/names.hpp"
 #include "studio/edits/item_list.hpp"
 
 namespace corvalith::studio {
 
 namespace {
-
-constexpr std::array<std::string_view, 12> kAudioFilterKinds = {
-    "gain_filter",         "corvalith_vst",        "limiter_filter",        "expander_filter",
-    "basic_eq_filter",     "noise_gate_filter",    "compressor_filter",     "corvalith_deepfilter",
-    "noise_suppress_filter", "noise_suppress_filter_v2", "invert_polarity_filter", "upward_compressor_filter"};
 
 Value list_copy(const Value* list) { return list != nullptr && list->is_array() ? *list : Value::array(); }
 
@@ -41,10 +37,6 @@ auto on_item_list(Value& scene, std::int64_t id, F&& edit) {
 }
 
 }  // namespace
-
-bool is_audio_filter_kind(std::string_view kind) {
-  return std::find(kAudioFilterKinds.begin(), kAudioFilterKinds.end(), kind) != kAudioFilterKinds.end();
-}
 
 void move_by_name(std::string_view name, FilterMove move, Value& list) {
   if (!list.is_array()) return;

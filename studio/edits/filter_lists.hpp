@@ -15,9 +15,6 @@
 
 namespace corvalith::studio {
 
-// The sound filter kinds, which live on the source.
-[[nodiscard]] bool is_audio_filter_kind(std::string_view kind);
-
 enum class FilterMove : std::uint8_t { Up, Down, Top, Bottom };
 enum class FilterEditOutcome : std::uint8_t { NoItem, NoFilter, Applied };
 

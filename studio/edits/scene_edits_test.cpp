@@ -15,6 +15,7 @@
 #include "studio/document/lookups.hpp"
 #include "studio/edits/audio_edits.hpp"
 #include "studio/edits/collection_settings.hpp"
+#include "studio/edits/document_operations.hpp"
 #include "studio/edits/filter_edits.hpp"
 #include "studio/edits/grouping.hpp"
 #include "studio/edits/item_actions.hpp"
@@ -22,7 +23,6 @@
 #include "studio/edits/program_scenes.hpp"
 #include "studio/edits/scene_items.hpp"
 #include "studio/edits/scene_list_edits.hpp"
-#include "studio/edits/document_operations.hpp"
 #include "studio/edits/source_edits.hpp"
 #include "studio/testing/stage_testing.hpp"
 
@@ -278,6 +278,18 @@ TEST(SceneEdits, OnTheCollectionObsWrote) {
       EXPECT_TRUE(deep_equal(*now, s)) << name << " changed:\n" << text_of(*now) << "\n" << text_of(s);
     }
   }
+}
+
+TEST(SceneEdits, MembersOfTheWrongTypeReadAsTheirDefaults) {
+  auto read = read_collection(R"({"sources":[
+      {"id":"color_source_v3","name":"Cam","volume":"loud","mixers":-1,"settings":"none","filters":{}},
+      {"id":"scene","name":"Main","settings":{"id_counter":"3","items":[{"name":"Cam","id":1},{"name":7,"id":2.0}]}}]})");
+  ASSERT_TRUE(read) << read.error().text;
+  Stage stage(std::move(*read), Canvas{64, 36, 30});
+  EXPECT_TRUE(set_volume_db(stage, "Cam", -6));
+  auto added = add_item_to_scene(stage, "Main", testing::document_of(stage)["sources"][0]);
+  ASSERT_TRUE(added) << added.error().text;
+  EXPECT_EQ(added->id, 2);  // the float id 2.0 and the text counter count for nothing
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <thread>
 
-#include "studio/apply/studio_services.hpp"
 #include "studio/document/stage.hpp"
+#include "studio/services/studio_services.hpp"
 
 namespace corvalith::studio {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/json/value.hpp"
-#include "studio/apply/feed_target.hpp"
+#include "studio/services/feed_target.hpp"
 
 namespace corvalith::ziroraraz {
 class MediaEngine;

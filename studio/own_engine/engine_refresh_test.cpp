@@ -2,6 +2,7 @@
 // shows the change, temporary states show only on the engine's pictures, the item
 // transform's fast path moves the engine's item without a new revision, and the
 // apply pass feeds NDI and web page sources through the Studio services' slots.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,14 +10,14 @@
 #include <mutex>
 #include <thread>
 
-#include "studio/apply/apply_state.hpp"
-#include "studio/apply/studio_services.hpp"
+#include "studio/document/apply_state.hpp"
 #include "studio/document/item_view.hpp"
 #include "studio/edits/audio_edits.hpp"
 #include "studio/edits/document_operations.hpp"
 #include "studio/edits/item_transform_edit.hpp"
 #include "studio/edits/temporary_states.hpp"
 #include "studio/own_engine/own_engine.hpp"
+#include "studio/services/studio_services.hpp"
 #include "studio/testing/stage_testing.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/source/picture_feed.hpp"
@@ -177,7 +178,8 @@ TEST(ApplyPass, FeedersFollowTheDocumentThroughTheServicesSlots) {
   wait_for(2, 1);
   {
     std::lock_guard l(seen->lock);
-    EXPECT_EQ(seen->started, (std::vector<std::string>{"ndi HOST (Cam A)", "page http://127.0.0.1/a"}));
+    // Each feeder starts on a thread of its own, so in either order.
+    EXPECT_THAT(seen->started, ::testing::UnorderedElementsAre("ndi HOST (Cam A)", "page http://127.0.0.1/a"));
     ASSERT_EQ(seen->configs.size(), 1U);
     EXPECT_EQ(seen->configs[0], (WebPageConfig{"http://127.0.0.1/a", "", 320, 180, 30}));  // the canvas runs at 30
   }
@@ -199,7 +201,8 @@ TEST(ApplyPass, FeedersFollowTheDocumentThroughTheServicesSlots) {
   wait_for(3, 2);
   {
     std::lock_guard l(seen->lock);
-    EXPECT_EQ(seen->started, (std::vector<std::string>{"ndi HOST (Cam A)", "page http://127.0.0.1/a", "ndi HOST (Cam B)"}));
+    ASSERT_EQ(seen->started.size(), 3U);
+    EXPECT_EQ(seen->started[2], "ndi HOST (Cam B)");
     ASSERT_EQ(seen->configs.size(), 2U);
     EXPECT_EQ(seen->configs[1].address, "http://127.0.0.1/b");
   }

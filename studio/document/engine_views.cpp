@@ -1,4 +1,4 @@
-#include "studio/bridge/engine_views.hpp"
+#include "studio/document/engine_views.hpp"
 
 #include <vector>
 

@@ -12,8 +12,8 @@
 #include <unordered_map>
 
 #include "base/json/value.hpp"
-#include "studio/apply/studio_services.hpp"
 #include "studio/document/borrow_cell.hpp"
+#include "studio/services/studio_services.hpp"
 
 namespace corvalith::studio {
 
