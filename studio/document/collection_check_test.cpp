@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "base/json/json.hpp"
 #include "studio/document/document_reading.hpp"
@@ -18,16 +15,9 @@
 namespace corvalith::studio {
 namespace {
 
+using testing::obs_fixture_text;
 using testing::parse;
 using testing::text_of;
-
-std::string obs_fixture_text() {
-  const char* root = std::getenv("CORVALITH_SOURCE_DIR");
-  std::ifstream in(std::string(root != nullptr ? root : ".") + "/studio/testing/obs29_collection.json");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(CollectionCheck, WhatObsWroteComesBackMemberForMemberAndNumberForNumber) {
   const std::string text = obs_fixture_text();

@@ -8,6 +8,7 @@
 
 #include "studio/document/document_reading.hpp"
 #include "studio/document/picture_bounds.hpp"
+#include "ziroraraz/engine/frame/draw_items.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/gpu/effects/effect_chain.hpp"
 #include "ziroraraz/gpu/item_rect.hpp"
@@ -129,22 +130,7 @@ PictureSize size_after_filters(Stage& stage, std::string_view name, const Value*
 ziroraraz::GraphTransform item_transform_of(const Value& item) { return ziroraraz::parse_item_transform(item); }
 
 Affine item_rect(const ziroraraz::GraphTransform& t, PictureSize size) {
-  ziroraraz::ItemPlacement p;
-  p.pos_x = t.x;
-  p.pos_y = t.y;
-  p.rot = t.rotation;
-  p.scale_x = t.scale_x;
-  p.scale_y = t.scale_y;
-  p.align = t.alignment;
-  p.bounds_align = t.bounds_alignment;
-  p.bounds_x = t.bounds_width;
-  p.bounds_y = t.bounds_height;
-  p.crop_left = t.crop_left;
-  p.crop_top = t.crop_top;
-  p.crop_right = t.crop_right;
-  p.crop_bottom = t.crop_bottom;
-  p.bounds_type = static_cast<std::uint8_t>(t.bounds_type);
-  const auto g = ziroraraz::compute_item_rect(p, size.first, size.second);
+  const auto g = ziroraraz::compute_item_rect(ziroraraz::placement_of(t), size.first, size.second);
   return {g.a, g.b, g.c, g.d, g.e, g.f};
 }
 

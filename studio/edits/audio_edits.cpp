@@ -10,6 +10,7 @@
 #include "studio/document/names.hpp"
 #include "studio/document/source_reach.hpp"
 #include "studio/edits/edit_frame.hpp"
+#include "studio/edits/source_edits.hpp"
 
 namespace corvalith::studio {
 
@@ -163,21 +164,8 @@ StageResult<void> set_audio_channel(Stage& stage, std::uint32_t channel, std::op
     same_name = held != nullptr && held->is_object() && text_member(*held, "name") == std::optional<std::string_view>(device->name);
   }
   if (!same_name) CORVALITH_CHECK_OR_RETURN(name_free_check(stage, device->name));
-  Value source = Value::object();
-  source["id"] = device->kind;
-  source["versioned_id"] = device->kind;
-  source["name"] = device->name;
-  source["uuid"] = new_object_id();
-  source["settings"] = settings_over_defaults(stage.kinds(), device->kind, device->settings);
-  source["mixers"] = 255;
-  source["sync"] = 0;
-  source["flags"] = 0;
-  source["volume"] = 1.0;
-  source["balance"] = 0.5;
-  source["enabled"] = true;
-  source["muted"] = false;
-  source["monitoring_type"] = 0;
-  source["filters"] = Value::array();
+  Value source =
+      new_input_source(device->kind, device->name, settings_over_defaults(stage.kinds(), device->kind, device->settings));
   set_everywhere(source, main, vertical);
   return edit_document(stage, [&](Value& document) {
     if (const Value* held = member(document, slot); held != nullptr && name_of(*held) != device->name) {

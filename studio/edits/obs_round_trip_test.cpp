@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "base/json/json.hpp"
 #include "studio/document/collection_check.hpp"
@@ -23,31 +22,21 @@
 namespace corvalith::studio {
 namespace {
 
+using testing::file_text;
 using testing::parse;
-
-std::string root() {
-  const char* r = std::getenv("CORVALITH_SOURCE_DIR");
-  return r != nullptr ? r : ".";
-}
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::source_root;
 
 // The peer's report, or none with the reason when OBS can't start here.
 std::optional<json::Value> obs_report(const std::filesystem::path& collection, std::string& why) {
   const auto dir = std::filesystem::temp_directory_path() / ("obs-round-trip-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto out = dir / "report.json";
-  const std::string command = "/usr/bin/python3 " + root() + "/studio/testing/obs_peer.py load " + collection.string() +
+  const std::string command = "/usr/bin/python3 " + source_root() + "/studio/testing/obs_peer.py load " + collection.string() +
                               " --canvas 640x360 --tmpdir " + dir.string() + " > " + out.string() + " 2> " +
                               (dir / "peer.txt").string();
   const int status = std::system(command.c_str());
-  const auto text = read_file(out);
-  const auto log = read_file(dir / "peer.txt");
+  const auto text = file_text(out);
+  const auto log = file_text(dir / "peer.txt");
   std::filesystem::remove_all(dir);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
     why = "OBS Studio 29 can't start here: " + log;
@@ -85,7 +74,7 @@ void expect_same_item(const json::Value& item, const json::Value& obs) {
 }
 
 TEST(ObsRoundTrip, ACollectionTheStudioSavedOpensInObsAsItsDocumentSays) {
-  auto read = read_collection(read_file(root() + "/studio/testing/obs29_collection.json"));
+  auto read = read_collection(testing::obs_fixture_text());
   ASSERT_TRUE(read) << read.error().text;
   Stage stage(std::move(*read), Canvas{640, 360, 30});
   auto box = item_box(stage, "Main", 2);

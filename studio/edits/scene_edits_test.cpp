@@ -3,10 +3,7 @@
 // source it doesn't touch stays exactly as OBS wrote it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,16 +26,9 @@
 namespace corvalith::studio {
 namespace {
 
+using testing::obs_fixture_text;
 using testing::parse;
 using testing::text_of;
-
-std::string obs_fixture_text() {
-  const char* root = std::getenv("CORVALITH_SOURCE_DIR");
-  std::ifstream in(std::string(root != nullptr ? root : ".") + "/studio/testing/obs29_collection.json");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::unique_ptr<Stage> obs_stage() {
   auto doc = read_collection(obs_fixture_text());

@@ -160,6 +160,25 @@ std::optional<std::string> camera_identity_key(std::string_view kind, const Valu
   return key;
 }
 
+Value new_input_source(std::string_view kind, std::string_view name, Value settings) {
+  Value source = Value::object();
+  source["id"] = std::string(kind);
+  source["versioned_id"] = std::string(kind);
+  source["name"] = std::string(name);
+  source["uuid"] = new_object_id();
+  source["settings"] = std::move(settings);
+  source["mixers"] = 255;
+  source["sync"] = 0;
+  source["flags"] = 0;
+  source["volume"] = 1.0;
+  source["balance"] = 0.5;
+  source["enabled"] = true;
+  source["muted"] = false;
+  source["monitoring_type"] = 0;
+  source["filters"] = Value::array();
+  return source;
+}
+
 StageResult<AddedSource> add_source_to_scene(Stage& stage, std::string_view scene, std::string_view kind,
                                              std::string_view name, const Value& settings, bool fit_to_canvas) {
   CORVALITH_CHECK_OR_RETURN(find_scene(stage, scene));
@@ -187,21 +206,7 @@ StageResult<AddedSource> add_source_to_scene(Stage& stage, std::string_view scen
     CORVALITH_CHECK_OR_RETURN(name_free_check(stage, name));
     Value merged = settings_over_defaults(stage.kinds(), kind, settings);
     stage.kinds().fill_capture_target(kind, merged, true);
-    Value source = Value::object();
-    source["id"] = std::string(kind);
-    source["versioned_id"] = std::string(kind);
-    source["name"] = std::string(name);
-    source["uuid"] = new_object_id();
-    source["settings"] = std::move(merged);
-    source["mixers"] = 255;
-    source["sync"] = 0;
-    source["flags"] = 0;
-    source["volume"] = 1.0;
-    source["balance"] = 0.5;
-    source["enabled"] = true;
-    source["muted"] = false;
-    source["monitoring_type"] = 0;
-    source["filters"] = Value::array();
+    Value source = new_input_source(kind, name, std::move(merged));
     CORVALITH_CHECK_OR_RETURN(edit_document(stage, [&](Value& document) {
       if (Value* sources = sources_of(document)) sources->push_back(source);
     }));

@@ -29,6 +29,10 @@ namespace corvalith::studio {
 // for other kinds.
 [[nodiscard]] std::optional<std::string> camera_identity_key(std::string_view kind, const json::Value& settings);
 
+// A new source of the kind: a fresh uuid, on every track, at full volume, enabled,
+// with no filters.
+[[nodiscard]] json::Value new_input_source(std::string_view kind, std::string_view name, json::Value settings);
+
 struct AddedSource {
   ItemView item;
   bool reused = false;  // an existing camera source was shown instead of a new one
