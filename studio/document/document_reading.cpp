@@ -1,7 +1,8 @@
 #include "studio/document/document_reading.hpp"
 
 #include <cmath>
-#include <limits>
+
+#include "base/json/value_reader.hpp"
 
 namespace corvalith::studio {
 
@@ -59,13 +60,7 @@ bool is_scene(const Value& source) { return text_member(source, "id") == std::op
 
 std::optional<std::int64_t> signed_integer(const Value* v) {
   if (v == nullptr) return std::nullopt;
-  if (v->is_number_unsigned()) {
-    const auto u = v->get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(u);
-  }
-  if (v->is_number_integer()) return v->get<std::int64_t>();
-  return std::nullopt;
+  return json::whole_number_of(*v);
 }
 
 bool is_group_item_backup(const Value& item) {
