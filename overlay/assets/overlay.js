@@ -6,6 +6,7 @@
 // no animation-frame loop and no timer outside a playing alert.
 import { OverlaySocket } from "./socket.js";
 import { AlertPlayer } from "./alerts/player.js";
+import { SpeechPlayer } from "./alerts/speech.js";
 import { buildWidget } from "./widgets/index.js";
 import { isObject } from "./dom.js";
 
@@ -39,6 +40,7 @@ const page = {
 };
 
 const player = new AlertPlayer(page);
+const speech = new SpeechPlayer(page);
 
 function fit() {
   const o = page.overlay;
@@ -124,6 +126,12 @@ function onFrame(frame) {
     case "alert_hide":
       if (isObject(data)) player.hide(String(data.alert_id || ""));
       break;
+    case "tts":
+      if (isObject(data)) speech.say(data);
+      break;
+    case "tts_stop":
+      speech.stop(isObject(data) && Array.isArray(data.ids) ? data.ids : undefined);
+      break;
     case "clear_chat":
     case "delete_message":
     case "delete_user":
@@ -136,6 +144,7 @@ function onFrame(frame) {
 
 function gone() {
   player.stop();
+  speech.stop();
   each("destroy");
   page.widgets = [];
   page.overlay = null;

@@ -1,8 +1,8 @@
 // The overlay pages in headless Chromium against the program's engine (its
 // event pipeline and alert dispatcher running) and the real server: the
 // browser checks of testing/overlay/overlay_pages.js, one browser with its
-// pages side by side. Two test-only routes let the checks push an event into
-// the intake and read the alert queue.
+// pages side by side. Test-only routes let the checks push an event into the
+// intake, send a frame to every overlay and read the alert queue.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +13,7 @@
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
+#include "engine/bus/live_bus.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/start/start.hpp"
@@ -45,7 +46,22 @@ std::expected<ApiTables, RouteError> with_test_routes(const ServerState& state) 
     locked.unlock();
     co_return Response::text(200, "application/json", text);
   };
+  // A frame as a publisher would send it, to one overlay or to all, under the next number.
+  auto frame = [engine = state.engine](Request& r) -> async::Task<Response> {
+    auto read = read_json_body<json::Value>(r);
+    auto body = co_await std::move(read);
+    if (!body) co_return api_error_response(std::move(body.error()));
+    const std::uint64_t seq = engine->bus().take_seq();
+    engine::OverlayTarget target = engine::overlay_target::All{};
+    if (body->contains("overlay") && (*body)["overlay"].is_string()) {
+      target = engine::overlay_target::Overlay{(*body)["overlay"].get<std::string>()};
+    }
+    engine->bus().send_overlay({std::move(target),
+                                engine::build_event_frame(seq, (*body)["type"].get<std::string>(), (*body)["data"]), seq});
+    co_return Response::empty(204);
+  };
   if (auto s = t->sockets.route("POST", "/test/intake", intake); !s) return std::unexpected(s.error());
+  if (auto s = t->sockets.route("POST", "/test/overlay-frame", frame); !s) return std::unexpected(s.error());
   if (auto s = t->sockets.route("GET", "/test/queue", queue); !s) return std::unexpected(s.error());
   return t;
 }
@@ -94,7 +110,7 @@ TEST_F(OverlayPages, ChromiumDrawsAlertsWidgetsAndTheSandbox) {
   std::string where = testing::run_command("command -v " + browser).output;
   while (!where.empty() && where.back() == '\n') where.pop_back();
   o["chromium"] = where;
-  o["out"] = dir_.path().string();
+  o["out"] = std::getenv("CORVALITH_SHOTS") ? std::getenv("CORVALITH_SHOTS") : dir_.path().string();
   o["noSandbox"] = ::geteuid() == 0;
   std::string quoted;
   for (char c : json::value_to_text(o)) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -6,7 +6,7 @@ export function alertsWidget(el, config) {
   return {
     box: el,
     shows(alert) {
-      return !rules || alert.test === true || rules.includes(alert.rule_id);
+      return !rules || rules.includes(alert.rule_id);
     },
   };
 }

@@ -31,7 +31,9 @@ export function counterWidget(el, config) {
   const parts = h("div", { class: "counter-parts" });
   const goal = num(config.goal);
   const fill = h("div", { class: "goal-fill" });
-  el.append(label, value, look === "per_platform" ? parts : null, goal ? h("div", { class: "goal-track" }, fill) : null);
+  el.append(label, value);
+  if (look === "per_platform") el.append(parts);
+  if (goal) el.append(h("div", { class: "goal-track" }, fill));
   let last = null;
   return {
     state(state, keys) {

@@ -145,7 +145,8 @@ function musicLayer(el, c) {
   el.style.setProperty("--music-color", colour(c.color) || "");
   el.style.setProperty("--music-color2", colour(c.color2) || "");
   if (colour(c.background)) el.style.background = c.background;
-  el.append(bars, c.show_title !== false ? title : null);
+  el.append(bars);
+  if (c.show_title !== false) el.append(title);
   return {
     state(state, keys) {
       if (!keys.includes("music")) return;

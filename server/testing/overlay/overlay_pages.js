@@ -35,6 +35,11 @@ async function intake(event) {
   if (r.status !== 204) throw new Error(`intake: ${r.status} ${await r.text()}`);
 }
 
+async function toOverlays(type, data, overlay) {
+  const r = await fetch(`${base}/test/overlay-frame`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ type, data, overlay }) });
+  if (r.status !== 204) throw new Error(`overlay frame: ${r.status} ${await r.text()}`);
+}
+
 async function queue() {
   return (await fetch(`${base}/test/queue`)).json();
 }
@@ -193,6 +198,94 @@ async function alertsChain(browser) {
   await page.close();
 }
 
+
+// Every widget kind and layer type on one overlay, fed by state frames, and
+// an alert drawn with a design look: each shows what it was given.
+async function gallery(browser) {
+  const L = (id, x, y, w, h, config) => widget(id, "layer", x, y, w, h, config);
+  const overlay = await overlayWith("Gallery", [
+    L("fx", 0, 0, 1920, 1080, { type: "fx", preset: "snow", color: "#ffffff", background: "transparent" }),
+    widget("alerts", "alerts", 560, 40, 800, 420, { rule_ids: ["gallery-only"], theme: "arcade" }),
+    widget("chat", "chat", 40, 560, 420, 480, { theme: "molten" }),
+    widget("events", "events", 1500, 40, 380, 320, { theme: "daylight" }),
+    widget("label", "label", 40, 160, 400, 60, { source: "latest_follower", theme: "sticker", text_anim: "wave" }),
+    widget("viewers", "viewers", 40, 240, 200, 60, { theme: "minimal" }),
+    widget("poll", "poll", 1500, 400, 380, 240, {}),
+    widget("giveaway", "giveaway", 1500, 660, 380, 160, {}),
+    widget("credits", "end_credits", 1040, 560, 420, 480, { title: "Thanks!", speed: 300 }),
+    widget("wall", "emote_wall", 480, 560, 520, 480, {}),
+    widget("highlight", "chat_highlight", 1500, 860, 380, 160, {}),
+    widget("counter", "counter", 40, 320, 240, 120, { look: "big_number", goal: 2000 }),
+    L("picture", 300, 240, 120, 120, { type: "image", media: opts.picture, fit: "contain" }),
+    L("countdown", 40, 460, 300, 60, { type: "text", text: "Starting in", countdown: 300, size: 32, color: "#ffffff" }),
+    L("shape", 1040, 460, 200, 80, { type: "shape", shape: "rect", fill: "#ff5a36", fill2: "#7a3cff", radius: 12 }),
+    L("frame", 1260, 460, 200, 80, { type: "frame", style: "corners", color: "#00e5ff", label: "CAM" }),
+    L("brand", 1780, 1040, 130, 30, { type: "brand", variant: "badge" }),
+    L("music", 480, 480, 520, 60, { type: "music", look: "wave" }),
+    L("sound", 0, 0, 10, 10, { type: "sound", loop: "pad", volume: 0.01 }),
+  ]);
+  const { page } = await open(browser, overlay);
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await toOverlays("state", {
+    labels: { label: "Latest: Ana" }, label_trains: {}, viewers: { twitch: 12, youtube: 30 },
+    poll: { id: "p", question: "Best map?", options: [{ text: "Dunes", votes: 3 }, { text: "Forge", votes: 1 }], total: 4, started_at: 0, ends_at: null, closed: false, leaders: [0] },
+    giveaway: { id: "g", prize: "A keyboard", keyword: "!win", open: true, entries: 17, winner: null },
+    chat_highlight: { id: "h", event_id: "e", source_id: "m", platform: "twitch", actor: person("Rosa"), content: { text: "pinned words", fragments: [] }, is_action: false, pinned_at: 0, expires_at: null },
+    channel_totals: { twitch: { followers: { value: 1234, status: "ok", reason: null, rounded: false, since_connected: false, updated_at: null } } },
+    credits: { started_at: 0, followers: [{ name: "Ana", platform: "twitch" }], subs: [], gifters: [], tippers: [], raiders: [], mods: [] },
+  });
+  await toOverlays("music", { playing: true, level: 0.5, title: "Night Song", artist: "The Band" });
+  await until("the state to show", async () => (await page.textContent('[data-widget="label"]')) === "Latest: Ana");
+  const text = async (id) => (await page.textContent(`[data-widget="${id}"]`)) || "";
+  const shown = {
+    viewers: /42/.test(await text("viewers")),
+    poll: /Best map\?.*Dunes.*75%/.test(await text("poll")),
+    giveaway: /A keyboard.*!win.*17 entries/.test(await text("giveaway")),
+    highlight: /Rosa.*pinned words/.test(await text("highlight")),
+    counter: /1,?234/.test(await text("counter")),
+    credits: /Thanks!.*Ana/.test(await text("credits")),
+    music: /Night Song · The Band/.test(await text("music")),
+    countdown: /Starting in 0[45]:\d\d/.test(await text("countdown")),
+    picture: await page.evaluate(() => { const i = document.querySelector('[data-widget="picture"] img'); return !!i && i.complete && i.naturalWidth === 160; }),
+    layers: (await page.locator(".layer").count()) === 8,
+  };
+  check("every widget kind and layer shows its state", Object.values(shown).every(Boolean), JSON.stringify(shown));
+
+  // An alert with a design look: neon frame, emblem, highlighted name, particles.
+  const alert = {
+    alert_id: "design-1", event_id: "e1", rule_id: "gallery-only", variation_id: "v", kind: "follow", platform: "twitch",
+    title: "Ana followed!", body: "", image: null, sound: null, volume: 0, duration_ms: 3000, layout: "design", css: "", tts_text: null, tts_audio: null, test: true,
+    design: {
+      design_id: "d", variation_id: "v", event_key: "follow", branded: false, intensity: 1.5,
+      title_parts: [{ text: "Ana", hl: true }, { text: " followed!", hl: false }], body_parts: [],
+      look: {
+        frame: "neon", layout: "above", media: { kind: "emblem", ref: null }, media_size: 96, offsets: { text_x: 0, text_y: 0, media_x: 0, media_y: 0 },
+        title: "{name} followed!", body: "", font: { family: "Bebas Neue", source: "bundled", size: 64, weight: 400, uppercase: true, italic: false, letter_spacing: 0.05 },
+        colors: { text: "#ffffff", highlight: "#ffd54a", plate: "#120628", accent: "#00e5ff", outline: "#000000" }, plate: false, shadow: "glow", outline: 0,
+        anim: { in: "pop", out: "fade", text: "wave", in_ms: 300, out_ms: 300, text_delay_ms: 0 },
+        motion: { idle: "float", particles: "auto", colors: "brand", custom_color: "#ff5aa5", bounce: 45, speed: 100, stagger: 34, shake: true, flash: true, vignette: true, zoom_punch: true,
+          by_amount: true, position: "mc", direction: "auto", impact_sounds: false, beat: false, bpm: 120, recipe: null },
+        sound: { ref: null, builtin: "none", volume: 0 }, duration_ms: 3000, tts: { enabled: false, min_amount: 0 }, brand: "corner", css: "",
+      },
+    },
+  };
+  await toOverlays("alert", alert, overlay.id);
+  await until("the design alert", async () => (await page.locator('.alert[data-alert="design-1"]').count()) === 1);
+  await new Promise((r) => setTimeout(r, 1200));
+  const look = await page.evaluate(() => {
+    const a = document.querySelector('.alert[data-alert="design-1"]');
+    const hl = a.querySelector(".alert-title .hl");
+    return { neon: a.classList.contains("frame-neon"), emblem: !!a.querySelector(".alert-emblem"), hl: hl && getComputedStyle(hl).color,
+      text: a.querySelector(".alert-title").textContent, particles: a.querySelectorAll(".particle").length, font: getComputedStyle(a.querySelector(".alert-title")).fontFamily };
+  });
+  fs.writeFileSync(path.join(opts.out || "/tmp", "overlay-gallery.png"), await page.screenshot());
+  check("an alert drawn with a design look shows its frame, emblem, highlight and particles",
+    look.neon && look.emblem && look.hl === "rgb(255, 213, 74)" && look.text === "Ana followed!" && look.particles >= 28 && /Bebas Neue/.test(look.font), JSON.stringify(look));
+  check("the gallery ran without a page error", errors.length === 0, errors.join(" | "));
+  await page.close();
+}
+
 async function goalMoves(browser) {
   const goal = await api("POST", "/goals", { title: "Road to ten", kind: "tips", target: 10, currency: "USD", starts_at: 0 });
   const overlay = await overlayWith("Goal", [widget("goal", "goal", 40, 40, 640, 96, { goal_id: goal.id, theme: "daylight" })]);
@@ -241,7 +334,7 @@ async function revokedStops(browser) {
   const browser = await chromium.launch({ executablePath: opts.chromium, args });
   const guard = (name, f) => f().catch((e) => check(name, false, e.stack || String(e)));
   try {
-    await Promise.all([guard("alerts", () => alertsChain(browser)), guard("chat", () => chatShows(browser)), guard("revoked", () => revokedStops(browser))]);
+    await Promise.all([guard("alerts", () => alertsChain(browser)), guard("chat", () => chatShows(browser)), guard("revoked", () => revokedStops(browser)), guard("gallery", () => gallery(browser))]);
     // Its tip raises an alert of its own: after the alert checks.
     await guard("goal", () => goalMoves(browser));
   } finally {
