@@ -44,18 +44,6 @@ export function num(v, fallback) {
   return typeof v === "number" && Number.isFinite(v) ? v : fallback;
 }
 
-// Waits for the end of an element's running animations, or `ms` at most.
-export function afterAnimations(el, ms) {
-  return new Promise((resolve) => {
-    const anims = el.getAnimations ? el.getAnimations({ subtree: true }).filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity) : [];
-    if (!anims.length) return resolve();
-    let done = false;
-    const finish = () => { if (!done) { done = true; clearTimeout(t); resolve(); } };
-    const t = setTimeout(finish, ms);
-    Promise.all(anims.map((a) => a.finished.catch(() => {}))).then(finish);
-  });
-}
-
 export function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, Math.max(0, ms)));
 }

@@ -3,7 +3,6 @@
 // then its speech clip, and reports to the queue when it started and when it
 // ended, so the queue's own timing (its deadline and the gap to the next
 // alert) holds. An alert the queue hides is taken down at once.
-import { sleep } from "../dom.js";
 import { drawAlert } from "./look.js";
 import { customAlertFrame } from "./custom.js";
 import { playCue } from "./sounds.js";
@@ -11,8 +10,18 @@ import { playCue } from "./sounds.js";
 const READY_WAIT_MS = 2000;
 const SPEECH_OVERRUN_MS = 4000;  // the queue's grace after the length is 5 s
 
-function raceReady(promise) {
-  return Promise.race([promise, sleep(READY_WAIT_MS)]);
+// A wait of the run that ends early, timer and all, when the run is taken down,
+// so an alert that was cut short holds nothing.
+function pause(run, ms) {
+  return new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      run.waits.delete(done);
+      resolve();
+    };
+    const timer = setTimeout(done, Math.max(0, ms));
+    run.waits.add(done);
+  });
 }
 
 export class AlertPlayer {
@@ -56,7 +65,7 @@ export class AlertPlayer {
     this.takeDown();
     const boxes = this.boxesFor(alert);
     if (!boxes.length) return;
-    const run = { alert, views: [], cancelled: false, audio: [] };
+    const run = { alert, views: [], cancelled: false, audio: [], waits: new Set() };
     this.current = run;
     this.run(run, boxes).catch((e) => {
       console.error("alert failed:", e);
@@ -78,7 +87,7 @@ export class AlertPlayer {
         b.box.append(v.el);
       }
     }
-    await raceReady(Promise.all(run.views.map((v) => v.ready)));
+    await Promise.race([Promise.all(run.views.map((v) => v.ready)), pause(run, READY_WAIT_MS)]);
     if (run.cancelled) return;
     // A custom alert whose frame never drew shows the alert's own texts.
     run.views = run.views.map((v) => {
@@ -103,12 +112,12 @@ export class AlertPlayer {
     // The alert stays its length, or until its speech ends, a little longer at most.
     const outMs = Math.max(...run.views.map((v) => v.outMs || 0), 0);
     await Promise.race([
-      Promise.all([sleep(length - outMs), speech]),
-      sleep(length + SPEECH_OVERRUN_MS - outMs),
+      Promise.all([pause(run, length - outMs), speech]),
+      pause(run, length + SPEECH_OVERRUN_MS - outMs),
     ]);
     if (run.cancelled) return;
     for (const v of run.views) v.leave();
-    await sleep(outMs);
+    await pause(run, outMs);
     if (run.cancelled) return;
     this.finish(run, "finished");
   }
@@ -145,6 +154,7 @@ export class AlertPlayer {
 
   clearRun(run) {
     run.cancelled = true;
+    for (const wake of [...run.waits]) wake();
     for (const a of run.audio) a.pause();
     for (const v of run.views) v.el.remove();
     if (this.current === run) {
