@@ -288,7 +288,8 @@ async function gallery(browser) {
 
 async function goalMoves(browser) {
   const goal = await api("POST", "/goals", { title: "Road to ten", kind: "tips", target: 10, currency: "USD", starts_at: 0 });
-  const overlay = await overlayWith("Goal", [widget("goal", "goal", 40, 40, 640, 96, { goal_id: goal.id, theme: "daylight" })]);
+  const overlay = await overlayWith("Goal", [widget("goal", "goal", 40, 40, 640, 96, { goal_id: goal.id, theme: "daylight" }),
+    widget("events", "events", 1500, 40, 380, 320, {})]);
   const { page } = await open(browser, overlay);
   const before = await page.textContent(".goal-figures");
   await intake(liveEvent("tips", { type: "tip", actor: person("Chandra"), money: { minor: 500, currency: "USD" }, message: null, provider: "razorpay", payment_ref: "p1", status: "captured" }));
@@ -298,6 +299,8 @@ async function goalMoves(browser) {
   });
   const width = await page.evaluate(() => document.querySelector(".goal-fill").style.width);
   check("a goal moves when a tip arrives", /5\.00/.test(after) && parseFloat(width) === 50, `${before} -> ${after}, ${width}`);
+  const listed = await until("the tip in the event list", async () => (await page.textContent(".event-items")) || null);
+  check("the event list shows the tip", /Chandra tipped \$5\.00/.test(listed), listed);
   await page.close();
 }
 
