@@ -49,8 +49,8 @@ RgbaPicture pattern(std::uint32_t w, std::uint32_t h, int seed) {
 DrawItem texture_item(std::uint64_t key, std::uint32_t w, std::uint32_t h, float x, float y, float scale) {
   DrawItem item;
   item.content = Texture{key, w, h, false};
-  item.placement.pos_x = x;
-  item.placement.pos_y = y;
+  item.placement.x = x;
+  item.placement.y = y;
   item.placement.scale_x = item.placement.scale_y = scale;
   if (scale != 1) item.scale_filter = ScaleFilter::Bilinear;
   return item;
