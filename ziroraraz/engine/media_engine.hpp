@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "ziroraraz/encode/stream_tag.hpp"
 #include "ziroraraz/engine/apply/quick_scene_apply.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"

@@ -159,7 +159,7 @@ std::uint64_t render_pass(AudioRenderState& st) {
     std::erase_if(st.mix_taps, [](const SourceTapRef& t) { return t.expired(); });
     for (const SourceTapRef& weak : st.mix_taps) {
       if (const auto tap = weak.lock()) {
-        for (const MixBlock& b : st.blocks) push_tap_sound(*tap, b.buses[0], st.rate);
+        for (const MixBlock& b : st.blocks) tap->push_block(b.buses[0], st.rate);
       }
     }
   }
