@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "ziroraraz/graph/sound/audio_effect.hpp"
 
 namespace corvalith::ziroraraz {
