@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/testing/open_descriptors.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/http/json_body.hpp"
 #include "server/pages/media_files.hpp"
@@ -164,6 +165,21 @@ TEST_F(LocalServerTest, TheNextStartTriesThePortBoundLastFirst) {
   // A damaged memory is no memory.
   std::ofstream(folder / kPortMemoryFile) << "{\"port\":70000}";
   EXPECT_EQ(remembered_port(folder), std::nullopt);
+}
+
+TEST_F(LocalServerTest, ItsSocketsAndFilesAreClosedOnExec) {
+  // A connection served and kept open, so its socket is among them.
+  RawClient client(server_.port);
+  ASSERT_TRUE(client.send("GET /app/ HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_.port) + "\r\n\r\n"));
+  ASSERT_NE(client.read_some(2000ms).find("HTTP/1.1 200"), std::string::npos);
+  const std::string folder = engine_->addresses().data_folder()->string();
+  std::size_t sockets = 0;
+  for (const auto& d : base::testing::open_descriptors()) {
+    const bool ours = d.type == S_IFSOCK || d.target.starts_with(folder);
+    sockets += d.type == S_IFSOCK;
+    if (ours) EXPECT_TRUE(d.close_on_exec) << d.fd << " " << d.target;
+  }
+  EXPECT_GE(sockets, 3u) << "the listener, the connection and its client";
 }
 
 TEST_F(LocalServerTest, RangesOfAMediaFileOverCurl) {
