@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+
+#include "store/durable/durable.hpp"
 
 namespace corvalith::desktop {
 
@@ -21,15 +22,9 @@ std::expected<void, EntryError> write_whole(const std::filesystem::path& path, c
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) return std::unexpected(EntryError{"couldn't make " + path.parent_path().string() + ": " + ec.message()});
-  const auto temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) return std::unexpected(EntryError{"couldn't write " + temp});
+  if (auto written = store::write_file_atomic(path, text); !written) {
+    return std::unexpected(EntryError{"couldn't write " + path.string() + ": " + written.error().message()});
   }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) return std::unexpected(EntryError{"couldn't write " + path.string() + ": " + ec.message()});
   return {};
 }
 
