@@ -6,13 +6,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <linux/close_range.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "apps/desktop/start/desktop_run.hpp"
+#include "base/testing/open_descriptors.hpp"
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 #include "apps/desktop/testing/xvfb.hpp"
@@ -42,6 +49,8 @@ class Program {
       const int err = ::open((home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       dup2(err, 2);
+      // The program starts with its three streams only, as from a desktop.
+      ::close_range(3, ~0U, 0);
       if (display.empty()) {
         unsetenv("DISPLAY");
       } else {
@@ -84,6 +93,15 @@ class Program {
   }
 
   void signal(int sig) const { kill(pid_, sig); }
+  pid_t pid() const { return pid_; }
+
+  // The port of "the local server listens address=http://127.0.0.1:<port>".
+  std::uint16_t port() const {
+    const std::string text = log();
+    const std::string_view marker = "the local server listens address=http://127.0.0.1:";
+    const auto at = text.find(marker);
+    return at == std::string::npos ? 0 : static_cast<std::uint16_t>(std::stoi(text.substr(at + marker.size())));
+  }
 
   // The exit status, or -1 when it didn't end within `limit` (it is then killed).
   int wait_exit(std::chrono::milliseconds limit = 15s) {
@@ -197,6 +215,80 @@ TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndASec
       << next.log();
   EXPECT_EQ(next.log().find("the Studio closed"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));  // no clean quit ran
+}
+
+// A request on a connection kept open; the connection's descriptor, or -1.
+int held_connection(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::string request = "GET /app/ HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  char answer[12] = {};
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()) ||
+      ::recv(fd, answer, sizeof answer, MSG_WAITALL) != sizeof answer || std::string_view(answer, 12) != "HTTP/1.1 200") {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Every process started under `pid`, children first.
+std::vector<pid_t> descendants(pid_t pid) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream children(store::testing::read_all(task.path() / "children"));
+    for (pid_t child; children >> child;) {
+      out.push_back(child);
+      for (pid_t below : descendants(child)) out.push_back(below);
+    }
+  }
+  return out;
+}
+
+std::string process_name(pid_t pid) {
+  std::string name = store::testing::read_all("/proc/" + std::to_string(pid) + "/comm");
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+TEST(Program, ItsChildProcessesHoldNoneOfItsSocketsPipesOrFiles) {
+  testing::Xvfb x;
+  ASSERT_NE(x.display(), nullptr);
+  TempFolder home;
+  Program p(home.path(), x.name(), {"--minimized"});
+  ASSERT_TRUE(p.wait_for_log("the local server listens")) << p.log();
+  // A connection accepted and held before the web view's processes start.
+  const int connection = held_connection(p.port());
+  ASSERT_GE(connection, 0);
+  {
+    Program second(home.path(), x.name());  // brings the window up
+    EXPECT_EQ(second.wait_exit(10s), 0);
+  }
+  ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";
+
+  // What the program holds that a child could use: sockets, pipes, files. The
+  // web view shares memory with its processes on purpose.
+  auto shareable = [](const base::testing::OpenDescriptor& d) {
+    return d.fd > 2 && (d.type == S_IFSOCK || d.type == S_IFIFO || d.type == S_IFREG) && !d.target.starts_with("/memfd:");
+  };
+  std::set<std::pair<dev_t, ino_t>> held;
+  for (const auto& d : base::testing::open_descriptors(p.pid())) {
+    if (shareable(d)) held.insert({d.device, d.inode});
+  }
+  const auto children = descendants(p.pid());
+  ASSERT_FALSE(children.empty()) << "the web view runs in processes of its own";
+  for (const pid_t child : children) {
+    for (const auto& d : base::testing::open_descriptors(child)) {
+      if (shareable(d) && held.contains({d.device, d.inode})) {
+        ADD_FAILURE() << process_name(child) << " holds the program's " << d.target << " as " << d.fd;
+      }
+    }
+  }
+  ::close(connection);
 }
 
 TEST(Program, WithoutADisplayItSaysSoInOneLineAndFails) {
