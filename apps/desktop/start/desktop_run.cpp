@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <variant>
 
 #include "apps/desktop/crash/crash_hook.hpp"
 #include "apps/desktop/start/app_context.hpp"
@@ -254,15 +255,23 @@ void restart_into(const std::filesystem::path& program) {
 int run_desktop(const std::vector<std::string>& args) {
   // A console that went away (a closed pipe) must not end the program.
   ::signal(SIGPIPE, SIG_IGN);
+  // Help, the version and mistakes are answered before anything is touched.
+  auto command_line = read_command_line(args);
+  if (const auto* early = std::get_if<EarlyExit>(&command_line)) {
+    std::fputs(early->out.c_str(), stdout);
+    std::fputs(early->err.c_str(), stderr);
+    return early->status;
+  }
+  const LaunchOptions options = std::get<LaunchOptions>(std::move(command_line));
+  const std::filesystem::path& data_dir = options.data.path;
   int gtk_argc = 0;
   if (!gtk_init_check(&gtk_argc, nullptr)) {
     std::fprintf(stderr, "%s\n", kNoDisplayLine);
     return 1;
   }
-  const LaunchOptions options = read_launch_options(args);
-  init_logging(options.data_dir);
+  init_logging(data_dir);
   install_crash_hook([] { flush_log(file_log_sender()); });
-  setup_crash_reports(options.data_dir);
+  setup_crash_reports(data_dir);
 
   Shell shell;
   // From here on a quit signal ends the run cleanly, also while the engine starts.
@@ -274,7 +283,7 @@ int run_desktop(const std::vector<std::string>& args) {
 
   // One program per data folder: a later start hands its arguments over and ends.
   std::unique_ptr<InstanceListener> listener;
-  if (auto socket = instance_socket_path(options.data_dir)) {
+  if (auto socket = instance_socket_path(data_dir)) {
     auto claim = claim_single_instance(*socket, args, [&shell](std::vector<std::string> forwarded) {
       post_to_window([&shell, forwarded = std::move(forwarded)] { on_second_instance(shell, forwarded); });
     });
@@ -307,7 +316,7 @@ int run_desktop(const std::vector<std::string>& args) {
 
   async::Runtime runtime;
   shell.runtime = &runtime;
-  auto started = desktop_start(runtime, options.data_dir, options.safe_mode_requested);
+  auto started = desktop_start(runtime, options.data, options.safe_mode_requested);
   std::string failure;
   if (started) {
     shell.engine = started->engine;

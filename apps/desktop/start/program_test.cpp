@@ -291,6 +291,32 @@ TEST(Program, ItsChildProcessesHoldNoneOfItsSocketsPipesOrFiles) {
   ::close(connection);
 }
 
+TEST(Program, HelpVersionAndMistakesNeedNoDisplayAndTouchNoData) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string_view out_starts;
+    std::string_view err_starts;
+  };
+  const Case kCases[] = {
+      {{"--help"}, 0, "Usage:\n  corvalith [OPTION", ""},
+      {{"--version"}, 0, "Corvalith ", ""},
+      {{"--bogus"}, 2, "", "corvalith: Unknown option --bogus\nUsage:"},
+  };
+  for (const auto& c : kCases) {
+    TempFolder home;
+    Program p(home.path(), "", c.args);
+    EXPECT_EQ(p.wait_exit(), c.status) << c.args[0];
+    EXPECT_TRUE(store::testing::read_all(home.path() / "stdout").starts_with(c.out_starts)) << c.args[0];
+    EXPECT_TRUE(store::testing::read_all(home.path() / "stderr").starts_with(c.err_starts)) << c.args[0];
+    // Only what the test made itself is there: no database, log or backup.
+    for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
+      const auto name = entry.path().filename().string();
+      EXPECT_TRUE(name == "run" || name == "stdout" || name == "stderr") << c.args[0] << " made " << name;
+    }
+  }
+}
+
 TEST(Program, WithoutADisplayItSaysSoInOneLineAndFails) {
   TempFolder home;
   Program p(home.path(), "");
