@@ -1,7 +1,9 @@
 // The program itself, started as a child process on an Xvfb of the test's own:
 // the window shows "/app/", a second start hands its link over, a signal
-// quits cleanly, a kill leaves the next start in Safe Mode, the show-window
-// shortcut brings the window up, and without a display it says so.
+// quits cleanly (two at once are one request), a kill leaves the next start
+// in Safe Mode, the show-window shortcut brings the window up, the web view's
+// processes inherit nothing of the program's, --help and --version answer at
+// once, and without a display it says so.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -183,7 +185,7 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
             std::string::npos);
 }
 
-TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndASecondSignalEndsAtOnce) {
+TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndTwoSignalsAtOnceQuitCleanly) {
   testing::Xvfb x;
   ASSERT_NE(x.display(), nullptr);
   TempFolder home;
@@ -207,14 +209,13 @@ TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndASec
     return x.window_shown("Corvalith");
   }));
 
+  // One Ctrl+C reaching the program itself and through its group: one request.
   next.signal(SIGINT);
   next.signal(SIGTERM);
-  EXPECT_EQ(next.wait_exit(), 1);
-  // Which of the two the program saw first is the system's business.
-  EXPECT_TRUE(next.wait_for_log("WARN [corvalith] asked again while quitting: ending now, without the clean quit signal=SIG", 1s))
-      << next.log();
-  EXPECT_EQ(next.log().find("the Studio closed"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));  // no clean quit ran
+  EXPECT_EQ(next.wait_exit(), 0);
+  EXPECT_EQ(next.log().find("asked again while quitting"), std::string::npos);
+  EXPECT_NE(next.log().find("the Studio closed"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "running.json"));  // the clean quit ran
 }
 
 // A request on a connection kept open; the connection's descriptor, or -1.
