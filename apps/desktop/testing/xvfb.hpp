@@ -16,7 +16,12 @@ namespace corvalith::desktop::testing {
 
 class Xvfb : public ziroraraz::testing::Xvfb {
  public:
-  Xvfb() : ziroraraz::testing::Xvfb(ziroraraz::testing::XvfbOptions{.screen = "1280x900x24"}) {}
+  Xvfb() : ziroraraz::testing::Xvfb(ziroraraz::testing::XvfbOptions{.screen = "1280x900x24"}) {
+    // The program's windows come and go while the test reads them: a window
+    // gone between listing and reading is no answer, not the end of the test
+    // (Xlib's own handler exits the process).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
 
   // The screen as RGB triples, row by row.
   std::vector<std::array<std::uint8_t, 3>> screenshot(int& width, int& height) const {
