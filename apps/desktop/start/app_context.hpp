@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/desktop/start/app_identity.hpp"
+
 namespace corvalith::desktop {
 
-inline constexpr std::string_view kProductName = "Corvalith";
-inline constexpr std::string_view kAppIdentifier = "com.vuzururazazevo.corvalith";
 inline constexpr std::string_view kPagePolicy = "default-src 'self'; style-src 'self' 'unsafe-inline'";
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 

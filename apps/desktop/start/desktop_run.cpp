@@ -27,6 +27,7 @@
 #include "apps/desktop/start/liveness_watchdog.hpp"
 #include "apps/desktop/start/log_files.hpp"
 #include "apps/desktop/window/main_window.hpp"
+#include "apps/desktop/window/web_context.hpp"
 #include "apps/desktop/tray/notice_relay.hpp"
 #include "apps/desktop/start/quit_signals.hpp"
 #include "apps/desktop/start/single_instance.hpp"
@@ -140,11 +141,11 @@ void on_second_instance(Shell& shell, const std::vector<std::string>& args) {
 }
 
 // The program's own start page, with the reason written over its text.
-void show_start_failure(const AppContext& context, const std::string& reason) {
+void show_start_failure(const AppContext& context, const std::string& reason, const std::filesystem::path& data_dir) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Corvalith");
   gtk_window_set_default_size(GTK_WINDOW(window), 520, 220);
-  GtkWidget* view = webkit_web_view_new();
+  GtkWidget* view = webkit_web_view_new_with_context(web_context(data_dir));
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view));
   WebKitUserScript* script = webkit_user_script_new(
       start_failure_script(reason).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
@@ -264,6 +265,9 @@ int run_desktop(const std::vector<std::string>& args) {
   }
   const LaunchOptions options = std::get<LaunchOptions>(std::move(command_line));
   const std::filesystem::path& data_dir = options.data.path;
+  // One id everywhere: the windows' name and class match the desktop entry's.
+  g_set_prgname(std::string(kAppIdentifier).c_str());
+  gdk_set_program_class(std::string(kAppIdentifier).c_str());
   int gtk_argc = 0;
   if (!gtk_init_check(&gtk_argc, nullptr)) {
     std::fprintf(stderr, "%s\n", kNoDisplayLine);
@@ -327,7 +331,7 @@ int run_desktop(const std::vector<std::string>& args) {
   }
   if (!shell.state) {
     base::log_error(kLog, "Corvalith couldn't start error={}", failure);
-    show_start_failure(*context, failure);
+    show_start_failure(*context, failure, data_dir);
     flush_log(file_log_sender());
     runtime.shutdown();
     return 0;

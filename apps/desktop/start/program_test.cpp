@@ -64,6 +64,7 @@ class Program {
       // The desktop entries go to the test's folders, never the user's.
       setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
       setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+      setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(CORVALITH_DESKTOP_BIN)};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -151,11 +152,11 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";
   EXPECT_TRUE(x.window_shown("Corvalith"));
   // Links of the scheme are the program's, and it is their default handler.
-  EXPECT_NE(store::testing::read_all(home.path() / "share/applications/corvalith.desktop")
+  EXPECT_NE(store::testing::read_all(home.path() / "share/applications/com.vuzururazazevo.corvalith.desktop")
                 .find("MimeType=x-scheme-handler/corvalith;"),
             std::string::npos);
   EXPECT_NE(store::testing::read_all(home.path() / "config/mimeapps.list")
-                .find("x-scheme-handler/corvalith=corvalith.desktop"),
+                .find("x-scheme-handler/corvalith=com.vuzururazazevo.corvalith.desktop"),
             std::string::npos);
 
   // The same link twice within 2 s reaches the page once; both starts end at once.
@@ -180,9 +181,21 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   EXPECT_NE(closed, std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(home.path() / "running.json"));  // a clean quit
   // The window's size and place are remembered for the next start.
-  EXPECT_NE(store::testing::read_all(home.path() / "config/com.vuzururazazevo.corvalith/.window-state.json")
-                .find("\"width\":1240,\"height\":800"),
+  EXPECT_NE(store::testing::read_all(home.path() / "window-state.json").find("\"width\":1240,\"height\":800"),
             std::string::npos);
+  // The web view's data and cache are in the data folder too: beside it, only
+  // the desktop's own entries (the link handler), the keyring of the secret
+  // service the test's bus started, and the graphics driver's cache.
+  EXPECT_TRUE(std::filesystem::is_directory(home.path() / "webview"));
+  const std::set<std::string> allowed = {"share/applications", "share/keyrings", "config/mimeapps.list",
+                                         "cache/mesa_shader_cache"};
+  for (const char* xdg : {"share", "config", "cache"}) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path() / xdg, ec)) {
+      const std::string made = std::string(xdg) + "/" + entry.path().filename().string();
+      EXPECT_TRUE(allowed.contains(made)) << made;
+    }
+  }
 }
 
 TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndTwoSignalsAtOnceQuitCleanly) {

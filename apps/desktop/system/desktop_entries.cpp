@@ -28,6 +28,13 @@ std::expected<void, EntryError> write_whole(const std::filesystem::path& path, c
   return {};
 }
 
+// An entry of the old name would start the program a second time at login
+// or stand beside the new one in the menu.
+void remove_old_entry(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::remove(folder / kOldDesktopEntryName, ec);
+}
+
 }  // namespace
 
 std::filesystem::path own_program_path() {
@@ -68,6 +75,7 @@ std::filesystem::path applications_folder() { return xdg_folder("XDG_DATA_HOME",
 std::filesystem::path autostart_folder() { return xdg_folder("XDG_CONFIG_HOME", ".config") / "autostart"; }
 
 std::expected<void, EntryError> register_link_scheme(const std::filesystem::path& program) {
+  remove_old_entry(applications_folder());
   const auto path = applications_folder() / kDesktopEntryName;
   if (auto written = write_whole(path, application_entry_text(program)); !written) return written;
   GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
@@ -83,6 +91,7 @@ std::expected<void, EntryError> register_link_scheme(const std::filesystem::path
 }
 
 std::expected<void, EntryError> set_launch_at_login(bool on, const std::filesystem::path& program) {
+  remove_old_entry(autostart_folder());
   const auto path = autostart_folder() / kDesktopEntryName;
   if (on) return write_whole(path, autostart_entry_text(program));
   std::error_code ec;

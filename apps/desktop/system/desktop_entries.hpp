@@ -10,10 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "apps/desktop/start/app_identity.hpp"
+
 namespace corvalith::desktop {
 
-inline constexpr std::string_view kDesktopEntryName = "corvalith.desktop";
 inline constexpr std::string_view kLinkScheme = "corvalith";
+// The name entries had before they took the program's identifier; removed when met.
+inline constexpr std::string_view kOldDesktopEntryName = "corvalith.desktop";
 
 struct EntryError {
   std::string message;

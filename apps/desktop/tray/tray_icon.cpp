@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "apps/desktop/start/app_identity.hpp"
 #include "base/version.hpp"
 
 namespace corvalith::desktop {
@@ -23,8 +24,9 @@ void on_activate(GtkMenuItem*, gpointer data) {
 }  // namespace
 
 bool create_tray_icon(TrayActions& actions, std::function<bool(std::string_view)> available) {
-  AppIndicator* indicator =
-      app_indicator_new("corvalith", "video-display", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  const std::string id(kAppIdentifier);
+  AppIndicator* indicator = app_indicator_new(id.c_str(), std::string(kIconName).c_str(),
+                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (indicator == nullptr) return false;
   GtkWidget* menu = gtk_menu_new();
   const std::string version = "Corvalith " + std::string(base::version());

@@ -5,10 +5,12 @@
 
 #include "apps/desktop/window/browser_job.hpp"
 #include "apps/desktop/window/navigation_guard.hpp"
+#include "apps/desktop/window/web_context.hpp"
 #include "apps/desktop/window/window_state.hpp"
 #include "apps/desktop/window/window_failure.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
+#include "engine/addresses.hpp"
 
 namespace corvalith::desktop {
 
@@ -22,6 +24,7 @@ struct Window {
   std::function<void()> on_close;
   engine::EngineRef engine;
   WindowState remembered;
+  std::optional<std::filesystem::path> state_path;
 };
 
 Window& main() {
@@ -94,7 +97,8 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer) {
 }
 
 void remember_window_state() {
-  if (main().window != nullptr && main().remembered.width > 0) save_window_state(window_state_path(), main().remembered);
+  const Window& w = main();
+  if (w.window != nullptr && w.state_path && w.remembered.width > 0) save_window_state(*w.state_path, w.remembered);
 }
 
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -161,7 +165,11 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   webkit_user_content_manager_add_script(content, freeze);
   webkit_user_script_unref(freeze);
 
-  GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+  const auto data_dir = state->engine ? state->engine->addresses().data_folder() : std::nullopt;
+  GtkWidget* view =
+      data_dir ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(*data_dir),
+                                         "user-content-manager", content, nullptr))
+               : webkit_web_view_new_with_user_content_manager(content);
   g_object_unref(content);
   if (view == nullptr) {
     log_window_failure("the web view couldn't be made");
@@ -181,7 +189,8 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   min.min_height = kMainWindowMinHeight;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &min, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window), view);
-  if (auto saved = load_window_state(window_state_path())) {
+  w.state_path = data_dir ? std::optional(window_state_path(*data_dir)) : std::nullopt;
+  if (auto saved = w.state_path ? load_window_state(*w.state_path) : std::nullopt) {
     gtk_window_resize(GTK_WINDOW(window), saved->width, saved->height);
     gtk_window_move(GTK_WINDOW(window), saved->x, saved->y);
     if (saved->maximized) gtk_window_maximize(GTK_WINDOW(window));

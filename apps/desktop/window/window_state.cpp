@@ -1,6 +1,5 @@
 #include "apps/desktop/window/window_state.hpp"
 
-#include <cstdlib>
 
 #include "apps/desktop/window/main_window.hpp"
 #include "base/json/form.hpp"
@@ -22,16 +21,7 @@ CORVALITH_JSON_RECORD_FORM(WindowState, "WindowState", json::field("x", &WindowS
                            json::field("maximized", &WindowState::maximized),
                            json::field("fullscreen", &WindowState::fullscreen));
 
-std::filesystem::path window_state_path() {
-  std::filesystem::path config;
-  if (const char* v = std::getenv("XDG_CONFIG_HOME"); v && *v == '/') {
-    config = v;
-  } else {
-    const char* home = std::getenv("HOME");
-    config = std::filesystem::path(home && *home ? home : "/") / ".config";
-  }
-  return config / "com.vuzururazazevo.corvalith" / ".window-state.json";
-}
+std::filesystem::path window_state_path(const std::filesystem::path& data_dir) { return data_dir / kWindowStateFile; }
 
 std::optional<WindowState> load_window_state(const std::filesystem::path& path) {
   const auto text = base::read_whole_file(path, kWindowStateLimit);
