@@ -15,7 +15,7 @@ build: deps
 run: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target corvalith
-	./build/release/apps/desktop/corvalith
+	./build/release/bin/corvalith
 
 test: build
 	ctest --test-dir build/$(PRESET) --output-on-failure -j $(JOBS)

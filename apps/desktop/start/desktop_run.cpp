@@ -21,6 +21,7 @@
 #include "apps/desktop/crash/crash_reports.hpp"
 #include "apps/desktop/system/deep_link.hpp"
 #include "apps/desktop/system/desktop_entries.hpp"
+#include "apps/desktop/system/desktop_files.hpp"
 #include "apps/desktop/start/desktop_start.hpp"
 #include "apps/desktop/system/global_shortcuts.hpp"
 #include "apps/desktop/start/launch_options.hpp"
@@ -159,6 +160,26 @@ void show_start_failure(const AppContext& context, const std::string& reason, co
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_main();
+}
+
+// Every window's icon: the program's, at each size it is built in, so the
+// desktop picks the one it shows; the context's default icon when they can't
+// be read. The icon theme also searches the program's own icon folder.
+void set_window_icons(const AppContext& context) {
+  if (const auto icons = program_icon_folder(own_program_path())) {
+    gtk_icon_theme_prepend_search_path(gtk_icon_theme_get_default(), icons->c_str());
+  }
+  GList* list = nullptr;
+  for (const IconPicture& picture : icon_pictures()) {
+    std::string why;
+    if (GdkPixbuf* p = picture_from_png(picture.png, why)) list = g_list_append(list, p);
+  }
+  if (list != nullptr) {
+    gtk_window_set_default_icon_list(list);
+    g_list_free_full(list, g_object_unref);
+  } else if (context.default_icon != nullptr) {
+    gtk_window_set_default_icon(context.default_icon);
+  }
 }
 
 // The quit sequence: the engine shut down, the running marker removed (no
@@ -316,7 +337,7 @@ int run_desktop(const std::vector<std::string>& args) {
     return kContextPanicStatus;
   }
   g_set_application_name(context->package.name.c_str());
-  if (context->default_icon != nullptr) gtk_window_set_default_icon(context->default_icon);
+  set_window_icons(*context);
 
   async::Runtime runtime;
   shell.runtime = &runtime;

@@ -151,10 +151,16 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));
   ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";
   EXPECT_TRUE(x.window_shown("Corvalith"));
+  // The window carries the program's icon at every size it is built in.
+  EXPECT_EQ(x.window_icon_sizes("Corvalith"), (std::vector<unsigned long>{16, 24, 32, 48, 64, 128, 256}));
   // Links of the scheme are the program's, and it is their default handler.
-  EXPECT_NE(store::testing::read_all(home.path() / "share/applications/com.vuzururazazevo.corvalith.desktop")
-                .find("MimeType=x-scheme-handler/corvalith;"),
-            std::string::npos);
+  const std::string entry =
+      store::testing::read_all(home.path() / "share/applications/com.vuzururazazevo.corvalith.desktop");
+  EXPECT_NE(entry.find("MimeType=x-scheme-handler/corvalith;"), std::string::npos);
+  // A run from the build folder names its icon by path, the desktop doesn't search there.
+  EXPECT_NE(entry.find("\nIcon=" CORVALITH_BUILD_DIR "/share/icons/hicolor/scalable/apps/com.vuzururazazevo.corvalith.svg\n"),
+            std::string::npos)
+      << entry;
   EXPECT_NE(store::testing::read_all(home.path() / "config/mimeapps.list")
                 .find("x-scheme-handler/corvalith=com.vuzururazazevo.corvalith.desktop"),
             std::string::npos);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "apps/desktop/system/desktop_files.hpp"
 #include "store/durable/durable.hpp"
 
 namespace corvalith::desktop {
@@ -59,10 +60,32 @@ std::string exec_argument(std::string_view path) {
   return out + "\"";
 }
 
-std::string application_entry_text(const std::filesystem::path& program) {
-  return "[Desktop Entry]\nType=Application\nName=Corvalith\nComment=Live-streaming studio\nExec=" +
-         exec_argument(program.string()) + " %u\nTerminal=false\nCategories=AudioVideo;Video;\nMimeType=x-scheme-handler/" +
-         std::string(kLinkScheme) + ";\nStartupNotify=true\n";
+std::optional<std::filesystem::path> program_icon_folder(const std::filesystem::path& program) {
+  const auto folder = program.parent_path().parent_path() / "share" / "icons";
+  std::error_code ec;
+  if (!std::filesystem::exists(folder / "hicolor" / "scalable" / "apps" / (std::string(kIconName) + ".svg"), ec)) {
+    return std::nullopt;
+  }
+  return folder;
+}
+
+std::string application_entry_text(const std::filesystem::path& program, std::string_view icon) {
+  std::string out;
+  std::string_view rest = shipped_desktop_entry();
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.starts_with("Exec=")) {
+      out += "Exec=" + exec_argument(program.string()) + " %u";
+    } else if (line.starts_with("Icon=")) {
+      out += "Icon=" + std::string(icon);
+    } else {
+      out += line;
+    }
+    out += '\n';
+  }
+  return out;
 }
 
 std::string autostart_entry_text(const std::filesystem::path& program) {
@@ -77,7 +100,11 @@ std::filesystem::path autostart_folder() { return xdg_folder("XDG_CONFIG_HOME", 
 std::expected<void, EntryError> register_link_scheme(const std::filesystem::path& program) {
   remove_old_entry(applications_folder());
   const auto path = applications_folder() / kDesktopEntryName;
-  if (auto written = write_whole(path, application_entry_text(program)); !written) return written;
+  // A run from a folder the desktop doesn't search for icons names its icon by path.
+  const auto icons = program_icon_folder(program);
+  const std::string icon = icons ? (*icons / "hicolor" / "scalable" / "apps" / (std::string(kIconName) + ".svg")).string()
+                                 : std::string(kIconName);
+  if (auto written = write_whole(path, application_entry_text(program, icon)); !written) return written;
   GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
   if (info == nullptr) return std::unexpected(EntryError{"the desktop doesn't read " + path.string()});
   GError* error = nullptr;

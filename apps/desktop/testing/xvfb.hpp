@@ -68,6 +68,41 @@ class Xvfb : public ziroraraz::testing::Xvfb {
     return found;
   }
 
+  // The square sizes of the icons a mapped top-level window with this title
+  // gives the desktop (_NET_WM_ICON), in its order.
+  std::vector<unsigned long> window_icon_sizes(const std::string& title) const {
+    Display* const d = display();
+    Window root_return;
+    Window parent;
+    Window* children = nullptr;
+    unsigned n = 0;
+    std::vector<unsigned long> sizes;
+    if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n) == 0) return sizes;
+    const Atom icon = XInternAtom(d, "_NET_WM_ICON", False);
+    for (unsigned i = 0; i < n && sizes.empty(); ++i) {
+      char* name = nullptr;
+      const bool named = XFetchName(d, children[i], &name) && name != nullptr && title == name;
+      if (name) XFree(name);
+      if (!named) continue;
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0;
+      unsigned long after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(d, children[i], icon, 0, 1 << 22, False, AnyPropertyType, &type, &format, &count, &after,
+                             &data) == Success && data != nullptr) {
+        const auto* words = reinterpret_cast<const unsigned long*>(data);  // format 32 comes as longs
+        for (unsigned long at = 0; at + 2 <= count && words[at] == words[at + 1];) {
+          sizes.push_back(words[at]);
+          at += 2 + words[at] * words[at + 1];
+        }
+        XFree(data);
+      }
+    }
+    if (children) XFree(children);
+    return sizes;
+  }
+
   // Whether the app's page shows: its background (#14161c) over most of the
   // screen, and its light heading text in the middle.
   bool app_page_shown() const {
