@@ -32,6 +32,7 @@
 #include "apps/desktop/tray/notice_relay.hpp"
 #include "apps/desktop/start/quit_signals.hpp"
 #include "apps/desktop/start/single_instance.hpp"
+#include "apps/desktop/tray/tray_host.hpp"
 #include "apps/desktop/tray/tray_icon.hpp"
 #include "apps/desktop/update/update_check.hpp"
 #include "apps/desktop/update/update_tasks.hpp"
@@ -360,11 +361,20 @@ int run_desktop(const std::vector<std::string>& args) {
 
   shell.tray_icon_present = create_tray_icon(shell, {});
   if (!shell.tray_icon_present) base::log_warn(kLog, "no tray icon");
+  if (const TrayHost host = find_tray_host(); !host.present) {
+    base::log_warn(kLog, "the desktop shows no tray: closing the window asks whether to quit reason={}", host.why);
+  }
   set_main_window_close_handler([&shell] {
-    if (shell.close_to_tray && shell.tray_icon_present) {
+    if (!shell.close_to_tray || !shell.tray_icon_present) {
+      shell.request_quit();
+      return;
+    }
+    // A tray host may come or go while the program runs: asked at each close.
+    if (const TrayHost host = find_tray_host(); host.present) {
       hide_main_window();
     } else {
-      shell.request_quit();
+      base::log_info(kLog, "the window can't go to the tray: asking whether to quit reason={}", host.why);
+      ask_quit_or_minimize([&shell] { shell.request_quit(); });
     }
   });
   register_show_window_shortcut(shell);

@@ -24,7 +24,9 @@
 #include "base/testing/open_descriptors.hpp"
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
+#include "apps/desktop/testing/session_bus.hpp"
 #include "apps/desktop/testing/xvfb.hpp"
+#include "apps/desktop/window/main_window.hpp"
 
 #include <X11/keysym.h>
 
@@ -37,7 +39,9 @@ using store::testing::TempFolder;
 // One run of the program with its own data and runtime folders.
 class Program {
  public:
-  Program(const std::filesystem::path& home, const std::string& display, std::vector<std::string> args = {})
+  // `bus`: the session bus's address, when the test brings its own.
+  Program(const std::filesystem::path& home, const std::string& display, std::vector<std::string> args = {},
+          const std::string& bus = {})
       : home_(home) {
     // The log is shared with earlier runs in the same folder: this run's part starts here.
     std::error_code ec;
@@ -59,6 +63,7 @@ class Program {
         setenv("DISPLAY", display.c_str(), 1);
       }
       unsetenv("WAYLAND_DISPLAY");
+      if (!bus.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
       setenv("CORVALITH_HOME", home.c_str(), 1);
       setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
       // The desktop entries go to the test's folders, never the user's.
@@ -145,8 +150,9 @@ bool eventually(F f, std::chrono::milliseconds limit = 20s) {
 TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCleanly) {
   testing::Xvfb x;
   ASSERT_NE(x.display(), nullptr);
+  testing::SessionBus bus;  // the test's own, ended with it
   TempFolder home;
-  Program first(home.path(), x.name());
+  Program first(home.path(), x.name(), {}, bus.address());
   ASSERT_TRUE(first.wait_for_log("the local server listens")) << first.log();
   EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));
   ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";
@@ -167,7 +173,7 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
 
   // The same link twice within 2 s reaches the page once; both starts end at once.
   for (int i = 0; i < 2; ++i) {
-    Program second(home.path(), x.name(), {"corvalith://store/install?id=7"});
+    Program second(home.path(), x.name(), {"corvalith://store/install?id=7"}, bus.address());
     EXPECT_EQ(second.wait_exit(10s), 0);
   }
   ASSERT_TRUE(first.wait_for_log("a deep link was handed to the page"));
@@ -207,14 +213,15 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
 TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndTwoSignalsAtOnceQuitCleanly) {
   testing::Xvfb x;
   ASSERT_NE(x.display(), nullptr);
+  testing::SessionBus bus;  // the test's own, ended with it
   TempFolder home;
   {
-    Program killed(home.path(), x.name(), {"--minimized"});
+    Program killed(home.path(), x.name(), {"--minimized"}, bus.address());
     ASSERT_TRUE(killed.wait_for_log("the local server listens")) << killed.log();
     killed.signal(SIGKILL);
     EXPECT_EQ(killed.wait_exit(), 128 + SIGKILL);
   }
-  Program next(home.path(), x.name(), {"--minimized"});
+  Program next(home.path(), x.name(), {"--minimized"}, bus.address());
   ASSERT_TRUE(next.wait_for_log("the local server listens")) << next.log();
   EXPECT_NE(next.log().find("WARN [corvalith] Safe Mode active at launch: VST plugins and third-party plugins held "
                             "off safe_mode=false"),
@@ -235,6 +242,50 @@ TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndTwoS
   EXPECT_EQ(next.log().find("asked again while quitting"), std::string::npos);
   EXPECT_NE(next.log().find("the Studio closed"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(home.path() / "running.json"));  // the clean quit ran
+}
+
+TEST(Program, WithoutATrayClosingTheWindowAsksWhetherToQuit) {
+  testing::Xvfb x;
+  ASSERT_NE(x.display(), nullptr);
+  testing::SessionBus bus;  // nothing on it shows tray items
+  ASSERT_FALSE(bus.address().empty()) << "dbus-daemon is needed; scripts/install-deps installs it";
+  TempFolder home;
+  Program p(home.path(), x.name(), {}, bus.address());
+  ASSERT_TRUE(eventually([&] { return x.window_shown("Corvalith"); })) << p.log();
+  EXPECT_NE(p.log().find("WARN [corvalith] the desktop shows no tray: closing the window asks whether to quit "
+                         "reason=no StatusNotifier host on the session bus (org.kde.StatusNotifierWatcher)"),
+            std::string::npos)
+      << p.log();
+  ASSERT_TRUE(x.close_window("Corvalith"));
+  ASSERT_TRUE(eventually([&] { return x.window_shown(kCloseQuestionTitle); })) << p.log();
+  EXPECT_NE(p.log().find("the window can't go to the tray: asking whether to quit"), std::string::npos);
+  EXPECT_TRUE(x.window_shown("Corvalith")) << "the window stays while the question is open";
+  // Closing the question keeps the program running, minimized.
+  ASSERT_TRUE(x.close_window(kCloseQuestionTitle));
+  EXPECT_TRUE(p.wait_for_log("the window was minimized: there is no tray to keep it in", 5s));
+  EXPECT_EQ(p.wait_exit(200ms), -1) << "still running";
+  p.signal(SIGTERM);
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
+TEST(Program, WithATrayClosingTheWindowHidesItAndTheTrayItemShowsTheIcon) {
+  testing::Xvfb x;
+  ASSERT_NE(x.display(), nullptr);
+  testing::SessionBus bus;
+  ASSERT_FALSE(bus.address().empty()) << "dbus-daemon is needed; scripts/install-deps installs it";
+  ASSERT_TRUE(bus.start_watcher());
+  TempFolder home;
+  Program p(home.path(), x.name(), {}, bus.address());
+  ASSERT_TRUE(eventually([&] { return x.window_shown("Corvalith"); })) << p.log();
+  ASSERT_TRUE(eventually([&] { return !bus.items().empty(); })) << "the tray item registers";
+  EXPECT_EQ(bus.item_property("IconName"), "com.vuzururazazevo.corvalith");
+  EXPECT_EQ(bus.item_property("IconThemePath"), CORVALITH_BUILD_DIR "/share/icons");
+  ASSERT_TRUE(x.close_window("Corvalith"));
+  EXPECT_TRUE(eventually([&] { return !x.window_shown("Corvalith"); }));
+  EXPECT_FALSE(x.window_shown(kCloseQuestionTitle));
+  EXPECT_EQ(p.log().find("no tray"), std::string::npos) << p.log();
+  p.signal(SIGTERM);
+  EXPECT_EQ(p.wait_exit(), 0);
 }
 
 // A request on a connection kept open; the connection's descriptor, or -1.
@@ -278,14 +329,15 @@ std::string process_name(pid_t pid) {
 TEST(Program, ItsChildProcessesHoldNoneOfItsSocketsPipesOrFiles) {
   testing::Xvfb x;
   ASSERT_NE(x.display(), nullptr);
+  testing::SessionBus bus;  // the test's own, ended with it
   TempFolder home;
-  Program p(home.path(), x.name(), {"--minimized"});
+  Program p(home.path(), x.name(), {"--minimized"}, bus.address());
   ASSERT_TRUE(p.wait_for_log("the local server listens")) << p.log();
   // A connection accepted and held before the web view's processes start.
   const int connection = held_connection(p.port());
   ASSERT_GE(connection, 0);
   {
-    Program second(home.path(), x.name());  // brings the window up
+    Program second(home.path(), x.name(), {}, bus.address());  // brings the window up
     EXPECT_EQ(second.wait_exit(10s), 0);
   }
   ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";

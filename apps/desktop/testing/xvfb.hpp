@@ -68,6 +68,37 @@ class Xvfb : public ziroraraz::testing::Xvfb {
     return found;
   }
 
+  // Asks a mapped top-level window with this title to close, as a window
+  // manager's close button does (WM_DELETE_WINDOW); false when there is none.
+  bool close_window(const std::string& title) const {
+    Display* const d = display();
+    Window root_return;
+    Window parent;
+    Window* children = nullptr;
+    unsigned n = 0;
+    bool sent = false;
+    if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n) == 0) return false;
+    for (unsigned i = 0; i < n && !sent; ++i) {
+      XWindowAttributes a;
+      char* name = nullptr;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && XFetchName(d, children[i], &name) &&
+          name != nullptr && title == name) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = children[i];
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        sent = XSendEvent(d, children[i], False, NoEventMask, &e) != 0;
+      }
+      if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    XSync(d, False);
+    return sent;
+  }
+
   // The square sizes of the icons a mapped top-level window with this title
   // gives the desktop (_NET_WM_ICON), in its order.
   std::vector<unsigned long> window_icon_sizes(const std::string& title) const {

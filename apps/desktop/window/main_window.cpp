@@ -16,8 +16,13 @@ namespace corvalith::desktop {
 
 namespace {
 
+constexpr base::LogTarget kLog{"corvalith"};
+constexpr int kMinimizeAnswer = 1;
+constexpr int kQuitAnswer = 2;
+
 struct Window {
   GtkWidget* window = nullptr;
+  GtkWidget* asking = nullptr;  // the quit-or-minimize question, while it is open
   WebKitWebView* view = nullptr;
   std::string api;
   bool loaded = false;
@@ -116,6 +121,18 @@ void on_destroy(GtkWidget*, gpointer) {
   main().window = nullptr;
   main().view = nullptr;
   main().loaded = false;
+}
+
+void on_close_choice(GtkDialog* dialog, int answer, gpointer data) {
+  const std::function<void()> quit = *static_cast<std::function<void()>*>(data);
+  main().asking = nullptr;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  if (answer == kQuitAnswer) {
+    quit();
+    return;
+  }
+  if (main().window != nullptr) gtk_window_iconify(GTK_WINDOW(main().window));
+  base::log_info(kLog, "the window was minimized: there is no tray to keep it in");
 }
 
 }  // namespace
@@ -228,6 +245,25 @@ bool run_in_main_window(const std::string& script) {
   webkit_web_view_evaluate_javascript(main().view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
   return true;
+}
+
+void ask_quit_or_minimize(std::function<void()> quit) {
+  Window& w = main();
+  if (w.window == nullptr || w.asking != nullptr) return;
+  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(w.window), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
+                                             GTK_BUTTONS_NONE, "Quit Corvalith?");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "This desktop has no tray for Corvalith to wait in. Minimize keeps it running (Ctrl+Alt+Shift+F brings the "
+      "window back); Quit ends it.");
+  gtk_window_set_title(GTK_WINDOW(dialog), kCloseQuestionTitle);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Minimize", kMinimizeAnswer, "_Quit", kQuitAnswer, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), kMinimizeAnswer);
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_close_choice), new std::function<void()>(std::move(quit)),
+                        [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+                        GConnectFlags{});
+  w.asking = dialog;
+  gtk_widget_show_all(dialog);
 }
 
 void hide_main_window() {
