@@ -177,7 +177,9 @@ TEST_F(LocalServerTest, ItsSocketsAndFilesAreClosedOnExec) {
   for (const auto& d : base::testing::open_descriptors()) {
     const bool ours = d.type == S_IFSOCK || d.target.starts_with(folder);
     sockets += d.type == S_IFSOCK;
-    if (ours) EXPECT_TRUE(d.close_on_exec) << d.fd << " " << d.target;
+    if (ours) {
+      EXPECT_TRUE(d.close_on_exec) << d.fd << " " << d.target;
+    }
   }
   EXPECT_GE(sockets, 3u) << "the listener, the connection and its client";
 }

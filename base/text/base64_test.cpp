@@ -31,7 +31,9 @@ TEST(Base64, DecodesStandardTextAndRefusesTheRest) {
   for (const auto& c : kCases) {
     const auto got = decode_base64(c.text);
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
-    if (got) EXPECT_EQ(*got, *c.want) << c.text;
+    if (got) {
+      EXPECT_EQ(*got, *c.want) << c.text;
+    }
   }
 }
 

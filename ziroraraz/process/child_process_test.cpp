@@ -1,4 +1,4 @@
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 #include <gtest/gtest.h>
 
