@@ -285,8 +285,13 @@ TEST_F(ServerSocketsTest, OverlayTestSessionShowsNoAudienceAndIgnoresAcks) {
   ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
   auto snapshot = json::parse_value(got[0]);
   ASSERT_TRUE(snapshot);
-  EXPECT_EQ(json::value_to_text((*snapshot)["data"]["state"]),
-            R"({"chat":[],"chat_highlight":null,"credits":null,"events":[],"labels":{}})");
+  // The audience topics are blanked; the others stay as built.
+  const json::Value& state = (*snapshot)["data"]["state"];
+  for (const auto& [topic, blank] : {std::pair{"chat", "[]"}, {"chat_highlight", "null"}, {"credits", "null"},
+                                     {"events", "[]"}, {"labels", "{}"}}) {
+    EXPECT_EQ(json::value_to_text(state[topic]), blank) << topic;
+  }
+  EXPECT_TRUE(state.contains("goals"));
   // The first sample event comes at once; the links frame is the one frame for
   // all overlays that a test session passes on.
   const bool event_first = frame_type(got[1]) == "event";
