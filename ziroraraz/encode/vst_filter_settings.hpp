@@ -24,7 +24,4 @@ enum class VideoProfile : std::uint8_t { Baseline = 0, Main = 1, High = 2 };
                                                                         std::string_view filter_name,
                                                                         const json::Value& settings);
 
-// Standard alphabet with canonical "=" padding (unused bits zero); nothing otherwise.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);
-
 }  // namespace corvalith::ziroraraz
