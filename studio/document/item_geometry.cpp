@@ -8,7 +8,6 @@
 
 #include "studio/document/document_reading.hpp"
 #include "studio/document/picture_bounds.hpp"
-#include "ziroraraz/engine/frame/draw_items.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/gpu/effects/effect_chain.hpp"
 #include "ziroraraz/gpu/item_rect.hpp"
@@ -130,7 +129,7 @@ PictureSize size_after_filters(Stage& stage, std::string_view name, const Value*
 ziroraraz::GraphTransform item_transform_of(const Value& item) { return ziroraraz::parse_item_transform(item); }
 
 Affine item_rect(const ziroraraz::GraphTransform& t, PictureSize size) {
-  const auto g = ziroraraz::compute_item_rect(ziroraraz::placement_of(t), size.first, size.second);
+  const auto g = ziroraraz::compute_item_rect(t, size.first, size.second);
   return {g.a, g.b, g.c, g.d, g.e, g.f};
 }
 

@@ -14,7 +14,7 @@
 #include "base/json/value.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/document/stage.hpp"
-#include "ziroraraz/graph/graph_transform.hpp"
+#include "ziroraraz/gpu/item_rect.hpp"
 
 namespace corvalith::studio {
 
