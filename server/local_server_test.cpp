@@ -253,8 +253,10 @@ TEST_F(LocalServerTest, ChromiumShowsTheInterfaceAndRunsASandboxedOverlay) {
   auto r = run_command(browser + " --window-size=800,600 --screenshot='" + shot + "' " + base_ + "/app/");
   ASSERT_TRUE(std::filesystem::exists(shot)) << r.output;
   EXPECT_GT(std::filesystem::file_size(shot), 2000u) << "a page with text on it, not a blank frame";
-  const std::string dom = run_command(browser + " --dump-dom " + base_ + "/app/settings").output;
-  EXPECT_NE(dom.find("version 0.1.0"), std::string::npos) << dom;
+  // Without the desktop window's token its scripts ask the API, and show its refusal.
+  const std::string dom =
+      run_command(browser + " --virtual-time-budget=10000 --dump-dom " + base_ + "/app/settings 2>/dev/null").output;
+  EXPECT_NE(dom.find("This dashboard isn't signed in to the app."), std::string::npos) << dom;
 
   auto overlay = store::create_overlay(engine_->store(), "Main", core::OverlayPreset{});
   ASSERT_TRUE(overlay);

@@ -130,6 +130,19 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));
   ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";
   EXPECT_TRUE(x.window_shown("Corvalith"));
+  // The home page's picture, once it is drawn and the screen has settled, is
+  // kept beside the interface's screenshots.
+  EXPECT_TRUE(eventually([&] { return x.home_page_shown(); })) << "the window never drew the home page";
+  int w = 0;
+  int h = 0;
+  (void)eventually([&, last = x.screenshot(w, h)]() mutable {
+    auto now = x.screenshot(w, h);
+    const bool settled = now == last;
+    last = std::move(now);
+    return settled;
+  });
+  std::filesystem::create_directories(CORVALITH_SCREENS);
+  EXPECT_TRUE(x.save_screenshot(std::string(CORVALITH_SCREENS) + "/window-home.png"));
   // Links of the scheme are the program's, and it is their default handler.
   EXPECT_NE(store::testing::read_all(home.path() / "share/applications/corvalith.desktop")
                 .find("MimeType=x-scheme-handler/corvalith;"),
