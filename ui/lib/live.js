@@ -8,7 +8,10 @@ import { useEffect, useState } from "./html.js";
 
 const listeners = new Map();  // frame type -> set of functions
 const stateListeners = new Set();
-const latest = new Map();  // frame type -> data of the newest frame
+// Frame type -> the newest frame: its text, and its data once read. A frame
+// nobody listens to is read only when a page asks for it: the queue frame
+// holds every waiting alert, and a burst of alerts sends one per alert.
+const latest = new Map();
 let socket = null;
 let since = null;
 let retryMs = 500;
@@ -19,10 +22,46 @@ function setState(next) {
   for (const fn of stateListeners) fn(next);
 }
 
-function deliver(type, data) {
-  latest.set(type, data);
+function read(text) {
+  try {
+    const frame = JSON.parse(text);
+    return frame && typeof frame.type === "string" ? frame : null;
+  } catch {
+    return null;
+  }
+}
+
+// The server writes a frame's members in name order, so its type stands at the end.
+function typeOf(text) {
+  const m = /"type":"([a-z_]+)","v":1\}\s*$/.exec(text.slice(-80));
+  return m ? m[1] : null;
+}
+
+function dataOf(entry) {
+  if (entry.data === undefined) {
+    const frame = read(entry.text);
+    entry.data = frame ? frame.data : null;
+    if (frame && liveFrames[frame.type]) shapeCheck(liveFrames[frame.type], frame.data, `live frame ${frame.type}`);
+  }
+  return entry.data;
+}
+
+function receive(text) {
+  let type = typeOf(text);
+  const entry = { text, data: undefined };
+  if (type === null) {
+    const frame = read(text);
+    if (!frame) return;
+    type = frame.type;
+    dataOf(entry);
+  }
+  latest.set(type, entry);
   const set = listeners.get(type);
-  if (set) for (const fn of set) fn(data);
+  if (type === "hello" && since === null) since = dataOf(entry)?.seq ?? null;
+  if (set && set.size) {
+    const data = dataOf(entry);
+    for (const fn of set) fn(data);
+  }
 }
 
 function open() {
@@ -37,16 +76,7 @@ function open() {
     setState("open");
   };
   socket.onmessage = (message) => {
-    let frame;
-    try {
-      frame = JSON.parse(message.data);
-    } catch {
-      return;
-    }
-    if (!frame || typeof frame.type !== "string") return;
-    if (liveFrames[frame.type]) shapeCheck(liveFrames[frame.type], frame.data, `live frame ${frame.type}`);
-    if (frame.type === "hello" && since === null) since = frame.data?.seq ?? null;
-    deliver(frame.type, frame.data);
+    if (typeof message.data === "string") receive(message.data);
   };
   socket.onclose = () => {
     socket = null;
@@ -67,7 +97,8 @@ export function onFrame(type, fn) {
 }
 
 export function latestFrame(type) {
-  return latest.get(type);
+  const entry = latest.get(type);
+  return entry ? dataOf(entry) : undefined;
 }
 
 // Calls `fn` with the data of every frame of `type` while the component lives.
@@ -77,9 +108,9 @@ export function useFrame(type, fn) {
 
 // The data of the newest frame of `type`, kept current; undefined until one came.
 export function useLatest(type) {
-  const [value, setValue] = useState(() => latest.get(type));
+  const [value, setValue] = useState(() => latestFrame(type));
   useEffect(() => {
-    setValue(latest.get(type));
+    setValue(latestFrame(type));
     return onFrame(type, setValue);
   }, [type]);
   return value;

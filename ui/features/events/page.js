@@ -55,7 +55,7 @@ function Replay({ event }) {
 }
 
 function Row({ event }) {
-  return html`<tr>
+  return html`<tr data-event=${event.id}>
     <td>${when(event.received_at)}</td>
     <td>${platformName(event.platform)}</td>
     <td>${kindName(event.kind?.type)}</td>
@@ -74,17 +74,39 @@ export default function Events() {
   const flushing = useRef(false);
   const kindsRef = useRef(kinds);
   kindsRef.current = kinds;
+  // One element per event, made once: a burst draws only its new rows, as
+  // Preact passes over an element it has drawn before.
+  const rowCache = useRef(new Map());
+  const rowOf = (e) => {
+    let row = rowCache.current.get(e.id);
+    if (!row || row.props.event !== e) {
+      row = html`<${Row} key=${e.id} event=${e} />`;
+      rowCache.current.set(e.id, row);
+    }
+    return row;
+  };
+  useEffect(() => {
+    const shownIds = new Set((rows ?? []).map((e) => e.id));
+    for (const id of rowCache.current.keys()) if (!shownIds.has(id)) rowCache.current.delete(id);
+  }, [rows]);
 
-  const fetchPage = useCallback(async (before) => {
+  // `before`: the cursor of an older page; none: the newest page, which
+  // replaces the list, or with `merge` joins what the socket brought.
+  const fetchPage = useCallback(async (before, merge = false) => {
     const page = await load.run(() => call("listEvents", {
       query: { limit: pageSize, kinds: kindsRef.current.join(","), before },
     }));
     if (!page) {
-      if (before === undefined) setRows([]);
+      if (before === undefined && !merge) setRows([]);
       return;
     }
-    setRows((old) => (before === undefined ? page.events : [...(old ?? []), ...page.events]));
-    setNextBefore(page.next_before);
+    setRows((old) => {
+      if (before !== undefined) return [...(old ?? []), ...page.events];
+      if (!merge) return page.events;
+      const byId = new Map([...(old ?? []), ...page.events].map((e) => [e.id, e]));
+      return [...byId.values()].sort((a, b) => b.seq - a.seq).slice(0, shownAtMost);
+    });
+    if (!merge || before !== undefined) setNextBefore(page.next_before);
   }, []);
 
   useEffect(() => {
@@ -110,6 +132,23 @@ export default function Events() {
     });
   }), []);
 
+  // Frames the socket had to drop: the newest page comes from the log again,
+  // once at a time however many drops are told.
+  const reloading = useRef({ busy: false, again: false });
+  useEffect(() => onFrame("resync", async () => {
+    const r = reloading.current;
+    if (r.busy) {
+      r.again = true;
+      return;
+    }
+    r.busy = true;
+    do {
+      r.again = false;
+      await fetchPage(undefined, true);
+    } while (r.again);
+    r.busy = false;
+  }), []);
+
   useReady("events", rows !== null);
   return html`<${Page} title="Event log" intro="Every follow, sub, tip, raid and chat line Corvalith took in, newest first.">
     <${Card} title="Show" id="filters">
@@ -124,7 +163,7 @@ export default function Events() {
         ${rows && rows.length ? html`<div class="table-wrap"><table>
           <caption class="sr-only">Events, newest first</caption>
           <thead><tr><th scope="col">When</th><th scope="col">Platform</th><th scope="col">Kind</th><th scope="col">What</th><th scope="col">Actions</th></tr></thead>
-          <tbody>${rows.map((e) => html`<${Row} key=${e.id} event=${e} />`)}</tbody>
+          <tbody>${rows.map(rowOf)}</tbody>
         </table></div>` : null}
         ${nextBefore !== null ? html`<div class="actions">
           <button type="button" disabled=${load.busy} onClick=${() => fetchPage(nextBefore)}>Load older events</button>

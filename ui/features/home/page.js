@@ -115,13 +115,21 @@ export default function Home() {
   const queue = useLatest("queue");
   const update = useLatest("update");
 
-  useEffect(() => {
-    call("updateStatus").then(setUpdates, setUpdatesFailure);
-    call("listEvents", { query: { limit: 8 } }).then((page) => setEvents(page.events), (e) => {
+  const loadEvents = useCallback(() => {
+    call("listEvents", { query: { limit: 8 } }).then((page) => {
+      setEventsFailure(null);
+      setEvents(page.events);
+    }, (e) => {
       setEventsFailure(e);
-      setEvents([]);
+      setEvents((old) => old ?? []);
     });
   }, []);
+  useEffect(() => {
+    call("updateStatus").then(setUpdates, setUpdatesFailure);
+    loadEvents();
+  }, []);
+  // Frames the socket had to drop: the latest events come from the log again.
+  useFrame("resync", loadEvents);
   useEffect(() => {
     if (update) setUpdates(update);
   }, [update]);

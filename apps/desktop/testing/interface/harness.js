@@ -58,11 +58,12 @@ async function startBrowser() {
   return chromium.launch({ executablePath: chromiumPath(), args, headless: true });
 }
 
-// The script the desktop window runs before any page script, plus the test's
-// request that every API answer and live frame be held against its shape.
-function initScript(api, token) {
-  return `window.__CORVALITH__ = Object.freeze({ api: ${JSON.stringify(api)}, token: ${JSON.stringify(token)}, desktop: true });
-window.__CORVALITH_CHECK_SHAPES__ = true;`;
+// The script the desktop window runs before any page script, plus, for the
+// tests, the request that every API answer and live frame be held against
+// its shape (the benchmarks measure the page without it).
+function initScript(api, token, checkShapes = true) {
+  const script = `window.__CORVALITH__ = Object.freeze({ api: ${JSON.stringify(api)}, token: ${JSON.stringify(token)}, desktop: true });`;
+  return checkShapes ? `${script}\nwindow.__CORVALITH_CHECK_SHAPES__ = true;` : script;
 }
 
 class Watched {
