@@ -54,3 +54,16 @@ export * from \"./assets/vendor/preact-${preact_version}/preact.js\";
 export * from \"./assets/vendor/preact-${preact_version}/hooks.js\";
 export { default as htm } from \"./assets/vendor/htm-${htm_version}/htm.js\";
 ")
+
+# The page asks for the libraries' files at once, not after reading libraries.js.
+set(preloads "")
+foreach(file "preact-${preact_version}/preact.js" "preact-${preact_version}/hooks.js" "htm-${htm_version}/htm.js")
+  string(APPEND preloads "<link rel=\"modulepreload\" href=\"assets/vendor/${file}\">\n")
+endforeach()
+file(READ "${OUT}/index.html" page)
+string(FIND "${page}" "<!-- web libraries -->\n" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "ui/index.html has lost its <!-- web libraries --> line, where their preloads go")
+endif()
+string(REPLACE "<!-- web libraries -->\n" "${preloads}" page "${page}")
+file(WRITE "${OUT}/index.html" "${page}")

@@ -24,6 +24,26 @@ function useRoute() {
 }
 
 const loaded = new Map();
+const loading = new Map();
+
+function loadPage(feature) {
+  if (!loading.has(feature.path)) {
+    loading.set(feature.path, feature.load().then((m) => {
+      loaded.set(feature.path, m.default);
+      return m.default;
+    }, (e) => {
+      loading.delete(feature.path);
+      throw e;
+    }));
+  }
+  return loading.get(feature.path);
+}
+
+// The page of the address the window opened starts loading before the frame draws.
+{
+  const first = features.find((f) => f.path === currentPath());
+  if (first && signedIn) loadPage(first).catch(() => {});
+}
 
 function usePage(path) {
   const feature = features.find((f) => f.path === path);
@@ -38,11 +58,8 @@ function usePage(path) {
     }
     setPage(null);
     let live = true;
-    feature.load().then(
-      (m) => {
-        loaded.set(path, m.default);
-        if (live) setPage(() => m.default);
-      },
+    loadPage(feature).then(
+      (component) => live && setPage(() => component),
       (e) => live && setFailure(e),
     );
     return () => {

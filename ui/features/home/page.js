@@ -8,6 +8,20 @@ import { connectorStates, eventSummary, kindName, platformName } from "../../lib
 
 const accountPlatforms = ["twitch", "youtube", "kick", "facebook"];
 
+// The first home page of a start asks for its data as soon as its module runs,
+// while the frame around it is still being drawn.
+const early = {
+  updates: call("updateStatus"),
+  events: call("listEvents", { query: { limit: 8 } }),
+};
+early.updates.catch(() => {});
+early.events.catch(() => {});
+function take(name, ask) {
+  const promise = early[name] ?? ask();
+  early[name] = null;
+  return promise;
+}
+
 function ProgramCard({ updates, failure }) {
   const link = useLinkState();
   return html`<${Card} title="Corvalith" id="program">
@@ -116,7 +130,7 @@ export default function Home() {
   const update = useLatest("update");
 
   const loadEvents = useCallback(() => {
-    call("listEvents", { query: { limit: 8 } }).then((page) => {
+    take("events", () => call("listEvents", { query: { limit: 8 } })).then((page) => {
       setEventsFailure(null);
       setEvents(page.events);
     }, (e) => {
@@ -125,7 +139,7 @@ export default function Home() {
     });
   }, []);
   useEffect(() => {
-    call("updateStatus").then(setUpdates, setUpdatesFailure);
+    take("updates", () => call("updateStatus")).then(setUpdates, setUpdatesFailure);
     loadEvents();
   }, []);
   // Frames the socket had to drop: the latest events come from the log again.
