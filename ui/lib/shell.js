@@ -108,12 +108,13 @@ function NotSignedIn() {
 
 export function Shell() {
   const path = useRoute();
-  const { feature, page: PageComponent, failure } = usePage(path);
+  // Without a token no page is loaded: the pages would only be refused.
+  const { feature, page: PageComponent, failure } = usePage(signedIn ? path : null);
   useEffect(() => {
     if (signedIn) startLive();
   }, []);
   useEffect(() => {
-    document.title = feature ? `${feature.label} · Corvalith` : "Corvalith";
+    document.title = feature && signedIn ? `${feature.label} · Corvalith` : "Corvalith";
   }, [feature]);
   if (!signedIn) return html`<${NotSignedIn} />`;
   let body;
