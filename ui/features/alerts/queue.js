@@ -9,7 +9,7 @@ import { kindName, platformName } from "../../lib/words.js";
 function Waiting({ entry }) {
   const remove = useAction();
   const a = entry.alert;
-  return html`<li>
+  return html`<li data-alert=${a.alert_id}>
     <div class="row spread">
       <span>${a.title || kindName(a.kind)} <span class="muted">· ${platformName(a.platform)} · since ${timeOf(entry.enqueued_at)}</span>
         ${a.test ? html` <${Pill} tone="tag">Test<//>` : null}</span>

@@ -76,16 +76,18 @@ module.exports = {
     await test.getByRole("button", { name: "Send a test alert" }).click();
     await page.getByText("Sent. It shows on your overlays").waitFor();
     await until("the alert frame on the overlay socket", () => frames.some((f) => f.type === "alert" && f.data.test === true && f.data.kind === "follow"));
-    frames.close();
 
-    // Two more wait behind it; one of them is taken out of the queue.
+    // Two more wait behind it; one of them is taken out of the queue and never plays.
     await test.getByRole("button", { name: "Send a test alert" }).click();
     await test.getByRole("button", { name: "Send a test alert" }).click();
-    const queue = page.locator("#queue");
-    await queue.getByRole("button", { name: /^Remove / }).first().waitFor();
-    const before = await queue.getByRole("button", { name: /^Remove / }).count();
-    await queue.getByRole("button", { name: /^Remove / }).first().click();
-    await until("the queue to shrink", async () => (await queue.getByRole("button", { name: /^Remove / }).count()) === before - 1);
+    const waiting = page.locator("#queue li[data-alert]").first();
+    await waiting.waitFor();
+    const removed = await waiting.getAttribute("data-alert");
+    await waiting.getByRole("button", { name: /^Remove / }).click();
+    await page.locator(`#queue li[data-alert="${removed}"]`).waitFor({ state: "detached" });
+    t.check((await page.locator("#queue .message.error").count()) === 0, "the removal was taken");
+    t.check(!frames.some((f) => f.type === "alert" && f.data.alert_id === removed), "the removed alert never reached the overlay");
+    frames.close();
     await t.look(page, "alerts-queue");
   },
 };
