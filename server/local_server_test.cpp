@@ -117,7 +117,7 @@ TEST_F(LocalServerTest, AnswersCurlOverHttp11) {
   const std::string page = curl("-i " + base_ + "/app/");
   EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK")) << page;
   EXPECT_NE(page.find("x-content-type-options: nosniff"), std::string::npos);
-  EXPECT_NE(page.find("<h1 id=\"name\">Corvalith</h1>"), std::string::npos);
+  EXPECT_NE(page.find("<h1>Corvalith</h1>"), std::string::npos) << page;
 
   const std::string head = curl("-I " + base_ + "/app/");
   EXPECT_NE(head.find("Content-Length: "), std::string::npos) << head;

@@ -42,6 +42,26 @@ module.exports = {
     t.check(await page.evaluate(() => document.activeElement.tagName === "INPUT"), "the next stop is the page's first field");
   },
 
+  // Every text is sized from the root, so the window's scale and the reader's
+  // text size reach all of it: twice the root size doubles each one.
+  async "text size"(t) {
+    const page = await t.open("alerts");
+    await t.ready(page, "alerts");
+    await page.getByRole("button", { name: "New rule" }).click();
+    const selectors = ["h1", "h2", "h3", "p", "label", ".help", "button", "input", "select", ".side a", ".later-note", ".pill"];
+    const sizes = () => page.evaluate((list) => list.map((s) => {
+      const el = document.querySelector(s);
+      return el ? parseFloat(getComputedStyle(el).fontSize) : null;
+    }), selectors);
+    const before = await sizes();
+    await page.evaluate(() => (document.documentElement.style.fontSize = "200%"));
+    const after = await sizes();
+    selectors.forEach((s, i) => {
+      t.check(before[i] !== null, `the page has a ${s}`);
+      t.check(Math.abs(after[i] - 2 * before[i]) < 0.6, `${s} follows the root size: ${before[i]}px became ${after[i]}px`);
+    });
+  },
+
   async updates(t) {
     const page = await t.open("updates");
     page.watched.allow(/^POST \/api\/v1\/updates\/check$/, 409);
