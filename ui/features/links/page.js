@@ -73,9 +73,10 @@ export default function Links() {
     ${draft ? html`<div class="stack">
       <form onSubmit=${submit} novalidate aria-label="My links">
         <${Card} title="Links" id="links">
+          <p class="muted">An address or a handle each. Twitch, YouTube, Kick and Facebook left empty show the connected
+            account's.</p>
           <div class="fields">
-            ${linkFields.map(([k, label]) => html`<${TextField} label=${label} value=${draft[k]} onValue=${set(k)} error=${placed.fields[k]}
-              help="An address or a handle; empty uses the connected account." />`)}
+            ${linkFields.map(([k, label]) => html`<${TextField} label=${label} value=${draft[k]} onValue=${set(k)} error=${placed.fields[k]} />`)}
             <${TextArea} label="Schedule" value=${draft.schedule_text} onValue=${set("schedule_text")} wide
               error=${placed.fields.schedule_text} help="Free text, like Tuesdays and Fridays at 8 pm." />
           </div>

@@ -18,6 +18,10 @@ module.exports = {
     }
     t.check((await page.locator("#recent li").count()) <= 8, "the home page keeps to the latest events");
     await t.look(page, "home");
+    // The window's narrowest size: the side bar goes above the page.
+    await page.setViewportSize({ width: 380, height: 700 });
+    t.check(await page.evaluate(() => document.documentElement.scrollWidth <= 380), "nothing runs off the side at 380 pixels");
+    await t.look(page, "home-narrow");
   },
 
   async keyboard(t) {
