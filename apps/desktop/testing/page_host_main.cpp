@@ -15,51 +15,16 @@
 #include "base/time.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/start/shutdown.hpp"
-#include "store/ids.hpp"
+#include "engine/testing/audience_events.hpp"
 
 namespace {
 
 using namespace corvalith;
 
-core::Actor person(int i) {
-  core::Actor a;
-  a.id = "u" + std::to_string(i % 97);
-  a.login = "viewer" + std::to_string(i % 97);
-  a.display_name = "Viewer " + std::to_string(i % 97);
-  return a;
-}
-
-core::Event audience_event(int i) {
-  core::Event e;
-  e.id = store::new_ulid();
-  e.source_id = "page-host-" + e.id;
-  e.occurred_at = base::now_unix_ms();
-  e.received_at = e.occurred_at;
-  switch (i % 4) {
-    case 0: e.kind = core::EventKind::ChatMessage{person(i), core::Content{"hello there " + std::to_string(i), {}}}; break;
-    case 1: e.kind = core::EventKind::Follow{person(i)}; break;
-    case 2: {
-      core::EventKind::Subscription s;
-      s.actor = person(i);
-      s.months = 3;
-      e.kind = s;
-      break;
-    }
-    default: {
-      core::EventKind::Tip t;
-      t.actor = person(i);
-      t.money = core::Money{500, "USD"};
-      t.status = core::TipStatus::Captured;
-      e.platform = core::Platform::Tips;
-      e.kind = t;
-    }
-  }
-  return e;
-}
-
 async::Task<void> push_events(engine::EngineRef engine, int count, int from) {
   for (int i = 0; i < count; ++i) {
-    auto pushing = engine::push_engine_event(*engine, audience_event(from + i));
+    const std::string source = "page-host-" + std::to_string(from + i);
+    auto pushing = engine::push_engine_event(*engine, engine::testing::sample_audience_event(from + i, source, base::now_unix_ms()));
     (void)co_await std::move(pushing);
   }
 }

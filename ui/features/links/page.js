@@ -1,10 +1,11 @@
 // My links: your channels, socials, schedule and custom links, which overlay
 // pages show. Only changed members are sent; the answer says what overlays
 // will show, filled in from connected accounts where a link is empty.
-import { html, useEffect, useState } from "../../lib/html.js";
+import { html } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
-import { Card, ErrorMessage, OkMessage, Page, TextArea, TextField, useAction, useReady } from "../../lib/components.js";
+import { Card, ErrorMessage, OkMessage, Page, TextArea, TextField, useReady } from "../../lib/components.js";
+import { useDocumentForm } from "../../lib/document_form.js";
 
 const linkFields = [
   ["twitch", "Twitch"], ["youtube", "YouTube"], ["kick", "Kick"], ["facebook", "Facebook"], ["discord", "Discord"],
@@ -40,18 +41,7 @@ function Resolved({ resolved }) {
 }
 
 export default function Links() {
-  const [saved, setSaved] = useState(null);
-  const [draft, setDraft] = useState(null);
-  const read = useAction();
-  const save = useAction();
-  useEffect(() => {
-    // The links route answers the whole document; an empty change reads it.
-    read.run(async () => {
-      const links = await call("changeLinks", { body: {} });
-      setSaved(links);
-      setDraft(draftOf(links));
-    });
-  }, []);
+  const { saved, draft, setDraft, read, save, store } = useDocumentForm("changeLinks", draftOf);
   useReady("links", saved !== null || read.error !== null);
   const set = (key) => (value) => setDraft((d) => ({ ...d, [key]: value }));
   const setCustom = (i, key) => (value) => setDraft((d) => ({ ...d, custom: d.custom.map((c, j) => (j === i ? { ...c, [key]: value } : c)) }));
@@ -60,13 +50,9 @@ export default function Links() {
     [/^schedule_text:/, "schedule_text"],
     [/^custom/, "custom"],
   ], []);
-  const submit = async (e) => {
+  const submit = (e) => {
     e.preventDefault();
-    const links = await save.run(() => call("changeLinks", { body: changesOf(draft, saved) }));
-    if (links) {
-      setSaved(links);
-      setDraft(draftOf(links));
-    }
+    store(() => call("changeLinks", { body: changesOf(draft, saved) }));
   };
   return html`<${Page} title="My links" intro="Your channels and socials, for overlays and chat.">
     <${ErrorMessage} error=${read.error} />

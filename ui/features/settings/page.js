@@ -1,12 +1,13 @@
 // The application settings, as a form with their limits. Only changed members
 // are sent; the crash-report choice goes on its own, as the program applies it
 // only then. The look of this window follows the theme and motion settings.
-import { html, useEffect, useState } from "../../lib/html.js";
+import { html } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
 import {
-  Card, CheckField, ErrorMessage, Later, OkMessage, Page, SelectField, TextField, useAction, useReady,
+  Card, CheckField, ErrorMessage, Later, OkMessage, Page, SelectField, TextField, useReady,
 } from "../../lib/components.js";
+import { useDocumentForm } from "../../lib/document_form.js";
 
 const themes = ["system", "dark", "light", "graphite", "slate", "moonlight", "forest", "ember", "obsidian", "daylight", "mist", "linen", "contrast"];
 const lightThemes = new Set(["light", "daylight", "mist", "linen"]);
@@ -27,20 +28,10 @@ export function applyLook(settings) {
   else root.dataset.motion = settings.reduced_motion;
 }
 
+const draftOf = (s) => ({ ...s, keep_chat_days: String(s.keep_chat_days) });
+
 export default function Settings() {
-  const [saved, setSaved] = useState(null);
-  const [draft, setDraft] = useState(null);
-  const read = useAction();
-  const save = useAction();
-  useEffect(() => {
-    // The settings route answers the whole document; an empty change reads it.
-    read.run(async () => {
-      const s = await call("changeSettings", { body: {} });
-      setSaved(s);
-      setDraft({ ...s, keep_chat_days: String(s.keep_chat_days) });
-      applyLook(s);
-    });
-  }, []);
+  const { saved, draft, setDraft, read, save, store } = useDocumentForm("changeSettings", draftOf, applyLook);
   useReady("settings", saved !== null || read.error !== null);
 
   const set = (key) => (value) => setDraft((d) => ({ ...d, [key]: value }));
@@ -55,17 +46,12 @@ export default function Settings() {
     }
     const crash = change.crash_reports;
     delete change.crash_reports;
-    const result = await save.run(async () => {
+    await store(async () => {
       let now = saved;
       if (Object.keys(change).length) now = await call("changeSettings", { body: change });
       if (crash !== undefined) now = await call("changeSettings", { body: { crash_reports: crash } });
       return now;
     });
-    if (result) {
-      setSaved(result);
-      setDraft({ ...result, keep_chat_days: String(result.keep_chat_days) });
-      applyLook(result);
-    }
   };
   const error = (m) => placed.fields[m];
 
