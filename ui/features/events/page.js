@@ -35,7 +35,7 @@ function Why({ event }) {
   };
   return html`<div>
     <button type="button" class="small" aria-expanded=${open ? "true" : "false"} onClick=${toggle}
-      aria-label=${`Why did ${eventSummary(event)} alert or not?`}>Why?</button>
+      aria-label=${`Why? ${eventSummary(event)}`}>Why?</button>
     ${open && why.done ? html`<div class="message" role="status">
       <strong>${why.done.alerted ? "It showed an alert." : "It showed no alert."}</strong>
       ${why.done.reasons.length ? html`<ul>${why.done.reasons.map((r) => html`<li>${r}</li>`)}</ul>` : null}

@@ -16,7 +16,7 @@ module.exports = {
     await page.getByRole("group", { name: "Kinds of event" }).getByLabel("Tip", { exact: true }).check();
     await page.waitForFunction(() => [...document.querySelectorAll("#log tbody tr")].every((r) => r.textContent.includes("tipped")));
     const tip = page.locator("#log tbody tr").first();
-    await tip.getByRole("button", { name: /^Why did/ }).click();
+    await tip.getByRole("button", { name: /^Why\? / }).click();
     await tip.getByText(/It showed (an|no) alert\./).waitFor();
     const count = await page.locator("#log tbody tr").count();
     await tip.getByRole("button", { name: /^Replay / }).click();
