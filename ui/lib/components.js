@@ -1,7 +1,7 @@
 // The small parts every page is made of: page and card frames, labelled fields
 // with their error text beside them, the API's messages, state pills (words
 // and a mark, never colour alone), progress bars, copy and confirm buttons.
-import { html, useEffect, useId, useRef, useState } from "./html.js";
+import { html, useEffect, useId, useLayoutEffect, useRef, useState } from "./html.js";
 import { ApiError } from "./api.js";
 
 let firstPage = true;
@@ -234,9 +234,9 @@ export function timeOf(ms) {
 }
 
 // Marks the page as drawn with its first data (once per page), for the tests and
-// the benchmark.
+// the benchmark: as soon as the document holds it, before it is painted.
 export function useReady(name, ready) {
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!ready || document.body.dataset.ready === name) return;
     document.body.dataset.ready = name;
     performance.mark(`corvalith:ready:${name}`);

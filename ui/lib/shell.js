@@ -1,7 +1,7 @@
 // The frame around every page: the side bar with the pages and the live
 // link's state, and the page of the address after "#/". Pages load when first
 // opened; the home page is preloaded by index.html.
-import { html, useEffect, useState } from "./html.js";
+import { html, useEffect, useLayoutEffect, useState } from "./html.js";
 import { call, signedIn } from "./api.js";
 import { startLive, useLinkState } from "./live.js";
 import { ErrorMessage, Page, Pill } from "./components.js";
@@ -49,7 +49,8 @@ function usePage(path) {
   const feature = features.find((f) => f.path === path);
   const [page, setPage] = useState(() => (feature && loaded.get(path)) || null);
   const [failure, setFailure] = useState(null);
-  useEffect(() => {
+  // Before the paint, so a page that is loaded already shows in the same frame.
+  useLayoutEffect(() => {
     setFailure(null);
     if (!feature) return;
     if (loaded.has(path)) {

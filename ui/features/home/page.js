@@ -1,26 +1,13 @@
 // The home page: the program, its accounts, what plays and what came in, kept
 // current by the live socket.
-import { html, useCallback, useEffect, useState } from "../../lib/html.js";
+import { html, useCallback, useEffect, useLayoutEffect, useState } from "../../lib/html.js";
 import { apiBase, call } from "../../lib/api.js";
 import { useFrame, useLatest, useLinkState } from "../../lib/live.js";
 import { Card, ConfirmButton, ErrorMessage, Later, Page, Pill, timeOf, useAction, useReady } from "../../lib/components.js";
 import { connectorStates, eventSummary, kindName, platformName } from "../../lib/words.js";
+import { takeEarly } from "./early.js";
 
 const accountPlatforms = ["twitch", "youtube", "kick", "facebook"];
-
-// The first home page of a start asks for its data as soon as its module runs,
-// while the frame around it is still being drawn.
-const early = {
-  updates: call("updateStatus"),
-  events: call("listEvents", { query: { limit: 8 } }),
-};
-early.updates.catch(() => {});
-early.events.catch(() => {});
-function take(name, ask) {
-  const promise = early[name] ?? ask();
-  early[name] = null;
-  return promise;
-}
 
 function ProgramCard({ updates, failure }) {
   const link = useLinkState();
@@ -130,7 +117,7 @@ export default function Home() {
   const update = useLatest("update");
 
   const loadEvents = useCallback(() => {
-    take("events", () => call("listEvents", { query: { limit: 8 } })).then((page) => {
+    takeEarly("events", () => call("listEvents", { query: { limit: 8 } })).then((page) => {
       setEventsFailure(null);
       setEvents(page.events);
     }, (e) => {
@@ -138,8 +125,9 @@ export default function Home() {
       setEvents((old) => old ?? []);
     });
   }, []);
-  useEffect(() => {
-    take("updates", () => call("updateStatus")).then(setUpdates, setUpdatesFailure);
+  // Before the first paint: the early answers are likely in already.
+  useLayoutEffect(() => {
+    takeEarly("updates", () => call("updateStatus")).then(setUpdates, setUpdatesFailure);
     loadEvents();
   }, []);
   // Frames the socket had to drop: the latest events come from the log again.
