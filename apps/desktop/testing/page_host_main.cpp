@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   // Its log goes to the data folder only: its output is the protocol above.
   (void)desktop::init_logging(argv[1], false);
   async::Runtime runtime;
-  auto started = desktop::desktop_start(runtime, argv[1], false);
+  // The folder given stands where CORVALITH_HOME would.
+  auto started = desktop::desktop_start(runtime, desktop::DataFolder{argv[1], desktop::DataFolderOrigin::CorvalithHome}, false);
   if (!started) {
     std::fprintf(stderr, "%s\n", started.error().c_str());
     return 1;
