@@ -1,6 +1,7 @@
 // Alerts: a rule made with a bad field, fixed and saved; split for one
-// platform; a test alert that reaches an overlay page opened in a second tab;
-// the queue with a waiting alert taken out.
+// platform; a test alert that reaches an overlay page opened in a second tab
+// (its frame on the overlay socket, and the page drawing it); the queue with a
+// waiting alert taken out.
 "use strict";
 
 const WebSocket = require("ws");
@@ -76,6 +77,9 @@ module.exports = {
     await test.getByRole("button", { name: "Send a test alert" }).click();
     await page.getByText("Sent. It shows on your overlays").waitFor();
     await until("the alert frame on the overlay socket", () => frames.some((f) => f.type === "alert" && f.data.test === true && f.data.kind === "follow"));
+    // ... and the overlay page in the second tab draws it.
+    const shown = frames.find((f) => f.type === "alert" && f.data.test === true && f.data.kind === "follow").data;
+    await overlay.getByText(shown.title).first().waitFor();
 
     // Two more wait behind it; one of them is taken out of the queue and never plays.
     await test.getByRole("button", { name: "Send a test alert" }).click();
