@@ -65,7 +65,7 @@ TEST(CameraCapture, ADyingCameraProcessIsReopenedByTheWatchdog) {
   EXPECT_GE((*feed)->progress().delivered, 5U);
 
   run_source_watchdog(shared, clock.now_ns());
-  for (int i = 0; i < 1000 && (shared->reopen_workers.load() != 0 || opens.load() < 2); ++i) {
+  for (int i = 0; i < 1000 && (shared->reopen_workers->load() != 0 || opens.load() < 2); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::shared_ptr<PictureFeed> reopened;

@@ -318,7 +318,7 @@ TEST(ScreenCapture, TheWatchdogLeavesAStillCaptureRunning) {
 
   // Far past the stall time with no new picture: nothing changed, so nothing is wrong.
   for (int pass = 0; pass < 3; ++pass) run_source_watchdog(shared, clock.now_ns() + pass * 6 * kNanosPerSecond);
-  EXPECT_EQ(shared->reopen_workers.load(), 0);
+  EXPECT_EQ(shared->reopen_workers->load(), 0U);
   std::lock_guard lock(shared->lock);
   EXPECT_EQ(shared->state.sources.at(3).feed, *feed);
 }
