@@ -48,6 +48,7 @@ class PlatformKeySet;
 class PlatformChangeCounters;
 class BuiltinDesigns;
 struct WatchTime;
+struct StreamLabels;
 class SettingSaveLocks;
 class SettingsService;
 class StartReportSlot;
@@ -97,6 +98,8 @@ class Engine {
   CreditsTexts& credits_texts() const;
   BuiltinDesigns& builtin_designs() const;
   WatchTime& watch_time() const;
+  // The stream labels' state ("engine/labels/stream_labels.hpp").
+  StreamLabels& labels() const;
   std::shared_ptr<BuiltinDesigns> builtin_designs_handle() const;  // the local server installs into it
   StudioTools& studio() const;
   ObswsHub& obsws() const;

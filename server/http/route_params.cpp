@@ -1,5 +1,7 @@
 #include "server/http/route_params.hpp"
 
+#include <set>
+
 #include "base/json/codec.hpp"
 #include "base/overload.hpp"
 #include "base/text/ascii.hpp"
@@ -50,6 +52,18 @@ QueryMap query_map(std::optional<std::string_view> query) {
     rest.remove_prefix(amp + 1);
   }
   return out;
+}
+
+std::optional<std::string> repeated_query_name(std::optional<std::string_view> query) {
+  std::set<std::string_view> seen;
+  for (std::string_view rest = query.value_or(""); !rest.empty();) {
+    const auto amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
+    const std::string_view name = pair.substr(0, pair.find('='));
+    if (!name.empty() && !seen.insert(name).second) return std::string(name);
+  }
+  return std::nullopt;
 }
 
 std::expected<core::Platform, ApiError> parse_platform_param(std::string_view text) {

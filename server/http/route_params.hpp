@@ -25,6 +25,8 @@ using QueryMap = std::map<std::string, std::string>;
 // The query's pairs, percent-decoded with "+" as a space; a later repeat of a
 // name does not replace the first.
 QueryMap query_map(std::optional<std::string_view> query);
+// The first name the query gives twice (as written), which a query of typed fields refuses.
+std::optional<std::string> repeated_query_name(std::optional<std::string_view> query);
 
 std::expected<core::Platform, ApiError> parse_platform_param(std::string_view text);
 std::expected<core::Platform, ApiError> parse_alert_platform_param(std::string_view text);

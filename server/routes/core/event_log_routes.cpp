@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <string>
 #include <variant>
 
@@ -61,9 +60,6 @@ std::string to_text(const EventsQueryProblem& problem) {
                     static_cast<const EventsQueryProblem::variant&>(problem));
 }
 
-Response query_refusal(const EventsQueryProblem& problem) {
-  return Response::text(400, "text/plain; charset=utf-8", "Failed to deserialize query string: " + to_text(problem));
-}
 
 template <class T>
 std::optional<T> whole_number(std::string_view text) {
@@ -76,14 +72,7 @@ std::optional<T> whole_number(std::string_view text) {
 std::expected<EventsQuery, EventsQueryProblem> events_query(std::optional<std::string_view> raw) {
   EventsQuery q;
   // query_map keeps the first of a repeated name; a repeat is refused here.
-  std::set<std::string> seen;
-  for (std::string_view rest = raw.value_or(""); !rest.empty();) {
-    const auto amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
-    const std::string name(pair.substr(0, pair.find('=')));
-    if (!name.empty() && !seen.insert(name).second) return std::unexpected(events_query_problem::RepeatedField{name});
-  }
+  if (auto name = repeated_query_name(raw)) return std::unexpected(events_query_problem::RepeatedField{std::move(*name)});
   const QueryMap map = query_map(raw);
   if (auto it = map.find("limit"); it != map.end()) {
     auto v = whole_number<std::uint32_t>(it->second);
@@ -130,7 +119,7 @@ bool replayable(const core::Event& e) {
 
 async::Task<Response> list_events_route(ServerState state, Request& request) {
   auto query = events_query(request.query());
-  if (!query) co_return query_refusal(query.error());
+  if (!query) co_return query_refusal_reply(to_text(query.error()));
   auto job = engine::run_blocking(*state.engine, [q = *query](store::Database& db) {
     return store::list_events_page(db, q.before, q.limit, q.kinds, false);
   });
