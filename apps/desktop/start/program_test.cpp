@@ -151,9 +151,9 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   first.signal(SIGTERM);
   EXPECT_EQ(first.wait_exit(), 0);
   const std::string log = first.log();
-  const auto asked = log.find("INFO [corvalith] asked to quit by a signal signal=SIGTERM");
-  const auto quitting = log.find("INFO [corvalith] Corvalith quitting");
-  const auto closed = log.find("INFO [corvalith] the Studio closed");
+  const auto asked = log.find(" INFO corvalith: asked to quit by a signal signal=SIGTERM");
+  const auto quitting = log.find(" INFO corvalith: Corvalith quitting");
+  const auto closed = log.find(" INFO corvalith: the Studio closed");
   ASSERT_NE(asked, std::string::npos) << log;
   EXPECT_LT(asked, quitting);
   EXPECT_LT(quitting, closed);
@@ -177,7 +177,7 @@ TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndASec
   }
   Program next(home.path(), x.name(), {"--minimized"});
   ASSERT_TRUE(next.wait_for_log("the local server listens")) << next.log();
-  EXPECT_NE(next.log().find("WARN [corvalith] Safe Mode active at launch: VST plugins and third-party plugins held "
+  EXPECT_NE(next.log().find(" WARN corvalith: Safe Mode active at launch: VST plugins and third-party plugins held "
                             "off safe_mode=false"),
             std::string::npos)
       << next.log();
@@ -193,7 +193,7 @@ TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndASec
   next.signal(SIGTERM);
   EXPECT_EQ(next.wait_exit(), 1);
   // Which of the two the program saw first is the system's business.
-  EXPECT_TRUE(next.wait_for_log("WARN [corvalith] asked again while quitting: ending now, without the clean quit signal=SIG", 1s))
+  EXPECT_TRUE(next.wait_for_log(" WARN corvalith: asked again while quitting: ending now, without the clean quit signal=SIG", 1s))
       << next.log();
   EXPECT_EQ(next.log().find("the Studio closed"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));  // no clean quit ran
