@@ -42,10 +42,7 @@ class AlertQueueService {
  public:
   [[nodiscard]] async::Task<LockedAlertQueue> lock();
   // Start-up only, before any task reaches the queue.
-  void replace(core::AlertQueue queue) {
-    queue_ = std::move(queue);
-    texts_.forget();
-  }
+  void replace(core::AlertQueue queue);
 
   // Shared with the writer on the blocking pool, which may outlive a change.
   [[nodiscard]] const std::shared_ptr<AlertQueueSaves>& saves() const { return saves_; }

@@ -67,14 +67,22 @@ async::Task<void> run_change(Engine& engine, QueueOperation operation, std::opti
     removed = core::speech_media_released(before_media, core::queued_speech_media(queue));
   }
   FrameText frame;
+  std::optional<std::uint64_t> save_ticket;
   if (changed) {
     // Handed over under the lock, so the newest document is always the last change's.
-    save_alert_queue_latest(engine, [snapshot = texts.snapshot(queue)] { return snapshot.document(); });
+    save_ticket = save_alert_queue_latest(engine, [snapshot = texts.snapshot(queue)] { return snapshot.document(); },
+                                          core::queued_speech_media(queue));
     frame = texts.queue_frame(queue);
   }
   if (view != nullptr) *view = core::snapshot_alert_queue(queue);
   locked.unlock();
 
+  // Nothing of the change goes out before the stored queue holds it; the
+  // changes that come meanwhile are written together with it.
+  if (save_ticket) {
+    auto saving = engine.alerts().saves()->settled(*save_ticket);
+    co_await std::move(saving);
+  }
   for (const auto& step : steps) publish_effect(engine, step);
   if (frame) engine.bus().publish_live(std::move(frame));
   if (!removed.empty()) {
