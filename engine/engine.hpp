@@ -57,7 +57,8 @@ class StateLock;
 class StudioTools;
 class Updates;
 
-class Engine {
+// Held by EngineRef only: a task that outlives its caller takes a reference of its own.
+class Engine : public std::enable_shared_from_this<Engine> {
  public:
   explicit Engine(EngineParts parts);  // "engine/engine_parts.hpp"
   ~Engine();

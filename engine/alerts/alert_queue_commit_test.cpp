@@ -162,12 +162,17 @@ TEST_F(AlertQueueCommitTest, ABurstWaitsForItsWriteAndHousekeepingKeepsWhatTheSt
   release.set_value();
   writer.join();
   for (auto& t : burst) t.join();
+  EXPECT_EQ(next_live("queue")["type"], "queue") << "published once stored";
   auto stored = store::load_alert_queue(engine_->store());
   ASSERT_TRUE(stored && *stored);
   ASSERT_EQ((*stored)->waiting.size(), 1U);
   EXPECT_TRUE((*stored)->waiting.front().alert.alert_id.starts_with("b"));
-  EXPECT_FALSE(clip_exists(clip)) << "once stored without it, the change deletes the clip";
-  EXPECT_EQ(next_live("queue")["type"], "queue");
+  bool deleted = false;
+  for (int i = 0; i < 2000 && !deleted; ++i) {
+    deleted = !clip_exists(clip);
+    if (!deleted) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(deleted) << "once stored without it, the change deletes the clip";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "base/try.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
+#include "engine/alerts/change_alert_queue.hpp"
 #include "engine/engine.hpp"
 #include "store/db/database.hpp"
 #include "store/tables/alerts/alert_queue.hpp"
@@ -87,12 +88,9 @@ void AlertQueueSaves::writer_lost() {
   settled_.send(offered);
 }
 
-async::Task<void> AlertQueueSaves::settled(std::uint64_t ticket) const {
-  auto receiver = settled_.subscribe();
-  while (receiver.get() < ticket) {
-    auto next = receiver.changed();
-    if (!co_await std::move(next)) co_return;
-  }
+std::uint64_t AlertQueueSaves::last_offered() const {
+  std::lock_guard lock(mutex_);
+  return offered_;
 }
 
 bool AlertQueueSaves::flush(store::Database& db, std::chrono::steady_clock::time_point deadline) {
@@ -125,27 +123,30 @@ void AlertQueueSaves::note_stored_media(std::vector<std::string> media) {
 
 namespace {
 
-async::Task<void> run_queue_saver(std::shared_ptr<AlertQueueSaves> saves, std::shared_ptr<store::Database> db) {
+// Writes while there is something to write, and after each write publishes the
+// changes it covered.
+async::Task<void> run_queue_saver(EngineRef engine) {
+  std::shared_ptr<AlertQueueSaves> saves = engine->alerts().saves();
+  std::shared_ptr<store::Database> db = engine->store_handle();
   for (;;) {
     auto writing = async::spawn_blocking([saves, db] { return saves->write_next(*db); });
     auto wrote = co_await std::move(writing);
     if (!wrote) {
       base::log_error(kLog, "couldn't save the alert queue err={}", wrote.error().message);
       saves->writer_lost();
-      co_return;
     }
-    if (!*wrote) co_return;
+    auto releasing = delete_released_clips(*engine, publish_settled_changes(*engine));
+    co_await std::move(releasing);
+    if (!wrote || !*wrote) co_return;
   }
 }
 
 }  // namespace
 
 std::uint64_t save_alert_queue_latest(Engine& engine, QueueDocument document, std::vector<std::string> media) {
-  std::shared_ptr<AlertQueueSaves> saves = engine.alerts().saves();
-  const auto offered = saves->offer(std::move(document), std::move(media));
-  if (offered.start_writer) {
-    async::spawn(engine.executor(), "alert queue save", run_queue_saver(std::move(saves), engine.store_handle()));
-  }
+  const auto offered = engine.alerts().saves()->offer(std::move(document), std::move(media));
+  // The writer holds the engine until its last write is published.
+  if (offered.start_writer) async::spawn(engine.executor(), "alert queue save", run_queue_saver(engine.shared_from_this()));
   return offered.ticket;
 }
 
@@ -153,6 +154,8 @@ void flush_alert_queue_saves(Engine& engine, std::chrono::milliseconds limit) {
   if (!engine.alerts().saves()->flush(engine.store(), std::chrono::steady_clock::now() + limit)) {
     base::log_warn(kLog, "the alert queue's last change wasn't saved before quitting: a save took too long");
   }
+  // What the last write covered goes out; its clips are left for the next start's housekeeping.
+  (void)publish_settled_changes(engine);
 }
 
 }  // namespace corvalith::engine

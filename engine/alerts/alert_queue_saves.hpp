@@ -1,11 +1,11 @@
 // The alert queue's saves as a group commit: a change hands over its whole saved
-// document with a ticket and waits until a write that covers it has ended, and
-// only then are its frames and answer released, so what the overlays showed is
-// in the stored queue when the program dies right after. One writer writes the
-// newest document there is; the changes that come while a write runs go
-// together in the next one. A write that fails is logged ("couldn't save the
-// alert queue"), lets its changes go on, and keeps its document for the next
-// writer or the quit, unless a newer one came.
+// document and gets a ticket; its frames and answer are released once a write
+// that covers the ticket has ended, so what the overlays showed is in the stored
+// queue when the program dies right after. One writer writes the newest document
+// there is, and publishes what the writes it finished cover; the changes that
+// come while a write runs go together in the next one. A write that fails is
+// logged ("couldn't save the alert queue"), lets its changes go on, and keeps its
+// document for the next writer or the quit, unless a newer one came.
 #pragma once
 
 #include <chrono>
@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "base/async/task.hpp"
 #include "base/async/watch.hpp"
 
 namespace corvalith::store {
@@ -50,8 +49,9 @@ class AlertQueueSaves {
   // waiting for it go on.
   void writer_lost();
 
-  // Until the write that covers `ticket` has ended, well or not.
-  [[nodiscard]] async::Task<void> settled(std::uint64_t ticket) const;
+  // The newest ticket whose write has ended, well or not.
+  [[nodiscard]] std::uint64_t settled() const { return settled_.get(); }
+  [[nodiscard]] std::uint64_t last_offered() const;
 
   // At quit: waits up to `deadline` for a write under way, then writes what
   // is still unsaved. False when the deadline passed first.

@@ -6,15 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "base/async/first_of.hpp"
-#include "base/async/runtime.hpp"
 #include "base/testing/log_capture.hpp"
 #include "store/testing/test_db.hpp"
 
 namespace corvalith::engine {
 namespace {
-
-using namespace std::chrono_literals;
 
 class AlertQueueSavesTest : public store::testing::StoreTest {
  protected:
@@ -28,12 +24,8 @@ class AlertQueueSavesTest : public store::testing::StoreTest {
   static QueueDocument doc(std::string text) {
     return [text] { return text; };
   }
-  // Whether the change of `ticket` may go on within `wait`.
-  bool settles(std::uint64_t ticket, std::chrono::milliseconds wait) {
-    auto done = async::block_on(runtime_.executor(), async::with_timeout(saves_.settled(ticket), wait));
-    return done && done->has_value();
-  }
-  async::Runtime runtime_{async::RuntimeOptions{.workers = 1, .blocking_threads = 1}};
+  // Whether the write covering `ticket` has ended.
+  bool settled(std::uint64_t ticket) const { return saves_.settled() >= ticket; }
   AlertQueueSaves saves_;
 };
 
@@ -43,11 +35,11 @@ TEST_F(AlertQueueSavesTest, ChangesWhileAWriterRunsFoldIntoOneWriteOfTheNewest) 
   EXPECT_FALSE(saves_.offer(doc(R"({"n":2})"), {}).start_writer);
   const auto third = saves_.offer(doc(R"({"n":3})"), {});
   EXPECT_FALSE(third.start_writer);
-  EXPECT_FALSE(settles(first.ticket, 50ms)) << "nothing is written yet";
+  EXPECT_FALSE(settled(first.ticket)) << "nothing is written yet";
   EXPECT_TRUE(saves_.write_next(db()));
   EXPECT_EQ(stored(), R"({"n":3})");
-  EXPECT_TRUE(settles(first.ticket, 1s)) << "the write of the newest covers every earlier change";
-  EXPECT_TRUE(settles(third.ticket, 1s));
+  EXPECT_TRUE(settled(first.ticket)) << "the write of the newest covers every earlier change";
+  EXPECT_TRUE(settled(third.ticket));
   EXPECT_FALSE(saves_.write_next(db()));  // nothing newer: the writer ends
   const auto fourth = saves_.offer(doc(R"({"n":4})"), {});
   EXPECT_TRUE(fourth.start_writer);  // so the next change starts one
@@ -62,7 +54,7 @@ TEST_F(AlertQueueSavesTest, AFailedWriteLetsItsChangesGoOnAndIsWrittenByTheQuit)
   EXPECT_TRUE(offered.start_writer);
   EXPECT_FALSE(saves_.write_next(db()));
   EXPECT_TRUE(log.contains("couldn't save the alert queue"));
-  EXPECT_TRUE(settles(offered.ticket, 1s));
+  EXPECT_TRUE(settled(offered.ticket));
   run("ALTER TABLE alert_queue_away RENAME TO alert_queue");
   EXPECT_EQ(stored(), std::nullopt);
 
@@ -70,7 +62,7 @@ TEST_F(AlertQueueSavesTest, AFailedWriteLetsItsChangesGoOnAndIsWrittenByTheQuit)
   EXPECT_EQ(stored(), R"({"n":1})");
   EXPECT_TRUE(saves_.offer(doc(R"({"n":2})"), {}).start_writer) << "a failure doesn't leave a writer counted as running";
   saves_.writer_lost();
-  EXPECT_TRUE(settles(2, 1s)) << "a writer that couldn't run holds no change up";
+  EXPECT_TRUE(settled(2)) << "a writer that couldn't run holds no change up";
 }
 
 TEST_F(AlertQueueSavesTest, TheStoredQueuesClipsAreNamedUntilANewerWriteReplacesThem) {

@@ -16,6 +16,7 @@
 #include "core/alerts/playing/alert_queue.hpp"
 #include "engine/alerts/alert_queue_saves.hpp"
 #include "engine/alerts/alert_queue_texts.hpp"
+#include "engine/alerts/queue_publications.hpp"
 
 namespace corvalith::engine {
 
@@ -46,6 +47,8 @@ class AlertQueueService {
 
   // Shared with the writer on the blocking pool, which may outlive a change.
   [[nodiscard]] const std::shared_ptr<AlertQueueSaves>& saves() const { return saves_; }
+  // What the changes publish once their saves are written ("engine/alerts/queue_publications.hpp").
+  [[nodiscard]] QueuePublications& publications() { return publications_; }
 
   // alert_queue_wakeup: raised after a change that can move the dispatcher's
   // next wake time; one stored raise while the dispatcher is busy.
@@ -60,6 +63,7 @@ class AlertQueueService {
   core::AlertQueue queue_;
   AlertQueueTexts texts_;
   std::shared_ptr<AlertQueueSaves> saves_ = std::make_shared<AlertQueueSaves>();
+  QueuePublications publications_;
   async::Notify wakeup_;
   async::Mutex speech_gate_;
 };
