@@ -7,14 +7,18 @@
 #include <fstream>
 #include <thread>
 
+#include "base/testing/open_descriptors.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/http/json_body.hpp"
 #include "server/pages/media_files.hpp"
+#include "engine/addresses.hpp"
+#include "server/port_memory.hpp"
 #include "server/http/request_bodies.hpp"
 #include "server/testing/peers.hpp"
 #include "server/testing/server_test.hpp"
 #include "store/tables/design/media.hpp"
 #include "store/tables/design/overlays.hpp"
+#include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::server {
@@ -136,6 +140,48 @@ TEST_F(LocalServerTest, AnswersCurlOverHttp11) {
                                      base_ + "/api/v1/echo");
   EXPECT_TRUE(continued.starts_with("HTTP/1.1 100 Continue")) << continued;
   EXPECT_NE(continued.find("{\"name\":\"Ana\"}"), std::string::npos) << continued;
+}
+
+TEST_F(LocalServerTest, TheNextStartTriesThePortBoundLastFirst) {
+  const auto folder = *engine_->addresses().data_folder();
+  EXPECT_EQ(store::testing::read_all(folder / kPortMemoryFile), "{\"port\":" + std::to_string(server_.port) + "}");
+  // The first server still holds its port: the next start tries it, then goes on.
+  std::vector<std::uint16_t> tried;
+  ServerStartOptions options = server_options();
+  options.bind = [&](Ipv4 a, std::uint16_t p) {
+    tried.push_back(p);
+    return bind_tcp(engine_->executor(), a, p);
+  };
+  ServerConfig config;
+  config.port = 0;
+  auto again = run(run_local_server(config, engine_, drains_, options));
+  ASSERT_TRUE(again) << again.error().message;
+  again->serve_task.abort();
+  ASSERT_GE(tried.size(), 2u);
+  EXPECT_EQ(tried[0], server_.port);
+  EXPECT_EQ(tried[1], 0);
+  EXPECT_EQ(store::testing::read_all(folder / kPortMemoryFile), "{\"port\":" + std::to_string(again->port) + "}");
+
+  // A damaged memory is no memory.
+  std::ofstream(folder / kPortMemoryFile) << "{\"port\":70000}";
+  EXPECT_EQ(remembered_port(folder), std::nullopt);
+}
+
+TEST_F(LocalServerTest, ItsSocketsAndFilesAreClosedOnExec) {
+  // A connection served and kept open, so its socket is among them.
+  RawClient client(server_.port);
+  ASSERT_TRUE(client.send("GET /app/ HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_.port) + "\r\n\r\n"));
+  ASSERT_NE(client.read_some(2000ms).find("HTTP/1.1 200"), std::string::npos);
+  const std::string folder = engine_->addresses().data_folder()->string();
+  std::size_t sockets = 0;
+  for (const auto& d : base::testing::open_descriptors()) {
+    const bool ours = d.type == S_IFSOCK || d.target.starts_with(folder);
+    sockets += d.type == S_IFSOCK;
+    if (ours) {
+      EXPECT_TRUE(d.close_on_exec) << d.fd << " " << d.target;
+    }
+  }
+  EXPECT_GE(sockets, 3u) << "the listener, the connection and its client";
 }
 
 TEST_F(LocalServerTest, RangesOfAMediaFileOverCurl) {

@@ -46,8 +46,10 @@ async::Task<Response> serve_overlay_asset(EngineRef engine, std::string token, s
 // The panel page for the plug-in manager's panel object (its "html" member).
 Response plugin_panel_page(const json::Value& panel);
 
-// The sandbox page with a fresh script nonce.
-Response serve_alert_sandbox();
+// The sandbox page with a fresh script nonce. A parent that names itself
+// "null" is a sandboxed overlay page, which no frame-ancestors source can
+// match: its sandbox page comes without that directive.
+Response serve_alert_sandbox(std::optional<std::string_view> query = std::nullopt);
 // The five image hosts of the sandbox's policy and address test, and the font host.
 inline constexpr std::string_view kSandboxImageHosts[] = {"static-cdn.jtvnw.net", "yt3.ggpht.com", "files.kick.com",
                                                           "cdn.corvalith.app", "cdn.discordapp.com"};

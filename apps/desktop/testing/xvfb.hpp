@@ -16,7 +16,12 @@ namespace corvalith::desktop::testing {
 
 class Xvfb : public ziroraraz::testing::Xvfb {
  public:
-  Xvfb() : ziroraraz::testing::Xvfb(ziroraraz::testing::XvfbOptions{.screen = "1280x900x24"}) {}
+  Xvfb() : ziroraraz::testing::Xvfb(ziroraraz::testing::XvfbOptions{.screen = "1280x900x24"}) {
+    // The program's windows come and go while the test reads them: a window
+    // gone between listing and reading is no answer, not the end of the test
+    // (Xlib's own handler exits the process).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
 
   // The screen as RGB triples, row by row.
   std::vector<std::array<std::uint8_t, 3>> screenshot(int& width, int& height) const {
@@ -41,26 +46,70 @@ class Xvfb : public ziroraraz::testing::Xvfb {
     return out;
   }
 
-  // Whether a mapped top-level window has this title.
-  bool window_shown(const std::string& title) const {
+  // A mapped top-level window with this title; None when there is none.
+  Window top_level(const std::string& title) const {
     Display* const d = display();
     Window root_return;
     Window parent;
     Window* children = nullptr;
     unsigned n = 0;
-    bool found = false;
-    if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n) == 0) return false;
-    for (unsigned i = 0; i < n && !found; ++i) {
+    Window found = None;
+    if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n) == 0) return None;
+    for (unsigned i = 0; i < n && found == None; ++i) {
       XWindowAttributes a;
       char* name = nullptr;
       if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-          XFetchName(d, children[i], &name) && name != nullptr) {
-        found = title == name;
+          XFetchName(d, children[i], &name) && name != nullptr && title == name) {
+        found = children[i];
       }
       if (name) XFree(name);
     }
     if (children) XFree(children);
     return found;
+  }
+
+  bool window_shown(const std::string& title) const { return top_level(title) != None; }
+
+  // Asks the window with this title to close, as a window manager's close
+  // button does (WM_DELETE_WINDOW); false when there is none.
+  bool close_window(const std::string& title) const {
+    Display* const d = display();
+    const Window w = top_level(title);
+    if (w == None) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, w, False, NoEventMask, &e) != 0;
+    XSync(d, False);
+    return sent;
+  }
+
+  // The square sizes of the icons the window with this title gives the
+  // desktop (_NET_WM_ICON), in its order.
+  std::vector<unsigned long> window_icon_sizes(const std::string& title) const {
+    Display* const d = display();
+    std::vector<unsigned long> sizes;
+    const Window w = top_level(title);
+    if (w == None) return sizes;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), 0, 1 << 22, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success && data != nullptr) {
+      const auto* words = reinterpret_cast<const unsigned long*>(data);  // format 32 comes as longs
+      for (unsigned long at = 0; at + 2 <= count && words[at] == words[at + 1];) {
+        sizes.push_back(words[at]);
+        at += 2 + words[at] * words[at + 1];
+      }
+      XFree(data);
+    }
+    return sizes;
   }
 
   // Whether the app's page shows: its background (#14161c) over most of the

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -71,8 +72,14 @@ std::optional<T> whole_number(std::string_view text) {
 
 std::expected<EventsQuery, EventsQueryProblem> events_query(std::optional<std::string_view> raw) {
   EventsQuery q;
-  // query_map keeps the first of a repeated name; a repeat is refused here.
-  if (auto name = repeated_query_name(raw)) return std::unexpected(events_query_problem::RepeatedField{std::move(*name)});
+  // query_map keeps the first of a repeated name; a repeat of a name read here
+  // is refused, of any other name ignored.
+  std::set<std::string_view> seen;
+  const QueryPairs pairs = query_pairs(raw);
+  for (const auto& [name, value] : pairs) {
+    if (name != "limit" && name != "before" && name != "kinds") continue;
+    if (!seen.insert(name).second) return std::unexpected(events_query_problem::RepeatedField{name});
+  }
   const QueryMap map = query_map(raw);
   if (auto it = map.find("limit"); it != map.end()) {
     auto v = whole_number<std::uint32_t>(it->second);

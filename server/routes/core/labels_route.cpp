@@ -17,11 +17,15 @@ constexpr std::string_view kOffsetName = "tz_offset_min";
 
 // The offset as a signed 32-bit number, or why it isn't one.
 std::expected<std::int32_t, std::string> offset_param(std::optional<std::string_view> raw) {
-  if (auto name = repeated_query_name(raw)) return std::unexpected("duplicate field `" + *name + "`");
-  const QueryMap query = query_map(raw);
-  const auto it = query.find(std::string(kOffsetName));
-  if (it == query.end()) return 0;
-  const std::string& text = it->second;
+  // A repeat of the offset is refused; other names are not read.
+  std::optional<std::string> given;
+  for (auto& [name, value] : query_pairs(raw)) {
+    if (name != kOffsetName) continue;
+    if (given) return std::unexpected("duplicate field `" + name + "`");
+    given = std::move(value);
+  }
+  if (!given) return 0;
+  const std::string& text = *given;
   if (text.empty()) return std::unexpected(std::string(kOffsetName) + ": cannot parse integer from empty string");
   std::int32_t v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
