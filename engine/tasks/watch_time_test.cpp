@@ -7,31 +7,22 @@
 
 #include "base/async/runtime.hpp"
 #include "base/testing/log_capture.hpp"
-#include "engine/engine_parts.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/testing/manual_clock.hpp"
-#include "store/db/database.hpp"
-#include "store/db/migrate.hpp"
-#include "store/db/sqlite.hpp"
-#include "store/secrets/secret_store.hpp"
+#include "engine/testing/test_engine.hpp"
 #include "store/tables/audience/loyalty.hpp"
 #include "store/tables/audience/viewers.hpp"
-#include "store/testing/temp_folder.hpp"
 
 namespace corvalith::engine {
 namespace {
 
 constexpr std::int64_t kMinute = 60'000;
 
-class WatchTimePoints : public ::testing::Test {
+class WatchTimePoints : public testing::EngineTest {
  protected:
+  WatchTimePoints() { clock_ = manual_; }
   void SetUp() override {
-    auto db = store::migrate_database(dir_.path());
-    ASSERT_TRUE(db) << store::to_text(db.error());
-    engine_ = std::make_shared<Engine>(EngineParts{runtime_.executor(),
-                                                   std::make_shared<store::Database>(std::move(*db)), dir_.path(),
-                                                   EnvConfig{}, std::make_shared<store::MemorySecrets>(),
-                                                   SettingsState{}, clock_});
+    EngineTest::SetUp();
     engine_->settings().update([](SettingsState& s) {
       s.loyalty.enabled = true;
       s.loyalty.per_interval = 50;
@@ -58,7 +49,7 @@ class WatchTimePoints : public ::testing::Test {
     note_chat_watcher(*engine_, e);
   }
   void look_at(std::int64_t at) {
-    clock_->set(at);
+    manual_->set(at);
     ASSERT_FALSE(async::block_on(runtime_.executor(), pay_watch_time_points(engine_)));
   }
   std::optional<std::int64_t> points(const core::Actor& a) {
@@ -66,15 +57,7 @@ class WatchTimePoints : public ::testing::Test {
     EXPECT_TRUE(p);
     return p ? *p : std::nullopt;
   }
-  void sql(std::string_view statements) {
-    auto r = engine_->store().with_write_transaction([&](store::Connection& c) { return c.execute_batch(statements); });
-    ASSERT_TRUE(r) << store::to_text(r.error());
-  }
-
-  store::testing::TempFolder dir_;
-  async::Runtime runtime_{async::RuntimeOptions{.workers = 2, .blocking_threads = 2}};
-  std::shared_ptr<testing::ManualClock> clock_ = std::make_shared<testing::ManualClock>(1'700'000'000'000);
-  EngineRef engine_;
+  std::shared_ptr<testing::ManualClock> manual_ = std::make_shared<testing::ManualClock>(1'700'000'000'000);
 };
 
 TEST_F(WatchTimePoints, ChattersArePaidOncePerIntervalAndOnePersonOnce) {
@@ -86,7 +69,7 @@ TEST_F(WatchTimePoints, ChattersArePaidOncePerIntervalAndOnePersonOnce) {
       "WHERE user_id = 'k1';");
   engine_->settings().update([](SettingsState& s) { s.live[core::Platform::Kick] = true; });
 
-  const std::int64_t t0 = clock_->now_unix_ms();
+  const std::int64_t t0 = manual_->now_unix_ms();
   look_at(t0);  // the channel is live: the interval starts here
   chat(yt);
   chat(kick);
@@ -109,7 +92,7 @@ TEST_F(WatchTimePoints, ChattersArePaidOncePerIntervalAndOnePersonOnce) {
 
 TEST_F(WatchTimePoints, GoingOffAirDropsTheChattersUnpaidAndAFailedPaymentIsLogged) {
   const auto yt = chatter(core::Platform::Youtube, "y1");
-  const std::int64_t t0 = clock_->now_unix_ms();
+  const std::int64_t t0 = manual_->now_unix_ms();
   look_at(t0);
   chat(yt);
   engine_->settings().update([](SettingsState& s) { s.live[core::Platform::Youtube] = false; });

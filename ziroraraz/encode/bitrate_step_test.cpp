@@ -45,7 +45,9 @@ TEST(BitrateSteps, ARequestStartsASecondEncoderOnlyWhenThePicturesBitrateChanges
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, c.answer) << static_cast<int>(c.mode) << " " << c.asked;
     EXPECT_EQ(slot.encoder->pending_start.has_value(), c.starts) << static_cast<int>(c.mode) << " " << c.asked;
-    if (c.starts) EXPECT_EQ(slot.encoder->pending_settings.kbps, c.asked);
+    if (c.starts) {
+      EXPECT_EQ(slot.encoder->pending_settings.kbps, c.asked);
+    }
     EXPECT_EQ(slot.settings.kbps, c.slot_kbps);
   }
   auto slot = slot_of(RateControl::Cbr, 6000);
