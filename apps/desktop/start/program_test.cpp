@@ -162,6 +162,19 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   EXPECT_TRUE(x.window_shown("Corvalith"));
   // The window carries the program's icon at every size it is built in.
   EXPECT_EQ(x.window_icon_sizes("Corvalith"), (std::vector<unsigned long>{16, 24, 32, 48, 64, 128, 256}));
+  // The home page's picture, once it is drawn and the screen has settled, is
+  // kept beside the interface's screenshots.
+  EXPECT_TRUE(eventually([&] { return x.home_page_shown(); })) << "the window never drew the home page";
+  int w = 0;
+  int h = 0;
+  (void)eventually([&, last = x.screenshot(w, h)]() mutable {
+    auto now = x.screenshot(w, h);
+    const bool settled = now == last;
+    last = std::move(now);
+    return settled;
+  });
+  std::filesystem::create_directories(CORVALITH_SCREENS);
+  EXPECT_TRUE(x.save_screenshot(std::string(CORVALITH_SCREENS) + "/window-home.png"));
   // Links of the scheme are the program's, and it is their default handler.
   const std::string entry =
       store::testing::read_all(home.path() / "share/applications/com.vuzururazazevo.corvalith.desktop");
