@@ -22,6 +22,12 @@ EncoderSlot slot_of(RateControl mode, std::uint32_t kbps) {
   return slot;
 }
 
+// Waits for a step's start thread to hand its encoder over (and ends that FFmpeg
+// here), so no start thread outlives the test.
+void wait_for_start(OutputEncoder& e) {
+  if (e.pending_start) (void)e.pending_start->recv();
+}
+
 TEST(BitrateSteps, ARequestStartsASecondEncoderOnlyWhenThePicturesBitrateChanges) {
   struct Case {
     RateControl mode;
@@ -48,6 +54,7 @@ TEST(BitrateSteps, ARequestStartsASecondEncoderOnlyWhenThePicturesBitrateChanges
     if (c.starts) {
       EXPECT_EQ(slot.encoder->pending_settings.kbps, c.asked);
     }
+    wait_for_start(*slot.encoder);
     EXPECT_EQ(slot.settings.kbps, c.slot_kbps);
   }
   auto slot = slot_of(RateControl::Cbr, 6000);
@@ -68,6 +75,7 @@ TEST(BitrateSteps, AFailedStepHoldsTheNextBackFiveSeconds) {
   start_bitrate_step(*slot.encoder);
   EXPECT_FALSE(slot.encoder->step_requested);
   EXPECT_TRUE(slot.encoder->pending_start) << "after the five seconds the first picture starts it";
+  wait_for_start(*slot.encoder);
 }
 
 VideoPacket packet(std::int64_t pts, bool key = false, std::vector<std::uint8_t> payload = {0, 0, 0, 1, 0x41}) {
