@@ -12,6 +12,7 @@
 #include "bench/ratio_reporter.hpp"
 #include "camshare/camera_layout.hpp"
 #include "camshare/camera_memory.hpp"
+#include "camshare/camera_reader.hpp"
 #include "camshare/camera_writer.hpp"
 
 namespace corvalith::camshare {

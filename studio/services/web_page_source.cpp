@@ -80,7 +80,7 @@ struct Loop {
   bool halted = false;
   std::uint32_t reloads = 0;
   std::chrono::seconds idle_after = 2s;
-  std::optional<Clock::time_point> last_handed;
+  std::optional<Clock::time_point> next_due;  // when the next picture may be handed on
   std::optional<std::size_t> last_screenshot;
   std::optional<std::uint64_t> pending_evaluate;
   std::optional<std::uint64_t> pending_screenshot;
@@ -208,12 +208,15 @@ PageOutcome run_page_session(PageSession& s, WebPageConfig& settings, WebPageJob
     const auto* session = at(m, {"params", "sessionId"});
     ack["sessionId"] = session != nullptr ? *session : json::Value(nullptr);
     if (!send_devtools_command(s, "Page.screencastFrameAck", std::move(ack))) return PageOutcome::RestartLater;
+    // Pictures are due on a running schedule at the source's rate: a browser that
+    // draws a little faster than the rate still gives the whole rate, never more.
     const auto interval = std::chrono::nanoseconds(1'000'000'000 / std::max<std::uint32_t>(settings.fps, 1));
-    if (!(loop.last_handed && now - *loop.last_handed < interval)) {
+    if (!loop.next_due || now >= *loop.next_due) {
       const auto* data = at(m, {"params", "data"});
       if (data != nullptr && data->is_string()) {
         if (auto picture = decode_page_frame(data->get_ref<const std::string&>())) {
-          loop.last_handed = now;
+          const auto due = loop.next_due ? *loop.next_due + interval : now + interval;
+          loop.next_due = due < now ? now + interval : due;
           hand_on(job, std::move(*picture));
         }
       }
