@@ -100,6 +100,22 @@ TEST_F(EngineStart, FreshFolderStartsWithEveryDefaultAndStartsAgain) {
   EXPECT_FALSE(safe_mode_snapshot(*again).active);
 }
 
+// Nothing of a stopped engine stays behind: its tasks let it go, and with it
+// the database, whose journal files go when its last connection closes.
+TEST_F(EngineStart, ACleanStopLeavesNoEngineAndNoJournal) {
+  std::weak_ptr<Engine> left;
+  {
+    auto engine = must_start();
+    ASSERT_TRUE(engine);
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "corvalith.db-wal"));
+    left = engine;
+    engine_shutdown(*engine);
+  }
+  EXPECT_TRUE(left.expired());
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "corvalith.db-wal"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "corvalith.db-shm"));
+}
+
 TEST_F(EngineStart, StartAfterAnUncleanEndEntersSafeMode) {
   auto first = must_start();
   ASSERT_TRUE(first);
