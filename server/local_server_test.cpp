@@ -11,6 +11,7 @@
 #include "server/http/json_body.hpp"
 #include "server/pages/media_files.hpp"
 #include "server/http/request_bodies.hpp"
+#include "server/testing/echo_route.hpp"
 #include "server/testing/peers.hpp"
 #include "server/testing/server_test.hpp"
 #include "store/tables/design/media.hpp"
@@ -22,14 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::RawClient;
+using testing::echo_name;
 using testing::run_command;
-
-async::Task<Response> echo_name(Request& r) {
-  auto read = read_json_body<NameBody>(r);
-  auto body = co_await std::move(read);
-  if (!body) co_return api_error_response(std::move(body.error()));
-  co_return Response::text(200, "application/json", "{\"name\":\"" + body->name + "\"}");
-}
 
 async::Task<void> echo_session(WebSocket& ws) {
   auto read = ws.read();

@@ -453,7 +453,9 @@ async::Task<void> serve_connections(TcpListener listener, std::shared_ptr<const 
                                     std::shared_ptr<async::Semaphore> drains, ServeLimits limits) {
   auto& acceptor = listener.impl().acceptor;
   const auto executor = co_await asio::this_coro::executor;
-  auto table = std::make_shared<ConnectionTable>(limits.connections.value_or(connection_caps(raise_descriptor_limit())));
+  // The caps come from the descriptor limit, raised first.
+  const std::uint64_t descriptors = raise_descriptor_limit();
+  auto table = std::make_shared<ConnectionTable>(limits.connections.value_or(connection_caps(descriptors)));
   while (true) {
     auto [ec, socket] = co_await acceptor.async_accept(kTuple);
     if (ec) {

@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "server/http/json_body.hpp"
-#include "server/http/request_bodies.hpp"
+#include "server/testing/echo_route.hpp"
 #include "server/testing/peers.hpp"
 #include "server/testing/server_test.hpp"
 #include "store/testing/file_text.hpp"
@@ -24,14 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::RawClient;
+using testing::echo_name;
 using store::testing::read_all;
-
-async::Task<Response> echo_name(Request& r) {
-  auto read = read_json_body<NameBody>(r);
-  auto body = co_await std::move(read);
-  if (!body) co_return api_error_response(std::move(body.error()));
-  co_return Response::text(200, "application/json", "{\"name\":\"" + body->name + "\"}");
-}
 
 std::expected<ApiTables, RouteError> echo_tables(const ServerState&) {
   ApiTables t;
