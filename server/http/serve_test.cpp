@@ -182,6 +182,8 @@ Child start_child(const char* mode, const std::filesystem::path& log) {
     ::dup2(out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
     ::setenv(kChildMode, mode, 1);
+    // Its data folder goes with the test's folder: the child ends killed.
+    ::setenv("TMPDIR", log.parent_path().c_str(), 1);
     ::execl("/proc/self/exe", "server_tests", "--gtest_filter=ServeUnderALimit.ChildServesUntilKilled", nullptr);
     ::_exit(127);
   }
