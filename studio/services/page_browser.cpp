@@ -166,8 +166,9 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-// The browser's own commands (targets, attaching) with their reply awaited; other
-// messages met on the way are dropped, as none is expected before the page is set up.
+// A command whose reply is awaited (the browser's own before the page is attached,
+// the page's after); other messages met on the way are dropped, as nothing is
+// looked at before the page is set up.
 std::expected<json::Value, std::string> send_browser_command(PageSession& s, std::string_view method,
                                                              json::Value params, Clock::time_point deadline) {
   const std::uint64_t id = ++s.last_id_;
@@ -175,6 +176,7 @@ std::expected<json::Value, std::string> send_browser_command(PageSession& s, std
   message["id"] = id;
   message["method"] = std::string(method);
   message["params"] = std::move(params);
+  if (!s.page_session_.empty()) message["sessionId"] = s.page_session_;
   if (!write_all(s.to_browser_, json::value_to_text(message) + std::string(1, '\0'))) {
     return std::unexpected(fmt::format("the browser stopped listening ({})", error_text(errno)));
   }
@@ -349,8 +351,16 @@ std::expected<PageSession, std::string> start_page_browser(const std::filesystem
   }
   setup.emplace_back("Page.navigate", std::move(navigate));
   setup.emplace_back("Page.startScreencast", std::move(screencast));
+  // The set-up's answers are awaited before the page opens (a page opened before its
+  // style script is in place shows without its CSS); the address and the screencast
+  // go together, as the page is between documents until the address has opened.
   for (auto& [method, params] : setup) {
-    if (auto sent = send_devtools_command(s, method, std::move(params)); !sent) return std::unexpected(sent.error());
+    const bool opening = method == "Page.navigate" || method == "Page.startScreencast";
+    if (opening) {
+      if (auto sent = send_devtools_command(s, method, std::move(params)); !sent) return std::unexpected(sent.error());
+    } else if (auto done = send_browser_command(s, method, std::move(params), deadline); !done) {
+      return std::unexpected(done.error());
+    }
   }
   return s;
 }

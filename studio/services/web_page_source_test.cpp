@@ -33,12 +33,22 @@ TEST(PageBrowser, FailedStartsWaitLongerEachTime) {
 std::optional<ziroraraz::RgbaPicture> next_picture(ziroraraz::ExternalFeed& feed,
                                                    const std::function<bool(const ziroraraz::RgbaPicture&)>& wanted) {
   const auto deadline = std::chrono::steady_clock::now() + 30s;
+  int seen = 0;
+  std::string last;
   while (std::chrono::steady_clock::now() < deadline) {
     if (auto p = feed.take_picture(0)) {
-      if (const auto* rgba = std::get_if<ziroraraz::RgbaPicture>(&*p); rgba != nullptr && wanted(*rgba)) return *rgba;
+      const auto* rgba = std::get_if<ziroraraz::RgbaPicture>(&*p);
+      if (rgba != nullptr && wanted(*rgba)) return *rgba;
+      ++seen;
+      if (rgba != nullptr) {
+        const auto* px = rgba->bytes->data() + (std::size_t{rgba->height / 2} * rgba->width + 20) * 4;
+        last = std::to_string(rgba->width) + "x" + std::to_string(rgba->height) + " " + std::to_string(px[0]) + "," +
+               std::to_string(px[1]) + "," + std::to_string(px[2]) + "," + std::to_string(px[3]);
+      }
     }
     std::this_thread::sleep_for(20ms);
   }
+  ADD_FAILURE() << seen << " other pictures, the last " << last;
   return std::nullopt;
 }
 
