@@ -10,7 +10,7 @@
 #include "core/labels/credits.hpp"
 #include "engine/bus/credits_frames.hpp"
 #include "engine/bus/frames.hpp"
-#include "engine/bus/goal_frames.hpp"
+#include "engine/goals/goal_frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/jobs/audience/event_log_jobs.hpp"
 #include "engine/settings/settings_service.hpp"

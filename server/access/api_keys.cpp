@@ -6,6 +6,8 @@
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "core/access/api_key_names.hpp"
+#include "engine/access/api_key_jobs.hpp"
+#include "engine/engine.hpp"
 #include "server/engine_access.hpp"
 #include "server/http/json_body.hpp"
 #include "server/access/session_tokens.hpp"
@@ -63,7 +65,7 @@ std::optional<ApiError> check_key_expiry(std::optional<std::int64_t> expires_at,
 
 async::Task<Response> list_api_keys_route(ServerState state, Request& request) {
   if (auto refused = require_local_key_admin(request)) co_return api_error_response(std::move(*refused));
-  auto load = load_api_key_rows(state.engine);
+  auto load = engine::load_api_key_rows(state.engine->store_handle());
   auto rows = co_await std::move(load);
   if (!rows) co_return api_error_response(api_error_from_engine(std::move(rows.error())));
   co_return json_reply(200, json::to_text(ApiKeysView{std::move(rows->keys), std::move(rows->audit)}));
@@ -90,9 +92,9 @@ async::Task<Response> create_api_key_route(ServerState state, Request& request) 
                                                                                     digits.error().text)));
   }
   std::string token = std::string(kApiKeyPrefix) + *digits;
-  NewApiKeyRow row{store::new_ulid(), std::move(*name), core::api_key_preview(token), api_key_digest(token),
-                   std::move(*scopes), body->expires_at};
-  auto insert = insert_api_key_row(state.engine, std::move(row));
+  engine::NewApiKeyRow row{store::new_ulid(), std::move(*name), core::api_key_preview(token), api_key_digest(token),
+                           std::move(*scopes), body->expires_at};
+  auto insert = engine::insert_api_key_row(state.engine->store_handle(), std::move(row));
   auto created = co_await std::move(insert);
   if (!created) co_return api_error_response(api_error_from_engine(std::move(created.error())));
   co_return json_reply(201, json::to_text(ApiKeyCreated{std::move(*created), std::move(token)}));
@@ -102,7 +104,7 @@ async::Task<Response> revoke_api_key_route(ServerState state, Request& request) 
   if (auto refused = require_local_key_admin(request)) co_return api_error_response(std::move(*refused));
   const std::string id(base::trim(*request.param("id")));
   if (id.empty()) co_return api_error_response(not_found_error("API key"));
-  auto revoke = revoke_api_key_row(state.engine, id);
+  auto revoke = engine::revoke_api_key_row(state.engine->store_handle(), id);
   auto done = co_await std::move(revoke);
   if (!done) co_return api_error_response(api_error_from_engine(std::move(done.error())));
   publish_api_key_revocation(id);

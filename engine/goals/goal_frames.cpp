@@ -1,4 +1,4 @@
-#include "engine/bus/goal_frames.hpp"
+#include "engine/goals/goal_frames.hpp"
 
 #include <vector>
 
