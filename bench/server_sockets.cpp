@@ -19,7 +19,7 @@
 #include "engine/engine_parts.hpp"
 #include "server/routes/api_router.hpp"
 #include "server/routes/api_routes.hpp"
-#include "server/local_server.hpp"
+#include "server/start/local_server.hpp"
 #include "server/testing/peers.hpp"
 #include "store/db/migrate.hpp"
 #include "store/secrets/secret_store.hpp"

@@ -12,7 +12,7 @@
 #include "engine/designs/overlay_changes.hpp"
 #include "engine/jobs/audience/alert_queue_jobs.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "server/access/session_tokens.hpp"
+#include "server/session_tokens.hpp"
 #include "store/tables/design/media.hpp"
 
 namespace corvalith::server {

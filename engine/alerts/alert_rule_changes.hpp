@@ -14,7 +14,7 @@
 #include "core/alerts/rules/alert_rule.hpp"
 #include "core/model/platform.hpp"
 #include "engine/error.hpp"
-#include "store/alert_rule_clone.hpp"
+#include "store/tables/alerts/alert_rule_clone.hpp"
 
 namespace corvalith::engine {
 

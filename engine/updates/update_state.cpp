@@ -9,7 +9,7 @@
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/clock.hpp"
-#include "engine/settings/engine_settings.hpp"
+#include "engine/engine_settings.hpp"
 #include "engine/settings/settings_service.hpp"
 
 namespace corvalith::engine {

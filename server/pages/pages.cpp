@@ -9,7 +9,7 @@
 #include "server/http/api_error.hpp"
 #include "server/pages/embedded_assets.hpp"
 #include "server/pages/media_files.hpp"
-#include "server/access/session_tokens.hpp"
+#include "server/session_tokens.hpp"
 
 namespace corvalith::server {
 

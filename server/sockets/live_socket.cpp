@@ -6,11 +6,11 @@
 #include "base/async/runtime.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
-#include "server/access/api_keys.hpp"
+#include "server/routes/api_keys.hpp"
 #include "server/access/auth.hpp"
 #include "server/engine_access.hpp"
-#include "server/routes/frame_scopes.hpp"
-#include "server/routes/key_scopes.hpp"
+#include "server/access/frame_scopes.hpp"
+#include "server/access/key_scopes.hpp"
 
 namespace corvalith::server {
 

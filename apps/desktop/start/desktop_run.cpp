@@ -42,7 +42,7 @@
 #include "engine/updates/update_state.hpp"
 #include "engine/alerts/test_alert.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/start/running_marker.hpp"
+#include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 
 namespace corvalith::desktop {

@@ -11,7 +11,7 @@
 
 #include "base/async/runtime.hpp"
 #include "engine/engine.hpp"
-#include "server/local_server.hpp"
+#include "server/start/local_server.hpp"
 
 namespace corvalith::desktop {
 
