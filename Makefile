@@ -18,7 +18,7 @@ run: deps
 	./build/release/apps/desktop/corvalith
 
 test: build
-	ctest --test-dir build/$(PRESET) --output-on-failure -j $(JOBS)
+	ctest --test-dir build/$(PRESET) --output-on-failure --timeout 600 -j $(JOBS)
 
 bench: deps
 	cmake --preset release

@@ -29,8 +29,8 @@
 
 #include "ziroraraz/capture/screen_capture.hpp"
 #include "ziroraraz/clock.hpp"
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 #include "ziroraraz/media/media_file_source.hpp"
+#include "ziroraraz/process/child_process.hpp"
 #include "ziroraraz/testing/xvfb.hpp"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "ziroraraz/capture/camera_capture.hpp"
-#include "ziroraraz/engine/engine_shared.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
+#include "ziroraraz/source/source_openers.hpp"
 
 namespace corvalith::ziroraraz {
 

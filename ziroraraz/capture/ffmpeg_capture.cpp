@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ziroraraz/capture/media_probe.hpp"
-#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -17,9 +17,9 @@
 #include <variant>
 #include <vector>
 
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 #include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/gpu/source_picture.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -11,10 +11,10 @@
 #include <span>
 #include <vector>
 
-#include "ziroraraz/engine/engine_params.hpp"
-#include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine_error.hpp"
+#include "ziroraraz/engine_params.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -8,52 +8,15 @@
 
 #include "ziroraraz/capture/device_opener.hpp"
 #include "ziroraraz/capture/x11_targets.hpp"
-#include "ziroraraz/engine/engine_test_support.hpp"
-#include "ziroraraz/engine/frame/engine_frame.hpp"
-#include "ziroraraz/engine/sources/source_watchdog.hpp"
-#include "ziroraraz/engine/status/device_thumbnails.hpp"
 
 // After our own headers: Xlib's macros (None, Bool) would rename their names.
-#include "ziroraraz/testing/xvfb.hpp"
+#include "ziroraraz/capture/x11_test_support.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
 
-// An Xvfb of our own with a black root, made the display of this test process.
-class Xvfb {
- public:
-  explicit Xvfb(bool damage = true) : server_({.screen = "320x240x24", .black_root = true, .as_display = true,
-                                               .damage = damage}) {}
-  Display* d() const { return server_.display(); }
-
-  void paint(Window win, unsigned long rgb) {
-    XSetWindowBackground(d(), win, rgb);
-    XClearWindow(d(), win);
-    XSync(d(), False);
-  }
-
-  Window window(int x, int y, unsigned w, unsigned h, unsigned long rgb, const char* title) {
-    const Window win = XCreateSimpleWindow(d(), DefaultRootWindow(d()), x, y, w, h, 0, 0, rgb);
-    XStoreName(d(), win, title);
-    XClassHint hint{const_cast<char*>("painter"), const_cast<char*>("Painter")};
-    XSetClassHint(d(), win, &hint);
-    XMapWindow(d(), win);
-    XSync(d(), False);
-    return win;
-  }
-
- private:
-  testing::Xvfb server_;
-};
-
-ScreenPicture wait_picture(PictureFeed& feed) {
-  for (int i = 0; i < 300; ++i) {
-    if (auto p = feed.take_picture(0)) return std::get<ScreenPicture>(*p);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ADD_FAILURE() << "no picture came";
-  return {};
-}
+using testing::PaintedScreen;
+using testing::wait_picture;
 
 std::array<int, 4> bgra_at(const ScreenPicture& p, std::uint32_t x, std::uint32_t y) {
   const auto* px = p.bytes->data() + (static_cast<std::size_t>(y) * p.width + x) * 4;
@@ -97,7 +60,7 @@ int frame_looks(PictureFeed& feed, std::chrono::milliseconds how_long) {
 std::uint64_t pictures_read(const PictureFeed& feed) { return x11_capture_stats(feed).value().pictures; }
 
 TEST(ScreenCapture, ReadsTheDisplayWithAKnownWindowOnIt) {
-  Xvfb x;
+  PaintedScreen x;
   ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
   x.window(40, 30, 64, 48, 0x3366CC, "blue");
   const auto displays = list_display_records();
@@ -128,25 +91,8 @@ TEST(ScreenCapture, ReadsTheDisplayWithAKnownWindowOnIt) {
   EXPECT_GT((*feed)->progress().delivered, 0U);
 }
 
-TEST(ScreenCapture, TheScreensThumbnailForThePicker) {
-  Xvfb x;
-  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
-  x.window(0, 0, 160, 240, 0x3366CC, "blue");
-  const auto cancel = std::make_shared<std::atomic<bool>>(false);
-  auto t = screen_thumbnail(0, 100, cancel);
-  ASSERT_TRUE(t) << engine_error_text(t.error());
-  ASSERT_EQ(t->width, 100U);
-  ASSERT_EQ(t->height, 74U) << "the capture fits the screen into the bound on even sides";
-  const auto at = [&](std::uint32_t px, std::uint32_t py) {
-    const auto* q = &t->bytes[(static_cast<std::size_t>(py) * t->width + px) * 4];
-    return std::array<int, 4>{q[0], q[1], q[2], q[3]};
-  };
-  EXPECT_EQ(at(10, 40), (std::array<int, 4>{0x33, 0x66, 0xCC, 255})) << "RGBA, left half blue";
-  EXPECT_EQ(at(90, 40), (std::array<int, 4>{0, 0, 0, 255}));
-}
-
 TEST(ScreenCapture, ReadsACoveredWindowWholeAndNoticesItClose) {
-  Xvfb x;
+  PaintedScreen x;
   ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
   const Window green = x.window(10, 10, 80, 60, 0x00FF00, "green window");
   x.window(50, 40, 100, 100, 0xFF0000, "red on top");
@@ -189,7 +135,7 @@ TEST(ScreenCapture, ReadsACoveredWindowWholeAndNoticesItClose) {
 TEST(ScreenCapture, ReadsAgainOnlyWhenTheContentChanged) {
   for (const bool whole_screen : {true, false}) {
     SCOPED_TRACE(whole_screen ? "screen" : "window");
-    Xvfb x;
+    PaintedScreen x;
     ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
     const Window win = x.window(40, 30, 64, 48, 0x3366CC, "painted");
     spec::ScreenCapture screen;
@@ -217,7 +163,7 @@ TEST(ScreenCapture, ReadsAgainOnlyWhenTheContentChanged) {
 }
 
 TEST(ScreenCapture, APointerThatMovesIsAChangeWhenTheCaptureDrawsIt) {
-  Xvfb x;
+  PaintedScreen x;
   ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
   spec::ScreenCapture screen;
   screen.capture_cursor = true;
@@ -232,7 +178,7 @@ TEST(ScreenCapture, APointerThatMovesIsAChangeWhenTheCaptureDrawsIt) {
 }
 
 TEST(ScreenCapture, ABurstOfChangesIsReadAtMostOnceAnIntervalAndEndsOnItsLastPicture) {
-  Xvfb x;
+  PaintedScreen x;
   ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
   const Window win = x.window(0, 0, 64, 48, 0x3366CC, "flicker");
   auto feed = open_window_feed({"Painter", "flicker", static_cast<std::uint32_t>(win), false}, canvas(320, 240, 10));
@@ -262,7 +208,7 @@ TEST(ScreenCapture, ABurstOfChangesIsReadAtMostOnceAnIntervalAndEndsOnItsLastPic
 }
 
 TEST(ScreenCapture, FollowsAResizedWindowAndKeepsItsLastPictureWhileHidden) {
-  Xvfb x;
+  PaintedScreen x;
   ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
   const Window win = x.window(0, 0, 64, 48, 0x3366CC, "sized");
   auto feed = open_window_feed({"Painter", "sized", static_cast<std::uint32_t>(win), false}, canvas(320, 240));
@@ -284,7 +230,7 @@ TEST(ScreenCapture, FollowsAResizedWindowAndKeepsItsLastPictureWhileHidden) {
 }
 
 TEST(ScreenCapture, WithoutDamageReportsItReadsEveryFrame) {
-  Xvfb x(false);
+  PaintedScreen x(false);
   ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
   const Window win = x.window(0, 0, 64, 48, 0x3366CC, "polled");
   auto feed = open_window_feed({"Painter", "polled", static_cast<std::uint32_t>(win), false}, canvas(320, 240));
@@ -295,32 +241,6 @@ TEST(ScreenCapture, WithoutDamageReportsItReadsEveryFrame) {
   EXPECT_GT(frame_looks(**feed, std::chrono::milliseconds(100)), 0) << "still, and read all the same";
   x.paint(win, 0x00FF00);
   EXPECT_TRUE(wait_colour(**feed, 5, 5, kGreen));
-}
-
-TEST(ScreenCapture, TheWatchdogLeavesAStillCaptureRunning) {
-  Xvfb x;
-  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
-  x.window(0, 0, 64, 48, 0x3366CC, "still");
-  testing::ManualClock clock;
-  auto shared = std::make_shared<EngineShared>();
-  shared->clock = &clock;
-  shared->services.open_device = make_device_opener();
-  const spec::WindowCapture still{"Painter", "still", 0, false};
-  auto feed = shared->services.open_device(still, shared->state.params);
-  ASSERT_TRUE(feed) << engine_error_text(feed.error());
-  (void)wait_picture(**feed);
-  SourceEntry entry;
-  entry.kind = SourceKind::WindowCapture;
-  entry.is_device = true;
-  entry.spec = still;
-  entry.feed = *feed;
-  shared->state.sources[3] = std::move(entry);
-
-  // Far past the stall time with no new picture: nothing changed, so nothing is wrong.
-  for (int pass = 0; pass < 3; ++pass) run_source_watchdog(shared, clock.now_ns() + pass * 6 * kNanosPerSecond);
-  EXPECT_EQ(shared->reopen_workers.load(), 0);
-  std::lock_guard lock(shared->lock);
-  EXPECT_EQ(shared->state.sources.at(3).feed, *feed);
 }
 
 TEST(ScreenCapture, FindsTheDisplayASourceNames) {

@@ -9,7 +9,7 @@
 
 #include "base/async/thread_name.hpp"
 #include "base/text/utf8.hpp"
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

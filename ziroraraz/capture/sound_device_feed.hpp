@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "ziroraraz/audio/devices/sound_capture.hpp"
-#include "ziroraraz/engine/picture_feed.hpp"
-#include "ziroraraz/engine/sound/sound_pulls.hpp"
+#include "ziroraraz/audio/devices/sound_input_pulls.hpp"
 #include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -13,9 +13,9 @@
 #include "ziroraraz/encode/encode_skips.hpp"
 #include "ziroraraz/encode/engine_output.hpp"
 #include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
-#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
 #include "ziroraraz/encode/video_encoder_open.hpp"
 #include "ziroraraz/encode/video_packets.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
-#include "ziroraraz/encode/vst_filter_settings.hpp"
 #include "ziroraraz/clock.hpp"
-#include "ziroraraz/engine/outputs/output_failures.hpp"
+#include "ziroraraz/encode/output_failures.hpp"
+#include "ziroraraz/encode/vst_filter_settings.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "ziroraraz/encode/output_pipeline.hpp"
-#include "ziroraraz/engine/engine_params.hpp"
+#include "ziroraraz/engine_params.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
 #include "ziroraraz/ids.hpp"
 

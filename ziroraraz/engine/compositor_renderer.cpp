@@ -1,7 +1,7 @@
 #include "ziroraraz/engine/engine_renderer.hpp"
 
 #include "base/overload.hpp"
-#include "ziroraraz/picture.hpp"
+#include "ziroraraz/engine/picture_checks.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "ziroraraz/engine/engine_params.hpp"
 #include "ziroraraz/engine_error.hpp"
+#include "ziroraraz/engine_params.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
 #include "ziroraraz/gpu/draw_item.hpp"
 #include "ziroraraz/gpu/source_picture.hpp"

@@ -12,19 +12,11 @@
 #include "ziroraraz/clock.hpp"
 #include "ziroraraz/engine/engine_renderer.hpp"
 #include "ziroraraz/engine/engine_state.hpp"
-#include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/sound/sound_pump.hpp"
-#include "ziroraraz/sources/animated_picture.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
+#include "ziroraraz/source/source_openers.hpp"
 
 namespace corvalith::ziroraraz {
-
-// Opens what a device spec names (a screen, a window, a camera, sound), on a worker.
-using SourceOpener = std::function<EngineResult<std::shared_ptr<PictureFeed>>(const SourceSpec& spec,
-                                                                              const EngineParams& params)>;
-// Draws a picture file or a text into RGBA.
-using PictureMaker = std::function<EngineResult<RgbaPicture>(const SourceSpec& spec)>;
-// Opens a picture file with a feed that plays it when it is animated.
-using PictureSourceOpener = std::function<EngineResult<OpenedPicture>(const SourceSpec& spec, std::uint64_t now_ns)>;
 
 // The parts of the engine that other subsystems provide. An empty one answers with
 // the engine error for a capability this engine does not have yet.

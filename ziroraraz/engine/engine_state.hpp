@@ -14,23 +14,23 @@
 #include <string>
 #include <vector>
 
-#include "ziroraraz/engine/sound/audio_lists.hpp"
 #include "ziroraraz/engine/canvas_spec.hpp"
-#include "ziroraraz/engine/status/engine_notices.hpp"
-#include "ziroraraz/engine/engine_params.hpp"
 #include "ziroraraz/engine/engine_small_rules.hpp"
 #include "ziroraraz/engine/frame/frame_pacing.hpp"
 #include "ziroraraz/engine/frame/video_delay.hpp"
 #include "ziroraraz/engine/frame/view_labels.hpp"
 #include "ziroraraz/engine/outputs/delay_conversion.hpp"
 #include "ziroraraz/engine/outputs/output_record.hpp"
-#include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
+#include "ziroraraz/engine/sound/audio_lists.hpp"
+#include "ziroraraz/engine/status/engine_notices.hpp"
+#include "ziroraraz/engine_params.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
 #include "ziroraraz/gpu/preview/preview.hpp"
 #include "ziroraraz/gpu/transition.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/ids.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -5,22 +5,22 @@
 #include <chrono>
 
 #include "base/log.hpp"
-#include "ziroraraz/audio/thread/audio_thread.hpp"
 #include "ziroraraz/audio/devices/monitoring_output.hpp"
 #include "ziroraraz/audio/effects/processor_factories.hpp"
 #include "ziroraraz/audio/effects/vst_processor.hpp"
-#include "ziroraraz/capture/capture_services.hpp"
+#include "ziroraraz/audio/thread/audio_thread.hpp"
 #include "ziroraraz/encode/output_hub.hpp"
-#include "ziroraraz/power/keep_awake.hpp"
-#include "ziroraraz/sources/text_picture.hpp"
 #include "ziroraraz/encode/recording/recording_lifecycle.hpp"
-#include "ziroraraz/engine/sound/audio_lists.hpp"
 #include "ziroraraz/engine/frame/draw_items.hpp"
 #include "ziroraraz/engine/frame/engine_frame.hpp"
 #include "ziroraraz/engine/frame/frame_loop.hpp"
+#include "ziroraraz/engine/picture_checks.hpp"
+#include "ziroraraz/engine/sound/audio_lists.hpp"
 #include "ziroraraz/engine/sound/sound_pump.hpp"
+#include "ziroraraz/engine/sources/source_services.hpp"
 #include "ziroraraz/engine/sources/source_watchdog.hpp"
-#include "ziroraraz/picture.hpp"
+#include "ziroraraz/power/keep_awake.hpp"
+#include "ziroraraz/sources/text_picture.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -44,7 +44,7 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   auto text = new_text_renderer(std::nullopt);
   {
     EngineServices capture;
-    fill_capture_services(capture, text);
+    fill_source_services(capture, text);
     if (!services.open_device) services.open_device = std::move(capture.open_device);
     if (!services.decode_picture_file && !services.open_picture) services.open_picture = std::move(capture.open_picture);
     if (!services.decode_picture_file) services.decode_picture_file = std::move(capture.decode_picture_file);

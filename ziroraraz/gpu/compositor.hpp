@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/gpu/draw_item.hpp"
-#include "ziroraraz/gpu/engine_error.hpp"
 #include "ziroraraz/gpu/source_picture.hpp"
 #include "ziroraraz/gpu/transition.hpp"
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::ziroraraz::testing {
 

@@ -142,19 +142,6 @@ SourceAudio read_sound_settings(const Value& e) {
   return a;
 }
 
-bool carries_sound(const SourceSpec& s) {
-  switch (source_kind(s)) {
-    case SourceKind::WindowCapture:
-    case SourceKind::AppAudio:
-    case SourceKind::DesktopAudio:
-      return true;
-    case SourceKind::ScreenCapture:
-      return spec_has_sound(s);
-    default:
-      return false;
-  }
-}
-
 void read_source_entry(Reading& r, const Value& entry, bool global_slot) {
   const auto kind = entry.is_object() ? kind_of(entry) : std::string();
   const auto name = entry.is_object() ? setting_text_or_empty(entry, "name") : std::string();
@@ -228,7 +215,7 @@ void read_source_entry(Reading& r, const Value& entry, bool global_slot) {
       r.graph.notes.push_back(fmt::format("{}: {}", name, why));
       return;
     }
-    content.has_sound = carries_sound(*existing);
+    content.has_sound = spec_has_sound(*existing);
     content.content = std::move(*existing);
   }
   if (device_key) r.devices.emplace_back(*device_key, name);

@@ -92,6 +92,7 @@ TEST(SceneCollection, NoiseRuleDeviceAliasesAndNotes) {
   GraphReadServices services;
   services.existing_source_content = [](std::string_view name) -> std::optional<SourceSpec> {
     if (name == "Running App") return spec::AppAudio{"game"};
+    if (name == "Was A Mic") return spec::MicrophoneAudio{"default"};
     return std::nullopt;
   };
   const auto g = read(R"({"sources":[
@@ -106,6 +107,7 @@ TEST(SceneCollection, NoiseRuleDeviceAliasesAndNotes) {
        "filters":[{"id":"corvalith_rounded_corners"}]},
       {"id":"wasapi_process_output_capture","name":"Running App","settings":{"window":"a:b:"}},
       {"id":"wasapi_process_output_capture","name":"New App","settings":{"window":""}},
+      {"id":"wasapi_process_output_capture","name":"Was A Mic","settings":{"window":""}},
       {"id":"window_capture","name":"Win","settings":{"window":"Title:Class:prog.exe"}},
       {"id":"scene","name":"S","settings":{"items":[{"name":"Cam B","id":1}]}}
     ]})",
@@ -123,6 +125,9 @@ TEST(SceneCollection, NoiseRuleDeviceAliasesAndNotes) {
   const auto* app = source_named(g, "Running App");
   ASSERT_NE(app, nullptr);
   EXPECT_TRUE(app->audio);
+  const auto* was_mic = source_named(g, "Was A Mic");
+  ASSERT_NE(was_mic, nullptr);
+  EXPECT_TRUE(was_mic->audio) << "what runs on under the name keeps its sound";
   EXPECT_EQ(source_named(g, "New App"), nullptr);
   EXPECT_EQ(source_named(g, "Win"), nullptr);
   const std::vector<std::string> want{"Mic: the filter mystery_filter",

@@ -61,47 +61,9 @@ std::optional<std::uint32_t> decimal_u32(std::string_view t) {
   return static_cast<std::uint32_t>(v);
 }
 
-Result camera(const Value& s) {
-  spec::Camera c;
-  const auto res = setting_text_or_empty(s, "resolution");
-  if (const auto x = res.find('x'); x != std::string::npos) {
-    const auto w = decimal_u32(std::string_view(res).substr(0, x));
-    const auto h = decimal_u32(std::string_view(res).substr(x + 1));
-    if (w && h && *w != 0 && *h != 0) c.resolution = std::make_pair(static_cast<std::int32_t>(*w), static_cast<std::int32_t>(*h));
-  }
-  if (const auto fps = setting_unsigned(s, "fps"); fps && *fps >= 1 && *fps <= 240) {
-    c.fps = static_cast<std::uint32_t>(*fps);
-  }
-  c.device = setting_text_or_empty(s, "video_device_id");
-  return with(std::move(c), false);
-}
 
-Result window_capture(std::string_view kind, const Value& s, const GraphReadServices& services) {
-  const bool game = kind == "game_capture";
-  if (game && setting_text(s, "capture_mode") != std::optional<std::string>("window")) {
-    return std::unexpected(std::string("Game Capture of any full-screen game (use Display Capture)"));
-  }
-  const std::string not_open = "a window capture whose window isn't open";
-  spec::WindowCapture w;
-  w.capture_cursor = setting_bool_or(s, game ? "capture_cursor" : "cursor", true);
-  const auto* window = member(s, "window");
-  if (window != nullptr && window->is_number_unsigned()) {
-    w.window = static_cast<std::uint32_t>(window->get<std::uint64_t>() & 0xFFFFFFFFULL);
-    w.app_name = setting_text_or_empty(s, "owner_name");
-    w.window_title = setting_text_or_empty(s, "window_name");
-    return with(std::move(w), true);
-  }
-  if (window == nullptr || !window->is_string()) return std::unexpected(not_open);
-  const auto parts = base::split_on(window->get_ref<const std::string&>(), ':');
-  w.window_title = colons_back(parts[0]);
-  const auto handle = services.find_window_by_title ? services.find_window_by_title(w.window_title) : std::nullopt;
-  if (!handle) return std::unexpected(not_open);
-  w.window = *handle;
-  w.app_name = parts.size() >= 3 ? without_exe(colons_back(parts[2])) : std::string();
-  return with(std::move(w), true);
-}
 
-Result media_file(const Value& s) {
+Result local_media_file(const Value& s) {
   spec::MediaFile m;
   m.path = setting_text_or_empty(s, "local_file");
   auto speed = setting_unsigned(s, "speed_percent").value_or(100);
@@ -128,26 +90,6 @@ const std::array<std::pair<std::string_view, std::string_view>, 4> kOverlayPrese
     {"mouse", "LMB MMB RMB"},
 }};
 
-Result input_overlay(const Value& s) {
-  const auto choice = setting_text_or_empty(s, "layout");
-  std::string layout_text(kOverlayPresets[0].second);
-  if (choice == "custom") {
-    layout_text = setting_text_or_empty(s, "keys");
-  } else {
-    for (const auto& [id, text] : kOverlayPresets) {
-      if (id == choice) layout_text = std::string(text);
-    }
-  }
-  auto layout = parse_key_layout(layout_text);
-  if (!layout) return std::unexpected(layout.error());
-  spec::InputOverlay o;
-  o.layout = std::move(*layout);
-  o.size = static_cast<std::uint32_t>(setting_unsigned_in(s, "size", 64, 16, 256));
-  o.color_rest = setting_color(s, "color_rest", 0xCC282828);
-  o.color_held = setting_color(s, "color_held", 0xFF1F5AFF);
-  o.color_text = setting_color(s, "color_text", 0xFFFFFFFF);
-  return with(std::move(o), false);
-}
 
 }  // namespace
 
@@ -193,122 +135,203 @@ std::expected<ReadContent, std::string> read_source_content(std::string_view kin
                                                             std::uint32_t cw, std::uint32_t ch,
                                                             const std::vector<std::string>& hidden_apps,
                                                             const GraphReadServices& services) {
-  if (kind == "wasapi_input_capture") {
-    auto id = setting_text_or_empty(s, "device_id");
-    if (id.empty() || id[0] == '{') id = "default";
-    return with(spec::MicrophoneAudio{std::move(id)}, true);
+  const auto* row = find_source_kind(kind);
+  if (row == nullptr) return std::unexpected(std::string(kind));
+  return row->read(s, SourceReading{kind, cw, ch, hidden_apps, services});
+}
+
+namespace kind_readers {
+
+Result microphone(const Value& s, const SourceReading&) {
+  auto id = setting_text_or_empty(s, "device_id");
+  if (id.empty() || id[0] == '{') id = "default";
+  return with(spec::MicrophoneAudio{std::move(id)}, true);
+}
+
+Result desktop_sound(const Value&, const SourceReading&) { return with(spec::DesktopAudio{}, true); }
+
+Result app_sound(const Value& s, const SourceReading&) {
+  const auto window = setting_text_or_empty(s, "window");
+  const auto colon = window.rfind(':');
+  auto app = without_exe(colons_back(colon == std::string::npos ? window : window.substr(colon + 1)));
+  if (app.empty()) return std::unexpected(std::string("an Application Audio Capture with no app picked"));
+  return with(spec::AppAudio{std::move(app)}, true);
+}
+
+Result window(const Value& s, const SourceReading& r) {
+  const bool game = r.id == "game_capture";
+  if (game && setting_text(s, "capture_mode") != std::optional<std::string>("window")) {
+    return std::unexpected(std::string("Game Capture of any full-screen game (use Display Capture)"));
   }
-  if (kind == "wasapi_output_capture") return with(spec::DesktopAudio{}, true);
-  if (kind == "wasapi_process_output_capture") {
-    const auto window = setting_text_or_empty(s, "window");
-    const auto colon = window.rfind(':');
-    auto app = without_exe(colons_back(colon == std::string::npos ? window : window.substr(colon + 1)));
-    if (app.empty()) return std::unexpected(std::string("an Application Audio Capture with no app picked"));
-    return with(spec::AppAudio{std::move(app)}, true);
+  const std::string not_open = "a window capture whose window isn't open";
+  spec::WindowCapture w;
+  w.capture_cursor = setting_bool_or(s, game ? "capture_cursor" : "cursor", true);
+  const auto* window = member(s, "window");
+  if (window != nullptr && window->is_number_unsigned()) {
+    w.window = static_cast<std::uint32_t>(window->get<std::uint64_t>() & 0xFFFFFFFFULL);
+    w.app_name = setting_text_or_empty(s, "owner_name");
+    w.window_title = setting_text_or_empty(s, "window_name");
+    return with(std::move(w), true);
   }
-  if (kind == "window_capture" || kind == "game_capture") return window_capture(kind, s, services);
-  if (kind == "monitor_capture") {
-    spec::ScreenCapture d;
-    const auto id = std::string(base::trim(setting_text_or_empty(s, "monitor_id")));
-    if (!id.empty() && !base::eq_ignore_ascii_case(id, "dummy")) d.screen_name = id;
-    d.screen_index = static_cast<std::uint32_t>(setting_unsigned(s, "monitor").value_or(0) & 0xFFFFFFFFULL);
-    d.capture_cursor = setting_bool_or(s, "capture_cursor", true);
-    d.hidden_apps = hidden_apps;
-    return with(std::move(d), false);
+  if (window == nullptr || !window->is_string()) return std::unexpected(not_open);
+  const auto parts = base::split_on(window->get_ref<const std::string&>(), ':');
+  w.window_title = colons_back(parts[0]);
+  const auto handle = r.services.find_window_by_title ? r.services.find_window_by_title(w.window_title) : std::nullopt;
+  if (!handle) return std::unexpected(not_open);
+  w.window = *handle;
+  w.app_name = parts.size() >= 3 ? without_exe(colons_back(parts[2])) : std::string();
+  return with(std::move(w), true);
+}
+
+Result screen(const Value& s, const SourceReading& r) {
+  spec::ScreenCapture d;
+  const auto id = std::string(base::trim(setting_text_or_empty(s, "monitor_id")));
+  if (!id.empty() && !base::eq_ignore_ascii_case(id, "dummy")) d.screen_name = id;
+  d.screen_index = static_cast<std::uint32_t>(setting_unsigned(s, "monitor").value_or(0) & 0xFFFFFFFFULL);
+  d.capture_cursor = setting_bool_or(s, "capture_cursor", true);
+  d.hidden_apps = r.hidden_apps;
+  return with(std::move(d), false);
+}
+
+Result camera(const Value& s, const SourceReading&) {
+  spec::Camera c;
+  const auto res = setting_text_or_empty(s, "resolution");
+  if (const auto x = res.find('x'); x != std::string::npos) {
+    const auto w = decimal_u32(std::string_view(res).substr(0, x));
+    const auto h = decimal_u32(std::string_view(res).substr(x + 1));
+    if (w && h && *w != 0 && *h != 0) c.resolution = std::make_pair(static_cast<std::int32_t>(*w), static_cast<std::int32_t>(*h));
   }
-  if (kind == "dshow_input") return camera(s);
-  if (kind == "ndi_source") return with(spec::ExternalPicture{1920, 1080}, true);
-  if (kind == "browser_source" || kind == "corvalith_web") {
-    return with(spec::ExternalPicture{size_or(s, "width", 800), size_or(s, "height", 600)},
-                setting_bool(s, "reroute_audio") == std::optional<bool>(true));
+  if (const auto fps = setting_unsigned(s, "fps"); fps && *fps >= 1 && *fps <= 240) {
+    c.fps = static_cast<std::uint32_t>(*fps);
   }
-  if (kind == "ffmpeg_source") {
-    if (setting_bool(s, "is_local_file") == std::optional<bool>(false)) {
-      return with(spec::ExternalPicture{1280, 720}, true);
-    }
-    return media_file(s);
-  }
-  if (kind == "corvalith_replay") {
+  c.device = setting_text_or_empty(s, "video_device_id");
+  return with(std::move(c), false);
+}
+
+Result external(const Value& s, const SourceReading& r) {
+  if (r.id == "ndi_source") return with(spec::ExternalPicture{1920, 1080}, true);
+  return with(spec::ExternalPicture{size_or(s, "width", 800), size_or(s, "height", 600)},
+              setting_bool(s, "reroute_audio") == std::optional<bool>(true));
+}
+
+Result media_file(const Value& s, const SourceReading& r) {
+  if (r.id == "corvalith_replay") {
     const auto file = setting_text_or_empty(s, "local_file");
-    if (file.empty()) return with(spec::Color{std::max(cw, 1U), std::max(ch, 1U), 0}, false);
+    if (file.empty()) return with(spec::Color{std::max(r.canvas_width, 1U), std::max(r.canvas_height, 1U), 0}, false);
     spec::MediaFile m;
     m.path = file;
     m.options = {100, false, false, false, false, 1};
     return with(std::move(m), true);
   }
-  if (kind == "color_source" || kind == "color_source_v2" || kind == "color_source_v3") {
-    const std::uint32_t fallback = kind == "color_source_v3" ? 0xFFD1D1D1 : 0xFFFFFFFF;
-    return with(spec::Color{size_or(s, "width", cw), size_or(s, "height", ch), setting_color(s, "color", fallback)},
-                false);
+  // A media source that plays a network stream gets its pictures from outside.
+  if (setting_bool(s, "is_local_file") == std::optional<bool>(false)) {
+    return with(spec::ExternalPicture{1280, 720}, true);
   }
-  if (kind == "image_source") return with(spec::Image{setting_text_or_empty(s, "file"), true}, false);
-  if (kind == "text_gdiplus" || kind == "text_gdiplus_v2" || kind == "text_gdiplus_v3" || kind == "text_ft2_source" ||
-      kind == "text_ft2_source_v2") {
-    return with(spec::Text{read_text_settings(kind, s), setting_text_or_empty(s, "text")}, false);
-  }
-  if (kind == "vlc_source") {
-    auto files = expand_file_list(member(s, "playlist") ? *member(s, "playlist") : Value(), kMediaExtensions);
-    if (files.empty()) return std::unexpected(std::string("a playlist with no files"));
-    return with(spec::Playlist{listed(std::move(files)), setting_bool_or(s, "loop", true),
-                               setting_bool_or(s, "shuffle", false)},
-                true);
-  }
-  if (kind == "slideshow" || kind == "slideshow_v2" || kind == "image_slide_show") {
-    auto files = expand_file_list(member(s, "files") ? *member(s, "files") : Value(), kPictureExtensions);
-    if (files.empty()) return std::unexpected(std::string("a slideshow with no pictures"));
-    spec::Slideshow sl;
-    sl.files = listed(std::move(files));
-    sl.cut = setting_text(s, "transition") == std::optional<std::string>("cut");
-    sl.slide_ms = setting_unsigned_in(s, "slide_time", 8000, 50, 3'600'000);
-    sl.transition_ms = sl.cut ? 0 : setting_unsigned_in(s, "transition_speed", 700, 0, 10'000);
-    sl.loop = setting_bool_or(s, "loop", true);
-    sl.randomize = setting_bool_or(s, "randomize", false);
-    return with(std::move(sl), false);
-  }
-  if (kind == "corvalith_countdown") {
-    spec::Countdown c;
-    if (setting_text(s, "mode") == std::optional<std::string>("until")) {
-      auto target = countdown_target_ms(setting_text_or_empty(s, "until"), base::now_unix_ms());
-      if (!target) return std::unexpected(target.error());
-      c.to_time = true;
-      c.target = *target;
-    } else {
-      const auto minutes = std::min<std::uint64_t>(setting_unsigned(s, "minutes").value_or(0), 1440);
-      const auto seconds = std::min<std::uint64_t>(setting_unsigned(s, "seconds").value_or(0), 59);
-      c.target = static_cast<std::int64_t>(minutes * 60 + seconds);
-    }
-    c.before = setting_text_or_empty(s, "before");
-    c.end = setting_text_or_empty(s, "end");
-    c.style = read_text_settings(kind, s);
-    return with(std::move(c), false);
-  }
-  if (kind == "corvalith_web_text") {
-    const auto url = std::string(base::trim(setting_text_or_empty(s, "url")));
-    const auto lower = base::ascii_lower(url);
-    if (!lower.starts_with("https://") && !lower.starts_with("http://")) {
-      return std::unexpected(std::string("a web text source needs an http or https address"));
-    }
-    spec::WebText w;
-    w.url = url;
-    w.path = std::string(base::trim(setting_text_or_empty(s, "path")));
-    w.words = setting_text(s, "words").value_or("{}");
-    w.every_s = setting_unsigned_in(s, "every", 30, 5, 3600);
-    w.style = read_text_settings(kind, s);
-    return with(std::move(w), false);
-  }
-  if (kind == "corvalith_visualizer") {
-    spec::Visualizer v;
-    const auto source = setting_text_or_empty(s, "source");
-    if (!base::trim(source).empty()) v.source = source;
-    v.bars = static_cast<std::uint32_t>(setting_unsigned_in(s, "bars", 32, 8, 64));
-    v.width = static_cast<std::uint32_t>(setting_unsigned_in(s, "width", 800, 16, 3840));
-    v.height = static_cast<std::uint32_t>(setting_unsigned_in(s, "height", 200, 8, 2160));
-    v.color = setting_color(s, "color", 0xFFFFFFFF);
-    v.mirror = setting_bool_or(s, "mirror", false);
-    return with(std::move(v), false);
-  }
-  if (kind == "corvalith_inputs") return input_overlay(s);
-  return std::unexpected(std::string(kind));
+  return local_media_file(s);
 }
+
+Result color(const Value& s, const SourceReading& r) {
+  const std::uint32_t fallback = r.id == "color_source_v3" ? 0xFFD1D1D1 : 0xFFFFFFFF;
+  return with(spec::Color{size_or(s, "width", r.canvas_width), size_or(s, "height", r.canvas_height),
+                          setting_color(s, "color", fallback)},
+              false);
+}
+
+Result image(const Value& s, const SourceReading&) {
+  return with(spec::Image{setting_text_or_empty(s, "file"), true}, false);
+}
+
+Result text(const Value& s, const SourceReading& r) {
+  return with(spec::Text{read_text_settings(r.id, s), setting_text_or_empty(s, "text")}, false);
+}
+
+Result playlist(const Value& s, const SourceReading&) {
+  auto files = expand_file_list(member(s, "playlist") ? *member(s, "playlist") : Value(), kMediaExtensions);
+  if (files.empty()) return std::unexpected(std::string("a playlist with no files"));
+  return with(spec::Playlist{listed(std::move(files)), setting_bool_or(s, "loop", true),
+                             setting_bool_or(s, "shuffle", false)},
+              true);
+}
+
+Result slideshow(const Value& s, const SourceReading&) {
+  auto files = expand_file_list(member(s, "files") ? *member(s, "files") : Value(), kPictureExtensions);
+  if (files.empty()) return std::unexpected(std::string("a slideshow with no pictures"));
+  spec::Slideshow sl;
+  sl.files = listed(std::move(files));
+  sl.cut = setting_text(s, "transition") == std::optional<std::string>("cut");
+  sl.slide_ms = setting_unsigned_in(s, "slide_time", 8000, 50, 3'600'000);
+  sl.transition_ms = sl.cut ? 0 : setting_unsigned_in(s, "transition_speed", 700, 0, 10'000);
+  sl.loop = setting_bool_or(s, "loop", true);
+  sl.randomize = setting_bool_or(s, "randomize", false);
+  return with(std::move(sl), false);
+}
+
+Result countdown(const Value& s, const SourceReading& r) {
+  spec::Countdown c;
+  if (setting_text(s, "mode") == std::optional<std::string>("until")) {
+    auto target = countdown_target_ms(setting_text_or_empty(s, "until"), base::now_unix_ms());
+    if (!target) return std::unexpected(target.error());
+    c.to_time = true;
+    c.target = *target;
+  } else {
+    const auto minutes = std::min<std::uint64_t>(setting_unsigned(s, "minutes").value_or(0), 1440);
+    const auto seconds = std::min<std::uint64_t>(setting_unsigned(s, "seconds").value_or(0), 59);
+    c.target = static_cast<std::int64_t>(minutes * 60 + seconds);
+  }
+  c.before = setting_text_or_empty(s, "before");
+  c.end = setting_text_or_empty(s, "end");
+  c.style = read_text_settings(r.id, s);
+  return with(std::move(c), false);
+}
+
+Result web_text(const Value& s, const SourceReading& r) {
+  const auto url = std::string(base::trim(setting_text_or_empty(s, "url")));
+  const auto lower = base::ascii_lower(url);
+  if (!lower.starts_with("https://") && !lower.starts_with("http://")) {
+    return std::unexpected(std::string("a web text source needs an http or https address"));
+  }
+  spec::WebText w;
+  w.url = url;
+  w.path = std::string(base::trim(setting_text_or_empty(s, "path")));
+  w.words = setting_text(s, "words").value_or("{}");
+  w.every_s = setting_unsigned_in(s, "every", 30, 5, 3600);
+  w.style = read_text_settings(r.id, s);
+  return with(std::move(w), false);
+}
+
+Result visualizer(const Value& s, const SourceReading&) {
+  spec::Visualizer v;
+  const auto source = setting_text_or_empty(s, "source");
+  if (!base::trim(source).empty()) v.source = source;
+  v.bars = static_cast<std::uint32_t>(setting_unsigned_in(s, "bars", 32, 8, 64));
+  v.width = static_cast<std::uint32_t>(setting_unsigned_in(s, "width", 800, 16, 3840));
+  v.height = static_cast<std::uint32_t>(setting_unsigned_in(s, "height", 200, 8, 2160));
+  v.color = setting_color(s, "color", 0xFFFFFFFF);
+  v.mirror = setting_bool_or(s, "mirror", false);
+  return with(std::move(v), false);
+}
+
+Result input_overlay(const Value& s, const SourceReading&) {
+  const auto choice = setting_text_or_empty(s, "layout");
+  std::string layout_text(kOverlayPresets[0].second);
+  if (choice == "custom") {
+    layout_text = setting_text_or_empty(s, "keys");
+  } else {
+    for (const auto& [id, text] : kOverlayPresets) {
+      if (id == choice) layout_text = std::string(text);
+    }
+  }
+  auto layout = parse_key_layout(layout_text);
+  if (!layout) return std::unexpected(layout.error());
+  spec::InputOverlay o;
+  o.layout = std::move(*layout);
+  o.size = static_cast<std::uint32_t>(setting_unsigned_in(s, "size", 64, 16, 256));
+  o.color_rest = setting_color(s, "color_rest", 0xCC282828);
+  o.color_held = setting_color(s, "color_held", 0xFF1F5AFF);
+  o.color_text = setting_color(s, "color_text", 0xFFFFFFFF);
+  return with(std::move(o), false);
+}
+
+}  // namespace kind_readers
 
 }  // namespace corvalith::ziroraraz

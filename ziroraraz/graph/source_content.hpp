@@ -1,5 +1,6 @@
 // One source of the scene document (its kind id and settings) read into the
-// engine's SourceSpec with whether it gives sound, or a short reason for the user.
+// engine's SourceSpec with whether it gives sound, or a short reason for the user:
+// the kind's row (graph/source_kinds.hpp) names the reader.
 #pragma once
 
 #include <array>
@@ -13,15 +14,11 @@
 
 #include "base/json/value.hpp"
 #include "ziroraraz/graph/graph_reading.hpp"
-#include "ziroraraz/graph/source_spec.hpp"
+#include "ziroraraz/graph/source_kinds.hpp"
 
 namespace corvalith::ziroraraz {
 
-struct ReadContent {
-  SourceSpec content;
-  bool has_sound = false;
-};
-
+// An unknown kind id gives the id as the reason.
 [[nodiscard]] std::expected<ReadContent, std::string> read_source_content(
     std::string_view kind, const json::Value& settings, std::uint32_t canvas_width, std::uint32_t canvas_height,
     const std::vector<std::string>& hidden_apps, const GraphReadServices& services);

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "ziroraraz/clock.hpp"
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

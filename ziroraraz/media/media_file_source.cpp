@@ -9,13 +9,14 @@
 #include "ziroraraz/capture/ffmpeg_capture.hpp"
 #include "ziroraraz/capture/media_probe.hpp"
 #include "ziroraraz/clock.hpp"
-#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
 #include "ziroraraz/media/media_decode.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
 
 constexpr base::LogTarget kTarget{"ziroraraz::media"};
+constexpr std::uint32_t kMediaSoundRate = 48'000;  // what the decoder is asked for
 
 class MediaFileFeed final : public PictureFeed {
  public:
@@ -167,6 +168,17 @@ EngineResult<std::unique_ptr<MediaFileSource>> run_media_file_source(const std::
 
 std::shared_ptr<PictureFeed> media_file_feed(std::unique_ptr<MediaFileSource> source) {
   return std::make_shared<MediaFileFeed>(std::move(source));
+}
+
+SoundPull pull_timed_sound(std::shared_ptr<MediaShared> media, bool has_video, EngineClock* clock) {
+  return [media = std::move(media), has_video, clock] {
+    const auto now = clock != nullptr ? clock->now_ns() : monotonic_now_ns();
+    std::vector<CapturedSound> out;
+    for (auto& [samples, due] : take_due_sound(MediaSourceView{*media, 0, has_video, false}, now)) {
+      out.push_back(CapturedSound{std::move(samples), kMediaSoundRate, 2, due});
+    }
+    return out;
+  };
 }
 
 }  // namespace corvalith::ziroraraz

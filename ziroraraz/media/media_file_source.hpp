@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "ziroraraz/engine/picture_feed.hpp"
+#include "ziroraraz/clock.hpp"
 #include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/media/media_shared.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
+#include "ziroraraz/source/sound_pull.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -65,5 +67,9 @@ class MediaFileSource {
 
 // The engine's feed of a media-file source: the newest due picture each frame.
 [[nodiscard]] std::shared_ptr<PictureFeed> media_file_feed(std::unique_ptr<MediaFileSource> source);
+
+// The source's sound on its way to the pump: blocks stamped no later than now + 40 ms;
+// later ones stay queued.
+[[nodiscard]] SoundPull pull_timed_sound(std::shared_ptr<MediaShared> media, bool has_video, EngineClock* clock);
 
 }  // namespace corvalith::ziroraraz

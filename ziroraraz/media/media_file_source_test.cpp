@@ -10,8 +10,9 @@
 #include <thread>
 
 #include "ziroraraz/clock.hpp"
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 #include "ziroraraz/media/media_decode.hpp"
+#include "ziroraraz/process/child_process.hpp"
+#include "ziroraraz/testing/manual_clock.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -140,6 +141,20 @@ TEST(MediaDecode, ResumesWithTheStartPositionAndAForcedDecoder) {
                                             "rawvideo", "-pix_fmt", "rgba", "-map", "0:a:0", "-c:a", "pcm_f32le",
                                             "-ac", "2", "-ar", "48000", "-flush_packets", "1", "-f", "matroska",
                                             "pipe:1"}));
+}
+
+TEST(MediaFileSource, MediaSoundIsTakenOnlyWhenDueWithin40Ms) {
+  testing::ManualClock clock(10 * kNanosPerSecond);
+  auto media = std::make_shared<MediaShared>();
+  media->sound.push_back({std::vector<float>(4, 0.1F), 10 * kNanosPerSecond + 40'000'000, 0});
+  media->sound.push_back({std::vector<float>(4, 0.2F), 10 * kNanosPerSecond + 40'000'001, 1});
+  const auto pull = pull_timed_sound(media, true, &clock);
+  auto first = pull();
+  ASSERT_EQ(first.size(), 1U);
+  EXPECT_EQ(first[0].time_ns, 10 * kNanosPerSecond + 40'000'000);
+  EXPECT_EQ(first[0].rate, 48'000U);
+  clock.advance(1);
+  EXPECT_EQ(pull().size(), 1U);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 #include "ziroraraz/gpu/source_picture.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "ziroraraz/audio_filter.hpp"
+#include "ziroraraz/source/audio_filter.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -33,4 +33,12 @@ EngineResult<OpenedPicture> open_picture_source(const SourceSpec& spec, std::uin
   return OpenedPicture{feed->first_frame(), feed};
 }
 
+EngineResult<RgbaPicture> decode_picture_file_service(const SourceSpec& spec) {
+  const auto* image = std::get_if<spec::Image>(&spec);
+  if (image == nullptr) return std::unexpected(message_error("not a picture source"));
+  auto anim = open_picture_file(image->path, AlphaForm::Straight);
+  if (!anim) return std::unexpected(anim.error());
+  return shared_picture(anim->frames.front().picture);
+}
+
 }  // namespace corvalith::ziroraraz

@@ -7,8 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "ziroraraz/engine/picture_feed.hpp"
-#include "ziroraraz/sources/picture_file.hpp"
+#include "ziroraraz/picture/picture_file.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
+#include "ziroraraz/source/source_openers.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -26,12 +27,10 @@ class AnimatedPictureFeed final : public PictureFeed {
   std::size_t shown_ = 0;
 };
 
-// What a picture source starts with: its first frame (straight alpha), and a feed
-// when the file holds more than one.
-struct OpenedPicture {
-  RgbaPicture first;
-  std::shared_ptr<PictureFeed> feed;
-};
+// What `EngineServices::open_picture` is set to.
 [[nodiscard]] EngineResult<OpenedPicture> open_picture_source(const SourceSpec& spec, std::uint64_t now_ns);
+// What `EngineServices::decode_picture_file` is set to: the first frame of an image
+// source's file, straight alpha.
+[[nodiscard]] EngineResult<RgbaPicture> decode_picture_file_service(const SourceSpec& spec);
 
 }  // namespace corvalith::ziroraraz

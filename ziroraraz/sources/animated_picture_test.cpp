@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ziroraraz/graph/source_spec.hpp"
-#include "ziroraraz/sources/picture_file.hpp"
+#include "ziroraraz/picture/picture_file.hpp"
 
 namespace corvalith::ziroraraz {
 

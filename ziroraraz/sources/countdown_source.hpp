@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 #include "ziroraraz/sources/text_picture.hpp"
 
 namespace corvalith::ziroraraz {

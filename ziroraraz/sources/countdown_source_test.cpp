@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "ziroraraz/clock.hpp"
+
 namespace corvalith::ziroraraz {
 namespace {
 

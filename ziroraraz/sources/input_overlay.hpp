@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/graph/text/key_layout.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 #include "ziroraraz/sources/text_picture.hpp"
 
 namespace corvalith::ziroraraz {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "ziroraraz/engine/picture_feed.hpp"
-#include "ziroraraz/engine/sound/sound_input_queue.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
-#include "ziroraraz/sources/picture_file.hpp"
+#include "ziroraraz/picture/picture_file.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
+#include "ziroraraz/source/sound_input_queue.hpp"
 
 namespace corvalith::ziroraraz {
 

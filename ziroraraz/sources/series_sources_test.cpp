@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
+#include "ziroraraz/process/child_process.hpp"
 #include "ziroraraz/sources/play_order.hpp"
 
 namespace corvalith::ziroraraz {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <utility>
 
-#include "ziroraraz/engine/engine_shared.hpp"
 #include "ziroraraz/graph/text/text_style.hpp"
-#include "ziroraraz/sources/picture_file.hpp"
+#include "ziroraraz/picture/picture_file.hpp"
+#include "ziroraraz/source/source_openers.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 #include "ziroraraz/sources/text_picture.hpp"
 
 namespace corvalith::ziroraraz {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,9 @@ class Xvfb {
     args.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
+      // A test that dies without its destructors must not leave the server
+      // running: it would hold the test runner's output open for ever.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       close(fds[0]);
       execvp("Xvfb", const_cast<char* const*>(args.data()));
       _exit(127);

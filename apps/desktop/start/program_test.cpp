@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,8 @@ class Program {
     ::chmod((home / "run").c_str(), 0700);
     pid_ = fork();
     if (pid_ == 0) {
+      // Ends with the test, even one that dies without its destructors.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       const int out = ::open((home / "stdout").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       const int err = ::open((home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);

@@ -49,6 +49,17 @@ class Xvfb : public ziroraraz::testing::Xvfb {
     Window* children = nullptr;
     unsigned n = 0;
     bool found = false;
+    // A window may go between the listing and the query; Xlib's default
+    // handler would end the test process over it.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    struct Restore {
+      Display* d;
+      XErrorHandler previous;
+      ~Restore() {
+        XSync(d, False);
+        XSetErrorHandler(previous);
+      }
+    } restore{d, previous};
     if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n) == 0) return false;
     for (unsigned i = 0; i < n && !found; ++i) {
       XWindowAttributes a;

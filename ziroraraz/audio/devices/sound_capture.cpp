@@ -8,9 +8,9 @@
 
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
+#include "ziroraraz/audio/devices/process_loopback.hpp"
 #include "ziroraraz/audio/devices/pulse_sound.hpp"
 #include "ziroraraz/audio/devices/sound_stream_errors.hpp"
-#include "ziroraraz/capture/process_loopback.hpp"
 #include "ziroraraz/clock.hpp"
 
 namespace corvalith::ziroraraz {

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "ziroraraz/audio/effects/effect_unit.hpp"
-#include "ziroraraz/engine/sound/dynamics_params.hpp"
+#include "ziroraraz/source/dynamics_params.hpp"
 
 namespace corvalith::ziroraraz {
 

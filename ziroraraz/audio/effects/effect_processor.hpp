@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "ziroraraz/audio_filter.hpp"
 #include "ziroraraz/graph/sound/audio_effect.hpp"
+#include "ziroraraz/source/audio_filter.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "ziroraraz/engine/sound/dynamics_params.hpp"
+#include "ziroraraz/source/dynamics_params.hpp"
 
 namespace corvalith::ziroraraz {
 

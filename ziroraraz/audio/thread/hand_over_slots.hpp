@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ziroraraz/source/sound_pull.hpp"
+
 namespace corvalith::ziroraraz {
 
 // A picture as a worker hands it over: RGBA bytes, its size, two producer flags.
@@ -70,13 +72,6 @@ struct SoundQueue {
 // Appends; beyond 400 entries the oldest go.
 void queue_processed_sound(SoundQueue& queue, std::vector<float> samples, std::uint32_t value, std::uint64_t time_ns);
 
-// One captured block of interleaved sound with its rate, channels and capture time.
-struct CapturedSound {
-  std::vector<float> samples;
-  std::uint32_t rate = 0;
-  std::uint32_t channels = 0;
-  std::uint64_t time_ns = 0;
-};
 inline constexpr std::size_t kMostCapturedBlocks = 500;
 
 // What a capture thread shares with the engine: its failure text and its blocks.

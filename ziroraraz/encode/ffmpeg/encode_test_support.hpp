@@ -15,8 +15,8 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 #include "ziroraraz/encode/output_encoder.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 namespace corvalith::ziroraraz::testing {
 

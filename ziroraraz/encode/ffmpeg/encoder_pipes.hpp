@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 #include "ziroraraz/encode/thread_channel.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 namespace corvalith::ziroraraz {
 

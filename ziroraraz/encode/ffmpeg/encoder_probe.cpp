@@ -7,8 +7,8 @@
 #include "base/log.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
-#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
+#include "ziroraraz/process/child_process.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

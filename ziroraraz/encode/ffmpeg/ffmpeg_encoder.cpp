@@ -5,7 +5,7 @@
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "base/text/whitespace.hpp"
-#include "ziroraraz/encode/ffmpeg/ffmpeg_location.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
 #include "ziroraraz/encode/ffmpeg/encoder_pipes.hpp"
 #include "ziroraraz/engine_error.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -1,46 +1,28 @@
 #include "ziroraraz/engine/apply/graph_apply.hpp"
 
-#include "base/async/thread_name.hpp"
-
 #include <condition_variable>
 #include <thread>
 
+#include "base/async/thread_name.hpp"
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "vsthost/safe_mode.hpp"
-#include "ziroraraz/encode/vst_filter_settings.hpp"
-#include "ziroraraz/engine/sound/audio_lists.hpp"
-#include "ziroraraz/engine/frame/engine_frame.hpp"
-#include "ziroraraz/engine/sources/media_player.hpp"
-#include "ziroraraz/engine/sources/visualizer_feed.hpp"
 #include "ziroraraz/audio/thread/audio_thread.hpp"
-#include "ziroraraz/engine/sound/audio_mix_settings.hpp"
+#include "ziroraraz/encode/vst_filter_settings.hpp"
 #include "ziroraraz/engine/apply/plugin_effects.hpp"
+#include "ziroraraz/engine/apply/source_builders.hpp"
+#include "ziroraraz/engine/frame/engine_frame.hpp"
+#include "ziroraraz/engine/sound/audio_lists.hpp"
+#include "ziroraraz/engine/sound/audio_mix_settings.hpp"
 #include "ziroraraz/gpu/effects/shader_effect.hpp"
 #include "ziroraraz/gpu/effects/shader_presets.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
-#include "ziroraraz/sources/countdown_source.hpp"
-#include "ziroraraz/sources/input_overlay.hpp"
-#include "ziroraraz/sources/series_sources.hpp"
-#include "ziroraraz/sources/web_text.hpp"
-#include "ziroraraz/picture.hpp"
+#include "ziroraraz/graph/source_kinds.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
 
 constexpr base::LogTarget kTarget{"ziroraraz::engine"};
-
-EngineResult<RgbaPicture> solid_picture(std::uint32_t w, std::uint32_t h, std::uint32_t color) {
-  w = std::max(w, 1U);
-  h = std::max(h, 1U);
-  // Sizes come from 32-bit settings: refuse what cannot be a picture rather than
-  // trying to allocate it.
-  if (auto ok = check_picture_size(w, h); !ok) return std::unexpected(ok.error());
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(w) * h * 4);
-  const std::uint8_t px[4] = {static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 8),
-                              static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 24)};
-  for (std::size_t i = 0; i < bytes->size(); i += 4) std::copy(px, px + 4, bytes->begin() + static_cast<std::ptrdiff_t>(i));
-  return RgbaPicture{std::move(bytes), w, h};
-}
 
 SourceEntry make_entry(const SourceSpec& spec, std::uint64_t now) {
   SourceEntry e;
@@ -155,15 +137,42 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
   return outcome;
 }
 
-// Each visualizer hears the source it names (by the names of this apply).
+// A device comes back from the parked ones when an equal one was taken out a moment
+// ago and still works; otherwise it opens on a worker.
+std::expected<void, EngineError> build_device_source(const std::shared_ptr<EngineShared>& shared, SourceId id,
+                                                     const SourceSpec& spec, std::uint64_t now) {
+  std::optional<ParkedSource> back;
+  {
+    std::lock_guard guard(shared->lock);
+    auto& parked = shared->state.parked_sources;
+    for (auto it = parked.begin(); it != parked.end(); ++it) {
+      if (source_spec_eq(it->spec, spec)) {
+        back = std::move(*it);
+        parked.erase(it);
+        break;
+      }
+    }
+  }
+  if (back && back->feed && !back->feed->progress().error) {
+    base::log_info(kTarget, "a camera taken out a moment ago came back without opening again id={}", id);
+    auto entry = make_entry(spec, now);
+    entry.feed = std::move(back->feed);
+    file_entry(*shared, id, std::move(entry));
+    return {};
+  }
+  return open_source_device(shared, id, spec);
+}
+
+// Each feed that shows another source's sound hears the source it names (by the
+// names of this apply).
 void tap_visualized_sounds(EngineShared& shared) {
   if (!shared.send_audio) return;
   for (auto& [id, e] : shared.state.sources) {
-    auto* vis = dynamic_cast<VisualizerFeed*>(e.feed.get());
-    if (vis == nullptr || !vis->settings().source) continue;
-    const auto named = shared.state.source_ids_by_name.find(*vis->settings().source);
+    const auto heard = e.feed ? e.feed->heard_source() : std::nullopt;
+    if (!heard) continue;
+    const auto named = shared.state.source_ids_by_name.find(*heard);
     if (named == shared.state.source_ids_by_name.end()) continue;
-    if (auto tap = vis->retarget(named->second.first)) {
+    if (auto tap = e.feed->listen_to(named->second.first)) {
       shared.send_audio(audio_command::AddSourceTap{SourceTapRef(tap), named->second.first});
     }
   }
@@ -189,118 +198,16 @@ void pump_source_sound(EngineShared& shared, SourceId id, const std::shared_ptr<
 
 std::expected<void, EngineError> build_sources(const std::shared_ptr<EngineShared>& shared, SourceId id,
                                                SourceSpec spec) {
-  const auto kind = source_kind(spec);
   const auto now = shared->clock->now_ns();
-  std::optional<RgbaPicture> initial;
-  std::shared_ptr<PictureFeed> feed;
-  switch (kind) {
-    case SourceKind::Color: {
-      const auto& c = std::get<spec::Color>(spec);
-      auto p = solid_picture(c.width, c.height, c.color);
-      if (!p) return std::unexpected(p.error());
-      initial = std::move(*p);
-      break;
-    }
-    case SourceKind::Image:
-      if (shared->services.open_picture) {
-        auto opened = shared->services.open_picture(spec, now);
-        if (!opened) return std::unexpected(opened.error());
-        initial = std::move(opened->first);
-        feed = std::move(opened->feed);
-        break;
-      }
-      [[fallthrough]];
-    case SourceKind::Text: {
-      const auto& maker = kind == SourceKind::Image ? shared->services.decode_picture_file : shared->services.render_text;
-      if (!maker) return std::unexpected(not_available(kind == SourceKind::Image ? "reading picture files" : "drawing text"));
-      auto p = maker(spec);
-      if (!p) return std::unexpected(p.error());
-      initial = std::move(*p);
-      break;
-    }
-    case SourceKind::ExternalPicture: {
-      const auto& x = std::get<spec::ExternalPicture>(spec);
-      auto p = solid_picture(x.width, x.height, 0);
-      if (!p) return std::unexpected(p.error());
-      initial = std::move(*p);
-      feed = std::make_shared<ExternalFeed>();
-      break;
-    }
-    case SourceKind::ScreenCapture:
-    case SourceKind::WindowCapture:
-    case SourceKind::AppAudio:
-    case SourceKind::DesktopAudio:
-    case SourceKind::Camera:
-    case SourceKind::MicrophoneAudio: {
-      std::optional<ParkedSource> back;
-      {
-        std::lock_guard guard(shared->lock);
-        auto& parked = shared->state.parked_sources;
-        for (auto it = parked.begin(); it != parked.end(); ++it) {
-          if (source_spec_eq(it->spec, spec)) {
-            back = std::move(*it);
-            parked.erase(it);
-            break;
-          }
-        }
-      }
-      if (back && back->feed && !back->feed->progress().error) {
-        base::log_info(kTarget, "a camera taken out a moment ago came back without opening again id={}", id);
-        auto entry = make_entry(spec, now);
-        entry.feed = std::move(back->feed);
-        file_entry(*shared, id, std::move(entry));
-        return {};
-      }
-      return open_source_device(shared, id, spec);
-    }
-    // The workers of these kinds draw on threads of their own into the feed's slot.
-    case SourceKind::Countdown:
-      if (!shared->text) return std::unexpected(not_available("drawing text"));
-      feed = countdown_feed(std::get<spec::Countdown>(spec), shared->text);
-      break;
-    case SourceKind::InputOverlay:
-      if (!shared->text) return std::unexpected(not_available("drawing text"));
-      feed = input_overlay_feed(std::get<spec::InputOverlay>(spec), shared->text);
-      break;
-    case SourceKind::WebText:
-      if (!shared->text) return std::unexpected(not_available("drawing text"));
-      feed = web_text_feed(std::get<spec::WebText>(spec), shared->text);
-      break;
-    case SourceKind::Visualizer: {
-      auto vis = std::make_shared<VisualizerFeed>(std::get<spec::Visualizer>(spec), kMixRate);
-      auto p = solid_picture(vis->settings().width, vis->settings().height, 0);
-      if (!p) return std::unexpected(p.error());
-      initial = std::move(*p);
-      feed = std::move(vis);
-      break;
-    }
-    case SourceKind::Derived: return std::unexpected(not_available("a picture taken from another source"));
-    case SourceKind::MediaFile: {
-      const auto& file = std::get<spec::MediaFile>(spec);
-      if (auto ok = check_media_path(file.path); !ok) return std::unexpected(ok.error());
-      std::function<void()> reset_sound;
-      {
-        std::lock_guard guard(shared->lock);
-        if (shared->sound_pump_commands) {
-          reset_sound = [pump = *shared->sound_pump_commands, id]() mutable {
-            (void)pump.send(pump_command::Flush{id});
-          };
-        }
-      }
-      // The player opens when the source is first shown, or at a play command.
-      feed = std::make_shared<MediaPlayerFeed>(file, std::move(reset_sound));
-      break;
-    }
-    case SourceKind::Slideshow: feed = slideshow_feed(std::get<spec::Slideshow>(spec)); break;
-    case SourceKind::Playlist: feed = playlist_feed(std::get<spec::Playlist>(spec)); break;
-  }
+  if (is_device_kind(source_kind(spec))) return build_device_source(shared, id, spec, now);
+  CORVALITH_TRY(auto built, build_source(shared, id, spec, now));
   auto entry = make_entry(spec, now);
-  entry.feed = std::move(feed);
-  if (initial) {
-    if (auto ok = shared->renderer->upload(id, *initial); !ok) return std::unexpected(ok.error());
+  entry.feed = std::move(built.feed);
+  if (built.first) {
+    CORVALITH_CHECK_OR_RETURN(shared->renderer->upload(id, *built.first));
     entry.on_card = true;
-    entry.picture_width = initial->width;
-    entry.picture_height = initial->height;
+    entry.picture_width = built.first->width;
+    entry.picture_height = built.first->height;
     entry.uploads = 1;
   }
   file_entry(*shared, id, std::move(entry));

@@ -3,16 +3,13 @@
 #include <map>
 #include <set>
 
+#include "ziroraraz/engine/apply/graph_apply.hpp"
 #include "ziroraraz/engine/sound/audio_lists.hpp"
 #include "ziroraraz/engine/sound/audio_mix_settings.hpp"
-#include "ziroraraz/engine/apply/graph_apply.hpp"
+#include "ziroraraz/graph/source_kinds.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
-
-bool cheap_to_respec(SourceKind kind) {
-  return kind == SourceKind::Color || kind == SourceKind::Image || kind == SourceKind::Text;
-}
 
 struct Respec {
   std::string name;
@@ -61,7 +58,7 @@ SceneApplyResult apply_scene_quickly(const std::shared_ptr<EngineShared>& shared
           continue;
         }
         const auto kind = source_kind(g.content);
-        if (cheap_to_respec(kind) && source_kind(old_spec) == kind) {
+        if (source_kind_row(kind).redrawn_in_place && source_kind(old_spec) == kind) {
           key_map[g.id] = id;
           respecs.push_back({g.name, g.content, id});
           continue;

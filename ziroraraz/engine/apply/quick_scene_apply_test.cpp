@@ -8,7 +8,7 @@
 
 #include "base/json/json.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
-#include "ziroraraz/testing/small_engine.hpp"
+#include "ziroraraz/engine/small_engine_test_support.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -12,8 +12,8 @@
 #include "ziroraraz/engine/frame/stinger.hpp"
 #include "ziroraraz/engine/frame/video_delay.hpp"
 #include "ziroraraz/engine/outputs/scaled_output.hpp"
+#include "ziroraraz/engine/picture_checks.hpp"
 #include "ziroraraz/frame_stages/frame_stages.hpp"
-#include "ziroraraz/picture.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "ziroraraz/engine/media_engine.hpp"
-#include "ziroraraz/testing/small_engine.hpp"
+#include "ziroraraz/engine/small_engine_test_support.hpp"
 #include "ziroraraz/testing/xvfb.hpp"
 
 namespace corvalith::ziroraraz {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ziroraraz/sources/picture_file.hpp"
+#include "ziroraraz/picture/picture_file.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -5,8 +5,8 @@
 
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
+#include "ziroraraz/engine/picture_checks.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
-#include "ziroraraz/picture.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

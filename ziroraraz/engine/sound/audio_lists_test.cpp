@@ -9,10 +9,10 @@
 #include <mutex>
 
 #include "base/json/json.hpp"
-#include "ziroraraz/engine/sound/audio_mix_settings.hpp"
 #include "ziroraraz/engine/frame/engine_frame.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
-#include "ziroraraz/testing/small_engine.hpp"
+#include "ziroraraz/engine/small_engine_test_support.hpp"
+#include "ziroraraz/engine/sound/audio_mix_settings.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

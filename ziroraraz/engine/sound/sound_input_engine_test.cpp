@@ -10,7 +10,7 @@
 #include "base/testing/log_capture.hpp"
 #include "ziroraraz/audio/devices/pulse_test_support.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
-#include "ziroraraz/testing/small_engine.hpp"
+#include "ziroraraz/engine/small_engine_test_support.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

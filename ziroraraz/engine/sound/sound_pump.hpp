@@ -16,16 +16,15 @@
 #include <variant>
 #include <vector>
 
+#include "ziroraraz/audio/devices/sound_input_ring.hpp"
+#include "ziroraraz/audio/effects/sound_delay.hpp"
 #include "ziroraraz/audio/thread/audio_command.hpp"
 #include "ziroraraz/audio/thread/hand_over_slots.hpp"
 #include "ziroraraz/audio/thread/rt_channel.hpp"
-#include "ziroraraz/audio/effects/sound_delay.hpp"
-#include "ziroraraz/audio/devices/sound_input_ring.hpp"
 #include "ziroraraz/encode/thread_channel.hpp"
-#include "ziroraraz/audio/thread/hand_over_slots.hpp"
-#include "ziroraraz/engine/sound/sound_pull.hpp"
 #include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/ids.hpp"
+#include "ziroraraz/source/sound_pull.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -1,9 +1,10 @@
-#include "ziroraraz/engine/sound/sound_pulls.hpp"
 #include "ziroraraz/engine/sound/sound_pump.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "ziroraraz/audio/devices/sound_input_pulls.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

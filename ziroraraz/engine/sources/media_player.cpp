@@ -6,7 +6,7 @@
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "ziroraraz/audio/thread/hand_over_slots.hpp"
-#include "ziroraraz/engine/sound/sound_pulls.hpp"
+#include "ziroraraz/media/media_file_source.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <mutex>
 
-#include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/media/media_file_source.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -14,7 +14,7 @@ VisualizerFeed::VisualizerFeed(spec::Visualizer settings, std::uint32_t rate)
   levels_.assign(settings_.bars, 0.0F);
 }
 
-std::shared_ptr<ListenerBuffer> VisualizerFeed::retarget(SourceId key) {
+std::shared_ptr<ListenerBuffer> VisualizerFeed::listen_to(SourceId key) {
   std::lock_guard guard(lock_);
   if (tap_ && key_ == key) return nullptr;
   // The old buffer goes, so the mixer stops filling it for the old key.

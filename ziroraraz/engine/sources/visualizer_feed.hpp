@@ -7,10 +7,10 @@
 #include <mutex>
 #include <vector>
 
-#include "ziroraraz/engine/sound/dynamics_params.hpp"
-#include "ziroraraz/engine/picture_feed.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/ids.hpp"
+#include "ziroraraz/source/dynamics_params.hpp"
+#include "ziroraraz/source/picture_feed.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -22,9 +22,8 @@ class VisualizerFeed final : public PictureFeed {
   explicit VisualizerFeed(spec::Visualizer settings, std::uint32_t rate);
   std::optional<SourcePicture> take_picture(std::uint64_t now_ns) override;
   [[nodiscard]] const spec::Visualizer& settings() const { return settings_; }
-  // A buffer for the mixer to fill with `key`'s sound, new when the key changed; none
-  // when the mixer already fills one for that key.
-  [[nodiscard]] std::shared_ptr<ListenerBuffer> retarget(SourceId key);
+  [[nodiscard]] std::optional<std::string> heard_source() const override { return settings_.source; }
+  [[nodiscard]] std::shared_ptr<ListenerBuffer> listen_to(SourceId key) override;
 
  private:
   spec::Visualizer settings_;

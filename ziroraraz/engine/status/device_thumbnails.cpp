@@ -6,7 +6,7 @@
 
 #include "ziroraraz/capture/device_opener.hpp"
 #include "ziroraraz/capture/ffmpeg_source.hpp"
-#include "ziroraraz/picture.hpp"
+#include "ziroraraz/engine/picture_checks.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -4,6 +4,9 @@
 
 #include <chrono>
 
+// After our own headers: Xlib's macros (None, Bool) would rename their names.
+#include "ziroraraz/capture/x11_test_support.hpp"
+
 namespace corvalith::ziroraraz {
 namespace {
 
@@ -89,6 +92,23 @@ TEST(DeviceThumbnails, FailuresAndThePickersOutcome) {
   EXPECT_EQ(failed.kind, K::Failed);
   EXPECT_EQ(failed.text, "the driver crashed");
   EXPECT_EQ(camera_thumbnail_for_picker("cam", 320, kNotCancelled, opener(640, 360, 0), kQuick).kind, K::Picture);
+}
+
+TEST(DeviceThumbnails, TheScreensThumbnailForThePicker) {
+  testing::PaintedScreen x;
+  ASSERT_NE(x.d(), nullptr) << "Xvfb didn't start";
+  x.window(0, 0, 160, 240, 0x3366CC, "blue");
+  const auto cancel = std::make_shared<std::atomic<bool>>(false);
+  auto t = screen_thumbnail(0, 100, cancel);
+  ASSERT_TRUE(t) << engine_error_text(t.error());
+  ASSERT_EQ(t->width, 100U);
+  ASSERT_EQ(t->height, 74U) << "the capture fits the screen into the bound on even sides";
+  const auto at = [&](std::uint32_t px, std::uint32_t py) {
+    const auto* q = &t->bytes[(static_cast<std::size_t>(py) * t->width + px) * 4];
+    return std::array<int, 4>{q[0], q[1], q[2], q[3]};
+  };
+  EXPECT_EQ(at(10, 40), (std::array<int, 4>{0x33, 0x66, 0xCC, 255})) << "RGBA, left half blue";
+  EXPECT_EQ(at(90, 40), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
 }  // namespace

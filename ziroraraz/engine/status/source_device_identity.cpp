@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "ziroraraz/engine/sound/sound_pulls.hpp"
+#include "ziroraraz/audio/devices/sound_input_pulls.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ziroraraz/engine/sound/sound_pulls.hpp"
+#include "ziroraraz/audio/devices/sound_input_pulls.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

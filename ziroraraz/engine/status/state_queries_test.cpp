@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "ziroraraz/engine/media_engine.hpp"
-#include "ziroraraz/testing/small_engine.hpp"
+#include "ziroraraz/engine/small_engine_test_support.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

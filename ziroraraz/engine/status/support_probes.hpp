@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "ziroraraz/encode/ffmpeg/child_process.hpp"
+#include "ziroraraz/process/child_process.hpp"
 
 namespace corvalith::ziroraraz {
 

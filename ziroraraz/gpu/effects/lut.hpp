@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ziroraraz/gpu/engine_error.hpp"
+#include "ziroraraz/engine_error.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -8,7 +8,7 @@
 
 #include "ziroraraz/file_reading.hpp"
 #include "ziroraraz/gpu/effects/lut.hpp"
-#include "ziroraraz/sources/picture_file.hpp"
+#include "ziroraraz/picture/picture_file.hpp"
 
 namespace corvalith::ziroraraz {
 

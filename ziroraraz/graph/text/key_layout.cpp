@@ -96,10 +96,4 @@ std::string key_label(const OverlayKey& key) {
   return {};
 }
 
-bool overlay_key_eq(const OverlayKey& a, const OverlayKey& b) {
-  if (a.kind != b.kind) return false;
-  if (a.kind == KeyKind::Letter || a.kind == KeyKind::Digit) return a.code == b.code;
-  return true;
-}
-
 }  // namespace corvalith::ziroraraz

@@ -33,6 +33,11 @@ enum class KeyKind : std::int32_t {
 struct OverlayKey {
   KeyKind kind = KeyKind::Letter;
   std::int32_t code = 0;  // the upper-cased character for Letter and Digit, unused otherwise
+  // Two keys match when of one kind; the code takes part only for letters and digits.
+  friend bool operator==(const OverlayKey& a, const OverlayKey& b) {
+    if (a.kind != b.kind) return false;
+    return (a.kind != KeyKind::Letter && a.kind != KeyKind::Digit) || a.code == b.code;
+  }
 };
 
 // A spacer is an absent key.
@@ -44,7 +49,5 @@ inline constexpr std::size_t kMostOverlayKeys = 24;
 [[nodiscard]] std::optional<OverlayKey> parse_key_name(std::string_view token);
 [[nodiscard]] std::expected<KeyLayout, std::string> parse_key_layout(std::string_view text);
 [[nodiscard]] std::string key_label(const OverlayKey& key);
-// Two keys match when of one kind; the code takes part only for letters and digits.
-[[nodiscard]] bool overlay_key_eq(const OverlayKey& a, const OverlayKey& b);
 
 }  // namespace corvalith::ziroraraz

@@ -35,6 +35,5 @@ struct TextStyle {
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
-[[nodiscard]] inline bool text_style_eq(const TextStyle& a, const TextStyle& b) { return a == b; }
 
 }  // namespace corvalith::ziroraraz
