@@ -11,6 +11,7 @@
 
 #include <fmt/core.h>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/queue.hpp"
 #include "base/async/runtime.hpp"
 #include "bench/ratio_reporter.hpp"

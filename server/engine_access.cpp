@@ -1,9 +1,11 @@
 #include "server/engine_access.hpp"
 
+#include "base/async/broadcast.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/text/ascii.hpp"
 #include "base/time.hpp"
+#include "core/design/overlay.hpp"
 #include "engine/access/api_key_jobs.hpp"
 #include "engine/addresses.hpp"
 #include "engine/alerts/alert_rule_changes.hpp"

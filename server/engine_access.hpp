@@ -13,13 +13,16 @@
 #include <string_view>
 
 #include "base/async/task.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/access/api_key_scope.hpp"
-#include "core/design/overlay.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
 #include "server/http/message.hpp"
+
+namespace corvalith::core {
+struct Overlay;
+}
 
 namespace corvalith::server {
 

@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "core/access/api_key_scope.hpp"
-#include "core/design/design.hpp"
-#include "engine/designs/builtin_designs.hpp"
 #include "engine/engine.hpp"
 #include "server/http/api_error.hpp"
 #include "server/config.hpp"
 #include "server/http/rate_limiter.hpp"
 #include "server/session_tokens.hpp"
+
+namespace corvalith::engine {
+class BuiltinDesigns;  // "engine/designs/builtin_designs.hpp"
+}
 
 namespace corvalith::server {
 

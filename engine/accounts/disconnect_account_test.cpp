@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/broadcast.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/bus/live_bus.hpp"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/broadcast.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "core/alerts/choice/variation_choice.hpp"

@@ -1,3 +1,4 @@
+#include "engine/bus/notice.hpp"
 #include "engine/chat/panic_mode.hpp"
 
 #include "base/json/json.hpp"

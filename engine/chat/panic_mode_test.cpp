@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/broadcast.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"

@@ -1,3 +1,4 @@
+#include "engine/bus/notice.hpp"
 #include "engine/pipeline/live_state_events.hpp"
 
 #include <fmt/format.h>

@@ -2,6 +2,7 @@
 // folder with a clock the test moves, and the events the pipeline tests feed it.
 #pragma once
 
+#include "base/async/broadcast.hpp"
 #include "engine/pipeline/pipeline.hpp"
 
 #include <gtest/gtest.h>

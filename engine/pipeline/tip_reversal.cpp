@@ -1,3 +1,4 @@
+#include "engine/bus/notice.hpp"
 #include "engine/pipeline/tip_reversal.hpp"
 
 #include <fmt/format.h>

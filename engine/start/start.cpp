@@ -1,3 +1,4 @@
+#include "engine/bus/notice.hpp"
 #include "engine/start/start.hpp"
 
 #include <utility>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/bus/frames.hpp"
+#include "engine/bus/notice.hpp"
 #include "engine/settings/start_report.hpp"
 
 namespace corvalith::engine {

@@ -1,3 +1,4 @@
+#include "engine/bus/notice.hpp"
 #include "engine/updates/update_state.hpp"
 
 #include <utility>

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "base/text/ascii.hpp"
+#include "core/design/overlay.hpp"
 #include "server/pages/alert_sandbox_script.hpp"
 #include "server/http/api_error.hpp"
 #include "server/pages/embedded_assets.hpp"

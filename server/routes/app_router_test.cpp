@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/json/json.hpp"
+#include "engine/designs/builtin_designs.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/access/auth.hpp"
 #include "server/pages/media_files.hpp"

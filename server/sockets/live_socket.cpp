@@ -2,8 +2,10 @@
 
 #include <charconv>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/first_of.hpp"
 #include "base/async/runtime.hpp"
+#include "base/json/value.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "server/routes/api_keys.hpp"

@@ -4,6 +4,7 @@
 
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/bus/notice.hpp"
 #include "engine/testing/test_engine.hpp"
 
 namespace corvalith::desktop {
