@@ -14,6 +14,7 @@
 #include "base/async/broadcast.hpp"
 #include "base/async/queue.hpp"
 #include "base/async/runtime.hpp"
+#include "bench/bench_server.hpp"
 #include "bench/ratio_reporter.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/engine.hpp"
@@ -124,24 +125,16 @@ void live_socket_fanout(benchmark::State& state) {
     state.SkipWithError("the npm peers are missing");
     return;
   }
-  const auto folder = std::filesystem::temp_directory_path() / fmt::format("corvalith-bench-sockets-{}", ::getpid());
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
   async::Runtime runtime;
-  auto db = store::migrate_database(folder);
-  auto engine = std::make_shared<engine::Engine>(engine::EngineParts{
-      runtime.executor(), std::make_shared<store::Database>(std::move(*db)), folder, engine::EnvConfig{},
-      std::make_shared<store::MemorySecrets>(), engine::SettingsState{}});
-  server::ServerConfig config;
-  config.port = 0;
-  auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
-  auto started = async::block_on(runtime.executor(), server::run_local_server(config, engine, drains));
-  if (!started || !*started) {
+  auto bench_server = bench::start_bench_server(runtime, "sockets");
+  if (!bench_server) {
     state.SkipWithError("the server did not start");
     return;
   }
+  const auto& engine = bench_server->engine;
+  const auto* started = &bench_server->server;
   const std::string url =
-      fmt::format("ws://127.0.0.1:{}/api/v1/live?session={}", (*started)->port, (*started)->shared->sessions.token());
+      fmt::format("ws://127.0.0.1:{}/api/v1/live?session={}", started->port, started->shared->sessions.token());
   std::vector<engine::FrameText> frames;
   for (int i = 0; i < kFrames; ++i) frames.push_back(big_frame(i));
   long held_kib = 0;
@@ -171,8 +164,6 @@ void live_socket_fanout(benchmark::State& state) {
   }
   state.counters["frames_per_s"] = benchmark::Counter(double(kFrames) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["held_MiB"] = double(held_kib) / 1024.0;
-  (*started)->serve_task.abort();
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(live_socket_fanout)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -2,11 +2,23 @@
 # sorted by path in byte order, with its times, MIME type and SHA-256; the bytes
 # are pulled in by the assembler (.incbin), so the table compiles in no time
 # whatever the files weigh. Run as: cmake -DROOT=dir -DNAME=ui -DOUT=file.cpp -P
+# With -DSHARED=dir -DSHARED_PREFIX=fonts/ the files of a folder that both
+# tables carry (the web fonts) join the table under that prefix.
 if(NOT ROOT OR NOT NAME OR NOT OUT)
   message(FATAL_ERROR "embed_assets.cmake needs ROOT, NAME and OUT")
 endif()
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${ROOT}" "${ROOT}/*")
+set(shared_files "")
+if(SHARED)
+  file(GLOB_RECURSE shared_files LIST_DIRECTORIES false RELATIVE "${SHARED}" "${SHARED}/*")
+  foreach(rel IN LISTS shared_files)
+    if(EXISTS "${ROOT}/${SHARED_PREFIX}${rel}")
+      message(FATAL_ERROR "${NAME}/${SHARED_PREFIX}${rel} would hide the shared file of the same name")
+    endif()
+    list(APPEND files "${SHARED_PREFIX}${rel}")
+  endforeach()
+endif()
 list(SORT files COMPARE STRING)
 
 set(mime_js "text/javascript")
@@ -18,6 +30,9 @@ set(mime_png "image/png")
 set(mime_ico "image/x-icon")
 set(mime_svg "image/svg+xml")
 set(mime_json "application/json")
+set(mime_txt "text/plain; charset=utf-8")
+set(mime_webm "video/webm")
+set(mime_webp "image/webp")
 
 set(asm "")
 set(decls "")
@@ -28,6 +43,11 @@ foreach(rel IN LISTS files)
     message(FATAL_ERROR "a web file's name can't hold a quote, a backslash or a line break: ${rel}")
   endif()
   set(path "${ROOT}/${rel}")
+  if(SHARED AND NOT EXISTS "${path}")
+    string(LENGTH "${SHARED_PREFIX}" cut)
+    string(SUBSTRING "${rel}" ${cut} -1 inner)
+    set(path "${SHARED}/${inner}")
+  endif()
   file(SIZE "${path}" size)
   file(SHA256 "${path}" digest)
   file(TIMESTAMP "${path}" modified "%s" UTC)

@@ -12,6 +12,7 @@
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/designs/overlay_changes.hpp"
+#include "engine/overlays/overlay_snapshot.hpp"
 #include "engine/jobs/audience/alert_queue_jobs.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "server/session_tokens.hpp"
@@ -71,13 +72,9 @@ engine::ReplaySince live_frames_since(const engine::Engine& engine, std::uint64_
 std::uint64_t current_frame_seq(const engine::Engine& engine) { return engine.bus().current_seq(); }
 std::uint64_t take_frame_seq(const engine::Engine& engine) { return engine.bus().take_seq(); }
 
-async::Task<engine::EngineResult<json::Value>> build_overlay_snapshot(EngineRef, core::Overlay overlay) {
-  // The live topics are filled by the features that own them; until one
-  // does, its topic is absent and the page starts from its own defaults.
-  json::Value data = json::Value::object();
-  data["overlay"] = json::to_value(overlay);
-  data["state"] = json::Value::object();
-  co_return data;
+async::Task<engine::EngineResult<json::Value>> build_overlay_snapshot(EngineRef engine, core::Overlay overlay) {
+  auto build = engine::build_overlay_snapshot(std::move(engine), std::move(overlay));
+  co_return co_await std::move(build);
 }
 
 async::Task<void> acknowledge_alert(EngineRef engine, std::string alert_id, AckPhase phase) {

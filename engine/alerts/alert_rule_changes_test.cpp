@@ -95,16 +95,17 @@ TEST_F(AlertRuleChanges, ASplitSwapsTheListInAndTellsTheChangedOverlays) {
   EXPECT_EQ(split->rules.size(), 2u);
 
   // A marker after the split shows that o1's "config" was the only frame.
-  engine_->bus().send_overlay({overlay_target::All{}, build_event_frame(0, "marker", json::Value::object()), 0});
+  engine_->bus().send_overlay(build_overlay_frame(overlay_target::All{}, 0, "marker", json::Value::object()));
   auto config = run(frames.recv());
   ASSERT_TRUE(config);
   EXPECT_EQ((*config)->target, OverlayTarget(overlay_target::Overlay{"o1"}));
   const auto sent = json::parse_value(*(*config)->frame).value();
+  EXPECT_EQ((*config)->type, "config");
   EXPECT_EQ(sent["type"], "config");
   EXPECT_EQ(sent["data"]["widgets"][0]["config"]["rule_ids"], json::Value::array({"follows", "follows_kick"}));
   auto marker = run(frames.recv());
   ASSERT_TRUE(marker);
-  EXPECT_NE((*marker)->frame->find("marker"), std::string::npos);
+  EXPECT_EQ((*marker)->type, "marker");
 }
 
 }  // namespace

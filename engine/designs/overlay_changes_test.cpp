@@ -29,16 +29,14 @@ class OverlayChanges : public testing::EngineTest {
   }
   // The frames sent since the last call: a marker is sent and read up to.
   std::vector<OverlayFrame> sent() {
-    engine_->bus().send_overlay({overlay_target::All{}, build_event_frame(0, "marker", json::Value::object()), 0});
+    engine_->bus().send_overlay(build_overlay_frame(overlay_target::All{}, 0, "marker", json::Value::object()));
     std::vector<OverlayFrame> out;
     for (;;) {
       auto got = run(frames_.recv());
-      if (!got || (*got)->frame->find("\"marker\"") != std::string::npos) return out;
+      if (!got || (*got)->type == "marker") return out;
       out.push_back(**got);
     }
   }
-  static std::string type_of(const OverlayFrame& f) { return json::parse_value(*f.frame).value()["type"]; }
-
   OverlayReceiver frames_;
 };
 
@@ -104,6 +102,7 @@ TEST_F(OverlayChanges, AnEditIsCheckedThenStoredAndSentAsConfig) {
   const auto frames = sent();
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].target, OverlayTarget(overlay_target::Overlay{made.id}));
+  EXPECT_EQ(frames[0].type, "config");
   const auto config = json::parse_value(*frames[0].frame).value();
   EXPECT_EQ(config["type"], "config");
   EXPECT_EQ(config["seq"], frames[0].seq);
@@ -171,7 +170,10 @@ TEST_F(OverlayChanges, ADeleteAndANewAddressRevokeTheOpenPages) {
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].target, OverlayTarget(overlay_target::Overlay{first.id}));
   EXPECT_EQ(frames[1].target, OverlayTarget(overlay_target::Overlay{second.id}));
-  for (const auto& f : frames) EXPECT_EQ(*f.frame, R"({"data":{},"seq":0,"type":"revoked","v":1})");
+  for (const auto& f : frames) {
+    EXPECT_EQ(f.type, "revoked");
+    EXPECT_EQ(*f.frame, R"({"data":{},"seq":0,"type":"revoked","v":1})");
+  }
 }
 
 }  // namespace

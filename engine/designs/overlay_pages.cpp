@@ -6,6 +6,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "engine/addresses.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
@@ -40,14 +41,17 @@ std::string overlay_url(const EngineAddresses& addresses, const core::Overlay& o
   return base + "/o/" + overlay.token + "/";
 }
 
+json::Value overlay_config_json(const core::Overlay& o) {
+  return json::to_value(OverlayConfig{o.id, o.name, o.width, o.height, o.widgets, o.updated_at, o.design});
+}
+
 void publish_overlay_revoked(LiveBus& bus, const std::string& id) {
-  bus.send_overlay({overlay_target::Overlay{id}, build_event_frame(0, "revoked", json::Value::object()), 0});
+  bus.send_overlay(build_overlay_frame(overlay_target::Overlay{id}, 0, "revoked", json::Value::object()));
 }
 
 void publish_overlay_config(LiveBus& bus, const core::Overlay& o) {
   const std::uint64_t seq = bus.take_seq();
-  const OverlayConfig config{o.id, o.name, o.width, o.height, o.widgets, o.updated_at, o.design};
-  bus.send_overlay({overlay_target::Overlay{o.id}, build_event_frame(seq, "config", json::to_value(config)), seq});
+  bus.send_overlay(build_overlay_frame(overlay_target::Overlay{o.id}, seq, "config", overlay_config_json(o)));
 }
 
 }  // namespace corvalith::engine

@@ -367,6 +367,9 @@ async::Task<void> run_closing_stages(EngineRef engine, const core::Event& event,
   bus.push_live_frame(event.seq, build_platform_event_frame(event));
   if (routed.held_reason) bus.push_live_frame(event.seq, build_held_frame(event.id, *std::exchange(routed.held_reason, {})));
   if (routed.greeting) bus.push_live_frame(event.seq, build_chatter_frame(event.id, *routed.greeting));
+  if (auto target = overlay_event_target(event, routed.follow_ups)) {
+    bus.send_overlay(build_overlay_event_frame(std::move(*target), event));
+  }
 
   // The Studio reactions wait for their own stage.
 }

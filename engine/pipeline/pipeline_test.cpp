@@ -438,5 +438,48 @@ TEST_F(Pipeline, ABurstKeepsTheQueueOrderInFramesRowsAndRefunds) {
   EXPECT_EQ(count("SELECT messages FROM viewer_identities WHERE user_id = 'c1'"), 2);
 }
 
+TEST_F(Pipeline, OverlaysSeeShownChatAndLiveAudienceEventsOnly) {
+  core::Event chat;
+  chat.source_id = "m-1";
+  chat.kind = core::EventKind::ChatMessage{viewer("c1"), core::Content{"hi", {}}};
+  push(chat);
+  push(follow("f-test", core::EventOrigin::Test));
+  push(tip("t-1", core::TipStatus::Pending));
+  core::Event gifted = follow("s-1");
+  core::EventKind::Subscription sub;
+  sub.actor = viewer("g1");
+  sub.gifted_by = viewer("g2");
+  gifted.kind = sub;
+  push(gifted);
+  engine_->settings().update([](SettingsState& s) { s.panic_on = true; });
+  core::Event held = chat;
+  held.source_id = "m-2";
+  core::Actor newcomer = viewer("c2");
+  newcomer.roles = core::role::FIRST_TIME;
+  held.kind = core::EventKind::ChatMessage{newcomer, core::Content{"held back", {}}};
+  push(held);
+  push(tip("t-2", core::TipStatus::Captured));
+  push(follow("f-live"));
+
+  // In order, each under its own number: the shown chat line for the chat
+  // boxes, then the captured tip and the live follow for the event lists.
+  std::vector<std::pair<std::string, std::size_t>> seen;
+  while (seen.empty() || seen.back().first != "follow") {
+    auto got = run(async::with_timeout(overlay_.recv(), 5s));
+    ASSERT_TRUE(got && *got) << "no overlay event frame for the live follow";
+    auto v = json::parse_value(*(**got)->frame);
+    ASSERT_TRUE(v);
+    if ((*v)["type"] != "event") continue;
+    EXPECT_EQ((*v)["seq"], (**got)->seq);
+    EXPECT_EQ((*v)["data"]["seq"], (**got)->seq);
+    EXPECT_FALSE((*v)["data"].contains("raw"));
+    seen.emplace_back((*v)["data"]["kind"]["type"].get<std::string>(), (**got)->target.index());
+  }
+  const std::size_t chat_target = OverlayTarget{overlay_target::ChatWidgets{}}.index();
+  const std::size_t alert_target = OverlayTarget{overlay_target::AlertWidgets{}}.index();
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::size_t>>{
+                      {"chat_message", chat_target}, {"tip", alert_target}, {"follow", alert_target}}));
+}
+
 }  // namespace
 }  // namespace corvalith::engine

@@ -25,7 +25,12 @@ std::string_view alert_sandbox_script_template() {
   var styleEl = document.getElementById("qx-custom-style");
   var parentOrigin = document.documentElement.getAttribute("data-parent") ||
     new URLSearchParams(location.search).get("origin") || "";
-  if (!root || !styleEl || !/^https?:\/\/[^\/?#\\]+$/.test(parentOrigin)) return;
+  // "null": the parent is the sandboxed overlay page, which has no origin to
+  // name; its messages then come with the origin "null" and ours go to it
+  // without one. They carry nothing but the ready and rendered words.
+  var opaqueParent = parentOrigin === "null";
+  if (!root || !styleEl || !(opaqueParent || /^https?:\/\/[^\/?#\\]+$/.test(parentOrigin))) return;
+  var target = opaqueParent ? "*" : parentOrigin;
 
   function isObject(v) { return v !== null && typeof v === "object" && !Array.isArray(v); }
 
@@ -153,11 +158,11 @@ std::string_view alert_sandbox_script_template() {
     var nodes = Array.prototype.slice.call(doc.body.childNodes).map(function (n) { return document.adoptNode(n); });
     root.replaceChildren.apply(root, nodes);
     var id = p.alert_id === undefined || p.alert_id === null ? "" : String(p.alert_id);
-    window.parent.postMessage({ type: "corva-custom-alert-rendered", id: id }, parentOrigin);
+    window.parent.postMessage({ type: "corva-custom-alert-rendered", id: id }, target);
   }
 
   window.addEventListener("message", onMessage);
-  window.parent.postMessage({ type: "corva-custom-alert-ready" }, parentOrigin);
+  window.parent.postMessage({ type: "corva-custom-alert-ready" }, target);
 })();
 )JS";
   return kScript;

@@ -131,7 +131,13 @@ Response plugin_panel_page(const json::Value& panel) {
   return r;
 }
 
-Response serve_alert_sandbox() {
+Response serve_alert_sandbox(std::optional<std::string_view> query) {
+  bool opaque_parent = false;
+  for (std::string_view rest = query.value_or(""); !rest.empty();) {
+    const auto amp = rest.find('&');
+    if (rest.substr(0, amp) == "origin=null") opaque_parent = true;
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+  }
   const std::string nonce = random_hex_token(16);
   std::string page(kDoctype);
   page +=
@@ -149,8 +155,8 @@ Response serve_alert_sandbox() {
   r.headers.set("content-security-policy",
                 fmt::format("default-src 'none'; script-src 'nonce-{}'; style-src 'unsafe-inline'; img-src data: "
                             "blob:{}; font-src data: https://{}; connect-src 'none'; form-action 'none'; base-uri "
-                            "'none'; frame-ancestors 'self'; sandbox allow-scripts",
-                            nonce, images, kSandboxFontHost));
+                            "'none';{} sandbox allow-scripts",
+                            nonce, images, kSandboxFontHost, opaque_parent ? "" : " frame-ancestors 'self';"));
   lock_down(r);
   return r;
 }

@@ -19,10 +19,12 @@ inline constexpr std::string_view kUiPagePolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: https:; "
     "media-src 'self' blob: data:; font-src 'self' data:; connect-src 'self' ws://127.0.0.1:* ws://localhost:*; "
     "frame-src 'self' https: http:; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+// Overlay pages may be framed by the program's own pages only: the interface
+// shows a live preview of each overlay.
 inline constexpr std::string_view kOverlayPagePolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; "
     "media-src 'self' data: blob:; font-src 'self' data: https:; connect-src 'self' ws://127.0.0.1:* "
-    "ws://localhost:*; frame-ancestors 'none'; base-uri 'none'; form-action 'none'; sandbox allow-scripts";
+    "ws://localhost:*; frame-ancestors 'self'; base-uri 'none'; form-action 'none'; sandbox allow-scripts";
 
 struct AssetEntry;
 // An embedded file as it is served: its bytes, its type, and the caching and
@@ -46,8 +48,10 @@ async::Task<Response> serve_overlay_asset(EngineRef engine, std::string token, s
 // The panel page for the plug-in manager's panel object (its "html" member).
 Response plugin_panel_page(const json::Value& panel);
 
-// The sandbox page with a fresh script nonce.
-Response serve_alert_sandbox();
+// The sandbox page with a fresh script nonce. A parent that names itself
+// "null" is a sandboxed overlay page, which no frame-ancestors source can
+// match: its sandbox page comes without that directive.
+Response serve_alert_sandbox(std::optional<std::string_view> query = std::nullopt);
 // The five image hosts of the sandbox's policy and address test, and the font host.
 inline constexpr std::string_view kSandboxImageHosts[] = {"static-cdn.jtvnw.net", "yt3.ggpht.com", "files.kick.com",
                                                           "cdn.corvalith.app", "cdn.discordapp.com"};

@@ -75,7 +75,7 @@ std::expected<Router, RouteError> build_app_router(const ServerState& state, Api
       return serve_panel(lookup, *r.param("id"));
     }));
   }
-  CORVALITH_CHECK_OR_RETURN(app.route("GET", "/alert-sandbox", answer(serve_alert_sandbox)));
+  CORVALITH_CHECK_OR_RETURN(app.route("GET", "/alert-sandbox", [](Request& r) { return ready(serve_alert_sandbox(r.query())); }));
   CORVALITH_CHECK_OR_RETURN(app.route("GET", "/o/{token}", [](Request& r) { return ready(redirect_overlay_slash(*r.param("token"))); }));
   CORVALITH_CHECK_OR_RETURN(app.route("GET", "/o/{token}/", [engine = state.engine](Request& r) {
     return serve_overlay_index(engine, *r.param("token"));
