@@ -59,9 +59,6 @@ std::string to_text(const EventsQueryProblem& problem) {
                     static_cast<const EventsQueryProblem::variant&>(problem));
 }
 
-Response query_refusal(const EventsQueryProblem& problem) {
-  return Response::text(400, "text/plain; charset=utf-8", "Failed to deserialize query string: " + to_text(problem));
-}
 
 template <class T>
 std::optional<T> whole_number(std::string_view text) {
@@ -109,7 +106,7 @@ std::expected<EventsQuery, EventsQueryProblem> events_query(std::optional<std::s
 
 async::Task<Response> list_events_route(ServerState state, Request& request) {
   auto query = events_query(request.query());
-  if (!query) co_return query_refusal(query.error());
+  if (!query) co_return query_refusal_reply(to_text(query.error()));
   auto read = engine::event_log_page(state.engine->store_handle(), query->before, query->limit, query->kinds);
   auto page = co_await std::move(read);
   if (!page) co_return engine_error_reply(std::move(page.error()));
