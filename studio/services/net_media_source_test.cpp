@@ -7,12 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
@@ -140,7 +142,9 @@ TEST(NetMediaSource, APlaylistCannotReachLocalFiles) {
   ASSERT_EQ(made->wait(), 0);
   Listener http;
   ASSERT_NE(http.port, 0);
-  for (const std::string segment : {"file://" + secret.string(), "concat:" + secret.string() + "|" + secret.string()}) {
+  const std::vector<std::string> segments = {"file://" + secret.string(),
+                                             "concat:" + secret.string() + "|" + secret.string()};
+  for (const auto& segment : segments) {
     const std::string body = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + segment + "\n#EXT-X-ENDLIST\n";
     std::thread server([&] {
       const int c = ::accept4(http.fd, nullptr, nullptr, SOCK_CLOEXEC);
