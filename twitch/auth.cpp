@@ -89,8 +89,12 @@ async::Task<std::vector<std::string>> Auth::granted_scopes() {
 }
 
 async::Task<std::expected<Tokens, TwitchError>> Auth::refresh_tokens(const Tokens& stored) {
+  if (signed_out_) co_return std::unexpected(TwitchError::SignInAgain{});
   auto renewed = co_await request_token_refresh(stored.refresh_token);
-  if (!renewed) co_return std::unexpected(std::move(renewed.error()));
+  if (!renewed) {
+    if (std::holds_alternative<TwitchError::SignInAgain>(renewed.error())) signed_out_ = true;
+    co_return std::unexpected(std::move(renewed.error()));
+  }
   save_tokens(*renewed);
   base::log_info(kLog, "Twitch sign-in refreshed");
   co_return std::move(*renewed);

@@ -92,6 +92,9 @@ class Auth {
   std::mutex retry_mutex_;
   std::optional<std::chrono::steady_clock::time_point> last_save_retry_;
   std::atomic<bool> save_pending_{false};
+  // Twitch refused the refresh token: every later use fails at once instead of
+  // asking again, so a dead sign-in is one sign-out, not a loop of renewals.
+  bool signed_out_ = false;  // only under tokens_lock_
   Clock clock_ = [] { return std::chrono::steady_clock::now(); };
 };
 

@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "base/text/decimal.hpp"
+#include "base/time.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "connector/answer_reading.hpp"
+#include "connector/calendar.hpp"
 
 namespace corvalith::twitch {
 
@@ -194,15 +196,6 @@ std::expected<TwitchPoll, TwitchError> poll_from_answer(json::Value answer) {
   return std::move(*poll);
 }
 
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) noexcept {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 namespace {
 
 std::optional<std::int64_t> whole(std::string_view s, bool allow_minus) {
@@ -268,7 +261,7 @@ std::optional<std::int64_t> parse_rfc3339_ms(std::string_view text) {
   const auto minute = whole(parts[1], true);
   const auto seconds = seconds_number(parts[2]);
   if (!hour || !minute || !seconds) return std::nullopt;
-  const std::int64_t days = days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+  const std::int64_t days = connector::days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
   const double sec_ms = std::trunc(*seconds * 1000.0);
   const std::int64_t s_ms = sec_ms >= 9.2e18 ? std::numeric_limits<std::int64_t>::max()
                                               : (std::isnan(sec_ms) ? 0 : static_cast<std::int64_t>(sec_ms));

@@ -65,7 +65,4 @@ struct TwitchPoll {
 // Twitch's "date T time" form, offsets after "+" ignored; none when unreadable.
 [[nodiscard]] std::optional<std::int64_t> parse_rfc3339_ms(std::string_view text);
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-[[nodiscard]] std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) noexcept;
-
 }  // namespace corvalith::twitch

@@ -136,6 +136,14 @@ TEST_F(HelixTest, ARenewalThatTwitchRefusesEndsTheCall) {
   EXPECT_TRUE(twitch_.saved().empty());
 }
 
+TEST_F(HelixTest, ASignInTwitchNoLongerTakesIsNotRenewedAgain) {
+  twitch_.on("GET /helix/users", [](const FakeRequest&) { return FakeReply::json(401, R"({"message":"Invalid OAuth token"})"); });
+  twitch_.on("POST /oauth2/token", [](const FakeRequest&) { return FakeReply::json(400, R"({"message":"Invalid refresh token"})"); });
+  const Helix helix = twitch_.helix();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(to_text(get(helix).error()), "Twitch needs you to sign in again");
+  EXPECT_EQ(twitch_.server().count("/oauth2/token"), 1u);
+}
+
 TEST_F(HelixTest, TokensCloseToTheirEndAreRenewedBeforeUse) {
   twitch_.on("GET /helix/users", [](const FakeRequest& r) {
     return FakeReply::json(200, R"({"token":")" + r.header("Authorization").value_or("") + R"("})");

@@ -4,7 +4,9 @@
 #include <chrono>
 
 #include "base/log.hpp"
+#include "engine/accounts/connectors.hpp"
 #include "engine/alerts/alert_queue_saves.hpp"
+#include "engine/golive/live_flag.hpp"
 #include "engine/events/event_queue.hpp"
 #include "store/db/migrate.hpp"
 #include "store/durable/save_worker.hpp"
@@ -14,6 +16,9 @@ namespace corvalith::engine {
 void engine_shutdown(Engine& engine, ShutdownLimits limits) {
   if (!engine.begin_shutdown()) return;
   engine.events().close();
+  // The platforms' event tasks end with the queue; they hold no saves.
+  engine.connectors().stop_all();
+  engine.live_flag().drop();
   // A stuck disk must not hold the quit; what is left is logged. The alert
   // queue's last change and the queued file saves share the one wait.
   const auto started = std::chrono::steady_clock::now();

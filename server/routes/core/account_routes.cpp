@@ -5,6 +5,8 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
+#include "engine/accounts/connectors.hpp"
+#include "engine/accounts/platform_changes.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -57,6 +59,8 @@ async::Task<Response> disconnect_account_route(ServerState state, Request& reque
   auto removed = co_await std::move(forget);
   if (!removed) co_return engine_error_reply(std::move(removed.error()));
   if (!*removed) co_return api_error_response(api_error(422, "unavailable", store::to_text(removed->error())));
+  // The connector leaves the map and its event task stops; operations in flight keep their handle.
+  if (engine.connectors().remove(*platform)) engine.platform_changes().bump(*platform);
 
   {
     // Held across the store work, released before the links are rebuilt.
