@@ -5,6 +5,7 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
+#include "engine/accounts/kick_facebook_accounts.hpp"
 #include "engine/accounts/platform_actions_owner.hpp"
 #include "engine/accounts/twitch_account.hpp"
 #include "engine/designs/designs.hpp"
@@ -69,6 +70,8 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   install_platform_actions(*engine);
   auto twitch_sign_in = restore_twitch_sign_in(engine);
   co_await std::move(twitch_sign_in);
+  auto other_sign_ins = restore_kick_and_facebook_sign_ins(engine);
+  co_await std::move(other_sign_ins);
 
   auto youtube_pending = apply_youtube_pending_info(engine);
   engine->tasks().keep(async::spawn_abortable(executor, "stream info at YouTube go-live", std::move(youtube_pending)));
