@@ -10,6 +10,7 @@
 #include "engine/bus/credits_frames.hpp"
 #include "engine/designs/builtin_designs.hpp"
 #include "engine/tasks/watch_time.hpp"
+#include "engine/labels/stream_labels.hpp"
 #include "engine/accounts/platform_changes.hpp"
 #include "engine/addresses.hpp"
 #include "engine/alerts/alert_decisions.hpp"
@@ -88,6 +89,7 @@ struct Engine::Services {
   PlatformKeySet held_messages;
   PlatformKeySet tts_cleanup_blocked;
   WatchTime watch_time;
+  StreamLabels labels;
   std::shared_ptr<BuiltinDesigns> builtin_designs = std::make_shared<BuiltinDesigns>();
   EngineTasks tasks;
   Updates updates;
@@ -124,6 +126,7 @@ Connectors& Engine::connectors() const { return services_->connectors; }
 LiveFlag& Engine::live_flag() const { return services_->live_flag; }
 CreditsTexts& Engine::credits_texts() const { return services_->credits_texts; }
 WatchTime& Engine::watch_time() const { return services_->watch_time; }
+StreamLabels& Engine::labels() const { return services_->labels; }
 BuiltinDesigns& Engine::builtin_designs() const { return *services_->builtin_designs; }
 std::shared_ptr<BuiltinDesigns> Engine::builtin_designs_handle() const { return services_->builtin_designs; }
 StudioTools& Engine::studio() const { return services_->studio; }
