@@ -9,7 +9,6 @@
 #include <variant>
 
 #include "base/async/first_of.hpp"
-#include "base/async/oneshot.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
@@ -26,6 +25,8 @@ namespace {
 constexpr base::LogTarget kLog{"corvalith_twitch::eventsub"};
 using connector::ws::WsFrame;
 using Clock = std::chrono::steady_clock;
+// A frame of the old connection, or the opening of the new one, during a handover.
+using HandoverItem = std::variant<WsFrame, std::expected<EventSubSession, TwitchError>>;
 
 // Why one connection's life ended.
 struct Lost {
@@ -192,11 +193,15 @@ class Session {
 
   async::Task<SessionEnd> message_loop(EventSubSession& session) {
     for (;;) {
-      auto read = async::with_timeout(session.socket->read(), keepalive_deadline(session.keepalive_s));
+      // The socket keeps the keepalive deadline (set at the welcome): a timer
+      // raced against every read would cost more than the notification.
+      auto read = session.socket->read();
       auto got = co_await std::move(read);
-      if (!got) co_return Lost{"no keepalive from EventSub (sleep or network change?)"};
-      if (!*got) co_return Lost{got->error().text};
-      const WsFrame& frame = **got;
+      if (!got && got.error().kind == connector::ws::WsError::Kind::TimedOut) {
+        co_return Lost{"no keepalive from EventSub (sleep or network change?)"};
+      }
+      if (!got) co_return Lost{got.error().text};
+      const WsFrame& frame = *got;
       if (frame.kind == WsFrame::Kind::Ended) co_return Lost{"EventSub closed the connection"};
       if (frame.kind == WsFrame::Kind::Close) {
         co_return Lost{"EventSub closed: " + (frame.close_code ? std::to_string(*frame.close_code) : std::string())};
@@ -227,32 +232,25 @@ class Session {
     auto url = connector::text_at(message, "/payload/session/reconnect_url");
     if (!url) co_return SessionEnd{Lost{"reconnect without a URL"}};
     const auto executor = co_await async::asio::this_coro::executor;
-    auto [tx, rx] = async::oneshot<std::expected<EventSubSession, TwitchError>>();
-    async::spawn(executor, "EventSub handover", open_into(std::move(*url), options_, std::move(tx)));
+    // The old socket's frames and the new connection's opening share one queue:
+    // racing two receivers would drop whichever value lost the race.
+    auto [tx, rx] = async::bounded_queue<HandoverItem>(64);
+    async::spawn(executor, "EventSub handover", open_into(std::move(*url), options_, tx));
     // The old socket is read by a task of its own, so waiting for the new one
     // never cancels a read half way.
-    auto [frames_tx, frames_rx] = async::bounded_queue<WsFrame>(64);
     auto pump = async::spawn_abortable(executor, "EventSub old connection",
-                                       pump_frames(std::move(session.socket), std::move(frames_tx)));
+                                       pump_frames(std::move(session.socket), std::move(tx)));
     std::optional<std::expected<EventSubSession, TwitchError>> opened;
     bool old_open = true;
     while (!opened) {
-      if (!old_open) {
-        auto got = co_await rx.recv();
-        if (!got) break;
-        opened.emplace(std::move(*got));
+      auto receiving = rx.recv();
+      auto item = co_await std::move(receiving);
+      if (!item) break;
+      if (auto* o = std::get_if<std::expected<EventSubSession, TwitchError>>(&*item)) {
+        opened.emplace(std::move(*o));
         break;
       }
-      auto race = async::first_of(frames_rx.recv(), rx.recv());
-      auto won = co_await std::move(race);
-      if (won.index() == 1) {
-        auto& got = std::get<1>(won);
-        if (!got) break;
-        opened.emplace(std::move(*got));
-        break;
-      }
-      auto& frame = std::get<0>(won);
-      old_open = frame.has_value() && co_await on_old_frame(*frame);
+      if (old_open) old_open = co_await on_old_frame(std::get<WsFrame>(*item));
     }
     if (!opened) {
       pump.abort();
@@ -266,10 +264,10 @@ class Session {
     while (old_open) {
       const auto left = drain_until - Clock::now();
       if (left <= Clock::duration::zero()) break;
-      auto next = async::with_timeout(frames_rx.recv(), left);
-      auto frame = co_await std::move(next);
-      if (!frame || !*frame) break;
-      old_open = co_await on_old_frame(**frame);
+      auto next = async::with_timeout(rx.recv(), left);
+      auto item = co_await std::move(next);
+      if (!item || !*item) break;
+      if (const auto* frame = std::get_if<WsFrame>(&**item)) old_open = co_await on_old_frame(*frame);
     }
     pump.abort();
     session = std::move(**opened);
@@ -289,21 +287,21 @@ class Session {
   // Every frame of a socket into a queue, ending with the socket's end (a read
   // error counts as one).
   static async::Task<void> pump_frames(std::unique_ptr<connector::ws::WebSocketClient> socket,
-                                       async::QueueSender<WsFrame> out) {
+                                       async::QueueSender<HandoverItem> out) {
     for (;;) {
       auto read = socket->read();
       auto got = co_await std::move(read);
       WsFrame frame = got ? std::move(*got) : WsFrame{WsFrame::Kind::Ended, {}, std::nullopt};
       const bool last = frame.kind == WsFrame::Kind::Ended || frame.kind == WsFrame::Kind::Close;
-      auto sent = co_await out.send(std::move(frame));
+      auto sent = co_await out.send(HandoverItem(std::move(frame)));
       if (!sent || last) co_return;
     }
   }
 
   static async::Task<void> open_into(std::string url, EventSubOptions options,
-                                     async::OneShotSender<std::expected<EventSubSession, TwitchError>> tx) {
+                                     async::QueueSender<HandoverItem> tx) {
     auto opened = co_await connect_eventsub(std::move(url), options);
-    (void)tx.send(std::move(opened));
+    (void)co_await tx.send(HandoverItem(std::move(opened)));
   }
 
   async::Task<void> reconnect_step(const std::string& reason) {
@@ -400,6 +398,7 @@ async::Task<std::expected<EventSubSession, TwitchError>> connect_eventsub(std::s
     session.session_id = std::move(*id);
     const auto keepalive = connector::count_at(*message, "/payload/session/keepalive_timeout_seconds");
     session.keepalive_s = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(keepalive.value_or(10), 1, 600));
+    session.socket->set_idle_limit(keepalive_deadline(session.keepalive_s));
     co_return std::move(session);
   }
 }

@@ -42,10 +42,17 @@ class BeastClient final : public WebSocketClient {
     if (ec == asio::error::eof || ec == ssl::error::stream_truncated || ec == asio::error::connection_reset) {
       co_return WsFrame{WsFrame::Kind::Ended, {}, std::nullopt};
     }
+    if (ec == beast::error::timeout) co_return std::unexpected(WsError{WsError::Kind::TimedOut, "timed out"});
     if (ec) co_return std::unexpected(WsError{WsError::Kind::Failed, ec.message()});
     WsFrame f{stream_->got_text() ? WsFrame::Kind::Text : WsFrame::Kind::Binary,
               beast::buffers_to_string(buffer.data()), std::nullopt};
     co_return f;
+  }
+
+  void set_idle_limit(std::chrono::milliseconds limit) override {
+    // Each read starts Beast's idle timer again; without keep-alive pings it
+    // ends the connection when the peer stays silent that long.
+    stream_->set_option(beast::websocket::stream_base::timeout{std::chrono::seconds(30), limit, false});
   }
 
  private:

@@ -50,6 +50,11 @@ class WebSocketClient {
   // The next message, a close frame, or the end of the connection. A read that
   // is cancelled leaves the socket unusable: drop it then.
   [[nodiscard]] virtual async::Task<std::expected<WsFrame, WsError>> read() = 0;
+
+  // From now on a read that waits this long for the peer's next frame fails
+  // with TimedOut and ends the connection. Kept by the socket itself, so a
+  // stream of frames pays no timer of its own per read.
+  virtual void set_idle_limit(std::chrono::milliseconds limit) = 0;
 };
 
 }  // namespace corvalith::connector::ws
