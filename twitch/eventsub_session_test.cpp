@@ -146,6 +146,26 @@ TEST_F(EventSubTest, NotificationsBecomeEventsAndAHandoverLosesAndRepeatsNothing
   EXPECT_EQ((*body)["condition"]["broadcaster_user_id"], "100");
 }
 
+TEST_F(EventSubTest, KeepalivesKeepTheConnectionPastTheDeadline) {
+  twitch_.on("GET /ws", [&](const FakeRequest&) {
+    FakeReply up;
+    up.websocket = [&](FakeWebSocket& ws) {
+      ws.send_text(welcome("s-1", 1));  // 2 s without a frame would be a loss
+      for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ws.send_text(R"({"metadata":{"message_type":"session_keepalive"},"payload":{}})");
+      }
+      ws.send_text(follow("n-1", "Zed"));
+      ws.wait_closed(std::chrono::seconds(5));
+    };
+    return up;
+  });
+  start();
+  EXPECT_EQ(next_state(), "connected");
+  EXPECT_EQ(next_follower(), "Zed");  // 3 s in, on the first connection
+  EXPECT_EQ(twitch_.server().count("/ws"), 1u);
+}
+
 TEST_F(EventSubTest, ALostConnectionReconnectsSubscribesAgainAndReadsTheMissedFollows) {
   std::atomic<int> connection{0};
   twitch_.on("GET /ws", [&](const FakeRequest&) {

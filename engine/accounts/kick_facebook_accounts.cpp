@@ -8,7 +8,7 @@
 #include "engine/accounts/platform_changes.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/jobs/run_blocking.hpp"
-#include "engine/start/env_config.hpp"
+#include "engine/env_config.hpp"
 #include "facebook/comment_feed.hpp"
 #include "facebook/facebook_connector.hpp"
 #include "kick/kick_connector.hpp"

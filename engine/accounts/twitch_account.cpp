@@ -7,7 +7,7 @@
 #include "engine/accounts/platform_changes.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/jobs/run_blocking.hpp"
-#include "engine/start/env_config.hpp"
+#include "engine/env_config.hpp"
 #include "store/secrets/saved_sign_in.hpp"
 #include "store/tables/access/accounts.hpp"
 #include "twitch/eventsub_session.hpp"

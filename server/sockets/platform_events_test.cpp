@@ -14,7 +14,7 @@
 #include "base/time.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/start/start.hpp"
-#include "server/local_server.hpp"
+#include "server/start/local_server.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
 #include "server/testing/node_session.hpp"
 #include "server/testing/peers.hpp"
