@@ -5,6 +5,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
 #include "connector/http/form_encoding.hpp"
