@@ -25,14 +25,6 @@ connector::Result<void> done(std::expected<json::Value, KickError> r) {
   return {};
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (base::ascii_lower(a[i]) != base::ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 core::ConnectorError connector_error_from_kick(KickError e) {
@@ -136,7 +128,7 @@ connector::Op<std::vector<std::string>> KickConnector::set_stream_info(core::Str
       if (!hits) co_return std::unexpected(connector_error_from_kick(std::move(hits.error())));
       const std::string_view wanted = base::trim(info.category->name);
       const auto match = std::find_if(hits->begin(), hits->end(),
-                                      [&](const connector::CategoryMatch& m) { return same_name(m.name, wanted); });
+                                      [&](const connector::CategoryMatch& m) { return base::eq_ignore_ascii_case(m.name, wanted); });
       if (match == hits->end()) {
         co_return std::unexpected(CE::Refused{kKick, "Kick has no category called \"" + info.category->name + "\""});
       }

@@ -36,15 +36,6 @@ connector::Result<void> done(const HelixResult& r) {
   return {};
 }
 
-// Equal but for the case of ASCII letters (so different byte lengths never match).
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (base::ascii_lower(a[i]) != base::ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string without_controls(std::string_view text) {
   std::string out;
   for (const char32_t c : base::Utf8Chars(text)) {
@@ -162,7 +153,7 @@ connector::Op<std::vector<std::string>> TwitchConnector::set_stream_info(core::S
       if (!hits) co_return std::unexpected(connector_error_from_twitch(std::move(hits.error())));
       const std::string_view wanted = base::trim(info.category->name);
       const auto match = std::find_if(hits->begin(), hits->end(),
-                                      [&](const connector::CategoryMatch& m) { return same_name(m.name, wanted); });
+                                      [&](const connector::CategoryMatch& m) { return base::eq_ignore_ascii_case(m.name, wanted); });
       if (match == hits->end()) {
         co_return std::unexpected(CE::Refused{kTwitch, "Twitch has no category called \"" + info.category->name + "\""});
       }
