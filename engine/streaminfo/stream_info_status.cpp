@@ -1,4 +1,4 @@
-#include "engine/studio/stream_info_status.hpp"
+#include "engine/streaminfo/stream_info_status.hpp"
 
 #include <algorithm>
 #include <chrono>

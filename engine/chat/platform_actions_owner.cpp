@@ -1,4 +1,4 @@
-#include "engine/accounts/platform_actions_owner.hpp"
+#include "engine/chat/platform_actions_owner.hpp"
 
 #include <memory>
 #include <utility>

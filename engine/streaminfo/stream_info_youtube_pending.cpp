@@ -1,4 +1,4 @@
-#include "engine/studio/stream_info_youtube_pending.hpp"
+#include "engine/streaminfo/stream_info_youtube_pending.hpp"
 
 #include <utility>
 
@@ -7,8 +7,8 @@
 #include "engine/accounts/connectors.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/settings/state_lock.hpp"
-#include "engine/studio/stream_info_apply.hpp"
-#include "engine/studio/stream_info_document.hpp"
+#include "engine/streaminfo/stream_info_apply.hpp"
+#include "engine/streaminfo/stream_info_document.hpp"
 
 namespace corvalith::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/studio/stream_info_apply.hpp"
+#include "engine/streaminfo/stream_info_apply.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "base/json/json.hpp"
 #include "base/time.hpp"
 #include "engine/accounts/connectors.hpp"
-#include "engine/studio/stream_info_document.hpp"
+#include "engine/streaminfo/stream_info_document.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "kick/kick_connector.hpp"
 #include "twitch/testing/fake_twitch.hpp"

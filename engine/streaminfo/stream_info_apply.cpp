@@ -1,4 +1,4 @@
-#include "engine/studio/stream_info_apply.hpp"
+#include "engine/streaminfo/stream_info_apply.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +12,8 @@
 #include "engine/accounts/connectors.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/state_lock.hpp"
-#include "engine/studio/stream_info_document.hpp"
-#include "engine/studio/stream_info_status.hpp"
+#include "engine/streaminfo/stream_info_document.hpp"
+#include "engine/streaminfo/stream_info_status.hpp"
 #include "store/tables/design/media.hpp"
 
 namespace corvalith::engine {

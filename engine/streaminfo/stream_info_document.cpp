@@ -1,4 +1,4 @@
-#include "engine/studio/stream_info_document.hpp"
+#include "engine/streaminfo/stream_info_document.hpp"
 
 #include <algorithm>
 #include <utility>
