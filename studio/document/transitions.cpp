@@ -42,8 +42,15 @@ Value settings_for_kind(const Value* table, std::string_view kind) {
   return Value::object();
 }
 
-std::optional<std::string> kind_for_name(std::string_view name) {
-  const auto n = base::ascii_lower(base::trim(name));
+NamedTransition with_cut_rule(NamedTransition t) {
+  if (t.kind == "cut_transition") t.duration_ms = 0;
+  return t;
+}
+
+}  // namespace
+
+std::optional<std::string_view> transition_kind_for_name(std::string_view name) {
+  const auto n = base::ascii_lower(name);
   if (n == "cut") return "cut_transition";
   if (n == "fade") return "fade_transition";
   if (n == "swipe") return "swipe_transition";
@@ -54,19 +61,12 @@ std::optional<std::string> kind_for_name(std::string_view name) {
   return std::nullopt;
 }
 
-NamedTransition with_cut_rule(NamedTransition t) {
-  if (t.kind == "cut_transition") t.duration_ms = 0;
-  return t;
-}
-
-}  // namespace
-
 bool is_transition_kind(std::string_view kind) {
   return std::find(kTransitionKinds.begin(), kTransitionKinds.end(), kind) != kTransitionKinds.end();
 }
 
 std::string transition_kind_for(std::string_view name_or_kind) {
-  if (auto k = kind_for_name(name_or_kind)) return *k;
+  if (auto k = transition_kind_for_name(base::trim(name_or_kind))) return std::string(*k);
   if (base::eq_ignore_ascii_case(name_or_kind, "cut")) return "cut_transition";
   if (is_transition_kind(name_or_kind)) return std::string(name_or_kind);
   return "fade_transition";

@@ -27,6 +27,9 @@ struct NamedTransition {
 };
 
 [[nodiscard]] bool is_transition_kind(std::string_view kind);
+// The kind of an OBS transition's display name: "cut", "fade", "swipe", "slide",
+// "stinger", "luma wipe" and "fade to color" in any ASCII case; nothing is trimmed.
+[[nodiscard]] std::optional<std::string_view> transition_kind_for_name(std::string_view name);
 // A kind for a transition name or kind id: "Cut" → "cut_transition", "luma wipe" →
 // "wipe_transition", a kind itself, else "fade_transition".
 [[nodiscard]] std::string transition_kind_for(std::string_view name_or_kind);

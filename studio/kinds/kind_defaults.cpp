@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "base/text/ascii.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/kinds/kind_offer.hpp"
 #include "ziroraraz/gpu/effects/shader_presets.hpp"
@@ -242,25 +241,10 @@ std::optional<KindOptions> kind_entry(std::string_view kind, const DeviceListing
 }
 
 Value settings_with_defaults(const Value& source) {
-  Value out = Value::object();
-  if (!source.is_object()) return out;
-  if (auto d = kind_defaults(kind_of(source))) out = std::move(*d);
-  if (const Value* own = member(source, "settings"); own != nullptr && own->is_object()) {
-    for (const auto& [key, value] : own->items()) out[key] = value;
-  }
-  return out;
-}
-
-std::optional<std::string_view> transition_kind_for_name(std::string_view name) {
-  const auto n = base::ascii_lower(name);
-  if (n == "cut") return "cut_transition";
-  if (n == "fade") return "fade_transition";
-  if (n == "swipe") return "swipe_transition";
-  if (n == "slide") return "slide_transition";
-  if (n == "stinger") return "obs_stinger_transition";
-  if (n == "luma wipe") return "wipe_transition";
-  if (n == "fade to color") return "fade_to_color_transition";
-  return std::nullopt;
+  if (!source.is_object()) return Value::object();
+  static const StudioKindCatalogue kDefaultsOnly{DeviceListings{}};
+  const Value* own = member(source, "settings");
+  return settings_over_defaults(kDefaultsOnly, kind_of(source), own != nullptr ? *own : Value());
 }
 
 void capture_target(std::string_view kind, Value& settings, bool refresh_window_names, const DeviceListings& listings) {

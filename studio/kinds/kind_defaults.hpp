@@ -23,10 +23,6 @@ namespace corvalith::studio {
 // The source's kind's defaults with its own settings laid over them.
 [[nodiscard]] json::Value settings_with_defaults(const json::Value& source);
 
-// "cut", "fade", "swipe", "slide", "stinger", "luma wipe" and "fade to color" in any
-// ASCII case; nothing is trimmed.
-[[nodiscard]] std::optional<std::string_view> transition_kind_for_name(std::string_view name);
-
 // Brings "owner_name", "window_name" and "monitor_id" of a window, game, screen,
 // display or monitor capture in step with its numeric target.
 void capture_target(std::string_view kind, json::Value& settings, bool refresh_window_names,

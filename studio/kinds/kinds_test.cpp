@@ -5,6 +5,7 @@
 
 #include "base/json/json.hpp"
 #include "studio/document/document_reading.hpp"
+#include "studio/document/transitions.hpp"
 #include "studio/kinds/kind_defaults.hpp"
 #include "studio/kinds/kind_offer.hpp"
 #include "studio/testing/stage_testing.hpp"

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "base/text/utf8.hpp"
+
 namespace corvalith::studio {
 
 namespace {
@@ -25,21 +27,7 @@ bool dropped(char32_t c) {
   return false;
 }
 
-// One scalar value of UTF-8 at `at`: its value and its length (a bad byte counts as
-// one character of its own).
-std::pair<char32_t, std::size_t> next_scalar(std::string_view s, std::size_t at) {
-  const auto b = static_cast<unsigned char>(s[at]);
-  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-  if (at + n > s.size()) n = 1;
-  if (n == 1) return {b, 1};
-  char32_t c = b & (0x7F >> n);
-  for (std::size_t i = 1; i < n; ++i) {
-    const auto cont = static_cast<unsigned char>(s[at + i]);
-    if ((cont & 0xC0) != 0x80) return {b, 1};
-    c = (c << 6) | (cont & 0x3F);
-  }
-  return {c, n};
-}
+std::size_t scalar_size(std::string_view s, std::size_t at) { return base::decode_utf8(s, at).size; }
 
 std::string two(int v) { return fmt::format("{:02}", v); }
 
@@ -99,16 +87,6 @@ bool name_taken(const std::filesystem::path& p) {
   return !ec && st.type() != std::filesystem::file_type::not_found;
 }
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const auto [c, n] = next_scalar(s, i);
-    if (n == 1 && b >= 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-
 }  // namespace
 
 NamingInstant naming_instant_now() {
@@ -161,9 +139,9 @@ std::string format_recording_name(std::string_view pattern, std::string_view ext
       }
     }
     if (matched) continue;
-    const auto [c, n] = next_scalar(pattern, at);
-    if (!dropped(c)) out.append(pattern.substr(at, n));
-    at += n;
+    const auto step = base::decode_utf8(pattern, at);
+    if (!dropped(step.scalar)) out.append(pattern.substr(at, step.size));
+    at += step.size;
   }
   if (!allow_spaces) {
     for (auto& ch : out) {
@@ -172,7 +150,7 @@ std::string format_recording_name(std::string_view pattern, std::string_view ext
   }
   // The name is cut by characters, not bytes.
   std::size_t cut = 0;
-  for (std::size_t count = 0; cut < out.size() && count < kLongestName; ++count) cut += next_scalar(out, cut).second;
+  for (std::size_t count = 0; cut < out.size() && count < kLongestName; ++count) cut += scalar_size(out, cut);
   out.resize(cut);
   return out + "." + std::string(extension);
 }
@@ -194,7 +172,7 @@ std::filesystem::path recording_file_name_at(const NamingVideoInfo& video, const
   auto path = folder / name;
   if (settings.overwrite || !name_taken(path)) return path;
   auto stem = std::filesystem::path(name).stem().string();
-  if (!valid_utf8(stem)) stem = "Recording";
+  if (!base::valid_utf8(stem)) stem = "Recording";
   const std::string_view separator = settings.allow_spaces ? " " : "_";
   for (std::uint64_t n = 2;; ++n) {
     auto candidate = folder / fmt::format("{}{}({}).{}", stem, separator, n, extension);
