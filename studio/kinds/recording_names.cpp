@@ -27,8 +27,6 @@ bool dropped(char32_t c) {
   return false;
 }
 
-std::size_t scalar_size(std::string_view s, std::size_t at) { return base::decode_utf8(s, at).size; }
-
 std::string two(int v) { return fmt::format("{:02}", v); }
 
 std::string offset_text(std::int32_t offset_s, bool colon) {
@@ -149,10 +147,7 @@ std::string format_recording_name(std::string_view pattern, std::string_view ext
     }
   }
   // The name is cut by characters, not bytes.
-  std::size_t cut = 0;
-  for (std::size_t count = 0; cut < out.size() && count < kLongestName; ++count) cut += scalar_size(out, cut);
-  out.resize(cut);
-  return out + "." + std::string(extension);
+  return std::string(base::take_chars(out, kLongestName)) + "." + std::string(extension);
 }
 
 std::filesystem::path recording_file_name(const NamingVideoInfo& video, const RecordingNameSettings& settings) {
