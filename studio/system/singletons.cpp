@@ -8,7 +8,7 @@
 
 #include "base/async/thread_name.hpp"
 #include "base/text/whitespace.hpp"
-#include "studio/system/program_output.hpp"
+#include "studio/system/gpu_utilization.hpp"
 #include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::studio {
@@ -19,7 +19,6 @@ constexpr std::uint64_t kAskedWithinMs = 20000;
 constexpr auto kSamplePeriod = std::chrono::seconds(2);
 constexpr auto kAfterFailures = std::chrono::seconds(300);
 constexpr int kFailuresBeforeSlowing = 3;
-constexpr auto kNvidiaSmiLimit = std::chrono::seconds(5);
 
 std::uint64_t ms_since(std::chrono::steady_clock::time_point t) {
   return static_cast<std::uint64_t>(
@@ -40,20 +39,7 @@ Cells& cells() {
 
 }  // namespace
 
-std::optional<double> measure_gpu_use() {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::nullopt;
-  const auto dir = ziroraraz::find_on_path(path, "nvidia-smi");
-  if (!dir) return std::nullopt;
-  const auto out = program_output(*dir / "nvidia-smi", {"--query-gpu=utilization.gpu", "--format=csv,noheader,nounits"},
-                                  kNvidiaSmiLimit);
-  if (!out) return std::nullopt;
-  const auto text = base::trim(*out);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end == text.data()) return std::nullopt;
-  return v;
-}
+std::optional<double> measure_gpu_use() { return sample_gpu_utilization(); }
 
 void run_gpu_use_sampler(const std::shared_ptr<GpuUseState>& state, const GpuUseMeasure& measure) {
   int failures = 0;

@@ -39,7 +39,7 @@ using GpuUseMeasure = std::function<std::optional<double>()>;
 // The sampler's body: every 2 s while asked within 20 s (300 s after three failures
 // in a row); sleeps without a reading when nobody asks.
 void run_gpu_use_sampler(const std::shared_ptr<GpuUseState>& state, const GpuUseMeasure& measure);
-// nvidia-smi's utilisation, or nothing.
+// One sample of the card's use (sample_gpu_utilization), or nothing.
 [[nodiscard]] std::optional<double> measure_gpu_use();
 
 // The window kinds: registered once each, before the first window of the kind.

@@ -1,4 +1,4 @@
-#include "studio/bridge/encode_sharing.hpp"
+#include "studio/outputs/encode_sharing.hpp"
 
 #include <gtest/gtest.h>
 
