@@ -1,14 +1,18 @@
 #include "studio/system/singletons.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <system_error>
 #include <thread>
 
 #include "base/async/thread_name.hpp"
 #include "base/text/whitespace.hpp"
 #include "studio/system/gpu_utilization.hpp"
+#include "studio/system/program_output.hpp"
 #include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::studio {
@@ -19,6 +23,7 @@ constexpr std::uint64_t kAskedWithinMs = 20000;
 constexpr auto kSamplePeriod = std::chrono::seconds(2);
 constexpr auto kAfterFailures = std::chrono::seconds(300);
 constexpr int kFailuresBeforeSlowing = 3;
+constexpr auto kNvidiaSmiLimit = std::chrono::seconds(5);
 
 std::uint64_t ms_since(std::chrono::steady_clock::time_point t) {
   return static_cast<std::uint64_t>(
@@ -39,7 +44,33 @@ Cells& cells() {
 
 }  // namespace
 
-std::optional<double> measure_gpu_use() { return sample_gpu_utilization(); }
+std::optional<double> drm_busy_percent(const std::filesystem::path& drm) {
+  std::error_code ec;
+  std::optional<double> largest;
+  for (std::filesystem::directory_iterator it(drm, ec), end; !ec && it != end; it.increment(ec)) {
+    std::ifstream in(it->path() / "device" / "gpu_busy_percent");
+    std::string line;
+    if (!in || !std::getline(in, line)) continue;
+    const auto text = base::trim(line);
+    double v = 0;
+    const auto [at, bad] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (bad != std::errc() || at == text.data() || !(v >= 0)) continue;
+    largest = std::max(largest.value_or(0), std::min(v, 100.0));
+  }
+  return largest;
+}
+
+std::optional<double> measure_gpu_use() {
+  if (auto drm = drm_busy_percent("/sys/class/drm")) return drm;
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::nullopt;
+  const auto dir = ziroraraz::find_on_path(path, "nvidia-smi");
+  if (!dir) return std::nullopt;
+  const auto out = program_output(*dir / "nvidia-smi", {"--query-gpu=utilization.gpu", "--format=csv,noheader,nounits"},
+                                  kNvidiaSmiLimit);
+  if (!out) return std::nullopt;
+  return largest_nvidia_reading(*out);
+}
 
 void run_gpu_use_sampler(const std::shared_ptr<GpuUseState>& state, const GpuUseMeasure& measure) {
   int failures = 0;
