@@ -1,6 +1,7 @@
 #include "studio/host/studio_locks.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/log.hpp"
@@ -14,6 +15,9 @@ constexpr base::LogTarget kTarget{"corvalith::studio"};
 [[noreturn]] void stop_on_wrong_order(StudioLock newest, StudioLock next) {
   base::log_error(kTarget, "a Studio lock was taken out of order held={} wanted={}", studio_lock_name(newest),
                   studio_lock_name(next));
+  std::fprintf(stderr, "a Studio lock was taken out of order held=%.*s wanted=%.*s\n",
+               static_cast<int>(studio_lock_name(newest).size()), studio_lock_name(newest).data(),
+               static_cast<int>(studio_lock_name(next).size()), studio_lock_name(next).data());
   std::abort();
 }
 
