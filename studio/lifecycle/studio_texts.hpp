@@ -18,6 +18,7 @@ inline constexpr std::string_view kRemuxNeedsFfmpeg =
     "Remuxing to MP4 needs FFmpeg: pick x264 or Lossless once in Settings and Corvalith fetches it.";
 inline constexpr std::string_view kRemuxRunning = "A remux is already running; wait for it to end.";
 inline constexpr std::string_view kNothingToRemux = "Nothing to remux.";
+inline constexpr std::string_view kRemuxWhileRecording = "Wait until the recording ends to remux files of it.";
 inline constexpr std::string_view kNotACopiedSource = "That isn't a copied source.";
 inline constexpr std::string_view kNotACopyOfFilters = "That isn't a copy of filters.";
 inline constexpr std::string_view kReadOffTheMainThread = "read off the main thread";
