@@ -15,6 +15,7 @@
 #include <fmt/core.h>
 
 #include "base/async/runtime.hpp"
+#include "base/testing/window_thread.hpp"
 #include "base/async/window_loop.hpp"
 #include "bench/studio_collection.hpp"
 #include "store/durable/save_worker.hpp"
@@ -33,14 +34,7 @@ using namespace corvalith;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-struct WindowThread {
-  async::HeadlessWindowLoop loop;
-  std::jthread thread{[this] { loop.run(); }};
-  ~WindowThread() {
-    loop.quit();
-    thread.join();
-  }
-};
+using base::testing::WindowThread;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

@@ -8,6 +8,7 @@
 
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "studio/lifecycle/studio_saves.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/lifecycle/undo_history.hpp"
@@ -71,14 +72,14 @@ std::expected<StudioStatus, std::string> open_studio(StudioState& state, const S
   return status;
 }
 
-std::expected<StudioStatus, std::string> switch_collection(StudioState& state, const StudioContext& context) {
-  const auto& data = context.data_folder;
-  const auto old_path = current_collection_path(state, data);
-  const auto library = read_studio_library(data);
-  const auto new_path = collection_file_of(data, library);
-  if (!state.stage) return studio_status(state);
-  if (any_output_busy(state)) return std::unexpected(std::string(texts::kStopOutputsBeforeSwitch));
+namespace {
 
+// Replaces the open collection by the one in `new_path`; the old one is saved to
+// `old_path` first. Nothing changes when outputs run or the new one doesn't load.
+std::expected<void, std::string> switch_procedure(StudioState& state, const StudioContext& context,
+                                                  const std::filesystem::path& old_path,
+                                                  const std::filesystem::path& new_path, const std::string& new_name) {
+  if (any_output_busy(state)) return std::unexpected(std::string(texts::kStopOutputsBeforeSwitch));
   auto loaded = load_collection_with_recovery(context, state.stage->canvas, new_path);
   if (!loaded) return std::unexpected(texts::collection_did_not_load(loaded.error()));
 
@@ -93,18 +94,48 @@ std::expected<StudioStatus, std::string> switch_collection(StudioState& state, c
   old_stage.reset();  // shuts its engine down
 
   state.fresh_collection = false;
-  auto& stage = **loaded;
-  save_studio_files(false, stage, new_path);
+  save_studio_files(false, **loaded, new_path);
   state.stage = std::move(*loaded);
   state.collection_path = new_path;
-  state.collection_name = collection_name_of(library);
+  state.collection_name = new_name;
 
   if (auto engine = ensure_engine_running(*state.stage); !engine) {
     base::log_warn(kTarget, "the engine couldn't open after switching scene collections error={}",
                    to_text(engine.error()));
   }
+  return {};
+}
+
+}  // namespace
+
+std::expected<StudioStatus, std::string> switch_collection(StudioState& state, const StudioContext& context) {
+  const auto& data = context.data_folder;
+  const auto old_path = current_collection_path(state, data);
+  const auto library = read_studio_library(data);
+  const auto new_path = collection_file_of(data, library);
+  if (!state.stage) return studio_status(state);
+  CORVALITH_CHECK_OR_RETURN(switch_procedure(state, context, old_path, new_path, collection_name_of(library)));
   write_studio_activity(data, studio_activity(state));
   return studio_status(state);
+}
+
+bool collection_check(const StudioState& state, std::string_view first, std::string_view second, bool flag) {
+  if (first != second) return false;
+  if (flag || !state.stage) return true;
+  return !state.fresh_collection && state.collection_name && *state.collection_name == second;
+}
+
+std::expected<void, std::string> reload_collection(StudioState& state, const StudioContext& context,
+                                                   const std::filesystem::path& fallback_old_path,
+                                                   const std::filesystem::path& new_path,
+                                                   const std::string& new_name) {
+  const auto old_path = state.collection_path.value_or(fallback_old_path);
+  if (!state.stage) {
+    state.collection_path = new_path;
+    state.collection_name = new_name;
+    return {};
+  }
+  return switch_procedure(state, context, old_path, new_path, new_name);
 }
 
 std::vector<StudioOutput> close_studio_outputs(StudioState& state) { return take_studio_outputs(state); }

@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "studio/lifecycle/collection_files.hpp"
@@ -28,6 +29,19 @@ struct OpenRequest {
 // doesn't load leaves the old one running untouched.
 [[nodiscard]] std::expected<StudioStatus, std::string> switch_collection(StudioState& state,
                                                                          const StudioContext& context);
+
+// Whether installing a collection named `first` over the one named `second` touches
+// what is open: equal names and the flag, or no Studio open, or the open Studio
+// loaded from the collection of that name.
+[[nodiscard]] bool collection_check(const StudioState& state, std::string_view first, std::string_view second,
+                                    bool flag);
+
+// After an install rewrote the collection's file: the Studio (when open) switches to
+// it, else only its name and file are noted for the next open.
+[[nodiscard]] std::expected<void, std::string> reload_collection(StudioState& state, const StudioContext& context,
+                                                                 const std::filesystem::path& fallback_old_path,
+                                                                 const std::filesystem::path& new_path,
+                                                                 const std::string& new_name);
 
 // The first close step: every output out of the state, to be stopped off the window's thread.
 [[nodiscard]] std::vector<StudioOutput> close_studio_outputs(StudioState& state);

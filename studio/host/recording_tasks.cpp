@@ -1,14 +1,18 @@
 #include "studio/host/recording_tasks.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "studio/lifecycle/remux_job.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
@@ -54,6 +58,38 @@ json::Value status_of(const StudioOutput& output) {
   return s;
 }
 
+// Containers that a stopped recording is remuxed out of.
+bool remuxed_to_mp4(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  for (auto& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext == ".ts" || ext == ".mkv" || ext == ".flv";
+}
+
+// The recording's files, oldest first: the file itself and every file of its folder
+// with its extension written since the recording began. The files' last writes stand
+// in for their creation, which the file system here doesn't keep.
+std::vector<std::filesystem::path> recording_parts(const std::filesystem::path& file,
+                                                   std::chrono::steady_clock::time_point started) {
+  const auto cutoff = std::filesystem::file_time_type::clock::now() -
+                      std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
+                          std::chrono::steady_clock::now() - started) -
+                      std::chrono::seconds(1);
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    const auto& p = entry.path();
+    if (p == file || p.extension() != file.extension()) continue;
+    const auto written = entry.last_write_time(ec);
+    if (!ec && written >= cutoff) found.emplace_back(written, p);
+  }
+  const auto written = std::filesystem::last_write_time(file, ec);
+  found.emplace_back(ec ? std::filesystem::file_time_type{} : written, file);
+  std::ranges::sort(found);
+  std::vector<std::filesystem::path> parts;
+  for (auto& [when, p] : found) parts.push_back(std::move(p));
+  return parts;
+}
+
 }  // namespace
 
 std::filesystem::path default_recording_folder(const StudioSettings& settings) {
@@ -92,7 +128,19 @@ std::expected<json::Value, std::string> start_recording(StudioState& state) {
 json::Value stop_recording(StudioState& state) {
   base::log_info(kTarget, "the recording's stop reached the main thread");
   auto slot = std::exchange(state.recording, std::nullopt);
-  if (slot) slot->stop();
+  const auto settings = state.settings.value_or(studio_settings_default());
+  if (!slot) return json::Value();
+  const auto file = slot->file();
+  const auto started = slot->started_at();
+  slot->stop();
+  if (settings.record_remux && remuxed_to_mp4(file)) {
+    auto parts = recording_parts(file, started);
+    if (auto started_remux = start_remux(parts); !started_remux) {
+      base::log_warn(kTarget, "the recording wasn't remuxed to MP4 error={}", started_remux.error());
+      set_remux_status(json::Value{{"from", file.string()}, {"to", nullptr}, {"percent", 0.0}, {"done", true},
+                                   {"error", started_remux.error()}});
+    }
+  }
   return json::Value();
 }
 

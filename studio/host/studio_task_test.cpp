@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/async/runtime.hpp"
+#include "base/testing/window_thread.hpp"
 #include "studio/host/studio_locks.hpp"
 
 namespace corvalith::studio {
@@ -16,14 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct WindowThread {
-  async::HeadlessWindowLoop loop;
-  std::jthread thread{[this] { loop.run(); }};
-  ~WindowThread() {
-    loop.quit();
-    thread.join();
-  }
-};
+using base::testing::WindowThread;
 
 TEST(StudioTask, ALateStartWarnsOnlyPastTwoSeconds) {
   const auto t0 = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 // The Studio's tasks run on the desktop's own GTK main loop, under an Xvfb of the
 // test's own: a collection is opened, recorded, switched and closed from a caller
-// thread, and the recordings play back to the end (ffprobe reads them whole).
+// thread, and the recordings, and the MP4 the first is remuxed to, play back to the
+// end (ffprobe reads them whole).
 #include "apps/desktop/window/gtk_window_loop.hpp"
 
 #include <gtk/gtk.h>
@@ -21,6 +22,7 @@
 #include "studio/host/collection_tasks.hpp"
 #include "studio/host/recording_tasks.hpp"
 #include "studio/host/studio_task.hpp"
+#include "studio/lifecycle/remux_job.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
 #include "apps/desktop/testing/xvfb.hpp"
 
@@ -102,6 +104,11 @@ TEST(StudioOnWindow, OpenRecordSwitchAndCloseOnTheGtkLoop) {
     check(still && *still && **still == "Opening", "the first collection stays open");
 
     (void)task([](StudioState& s) { return studio::stop_recording(s); });
+    // The stopped Matroska file is remuxed to MP4 beside it, off the window's thread.
+    for (int i = 0; i < 500 && !studio::remux_status()["done"].get<bool>(); ++i) std::this_thread::sleep_for(10ms);
+    const auto remuxed = studio::remux_status();
+    check(remuxed["done"].get<bool>() && remuxed["error"].is_null(), "the recording is remuxed");
+    files.push_back(remuxed["to"].get<std::string>());
     auto switched = task([&](StudioState& s) { return studio::switch_collection(s, context); });
     if (!check(switched && *switched && **switched, "switch after the recording")) return;
     auto on_air = task([](StudioState& s) { return studio::program_scene(*s.stage); });
@@ -129,7 +136,7 @@ TEST(StudioOnWindow, OpenRecordSwitchAndCloseOnTheGtkLoop) {
   loop.end();
 
   ASSERT_EQ(failure, "");
-  ASSERT_EQ(files.size(), 2U);
+  ASSERT_EQ(files.size(), 3U);
   for (const auto& f : files) {
     SCOPED_TRACE(f.string());
     EXPECT_GT(played_seconds(f), 0.8);
