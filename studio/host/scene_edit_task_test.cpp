@@ -1,0 +1,152 @@
+#include "studio/host/scene_edit_task.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "studio/document/document_reading.hpp"
+#include "studio/document/lookups.hpp"
+#include "studio/testing/stage_testing.hpp"
+
+namespace corvalith::studio {
+namespace {
+
+using testing::document_of;
+
+constexpr std::string_view kCollection = R"({"current_program_scene":"Main","current_scene":"Main","sources":[
+  {"id":"color_source_v3","versioned_id":"color_source_v3","name":"Red","settings":{"color":4278190335,"width":64,"height":36}},
+  {"id":"scene","versioned_id":"scene","name":"Main","settings":{"id_counter":1,"items":[
+    {"name":"Red","id":1,"pos":{"x":0.0,"y":0.0},"align":5,"visible":true}]}},
+  {"id":"scene","versioned_id":"scene","name":"Break","settings":{"id_counter":0,"items":[]}}]})";
+
+StudioState open_state() {
+  StudioState s;
+  s.stage = testing::stage_of(kCollection);
+  return s;
+}
+
+const json::Value* source_named(const json::Value& doc, std::string_view name) {
+  for (const auto& s : *member(doc, "sources")) {
+    if (name_of(s) == name) return &s;
+  }
+  return nullptr;
+}
+
+const json::Value* item_of(const json::Value& doc, std::string_view scene, std::int64_t id) {
+  const auto* s = source_named(doc, scene);
+  if (s == nullptr) return nullptr;
+  for (const auto& i : *member(*s, "settings", "items")) {
+    if (item_has_id(i, id)) return &i;
+  }
+  return nullptr;
+}
+
+TEST(SceneEditTask, ATableOfCommandsEachCheckedOnTheDocument) {
+  auto state = open_state();
+  struct Case {
+    std::string_view name;
+    StudioCommand command;
+    std::string_view error;  // empty: succeeds
+    std::function<void(const json::Value&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"add a scene", command::AddScene{"Intro"}, "",
+       [](const json::Value& d) { EXPECT_NE(source_named(d, "Intro"), nullptr); }},
+      {"the same scene again", command::AddScene{"Intro"}, "\"Intro\" is taken: pick another name.", {}},
+      {"switch on air", command::SwitchScene{"Break"}, "",
+       [](const json::Value& d) { EXPECT_EQ(text_or_empty(d, "current_program_scene"), "Break"); }},
+      {"switch to nothing", command::SwitchScene{"Nowhere"}, "There's no scene called \"Nowhere\".", {}},
+      {"hide the item", command::EditSceneItem{"Main", 1, ItemAction::Hide}, "",
+       [](const json::Value& d) { EXPECT_EQ(bool_member(*item_of(d, "Main", 1), "visible"), false); }},
+      {"an item that isn't there", command::EditSceneItem{"Main", 9, ItemAction::Hide}, "\"Main\" has no item 9.", {}},
+      {"move the item", command::SetItemBox{"Main", 1, 10, 20, 64, 36, true}, "",
+       [](const json::Value& d) { EXPECT_EQ(number_of(member(*item_of(d, "Main", 1), "pos", "x")), 10.0); }},
+      {"source settings", command::UpdateSourceSettings{"Red", testing::parse(R"({"color":4278255360})")}, "",
+       [](const json::Value& d) {
+         EXPECT_EQ(member(*source_named(d, "Red"), "settings", "color")->get<std::uint64_t>(), 4278255360U);
+       }},
+      {"add a filter", command::AddFilter{{"Red", std::nullopt}, "color_filter_v2", "Dim", json::Value::object()}, "",
+       [](const json::Value& d) {
+         const auto* filters = member(*source_named(d, "Red"), "filters");
+         ASSERT_NE(filters, nullptr);
+         ASSERT_EQ(filters->size(), 1U);
+         EXPECT_EQ(name_of((*filters)[0]), "Dim");
+       }},
+      {"switch the filter off", command::EditFilter{{"Red", std::nullopt}, "Dim", FilterChange::Disable}, "",
+       [](const json::Value& d) {
+         EXPECT_EQ(bool_member((*member(*source_named(d, "Red"), "filters"))[0], "enabled"), false);
+       }},
+      {"rename the source", command::RenameSource{"Red", "Crimson"}, "",
+       [](const json::Value& d) {
+         EXPECT_EQ(source_named(d, "Red"), nullptr);
+         EXPECT_NE(source_named(d, "Crimson"), nullptr);
+         EXPECT_EQ(name_of(*item_of(d, "Main", 1)), "Crimson");
+       }},
+      {"remove a scene", command::RemoveScene{"Intro"}, "",
+       [](const json::Value& d) { EXPECT_EQ(source_named(d, "Intro"), nullptr); }},
+      {"a read of another task", command::VstPlugins{}, "read off the main thread", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = document_of(*state.stage);
+    auto answer = run_scene_edit(state, c.command);
+    const auto after = document_of(*state.stage);
+    if (c.error.empty()) {
+      ASSERT_TRUE(answer) << answer.error();
+      c.check(after);
+    } else {
+      ASSERT_FALSE(answer);
+      EXPECT_EQ(answer.error(), c.error);
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+TEST(SceneEditTask, UndoAndRedoWalkTwentyEditsBackAndForth) {
+  auto state = open_state();
+  std::vector<json::Value> documents{document_of(*state.stage)};
+  for (int i = 0; i < 20; ++i) {
+    StudioCommand c = i % 2 == 0 ? StudioCommand(command::AddScene{"Scene " + std::to_string(i)})
+                                 : StudioCommand(command::EditSceneItem{"Main", 1, i % 4 == 1 ? ItemAction::Hide
+                                                                                               : ItemAction::Show});
+    ASSERT_TRUE(run_scene_edit(state, c));
+    documents.push_back(document_of(*state.stage));
+  }
+  ASSERT_EQ(state.history.undo.size(), 20U);
+  EXPECT_EQ(state.history.undo.back().label, "Show Red");
+  for (int i = 20; i > 0; --i) {
+    auto label = run_scene_edit(state, command::Undo{});
+    ASSERT_TRUE(label && label->is_string());
+    EXPECT_EQ(document_of(*state.stage), documents[i - 1]) << "after undoing edit " << i;
+  }
+  EXPECT_TRUE(run_scene_edit(state, command::Undo{})->is_null());  // nothing left
+  for (int i = 1; i <= 20; ++i) {
+    ASSERT_TRUE(run_scene_edit(state, command::Redo{})->is_string());
+    EXPECT_EQ(document_of(*state.stage), documents[i]) << "after redoing edit " << i;
+  }
+  // Undo, then a new edit: the redo stack is gone.
+  ASSERT_TRUE(run_scene_edit(state, command::Undo{}));
+  ASSERT_TRUE(run_scene_edit(state, command::AddScene{"Late"}));
+  EXPECT_TRUE(state.history.redo.empty());
+  EXPECT_TRUE(run_scene_edit(state, command::Redo{})->is_null());
+}
+
+TEST(SceneEditTask, AFailedOrEmptyEditLeavesNoEntry) {
+  auto state = open_state();
+  ASSERT_FALSE(run_scene_edit(state, command::RemoveScene{"Nowhere"}));
+  // Showing an item that is shown already changes nothing.
+  ASSERT_TRUE(run_scene_edit(state, command::EditSceneItem{"Main", 1, ItemAction::Show}));
+  EXPECT_TRUE(state.history.undo.empty());
+}
+
+TEST(SceneEditTask, AClosedStudioAnswersStartTheStudioFirst) {
+  StudioState state;
+  auto answer = run_scene_edit(state, command::AddScene{"Intro"});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "Start the Studio first.");
+}
+
+}  // namespace
+}  // namespace corvalith::studio

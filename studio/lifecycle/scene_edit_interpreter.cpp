@@ -1,0 +1,145 @@
+#include "studio/lifecycle/scene_edit_interpreter.hpp"
+
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/json/json.hpp"
+#include "studio/document/item_view.hpp"
+#include "studio/edits/edit_frame.hpp"
+#include "studio/edits/filter_edits.hpp"
+#include "studio/edits/filter_lists.hpp"
+#include "studio/edits/item_actions.hpp"
+#include "studio/edits/item_box_edits.hpp"
+#include "studio/edits/paste.hpp"
+#include "studio/edits/program_scenes.hpp"
+#include "studio/edits/scene_list_edits.hpp"
+#include "studio/edits/source_edits.hpp"
+#include "studio/lifecycle/studio_texts.hpp"
+
+namespace corvalith::studio {
+
+namespace {
+
+EditAnswer failed(const StageError& e) { return std::unexpected(e.text); }
+
+// Done or an error: null.
+EditAnswer done(const StageResult<void>& r) {
+  if (!r) return failed(r.error());
+  return json::Value();
+}
+
+EditAnswer item_answer(const StageResult<ItemView>& r) {
+  if (!r) return failed(r.error());
+  return item_view_to_json(*r);
+}
+
+SourceTarget target_of(const FilterTarget& t) {
+  return t.item ? SourceTarget::scene_item(t.name, *t.item) : SourceTarget::source(t.name);
+}
+
+struct Interpreter {
+  Stage& stage;
+
+  EditAnswer operator()(command::AddScene& c) const {
+    if (c.vertical) return std::unexpected(std::string(texts::kCommandNotBuilt));
+    return done(add_scene(stage, c.scene));
+  }
+  EditAnswer operator()(command::StartVertical& c) const { return done(set_vertical_scene(stage, c.scene)); }
+  EditAnswer operator()(command::DuplicateScene& c) const { return done(duplicate_scene(stage, c.scene, c.new_name)); }
+  EditAnswer operator()(command::RemoveScene& c) const { return done(remove_scene(stage, c.scene)); }
+  EditAnswer operator()(command::MoveScene& c) const {
+    return done(move_scene(stage, c.scene, static_cast<std::size_t>(c.to)));
+  }
+  EditAnswer operator()(command::SwitchScene& c) const { return done(switch_program_scene(stage, c.scene)); }
+  EditAnswer operator()(command::SetTopLayer& c) const { return done(set_top_layer(stage, std::move(c.source))); }
+  EditAnswer operator()(command::ListSceneItems& c) const {
+    auto items = list_scene_items(stage, c.scene);
+    if (!items) return failed(items.error());
+    json::Value out = json::Value::array();
+    for (const auto& i : *items) out.push_back(item_view_to_json(i));
+    return out;
+  }
+  EditAnswer operator()(command::AddNewSource& c) const {
+    auto added = add_source_to_scene(stage, c.scene, c.kind, c.name, c.settings, c.flag);
+    if (!added) return failed(added.error());
+    return item_view_to_json(added->item);
+  }
+  EditAnswer operator()(command::AddExistingSource& c) const {
+    return item_answer(show_source_in_scene(stage, c.scene, c.source));
+  }
+  EditAnswer operator()(command::EditSceneItem& c) const { return done(edit_scene_item(stage, c.scene, c.item, c.action)); }
+  EditAnswer operator()(command::RenameSource& c) const { return done(rename_source(stage, c.source, c.new_name)); }
+  EditAnswer operator()(command::SourceSettings& c) const {
+    auto settings = source_settings(stage, c.source);
+    if (!settings) return failed(settings.error());
+    return std::move(*settings);
+  }
+  EditAnswer operator()(command::UpdateSourceSettings& c) const {
+    return done(merge_source_settings(stage, c.source, c.settings));
+  }
+  EditAnswer operator()(command::AddFilter& c) const {
+    return done(add_filter(stage, target_of(c.target), c.kind, c.name, c.settings));
+  }
+  EditAnswer operator()(command::RemoveFilter& c) const { return done(remove_filter(stage, target_of(c.target), c.filter)); }
+  EditAnswer operator()(command::EditFilter& c) const {
+    const auto target = target_of(c.target);
+    switch (c.change) {
+      case FilterChange::Enable: return done(set_filter_enabled(stage, target, c.filter, true));
+      case FilterChange::Disable: return done(set_filter_enabled(stage, target, c.filter, false));
+      case FilterChange::Up: return done(reorder_filter(stage, target, c.filter, FilterMove::Up));
+      case FilterChange::Down: return done(reorder_filter(stage, target, c.filter, FilterMove::Down));
+      case FilterChange::Top: return done(reorder_filter(stage, target, c.filter, FilterMove::Top));
+      case FilterChange::Bottom: return done(reorder_filter(stage, target, c.filter, FilterMove::Bottom));
+    }
+    return json::Value();
+  }
+  EditAnswer operator()(command::SetFilterSettings& c) const {
+    return done(set_filter_settings(stage, target_of(c.target), c.filter, c.settings));
+  }
+  EditAnswer operator()(command::ResyncStage&) const {
+    resync_stage(stage);
+    return json::Value();
+  }
+  EditAnswer operator()(command::SetItemBox& c) const {
+    return item_answer(set_item_box(stage, c.scene, c.item, c.x, c.y, c.width, c.height));
+  }
+  EditAnswer operator()(command::SetItemCrop& c) const {
+    return item_answer(set_item_crop(stage, c.scene, c.item, c.left, c.top, c.right, c.bottom));
+  }
+  EditAnswer operator()(command::SetStudioMode& c) const {
+    set_studio_mode(stage, c.on);
+    return json::Value();
+  }
+  EditAnswer operator()(command::SetPreviewScene& c) const { return done(set_preview_scene(stage, c.scene)); }
+  EditAnswer operator()(command::AddGroup& c) const { return item_answer(add_group(stage, c.scene, c.group)); }
+
+  // Answered before they would come here: by the task that runs commands, or by the
+  // edit task itself.
+  EditAnswer operator()(command::Screenshot&) const { return json::Value(); }
+  EditAnswer operator()(command::ShortcutScreenshot&) const { return json::Value(); }
+  EditAnswer operator()(command::Undo&) const { return json::Value(); }
+  EditAnswer operator()(command::Redo&) const { return json::Value(); }
+  EditAnswer operator()(command::History&) const { return json::Value(); }
+  EditAnswer operator()(command::SelectItems&) const { return json::Value(); }
+
+  // Reads of other window-thread tasks.
+  EditAnswer off_main() const { return std::unexpected(std::string(texts::kReadOffTheMainThread)); }
+  EditAnswer operator()(command::SourceStatus&) const { return off_main(); }
+  EditAnswer operator()(command::ScreenStill&) const { return off_main(); }
+  EditAnswer operator()(command::DeviceStill&) const { return off_main(); }
+  EditAnswer operator()(command::VstPlugins&) const { return off_main(); }
+  EditAnswer operator()(command::VstFilter&) const { return off_main(); }
+
+  // Commands whose stage operations this Studio doesn't have yet.
+  template <class Other>
+  EditAnswer operator()(Other&) const {
+    return std::unexpected(std::string(texts::kCommandNotBuilt));
+  }
+};
+
+}  // namespace
+
+EditAnswer apply_studio_edit(Stage& stage, StudioCommand command) { return std::visit(Interpreter{stage}, command); }
+
+}  // namespace corvalith::studio

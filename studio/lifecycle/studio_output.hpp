@@ -1,0 +1,48 @@
+// One running output of the Studio (a recording, a stream, a replay buffer): the
+// engine that runs it and its id there. Dropping the record stops the output, so a
+// slot of the Studio state that is emptied never leaves an encoder running behind it.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ziroraraz/ids.hpp"
+
+namespace corvalith::ziroraraz {
+class MediaEngine;
+}
+
+namespace corvalith::studio {
+
+class StudioOutput {
+ public:
+  StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id,
+               std::filesystem::path file = {});
+  StudioOutput(StudioOutput&&) noexcept;
+  StudioOutput& operator=(StudioOutput&&) noexcept;
+  StudioOutput(const StudioOutput&) = delete;
+  StudioOutput& operator=(const StudioOutput&) = delete;
+  ~StudioOutput();
+
+  // Still encoding: the engine holds the output and it reports no failure.
+  [[nodiscard]] bool active() const;
+  // Why the output stopped encoding, when it did.
+  [[nodiscard]] std::optional<std::string> failure_text() const;
+  // Hands the last pictures over and closes the file; afterwards the record holds nothing.
+  void stop();
+
+  [[nodiscard]] ziroraraz::OutputId id() const { return id_; }
+  [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+  [[nodiscard]] std::chrono::steady_clock::time_point started_at() const { return started_at_; }
+
+ private:
+  std::shared_ptr<ziroraraz::MediaEngine> engine_;
+  ziroraraz::OutputId id_ = 0;
+  std::filesystem::path file_;
+  std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace corvalith::studio

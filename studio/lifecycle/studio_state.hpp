@@ -1,0 +1,70 @@
+// Everything the built-in Studio owns while the program runs: the open scene
+// collection, which collection and profile it came from, the settings, every
+// output and the undo history. One record, kept by the window's thread and
+// touched by nothing else; every window-thread task borrows it whole.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "studio/document/stage.hpp"
+#include "studio/lifecycle/studio_output.hpp"
+#include "studio/lifecycle/undo_history.hpp"
+#include "studio/settings/studio_settings.hpp"
+
+namespace corvalith::studio {
+
+struct EncodeGroupEntry {
+  StudioOutput output;
+  bool vertical = false;
+  std::optional<std::chrono::steady_clock::time_point> started_at;
+};
+
+struct StudioState {
+  // The Studio is open exactly while this holds a stage.
+  std::unique_ptr<Stage> stage;
+  std::optional<std::string> collection_name;
+  std::optional<std::filesystem::path> collection_path;
+  std::optional<std::string> profile_name;
+  std::optional<std::filesystem::path> profile_path;
+  // Opened on a blank "Main" collection instead of the saved one: nothing is saved
+  // over the collection's file while this holds.
+  bool fresh_collection = false;
+  std::string engine_label;
+  std::optional<StudioSettings> settings;
+
+  // Outputs; emptying a slot stops its output.
+  std::optional<StudioOutput> stream_output;
+  std::optional<StudioOutput> vertical_output;
+  std::optional<StudioOutput> light_output;
+  std::map<std::string, EncodeGroupEntry> encode_groups;
+  std::optional<StudioOutput> recording;
+  std::vector<StudioOutput> source_recordings;
+  std::optional<StudioOutput> replay_buffer;
+  std::optional<StudioOutput> virtual_camera;
+  std::optional<StudioOutput> ndi_output;
+  std::optional<std::chrono::steady_clock::time_point> stream_started_at;
+
+  UndoHistory history;
+  std::uint64_t follow_generation = 0;
+};
+
+// A stream output reports itself active: the main, vertical or lighter stream, or
+// an encode group.
+[[nodiscard]] bool any_stream_active(const StudioState& state);
+// Something is sent or recorded that a switch of collection would cut: a stream, the
+// recording or a source recording, a healthy replay buffer, the virtual camera or NDI.
+[[nodiscard]] bool any_output_busy(const StudioState& state);
+
+// Every output taken out of the state, in the order they are stopped at close.
+[[nodiscard]] std::vector<StudioOutput> take_studio_outputs(StudioState& state);
+// Drops the outputs that ended on their own.
+void reap_finished_outputs(StudioState& state);
+
+}  // namespace corvalith::studio
