@@ -64,6 +64,11 @@ void LiveBus::send_overlay(OverlayFrame message) { (void)channels_->overlay.send
 
 OverlayReceiver LiveBus::subscribe_overlay() { return channels_->overlay.subscribe(); }
 
+void LiveBus::close() {
+  channels_->live.close();
+  channels_->overlay.close();
+}
+
 std::size_t LiveBus::ring_size() const {
   return channels_->ring.read([](const Ring& r) { return r.frames.size(); });
 }

@@ -63,6 +63,8 @@ class LiveBus {
   [[nodiscard]] LiveReceiver subscribe_live();
   void send_overlay(OverlayFrame message);
   [[nodiscard]] OverlayReceiver subscribe_overlay();
+  // At shut-down: both buses end, so that no task waits on them for ever.
+  void close();
 
   [[nodiscard]] std::size_t ring_size() const;
   [[nodiscard]] std::uint64_t highest_dropped_seq() const;
