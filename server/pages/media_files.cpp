@@ -9,6 +9,7 @@
 
 #include "engine/designs/media_files.hpp"
 #include "engine/engine.hpp"
+#include "store/tables/design/media.hpp"
 #include "server/http/api_error.hpp"
 #include "server/http/byte_range.hpp"
 #include "server/config.hpp"
