@@ -16,6 +16,7 @@
 #include "base/async/broadcast.hpp"
 #include "base/async/queue.hpp"
 #include "base/async/runtime.hpp"
+#include "base/json/value.hpp"
 #include "bench/ratio_reporter.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/events/event_queue.hpp"

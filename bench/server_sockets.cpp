@@ -25,6 +25,7 @@
 #include "server/testing/peers.hpp"
 #include "store/db/migrate.hpp"
 #include "store/secrets/secret_store.hpp"
+#include "server/server_shared.hpp"
 
 namespace {
 

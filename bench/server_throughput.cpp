@@ -29,6 +29,7 @@
 #include "store/db/migrate.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "store/tables/design/media.hpp"
+#include "server/server_shared.hpp"
 
 namespace {
 

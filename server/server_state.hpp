@@ -5,18 +5,14 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/access/api_key_scope.hpp"
 #include "engine/engine.hpp"
 #include "server/http/api_error.hpp"
 #include "server/config.hpp"
-#include "server/http/rate_limiter.hpp"
-#include "server/session_tokens.hpp"
 
 namespace corvalith::engine {
 class BuiltinDesigns;  // "engine/designs/builtin_designs.hpp"
@@ -24,11 +20,8 @@ class BuiltinDesigns;  // "engine/designs/builtin_designs.hpp"
 
 namespace corvalith::server {
 
-// Shared by the router state and the caller of the server start.
-struct ServerShared {
-  explicit ServerShared(std::string token) : sessions(std::move(token)) {}
-  SessionTokenStore sessions;
-};
+class RateLimiter;    // "server/http/rate_limiter.hpp"
+struct ServerShared;  // "server/server_shared.hpp": the session tokens
 
 // What the API tables decide about a path (the path inside /api/v1).
 struct ApiAccessRules {

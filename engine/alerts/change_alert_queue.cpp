@@ -114,18 +114,12 @@ async::Task<core::AlertQueueView> alert_queue_view(Engine& engine) {
 }
 
 std::vector<std::string> publish_settled_changes(Engine& engine) {
-  QueuePublications& publications = engine.alerts().publications();
   std::vector<std::string> removed;
-  std::lock_guard order(publications.order());
-  std::uint64_t last = 0;
-  auto due = publications.take_due(engine.alerts().saves()->settled(), last);
-  if (due.empty()) return removed;
-  for (auto& p : due) {
+  engine.alerts().publications().publish_due(engine.alerts().saves()->settled(), [&](QueuePublication& p) {
     for (const auto& step : p.steps) publish_effect(engine, step);
     if (p.frame) engine.bus().publish_live(std::move(p.frame));
     removed.insert(removed.end(), p.removed.begin(), p.removed.end());
-  }
-  publications.mark_published(last);
+  });
   return removed;
 }
 

@@ -20,6 +20,15 @@ std::vector<QueuePublication> QueuePublications::take_due(std::uint64_t settled,
   return due;
 }
 
+void QueuePublications::publish_due(std::uint64_t settled, const std::function<void(QueuePublication&)>& publish) {
+  std::lock_guard order(order_);
+  std::uint64_t last = 0;
+  auto due = take_due(settled, last);
+  if (due.empty()) return;
+  for (auto& p : due) publish(p);
+  published_.send(last);
+}
+
 async::Task<void> QueuePublications::published(std::uint64_t n) const {
   auto receiver = published_.subscribe();
   while (receiver.get() < n) {

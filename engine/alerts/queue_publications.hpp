@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -29,15 +30,16 @@ class QueuePublications {
  public:
   // Under the queue lock, so numbers follow the changes: the publication's number.
   std::uint64_t push(QueuePublication p);
-  // The publications whose save has ended (`settled` the last ended ticket), in order.
-  [[nodiscard]] std::vector<QueuePublication> take_due(std::uint64_t settled, std::uint64_t& last_taken);
-  void mark_published(std::uint64_t through) { published_.send(through); }
+  // Hands `publish` each publication whose save has ended (`settled` the last ended
+  // ticket), in order, then marks them published; one publisher at a time, so two
+  // never interleave.
+  void publish_due(std::uint64_t settled, const std::function<void(QueuePublication&)>& publish);
   // Until publication `n` has gone out.
   [[nodiscard]] async::Task<void> published(std::uint64_t n) const;
-  // Held while publishing, so that two publishers never interleave.
-  [[nodiscard]] std::mutex& order() { return order_; }
 
  private:
+  [[nodiscard]] std::vector<QueuePublication> take_due(std::uint64_t settled, std::uint64_t& last_taken);
+
   std::mutex mutex_;
   std::deque<std::pair<std::uint64_t, QueuePublication>> items_;
   std::uint64_t pushed_ = 0;

@@ -4,6 +4,8 @@
 
 #include "base/text/whitespace.hpp"
 #include "server/engine_access.hpp"
+#include "server/server_shared.hpp"
+#include "server/http/rate_limiter.hpp"
 
 namespace corvalith::server {
 

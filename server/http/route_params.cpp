@@ -5,11 +5,14 @@
 #include <algorithm>
 
 #include "base/json/codec.hpp"
+#include "base/json/value.hpp"
 #include "base/overload.hpp"
 #include "base/text/ascii.hpp"
 #include "base/text/decimal.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "core/design/design.hpp"
+#include "store/pack/pack_error.hpp"
 
 namespace corvalith::server {
 

@@ -12,13 +12,19 @@
 #include <utility>
 #include <vector>
 
-#include "base/json/value.hpp"
-#include "core/design/design.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/model/platform.hpp"
 #include "engine/error.hpp"
 #include "server/http/api_error.hpp"
 #include "server/http/message.hpp"
-#include "store/pack/pack_error.hpp"
+
+namespace corvalith::core {
+enum class DesignKind : std::uint8_t;  // "core/design/design.hpp"
+}
+
+namespace corvalith::store {
+struct PackError;  // "store/pack/pack_error.hpp"
+}
 
 namespace corvalith::server {
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/design/design.hpp"
+#include "store/pack/pack_error.hpp"
+
 namespace corvalith::server {
 namespace {
 

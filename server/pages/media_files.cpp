@@ -13,6 +13,7 @@
 #include "server/http/api_error.hpp"
 #include "server/http/byte_range.hpp"
 #include "server/config.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::server {
 

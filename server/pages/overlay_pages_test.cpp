@@ -24,6 +24,7 @@
 #include "store/secrets/secret_store.hpp"
 #include "store/tables/design/media.hpp"
 #include "store/testing/temp_folder.hpp"
+#include "server/server_shared.hpp"
 
 namespace corvalith::server {
 namespace {

@@ -13,6 +13,8 @@
 #include "store/tables/access/api_keys.hpp"
 #include "store/tables/design/media.hpp"
 #include "store/tables/design/overlays.hpp"
+#include "server/server_shared.hpp"
+#include "server/http/rate_limiter.hpp"
 
 namespace corvalith::server {
 namespace {

@@ -15,6 +15,8 @@
 #include "server/engine_access.hpp"
 #include "server/access/frame_scopes.hpp"
 #include "server/access/key_scopes.hpp"
+#include "server/server_shared.hpp"
+#include "server/http/rate_limiter.hpp"
 
 namespace corvalith::server {
 

@@ -23,6 +23,7 @@
 #include "store/tables/access/api_keys.hpp"
 #include "store/tables/design/media.hpp"
 #include "store/tables/design/overlays.hpp"
+#include "server/server_shared.hpp"
 
 namespace corvalith::server {
 namespace {

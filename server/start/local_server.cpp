@@ -11,6 +11,8 @@
 #include "engine/addresses.hpp"
 #include "server/port_memory.hpp"
 #include "server/session_tokens.hpp"
+#include "server/server_shared.hpp"
+#include "server/http/rate_limiter.hpp"
 
 namespace corvalith::server {
 

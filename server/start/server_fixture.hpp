@@ -9,6 +9,7 @@
 #include "engine/start/shutdown.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/start/local_server.hpp"
+#include "server/server_shared.hpp"
 
 namespace corvalith::server::testing {
 

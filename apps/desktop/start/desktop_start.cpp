@@ -8,6 +8,7 @@
 #include "server/engine_access.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "store/tables/settings/settings_docs.hpp"
+#include "server/server_shared.hpp"
 
 namespace corvalith::desktop {
 

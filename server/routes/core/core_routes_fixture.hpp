@@ -19,6 +19,7 @@
 #include "server/testing/peers.hpp"
 #include "server/start/server_fixture.hpp"
 #include "store/tables/access/api_keys.hpp"
+#include "server/server_shared.hpp"
 
 namespace corvalith::server {
 

@@ -39,6 +39,7 @@
 #include "store/tables/design/overlays.hpp"
 #include "store/tables/events/events.hpp"
 #include "store/settings_by_key.hpp"
+#include "server/server_shared.hpp"
 
 namespace corvalith::server {
 namespace {

@@ -6,6 +6,7 @@
 #include "base/json/json.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
+#include "server/server_shared.hpp"
 
 namespace corvalith::server {
 
