@@ -22,7 +22,8 @@ async::Task<std::expected<Bytes, RtmpHandshakeError>> rtmp_handshake(ByteStream&
   rtmp::Handshake state(role);
   const auto send = [&stream](ByteView bytes) -> async::Task<std::expected<void, Error>> {
     if (bytes.empty()) co_return std::expected<void, Error>{};
-    auto wrote = co_await write_all(stream, bytes);
+    auto write = write_all(stream, bytes);
+    auto wrote = co_await std::move(write);
     if (!wrote) co_return std::unexpected(Error(handshake_error::HandshakeIo{io_failure(wrote.error())}));
     co_return std::expected<void, Error>{};
   };

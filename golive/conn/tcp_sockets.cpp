@@ -55,7 +55,8 @@ class TcpStream final : public ByteStream {
 
 class TlsStream final : public ByteStream {
  public:
-  TlsStream(tcp::socket socket, ssl::context& context) : stream_(std::move(socket), context) {}
+  TlsStream(tcp::socket socket, std::unique_ptr<ssl::context> context)
+      : context_(std::move(context)), stream_(std::move(socket), *context_) {}
   ssl::stream<tcp::socket>& stream() { return stream_; }
 
   async::Task<std::expected<std::size_t, std::error_code>> read_some(std::span<std::uint8_t> into) override {
@@ -77,6 +78,7 @@ class TlsStream final : public ByteStream {
   }
 
  private:
+  std::unique_ptr<ssl::context> context_;  // before the stream, which uses it
   ssl::stream<tcp::socket> stream_;
 };
 
@@ -158,20 +160,18 @@ std::optional<IpAddress> link_address(std::string_view name, std::uint8_t family
   return std::nullopt;
 }
 
-ssl::context* client_context() {
-  static ssl::context* const context = []() -> ssl::context* {
-    try {
-      auto* c = new ssl::context(ssl::context::tls_client);
-      boost::system::error_code ec;
-      c->set_default_verify_paths(ec);
-      if (ec) return nullptr;
-      c->set_verify_mode(ssl::verify_peer);
-      return c;
-    } catch (...) {
-      return nullptr;
-    }
-  }();
-  return context;
+// One per connection, so the roots are read as they are now (SSL_CERT_FILE included).
+std::unique_ptr<ssl::context> client_context() {
+  try {
+    auto c = std::make_unique<ssl::context>(ssl::context::tls_client);
+    boost::system::error_code ec;
+    c->set_default_verify_paths(ec);
+    if (ec) return nullptr;
+    c->set_verify_mode(ssl::verify_peer);
+    return c;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -227,9 +227,9 @@ async::Task<std::expected<std::unique_ptr<ByteStream>, IoFailure>> connect_tcp(s
 async::Task<std::expected<std::unique_ptr<ByteStream>, TlsFailure>> start_tls(std::unique_ptr<ByteStream> tcp_stream,
                                                                              std::string host) {
   auto* plain = dynamic_cast<TcpStream*>(tcp_stream.get());
-  ssl::context* context = client_context();
+  auto context = client_context();
   if (plain == nullptr || context == nullptr) co_return std::unexpected(TlsFailure::CantBuild);
-  auto tls = std::make_unique<TlsStream>(std::move(plain->socket()), *context);
+  auto tls = std::make_unique<TlsStream>(std::move(plain->socket()), std::move(context));
   tcp_stream.reset();
   auto& s = tls->stream();
   if (host.empty() || !SSL_set_tlsext_host_name(s.native_handle(), host.c_str())) {

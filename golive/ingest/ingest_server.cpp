@@ -43,7 +43,8 @@ async::Task<void> serve_connection(std::unique_ptr<ByteStream> stream, std::shar
                                    std::shared_ptr<async::Semaphore> limit, async::SemaphorePermit permit,
                                    IngestLimits limits) {
   (void)limit;  // kept alive until the permit below is given back
-  auto ended = co_await ingest_connection(std::move(stream), std::move(routes), limits);
+  auto connection = ingest_connection(std::move(stream), std::move(routes), limits);
+  auto ended = co_await std::move(connection);
   if (!ended) base::log_info(kTarget, "golive ingest: a connection ended error={}", to_text(ended.error()));
   permit.release();
 }
@@ -86,7 +87,8 @@ async::Task<void> ingest_accept_loop(IngestServer server, async::WatchReceiver<b
   auto limit = std::make_shared<async::Semaphore>(kConnectionsPerRoute * server.routes.size());
   auto routes = std::make_shared<const IngestRoutes>(server.routes);
   for (;;) {
-    auto next = co_await async::first_of(stopped(stop), server.listener.accept());
+    auto race = async::first_of(stopped(stop), server.listener.accept());
+    auto next = co_await std::move(race);
     if (next.index() == 0) break;
     auto& accepted = std::get<1>(next);
     if (!accepted) {
@@ -109,7 +111,8 @@ async::Task<std::expected<void, IngestError>> ingest_connection(std::unique_ptr<
                                                                 std::shared_ptr<const IngestRoutes> routes,
                                                                 IngestLimits limits) {
   auto handshake = rtmp_handshake(*stream, rtmp::HandshakeRole::Server);
-  auto shaken = co_await async::with_timeout(std::move(handshake), limits.handshake);
+  auto bounded = async::with_timeout(std::move(handshake), limits.handshake);
+  auto shaken = co_await std::move(bounded);
   if (!shaken) co_return std::unexpected(IngestError(ingest_error::HandshakeTimeout{}));
   if (!*shaken) co_return std::unexpected(IngestError(ingest_error::Handshake{shaken->error()}));
   const auto publish_by = std::chrono::steady_clock::now() + limits.publish;
@@ -136,7 +139,8 @@ async::Task<std::expected<void, IngestError>> ingest_connection(std::unique_ptr<
       pending.pop_front();
       if (auto* packet = std::get_if<rtmp::OutboundPacket>(&r)) {
         auto write = write_all(*stream, packet->bytes);
-        auto wrote = co_await async::with_timeout(std::move(write), limits.write);
+        auto bounded_write = async::with_timeout(std::move(write), limits.write);
+        auto wrote = co_await std::move(bounded_write);
         if (!wrote) {
           co_return std::unexpected(IngestError(ingest_error::Io{io_failure(std::make_error_code(std::errc::timed_out))}));
         }
@@ -163,7 +167,8 @@ async::Task<std::expected<void, IngestError>> ingest_connection(std::unique_ptr<
       if (left < wait) wait = left, start_limit = true;
     }
     auto read = stream->read_some(buffer);
-    auto got = co_await async::with_timeout(std::move(read), wait);
+    auto bounded_read = async::with_timeout(std::move(read), wait);
+    auto got = co_await std::move(bounded_read);
     if (!got) {
       if (start_limit) co_return std::unexpected(IngestError(ingest_error::NotPublishing{limits.publish}));
       co_return std::unexpected(IngestError(ingest_error::NoData{limits.read}));

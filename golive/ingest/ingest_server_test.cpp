@@ -15,10 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::vector<testing::FileTag>& clip() {
-  static const auto tags = [] {
-    const auto folder = testing::test_folder("ingest");
-    return testing::read_flv_tags(testing::make_test_clip(folder, {.seconds = 1}));
-  }();
+  static const auto tags = testing::read_flv_tags(testing::make_test_clip({.seconds = 1}));
   return tags;
 }
 

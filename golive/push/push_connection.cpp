@@ -25,7 +25,8 @@ async::Task<void> stop_or_refresh(async::WatchReceiver<bool>& stop, StatusWriter
   for (;;) {
     const auto wait = until_refresh(meter);
     if (watching) {
-      auto got = co_await async::first_of(stop.changed(), async::sleep_for(wait));
+      auto race = async::first_of(stop.changed(), async::sleep_for(wait));
+      auto got = co_await std::move(race);
       if (got.index() == 0) {
         if (!std::get<0>(got)) {
           watching = false;  // the flag's owner is gone: nothing will stop the send now
@@ -50,11 +51,13 @@ async::Task<std::expected<std::unique_ptr<ByteStream>, PushError>> connect_rtmp_
     if (!link) co_return std::unexpected(PushError{PushErrorKind::LinkUnavailable, *target.bind, {}});
     route.link = link->name;
   }
-  auto connected = co_await async::with_timeout(connect_tcp(target.host, target.port, route), kConnectLimit);
+  auto connect = async::with_timeout(connect_tcp(target.host, target.port, route), kConnectLimit);
+  auto connected = co_await std::move(connect);
   if (!connected) co_return std::unexpected(PushError{PushErrorKind::Timeout, target.host, {}});
   if (!*connected) co_return std::unexpected(push_error_from_io(connected->error(), target.host));
   if (!target.tls) co_return std::move(**connected);
-  auto secured = co_await async::with_timeout(start_tls(std::move(**connected), target.host), kConnectLimit);
+  auto secure = async::with_timeout(start_tls(std::move(**connected), target.host), kConnectLimit);
+  auto secured = co_await std::move(secure);
   if (!secured) co_return std::unexpected(PushError{PushErrorKind::Timeout, target.host, {}});
   if (!*secured) co_return std::unexpected(PushError{PushErrorKind::SecureFailed, target.host, {}});
   co_return std::move(**secured);
@@ -66,7 +69,8 @@ async::Task<std::expected<std::vector<rtmp::ClientEvent>, PushError>> send_sessi
   for (auto& r : results) {
     if (auto* packet = std::get_if<rtmp::OutboundPacket>(&r)) {
       auto write = write_all(*c.stream, packet->bytes, c.sent_counter.get());
-      auto wrote = co_await async::with_timeout(std::move(write), kPacketLimit);
+      auto bounded = async::with_timeout(std::move(write), kPacketLimit);
+      auto wrote = co_await std::move(bounded);
       if (!wrote) co_return std::unexpected(PushError{PushErrorKind::Stalled, c.label, {}});
       if (!*wrote) co_return std::unexpected(PushError{PushErrorKind::Broke, c.label, {}});
       c.written_total += packet->bytes.size();
@@ -81,7 +85,8 @@ async::Task<std::expected<void, PushError>> send_session_result(PushConnection& 
   if (!outcome) co_return std::unexpected(session_error(c));
   rtmp::ClientResults one;
   one.push_back(std::move(*outcome));
-  auto sent = co_await send_session_results(c, std::move(one));
+  auto send = send_session_results(c, std::move(one));
+  auto sent = co_await std::move(send);
   if (!sent) co_return std::unexpected(sent.error());
   co_return std::expected<void, PushError>{};
 }

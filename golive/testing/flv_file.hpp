@@ -54,6 +54,23 @@ inline std::filesystem::path test_folder(const std::string& what) {
   return name;
 }
 
+// A folder of test_folder's that is removed with everything in it when dropped.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& what) : path_(test_folder(what)) {}
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 struct ClipOptions {
   int seconds = 2;
   int width = 640;
@@ -67,7 +84,8 @@ struct ClipOptions {
 
 // An H.264 (or HEVC) and AAC clip from FFmpeg's test sources, as FLV; empty
 // when FFmpeg failed.
-inline Bytes make_test_clip(const std::filesystem::path& folder, const ClipOptions& o = {}) {
+inline Bytes make_test_clip(const ClipOptions& o = {}) {
+  const TempFolder folder("clip");
   const auto out = folder / "clip.flv";
   const std::string video = o.hevc ? "-c:v libx265 -x265-params log-level=error -tag:v hvc1" : "-c:v libx264";
   const std::string command =
