@@ -12,10 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "ziroraraz/gpu/compositor.hpp"
 #include "ziroraraz/gpu/compositor_state.hpp"
@@ -49,8 +52,8 @@ RgbaPicture pattern(std::uint32_t w, std::uint32_t h, int seed) {
 DrawItem texture_item(std::uint64_t key, std::uint32_t w, std::uint32_t h, float x, float y, float scale) {
   DrawItem item;
   item.content = Texture{key, w, h, false};
-  item.placement.pos_x = x;
-  item.placement.pos_y = y;
+  item.placement.x = x;
+  item.placement.y = y;
   item.placement.scale_x = item.placement.scale_y = scale;
   if (scale != 1) item.scale_filter = ScaleFilter::Bilinear;
   return item;
@@ -112,18 +115,27 @@ Stages run_stages(Compositor& c, const std::vector<DrawItem>& items) {
   return {median(draw), median(nv12), median(copy)};
 }
 
-// OBS Studio's median render time for a scene, through the harness beside the repository.
+// OBS Studio's median render time for a scene, through the harness: CORVALITH_OBS_BASELINE,
+// else the one beside the repository (benchmarks run from its root). Its results and
+// its temporary folder go to a folder of this run's own under the system's temporary folder.
 std::optional<double> obs_render_ms(const std::string& scene) {
-  const char* root = std::getenv("CORVALITH_SOURCE_DIR");
-  std::string harness = std::string(root ? root : ".") + "/../shared/tools/obs-baseline/run";
-  if (!std::getenv("CORVALITH_SOURCE_DIR")) harness = "/work/shared/tools/obs-baseline/run";
-  const std::string cmd = harness + " --scene " + scene + " --seconds 10 2>/dev/null";
+  std::filesystem::path harness = "../shared/tools/obs-baseline";
+  if (const char* env = std::getenv("CORVALITH_OBS_BASELINE")) harness = env;
+  const auto run = harness / "run";
+  if (!std::filesystem::exists(run)) return std::nullopt;
+  const auto scratch = std::filesystem::temp_directory_path() / ("corvalith-bench-obs-" + std::to_string(getpid()));
+  std::error_code ec;
+  std::filesystem::create_directories(scratch / "tmp", ec);
+  const std::string cmd = run.string() + " --scene " + scene + " --seconds 10 --results " +
+                          (scratch / "results").string() + " --tmpdir " + (scratch / "tmp").string() + " 2>/dev/null";
   FILE* pipe = popen(cmd.c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
   std::string out;
-  std::array<char, 4096> buf{};
-  while (fgets(buf.data(), buf.size(), pipe) != nullptr) out += buf.data();
-  pclose(pipe);
+  if (pipe != nullptr) {
+    std::array<char, 4096> buf{};
+    while (fgets(buf.data(), buf.size(), pipe) != nullptr) out += buf.data();
+    pclose(pipe);
+  }
+  std::filesystem::remove_all(scratch, ec);
   const auto at = out.find("\"render_ms_median\": ");
   if (at == std::string::npos) return std::nullopt;
   return std::strtod(out.c_str() + at + 20, nullptr);

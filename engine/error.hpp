@@ -1,7 +1,8 @@
 // EngineError: the one error value of engine operations, and ErrorRecord, the
 // ready answer (kind, code, message, hint) that some operations hand back as
 // they are. Each kind's text lives in to_text; the local server picks the HTTP
-// status for each kind, so no engine type carries one.
+// status for each kind, except for an action's error (ActionError), which names
+// its own.
 #pragma once
 
 #include <cstdint>

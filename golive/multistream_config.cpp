@@ -1,11 +1,11 @@
 #include "golive/multistream_config.hpp"
 
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "base/whole_file.hpp"
 
 namespace corvalith::golive {
 
@@ -58,10 +58,9 @@ std::optional<std::vector<MultistreamOutput>> read_multistream_config(std::span<
     if (!std::filesystem::is_regular_file(path, ec)) continue;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size > kMultistreamConfigLimit) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return parse_multistream_config(text, profile);
+    auto text = base::read_whole_file(path, kMultistreamConfigLimit);
+    if (!text) return std::nullopt;
+    return parse_multistream_config(*text, profile);
   }
   return std::nullopt;
 }

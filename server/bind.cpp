@@ -21,9 +21,15 @@ bool is_out_of_network_resources(const std::error_code& ec) {
   return v == ENOMEM || v == EMFILE || v == ENFILE || v == ENOBUFS;
 }
 
-BindOutcome bind_port_range(const BindPort& bind, Ipv4 address, std::uint16_t port) {
+BindOutcome bind_port_range(const BindPort& bind, Ipv4 address, std::uint16_t port, std::optional<std::uint16_t> last) {
+  if (last && *last != 0) {
+    auto bound = bind(address, *last);
+    if (bound) return {BindOutcome::Bound{std::move(*bound)}};
+    if (is_out_of_network_resources(bound.error())) return {BindOutcome::OutOfResources{bound.error()}};
+  }
   std::optional<std::error_code> remembered;
   for (unsigned k = 0; k < kPortWindow && port + k <= 65535u; ++k) {
+    if (last && port + k == *last) continue;
     auto bound = bind(address, static_cast<std::uint16_t>(port + k));
     if (bound) return {BindOutcome::Bound{std::move(*bound)}};
     if (is_out_of_network_resources(bound.error())) return {BindOutcome::OutOfResources{bound.error()}};
@@ -36,11 +42,12 @@ BindOutcome bind_port_range(const BindPort& bind, Ipv4 address, std::uint16_t po
 }
 
 async::Task<std::expected<TcpListener, BindError>> bind_with_retry(BindPort bind, BindWait wait, Ipv4 address,
-                                                                   std::uint16_t port, unsigned attempts,
+                                                                   std::uint16_t port, std::optional<std::uint16_t> last,
+                                                                   unsigned attempts,
                                                                    std::chrono::milliseconds delay) {
   const unsigned rounds = std::max(attempts, 1u);
   for (unsigned round = 1; round <= rounds; ++round) {
-    BindOutcome outcome = bind_port_range(bind, address, port);
+    BindOutcome outcome = bind_port_range(bind, address, port, last);
     if (auto* b = std::get_if<BindOutcome::Bound>(&outcome.value)) co_return std::move(b->listener);
     if (auto* f = std::get_if<BindOutcome::Failed>(&outcome.value)) {
       co_return std::unexpected(BindError{f->error, f->error.message()});

@@ -1,12 +1,14 @@
-// Binding the local server: 47820 and the next ports up to 20 in all, then a
-// port the system picks; while the system is out of network resources the
-// whole pass is tried again, 12 times, 250 ms apart doubling to 2 s.
+// Binding the local server: the port it bound last when there is one, then
+// 47820 and the next ports up to 20 in all, then a port the system picks;
+// while the system is out of network resources the whole pass is tried again,
+// 12 times, 250 ms apart doubling to 2 s.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -41,10 +43,13 @@ struct BindOutcome {
   std::variant<Bound, OutOfResources, Failed> value;
 };
 
-BindOutcome bind_port_range(const BindPort& bind, Ipv4 address, std::uint16_t port);
+// `last`: the port bound last, tried first (overlay addresses saved elsewhere keep working).
+BindOutcome bind_port_range(const BindPort& bind, Ipv4 address, std::uint16_t port,
+                            std::optional<std::uint16_t> last = std::nullopt);
 
 async::Task<std::expected<TcpListener, BindError>> bind_with_retry(BindPort bind, BindWait wait, Ipv4 address,
                                                                    std::uint16_t port,
+                                                                   std::optional<std::uint16_t> last = std::nullopt,
                                                                    unsigned attempts = kBindAttempts,
                                                                    std::chrono::milliseconds delay = kFirstBindDelay);
 

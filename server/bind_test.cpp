@@ -30,13 +30,13 @@ const std::error_code kNoBuffers = std::make_error_code(std::errc::no_buffer_spa
 
 class BindTest : public ::testing::Test {
  protected:
-  std::expected<TcpListener, BindError> run(ScriptedBind& s) {
+  std::expected<TcpListener, BindError> run(ScriptedBind& s, std::optional<std::uint16_t> last = std::nullopt) {
     waits_.clear();
     BindWait wait = [this](std::chrono::milliseconds d) -> async::Task<void> {
       waits_.push_back(d.count());
       co_return;
     };
-    auto out = async::block_on(runtime_.executor(), bind_with_retry(s.binder(), wait, kLoopbackAddress, 47820));
+    auto out = async::block_on(runtime_.executor(), bind_with_retry(s.binder(), wait, kLoopbackAddress, 47820, last));
     return std::move(*out);
   }
   async::Runtime runtime_{async::RuntimeOptions{.workers = 1, .blocking_threads = 1}};
@@ -59,6 +59,26 @@ TEST_F(BindTest, PortsInUseMoveUpTheWindowThenToAnyPort) {
   EXPECT_EQ(full.tried.size(), 21u);
   EXPECT_EQ(full.tried.back(), 0);
   EXPECT_TRUE(waits_.empty());
+}
+
+TEST_F(BindTest, ThePortBoundLastIsTriedFirstAndOnce) {
+  ScriptedBind free{runtime_.executor(), [](std::uint16_t, int) -> std::optional<std::error_code> { return std::nullopt; }};
+  ASSERT_TRUE(run(free, 47822));
+  EXPECT_EQ(free.tried, (std::vector<std::uint16_t>{47822}));
+
+  ScriptedBind taken{runtime_.executor(), [](std::uint16_t p, int) -> std::optional<std::error_code> {
+                       if (p == 47822 || p == 47820) return kInUse;
+                       return std::nullopt;
+                     }};
+  ASSERT_TRUE(run(taken, 47822));
+  EXPECT_EQ(taken.tried, (std::vector<std::uint16_t>{47822, 47820, 47821}));
+
+  ScriptedBind window{runtime_.executor(), [](std::uint16_t p, int) -> std::optional<std::error_code> {
+                        if (p != 0) return kInUse;
+                        return std::nullopt;
+                      }};
+  ASSERT_TRUE(run(window, 47825));
+  EXPECT_EQ(window.tried.size(), 21u) << "47825 is not tried twice";
 }
 
 TEST_F(BindTest, DeniedEverywhereFailsAtOnceWithTheWindowsLastError) {

@@ -8,6 +8,8 @@
 #include "engine/designs/designs.hpp"
 #include "server/pages/builtin_designs.hpp"
 #include "server/engine_access.hpp"
+#include "engine/addresses.hpp"
+#include "server/port_memory.hpp"
 #include "server/access/session_tokens.hpp"
 
 namespace corvalith::server {
@@ -40,7 +42,9 @@ async::Task<std::expected<RunningServer, ServerStartError>> run_local_server(
   BindWait wait = options.wait ? options.wait : BindWait([](std::chrono::milliseconds d) { return async::sleep_for(d); });
 
   const Ipv4 address = config.lan_access ? kAnyAddress : kLoopbackAddress;
-  auto binding = bind_with_retry(bind, wait, address, config.port);
+  const auto data_folder = engine->addresses().data_folder();
+  const auto last = data_folder ? remembered_port(*data_folder) : std::nullopt;
+  auto binding = bind_with_retry(bind, wait, address, config.port, last);
   auto bound = co_await std::move(binding);
   if (!bound) co_return std::unexpected(ServerStartError{to_text(bound.error())});
   auto port = bound->port();
@@ -48,6 +52,7 @@ async::Task<std::expected<RunningServer, ServerStartError>> run_local_server(
   if (!port || !text) {
     co_return std::unexpected(ServerStartError{(port ? text.error() : port.error()).message()});
   }
+  if (data_folder && last != *port) remember_port(*data_folder, *port);
 
   ServerState state;
   state.config = config;

@@ -1,5 +1,6 @@
-// Bringing the local server up, once per process: bind (47820, the next
-// ports, then one the system picks), the per-run token, the server's state,
+// Bringing the local server up, once per process: bind (the port bound last,
+// 47820, the next ports, then one the system picks; the port is remembered in
+// the data folder), the per-run token, the server's state,
 // the engine told its origin, the built-in designs installed, the application
 // router built and the serving task spawned.
 //

@@ -7,14 +7,18 @@
 #include <fstream>
 #include <thread>
 
+#include "base/testing/open_descriptors.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/http/json_body.hpp"
 #include "server/pages/media_files.hpp"
+#include "engine/addresses.hpp"
+#include "server/port_memory.hpp"
 #include "server/http/request_bodies.hpp"
 #include "server/testing/peers.hpp"
 #include "server/testing/server_test.hpp"
 #include "store/tables/design/media.hpp"
 #include "store/tables/design/overlays.hpp"
+#include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
 namespace corvalith::server {
@@ -117,7 +121,7 @@ TEST_F(LocalServerTest, AnswersCurlOverHttp11) {
   const std::string page = curl("-i " + base_ + "/app/");
   EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK")) << page;
   EXPECT_NE(page.find("x-content-type-options: nosniff"), std::string::npos);
-  EXPECT_NE(page.find("<h1 id=\"name\">Corvalith</h1>"), std::string::npos);
+  EXPECT_NE(page.find("<h1>Corvalith</h1>"), std::string::npos) << page;
 
   const std::string head = curl("-I " + base_ + "/app/");
   EXPECT_NE(head.find("Content-Length: "), std::string::npos) << head;
@@ -136,6 +140,48 @@ TEST_F(LocalServerTest, AnswersCurlOverHttp11) {
                                      base_ + "/api/v1/echo");
   EXPECT_TRUE(continued.starts_with("HTTP/1.1 100 Continue")) << continued;
   EXPECT_NE(continued.find("{\"name\":\"Ana\"}"), std::string::npos) << continued;
+}
+
+TEST_F(LocalServerTest, TheNextStartTriesThePortBoundLastFirst) {
+  const auto folder = *engine_->addresses().data_folder();
+  EXPECT_EQ(store::testing::read_all(folder / kPortMemoryFile), "{\"port\":" + std::to_string(server_.port) + "}");
+  // The first server still holds its port: the next start tries it, then goes on.
+  std::vector<std::uint16_t> tried;
+  ServerStartOptions options = server_options();
+  options.bind = [&](Ipv4 a, std::uint16_t p) {
+    tried.push_back(p);
+    return bind_tcp(engine_->executor(), a, p);
+  };
+  ServerConfig config;
+  config.port = 0;
+  auto again = run(run_local_server(config, engine_, drains_, options));
+  ASSERT_TRUE(again) << again.error().message;
+  again->serve_task.abort();
+  ASSERT_GE(tried.size(), 2u);
+  EXPECT_EQ(tried[0], server_.port);
+  EXPECT_EQ(tried[1], 0);
+  EXPECT_EQ(store::testing::read_all(folder / kPortMemoryFile), "{\"port\":" + std::to_string(again->port) + "}");
+
+  // A damaged memory is no memory.
+  std::ofstream(folder / kPortMemoryFile) << "{\"port\":70000}";
+  EXPECT_EQ(remembered_port(folder), std::nullopt);
+}
+
+TEST_F(LocalServerTest, ItsSocketsAndFilesAreClosedOnExec) {
+  // A connection served and kept open, so its socket is among them.
+  RawClient client(server_.port);
+  ASSERT_TRUE(client.send("GET /app/ HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_.port) + "\r\n\r\n"));
+  ASSERT_NE(client.read_some(2000ms).find("HTTP/1.1 200"), std::string::npos);
+  const std::string folder = engine_->addresses().data_folder()->string();
+  std::size_t sockets = 0;
+  for (const auto& d : base::testing::open_descriptors()) {
+    const bool ours = d.type == S_IFSOCK || d.target.starts_with(folder);
+    sockets += d.type == S_IFSOCK;
+    if (ours) {
+      EXPECT_TRUE(d.close_on_exec) << d.fd << " " << d.target;
+    }
+  }
+  EXPECT_GE(sockets, 3u) << "the listener, the connection and its client";
 }
 
 TEST_F(LocalServerTest, RangesOfAMediaFileOverCurl) {
@@ -253,8 +299,10 @@ TEST_F(LocalServerTest, ChromiumShowsTheInterfaceAndRunsASandboxedOverlay) {
   auto r = run_command(browser + " --window-size=800,600 --screenshot='" + shot + "' " + base_ + "/app/");
   ASSERT_TRUE(std::filesystem::exists(shot)) << r.output;
   EXPECT_GT(std::filesystem::file_size(shot), 2000u) << "a page with text on it, not a blank frame";
-  const std::string dom = run_command(browser + " --dump-dom " + base_ + "/app/settings").output;
-  EXPECT_NE(dom.find("version 0.1.0"), std::string::npos) << dom;
+  // Without the desktop window's token its scripts ask the API, and show its refusal.
+  const std::string dom =
+      run_command(browser + " --virtual-time-budget=10000 --dump-dom " + base_ + "/app/settings 2>/dev/null").output;
+  EXPECT_NE(dom.find("This dashboard isn't signed in to the app."), std::string::npos) << dom;
 
   auto overlay = store::create_overlay(engine_->store(), "Main", core::OverlayPreset{});
   ASSERT_TRUE(overlay);

@@ -173,6 +173,8 @@ std::expected<std::unique_ptr<Helper>, std::string> start_helper(const std::stri
   posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
   posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // Only these three: also what a library left open without close-on-exec stays here.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   const std::string rate_text = std::to_string(rate);
   std::vector<std::string> args = {executable, "run", plugin_path, cid, rate_text, "8192"};
   std::vector<char*> argv;

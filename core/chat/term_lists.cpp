@@ -1,65 +1,31 @@
 #include "core/chat/term_lists.hpp"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/text/utf8.hpp"
-#include "core/chat/sha256_constants.hpp"
 
 namespace corvalith::core {
 namespace {
 
-constexpr std::uint32_t rotr(std::uint32_t x, int n) noexcept { return (x >> n) | (x << (32 - n)); }
-
-void compress(std::uint32_t (&h)[8], const std::uint8_t* block) noexcept {
-  std::uint32_t w[64];
-  for (int i = 0; i < 16; ++i) {
-    w[i] = (std::uint32_t{block[4 * i]} << 24) | (std::uint32_t{block[4 * i + 1]} << 16) |
-           (std::uint32_t{block[4 * i + 2]} << 8) | std::uint32_t{block[4 * i + 3]};
-  }
-  for (int i = 16; i < 64; ++i) {
-    std::uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    std::uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-  }
-  std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
-  for (int i = 0; i < 64; ++i) {
-    std::uint32_t t1 = k + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kSha256Round[i] + w[i];
-    std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-    k = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
-  }
-  h[0] += a;
-  h[1] += b;
-  h[2] += c;
-  h[3] += d;
-  h[4] += e;
-  h[5] += f;
-  h[6] += g;
-  h[7] += k;
-}
-
-void sha256_state(std::string_view bytes, std::uint32_t (&h)[8]) noexcept {
-  std::memcpy(h, kSha256Init, sizeof h);
-  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  std::size_t n = bytes.size();
-  std::size_t full = n / 64;
-  for (std::size_t i = 0; i < full; ++i) compress(h, p + 64 * i);
-  std::uint8_t tail[128] = {};
-  std::size_t rest = n % 64;
-  if (rest) std::memcpy(tail, p + 64 * full, rest);
-  tail[rest] = 0x80;
-  std::size_t blocks = rest + 1 + 8 <= 64 ? 1 : 2;
-  std::uint64_t bits = static_cast<std::uint64_t>(n) * 8;
-  for (int i = 0; i < 8; ++i) tail[blocks * 64 - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  for (std::size_t i = 0; i < blocks; ++i) compress(h, tail + 64 * i);
+// OpenSSL's SHA-256, with the digest fetched once and one context per thread,
+// the quickest form it offers. (Many short texts at once go through the
+// vector lanes of digest_batch.cpp, which bench/term_digests.cpp shows faster.)
+std::array<std::uint8_t, 32> openssl_sha256(std::string_view bytes) noexcept {
+  static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  struct ContextFree {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+  };
+  thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+  std::array<std::uint8_t, 32> out{};
+  EVP_DigestInit_ex2(context.get(), md, nullptr);
+  EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+  EVP_DigestFinal_ex(context.get(), out.data(), nullptr);
+  return out;
 }
 
 bool listed(const TermDigest& d, std::span<const TermDigest> list) noexcept {
@@ -137,23 +103,12 @@ constexpr TermDigest kFragments[12] = {
 
 }  // namespace
 
-std::array<std::uint8_t, 32> sha256(std::string_view bytes) noexcept {
-  std::uint32_t h[8];
-  sha256_state(bytes, h);
-  std::array<std::uint8_t, 32> out{};
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<std::uint8_t>(h[i] >> (24 - 8 * j));
-  }
-  return out;
-}
+std::array<std::uint8_t, 32> sha256(std::string_view bytes) noexcept { return openssl_sha256(bytes); }
 
 TermDigest sha256_128(std::string_view bytes) noexcept {
-  std::uint32_t h[8];
-  sha256_state(bytes, h);
+  const auto full = openssl_sha256(bytes);
   TermDigest out{};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<std::uint8_t>(h[i] >> (24 - 8 * j));
-  }
+  std::memcpy(out.data(), full.data(), out.size());
   return out;
 }
 

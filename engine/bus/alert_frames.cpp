@@ -9,13 +9,13 @@
 namespace corvalith::engine {
 
 OverlayFrame build_alert_frame(std::uint64_t seq, const core::RenderedAlert& alert) {
-  return OverlayFrame{overlay_target::AlertWidgets{}, build_event_frame(seq, "alert", json::to_value(alert)), seq};
+  return build_overlay_frame(overlay_target::AlertWidgets{}, seq, "alert", json::to_value(alert));
 }
 
 OverlayFrame build_alert_hide_frame(std::uint64_t seq, std::string_view alert_id) {
   json::Value data = json::Value::object();
   data["alert_id"] = std::string(alert_id);
-  return OverlayFrame{overlay_target::AlertWidgets{}, build_event_frame(seq, "alert_hide", data), seq};
+  return build_overlay_frame(overlay_target::AlertWidgets{}, seq, "alert_hide", data);
 }
 
 FrameText build_queue_frame(const core::AlertQueueView& view) {

@@ -79,7 +79,7 @@ OverlayFrame build_credits_frame(CreditsTexts& texts, std::uint64_t seq, const c
   open_frame(text);
   text += texts.state_text(roll);
   close_frame(text, seq, "state");
-  return OverlayFrame{overlay_target::All{}, std::make_shared<const std::string>(std::move(text)), seq};
+  return OverlayFrame{overlay_target::All{}, std::make_shared<const std::string>(std::move(text)), seq, "state"};
 }
 
 void publish_credits(Engine& engine) {

@@ -44,8 +44,13 @@ FrameText build_event_frame(std::optional<std::uint64_t> seq, std::string_view t
   return std::make_shared<const std::string>(std::move(text));
 }
 
+OverlayFrame build_overlay_frame(OverlayTarget target, std::uint64_t seq, std::string_view type,
+                                 const json::Value& payload) {
+  return OverlayFrame{std::move(target), build_event_frame(seq, type, payload), seq, std::string(type)};
+}
+
 OverlayFrame build_state_frame(OverlayTarget target, std::uint64_t seq, const json::Value& payload) {
-  return OverlayFrame{std::move(target), build_event_frame(seq, "state", payload), seq};
+  return build_overlay_frame(std::move(target), seq, "state", payload);
 }
 
 FrameText build_notice_frame(const Notice& notice) {

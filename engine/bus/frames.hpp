@@ -50,14 +50,19 @@ struct OverlayTarget
   using variant::variant;
 };
 
-// One message of the overlay bus: its audience, the frame, and the number the
-// frame carries in "seq" (0 for a frame sent without one).
+// One message of the overlay bus: its audience, the frame, the number the frame
+// carries in "seq" (0 for a frame sent without one), and the frame's "type", carried
+// beside the text so that receivers never read the text back to learn it.
 struct OverlayFrame {
   OverlayTarget target;
   FrameText frame;
   std::uint64_t seq = 0;
+  std::string type;
 };
 
+// A frame of `type` numbered `seq` for the overlay bus.
+[[nodiscard]] OverlayFrame build_overlay_frame(OverlayTarget target, std::uint64_t seq, std::string_view type,
+                                               const json::Value& payload);
 // A "state" frame numbered `seq` (widget state such as {"viewers": 12}).
 [[nodiscard]] OverlayFrame build_state_frame(OverlayTarget target, std::uint64_t seq, const json::Value& payload);
 

@@ -20,7 +20,7 @@ CORVALITH_JSON_RECORD_FORM(LiveAlert, "LiveAlert", field("id", &LiveAlert::id), 
                            field("dismiss", &LiveAlert::dismiss, json::kSkipNone))
 
 OverlayFrame build_seq_frame(OverlayTarget target, std::uint64_t seq, const core::RenderedAlert& alert) {
-  return OverlayFrame{std::move(target), build_event_frame(seq, "alert", json::to_value(alert)), seq};
+  return build_overlay_frame(std::move(target), seq, "alert", json::to_value(alert));
 }
 
 FrameText build_event_record_frame(std::optional<std::uint64_t> seq, const core::Event& event) {

@@ -48,7 +48,7 @@ async::Task<void> handle_deleted_message(EngineRef engine, const core::Event& ev
   data["platform"] = std::string(core::platform_name(event.platform));
   data["message_id"] = message_id;
   engine->bus().send_overlay(
-      OverlayFrame{overlay_target::ChatWidgets{}, build_event_frame(event.seq, "delete_message", data), event.seq});
+      build_overlay_frame(overlay_target::ChatWidgets{}, event.seq, "delete_message", data));
 }
 
 async::Task<void> handle_moderated_user(EngineRef engine, const core::Event& event, const core::Actor& user) {
@@ -66,7 +66,7 @@ async::Task<void> handle_moderated_user(EngineRef engine, const core::Event& eve
   data["platform"] = std::string(core::platform_name(event.platform));
   data["user_id"] = user_id ? json::Value(*user_id) : json::Value(nullptr);
   engine->bus().send_overlay(
-      OverlayFrame{overlay_target::ChatWidgets{}, build_event_frame(event.seq, "delete_user", data), event.seq});
+      build_overlay_frame(overlay_target::ChatWidgets{}, event.seq, "delete_user", data));
 }
 
 }  // namespace corvalith::engine

@@ -86,7 +86,7 @@ async::Task<void> handle_stream_online(EngineRef engine, const core::Event& even
     json::Value all = json::Value::object();
     all["platform"] = nullptr;
     LiveBus& bus = engine->bus();
-    bus.send_overlay(OverlayFrame{overlay_target::ChatWidgets{}, build_event_frame(event.seq, "clear_chat", all), event.seq});
+    bus.send_overlay(build_overlay_frame(overlay_target::ChatWidgets{}, event.seq, "clear_chat", all));
     json::Value missed = json::Value::object();
     missed["missed"] = 0;
     bus.publish_live(build_event_frame(std::nullopt, "resync", missed));

@@ -1,7 +1,6 @@
 #include "engine/transcripts/transcript_search.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 
 #include "base/json/form.hpp"
@@ -13,6 +12,7 @@
 #include "engine/health/open_health_record.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/transcripts/transcripts.hpp"
+#include "base/whole_file.hpp"
 
 namespace corvalith::engine {
 
@@ -89,10 +89,13 @@ EngineResult<std::vector<TranscriptMatch>> search_transcript_folder(const std::o
   // at most.
   const std::int64_t last_day = day_of(oldest) - 1;
   for (std::int64_t day = day_of(search.now); day >= last_day && out.size() < kTranscriptMatchesMax; --day) {
-    std::ifstream file(*folder / transcript_day_name(day * kDayMs), std::ios::binary);
+    const auto file = base::read_whole_file(*folder / transcript_day_name(day * kDayMs));
     if (!file) continue;
     std::vector<TranscriptMatch> found;
-    for (std::string line; std::getline(file, line);) {
+    for (std::string_view rest = *file; !rest.empty();) {
+      const auto end = rest.find('\n');
+      const std::string line(rest.substr(0, end));
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
       if (auto m = transcript_line_match(line, words, since, search.now)) found.push_back(std::move(*m));
     }
     std::reverse(found.begin(), found.end());

@@ -1,9 +1,12 @@
 // The one file with Beast's coroutine code: accepting, reading heads and
 // bodies under their limits, writing answers, WebSocket sessions and the
 // lingering close. Everything above it works on server/http/message.hpp.
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <tuple>
 #include <array>
 #include <optional>
 
@@ -372,6 +375,31 @@ async::Task<void> serve_connection(tcp::socket socket, std::shared_ptr<const Han
   finish(c, drains, executor);
 }
 
+// A connection taken close-on-exec by the call that takes it, for the same
+// reason as the listener (listener.cpp): nothing in between can hand it to a
+// child. The listener is non-blocking, so a connection gone before it is taken
+// only means waiting again.
+async::Task<std::tuple<boost::system::error_code, tcp::socket>> accept_closed_on_exec(tcp::acceptor& acceptor) {
+  for (;;) {
+    const int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) {
+      boost::system::error_code ec;
+      const auto protocol = acceptor.local_endpoint(ec).protocol();
+      tcp::socket socket(acceptor.get_executor());
+      if (!ec) socket.assign(protocol, fd, ec);
+      if (ec) ::close(fd);
+      co_return std::tuple{ec, std::move(socket)};
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      co_return std::tuple{boost::system::error_code(errno, boost::system::system_category()),
+                           tcp::socket(acceptor.get_executor())};
+    }
+    auto [ec] = co_await acceptor.async_wait(tcp::acceptor::wait_read, kTuple);
+    if (ec) co_return std::tuple{ec, tcp::socket(acceptor.get_executor())};
+  }
+}
+
 }  // namespace
 
 async::Task<void> serve_connections(TcpListener listener, std::shared_ptr<const Handler> app,
@@ -379,7 +407,7 @@ async::Task<void> serve_connections(TcpListener listener, std::shared_ptr<const 
   auto& acceptor = listener.impl().acceptor;
   const auto executor = co_await asio::this_coro::executor;
   while (true) {
-    auto [ec, socket] = co_await acceptor.async_accept(kTuple);
+    auto [ec, socket] = co_await accept_closed_on_exec(acceptor);
     if (ec) {
       if (ec == asio::error::operation_aborted) co_return;
       if (ec == asio::error::connection_refused || ec == asio::error::connection_reset ||

@@ -1,11 +1,15 @@
 #include "server/http/route_params.hpp"
 
+#include <boost/url/pct_string_view.hpp>
+
+#include <algorithm>
+
 #include "base/json/codec.hpp"
 #include "base/overload.hpp"
 #include "base/text/ascii.hpp"
 #include "base/text/decimal.hpp"
+#include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
-#include "server/http/router.hpp"
 
 namespace corvalith::server {
 
@@ -22,19 +26,21 @@ const std::string* find(const QueryMap& q, std::string_view name) {
   return it == q.end() ? nullptr : &it->second;
 }
 
+// A piece whose escapes are bad or decode to invalid UTF-8 stays as written.
 std::string form_decode(std::string_view text) {
-  std::string plus(text);
-  for (char& c : plus) {
-    if (c == '+') c = ' ';
+  if (auto escaped = boost::urls::make_pct_string_view(text)) {
+    std::string decoded = escaped->decode(boost::urls::encoding_opts(/*space_as_plus=*/true));
+    if (base::valid_utf8(decoded)) return decoded;
   }
-  if (auto decoded = percent_decode(plus)) return *decoded;
+  std::string plus(text);
+  std::ranges::replace(plus, '+', ' ');
   return plus;
 }
 
 }  // namespace
 
-QueryMap query_map(std::optional<std::string_view> query) {
-  QueryMap out;
+QueryPairs query_pairs(std::optional<std::string_view> query) {
+  QueryPairs out;
   if (!query) return out;
   std::string_view rest = *query;
   while (!rest.empty()) {
@@ -42,13 +48,18 @@ QueryMap query_map(std::optional<std::string_view> query) {
     const std::string_view pair = rest.substr(0, amp);
     if (!pair.empty()) {
       const auto eq = pair.find('=');
-      const std::string name = form_decode(pair.substr(0, eq));
-      const std::string value = eq == std::string_view::npos ? std::string() : form_decode(pair.substr(eq + 1));
-      out.emplace(name, value);
+      out.emplace_back(form_decode(pair.substr(0, eq)),
+                       eq == std::string_view::npos ? std::string() : form_decode(pair.substr(eq + 1)));
     }
     if (amp == std::string_view::npos) break;
     rest.remove_prefix(amp + 1);
   }
+  return out;
+}
+
+QueryMap query_map(std::optional<std::string_view> query) {
+  QueryMap out;
+  for (auto& [name, value] : query_pairs(query)) out.emplace(std::move(name), std::move(value));
   return out;
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/json/value.hpp"
 #include "core/design/design.hpp"
@@ -21,9 +23,12 @@
 namespace corvalith::server {
 
 using QueryMap = std::map<std::string, std::string>;
+using QueryPairs = std::vector<std::pair<std::string, std::string>>;
 
-// The query's pairs, percent-decoded with "+" as a space; a later repeat of a
-// name does not replace the first.
+// The query's pairs in order, names and values percent-decoded with "+" as a
+// space (a piece with a bad escape stays as written, "+" still a space).
+QueryPairs query_pairs(std::optional<std::string_view> query);
+// The same, by name; a later repeat of a name does not replace the first.
 QueryMap query_map(std::optional<std::string_view> query);
 
 std::expected<core::Platform, ApiError> parse_platform_param(std::string_view text);

@@ -1,9 +1,10 @@
 #include "server/http/router.hpp"
 
+#include <boost/url/pct_string_view.hpp>
+
 #include <algorithm>
 #include <map>
 
-#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 
 namespace corvalith::server {
@@ -88,20 +89,9 @@ async::Task<Response> answer_now(Response r) { co_return r; }
 }  // namespace
 
 std::optional<std::string> percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (text[k] != '%') {
-      out += text[k];
-      continue;
-    }
-    if (k + 2 >= text.size()) return std::nullopt;
-    const int hi = base::hex_digit_value(text[k + 1]);
-    const int lo = base::hex_digit_value(text[k + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out += static_cast<char>(hi * 16 + lo);
-    k += 2;
-  }
+  auto escaped = boost::urls::make_pct_string_view(text);
+  if (!escaped) return std::nullopt;
+  std::string out = escaped->decode();
   if (!base::valid_utf8(out)) return std::nullopt;
   return out;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <set>
+#include <string_view>
 
 #include "base/try.hpp"
 #include "server/access/api_keys.hpp"
@@ -24,30 +27,43 @@ constexpr std::size_t kGroupCount = static_cast<std::size_t>(RouteGroup::Uploads
 
 std::expected<ApiTables, RouteError> build_api_tables(std::vector<RouteHandler> handlers, Router sockets) {
   const auto table = api_route_table();
+  // Each row's handler, and the paths with at least one built method.
   std::vector<bool> bound(handlers.size(), false);
-  std::array<Router, kGroupCount> groups;
-  Router uploads;
-  for (const ApiRoute& row : table) {
+  std::vector<std::optional<std::size_t>> row_handler(table.size());
+  std::set<std::string_view> built_paths;
+  for (std::size_t r = 0; r < table.size(); ++r) {
+    const ApiRoute& row = table[r];
     for (std::size_t i = 0; i < handlers.size(); ++i) {
       if (handlers[i].method != row.method || handlers[i].path != row.path) continue;
-      if (bound[i]) return std::unexpected(RouteError{"two handlers for " + std::string(row.method) + " " + std::string(row.path)});
+      if (row_handler[r]) return std::unexpected(RouteError{"two handlers for " + std::string(row.method) + " " + std::string(row.path)});
       bound[i] = true;
-      if (row.group == RouteGroup::Uploads) {
-        // Each upload route carries its own limit, so it is limited alone and then joined.
-        Router one;
-        CORVALITH_CHECK_OR_RETURN(one.route(row.method, row.path, std::move(handlers[i].handler)));
-        if (auto limit = upload_limit(row.method, row.path)) one.limit_bodies(*limit);
-        CORVALITH_CHECK_OR_RETURN(uploads.merge(std::move(one)));
-      } else {
-        CORVALITH_CHECK_OR_RETURN(groups[static_cast<std::size_t>(row.group)].route(row.method, row.path,
-                                                                std::move(handlers[i].handler)));
-      }
+      row_handler[r] = i;
+      built_paths.insert(row.path);
     }
   }
   for (std::size_t i = 0; i < handlers.size(); ++i) {
     if (!bound[i]) {
       return std::unexpected(RouteError{"no route " + std::string(handlers[i].method) + " " +
                                         std::string(handlers[i].path) + " in the route table"});
+    }
+  }
+
+  std::array<Router, kGroupCount> groups;
+  Router uploads;
+  for (std::size_t r = 0; r < table.size(); ++r) {
+    const ApiRoute& row = table[r];
+    // A method not built yet at a path that has others answers as any unbuilt
+    // route does, not 405, so the path's methods are the documents' ones.
+    if (!row_handler[r] && !built_paths.contains(row.path)) continue;
+    Handler handler = row_handler[r] ? std::move(handlers[*row_handler[r]].handler) : Handler(no_route_fallback);
+    if (row.group == RouteGroup::Uploads) {
+      // Each upload route carries its own limit, so it is limited alone and then joined.
+      Router one;
+      CORVALITH_CHECK_OR_RETURN(one.route(row.method, row.path, std::move(handler)));
+      if (auto limit = upload_limit(row.method, row.path)) one.limit_bodies(*limit);
+      CORVALITH_CHECK_OR_RETURN(uploads.merge(std::move(one)));
+    } else {
+      CORVALITH_CHECK_OR_RETURN(groups[static_cast<std::size_t>(row.group)].route(row.method, row.path, std::move(handler)));
     }
   }
   groups[static_cast<std::size_t>(RouteGroup::Clips)].layer(clips_pc_only_guard);

@@ -1,6 +1,7 @@
 // The API's route tables as the application router takes them: each built
 // handler bound to its row of the route table (a row whose handler is not
-// built stays out, so its path answers as any unknown one), the clips table
+// built answers "no_route" as an unknown path does, also beside the built
+// methods of its path), the clips table
 // behind its this-computer guard, the upload routes with their own limits,
 // the overlay socket, and the access rules of the route table.
 //

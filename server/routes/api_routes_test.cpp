@@ -131,6 +131,28 @@ TEST(ApiRouteTableTest, HandlersMustFitTheTable) {
   EXPECT_TRUE(build_api_tables({{"GET", "/status", none}}, Router{}));
 }
 
+TEST(ApiRouteTableTest, AMethodNotBuiltBesideBuiltOnesAnswersNoRoute) {
+  async::Runtime runtime{async::RuntimeOptions{.workers = 1, .blocking_threads = 1}};
+  auto tables = build_api_tables({{"POST", "/overlays", [](Request&) { return say("POST /overlays"); }}}, Router{});
+  ASSERT_TRUE(tables);
+  auto call = [&](std::string method) {
+    return testing::call(runtime.executor(), tables->api, testing::request(std::move(method), "/overlays"));
+  };
+  EXPECT_EQ(testing::body_text(call("POST")), "POST /overlays");
+  for (const char* unbuilt : {"GET", "HEAD"}) {
+    const Response r = call(unbuilt);
+    EXPECT_EQ(r.status, 404u) << unbuilt;
+    if (std::string_view(unbuilt) == "GET") {
+      EXPECT_EQ(testing::body_text(r), R"({"error":{"code":"no_route","hint":null,"message":"There's no such API route."}})");
+    }
+  }
+  // A method the table lacks still gets 405, with every method the table has.
+  const Response other = call("PATCH");
+  EXPECT_EQ(other.status, 405u);
+  ASSERT_TRUE(other.headers.find("allow"));
+  EXPECT_EQ(*other.headers.find("allow"), "GET,HEAD,POST");
+}
+
 TEST(ApiRouteTableTest, RouteTemplatesForAudits) {
   struct Case {
     std::string_view path;

@@ -30,11 +30,6 @@ const json::Value* member(const json::Value& v, std::string_view name) {
   return it == v.end() ? nullptr : &*it;
 }
 
-bool type_is(const json::Value& v, std::string_view type) {
-  const json::Value* t = member(v, "type");
-  return t && t->is_string() && t->get_ref<const std::string&>() == type;
-}
-
 }  // namespace
 
 bool overlay_target_matches(const core::Overlay& overlay, const engine::OverlayTarget& target) {
@@ -52,16 +47,11 @@ bool overlay_target_matches(const core::Overlay& overlay, const engine::OverlayT
       static_cast<const engine::OverlayTarget::variant&>(target));
 }
 
-bool is_links_state_frame(std::string_view frame) {
-  auto v = json::parse_value(frame);
-  if (!v || !type_is(*v, "state")) return false;
-  const json::Value* data = member(*v, "data");
+bool is_links_state_frame(const engine::OverlayFrame& frame) {
+  if (frame.type != "state" || !frame.frame) return false;
+  auto v = json::parse_value(*frame.frame);
+  const json::Value* data = v ? member(*v, "data") : nullptr;
   return data && data->is_object() && data->contains("links");
-}
-
-bool is_revoked_frame(std::string_view frame) {
-  auto v = json::parse_value(frame);
-  return v && type_is(*v, "revoked");
 }
 
 json::Value fallback_snapshot() {

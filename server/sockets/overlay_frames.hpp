@@ -19,11 +19,8 @@ namespace corvalith::server {
 
 [[nodiscard]] bool overlay_target_matches(const core::Overlay& overlay, const engine::OverlayTarget& target);
 
-// A "state" frame whose data has a "links" member.
-[[nodiscard]] bool is_links_state_frame(std::string_view frame);
-
-// A frame whose "type" is "revoked".
-[[nodiscard]] bool is_revoked_frame(std::string_view frame);
+// A "state" frame whose data has a "links" member (only a state frame's text is read).
+[[nodiscard]] bool is_links_state_frame(const engine::OverlayFrame& frame);
 
 // {"overlay": null, "state": {}}: sent when the snapshot cannot be built.
 [[nodiscard]] json::Value fallback_snapshot();

@@ -48,10 +48,13 @@ TEST(OverlayFramesTest, TargetsPickTheirOverlays) {
 }
 
 TEST(OverlayFramesTest, LinksStateFramesAndTheTestSnapshot) {
-  EXPECT_TRUE(is_links_state_frame(R"({"type":"state","data":{"links":null}})"));
-  EXPECT_FALSE(is_links_state_frame(R"({"type":"state","data":{}})"));
-  EXPECT_FALSE(is_links_state_frame(R"({"type":"state","data":[]})"));
-  EXPECT_FALSE(is_links_state_frame("not json"));
+  const auto frame = [](std::string_view type, std::string_view data) {
+    return engine::build_overlay_frame(engine::overlay_target::All{}, 1, type, *json::parse_value(data));
+  };
+  EXPECT_TRUE(is_links_state_frame(frame("state", R"({"links":null})")));
+  EXPECT_FALSE(is_links_state_frame(frame("state", "{}")));
+  EXPECT_FALSE(is_links_state_frame(frame("state", "[]")));
+  EXPECT_FALSE(is_links_state_frame(frame("config", R"({"links":null})"))) << "the type carried beside the text decides";
 
   json::Value fallback = fallback_snapshot();
   blank_for_test(fallback);

@@ -67,8 +67,8 @@ async::Task<bool> send_overlay_snapshot(WebSocket& ws, EngineRef engine, const c
 // A frame aimed at this overlay: a "revoked" one ends the session, any other
 // is passed on once the overlay has been read again.
 async::Task<bool> forward_targeted_frame(WebSocket& ws, EngineRef engine, core::Overlay& overlay,
-                                         const std::string& frame) {
-  if (is_revoked_frame(frame)) {
+                                         const engine::OverlayFrame& item) {
+  if (item.type == "revoked") {
     auto revoked = send_revoked(ws);
     co_await std::move(revoked);
     co_return false;
@@ -77,7 +77,7 @@ async::Task<bool> forward_targeted_frame(WebSocket& ws, EngineRef engine, core::
   auto kept = co_await std::move(reread);
   if (!kept) co_return false;
   overlay = std::move(*kept);
-  auto sent = send_text(ws, frame);
+  auto sent = send_text(ws, *item.frame);
   co_return co_await std::move(sent);
 }
 
@@ -127,7 +127,7 @@ async::Task<void> feed_overlay(WebSocket& ws, EngineRef engine, core::Overlay& o
     const engine::OverlayFrame& item = **next;
     if (!overlay_target_matches(overlay, item.target)) continue;
     if (std::holds_alternative<engine::overlay_target::Overlay>(item.target)) {
-      auto forward = forward_targeted_frame(ws, engine, overlay, *item.frame);
+      auto forward = forward_targeted_frame(ws, engine, overlay, item);
       if (!co_await std::move(forward)) co_return;
       continue;
     }
@@ -171,12 +171,12 @@ async::Task<void> feed_test_overlay(WebSocket& ws, EngineRef engine, core::Overl
     }
     const engine::OverlayFrame& item = **next;
     if (std::holds_alternative<engine::overlay_target::All>(item.target)) {
-      if (!is_links_state_frame(*item.frame)) continue;
+      if (!is_links_state_frame(item)) continue;
       auto sent = send_text(ws, *item.frame);
       if (!co_await std::move(sent)) co_return;
     } else if (const auto* aimed = std::get_if<engine::overlay_target::Overlay>(&item.target);
                aimed && aimed->id == overlay.id) {
-      auto forward = forward_targeted_frame(ws, engine, overlay, *item.frame);
+      auto forward = forward_targeted_frame(ws, engine, overlay, item);
       if (!co_await std::move(forward)) co_return;
     }
   }

@@ -241,8 +241,8 @@ TEST_F(ServerSocketsTest, OverlaySocketSnapshotFramesAndAcknowledgements) {
   NodeSession s(modules_, o);
   ASSERT_TRUE(s.until("ready"));
   const auto start = base::now_unix_ms();
-  engine_->bus().send_overlay({engine::overlay_target::ChatWidgets{}, engine::build_event_frame(7, "chat", json::Value::object()), 7});
-  engine_->bus().send_overlay({engine::overlay_target::AlertWidgets{}, engine::build_event_frame(8, "goal", json::Value::object()), 8});
+  engine_->bus().send_overlay(engine::build_overlay_frame(engine::overlay_target::ChatWidgets{}, 7, "chat", json::Value::object()));
+  engine_->bus().send_overlay(engine::build_overlay_frame(engine::overlay_target::AlertWidgets{}, 8, "goal", json::Value::object()));
   std::optional<core::Playing> playing;
   for (int k = 0; k < 50; ++k) {
     playing = playing_alert();
@@ -253,7 +253,7 @@ TEST_F(ServerSocketsTest, OverlaySocketSnapshotFramesAndAcknowledgements) {
   EXPECT_GE(playing->deadline, start + 4000 + 5000 - 1000);
 
   ASSERT_TRUE(store::delete_overlay_row(engine_->store(), overlay->id));
-  engine_->bus().send_overlay({engine::overlay_target::Overlay{overlay->id}, engine::build_event_frame(9, "x", json::Value::object()), 9});
+  engine_->bus().send_overlay(engine::build_overlay_frame(engine::overlay_target::Overlay{overlay->id}, 9, "x", json::Value::object()));
   const auto lines = s.rest();
   const auto got = messages(lines);
   ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(lines);
@@ -279,8 +279,8 @@ TEST_F(ServerSocketsTest, OverlayTestSessionShowsNoAudienceAndIgnoresAcks) {
   o["quietMs"] = 800;
   NodeSession s(modules_, o);
   ASSERT_TRUE(s.until("ready"));
-  engine_->bus().send_overlay({engine::overlay_target::All{}, engine::build_event_frame(5, "state", json::parse_value(R"({"viewers":3})").value()), 5});
-  engine_->bus().send_overlay({engine::overlay_target::All{}, engine::build_event_frame(6, "state", json::parse_value(R"({"links":null})").value()), 6});
+  engine_->bus().send_overlay(engine::build_overlay_frame(engine::overlay_target::All{}, 5, "state", json::parse_value(R"({"viewers":3})").value()));
+  engine_->bus().send_overlay(engine::build_overlay_frame(engine::overlay_target::All{}, 6, "state", json::parse_value(R"({"links":null})").value()));
   const auto got = messages(s.rest());
   ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
   auto snapshot = json::parse_value(got[0]);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "base/text/whitespace.hpp"
+#include "base/whole_file.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -30,10 +30,8 @@ std::vector<CameraEntry> list_cameras() {
     const auto base = d.path().filename().string();
     const std::string dev = "/dev/" + base;
     if (!is_video_device_path(dev)) continue;
-    std::ifstream in(d.path() / "name");
-    std::string name;
-    std::getline(in, name);
-    out.push_back({dev, std::string(base::trim(name))});
+    const std::string name = base::read_whole_file(d.path() / "name").value_or(std::string());
+    out.push_back({dev, std::string(base::trim(name.substr(0, name.find('\n'))))});
   }
   std::sort(out.begin(), out.end(), [](const CameraEntry& a, const CameraEntry& b) {
     return a.device.size() != b.device.size() ? a.device.size() < b.device.size() : a.device < b.device;

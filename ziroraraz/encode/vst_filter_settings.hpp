@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "ziroraraz/graph/sound/audio_effect.hpp"
 
 namespace corvalith::ziroraraz {
@@ -23,8 +23,5 @@ enum class VideoProfile : std::uint8_t { Baseline = 0, Main = 1, High = 2 };
 [[nodiscard]] std::optional<audio_effect::Vst> read_vst_filter_settings(std::string_view source_name,
                                                                         std::string_view filter_name,
                                                                         const json::Value& settings);
-
-// Standard alphabet with canonical "=" padding (unused bits zero); nothing otherwise.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);
 
 }  // namespace corvalith::ziroraraz

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "vsthost/vst_slots.hpp"
 
 namespace corvalith::ziroraraz {

@@ -210,9 +210,9 @@ std::optional<RgbaImage> MediaEngine::source_picture(SourceId id, std::uint32_t 
     const auto& e = it->second;
     if (!e.on_card) return std::nullopt;
     item.content = Texture{id, e.picture_width, e.picture_height, false};
-    item.placement.bounds_type = static_cast<std::uint8_t>(BoundsType::Stretch);
-    item.placement.bounds_x = static_cast<float>(width);
-    item.placement.bounds_y = static_cast<float>(height);
+    item.placement.bounds_type = BoundsType::Stretch;
+    item.placement.bounds_width = static_cast<float>(width);
+    item.placement.bounds_height = static_cast<float>(height);
     item.linear_light = true;
   }
   auto picture = shared_->renderer->draw_rgba({item}, width, height);

@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "ziroraraz/encode/stream_tag.hpp"
-#include "ziroraraz/engine/engine_shared.hpp"
-#include "ziroraraz/engine/sources/media_player.hpp"
-#include "ziroraraz/engine/frame/preview_views.hpp"
 #include "ziroraraz/engine/apply/quick_scene_apply.hpp"
-#include "ziroraraz/graph/graph_transform.hpp"
+#include "ziroraraz/engine/engine_shared.hpp"
+#include "ziroraraz/engine/frame/preview_views.hpp"
+#include "ziroraraz/engine/sources/media_player.hpp"
+#include "ziroraraz/gpu/item_rect.hpp"
 #include "ziroraraz/gpu/transition.hpp"
 
 namespace corvalith::ziroraraz {

@@ -14,6 +14,7 @@
 
 #include "base/async/thread_name.hpp"
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/testing/log_capture.hpp"
 #include "ziroraraz/engine/engine_test_support.hpp"
 

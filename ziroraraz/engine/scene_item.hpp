@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ziroraraz/gpu/effects/effect.hpp"
+#include "ziroraraz/gpu/item_rect.hpp"
 #include "ziroraraz/graph/engine_graph.hpp"
-#include "ziroraraz/graph/graph_transform.hpp"
 #include "ziroraraz/graph/nested_scene_walks.hpp"
 #include "ziroraraz/ids.hpp"
 

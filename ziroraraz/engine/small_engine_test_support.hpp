@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::ziroraraz::testing {

@@ -203,7 +203,7 @@ TEST(Compose, OpaqueTexturesSkipTheIntermediateCanvasWithTheSameResult) {
   };
   const Case cases[] = {
       {"point, twice the size", [](DrawItem& i) { i.scale_filter = ScaleFilter::Point, i.placement.scale_x = i.placement.scale_y = 2; }},
-      {"bilinear, rotated", [](DrawItem& i) { i.scale_filter = ScaleFilter::Bilinear, i.placement.rot = 30, i.placement.pos_x = 6; }},
+      {"bilinear, rotated", [](DrawItem& i) { i.scale_filter = ScaleFilter::Bilinear, i.placement.rotation = 30, i.placement.x = 6; }},
       {"half opacity", [](DrawItem& i) { i.opacity = 0.5F; }},
       {"multiply", [](DrawItem& i) { i.blend_mode = BlendMode::Multiply; }},
       {"gamma blending, bicubic", [](DrawItem& i) { i.srgb_off = true, i.scale_filter = ScaleFilter::Bicubic, i.placement.scale_x = 1.5F; }},
@@ -244,7 +244,7 @@ TEST(Compose, PointScalingRotationAndCropPlacePixelsWhereTheGeometrySays) {
 
   // Rotated 90 degrees clockwise about its top left placed at x = 2.
   DrawItem turned = item_of(quad_colours(), 2, 0);
-  turned.placement.rot = 90;
+  turned.placement.rotation = 90;
   auto b = run_and_read_back(test_compositor(), {turned}, 2, 2);
   ASSERT_TRUE(b);
   expect_near(pixel(*b, 1, 0), {255, 0, 0, 255}, "red stays at the pivot");

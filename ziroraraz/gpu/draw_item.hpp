@@ -57,7 +57,7 @@ using ItemContent = std::variant<Pixels, Texture, NestedScene, Group>;
 struct DrawItem {
   std::vector<Effect> effects;
   ItemContent content;
-  ItemPlacement placement;
+  GraphTransform placement;
   float opacity = 1;
   bool srgb_off = false;      // blend and sample the final draw in gamma space
   bool linear_light = false;  // the picture and its colour filters in linear light

@@ -36,8 +36,8 @@ inline Pixels solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4
 inline DrawItem item_of(ItemContent content, float x = 0, float y = 0) {
   DrawItem item;
   item.content = std::move(content);
-  item.placement.pos_x = x;
-  item.placement.pos_y = y;
+  item.placement.x = x;
+  item.placement.y = y;
   return item;
 }
 

@@ -7,17 +7,41 @@
 
 namespace corvalith::ziroraraz {
 
-struct ItemPlacement {
-  float pos_x = 0, pos_y = 0;
-  float rot = 0;  // degrees, clockwise on a y-down canvas
-  float scale_x = 1, scale_y = 1;
-  std::uint32_t align = 5;  // 1 left, 2 right, 4 top, 8 bottom
-  std::uint32_t bounds_align = 0;
-  float bounds_x = 0, bounds_y = 0;
-  std::uint32_t crop_left = 0, crop_top = 0, crop_right = 0, crop_bottom = 0;
-  std::uint8_t bounds_type = 0;  // 0 none, 1 stretch, 2 inner, 3 outer, 4 width, 5 height, 6 max only
+// OBS's "bounds_type" numbers.
+enum class BoundsType : std::uint8_t {
+  None = 0,
+  Stretch = 1,
+  ScaleInner = 2,
+  ScaleOuter = 3,
+  ScaleToWidth = 4,
+  ScaleToHeight = 5,
+  MaxOnly = 6,
+};
 
-  friend bool operator==(const ItemPlacement&, const ItemPlacement&) = default;
+// Alignment bits: 0 middle, 1 left, 2 right, 4 top, 8 bottom.
+inline constexpr std::uint32_t kAlignLeft = 1;
+inline constexpr std::uint32_t kAlignRight = 2;
+inline constexpr std::uint32_t kAlignTop = 4;
+inline constexpr std::uint32_t kAlignBottom = 8;
+
+// A scene item's placement as the scene document stores it, from the scene graph to
+// the draw.
+struct GraphTransform {
+  float x = 0;
+  float y = 0;
+  float rotation = 0;  // degrees
+  float scale_x = 1;
+  float scale_y = 1;
+  std::uint32_t alignment = kAlignLeft | kAlignTop;
+  std::uint32_t bounds_alignment = 0;
+  float bounds_width = 0;
+  float bounds_height = 0;
+  std::uint32_t crop_left = 0;
+  std::uint32_t crop_top = 0;
+  std::uint32_t crop_right = 0;
+  std::uint32_t crop_bottom = 0;
+  BoundsType bounds_type = BoundsType::None;
+  friend bool operator==(const GraphTransform&, const GraphTransform&) = default;
 };
 
 struct ItemGeometry {
@@ -27,7 +51,7 @@ struct ItemGeometry {
   float scale_x = 1, scale_y = 1;
 };
 
-[[nodiscard]] ItemGeometry compute_item_rect(const ItemPlacement& placement,
+[[nodiscard]] ItemGeometry compute_item_rect(const GraphTransform& placement,
                                              std::uint32_t source_width,
                                              std::uint32_t source_height);
 

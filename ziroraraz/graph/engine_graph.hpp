@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "ziroraraz/graph/sound/audio_effect.hpp"
 #include "ziroraraz/gpu/draw_item.hpp"
 #include "ziroraraz/gpu/effects/effect.hpp"
-#include "ziroraraz/graph/graph_transform.hpp"
+#include "ziroraraz/gpu/item_rect.hpp"
+#include "ziroraraz/graph/sound/audio_effect.hpp"
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/ids.hpp"
 

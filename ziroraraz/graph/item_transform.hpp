@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/json/value.hpp"
-#include "ziroraraz/graph/graph_transform.hpp"
+#include "ziroraraz/gpu/item_rect.hpp"
 
 namespace corvalith::ziroraraz {
 

@@ -108,6 +108,9 @@ std::expected<ChildProcess, std::string> ChildProcess::start(const ChildSpec& sp
       posix_spawn_file_actions_addopen(&fa.actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
     }
   }
+  // The child gets its three streams and nothing else, also what a library
+  // left open without close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
   std::vector<std::string> argv_text;
   argv_text.push_back(spec.program.string());
   argv_text.insert(argv_text.end(), spec.args.begin(), spec.args.end());

@@ -31,13 +31,4 @@ DynamicsParams dynamics_params(const AudioEffect& filter) {
   return {};
 }
 
-void push_listener_block(ListenerBuffer& buffer, std::span<const float> interleaved, std::uint32_t rate) {
-  std::lock_guard guard(buffer.lock);
-  for (std::size_t i = 0; i + 1 < interleaved.size(); i += 2) {
-    buffer.samples.push_back((interleaved[i] + interleaved[i + 1]) * 0.5F);
-  }
-  const std::size_t keep = static_cast<std::size_t>(kListenerSeconds) * rate;
-  while (buffer.samples.size() > keep) buffer.samples.pop_front();
-}
-
 }  // namespace corvalith::ziroraraz

@@ -1,11 +1,7 @@
-// The gain computer settings of the four dynamics filters, and the listener buffer
-// that keeps the last 30 s of the mixed sound as mono samples.
+// The gain computer settings of the four dynamics filters.
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <mutex>
-#include <span>
 
 #include "ziroraraz/graph/sound/audio_effect.hpp"
 
@@ -19,15 +15,5 @@ struct DynamicsParams {
 };
 
 [[nodiscard]] DynamicsParams dynamics_params(const AudioEffect& filter);
-
-inline constexpr std::uint32_t kListenerSeconds = 30;
-
-struct ListenerBuffer {
-  std::mutex lock;
-  std::deque<float> samples;
-};
-
-// Each (left, right) pair becomes (left + right) / 2; at most 30 s are kept.
-void push_listener_block(ListenerBuffer& buffer, std::span<const float> interleaved, std::uint32_t rate);
 
 }  // namespace corvalith::ziroraraz

@@ -33,15 +33,6 @@ TEST(DynamicsParams, SlopesAndMakeUpByKind) {
   }
 }
 
-TEST(ListenerBuffer, MonoAndThirtySeconds) {
-  ListenerBuffer b;
-  std::vector<float> block(2048, 0.5F);
-  block.push_back(9.0F);  // unpaired, ignored
-  push_listener_block(b, block, 48000);
-  EXPECT_EQ(b.samples.size(), 1024U);
-  for (int i = 0; i < 1500; ++i) push_listener_block(b, block, 48000);
-  EXPECT_EQ(b.samples.size(), 1'440'000U);
-}
 
 }  // namespace
 }  // namespace corvalith::ziroraraz

@@ -18,7 +18,7 @@
 
 namespace corvalith::ziroraraz {
 
-struct ListenerBuffer;  // source/dynamics_params.hpp
+class ListenerBuffer;  // source/listener_buffer.hpp
 
 // What the watchdog reads of a feed: pictures delivered so far and the error the
 // feed reports, if any.

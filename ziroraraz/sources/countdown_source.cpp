@@ -36,10 +36,7 @@ void run_countdown(const spec::Countdown& spec, std::shared_ptr<TextRenderer> re
     const auto text = format_countdown_text(spec.before, spec.end, left);
     if (!last_text || *last_text != text) {
       Picture p{{0, 0, 0, 0}, 1, 1, false};
-      if (!text.empty()) {
-        std::lock_guard lock(renderer->lock);
-        p = render_text_picture(*renderer, text, spec.style);
-      }
+      if (!text.empty()) p = render_text_picture(*renderer, text, spec.style);
       slot.publish(RgbaPicture{std::make_shared<const std::vector<std::uint8_t>>(std::move(p.bytes)), p.width, p.height});
       last_text = text;
     }

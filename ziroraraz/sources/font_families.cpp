@@ -1,6 +1,5 @@
 #include "ziroraraz/sources/font_families.hpp"
 
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <shared_mutex>
@@ -12,6 +11,7 @@
 
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "base/whole_file.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -82,8 +82,9 @@ void add_folder_families(std::set<std::string>& families, const std::filesystem:
   if (FT_Init_FreeType(&lib) != 0) return;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     if (!entry.is_regular_file(ec)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto bytes = base::read_whole_file(entry.path());
+    if (!bytes) continue;
+    const std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
     collect(lib, data, families);
   }
   FT_Done_FreeType(lib);

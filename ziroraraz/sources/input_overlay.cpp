@@ -46,7 +46,6 @@ std::vector<OverlayKey> layout_keys(const KeyLayout& layout) {
 std::vector<Picture> prepare_key_labels(TextRenderer& renderer, const spec::InputOverlay& spec) {
   const auto s = static_cast<float>(std::clamp<std::uint32_t>(spec.size, 16, 256));
   std::vector<Picture> labels;
-  std::lock_guard lock(renderer.lock);
   for (const auto& key : layout_keys(spec.layout)) {
     const auto text = key_label(key);
     TextStyle style;

@@ -56,8 +56,14 @@ TextRenderer::~TextRenderer() {
   if (state_->config != nullptr) FcConfigDestroy(state_->config);
 }
 
-std::uint64_t TextRenderer::renders() const { return state_->renders; }
-std::size_t TextRenderer::cached_glyphs() const { return state_->glyphs.size(); }
+std::uint64_t TextRenderer::renders() const {
+  std::lock_guard guard(lock_);
+  return state_->renders;
+}
+std::size_t TextRenderer::cached_glyphs() const {
+  std::lock_guard guard(lock_);
+  return state_->glyphs.size();
+}
 
 std::shared_ptr<TextRenderer> new_text_renderer(const std::optional<std::filesystem::path>& fonts_folder) {
   return std::make_shared<TextRenderer>(fonts_folder);
@@ -437,7 +443,8 @@ std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::round(std:
 }  // namespace
 
 Picture render_text_picture(TextRenderer& renderer, std::string_view text, const TextStyle& style) {
-  auto& s = renderer.state();
+  std::lock_guard guard(renderer.lock_);
+  auto& s = *renderer.state_;
   if (s.renders < UINT64_MAX) ++s.renders;
   if (s.renders >= kGlyphCacheRenders) {
     s.glyphs.clear();
@@ -597,11 +604,7 @@ PictureMaker text_picture_service(std::shared_ptr<TextRenderer> renderer) {
   return [renderer = std::move(renderer)](const SourceSpec& spec) -> EngineResult<RgbaPicture> {
     const auto* t = std::get_if<spec::Text>(&spec);
     if (t == nullptr) return std::unexpected(message_error("not a text source"));
-    Picture p;
-    {
-      std::lock_guard lock(renderer->lock);
-      p = render_text_picture(*renderer, t->text, t->style);
-    }
+    Picture p = render_text_picture(*renderer, t->text, t->style);
     return RgbaPicture{std::make_shared<const std::vector<std::uint8_t>>(std::move(p.bytes)), p.width, p.height};
   };
 }

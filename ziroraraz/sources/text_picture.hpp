@@ -24,7 +24,8 @@ inline constexpr std::uint32_t kMostTextSide = 8192;
 
 struct TextRendererState;
 
-// One per engine; every render holds `lock` for the whole call.
+// One per engine, shared by every source that draws text; each render holds the
+// renderer's own lock for the whole call, so any thread may draw.
 class TextRenderer {
  public:
   explicit TextRenderer(const std::optional<std::filesystem::path>& fonts_folder);
@@ -32,20 +33,20 @@ class TextRenderer {
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
 
-  std::mutex lock;
   [[nodiscard]] std::uint64_t renders() const;
   [[nodiscard]] std::size_t cached_glyphs() const;
-  [[nodiscard]] TextRendererState& state() { return *state_; }
 
  private:
-  std::unique_ptr<TextRendererState> state_;
+  friend Picture render_text_picture(TextRenderer& renderer, std::string_view text, const TextStyle& style);
+  mutable std::mutex lock_;
+  std::unique_ptr<TextRendererState> state_;  // under lock_
 };
 
 [[nodiscard]] std::shared_ptr<TextRenderer> new_text_renderer(const std::optional<std::filesystem::path>& fonts_folder);
 // The engine's text system: the system's fonts plus the fonts folder set for the process.
 [[nodiscard]] std::shared_ptr<TextRenderer> make_text_system();
 
-// Straight alpha; at least 1 x 1; never fails. The caller holds `renderer.lock`.
+// Straight alpha; at least 1 x 1; never fails.
 [[nodiscard]] Picture render_text_picture(TextRenderer& renderer, std::string_view text, const TextStyle& style);
 
 // The countdown's text for the time left (seconds, nanoseconds), or its end text.

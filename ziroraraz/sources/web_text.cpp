@@ -254,10 +254,7 @@ void run_web_text(const spec::WebText& spec, std::shared_ptr<TextRenderer> rende
       const auto text = apply_web_template(spec.words, *outcome);
       if (!last_text || *last_text != text) {
         Picture p{{0, 0, 0, 0}, 1, 1, false};
-        if (!base::trim(text).empty()) {
-          std::lock_guard lock(renderer->lock);
-          p = render_text_picture(*renderer, text, spec.style);
-        }
+        if (!base::trim(text).empty()) p = render_text_picture(*renderer, text, spec.style);
         slot->publish(RgbaPicture{std::make_shared<const std::vector<std::uint8_t>>(std::move(p.bytes)), p.width, p.height});
         last_text = text;
       }

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,6 +23,7 @@
 
 #include "base/log.hpp"
 #include "base/version.hpp"
+#include "base/whole_file.hpp"
 
 namespace corvalith::desktop {
 
@@ -114,7 +115,8 @@ struct Mapping {
 
 std::vector<Mapping> read_mappings() {
   std::vector<Mapping> out;
-  std::ifstream maps("/proc/self/maps");
+  const std::string text = base::read_whole_file("/proc/self/maps").value_or(std::string());
+  std::istringstream maps(text);
   std::string line;
   while (std::getline(maps, line)) {
     Mapping m;

@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "apps/desktop/system/desktop_files.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/version.hpp"
@@ -27,25 +28,14 @@ constexpr std::string_view kStartPage =
     "font:15px system-ui,sans-serif;display:grid;place-items:center}</style></head>"
     "<body><p>Starting Corvalith\u2026</p></body></html>";
 
-// The program's own icon, drawn into the program file: a light disc on the
-// page's dark ground.
-GdkPixbuf* make_default_icon() {
-  GdkPixbuf* icon = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize);
-  if (icon == nullptr) return nullptr;
-  const int stride = gdk_pixbuf_get_rowstride(icon);
-  guchar* pixels = gdk_pixbuf_get_pixels(icon);
-  for (int y = 0; y < kIconSize; ++y) {
-    for (int x = 0; x < kIconSize; ++x) {
-      const int dx = 2 * x - kIconSize + 1, dy = 2 * y - kIconSize + 1;
-      const bool disc = dx * dx + dy * dy <= 18 * 18;
-      guchar* p = pixels + y * stride + x * 4;
-      p[0] = disc ? 0xc3 : 0x0c;
-      p[1] = disc ? 0xca : 0x0e;
-      p[2] = disc ? 0xd6 : 0x12;
-      p[3] = 0xff;
-    }
+// The program's own icon, built into the program file, at the size a window
+// icon is taken at.
+GdkPixbuf* load_default_icon(std::string& why) {
+  for (const IconPicture& picture : icon_pictures()) {
+    if (picture.size == kIconSize) return picture_from_png(picture.png, why);
   }
-  return icon;
+  why = "no picture of its size";
+  return nullptr;
 }
 
 int version_part(std::string_view& rest) {
@@ -75,6 +65,21 @@ void* run_context_job(void* data) {
 
 }  // namespace
 
+GdkPixbuf* picture_from_png(std::span<const std::uint8_t> png, std::string& why) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  GError* error = nullptr;
+  GdkPixbuf* picture = nullptr;
+  if (loader != nullptr && gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) &&
+      gdk_pixbuf_loader_close(loader, &error)) {
+    picture = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (picture != nullptr) g_object_ref(picture);
+  }
+  if (picture == nullptr) why = error ? error->message : "the picture can't be read";
+  if (error) g_error_free(error);
+  if (loader != nullptr) g_object_unref(loader);
+  return picture;
+}
+
 AppContext::AppContext(AppContext&& other) noexcept
     : config(std::move(other.config)),
       package(std::move(other.package)),
@@ -101,10 +106,10 @@ std::map<std::string, std::string> builtin_assets() { return {{"/index.html", st
 AppContext build_app_context(std::map<std::string, std::string> assets) {
   AppContext context;
   context.assets = std::move(assets);
-  context.default_icon = make_default_icon();
+  std::string why;
+  context.default_icon = load_default_icon(why);
   if (context.default_icon == nullptr) {
-    base::log_warn(kLog, "failed to load the default window icon from the application icon resource: {}",
-                   "no memory for the image");
+    base::log_warn(kLog, "failed to load the default window icon from the application icon resource: {}", why);
   }
   context.package.name = context.config.product_name;
   std::string_view version = base::version();

@@ -1,24 +1,26 @@
 // The window shell's start value, built once before the shell exists, on a
 // thread of its own: the program's identity and page security, its package
 // information, its one built-in page (the start page, shown only when the
-// start fails) and the default window icon. Pages get no shell operation at
-// all: the shell registers no script message handler, so a page reaches the
-// program only through the local server.
+// start fails) and the default window icon (the program's icon, built in).
+// Pages get no shell operation at all: the shell registers no script message
+// handler, so a page reaches the program only through the local server.
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <expected>
 #include <functional>
+#include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "apps/desktop/start/app_identity.hpp"
+
 namespace corvalith::desktop {
 
-inline constexpr std::string_view kProductName = "Corvalith";
-inline constexpr std::string_view kAppIdentifier = "com.vuzururazazevo.corvalith";
 inline constexpr std::string_view kPagePolicy = "default-src 'self'; style-src 'self' 'unsafe-inline'";
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 
@@ -58,6 +60,10 @@ struct AppContext {
 // Runs `build` on a thread with an 8 MiB stack and waits for it; a build that
 // throws gives the text of what it threw.
 [[nodiscard]] std::expected<AppContext, std::string> build_on_context_thread(std::function<AppContext()> build);
+
+// A PNG built into the program as a picture (owned by the caller); none, with
+// the reason, when it can't be read.
+[[nodiscard]] GdkPixbuf* picture_from_png(std::span<const std::uint8_t> png, std::string& why);
 
 // What the start-failure window shows over the start page's text.
 [[nodiscard]] std::string start_failure_script(std::string_view reason);

@@ -14,21 +14,25 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <variant>
 
 #include "apps/desktop/crash/crash_hook.hpp"
 #include "apps/desktop/start/app_context.hpp"
 #include "apps/desktop/crash/crash_reports.hpp"
 #include "apps/desktop/system/deep_link.hpp"
 #include "apps/desktop/system/desktop_entries.hpp"
+#include "apps/desktop/system/desktop_files.hpp"
 #include "apps/desktop/start/desktop_start.hpp"
 #include "apps/desktop/system/global_shortcuts.hpp"
 #include "apps/desktop/start/launch_options.hpp"
 #include "apps/desktop/start/liveness_watchdog.hpp"
 #include "apps/desktop/start/log_files.hpp"
 #include "apps/desktop/window/main_window.hpp"
+#include "apps/desktop/window/web_context.hpp"
 #include "apps/desktop/tray/notice_relay.hpp"
 #include "apps/desktop/start/quit_signals.hpp"
 #include "apps/desktop/start/single_instance.hpp"
+#include "apps/desktop/tray/tray_host.hpp"
 #include "apps/desktop/tray/tray_icon.hpp"
 #include "apps/desktop/update/update_check.hpp"
 #include "apps/desktop/update/update_tasks.hpp"
@@ -139,11 +143,11 @@ void on_second_instance(Shell& shell, const std::vector<std::string>& args) {
 }
 
 // The program's own start page, with the reason written over its text.
-void show_start_failure(const AppContext& context, const std::string& reason) {
+void show_start_failure(const AppContext& context, const std::string& reason, const std::filesystem::path& data_dir) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Corvalith");
   gtk_window_set_default_size(GTK_WINDOW(window), 520, 220);
-  GtkWidget* view = webkit_web_view_new();
+  GtkWidget* view = webkit_web_view_new_with_context(web_context(data_dir));
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view));
   WebKitUserScript* script = webkit_user_script_new(
       start_failure_script(reason).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
@@ -157,6 +161,26 @@ void show_start_failure(const AppContext& context, const std::string& reason) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_main();
+}
+
+// Every window's icon: the program's, at each size it is built in, so the
+// desktop picks the one it shows; the context's default icon when they can't
+// be read. The icon theme also searches the program's own icon folder.
+void set_window_icons(const AppContext& context) {
+  if (const auto icons = program_icon_folder(own_program_path())) {
+    gtk_icon_theme_prepend_search_path(gtk_icon_theme_get_default(), icons->c_str());
+  }
+  GList* list = nullptr;
+  for (const IconPicture& picture : icon_pictures()) {
+    std::string why;
+    if (GdkPixbuf* p = picture_from_png(picture.png, why)) list = g_list_append(list, p);
+  }
+  if (list != nullptr) {
+    gtk_window_set_default_icon_list(list);
+    g_list_free_full(list, g_object_unref);
+  } else if (context.default_icon != nullptr) {
+    gtk_window_set_default_icon(context.default_icon);
+  }
 }
 
 // The quit sequence: the engine shut down, the running marker removed (no
@@ -254,15 +278,26 @@ void restart_into(const std::filesystem::path& program) {
 int run_desktop(const std::vector<std::string>& args) {
   // A console that went away (a closed pipe) must not end the program.
   ::signal(SIGPIPE, SIG_IGN);
+  // Help, the version and mistakes are answered before anything is touched.
+  auto command_line = read_command_line(args);
+  if (const auto* early = std::get_if<EarlyExit>(&command_line)) {
+    std::fputs(early->out.c_str(), stdout);
+    std::fputs(early->err.c_str(), stderr);
+    return early->status;
+  }
+  const LaunchOptions options = std::get<LaunchOptions>(std::move(command_line));
+  const std::filesystem::path& data_dir = options.data.path;
+  // One id everywhere: the windows' name and class match the desktop entry's.
+  g_set_prgname(std::string(kAppIdentifier).c_str());
+  gdk_set_program_class(std::string(kAppIdentifier).c_str());
   int gtk_argc = 0;
   if (!gtk_init_check(&gtk_argc, nullptr)) {
     std::fprintf(stderr, "%s\n", kNoDisplayLine);
     return 1;
   }
-  const LaunchOptions options = read_launch_options(args);
-  init_logging(options.data_dir);
+  init_logging(data_dir);
   install_crash_hook([] { flush_log(file_log_sender()); });
-  setup_crash_reports(options.data_dir);
+  setup_crash_reports(data_dir);
 
   Shell shell;
   // From here on a quit signal ends the run cleanly, also while the engine starts.
@@ -274,7 +309,7 @@ int run_desktop(const std::vector<std::string>& args) {
 
   // One program per data folder: a later start hands its arguments over and ends.
   std::unique_ptr<InstanceListener> listener;
-  if (auto socket = instance_socket_path(options.data_dir)) {
+  if (auto socket = instance_socket_path(data_dir)) {
     auto claim = claim_single_instance(*socket, args, [&shell](std::vector<std::string> forwarded) {
       post_to_window([&shell, forwarded = std::move(forwarded)] { on_second_instance(shell, forwarded); });
     });
@@ -303,11 +338,11 @@ int run_desktop(const std::vector<std::string>& args) {
     return kContextPanicStatus;
   }
   g_set_application_name(context->package.name.c_str());
-  if (context->default_icon != nullptr) gtk_window_set_default_icon(context->default_icon);
+  set_window_icons(*context);
 
   async::Runtime runtime;
   shell.runtime = &runtime;
-  auto started = desktop_start(runtime, options.data_dir, options.safe_mode_requested);
+  auto started = desktop_start(runtime, options.data, options.safe_mode_requested);
   std::string failure;
   if (started) {
     shell.engine = started->engine;
@@ -318,7 +353,7 @@ int run_desktop(const std::vector<std::string>& args) {
   }
   if (!shell.state) {
     base::log_error(kLog, "Corvalith couldn't start error={}", failure);
-    show_start_failure(*context, failure);
+    show_start_failure(*context, failure, data_dir);
     flush_log(file_log_sender());
     runtime.shutdown();
     return 0;
@@ -326,11 +361,20 @@ int run_desktop(const std::vector<std::string>& args) {
 
   shell.tray_icon_present = create_tray_icon(shell, {});
   if (!shell.tray_icon_present) base::log_warn(kLog, "no tray icon");
+  if (const TrayHost host = find_tray_host(); !host.present) {
+    base::log_warn(kLog, "the desktop shows no tray: closing the window asks whether to quit reason={}", host.why);
+  }
   set_main_window_close_handler([&shell] {
-    if (shell.close_to_tray && shell.tray_icon_present) {
+    if (!shell.close_to_tray || !shell.tray_icon_present) {
+      shell.request_quit();
+      return;
+    }
+    // A tray host may come or go while the program runs: asked at each close.
+    if (const TrayHost host = find_tray_host(); host.present) {
       hide_main_window();
     } else {
-      shell.request_quit();
+      base::log_info(kLog, "the window can't go to the tray: asking whether to quit reason={}", host.why);
+      ask_quit_or_minimize([&shell] { shell.request_quit(); });
     }
   });
   register_show_window_shortcut(shell);

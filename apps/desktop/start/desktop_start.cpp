@@ -15,14 +15,15 @@ namespace {
 constexpr base::LogTarget kLog{"corvalith"};
 }  // namespace
 
-std::expected<StartedApp, std::string> desktop_start(async::Runtime& runtime, const std::filesystem::path& data_dir,
+std::expected<StartedApp, std::string> desktop_start(async::Runtime& runtime, const DataFolder& data,
                                                      bool safe_mode_switch, server::ServerStartOptions options) {
+  const std::filesystem::path& data_dir = data.path;
   std::error_code made;
   std::filesystem::create_directories(data_dir, made);
   auto secrets = store::init_secret_store(data_dir);
   auto started = async::block_on(runtime.executor(), engine::engine_start(engine::read_env_config(), data_dir, secrets));
   if (!started) return std::unexpected(started.error().message);
-  if (!*started) return std::unexpected(engine::to_text(started->error()));
+  if (!*started) return std::unexpected(data_folder_failure(engine::to_text(started->error()), data));
   engine::EngineRef engine = std::move(**started);
 
   engine::start_running_marker(*engine, data_dir, safe_mode_switch);

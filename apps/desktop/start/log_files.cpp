@@ -115,7 +115,8 @@ CappedLogFile::~CappedLogFile() {
 }
 
 void CappedLogFile::open() {
-  file_ = std::fopen(path_.c_str(), "ab");
+  // "e": close-on-exec, so the web view's processes never hold the log.
+  file_ = std::fopen(path_.c_str(), "abe");
   std::error_code ec;
   const auto size = std::filesystem::file_size(path_, ec);
   size_ = ec ? 0 : size;

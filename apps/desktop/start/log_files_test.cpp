@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "base/testing/open_descriptors.hpp"
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 
@@ -23,6 +24,14 @@ TEST(LogFiles, TheFileRollsOverBeforeALineWouldTakeItPastTheLimit) {
     file.write(std::string(39, 'b') + "\n");  // exactly 100 bytes: stays
     file.write("c\n");
     file.flush();
+    // Opened close-on-exec, also again after the roll-over: a child never holds it.
+    std::size_t found = 0;
+    for (const auto& d : base::testing::open_descriptors()) {
+      if (d.target != log.string()) continue;
+      ++found;
+      EXPECT_TRUE(d.close_on_exec);
+    }
+    EXPECT_EQ(found, 1u);
   }
   EXPECT_EQ(store::testing::read_all(old), std::string(59, 'a') + "\n" + std::string(39, 'b') + "\n");
   EXPECT_EQ(store::testing::read_all(log), "c\n");

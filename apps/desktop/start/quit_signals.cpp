@@ -62,10 +62,15 @@ void listen_for_quit_signals(std::function<void()> request_quit) {
     pthread_setname_np(pthread_self(), "corvalith-quit");
     int sig = next_signal();
     if (sig == 0) return;
+    const auto first = std::chrono::steady_clock::now();
     base::log_info(base::kDefaultLogTarget, "asked to quit by a signal signal={}", signal_name(sig));
     request_quit();
-    sig = next_signal();
-    if (sig == 0) return;
+    for (;;) {
+      sig = next_signal();
+      if (sig == 0) return;
+      if (asks_again(first, std::chrono::steady_clock::now())) break;
+      base::log_info(base::kDefaultLogTarget, "the same quit request again signal={}", signal_name(sig));
+    }
     base::log_warn(base::kDefaultLogTarget, "asked again while quitting: ending now, without the clean quit signal={}",
                    signal_name(sig));
     // A short wait so the line above is on disk; the clean quit's steps don't run.

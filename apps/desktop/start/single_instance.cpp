@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/desktop/start/app_identity.hpp"
 #include "base/log.hpp"
 
 namespace corvalith::desktop {
@@ -147,7 +148,7 @@ std::expected<std::filesystem::path, InstanceError> instance_socket_path(const s
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/' && std::filesystem::is_directory(run, ec)) {
     folder = run;
   } else {
-    folder = fmt::format("/tmp/corvalith-{}", geteuid());
+    folder = fmt::format("/tmp/{}-{}", kAppIdentifier, geteuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
       return std::unexpected(InstanceError{"couldn't make " + folder.string() + ": " + system_error_text(errno)});
     }
@@ -160,7 +161,7 @@ std::expected<std::filesystem::path, InstanceError> instance_socket_path(const s
   }
   auto absolute = std::filesystem::weakly_canonical(data_dir, ec);
   if (ec) absolute = data_dir;
-  return folder / fmt::format("corvalith-{:016x}.sock", fnv1a(absolute.native()));
+  return folder / fmt::format("{}-{:016x}.sock", kAppIdentifier, fnv1a(absolute.native()));
 }
 
 std::expected<InstanceClaim, InstanceError> claim_single_instance(const std::filesystem::path& socket_path,

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+
+#include "apps/desktop/system/desktop_files.hpp"
+#include "store/durable/durable.hpp"
 
 namespace corvalith::desktop {
 
@@ -21,16 +23,17 @@ std::expected<void, EntryError> write_whole(const std::filesystem::path& path, c
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) return std::unexpected(EntryError{"couldn't make " + path.parent_path().string() + ": " + ec.message()});
-  const auto temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) return std::unexpected(EntryError{"couldn't write " + temp});
+  if (auto written = store::write_file_atomic(path, text); !written) {
+    return std::unexpected(EntryError{"couldn't write " + path.string() + ": " + written.error().message()});
   }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) return std::unexpected(EntryError{"couldn't write " + path.string() + ": " + ec.message()});
   return {};
+}
+
+// An entry of the old name would start the program a second time at login
+// or stand beside the new one in the menu.
+void remove_old_entry(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::remove(folder / kOldDesktopEntryName, ec);
 }
 
 }  // namespace
@@ -57,10 +60,32 @@ std::string exec_argument(std::string_view path) {
   return out + "\"";
 }
 
-std::string application_entry_text(const std::filesystem::path& program) {
-  return "[Desktop Entry]\nType=Application\nName=Corvalith\nComment=Live-streaming studio\nExec=" +
-         exec_argument(program.string()) + " %u\nTerminal=false\nCategories=AudioVideo;Video;\nMimeType=x-scheme-handler/" +
-         std::string(kLinkScheme) + ";\nStartupNotify=true\n";
+std::optional<std::filesystem::path> program_icon_folder(const std::filesystem::path& program) {
+  const auto folder = program.parent_path().parent_path() / "share" / "icons";
+  std::error_code ec;
+  if (!std::filesystem::exists(folder / "hicolor" / "scalable" / "apps" / (std::string(kIconName) + ".svg"), ec)) {
+    return std::nullopt;
+  }
+  return folder;
+}
+
+std::string application_entry_text(const std::filesystem::path& program, std::string_view icon) {
+  std::string out;
+  std::string_view rest = shipped_desktop_entry();
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.starts_with("Exec=")) {
+      out += "Exec=" + exec_argument(program.string()) + " %u";
+    } else if (line.starts_with("Icon=")) {
+      out += "Icon=" + std::string(icon);
+    } else {
+      out += line;
+    }
+    out += '\n';
+  }
+  return out;
 }
 
 std::string autostart_entry_text(const std::filesystem::path& program) {
@@ -73,8 +98,13 @@ std::filesystem::path applications_folder() { return xdg_folder("XDG_DATA_HOME",
 std::filesystem::path autostart_folder() { return xdg_folder("XDG_CONFIG_HOME", ".config") / "autostart"; }
 
 std::expected<void, EntryError> register_link_scheme(const std::filesystem::path& program) {
+  remove_old_entry(applications_folder());
   const auto path = applications_folder() / kDesktopEntryName;
-  if (auto written = write_whole(path, application_entry_text(program)); !written) return written;
+  // A run from a folder the desktop doesn't search for icons names its icon by path.
+  const auto icons = program_icon_folder(program);
+  const std::string icon = icons ? (*icons / "hicolor" / "scalable" / "apps" / (std::string(kIconName) + ".svg")).string()
+                                 : std::string(kIconName);
+  if (auto written = write_whole(path, application_entry_text(program, icon)); !written) return written;
   GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
   if (info == nullptr) return std::unexpected(EntryError{"the desktop doesn't read " + path.string()});
   GError* error = nullptr;
@@ -88,6 +118,7 @@ std::expected<void, EntryError> register_link_scheme(const std::filesystem::path
 }
 
 std::expected<void, EntryError> set_launch_at_login(bool on, const std::filesystem::path& program) {
+  remove_old_entry(autostart_folder());
   const auto path = autostart_folder() / kDesktopEntryName;
   if (on) return write_whole(path, autostart_entry_text(program));
   std::error_code ec;

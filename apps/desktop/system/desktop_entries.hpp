@@ -1,5 +1,6 @@
-// The program's entries in the user's desktop: the application entry that
-// makes it the handler of "corvalith://" links (x-scheme-handler/corvalith),
+// The program's entries in the user's desktop: the application entry (the
+// shipped one, pointing at the running program and its icon) that makes it the
+// handler of "corvalith://" links (x-scheme-handler/corvalith),
 // and the XDG autostart entry of launch at login, which starts it with
 // "--minimized". Both live in the user's XDG folders and are written whole
 // (a temporary file renamed over the old one).
@@ -7,13 +8,17 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "apps/desktop/start/app_identity.hpp"
+
 namespace corvalith::desktop {
 
-inline constexpr std::string_view kDesktopEntryName = "corvalith.desktop";
 inline constexpr std::string_view kLinkScheme = "corvalith";
+// The name entries had before they took the program's identifier; removed when met.
+inline constexpr std::string_view kOldDesktopEntryName = "corvalith.desktop";
 
 struct EntryError {
   std::string message;
@@ -26,7 +31,13 @@ struct EntryError {
 // A path as one argument of an entry's Exec line.
 [[nodiscard]] std::string exec_argument(std::string_view path);
 
-[[nodiscard]] std::string application_entry_text(const std::filesystem::path& program);
+// The program's icon folder as an install lays it out, <bin>/../share/icons,
+// when it holds the program's icon (an install, or the build folder); none else.
+[[nodiscard]] std::optional<std::filesystem::path> program_icon_folder(const std::filesystem::path& program);
+
+// The shipped desktop entry, with this program in its Exec line and `icon`
+// (a name in the icon theme or a file's path) as its icon.
+[[nodiscard]] std::string application_entry_text(const std::filesystem::path& program, std::string_view icon);
 [[nodiscard]] std::string autostart_entry_text(const std::filesystem::path& program);
 
 // $XDG_DATA_HOME/applications and $XDG_CONFIG_HOME/autostart (with the

@@ -29,8 +29,12 @@ TEST(DesktopEntries, LaunchAtLoginWritesTheAutostartEntryAndRemovesIt) {
   const char* old = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = old ? old : "";
   setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-  const auto entry = dir.path() / "autostart" / "corvalith.desktop";
+  const auto entry = dir.path() / "autostart" / kDesktopEntryName;
+  // An entry of the old name goes, or the program would start twice.
+  std::filesystem::create_directories(dir.path() / "autostart");
+  store::testing::write_plain(dir.path() / "autostart" / kOldDesktopEntryName, "[Desktop Entry]\n");
   ASSERT_TRUE(set_launch_at_login(true, "/opt/c/corvalith"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "autostart" / kOldDesktopEntryName));
   const std::string text = store::testing::read_all(entry);
   EXPECT_NE(text.find("\nExec=\"/opt/c/corvalith\" --minimized\n"), std::string::npos) << text;
   ASSERT_TRUE(set_launch_at_login(false, "/opt/c/corvalith"));

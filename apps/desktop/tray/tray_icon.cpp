@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "apps/desktop/start/app_identity.hpp"
+#include "apps/desktop/system/desktop_entries.hpp"
 #include "base/version.hpp"
 
 namespace corvalith::desktop {
@@ -23,9 +25,14 @@ void on_activate(GtkMenuItem*, gpointer data) {
 }  // namespace
 
 bool create_tray_icon(TrayActions& actions, std::function<bool(std::string_view)> available) {
-  AppIndicator* indicator =
-      app_indicator_new("corvalith", "video-display", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  const std::string id(kAppIdentifier);
+  AppIndicator* indicator = app_indicator_new(id.c_str(), std::string(kIconName).c_str(),
+                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (indicator == nullptr) return false;
+  // Outside an installed prefix the tray host finds the icon by this folder.
+  if (const auto icons = program_icon_folder(own_program_path())) {
+    app_indicator_set_icon_theme_path(indicator, icons->c_str());
+  }
   GtkWidget* menu = gtk_menu_new();
   const std::string version = "Corvalith " + std::string(base::version());
   GtkWidget* version_item = gtk_menu_item_new_with_label(version.c_str());

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 
 #include "base/text/ascii.hpp"
 #include "store/archive/zip_reader.hpp"
+#include "store/durable/file_ops.hpp"
 
 namespace corvalith::desktop {
 
@@ -74,10 +74,9 @@ std::expected<std::filesystem::path, UpdateFailure> unpack_update(std::span<cons
     std::filesystem::remove(zip_path, ignored);
     return std::unexpected(install_failed(config, what));
   };
-  {
-    std::ofstream out(zip_path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-    if (!out) return fail("the download couldn't be written");
+  if (store::system_file_ops().write_synced(
+          zip_path, std::string_view(reinterpret_cast<const char*>(archive.data()), archive.size()))) {
+    return fail("the download couldn't be written");
   }
   auto zip = store::ZipReader::open(zip_path);
   if (!zip) return fail("the download isn't a release archive");

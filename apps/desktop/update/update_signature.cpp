@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/text/base64.hpp"
+
 namespace corvalith::desktop {
 
 namespace {
@@ -61,20 +63,8 @@ std::span<const std::uint8_t> bytes_of(std::string_view s) {
 
 std::optional<std::string> decode_base64_text(std::string_view text) {
   text = trim(text);
-  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-  std::string out(text.size() / 4 * 3, '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (n < 0) return std::nullopt;
-  // EVP_DecodeBlock counts the padding as data.
-  std::size_t size = static_cast<std::size_t>(n);
-  if (text.ends_with("==")) {
-    size -= 2;
-  } else if (text.ends_with("=")) {
-    size -= 1;
-  }
-  out.resize(size);
-  return out;
+  if (text.empty()) return std::nullopt;
+  return base::decode_base64(text);
 }
 
 std::expected<MinisignKey, SignatureError> read_minisign_key(std::string_view text) {

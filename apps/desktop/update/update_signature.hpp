@@ -34,7 +34,7 @@ struct SignatureError {
                                                                   std::string_view signature,
                                                                   std::span<const std::uint8_t> data);
 
-// Base64 without line breaks; none when the text isn't base64.
+// Base64 without line breaks, spaces at its ends aside; none when the text isn't base64.
 [[nodiscard]] std::optional<std::string> decode_base64_text(std::string_view text);
 
 }  // namespace corvalith::desktop

@@ -5,23 +5,31 @@
 
 #include "apps/desktop/window/browser_job.hpp"
 #include "apps/desktop/window/navigation_guard.hpp"
+#include "apps/desktop/window/web_context.hpp"
 #include "apps/desktop/window/window_state.hpp"
 #include "apps/desktop/window/window_failure.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
+#include "engine/addresses.hpp"
 
 namespace corvalith::desktop {
 
 namespace {
 
+constexpr base::LogTarget kLog{"corvalith"};
+constexpr int kMinimizeAnswer = 1;
+constexpr int kQuitAnswer = 2;
+
 struct Window {
   GtkWidget* window = nullptr;
+  GtkWidget* asking = nullptr;  // the quit-or-minimize question, while it is open
   WebKitWebView* view = nullptr;
   std::string api;
   bool loaded = false;
   std::function<void()> on_close;
   engine::EngineRef engine;
   WindowState remembered;
+  std::optional<std::filesystem::path> state_path;
 };
 
 Window& main() {
@@ -94,7 +102,8 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer) {
 }
 
 void remember_window_state() {
-  if (main().window != nullptr && main().remembered.width > 0) save_window_state(window_state_path(), main().remembered);
+  const Window& w = main();
+  if (w.window != nullptr && w.state_path && w.remembered.width > 0) save_window_state(*w.state_path, w.remembered);
 }
 
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -112,6 +121,18 @@ void on_destroy(GtkWidget*, gpointer) {
   main().window = nullptr;
   main().view = nullptr;
   main().loaded = false;
+}
+
+void on_close_choice(GtkDialog* dialog, int answer, gpointer data) {
+  const std::function<void()> quit = *static_cast<std::function<void()>*>(data);
+  main().asking = nullptr;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  if (answer == kQuitAnswer) {
+    quit();
+    return;
+  }
+  if (main().window != nullptr) gtk_window_iconify(GTK_WINDOW(main().window));
+  base::log_info(kLog, "the window was minimized: there is no tray to keep it in");
 }
 
 }  // namespace
@@ -161,7 +182,11 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   webkit_user_content_manager_add_script(content, freeze);
   webkit_user_script_unref(freeze);
 
-  GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+  const auto data_dir = state->engine ? state->engine->addresses().data_folder() : std::nullopt;
+  GtkWidget* view =
+      data_dir ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(*data_dir),
+                                         "user-content-manager", content, nullptr))
+               : webkit_web_view_new_with_user_content_manager(content);
   g_object_unref(content);
   if (view == nullptr) {
     log_window_failure("the web view couldn't be made");
@@ -181,7 +206,8 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   min.min_height = kMainWindowMinHeight;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &min, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window), view);
-  if (auto saved = load_window_state(window_state_path())) {
+  w.state_path = data_dir ? std::optional(window_state_path(*data_dir)) : std::nullopt;
+  if (auto saved = w.state_path ? load_window_state(*w.state_path) : std::nullopt) {
     gtk_window_resize(GTK_WINDOW(window), saved->width, saved->height);
     gtk_window_move(GTK_WINDOW(window), saved->x, saved->y);
     if (saved->maximized) gtk_window_maximize(GTK_WINDOW(window));
@@ -219,6 +245,25 @@ bool run_in_main_window(const std::string& script) {
   webkit_web_view_evaluate_javascript(main().view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
   return true;
+}
+
+void ask_quit_or_minimize(std::function<void()> quit) {
+  Window& w = main();
+  if (w.window == nullptr || w.asking != nullptr) return;
+  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(w.window), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
+                                             GTK_BUTTONS_NONE, "Quit Corvalith?");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "This desktop has no tray for Corvalith to wait in. Minimize keeps it running (Ctrl+Alt+Shift+F brings the "
+      "window back); Quit ends it.");
+  gtk_window_set_title(GTK_WINDOW(dialog), kCloseQuestionTitle);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Minimize", kMinimizeAnswer, "_Quit", kQuitAnswer, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), kMinimizeAnswer);
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_close_choice), new std::function<void()>(std::move(quit)),
+                        [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+                        GConnectFlags{});
+  w.asking = dialog;
+  gtk_widget_show_all(dialog);
 }
 
 void hide_main_window() {

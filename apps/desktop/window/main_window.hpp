@@ -48,6 +48,10 @@ bool run_in_main_window(const std::string& script);
 void set_main_window_close_handler(std::function<void()> on_close);
 // Hides the window without ending anything.
 void hide_main_window();
+// Asks whether to quit (`quit` runs) or to minimize the window, for a desktop
+// with no tray to hide it in; one question at a time.
+inline constexpr const char* kCloseQuestionTitle = "Quit Corvalith?";
+void ask_quit_or_minimize(std::function<void()> quit);
 // The page's address as the web view has it now (tests and the benchmark).
 [[nodiscard]] std::string main_window_uri();
 [[nodiscard]] bool main_window_loaded();

@@ -1,11 +1,12 @@
 // Window-state memory: the main window's size, position, maximized and full
-// screen states, kept in ".window-state.json" of the program's configuration
-// folder and put back when the window is made again.
+// screen states, kept in "window-state.json" of the data folder and put back
+// when the window is made again.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "base/json/declare.hpp"
 
@@ -22,8 +23,9 @@ struct WindowState {
 };
 CORVALITH_JSON_RECORD(WindowState);
 
-// $XDG_CONFIG_HOME/com.vuzururazazevo.corvalith/.window-state.json
-[[nodiscard]] std::filesystem::path window_state_path();
+inline constexpr std::string_view kWindowStateFile = "window-state.json";
+
+[[nodiscard]] std::filesystem::path window_state_path(const std::filesystem::path& data_dir);
 
 // None when the file is missing or unreadable, or holds a size below the
 // window's minimum.

@@ -10,7 +10,7 @@ namespace {
 
 TEST(WindowState, ASavedStateComesBackAndABadFileGivesNone) {
   store::testing::TempFolder dir;
-  const auto path = dir.path() / "cfg" / ".window-state.json";
+  const auto path = window_state_path(dir.path() / "data");
   EXPECT_EQ(load_window_state(path), std::nullopt);
   const WindowState state{-20, 40, 1000, 700, true, false};
   save_window_state(path, state);

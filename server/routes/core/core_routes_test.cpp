@@ -368,6 +368,8 @@ TEST_F(CoreRoutesTest, EventLogPagesReplaysAndExplains) {
     EXPECT_EQ(a.status, 400) << bad;
     EXPECT_EQ(a.text, want) << bad;
   }
+  // Names the route doesn't read are ignored, repeated or not.
+  EXPECT_EQ(call("GET", "/events?session=&session=T&x=1&x=2&limit=1").body["events"].size(), 1u);
 
   auto receiver = engine_->events().take_receiver();
   for (const char* id : {"c1", "g1"}) {

@@ -75,14 +75,13 @@ std::optional<T> whole_number(std::string_view text) {
 
 std::expected<EventsQuery, EventsQueryProblem> events_query(std::optional<std::string_view> raw) {
   EventsQuery q;
-  // query_map keeps the first of a repeated name; a repeat is refused here.
-  std::set<std::string> seen;
-  for (std::string_view rest = raw.value_or(""); !rest.empty();) {
-    const auto amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
-    const std::string name(pair.substr(0, pair.find('=')));
-    if (!name.empty() && !seen.insert(name).second) return std::unexpected(events_query_problem::RepeatedField{name});
+  // query_map keeps the first of a repeated name; a repeat of a name read here
+  // is refused, of any other name ignored.
+  std::set<std::string_view> seen;
+  const QueryPairs pairs = query_pairs(raw);
+  for (const auto& [name, value] : pairs) {
+    if (name != "limit" && name != "before" && name != "kinds") continue;
+    if (!seen.insert(name).second) return std::unexpected(events_query_problem::RepeatedField{name});
   }
   const QueryMap map = query_map(raw);
   if (auto it = map.find("limit"); it != map.end()) {

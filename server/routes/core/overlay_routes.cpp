@@ -122,15 +122,15 @@ bool keeps_branding(const core::Overlay& stored, const core::Overlay& edited,
 }  // namespace
 
 void publish_overlay_revoked(engine::Engine& engine, const std::string& id) {
-  engine.bus().send_overlay({engine::overlay_target::Overlay{id},
-                             engine::build_event_frame(0, "revoked", json::Value::object()), 0});
+  engine.bus().send_overlay(
+      engine::build_overlay_frame(engine::overlay_target::Overlay{id}, 0, "revoked", json::Value::object()));
 }
 
 void publish_overlay_config(engine::Engine& engine, const core::Overlay& o) {
   const std::uint64_t seq = engine.bus().take_seq();
   const OverlayConfig config{o.id, o.name, o.width, o.height, o.widgets, o.updated_at, o.design};
-  engine.bus().send_overlay({engine::overlay_target::Overlay{o.id},
-                             engine::build_event_frame(seq, "config", json::to_value(config)), seq});
+  engine.bus().send_overlay(
+      engine::build_overlay_frame(engine::overlay_target::Overlay{o.id}, seq, "config", json::to_value(config)));
 }
 
 std::string overlay_url(const engine::Engine& engine, const core::Overlay& overlay) {

@@ -129,7 +129,7 @@ TEST_F(CoreRoutesTest, OverlayEditRefusesWhatCantBeStoredAndDeleteIsOnce) {
   const auto ok = call("PUT", path, json::value_to_text(edit));
   ASSERT_EQ(ok.status, 200) << ok.text;
   // A marker after the edit shows that "config" was its only frame.
-  engine_->bus().send_overlay({engine::overlay_target::All{}, engine::build_event_frame(0, "marker", json::Value::object()), 0});
+  engine_->bus().send_overlay(engine::build_overlay_frame(engine::overlay_target::All{}, 0, "marker", json::Value::object()));
   auto config = run(frames.recv());
   ASSERT_TRUE(config);
   EXPECT_EQ((*config)->target, engine::OverlayTarget(engine::overlay_target::Overlay{made.body["id"].get<std::string>()}));

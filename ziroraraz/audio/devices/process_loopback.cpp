@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -16,6 +15,7 @@
 #include <pulse/stream.h>
 
 #include "ziroraraz/clock.hpp"
+#include "base/whole_file.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -214,9 +214,9 @@ bool in_process_tree(std::uint32_t process_id, std::uint32_t root) {
   // A bounded climb: a process's parent chain is short, and it ends at 1 (or 0).
   for (int hops = 0; hops < 64 && process_id > 1; ++hops) {
     if (process_id == root) return true;
-    std::ifstream stat("/proc/" + std::to_string(process_id) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
+    const auto stat = base::read_whole_file("/proc/" + std::to_string(process_id) + "/stat");
+    if (!stat || stat->empty()) return false;
+    const std::string line = stat->substr(0, stat->find('\n'));
     // The name in parentheses may hold spaces; the state and the parent follow it.
     const auto close = line.rfind(')');
     if (close == std::string::npos) return false;

@@ -44,17 +44,8 @@ class MeterHistory {
   std::size_t count_ = 0;
 };
 
-struct LevelSnapshot {
-  float peak_left_db = kMinusInfinity;
-  float peak_right_db = kMinusInfinity;
-  float rms_left_db = kMinusInfinity;
-  float rms_right_db = kMinusInfinity;
-  float input_peak_left_db = kMinusInfinity;
-  float input_peak_right_db = kMinusInfinity;
-  std::uint8_t gated = 0;
-  std::uint8_t speaking = 0;
-};
-
+// A source's levels: the mixer's newest block's (main and vertical, per source), and
+// the readings made from its newest blocks.
 struct LevelReadout {
   float peak_left_db = kMinusInfinity;
   float peak_right_db = kMinusInfinity;
@@ -63,7 +54,7 @@ struct LevelReadout {
   float input_peak_left_db = kMinusInfinity;
   float input_peak_right_db = kMinusInfinity;
   std::uint8_t gated = 0;
-  std::uint8_t activity = 0;  // 1 speaking
+  std::uint8_t activity = 0;  // 1 speaking; a caller-given fallback may carry other values
   friend bool operator==(const LevelReadout&, const LevelReadout&) = default;
 };
 

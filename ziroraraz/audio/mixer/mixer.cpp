@@ -534,14 +534,14 @@ MixBlock Mixer::mix_audio(std::uint64_t block_start) {
       vrec.sum_sq_right = static_cast<float>(m.sum_r);
     }
     vrec.speaking = (speaking && vg > kAudibleVolume) ? 1 : 0;
-    s.vertical_level = LevelSnapshot{amplitude_db(vrec.peak_left),
-                                     amplitude_db(vrec.peak_right),
-                                     rms_db(vrec.sum_sq_left, kBlockFrames),
-                                     rms_db(vrec.sum_sq_right, kBlockFrames),
-                                     amplitude_db(vrec.input_peak_left),
-                                     amplitude_db(vrec.input_peak_right),
-                                     static_cast<std::uint8_t>(gated ? 1 : 0),
-                                     vrec.speaking};
+    s.vertical_level = LevelReadout{amplitude_db(vrec.peak_left),
+                                    amplitude_db(vrec.peak_right),
+                                    rms_db(vrec.sum_sq_left, kBlockFrames),
+                                    rms_db(vrec.sum_sq_right, kBlockFrames),
+                                    amplitude_db(vrec.input_peak_left),
+                                    amplitude_db(vrec.input_peak_right),
+                                    static_cast<std::uint8_t>(gated ? 1 : 0),
+                                    vrec.speaking};
     s.vertical_history.add(vrec);
 
     // 19. Monitoring and the tracks.
@@ -624,12 +624,12 @@ bool Mixer::measure_main(MixerSource& s, const float* buf, float effective_volum
 
   const std::uint8_t gated = s.gated ? 1 : 0;
   if (s.audible) {
-    s.main_level = LevelSnapshot{peak_l_db, peak_r_db, rms_l_db, rms_r_db, amplitude_db(in_peak_l),
-                                 amplitude_db(in_peak_r), gated, static_cast<std::uint8_t>(speaking ? 1 : 0)};
+    s.main_level = LevelReadout{peak_l_db, peak_r_db, rms_l_db, rms_r_db, amplitude_db(in_peak_l),
+                                amplitude_db(in_peak_r), gated, static_cast<std::uint8_t>(speaking ? 1 : 0)};
     s.main_history.add(MeterRecord{m.peak_l, m.peak_r, static_cast<float>(m.sum_l), static_cast<float>(m.sum_r), in_peak_l, in_peak_r,
                                    static_cast<std::uint8_t>(speaking ? 1 : 0)});
   } else {
-    s.main_level = LevelSnapshot{};
+    s.main_level = LevelReadout{};
     s.main_level.gated = gated;
     s.main_history.add(MeterRecord{});
   }

@@ -99,8 +99,8 @@ struct MixerSource {
   std::optional<float> vertical_gain;
   MeterHistory main_history;
   MeterHistory vertical_history;
-  LevelSnapshot main_level;
-  LevelSnapshot vertical_level;
+  LevelReadout main_level;
+  LevelReadout vertical_level;
   std::array<PeakHistory, 2> main_peaks;
   std::array<PeakHistory, 2> vertical_peaks;
   std::uint32_t speaking_hold = 0;

@@ -400,11 +400,10 @@ void Mixer::feed_queue(MixerSource& s, SourceId key, std::size_t frames, std::ui
         continue;
       }
       if (tap_key != key) continue;
-      if (const auto tap = weak.lock()) {
-        std::lock_guard guard(tap->lock);
-        for (std::size_t i = sound_from; i < frames; ++i) tap->samples.push_back((left[i] + right[i]) * 0.5F);
-        const std::size_t most = static_cast<std::size_t>(rate_) * 30;
-        while (tap->samples.size() > most) tap->samples.pop_front();
+      if (const auto tap = weak.lock(); tap && frames > sound_from) {
+        const auto heard = frames - sound_from;
+        tap->push_channels(std::span(left).subspan(sound_from, heard), std::span(right).subspan(sound_from, heard),
+                           rate_);
       }
     }
     if (dead) std::erase_if(taps_, [](const auto& t) { return t.first.expired(); });

@@ -132,7 +132,7 @@ TEST(MixerResampling, AnotherRateGetsAResamplerAtOnceAndReachesNoTap) {
   EXPECT_EQ(queued(m, 1), 0U);  // waits for a whole chunk of 480 input frames
   m.queue_source_sound(1, block, 2, 44'100, kT0 + 10 * kMs);
   EXPECT_GT(queued(m, 1), 0U);
-  EXPECT_TRUE(tap->samples.empty());
+  EXPECT_TRUE(tap->samples().empty());
 }
 
 TEST(MixerResampling, ATapHearsTheNewestThirtySecondsInMono) {
@@ -142,8 +142,8 @@ TEST(MixerResampling, ATapHearsTheNewestThirtySecondsInMono) {
   m.add_source_tap(tap, 1);
   const std::vector<float> second = constant(48'000, 0.2F, 0.4F);
   for (std::uint64_t s = 0; s < 31; ++s) push(m, 1, second, kT0 + s * 1'000 * kMs);
-  EXPECT_EQ(tap->samples.size(), 30U * kRate);
-  EXPECT_FLOAT_EQ(tap->samples.back(), 0.3F);
+  EXPECT_EQ(tap->samples().size(), 30U * kRate);
+  EXPECT_FLOAT_EQ(tap->samples().back(), 0.3F);
 }
 
 TEST(MixerResampling, ARateChangeFadesAcrossTheSeamAndThenGoesStraightIn) {

@@ -149,7 +149,7 @@ TEST(Mixer, ASquareWaveReadsItsPeakAsRmsAndTruePeakReadsAboveTheSamples) {
   m.ensure_source(1, SourceAudio{});
   push(m, 1, stereo(1024, [](std::size_t i) { return std::pair{i % 2 ? 0.9F : -0.9F, i % 2 ? 0.9F : -0.9F}; }), kT0);
   (void)m.mix_audio(kT0);
-  const LevelSnapshot& s = m.find(1)->main_level;
+  const LevelReadout& s = m.find(1)->main_level;
   const float want = 20 * std::log10(0.9F);
   EXPECT_NEAR(s.peak_left_db, want, 1e-4F);
   EXPECT_NEAR(s.input_peak_left_db, want, 1e-4F);
@@ -180,7 +180,7 @@ TEST(Mixer, LevelBasedSpeakingNeedsThreeLoudBlocksAndAClosedGateNeverSpeaks) {
     const std::uint64_t t = kT0 + static_cast<std::uint64_t>(b) * kBlockNs;
     push(m, 1, stereo(1024, speech), t);
     (void)m.mix_audio(t);
-    spoke.push_back(m.find(1)->main_level.speaking);
+    spoke.push_back(m.find(1)->main_level.activity);
   }
   EXPECT_EQ(spoke, (std::vector<int>{0, 0, 1, 1}));
 
@@ -191,7 +191,7 @@ TEST(Mixer, LevelBasedSpeakingNeedsThreeLoudBlocksAndAClosedGateNeverSpeaks) {
     const std::uint64_t t = kT0 + static_cast<std::uint64_t>(b) * kBlockNs;
     push(g, 1, stereo(1024, speech), t);
     (void)g.mix_audio(t);
-    EXPECT_EQ(g.find(1)->main_level.speaking, 0) << b;
+    EXPECT_EQ(g.find(1)->main_level.activity, 0) << b;
   }
 }
 

@@ -16,11 +16,6 @@ constexpr std::uint64_t kNewGridAfterNs = 1'000'000'000ULL;
 constexpr std::size_t kMostBurstsPerPass = 10'000;
 constexpr float kTwoPi = 6.2831855F;
 
-LevelReadout readout_of(const LevelSnapshot& s) {
-  return LevelReadout{s.peak_left_db,       s.peak_right_db,       s.rms_left_db, s.rms_right_db,
-                      s.input_peak_left_db, s.input_peak_right_db, s.gated,       s.speaking};
-}
-
 bool in_any_set(const AudioRenderState& st, SourceId key) {
   return key_set_has(st.program_set, key) || key_set_has(st.vertical_mix_set, key) ||
          key_set_has(st.vertical_meter_set, key);
@@ -87,8 +82,8 @@ void write_meters(AudioRenderState& st, std::uint64_t now, bool produced) {
     }
     if (!produced) continue;
     const SourceAudio& a = s->settings;
-    const LevelReadout main_fallback = readout_of(s->main_level);
-    const LevelReadout vertical_fallback = readout_of(s->vertical_level);
+    const LevelReadout& main_fallback = s->main_level;
+    const LevelReadout& vertical_fallback = s->vertical_level;
     const bool vmute = a.vertical_muted.value_or(a.muted);
     const float vvol = a.vertical_volume.value_or(a.volume);
     m->main_long.store(st.mixer.level_readout(*s, false, 14, main_fallback, a.muted, a.volume));
@@ -164,7 +159,7 @@ std::uint64_t render_pass(AudioRenderState& st) {
     std::erase_if(st.mix_taps, [](const SourceTapRef& t) { return t.expired(); });
     for (const SourceTapRef& weak : st.mix_taps) {
       if (const auto tap = weak.lock()) {
-        for (const MixBlock& b : st.blocks) push_tap_sound(*tap, b.buses[0], st.rate);
+        for (const MixBlock& b : st.blocks) tap->push_block(b.buses[0], st.rate);
       }
     }
   }

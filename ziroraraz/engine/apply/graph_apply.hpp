@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"
 #include "ziroraraz/graph/engine_graph.hpp"
 

@@ -4,15 +4,17 @@
 // the full apply, before the engine has changed at all.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "base/json/value.hpp"
-#include "ziroraraz/engine/engine_shared.hpp"
+#include "base/json/value_fwd.hpp"
 
 namespace corvalith::ziroraraz {
+
+struct EngineShared;
 
 struct NeedsFullApply {
   friend bool operator==(NeedsFullApply, NeedsFullApply) = default;

@@ -79,13 +79,13 @@ std::vector<DrawItem> morph(const EngineState& state, const std::string& old_sce
     if (from) {
       auto& p = d->placement;
       const auto& q = from->placement;
-      p.pos_x = lerp(q.pos_x, p.pos_x);
-      p.pos_y = lerp(q.pos_y, p.pos_y);
-      p.rot = lerp(q.rot, p.rot);
+      p.x = lerp(q.x, p.x);
+      p.y = lerp(q.y, p.y);
+      p.rotation = lerp(q.rotation, p.rotation);
       p.scale_x = lerp(q.scale_x, p.scale_x);
       p.scale_y = lerp(q.scale_y, p.scale_y);
-      p.bounds_x = lerp(q.bounds_x, p.bounds_x);
-      p.bounds_y = lerp(q.bounds_y, p.bounds_y);
+      p.bounds_width = lerp(q.bounds_width, p.bounds_width);
+      p.bounds_height = lerp(q.bounds_height, p.bounds_height);
       d->opacity = lerp(from->opacity, d->opacity);
     } else {
       d->opacity *= t;
@@ -96,25 +96,6 @@ std::vector<DrawItem> morph(const EngineState& state, const std::string& old_sce
 }
 
 }  // namespace
-
-ItemPlacement placement_of(const GraphTransform& t) {
-  ItemPlacement p;
-  p.pos_x = t.x;
-  p.pos_y = t.y;
-  p.rot = t.rotation;
-  p.scale_x = t.scale_x;
-  p.scale_y = t.scale_y;
-  p.align = t.alignment;
-  p.bounds_align = t.bounds_alignment;
-  p.bounds_x = t.bounds_width;
-  p.bounds_y = t.bounds_height;
-  p.crop_left = t.crop_left;
-  p.crop_top = t.crop_top;
-  p.crop_right = t.crop_right;
-  p.crop_bottom = t.crop_bottom;
-  p.bounds_type = static_cast<std::uint8_t>(t.bounds_type);
-  return p;
-}
 
 float move_ease(float x) {
   if (x < 0.5F) return 4 * x * x * x;
@@ -174,7 +155,7 @@ std::optional<DrawItem> build_draw_item(const EngineState& state, const SceneIte
     if (auto* s = std::get_if<effects::ShaderEffect>(&copy)) s->clock_ms = elapsed_ms;
     out.effects.push_back(std::move(copy));
   }
-  out.placement = placement_of(t);
+  out.placement = t;
   out.opacity = std::clamp(opacity, 0.0F, 1.0F);
   out.srgb_off = false;
   out.linear_light = true;

@@ -16,8 +16,6 @@
 
 namespace corvalith::ziroraraz {
 
-[[nodiscard]] ItemPlacement placement_of(const GraphTransform& t);
-
 // The item at the scene's elapsed time for a canvas of that size and audience (0 any,
 // 1 stream, 2 recording), or nothing when it cannot be drawn (its source has no
 // picture on the card yet, a nested scene is missing or nested too deep).

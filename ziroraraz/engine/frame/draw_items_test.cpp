@@ -56,7 +56,7 @@ TEST(CanvasLayout, TransitionsMidWay) {
   const auto moved = std::get<SingleLayout>(layout_canvas(st, 320, 180, std::nullopt, kT0 + 250 * kNanosPerMilli, 0));
   ASSERT_EQ(moved.items.size(), 3U);  // only-old first, then the new scene's
   EXPECT_FLOAT_EQ(moved.items[0].opacity, 0.5F);               // source 2 fading out
-  EXPECT_FLOAT_EQ(moved.items[1].placement.pos_x, 50.0F);      // source 1 gliding
+  EXPECT_FLOAT_EQ(moved.items[1].placement.x, 50.0F);      // source 1 gliding
   EXPECT_FLOAT_EQ(moved.items[1].opacity, 1.0F);
   EXPECT_FLOAT_EQ(moved.items[2].opacity, 0.5F);               // source 3 fading in
 }

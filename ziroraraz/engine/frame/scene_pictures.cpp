@@ -92,9 +92,9 @@ EngineResult<RgbaImage> MediaEngine::render_scene_picture(const std::string& sce
     whole.content = NestedScene{std::move(items), compose_width, compose_height};
   }
   // The composed scene covers the whole picture asked for.
-  whole.placement.bounds_type = static_cast<std::uint8_t>(BoundsType::Stretch);
-  whole.placement.bounds_x = static_cast<float>(width);
-  whole.placement.bounds_y = static_cast<float>(height);
+  whole.placement.bounds_type = BoundsType::Stretch;
+  whole.placement.bounds_width = static_cast<float>(width);
+  whole.placement.bounds_height = static_cast<float>(height);
   return shared_->renderer->draw_rgba({whole}, width, height);
 }
 

@@ -9,10 +9,11 @@
 #include <thread>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/testing/log_capture.hpp"
-#include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/engine/engine_test_support.hpp"
 #include "ziroraraz/engine/frame/engine_frame.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {

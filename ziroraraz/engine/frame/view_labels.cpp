@@ -21,8 +21,8 @@ void MediaEngine::set_view_labels(ViewKey key, std::vector<ViewLabel> labels, Vi
     prepared.emplace();
     prepared->values = values;
     prepared->labels.reserve(labels.size());
-    // The text system's lock is never held together with the engine's.
-    std::unique_lock text_lock = shared_->text ? std::unique_lock(shared_->text->lock) : std::unique_lock<std::mutex>();
+    // Drawn before the engine's lock is taken: the text system's own lock is never held
+    // together with it.
     for (auto& label : labels) {
       PreparedViewLabel p;
       p.font_size = view_label_font_size(label.size);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::ziroraraz {

@@ -28,11 +28,8 @@ std::optional<SourcePicture> VisualizerFeed::take_picture(std::uint64_t) {
   {
     std::lock_guard guard(lock_);
     if (tap_) {
-      std::lock_guard tap_guard(tap_->lock);
-      auto& s = tap_->samples;
-      const auto take = std::min(s.size(), kVisualizerWindow);
-      window_.insert(window_.end(), s.end() - static_cast<std::ptrdiff_t>(take), s.end());
-      s.clear();
+      const auto heard = tap_->take_newest(kVisualizerWindow);
+      window_.insert(window_.end(), heard.begin(), heard.end());
     }
     if (window_.size() > kVisualizerWindow) {
       window_.erase(window_.begin(), window_.end() - static_cast<std::ptrdiff_t>(kVisualizerWindow));

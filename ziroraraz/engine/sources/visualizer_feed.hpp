@@ -9,7 +9,7 @@
 
 #include "ziroraraz/graph/source_spec.hpp"
 #include "ziroraraz/ids.hpp"
-#include "ziroraraz/source/dynamics_params.hpp"
+#include "ziroraraz/source/listener_buffer.hpp"
 #include "ziroraraz/source/picture_feed.hpp"
 
 namespace corvalith::ziroraraz {

@@ -2,8 +2,8 @@
 
 #include "base/testing/log_capture.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
-#include "ziroraraz/gpu/effects/shader_effect.hpp"
 #include "ziroraraz/gpu/effects/effect_chain.hpp"
+#include "ziroraraz/gpu/effects/shader_effect.hpp"
 #include "ziroraraz/gpu/gpu_test_support.hpp"
 
 namespace corvalith::ziroraraz {
@@ -124,7 +124,7 @@ TEST(EffectChain, ValuesOfSomeFiltersMatchTheirMaths) {
 TEST(EffectChain, ShadowKeepsTheItemsBoxAndReachesPastItWhenOutside) {
   auto& c = test_compositor();
   DrawItem item = filtered(Shadow{true, {0, 0, 0, 1}, 0, 4, 0});
-  item.placement.pos_x = 4;
+  item.placement.x = 4;
   auto img = run_and_read_back(c, {item}, 32, 16);
   ASSERT_TRUE(img);
   EXPECT_NEAR(pixel(*img, 4, 8)[0], 200, 2);   // the item starts where it is placed
