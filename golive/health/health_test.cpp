@@ -50,8 +50,8 @@ TEST(ProtectStep, PausesFromTheBackAndBringsBackFromTheFront) {
   EXPECT_EQ(protect_step(p, t0, slow, candidates), ProtectAction(protect_action::Pause{"c"})) << "trouble_s 4";
   EXPECT_EQ(p.paused.back().resume_at, t0 + 60s);
   std::vector<DestinationSample> calm{sample("a", 6000), sample("b", 6000)};
-  // The windows of three samples still hold the slow ones for two ticks; then ten calm ticks.
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(protect_step(p, t0 + 61s, calm, candidates), ProtectAction(protect_action::Nothing{}));
+  // The windows of three samples keep one tick slow (1,000, 1,000, 6,000); then ten calm ticks.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(protect_step(p, t0 + 61s, calm, candidates), ProtectAction(protect_action::Nothing{}));
   EXPECT_EQ(protect_step(p, t0 + 61s, calm, candidates), ProtectAction(protect_action::Resume{"c"}));
   EXPECT_EQ(p.next_pause, 120s) << "pauses double";
   EXPECT_TRUE(p.paused.empty());
