@@ -130,7 +130,8 @@ async::Task<std::expected<tcp::socket, IoFailure>> connect_one(const async::Exec
     co_return ec;
   };
   if (local) {
-    auto got = co_await async::with_timeout(attempt(*socket, remote), kLinkTry);
+    auto bounded = async::with_timeout(attempt(*socket, remote), kLinkTry);
+    auto got = co_await std::move(bounded);
     if (!got) {
       co_return std::unexpected(failure(std::errc::timed_out,
                                         fmt::format("{}:{} didn't answer", remote.address().to_string(), remote.port())));
@@ -213,7 +214,8 @@ async::Task<std::expected<std::unique_ptr<ByteStream>, IoFailure>> connect_tcp(s
   }
   IoFailure last{};
   for (const auto& remote : remotes) {
-    auto socket = co_await connect_one(executor, remote, local);
+    auto one = connect_one(executor, remote, local);
+    auto socket = co_await std::move(one);
     if (socket) {
       boost::system::error_code ignored;
       socket->set_option(tcp::no_delay(true), ignored);

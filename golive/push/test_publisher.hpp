@@ -61,23 +61,27 @@ inline async::Task<std::expected<PushConnection, std::string>> publish_to(RtmpTa
   if (!connect) co_return std::unexpected(describe_push_failure(connect.error()));
   auto send_pending = send_session_results(c, std::move(pending));
   (void)co_await std::move(send_pending);
-  auto connected = co_await await_answer(c, [](const rtmp::ClientEvent& e) -> std::optional<std::expected<void, std::string>> {
+  const auto connect_answer = [](const rtmp::ClientEvent& e) -> std::optional<std::expected<void, std::string>> {
     if (std::holds_alternative<rtmp::client_event::ConnectionAccepted>(e)) return std::expected<void, std::string>{};
     if (const auto* r = std::get_if<rtmp::client_event::ConnectionRejected>(&e)) {
       return std::unexpected("connect refused: " + r->description);
     }
     return std::nullopt;
-  });
+  };
+  auto wait_connect = await_answer(c, connect_answer);
+  auto connected = co_await std::move(wait_connect);
   if (!connected) co_return std::unexpected(connected.error());
   auto publish_request = c.session.request_publishing(key);
   auto send_publish = send_session_result(c, std::move(publish_request));
   auto publish = co_await std::move(send_publish);
   if (!publish) co_return std::unexpected(describe_push_failure(publish.error()));
-  auto published = co_await await_answer(c, [](const rtmp::ClientEvent& e) -> std::optional<std::expected<void, std::string>> {
+  const auto publish_answer = [](const rtmp::ClientEvent& e) -> std::optional<std::expected<void, std::string>> {
     if (std::holds_alternative<rtmp::client_event::PublishAccepted>(e)) return std::expected<void, std::string>{};
     if (const auto* s = std::get_if<rtmp::client_event::UnhandledStatus>(&e)) return std::unexpected("publish refused: " + s->code);
     return std::nullopt;
-  });
+  };
+  auto wait_publish = await_answer(c, publish_answer);
+  auto published = co_await std::move(wait_publish);
   if (!published) co_return std::unexpected(published.error());
   co_return std::move(c);
 }

@@ -28,7 +28,8 @@ async::Task<Reach> reach_rist(DirectDestination d) {
   if (!t) co_return std::unexpected(t.error());
   if (auto ok = check_rist_options(d.key, *t); !ok) co_return std::unexpected(LinkError{LinkErrorKind::Invalid, ok.error()});
   const std::string label = address_text(*t);
-  auto resolved = co_await resolve_host(t->host, t->port);
+  auto resolve = resolve_host(t->host, t->port);
+  auto resolved = co_await std::move(resolve);
   if (!resolved || resolved->empty()) co_return std::unexpected(LinkError{LinkErrorKind::Unreachable, label});
   auto session = new_rist_main_session(d.key, *t);
   SocketAddress peer = resolved->front();

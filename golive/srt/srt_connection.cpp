@@ -274,11 +274,14 @@ async::Task<std::expected<DirectConnection, LinkError>> connect_direct(std::opti
     const auto cant = [&label](const std::string& why) {
       return LinkError{LinkErrorKind::Refused, "Couldn't listen on " + label + " (" + why + ")."};
     };
-    auto opened = co_await blocking([o, l = *local] { return listen_on(o, l); });
+    auto listen = [o, l = *local] { return listen_on(o, l); };  // named: see base/async/task.hpp
+    auto opening = blocking(std::move(listen));
+    auto opened = co_await std::move(opening);
     if (!opened) co_return std::unexpected(cant(opened.error()));
     const int listener = opened->fd();
     for (;;) {
-      auto poll = async::spawn_blocking([listener] { return accept_once(listener); });
+      auto accept = [listener] { return accept_once(listener); };
+      auto poll = async::spawn_blocking(std::move(accept));
       auto got = co_await std::move(poll);
       if (!got) co_return std::unexpected(cant("the wait was cancelled"));
       if (!*got) co_return std::unexpected(cant(got->error()));
@@ -286,7 +289,8 @@ async::Task<std::expected<DirectConnection, LinkError>> connect_direct(std::opti
     }
   }
 
-  auto resolved = co_await resolve_host(target.host, target.port);
+  auto resolve = resolve_host(target.host, target.port);
+  auto resolved = co_await std::move(resolve);
   if (!resolved || resolved->empty()) co_return std::unexpected(LinkError{LinkErrorKind::Unreachable, label});
   const SocketAddress remote = resolved->front();
   const std::uint16_t local_port = srt_local_port(target);
@@ -294,15 +298,17 @@ async::Task<std::expected<DirectConnection, LinkError>> connect_direct(std::opti
   std::optional<SrtlaHandle> srtla;
   SocketAddress call_to = remote;
   if (is_srtla_address(address)) {
-    auto bonding = co_await start_bonding(target, remote);
+    auto bond = start_bonding(target, remote);
+    auto bonding = co_await std::move(bond);
     if (!bonding) co_return std::unexpected(bonding.error());
     call_to = bonding->relay;
     srtla.emplace(std::move(bonding->handle));
   }
   const bool rendezvous_mode = *mode == SrtMode::Rendezvous;
-  auto attempt = blocking([o, call_to, local_port, rendezvous_mode] {
+  auto connect = [o, call_to, local_port, rendezvous_mode] {
     return rendezvous_mode ? rendezvous(o, call_to, local_port) : call(o, call_to);
-  });
+  };
+  auto attempt = blocking(std::move(connect));
   auto bounded = async::with_timeout(std::move(attempt), kSrtConnectLimit + std::chrono::seconds(1));
   auto connected = co_await std::move(bounded);
   if (!connected) co_return std::unexpected(LinkError{LinkErrorKind::TimedOut, label});

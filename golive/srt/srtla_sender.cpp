@@ -35,7 +35,9 @@ async::Task<void> receive_link(std::shared_ptr<UdpSocket> socket, async::QueueSe
       co_await async::sleep_for(kReceivePause);
       continue;
     }
-    auto sent = co_await out.send(FromLink{link, Bytes(buffer.begin(), buffer.begin() + got->first)});
+    Input in = FromLink{link, Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got->first))};
+    auto send = out.send(std::move(in));
+    auto sent = co_await std::move(send);
     if (!sent) co_return;
   }
 }
@@ -45,7 +47,9 @@ async::Task<void> receive_relay(std::shared_ptr<UdpSocket> relay, async::QueueSe
   for (;;) {
     auto got = co_await relay->receive_from(buffer);
     if (!got) continue;  // receive errors on the relay are ignored
-    auto sent = co_await out.send(FromRelay{Bytes(buffer.begin(), buffer.begin() + got->first), got->second});
+    Input in = FromRelay{Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got->first)), got->second};
+    auto send = out.send(std::move(in));
+    auto sent = co_await std::move(send);
     if (!sent) co_return;
   }
 }
@@ -53,7 +57,8 @@ async::Task<void> receive_relay(std::shared_ptr<UdpSocket> relay, async::QueueSe
 async::Task<void> ticks(async::QueueSender<Input> out) {
   for (;;) {
     co_await async::sleep_for(kTick);
-    auto sent = co_await out.send(Tick{});
+    auto send = out.send(Input(Tick{}));
+    auto sent = co_await std::move(send);
     if (!sent) co_return;
   }
 }
