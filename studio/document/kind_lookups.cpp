@@ -5,6 +5,7 @@
 
 #include "studio/document/document_reading.hpp"
 #include "studio/document/lookups.hpp"
+#include "studio/scenes/item_lookup.hpp"
 
 namespace corvalith::studio {
 
@@ -21,10 +22,7 @@ bool is_audio_filter_kind(std::string_view kind) {
   return std::find(kAudioFilterKinds.begin(), kAudioFilterKinds.end(), kind) != kAudioFilterKinds.end();
 }
 
-bool has_entry_named(const Value& entries, std::string_view name) {
-  if (!entries.is_array()) return false;
-  return std::any_of(entries.begin(), entries.end(), [&](const Value& e) { return name_of(e) == name; });
-}
+bool has_entry_named(const Value& entries, std::string_view name) { return list_has_name(&entries, name); }
 
 bool has_audio_filter_named(const Value& filters, std::string_view name) {
   if (!filters.is_array()) return false;

@@ -1,8 +1,11 @@
 #include "studio/system/singletons.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -40,7 +43,24 @@ Cells& cells() {
 
 }  // namespace
 
+std::optional<double> drm_busy_percent(const std::filesystem::path& drm) {
+  std::error_code ec;
+  std::optional<double> largest;
+  for (std::filesystem::directory_iterator it(drm, ec), end; !ec && it != end; it.increment(ec)) {
+    std::ifstream in(it->path() / "device" / "gpu_busy_percent");
+    std::string line;
+    if (!in || !std::getline(in, line)) continue;
+    const auto text = base::trim(line);
+    double v = 0;
+    const auto [at, bad] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (bad != std::errc() || at == text.data() || !(v >= 0)) continue;
+    largest = std::max(largest.value_or(0), std::min(v, 100.0));
+  }
+  return largest;
+}
+
 std::optional<double> measure_gpu_use() {
+  if (auto drm = drm_busy_percent("/sys/class/drm")) return drm;
   const char* path = std::getenv("PATH");
   if (path == nullptr) return std::nullopt;
   const auto dir = ziroraraz::find_on_path(path, "nvidia-smi");

@@ -3,8 +3,9 @@
 // windows (preview surfaces and projectors), and two cells that remember a value
 // found once (the background-removal model's path and the loaded NDI runtime).
 //
-// Here the GPU use comes from nvidia-smi when it is installed (nothing else reports
-// it), and a window kind is the class hint the windows of that kind are given.
+// Here the GPU use comes from the kernel's per-card busy figure, or from nvidia-smi
+// when it is installed, and a window kind is the class hint the windows of that kind
+// are given.
 #pragma once
 
 #include <atomic>
@@ -39,8 +40,12 @@ using GpuUseMeasure = std::function<std::optional<double>()>;
 // The sampler's body: every 2 s while asked within 20 s (300 s after three failures
 // in a row); sleeps without a reading when nobody asks.
 void run_gpu_use_sampler(const std::shared_ptr<GpuUseState>& state, const GpuUseMeasure& measure);
-// nvidia-smi's utilisation, or nothing.
+// The busiest graphics adapter's use in percent: the kernel's own figure where its
+// driver gives one (amdgpu and others, under /sys/class/drm), else nvidia-smi's, else
+// nothing.
 [[nodiscard]] std::optional<double> measure_gpu_use();
+// The largest "gpu_busy_percent" of the cards under the folder, capped at 100.
+[[nodiscard]] std::optional<double> drm_busy_percent(const std::filesystem::path& drm);
 
 // The window kinds: registered once each, before the first window of the kind.
 struct WindowKind {

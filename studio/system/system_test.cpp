@@ -2,7 +2,11 @@
 // against a server on loopback, and the cells that keep the first value.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -122,6 +126,23 @@ TEST(Singletons, TheFirstValueStaysAndKindsRegisterOnce) {
   EXPECT_EQ(window_kind_registrations(), 2U);
   EXPECT_EQ(register_preview_class().name, "CorvalithPreview");
   (void)gpu_use_percent();  // never waits for a measurement
+}
+
+TEST(Singletons, TheBusiestCardGivesTheGpuUse) {
+  const auto drm = std::filesystem::temp_directory_path() / ("drm-" + std::to_string(::getpid()));
+  const auto card = [&](const char* name, const char* text) {
+    std::filesystem::create_directories(drm / name / "device");
+    std::ofstream(drm / name / "device" / "gpu_busy_percent") << text;
+  };
+  EXPECT_EQ(drm_busy_percent(drm), std::nullopt);  // no such folder
+  card("card0", "12\n");
+  card("card1", "250");  // capped
+  card("card2", "busy");
+  std::filesystem::create_directories(drm / "renderD128");
+  EXPECT_EQ(drm_busy_percent(drm), 100.0);
+  std::filesystem::remove(drm / "card1" / "device" / "gpu_busy_percent");
+  EXPECT_EQ(drm_busy_percent(drm), 12.0);
+  std::filesystem::remove_all(drm);
 }
 
 }  // namespace

@@ -200,9 +200,9 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   first.signal(SIGTERM);
   EXPECT_EQ(first.wait_exit(), 0);
   const std::string log = first.log();
-  const auto asked = log.find("INFO [corvalith] asked to quit by a signal signal=SIGTERM");
-  const auto quitting = log.find("INFO [corvalith] Corvalith quitting");
-  const auto closed = log.find("INFO [corvalith] the Studio closed");
+  const auto asked = log.find(" INFO corvalith: asked to quit by a signal signal=SIGTERM");
+  const auto quitting = log.find(" INFO corvalith: Corvalith quitting");
+  const auto closed = log.find(" INFO corvalith: the Studio closed");
   ASSERT_NE(asked, std::string::npos) << log;
   EXPECT_LT(asked, quitting);
   EXPECT_LT(quitting, closed);
@@ -239,7 +239,7 @@ TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndTwoS
   }
   Program next(home.path(), x.name(), {"--minimized"}, bus.address());
   ASSERT_TRUE(next.wait_for_log("the local server listens")) << next.log();
-  EXPECT_NE(next.log().find("WARN [corvalith] Safe Mode active at launch: VST plugins and third-party plugins held "
+  EXPECT_NE(next.log().find(" WARN corvalith: Safe Mode active at launch: VST plugins and third-party plugins held "
                             "off safe_mode=false"),
             std::string::npos)
       << next.log();
@@ -268,7 +268,7 @@ TEST(Program, WithoutATrayClosingTheWindowAsksWhetherToQuit) {
   TempFolder home;
   Program p(home.path(), x.name(), {}, bus.address());
   ASSERT_TRUE(eventually([&] { return x.window_shown("Corvalith"); })) << p.log();
-  EXPECT_NE(p.log().find("WARN [corvalith] the desktop shows no tray: closing the window asks whether to quit "
+  EXPECT_NE(p.log().find(" WARN corvalith: the desktop shows no tray: closing the window asks whether to quit "
                          "reason=no StatusNotifier host on the session bus (org.kde.StatusNotifierWatcher)"),
             std::string::npos)
       << p.log();
