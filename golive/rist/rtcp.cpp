@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "golive/wire/rtcp_walk.hpp"
+
 namespace corvalith::golive {
 namespace {
 
 constexpr std::uint64_t kNtpFrom1900 = 2208988800ULL;
 constexpr std::uint8_t kApp = 204;
-constexpr std::uint8_t kRtpFeedback = 205;
 constexpr std::uint32_t kMaxRangeExtra = 512;
 
 }  // namespace
@@ -54,34 +55,17 @@ Bytes rist_echo_request(std::uint32_t ssrc) {
 
 std::vector<std::uint16_t> rist_nack_seqs(ByteView d) {
   std::vector<std::uint16_t> out;
-  std::size_t h = 0;
-  while (h + 4 <= d.size()) {
-    const unsigned count = d[h] & 0x1F;
-    const std::uint8_t type = d[h + 1];
-    const std::size_t length = be16(d, h + 2);
-    if (type == 0 && length == 0) break;
-    const std::size_t body = h + 4;
-    const std::size_t end = std::min(d.size(), body + 4 * length);
-    const std::size_t body_size = end - body;
-    if (type == kApp && count == 0 && body_size >= 8 && std::equal(d.begin() + body + 4, d.begin() + body + 8, "RIST")) {
-      for (std::size_t e = body + 8; e + 4 <= end; e += 4) {
-        const std::uint32_t first = be16(d, e);
-        const std::uint32_t extra = std::min<std::uint32_t>(be16(d, e + 2), kMaxRangeExtra);
+  for_each_rtcp_packet(d, [&out](unsigned count, std::uint8_t type, ByteView body) {
+    if (type == kApp && count == 0 && body.size() >= 8 && std::equal(body.begin() + 4, body.begin() + 8, "RIST")) {
+      for (std::size_t e = 8; e + 4 <= body.size(); e += 4) {
+        const std::uint32_t first = be16(body, e);
+        const std::uint32_t extra = std::min<std::uint32_t>(be16(body, e + 2), kMaxRangeExtra);
         for (std::uint32_t i = 0; i <= extra; ++i) out.push_back(static_cast<std::uint16_t>(first + i));
       }
-    } else if (type == kRtpFeedback && count == 1 && body_size >= 8) {
-      for (std::size_t e = body + 8; e + 4 <= end; e += 4) {
-        const std::uint32_t pid = be16(d, e);
-        const std::uint32_t blp = be16(d, e + 2);
-        out.push_back(static_cast<std::uint16_t>(pid));
-        for (unsigned bit = 0; bit < 16; ++bit) {
-          if (blp & (1U << bit)) out.push_back(static_cast<std::uint16_t>(pid + bit + 1));
-        }
-      }
+    } else if (type == kRtcpRtpFeedback && count == 1 && body.size() >= 8) {
+      expand_generic_nack(body, out);
     }
-    h = end;
-    if (end == body && length != 0) break;  // cut at the end of the input
-  }
+  });
   return out;
 }
 
