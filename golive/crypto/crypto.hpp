@@ -59,17 +59,23 @@ class BigNum {
   [[nodiscard]] std::size_t byte_length() const;
   [[nodiscard]] bool is_zero() const;
 
-  [[nodiscard]] friend BigNum multiply(const BigNum& a, const BigNum& b);
-  [[nodiscard]] friend BigNum add(const BigNum& a, const BigNum& b);
-  [[nodiscard]] friend BigNum mod(const BigNum& a, const BigNum& m);
+  friend BigNum multiply(const BigNum& a, const BigNum& b);
+  friend BigNum add(const BigNum& a, const BigNum& b);
+  friend BigNum mod(const BigNum& a, const BigNum& m);
   // (a − b) mod m, never negative.
-  [[nodiscard]] friend BigNum mod_sub(const BigNum& a, const BigNum& b, const BigNum& m);
-  [[nodiscard]] friend BigNum mod_exp(const BigNum& base, const BigNum& exponent, const BigNum& m);
+  friend BigNum mod_sub(const BigNum& a, const BigNum& b, const BigNum& m);
+  friend BigNum mod_exp(const BigNum& base, const BigNum& exponent, const BigNum& m);
   friend bool operator==(const BigNum& a, const BigNum& b);
 
  private:
   void* n_ = nullptr;
 };
+
+[[nodiscard]] BigNum multiply(const BigNum& a, const BigNum& b);
+[[nodiscard]] BigNum add(const BigNum& a, const BigNum& b);
+[[nodiscard]] BigNum mod(const BigNum& a, const BigNum& m);
+[[nodiscard]] BigNum mod_sub(const BigNum& a, const BigNum& b, const BigNum& m);
+[[nodiscard]] BigNum mod_exp(const BigNum& base, const BigNum& exponent, const BigNum& m);
 
 // Its big-endian bytes left-padded with zeros to exactly `width`; none when it needs more.
 [[nodiscard]] std::optional<Bytes> to_fixed_be(const BigNum& n, std::size_t width);

@@ -99,6 +99,7 @@ Bytes wrap_eapol_frame(RistMainSession& s, ByteView frame) {
 std::optional<Bytes> parse_rist_packet(RistMainSession& s, ByteView d) {
   if (d.size() < 4 || (d[1] & 0x07) != 0 || (d[0] & 0x40) != 0) return std::nullopt;
   std::size_t at = 4 + ((d[0] & 0x80) ? 4 : 0);
+  if (d.size() < at) return std::nullopt;  // a checksum flag on a header cut short
   const bool keyed = (d[0] & 0x20) != 0;
   const bool sequenced = (d[0] & 0x10) != 0;
   std::array<std::uint8_t, 4> nonce{};

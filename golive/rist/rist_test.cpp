@@ -67,6 +67,7 @@ TEST(RistMainSession, FramesCarryTheirKeyBitsAndReadBackAsSent) {
   EXPECT_EQ(clear[0], 0x10);
   EXPECT_TRUE(parse_rist_packet(*plain, clear));
   EXPECT_FALSE(parse_rist_packet(*other, clear)) << "no clear frames once a passphrase is set";
+  EXPECT_FALSE(parse_rist_packet(*plain, Bytes{0x80, 0x00, 0x88, 0xB6, 0x00, 0x00})) << "a checksum flag on a cut header";
 }
 
 TEST(RistMainSession, ANewPeerNonceWithinTenMillisecondsIsDropped) {
