@@ -9,6 +9,7 @@
 #include "golive/rist/rist_probe.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 #include "golive/srt/srt_connection.hpp"
+#include "golive/whip/whip_reach.hpp"
 
 namespace corvalith::golive {
 
@@ -87,8 +88,13 @@ async::Task<ReachReport> test_reach(std::string address, std::string key) {
     case DirectKind::Whip:
       break;
   }
-  // The WebRTC sender isn't part of this build yet: nothing can be tried.
-  co_return reach_failure(std::string("WebRTC (WHIP) destinations can't be tested in this version."));
+  const bool token = !base::trim(destination.key).empty();
+  auto exchange = reach_whip(std::move(destination));
+  auto took = co_await std::move(exchange);
+  if (!took) co_return reach_failure(took.error());
+  co_return ReachReport{.ok = true,
+                        .rtt_ms = reach_millis(*took),
+                        .message = fmt::format("Your WebRTC server took the offer{}.", token ? " and the token" : "")};
 }
 
 }  // namespace corvalith::golive

@@ -2,8 +2,8 @@
 // real connection of its kind takes, timed, then closed. RTMP and RTMPS stop
 // after the handshake (the key is not sent), SRT once connected (the key is
 // the stream id), RIST once the receiver answered an echo request (the key is
-// its passphrase or login password). Every problem is a report, never an
-// error.
+// its passphrase or login password), WHIP once the server answered the offer
+// (the key is the bearer token). Every problem is a report, never an error.
 //
 //   ReachReport r = co_await test_reach("rtmp://live.example.com/app", key);
 #pragma once
