@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <utility>
+
 namespace corvalith::golive {
 namespace {
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
+
 #include "base/async/runtime.hpp"
 #include "golive/cutter/cut_command.hpp"
 #include "golive/cutter/cutter_tasks.hpp"

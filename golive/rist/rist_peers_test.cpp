@@ -12,6 +12,7 @@
 #include "golive/rist/rtcp.hpp"
 #include "golive/testing/flv_file.hpp"
 #include "golive/testing/peers.hpp"
+#include "golive/ts/ts_clip_testing.hpp"
 #include "golive/ts/ts_muxer.hpp"
 
 namespace corvalith::golive {
@@ -19,24 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct TsClip {
-  std::vector<Bytes> payloads;
-  long video = 0;
-};
-
-const TsClip& ts_clip() {
-  static const TsClip c = [] {
-    TsClip out;
-    TsMuxer mux;
-    Bytes pending;
-    for (const auto& t : testing::read_flv_tags(testing::make_test_clip({.seconds = 2}))) {
-      Bytes b = t.type == 9 ? mux_video_tag(mux, t.timestamp, t.body) : t.type == 8 ? mux_audio_tag(mux, t.timestamp, t.body) : Bytes{};
-      if (t.type == 9 && t.body[1] == 1) ++out.video;
-      put_bytes(pending, b);
-      for (auto& p : take_ts_payloads(pending)) out.payloads.push_back(std::move(p));
-    }
-    return out;
-  }();
+const testing::TsClip& ts_clip() {
+  static const testing::TsClip c = testing::make_ts_clip({.seconds = 2});
   return c;
 }
 

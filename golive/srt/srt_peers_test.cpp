@@ -9,6 +9,7 @@
 #include "golive/srt/srt_connection.hpp"
 #include "golive/testing/flv_file.hpp"
 #include "golive/testing/peers.hpp"
+#include "golive/ts/ts_clip_testing.hpp"
 #include "golive/ts/ts_muxer.hpp"
 
 namespace corvalith::golive {
@@ -16,27 +17,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The clip as 1,316-byte TS payloads, and its frame counts.
-struct TsClip {
-  std::vector<Bytes> payloads;
-  long video = 0;
-  long audio = 0;
-};
-
-const TsClip& ts_clip() {
-  static const TsClip c = [] {
-    TsClip out;
-    TsMuxer mux;
-    Bytes pending;
-    for (const auto& t : testing::read_flv_tags(testing::make_test_clip({.seconds = 2}))) {
-      Bytes b = t.type == 9 ? mux_video_tag(mux, t.timestamp, t.body) : t.type == 8 ? mux_audio_tag(mux, t.timestamp, t.body) : Bytes{};
-      if (t.type == 9 && t.body[1] == 1) ++out.video;
-      if (t.type == 8 && t.body[1] == 1 && mux.started) ++out.audio;
-      put_bytes(pending, b);
-      for (auto& p : take_ts_payloads(pending)) out.payloads.push_back(std::move(p));
-    }
-    pending.resize(kTsPayload, 0xFF);  // the last short payload, padded
-    out.payloads.push_back(std::move(pending));
+// The clip as 1,316-byte TS payloads, the last short one padded.
+const testing::TsClip& ts_clip() {
+  static const testing::TsClip c = [] {
+    auto out = testing::make_ts_clip({.seconds = 2});
+    out.rest.resize(kTsPayload, 0xFF);
+    out.payloads.push_back(std::move(out.rest));
     return out;
   }();
   return c;

@@ -85,7 +85,9 @@ TEST(TsMuxer, StuffingFillsShortPayloads) {
       EXPECT_EQ(out[3] & 0x30, 0x10) << c.pes;
     } else {
       EXPECT_EQ(out[4], c.adaptation_length) << c.pes;
-      if (c.adaptation_length > 0) EXPECT_EQ(out[5], 0x00) << c.pes;
+      if (c.adaptation_length > 0) {
+        EXPECT_EQ(out[5], 0x00) << c.pes;
+      }
     }
   }
   TsMuxer mux;

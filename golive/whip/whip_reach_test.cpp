@@ -203,7 +203,9 @@ TEST_F(WhipReach, RefusalsStatusesAndForeignBodiesAreNamedWithTheHost) {
     const auto requests = server.requests(c.requests);
     EXPECT_EQ(requests.size(), c.requests) << c.options[0];
     for (const auto& r : requests) {
-      if (c.key.find_first_not_of(' ') == std::string::npos) EXPECT_TRUE(r["authorization"].is_null()) << "no token, no header";
+      if (c.key.find_first_not_of(' ') == std::string::npos) {
+        EXPECT_TRUE(r["authorization"].is_null()) << "no token, no header";
+      }
     }
   }
 }
