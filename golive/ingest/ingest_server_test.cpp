@@ -164,7 +164,14 @@ TEST_F(Ingest, TheConnectionLimitIsFourPerRoute) {
   EXPECT_TRUE(c) << "a freed permit serves the next connection";
 }
 
-TEST_F(Ingest, StoppingEndsAcceptingWhileAPublisherGoesOn) {
+// The refused late publisher may take longer than the short read limit to give
+// up; the running publisher must not be dropped for that quiet.
+class IngestStopping : public Ingest {
+ protected:
+  IngestStopping() { limits_.read = 5s; }
+};
+
+TEST_F(IngestStopping, StoppingEndsAcceptingWhileAPublisherGoesOn) {
   auto c = run(publish("k"));
   ASSERT_TRUE(c);
   stop_.send(true);
