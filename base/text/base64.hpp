@@ -12,5 +12,7 @@ namespace corvalith::base {
 // multiple of 4, a character outside the alphabet, padding anywhere but the
 // end, bits left over by the padding that aren't zero).
 [[nodiscard]] std::optional<std::string> decode_base64(std::string_view text);
+// The canonical text of the bytes, padded with "=" to a multiple of 4.
+[[nodiscard]] std::string encode_base64(std::string_view bytes);
 
 }  // namespace corvalith::base

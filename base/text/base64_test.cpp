@@ -39,3 +39,18 @@ TEST(Base64, DecodesStandardTextAndRefusesTheRest) {
 
 }  // namespace
 }  // namespace corvalith::base
+
+namespace corvalith::base {
+namespace {
+
+TEST(Base64, EncodesWithPadding) {
+  EXPECT_EQ(encode_base64(""), "");
+  EXPECT_EQ(encode_base64("f"), "Zg==");
+  EXPECT_EQ(encode_base64("fo"), "Zm8=");
+  EXPECT_EQ(encode_base64("foo"), "Zm9v");
+  const std::string bytes("\x00\xff\xfe\x01", 4);
+  EXPECT_EQ(decode_base64(encode_base64(bytes)), bytes);
+}
+
+}  // namespace
+}  // namespace corvalith::base

@@ -1,6 +1,7 @@
 #include "studio/apply/apply_stage.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "studio/apply/background_removal.hpp"
 #include "studio/document/apply_state.hpp"
 #include "studio/document/document_reading.hpp"
+#include "studio/services/net_media_args.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/process/ffmpeg_location.hpp"
 
@@ -178,6 +180,11 @@ void net_media_step(Stage& stage, Engine& engine, const std::vector<Wanted>& wan
       fail("The media source has no address to read.");
       continue;
     }
+    if (!build_net_media_args(w.detail, "", true, false, true, std::chrono::seconds(kNetworkTimeoutS))) {
+      fail("The media source's address isn't one Corvalith opens from the network (rtmp, rtsp, srt, http, https, "
+           "udp and the like, connecting out).");
+      continue;
+    }
     if (credentials_withheld(address, text_or_empty(w.detail, "ffmpeg_options"))) {
       base::log_warn(kTarget,
                      "a network media source's credentials (Authorization, Cookie) are not sent: its address isn't "
@@ -287,80 +294,9 @@ std::uint32_t reconnect_delay_of(const Value& settings) {
   return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(v->get<std::uint64_t>(), 1, kLongestReconnectS));
 }
 
-namespace {
-
-// Words at white space; quotes group, a backslash takes the next character as it is
-// (outside quotes and inside double quotes).
-std::vector<std::string> option_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false;
-  char quote = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    if (quote == '\'') {
-      if (c == '\'') quote = 0;
-      else word += c;
-      continue;
-    }
-    if (c == '\\' && k + 1 < text.size()) {
-      word += text[++k];
-      in_word = true;
-      continue;
-    }
-    if (quote == '"') {
-      if (c == '"') quote = 0;
-      else word += c;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
-      quote = c;
-      in_word = true;
-    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-      if (in_word) words.push_back(std::move(word));
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(std::move(word));
-  return words;
-}
-
-bool credential_header(std::string_view line) {
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos) return false;
-  const auto name = base::trim(line.substr(0, colon));
-  return base::eq_ignore_ascii_case(name, "Authorization") || base::eq_ignore_ascii_case(name, "Proxy-Authorization") ||
-         base::eq_ignore_ascii_case(name, "Cookie");
-}
-
-}  // namespace
-
 bool credentials_withheld(std::string_view address, std::string_view ffmpeg_options) {
-  const auto a = base::trim_start(address);
-  if (a.size() >= 8 && base::eq_ignore_ascii_case(a.substr(0, 8), "https://")) return false;
-  for (const auto& word : option_words(ffmpeg_options)) {
-    const auto eq = word.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string_view key(word.data(), eq);
-    const std::string_view value(word.data() + eq + 1, word.size() - eq - 1);
-    if (key == "cookies") return true;
-    if (key != "headers") continue;
-    std::string kept;
-    bool dropped = false;
-    for (const auto line : base::split_where(value, [](char32_t c) { return c == '\n'; })) {
-      if (credential_header(line)) {
-        dropped = true;
-      } else {
-        kept.append(line).push_back('\n');
-      }
-    }
-    if (dropped || base::trim(kept).empty()) return true;
-  }
-  return false;
+  auto options = parse_ffmpeg_options(ffmpeg_options);
+  return strip_net_media_credentials(address, options);
 }
 
 WebPageWanted web_page_wanted(const Value& settings, std::uint32_t frame_rate) {

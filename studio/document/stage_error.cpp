@@ -32,6 +32,24 @@ StageError transition_too_long() { return say("ms: a transition lasts 0 to 20000
 StageError bad_tracks() { return say("tracks: numbers 1 to 6."); }
 StageError bad_channel() { return say("channel: 1 to 6."); }
 
+StageError no_transition(std::string_view name) {
+  return say(fmt::format("There's no transition called \"{}\".", name));
+}
+StageError transition_taken(std::string_view name) {
+  return say(fmt::format("There's already a transition called \"{}\".", name));
+}
+StageError unknown_transition_kind(std::string_view kind) {
+  return say(fmt::format("Unknown transition kind \"{}\".", kind));
+}
+StageError transition_settings_not_object() { return say("settings: an object of OBS transition settings."); }
+StageError last_transition() { return say("At least one transition must remain."); }
+StageError too_many_transition_copies() { return say("Too many transitions with similar names."); }
+StageError rule_needs_a_scene() {
+  return say("Pick a From scene, a To scene, or both; the default transition already covers Any to Any.");
+}
+StageError rule_between_one_scene() { return say("From and To are the same scene: pick two different scenes."); }
+StageError too_many_quick_transitions() { return say("At most 16 quick transitions, each 0 to 20000 ms."); }
+
 StageError studio_mode_off() { return say("Studio Mode is off."); }
 StageError last_scene() { return say("A collection keeps at least one scene."); }
 StageError scene_shows_itself() { return say("A scene can't show itself."); }

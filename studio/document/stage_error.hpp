@@ -55,6 +55,16 @@ namespace failure {
 [[nodiscard]] StageError too_deep_to_copy();
 [[nodiscard]] StageError scene_copied(std::string_view name);
 [[nodiscard]] StageError no_free_name(std::string_view name);
+// Transitions.
+[[nodiscard]] StageError no_transition(std::string_view name);
+[[nodiscard]] StageError transition_taken(std::string_view name);
+[[nodiscard]] StageError unknown_transition_kind(std::string_view kind);
+[[nodiscard]] StageError transition_settings_not_object();
+[[nodiscard]] StageError last_transition();
+[[nodiscard]] StageError too_many_transition_copies();
+[[nodiscard]] StageError rule_needs_a_scene();
+[[nodiscard]] StageError rule_between_one_scene();
+[[nodiscard]] StageError too_many_quick_transitions();
 // Sound.
 [[nodiscard]] StageError no_picture_without_sound();
 [[nodiscard]] StageError not_everywhere(std::string_view name);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/text/ascii.hpp"
+#include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/document/lookups.hpp"
@@ -42,8 +43,15 @@ Value settings_for_kind(const Value* table, std::string_view kind) {
   return Value::object();
 }
 
-std::optional<std::string> kind_for_name(std::string_view name) {
-  const auto n = base::ascii_lower(base::trim(name));
+NamedTransition with_cut_rule(NamedTransition t) {
+  if (t.kind == "cut_transition") t.duration_ms = 0;
+  return t;
+}
+
+}  // namespace
+
+std::optional<std::string_view> transition_kind_for_name(std::string_view name) {
+  const auto n = base::ascii_lower(name);
   if (n == "cut") return "cut_transition";
   if (n == "fade") return "fade_transition";
   if (n == "swipe") return "swipe_transition";
@@ -54,19 +62,12 @@ std::optional<std::string> kind_for_name(std::string_view name) {
   return std::nullopt;
 }
 
-NamedTransition with_cut_rule(NamedTransition t) {
-  if (t.kind == "cut_transition") t.duration_ms = 0;
-  return t;
-}
-
-}  // namespace
-
 bool is_transition_kind(std::string_view kind) {
   return std::find(kTransitionKinds.begin(), kTransitionKinds.end(), kind) != kTransitionKinds.end();
 }
 
 std::string transition_kind_for(std::string_view name_or_kind) {
-  if (auto k = kind_for_name(name_or_kind)) return *k;
+  if (auto k = transition_kind_for_name(base::trim(name_or_kind))) return std::string(*k);
   if (base::eq_ignore_ascii_case(name_or_kind, "cut")) return "cut_transition";
   if (is_transition_kind(name_or_kind)) return std::string(name_or_kind);
   return "fade_transition";
@@ -121,6 +122,40 @@ std::vector<NamedTransition> transitions_list(const Value& document) {
   auto current_entry = std::find_if(list.begin(), list.end(), [&](const NamedTransition& t) { return t.name == current; });
   (current_entry == list.end() ? list.front() : *current_entry).current = true;
   return list;
+}
+
+void store_transitions(Value& document, const std::vector<NamedTransition>& list, std::string_view current,
+                       std::uint32_t duration_ms) {
+  if (!document.is_object()) return;
+  Value entries = Value::array();
+  for (const auto& t : list) {
+    Value e = Value::object();
+    e["duration"] = t.kind == "cut_transition" ? 0U : capped_ms(t.duration_ms);
+    e["id"] = t.kind;
+    e["name"] = t.name;
+    e["settings"] = t.settings.is_object() ? t.settings : Value::object();
+    entries.push_back(std::move(e));
+  }
+  document["transitions"] = std::move(entries);
+  document["current_transition"] = std::string(current);
+  document["transition_duration"] = capped_ms(duration_ms);
+}
+
+void mark_named_transitions_v2(Value& document) {
+  if (!document.is_object()) return;
+  object_member(document, "corvalith")["named_transitions_v2"] = true;
+}
+
+std::optional<std::string> unique_transition_name(std::string_view base, const std::vector<NamedTransition>& list) {
+  constexpr std::size_t kLongestName = 100;
+  constexpr std::uint32_t kLastNumber = 10000;
+  for (std::uint32_t n = 2; n <= kLastNumber; ++n) {
+    const std::string suffix = " " + std::to_string(n);
+    const std::size_t keep = suffix.size() > kLongestName ? 0 : kLongestName - suffix.size();
+    const std::string name = std::string(base::take_chars(base, keep)) + suffix;
+    if (std::none_of(list.begin(), list.end(), [&](const NamedTransition& t) { return t.name == name; })) return name;
+  }
+  return std::nullopt;
 }
 
 std::vector<TransitionMatrixRule> transition_rules(const Value& document) {

@@ -27,11 +27,25 @@ struct NamedTransition {
 };
 
 [[nodiscard]] bool is_transition_kind(std::string_view kind);
+// The kind of an OBS transition's display name: "cut", "fade", "swipe", "slide",
+// "stinger", "luma wipe" and "fade to color" in any ASCII case; nothing is trimmed.
+[[nodiscard]] std::optional<std::string_view> transition_kind_for_name(std::string_view name);
 // A kind for a transition name or kind id: "Cut" → "cut_transition", "luma wipe" →
 // "wipe_transition", a kind itself, else "fade_transition".
 [[nodiscard]] std::string transition_kind_for(std::string_view name_or_kind);
 // Never empty; exactly one entry is the current one.
 [[nodiscard]] std::vector<NamedTransition> transitions_list(const json::Value& document);
+// The list written back: "transitions" as {"duration", "id", "name", "settings"} in
+// list order, "current_transition" and "transition_duration" (cut to 20000); the
+// older per-kind settings stay.
+void store_transitions(json::Value& document, const std::vector<NamedTransition>& list, std::string_view current,
+                       std::uint32_t duration_ms);
+// "/corvalith/named_transitions_v2" set to true ("corvalith" made an object first).
+void mark_named_transitions_v2(json::Value& document);
+// The first of the base followed by a space and 2, 3, … 10000 that no entry carries,
+// the base cut so the whole stays within 100 characters; none past 10000.
+[[nodiscard]] std::optional<std::string> unique_transition_name(std::string_view base,
+                                                                const std::vector<NamedTransition>& list);
 // The rules as read; blank scenes count as Any, rules without a transition or with
 // neither scene are skipped.
 [[nodiscard]] std::vector<TransitionMatrixRule> transition_rules(const json::Value& document);

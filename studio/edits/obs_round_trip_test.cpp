@@ -17,6 +17,7 @@
 #include "studio/edits/filter_edits.hpp"
 #include "studio/edits/item_transform_edit.hpp"
 #include "studio/edits/scene_list_edits.hpp"
+#include "studio/testing/obs_peer_run.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::studio {
@@ -25,29 +26,6 @@ namespace {
 using testing::file_text;
 using testing::parse;
 using testing::source_root;
-
-// The peer's report, or none with the reason when OBS can't start here.
-std::optional<json::Value> obs_report(const std::filesystem::path& collection, std::string& why) {
-  const auto dir = std::filesystem::temp_directory_path() / ("obs-round-trip-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const auto out = dir / "report.json";
-  const std::string command = "/usr/bin/python3 " + source_root() + "/studio/testing/obs_peer.py load " + collection.string() +
-                              " --canvas 640x360 --tmpdir " + dir.string() + " > " + out.string() + " 2> " +
-                              (dir / "peer.txt").string();
-  const int status = std::system(command.c_str());
-  const auto text = file_text(out);
-  const auto log = file_text(dir / "peer.txt");
-  std::filesystem::remove_all(dir);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
-    why = "OBS Studio 29 can't start here: " + log;
-    return std::nullopt;
-  }
-  if (status != 0) {
-    ADD_FAILURE() << "the OBS peer failed: " << log;
-    return std::nullopt;
-  }
-  return parse(text);
-}
 
 const char* kBounds[] = {"OBS_BOUNDS_NONE",          "OBS_BOUNDS_STRETCH",        "OBS_BOUNDS_SCALE_INNER",
                          "OBS_BOUNDS_SCALE_OUTER",   "OBS_BOUNDS_SCALE_TO_WIDTH", "OBS_BOUNDS_SCALE_TO_HEIGHT",
@@ -98,7 +76,7 @@ TEST(ObsRoundTrip, ACollectionTheStudioSavedOpensInObsAsItsDocumentSays) {
   const auto saved = std::filesystem::temp_directory_path() / ("studio-saved-" + std::to_string(getpid()) + ".json");
   std::ofstream(saved) << json::value_to_pretty_text(document);
   std::string why;
-  const auto report = obs_report(saved, why);
+  const auto report = testing::obs_peer_report(saved, "", why);
   std::filesystem::remove(saved);
   if (!report && !why.empty()) GTEST_SKIP() << why;
   ASSERT_TRUE(report);

@@ -49,10 +49,6 @@ bool picture_only(std::string_view kind) {
   return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
 }
 
-StageError no_transition(std::string_view name) {
-  return StageError{fmt::format("There's no transition called \"{}\".", name)};
-}
-
 }  // namespace
 
 StageResult<void> merge_source_settings(Stage& stage, std::string_view name, const Value& settings) {
@@ -270,7 +266,7 @@ StageResult<void> set_text_setting(Stage& stage, std::string_view name, std::str
       const auto list = transitions_list(*doc);
       found = std::any_of(list.begin(), list.end(), [&](const NamedTransition& t) { return t.name == name; });
     }
-    if (!found) return std::unexpected(no_transition(name));
+    if (!found) return std::unexpected(failure::no_transition(name));
     return edit_document(stage, [&](Value& document) {
       if (!document.is_object()) return;
       auto list = transitions_list(document);

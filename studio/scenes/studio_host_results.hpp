@@ -73,7 +73,7 @@ struct CollectionImportPreview {
   std::vector<std::string> blocked_pages;
   std::vector<ImportNote> skipped;
   std::uint64_t skipped_total = 0;
-  std::vector<std::string> missing;  // files the collection names that aren't here
+  std::vector<std::string> missing;  // source kinds the Studio doesn't offer, each once
   bool operator==(const CollectionImportPreview&) const = default;
 };
 CORVALITH_JSON_RECORD(CollectionImportPreview);

@@ -20,6 +20,19 @@ std::optional<WebPageConfig> WebPageChannel::receive() {
   return next;
 }
 
+ChannelTake WebPageChannel::receive_until(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(lock_);
+  ready_.wait_until(lock, deadline, [&] { return closed_ || !queue_.empty(); });
+  ChannelTake take;
+  if (!queue_.empty()) {
+    take.config = std::move(queue_.front());
+    queue_.pop_front();
+  } else {
+    take.closed = closed_;
+  }
+  return take;
+}
+
 void WebPageChannel::close() {
   std::lock_guard lock(lock_);
   closed_ = true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -74,12 +75,19 @@ struct WebPageConfig {
   friend bool operator==(const WebPageConfig&, const WebPageConfig&) = default;
 };
 
+// What a wait on the channel gave: a config, the channel's end, or neither by the deadline.
+struct ChannelTake {
+  std::optional<WebPageConfig> config;
+  bool closed = false;
+};
+
 // An unbounded channel of configs; the feeder ends when it finds it closed.
 class WebPageChannel {
  public:
   bool send(WebPageConfig config);
   // Waits for the next config; none once the channel is closed and drained.
   std::optional<WebPageConfig> receive();
+  ChannelTake receive_until(std::chrono::steady_clock::time_point deadline);
   void close();
 
  private:
@@ -94,7 +102,8 @@ struct WebPageJob {
   WebPageConfig first;
   std::shared_ptr<WebPageChannel> commands;
   std::shared_ptr<FeedTarget> target;
-  StopFlag flag;
+  StopFlag flag;  // set while the page is given up as stalled
+  std::filesystem::path profiles;  // where each start's throw-away browser profile goes (the data folder's cache)
 };
 
 struct CutoutLabels {

@@ -11,6 +11,7 @@
 
 #include "base/async/thread_name.hpp"
 #include "base/text/whitespace.hpp"
+#include "studio/system/gpu_utilization.hpp"
 #include "studio/system/program_output.hpp"
 #include "ziroraraz/process/ffmpeg_location.hpp"
 
@@ -68,11 +69,7 @@ std::optional<double> measure_gpu_use() {
   const auto out = program_output(*dir / "nvidia-smi", {"--query-gpu=utilization.gpu", "--format=csv,noheader,nounits"},
                                   kNvidiaSmiLimit);
   if (!out) return std::nullopt;
-  const auto text = base::trim(*out);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end == text.data()) return std::nullopt;
-  return v;
+  return largest_nvidia_reading(*out);
 }
 
 void run_gpu_use_sampler(const std::shared_ptr<GpuUseState>& state, const GpuUseMeasure& measure) {

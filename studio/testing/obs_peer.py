@@ -10,6 +10,8 @@ command line, under Xvfb, driven over the documented obs-websocket 5 protocol
       transforms and filters as obs-websocket answers them, and how long OBS took
       to answer and to render its first frame of the collection; --saved copies
       the collection as OBS saved it when it quit.
+      --screenshot SCENE (repeatable) adds OBS's own render of the scene at the
+      canvas size (GetSourceScreenshot), as base64 of its RGB bytes, rows top first.
   obs_peer.py make OUT [--tmpdir DIR]
       builds the small collection the Studio's tests use, through OBS itself, and
       writes it as OBS saves it.
@@ -201,6 +203,33 @@ class Obs:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+def bmp_rgb(data):
+    """The RGB bytes of a BMP (24 or 32 bits a pixel, either row order), rows top first."""
+    offset, = struct.unpack_from("<I", data, 10)
+    w, h = struct.unpack_from("<ii", data, 18)
+    bpp, = struct.unpack_from("<H", data, 28)
+    step = bpp // 8
+    stride = (w * step + 3) & ~3
+    rows = []
+    for y in range(abs(h)):
+        row = y if h < 0 else abs(h) - 1 - y
+        line = data[offset + row * stride: offset + row * stride + w * step]
+        out = bytearray(w * 3)
+        out[0::3] = line[2::step]
+        out[1::3] = line[1::step]
+        out[2::3] = line[0::step]
+        rows.append(bytes(out))
+    return w, abs(h), b"".join(rows)
+
+
+def screenshot(obs, scene, w, h):
+    shot = obs.req("GetSourceScreenshot", {"sourceName": scene, "imageFormat": "bmp",
+                                           "imageWidth": w, "imageHeight": h})["imageData"]
+    data = base64.b64decode(shot.split(",", 1)[1])
+    sw, sh, rgb = bmp_rgb(data)
+    return {"width": sw, "height": sh, "rgb": base64.b64encode(rgb).decode()}
+
+
 def report(obs):
     scenes = obs.req("GetSceneList")["scenes"]
     out = {"version": obs.req("GetVersion").get("obsVersion"), "scenes": {}, "filters": {}}
@@ -312,6 +341,8 @@ def load(args):
         ready = obs.connect()
         first = obs.first_frame(len(json.loads(text).get("scene_order", [])) or 1)
         out = report(obs)
+        if args.screenshot:
+            out["screenshots"] = {scene: screenshot(obs, scene, w, h) for scene in args.screenshot}
         out["ready_s"] = round(ready, 3)
         out["first_frame_s"] = round(first, 3)
     finally:
@@ -330,6 +361,7 @@ def main():
     l.add_argument("--saved", default=None)
     l.add_argument("--canvas", default="1920x1080")
     l.add_argument("--tmpdir", default=None)
+    l.add_argument("--screenshot", action="append", default=[])
     args = p.parse_args()
     # obs-websocket listens on every interface: inside a network namespace of our own
     # only this process reaches it.

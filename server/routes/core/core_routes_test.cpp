@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <fmt/core.h>
@@ -229,11 +230,19 @@ struct TestDesignKeeper final : engine::AudienceFeatures {
   }
   async::Task<void> end_poll(engine::EngineRef, std::string) override { co_return; }
   void publish_poll_widget(engine::EngineRef) override {}
+  // Called on the runtime's threads; the test reads after the answer came back over a socket,
+  // an order the thread checker can't see, so the list is behind a lock.
   void store_test_design(engine::EngineRef, std::string id, core::Design design) override {
-    kept.emplace_back(std::move(id), std::move(design));
+    const std::scoped_lock lock(mutex);
+    kept_.emplace_back(std::move(id), std::move(design));
   }
   std::optional<core::Design> take_test_design(engine::EngineRef, const core::Event&) override { return std::nullopt; }
-  std::vector<std::pair<std::string, core::Design>> kept;
+  std::vector<std::pair<std::string, core::Design>> kept() {
+    const std::scoped_lock lock(mutex);
+    return kept_;
+  }
+  std::mutex mutex;
+  std::vector<std::pair<std::string, core::Design>> kept_;
 };
 
 TEST_F(CoreRoutesTest, TestAlertQueuesASampleEventMarkedAsATest) {
@@ -297,14 +306,15 @@ TEST_F(CoreRoutesTest, TestAlertQueuesASampleEventMarkedAsATest) {
   auto keeper = std::make_shared<TestDesignKeeper>();
   engine_->handoffs().put<engine::AudienceFeatures>(keeper);
   for (int k = 0; k < 2; ++k) EXPECT_EQ(call("POST", "/test", R"({"kind":"follow","design_id":"look-alert"})").status, 202);
-  ASSERT_EQ(keeper->kept.size(), 2U);
-  EXPECT_EQ(keeper->kept[0].second.id, "look-alert");
-  EXPECT_TRUE(keeper->kept[0].first.starts_with("design-test-"));
-  EXPECT_EQ(keeper->kept[0].first.size(), 38U);
-  EXPECT_NE(keeper->kept[0].first, keeper->kept[1].first) << "each test its own copy";
+  const auto kept = keeper->kept();
+  ASSERT_EQ(kept.size(), 2U);
+  EXPECT_EQ(kept[0].second.id, "look-alert");
+  EXPECT_TRUE(kept[0].first.starts_with("design-test-"));
+  EXPECT_EQ(kept[0].first.size(), 38U);
+  EXPECT_NE(kept[0].first, kept[1].first) << "each test its own copy";
   auto designed = run(receiver->recv());
   ASSERT_TRUE(designed);
-  EXPECT_EQ(designed->source_id, keeper->kept[0].first);
+  EXPECT_EQ(designed->source_id, kept[0].first);
   (void)run(receiver->recv());
 
   engine_->events().close();

@@ -137,10 +137,11 @@ std::optional<DrawItem> build_draw_item(const EngineState& state, const SceneIte
     }
     // A scene whose items all belong to the other side gives nothing, not an empty picture.
     if (kept.empty() && scene_has_items_elsewhere(state, *item.scene, depth, audience)) return std::nullopt;
-    if (item.group_size) {
-      if (item.group_size->first == 0 || item.group_size->second == 0) return std::nullopt;
+    if (item.group_size && item.group_size->first != 0 && item.group_size->second != 0) {
       out.content = Group{std::move(kept), item.group_size->first, item.group_size->second};
     } else {
+      // A group saved without its box (OBS 29 writes 0 x 0 and works the box out as it
+      // loads) shows its items where they stand, as OBS does, instead of nothing.
       out.content = NestedScene{std::move(kept), width, height};
     }
   }

@@ -103,7 +103,10 @@ TEST(DrawItemBuilder, ContentEffectsAudienceAndAnimation) {
   EXPECT_TRUE(std::get<NestedScene>(e->content).items.empty());
   SceneItem group = nested;
   group.group_size = std::make_pair(0U, 50U);
-  EXPECT_FALSE(build_draw_item(st, group, 0, 0, 320, 180, kAudienceStream));
+  // Saved without its box, as OBS 29 writes groups: its items still show where they stand.
+  const auto unsized = build_draw_item(st, group, 0, 0, 320, 180, kAudienceStream);
+  ASSERT_TRUE(unsized);
+  EXPECT_EQ(std::get<NestedScene>(unsized->content).items.size(), 1U);
 
   auto item = source_item(1);
   item.effects = {effects::MaskBlend{0, false, 99}, effects::Scroll{}, effects::Sharpen{0.5F}};

@@ -76,7 +76,12 @@ TEST(EngineRecording, TheProgramIsRecordedAndStreamedWhileTheEngineRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // The replay buffer keeps what its encoder gave, which on a busy machine may still be nothing.
   auto kept = engine.save_replay(*replay);
+  for (int i = 0; i < 100 && !kept; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kept = engine.save_replay(*replay);
+  }
   ASSERT_TRUE(kept) << engine_error_text(kept.error());
   for (auto id : {*record, *streaming, *replay}) ASSERT_TRUE(engine.stop_output(id));
   EXPECT_TRUE(engine.stop_output(*record)) << "stopping twice is no error";
