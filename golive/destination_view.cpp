@@ -1,7 +1,5 @@
 #include "golive/destination_view.hpp"
 
-#include <cmath>
-
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 
@@ -10,8 +8,6 @@ namespace corvalith::golive {
 namespace {
 
 using json::Value;
-
-Value percent(float v) { return std::isfinite(v) ? Value(static_cast<double>(v)) : Value(nullptr); }
 
 template <class T>
 void put_if(Value& out, const char* key, const std::optional<T>& v) {
@@ -23,54 +19,6 @@ void put_flag(Value& out, const char* key, bool v) {
 }
 
 Value or_null(const std::optional<std::string>& v) { return v ? Value(*v) : Value(nullptr); }
-
-void put_state(Value& out, const HealthState& state) {
-  std::visit(
-      [&](const auto& s) {
-        using S = std::decay_t<decltype(s)>;
-        namespace hs = health_state;
-        if constexpr (std::is_same_v<S, hs::Waiting>) {
-          out["state"] = "waiting";
-        } else if constexpr (std::is_same_v<S, hs::Connecting>) {
-          out["state"] = "connecting";
-        } else if constexpr (std::is_same_v<S, hs::Live>) {
-          out["state"] = "live";
-        } else if constexpr (std::is_same_v<S, hs::Reconnecting>) {
-          out["state"] = "reconnecting";
-          out["attempt"] = s.attempt;
-          out["retry_in_ms"] = s.retry_in_ms;
-          out["reason"] = s.reason;
-        } else if constexpr (std::is_same_v<S, hs::Failed>) {
-          out["state"] = "failed";
-          out["attempts"] = s.attempts;
-          out["reason"] = s.reason;
-          put_if(out, "detail", s.detail);
-          put_flag(out, "refused", s.refused);
-        } else if constexpr (std::is_same_v<S, hs::Stopped>) {
-          out["state"] = "stopped";
-        } else {
-          out["state"] = "paused";
-          out["until_ms"] = s.until_ms;
-          out["reason"] = s.reason;
-        }
-      },
-      state);
-}
-
-Value health_value(const DestinationHealth& h) {
-  Value out = Value::object();
-  put_state(out, h.state);
-  out["kbps"] = h.kbps;
-  out["dropped"] = h.dropped;
-  if (h.link) {
-    out["link"] = Value{{"rtt_ms", h.link->rtt_ms},
-                        {"lost_pct", percent(h.link->lost_pct)},
-                        {"resent_pct", percent(h.link->resent_pct)}};
-  }
-  put_if(out, "via", h.via);
-  out["since_ms"] = h.since_ms;
-  return out;
-}
 
 Value issue_value(const DestinationIssue& i) {
   Value out{{"code", i.code}, {"summary", i.summary}, {"detail", i.detail}};
@@ -107,7 +55,7 @@ Value row_value(const DestinationView& d) {
   out["account"] = or_null(d.account);
   out["enabled"] = d.enabled;
   out["connected"] = d.connected;
-  out["health"] = d.health ? health_value(*d.health) : Value(nullptr);
+  out["health"] = d.health ? destination_status_to_json(*d.health) : Value(nullptr);
   out["blocked"] = or_null(d.blocked);
   put_if(out, "brand", d.brand);
   out["rules"] = d.rules;

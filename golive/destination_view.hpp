@@ -13,50 +13,10 @@
 #include <vector>
 
 #include "base/json/value_fwd.hpp"
+#include "golive/destination_status.hpp"
 #include "golive/golive_config.hpp"
 
 namespace corvalith::golive {
-
-namespace health_state {
-struct Waiting {};
-struct Connecting {};
-struct Live {};
-struct Reconnecting {
-  std::uint32_t attempt = 0;
-  std::uint64_t retry_in_ms = 0;
-  std::string reason;
-};
-struct Failed {
-  std::uint32_t attempts = 0;
-  std::string reason;
-  std::optional<std::string> detail;
-  bool refused = false;  // the platform or server refused the stream
-};
-struct Stopped {};
-struct Paused {
-  std::uint64_t until_ms = 0;
-  std::string reason;
-};
-}  // namespace health_state
-
-using HealthState = std::variant<health_state::Waiting, health_state::Connecting, health_state::Live,
-                                 health_state::Reconnecting, health_state::Failed, health_state::Stopped,
-                                 health_state::Paused>;
-
-struct LinkHealth {
-  std::uint32_t rtt_ms = 0;
-  float lost_pct = 0;    // not finite: null
-  float resent_pct = 0;
-};
-
-struct DestinationHealth {
-  HealthState state;
-  std::uint32_t kbps = 0;
-  std::uint64_t dropped = 0;
-  std::optional<LinkHealth> link;  // only when measured
-  std::optional<std::string> via;
-  std::uint64_t since_ms = 0;
-};
 
 struct DestinationIssue {
   std::string code;  // "bitrate", "codec" or "keyint"
@@ -95,7 +55,7 @@ struct DestinationView {
   std::optional<std::string> account;
   bool enabled = false;
   bool connected = false;
-  std::optional<DestinationHealth> health;  // none until it has run
+  std::optional<DestinationStatus> health;  // none until it has run
   std::optional<std::string> blocked;
   std::optional<std::string> brand;
   std::vector<std::string> rules;

@@ -25,8 +25,7 @@ TEST(DestinationView, ANeverRunRowWritesEveryAlwaysMemberAndNoFalseFlags) {
 
 TEST(DestinationView, HealthStatesCapsAndCustomQualityWriteTheirOwnMembers) {
   DestinationView row{.id = "d2", .light = true};
-  row.health = DestinationHealth{.state = health_state::Failed{.attempts = 3, .reason = "refused"},
-                                 .kbps = 0,
+  row.health = DestinationStatus{.state = destination_state::Failed{.reason = "refused", .attempts = 3},
                                  .dropped = 7,
                                  .since_ms = 5};
   row.capped = CappedQuality{.kbps = 6000, .summary = "Held", .detail = "Twitch's limit"};
@@ -43,8 +42,8 @@ TEST(DestinationView, HealthStatesCapsAndCustomQualityWriteTheirOwnMembers) {
   EXPECT_FALSE(v.contains("enhanced"));
   EXPECT_EQ(v.at("issues").at(0).at("fix_kbps"), 6000);
 
-  row.health->state = health_state::Reconnecting{.attempt = 2, .retry_in_ms = 1500, .reason = "timeout"};
-  row.health->link = LinkHealth{.rtt_ms = 40, .lost_pct = std::numeric_limits<float>::quiet_NaN(), .resent_pct = 0.5f};
+  row.health->state = destination_state::Reconnecting{.reason = "timeout", .retry_in_ms = 1500, .attempt = 2};
+  row.health->link = LinkStats{.rtt_ms = 40, .lost_pct = std::numeric_limits<float>::quiet_NaN(), .resent_pct = 0.5f};
   row.capped->resolution = {{1920, 1080}};
   row.capped->fps = 30;
   v = destination_views_to_json(std::span<const DestinationView>(&row, 1)).at(0);

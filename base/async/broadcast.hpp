@@ -80,6 +80,13 @@ class BroadcastReceiver {
   }
   ~BroadcastReceiver() { drop(); }
 
+  // How many values were sent that this receiver has not taken yet (lost ones included).
+  std::uint64_t pending() const {
+    if (!state_) return 0;
+    std::lock_guard lock(state_->mutex);
+    return state_->sent - next_;
+  }
+
   // The next value; Lagged once after falling behind; Closed at the end. One receiving task
   // at a time.
   Task<std::expected<std::shared_ptr<const T>, BroadcastError>> recv() {

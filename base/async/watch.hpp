@@ -101,6 +101,17 @@ class WatchSender {
     detail::finish_all(state_->waiting, detail::Wake::Granted, wakeups);
   }
 
+  // Changes the value in place under the watch's lock (keep `change` short: no waits, no
+  // calls out) and wakes every receiver, also when nothing changed.
+  template <typename F>
+  void modify(F&& change) {
+    detail::Wakeups wakeups;
+    std::lock_guard lock(state_->mutex);
+    std::forward<F>(change)(state_->value);
+    ++state_->version;
+    detail::finish_all(state_->waiting, detail::Wake::Granted, wakeups);
+  }
+
   T get() const {
     std::lock_guard lock(state_->mutex);
     return state_->value;
