@@ -176,5 +176,48 @@ TEST(PreviewWindow, AFrameReachesAnXWindowAndResizesApply) {
   XDestroyWindow(d, w);
 }
 
+// A resize or a teardown just after a present: the swapchain's semaphores go only once
+// nothing waits on them any more, while another thread keeps the queue busy.
+TEST(PreviewWindow, ResizesAndATeardownRightAfterPresentsLeaveNoSemaphoreInUse) {
+  Xvfb x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb didn't start";
+  Display* d = x.display();
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 48, 0, 0, 0);
+  XMapWindow(d, w);
+  XSync(d, False);
+  auto& c = test_compositor();
+  auto s = create_preview_surface(c, PreviewWindow{d, w}, 64, 48);
+  ASSERT_TRUE(s) << engine_error_text(s.error());
+  const auto errors_before = c.errors->count.load();
+
+  std::atomic<bool> stop{false};
+  std::thread busy([&] {
+    const std::vector<DrawItem> items{item_of(solid(256, 256, {0, 255, 0, 255}))};
+    while (!stop.load()) {
+      if (auto pending = compose_canvas_frame(c, CanvasRequest{items, 640, 360})) {
+        (void)map_and_wait_readback(c, std::move(*pending));
+      }
+    }
+  });
+  PreviewOverlay o;
+  const PreviewScene scene{{item_of(solid(32, 24, {255, 0, 0, 255}))}, 32, 24};
+  auto cell = preview_view_cell(**s);
+  for (std::uint32_t i = 1; i <= 12; ++i) {
+    auto shown = render_preview_frame(c, **s, scene, o);
+    ASSERT_TRUE(shown) << engine_error_text(shown.error());
+    XResizeWindow(d, w, 64 + 8 * i, 48 + 4 * i);
+    XSync(d, False);
+    request_preview_size(*cell, 64 + 8 * i, 48 + 4 * i);
+    EXPECT_TRUE(apply_preview_resize(c, **s, std::chrono::steady_clock::now())) << "resize " << i;
+  }
+  auto last = render_preview_frame(c, **s, scene, o);
+  ASSERT_TRUE(last) << engine_error_text(last.error());
+  s->reset();
+  stop.store(true);
+  busy.join();
+  EXPECT_EQ(c.errors->count.load(), errors_before);
+  XDestroyWindow(d, w);
+}
+
 }  // namespace
 }  // namespace corvalith::ziroraraz
