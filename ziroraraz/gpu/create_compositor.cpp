@@ -48,9 +48,7 @@ void warm_pipelines(Compositor& c) {
 
 std::optional<EngineError> check_side(const Compositor& c, std::uint32_t width,
                                       std::uint32_t height) {
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-    return engine_errors::PictureSize{width, height};
-  }
+  if (auto ok = check_picture_size(width, height); !ok) return ok.error();
   // Many cards stop short of 16384: say so rather than draw nothing.
   if (width > c.max_side || height > c.max_side) {
     return engine_errors::Message{
@@ -70,7 +68,7 @@ std::expected<std::shared_ptr<Compositor>, EngineError> create_compositor(
   c->device = *device;
   c->options = options;
   c->errors = std::make_shared<ErrorState>();
-  c->max_side = std::min(kMaxSide, c->device->max_texture_side());
+  c->max_side = std::min(kMaxPictureSide, c->device->max_texture_side());
   const auto& a = c->device->adapter();
   if (a.cpu) {
     base::log_info(kComposeLog,
