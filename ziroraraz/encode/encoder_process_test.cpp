@@ -151,5 +151,31 @@ TEST(EncoderProcess, AnEncoderThatDiesMidStreamIsReportedAndReaped) {
   set_ffmpeg_path("/usr/bin/ffmpeg");
 }
 
+TEST(EncoderProcess, AnEncoderThatFallsBehindSaysHowSlowItIs) {
+  TempDir dir;
+  // The picture "encoder" takes its first 20 pictures of 640x360 in at one every 100 ms
+  // (a third of 30 fps), then the rest at once.
+  set_ffmpeg_path(write_script(dir / "ffmpeg", "case \"$*\" in *f32le*) exec /usr/bin/ffmpeg \"$@\";; esac\n"
+                                               "n=0\nwhile [ \"$(head -c 345600 | wc -c)\" -gt 0 ]; do\n"
+                                               "  n=$((n + 1)); [ $n -lt 20 ] && sleep 0.1\ndone"));
+  VideoEncodeSettings v;
+  v.width = 640;
+  v.height = 360;
+  v.kbps = 500;
+  v.software = true;
+  auto pipeline = new_output_pipeline(v, {}, std::nullopt, 0);
+  ASSERT_TRUE(pipeline) << engine_error_text(pipeline.error());
+  auto output = RunningOutput::start(std::move(*pipeline), {});
+  ASSERT_TRUE(output);
+  Nv12Frame frame{std::vector<std::uint8_t>(640 * 360, 16), std::vector<std::uint8_t>(640 * 180, 128), 640, 360};
+  for (int i = 0; i < 30; ++i) {
+    (*output)->offer_picture(frame, 1'000'000'000ULL + i * 33'333'333ULL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  EXPECT_GT((*output)->last_encode_ms(), 50.0F) << "its pace, where handing it a picture takes no time";
+  EXPECT_TRUE((*output)->finish());
+  set_ffmpeg_path("/usr/bin/ffmpeg");
+}
+
 }  // namespace
 }  // namespace corvalith::ziroraraz

@@ -149,12 +149,9 @@ struct RunningOutput::State {
     }
     const Nv12PictureView view{q.frame.y, q.frame.uv, q.frame.width, q.frame.width};
     if (q.quality != 0) return encode_quality(q, view);
-    const auto began = std::chrono::steady_clock::now();
     auto tags = encode_pipeline_frame(pipeline, view, q.time_ns);
-    // Smoothed over the last frames: one slow picture doesn't make the output look slow.
-    const float took = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count();
-    const float before = encode_ms.load();
-    encode_ms.store(before == 0 ? took : before * 0.9F + took * 0.1F);
+    // FFmpeg's own pace, smoothed by its input writer: handing it a picture never waits.
+    if (pipeline.video.encoder) encode_ms.store(encoder_input_ms(pipeline.video.encoder->main));
     if (!tags) return note_failure(tags.error());
     fed++;
     const std::uint64_t skipped = pipeline.video.encoder ? pipeline.video.encoder->skipped : 0;

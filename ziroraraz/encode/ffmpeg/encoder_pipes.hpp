@@ -29,6 +29,9 @@ using FrameBuffer = std::vector<std::uint8_t>;
 // What the pipe threads share with the encoder's owner.
 struct EncoderPipeState {
   std::atomic<std::uint64_t> queued_frames{0};
+  // How long FFmpeg took to take each buffer in, smoothed, in µs: small while it keeps
+  // up, its own time per buffer once it is behind.
+  std::atomic<std::uint32_t> input_us{0};
   std::atomic<bool> input_broken{false};
   std::atomic<bool> writer_ended{false};
   std::mutex tail_lock;

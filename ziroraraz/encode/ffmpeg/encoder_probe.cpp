@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
@@ -82,18 +83,42 @@ bool probe_ffmpeg_encoder(const std::filesystem::path& ffmpeg, std::string_view 
   return probe_ffmpeg_encoder_outcome(ffmpeg, encoder).works;
 }
 
-std::optional<std::string> chosen_h264_encoder() {
-  static std::once_flag once;
-  static std::optional<std::string> choice;
-  std::call_once(once, [] { choice = probe_choice(); });
-  return choice;
-}
+namespace {
 
-std::optional<std::string> ffmpeg_encoder_choice() {
+std::once_flag g_choice_once;
+// Never destroyed: a probe still running on its own thread at the process's end
+// writes into it.
+auto* const g_choice = new std::optional<std::string>();
+
+std::optional<std::string> forced_encoder() {
   if (const char* forced = std::getenv("CORVALITH_AV_FFMPEG_ENCODER")) {
     const std::string_view text(forced);
     if (!text.empty() && base::valid_utf8(text)) return std::string(text);
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> chosen_h264_encoder() {
+  std::call_once(g_choice_once, [] { *g_choice = probe_choice(); });
+  return *g_choice;
+}
+
+void choose_h264_encoder_early() {
+  if (forced_encoder() || !engine_ffmpeg_path()) return;
+  try {
+    std::thread([] {
+      async::name_current_thread("ziroraraz-probe");
+      (void)chosen_h264_encoder();
+    }).detach();
+  } catch (const std::system_error& e) {
+    base::log_warn(kTarget, "the encoder probe waits for the first output why={}", e.what());
+  }
+}
+
+std::optional<std::string> ffmpeg_encoder_choice() {
+  if (auto forced = forced_encoder()) return forced;
   return chosen_h264_encoder();
 }
 
