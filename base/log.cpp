@@ -31,4 +31,12 @@ void write_log(LogLevel level, LogTarget target, std::string_view text) noexcept
   }
 }
 
+LoggedLine split_logged_line(std::string_view payload) noexcept {
+  if (payload.starts_with('[')) {
+    const auto close = payload.find("] ");
+    if (close != std::string_view::npos) return {payload.substr(1, close - 1), payload.substr(close + 2)};
+  }
+  return {{}, payload};
+}
+
 }  // namespace corvalith::base

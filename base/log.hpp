@@ -26,6 +26,15 @@ inline constexpr LogTarget kDefaultLogTarget{"corvalith"};
 // Writes one finished line. Never fails and never throws.
 void write_log(LogLevel level, LogTarget target, std::string_view text) noexcept;
 
+// A line as write_log hands it to the process's logger, "[target] text", taken
+// apart again by the program's log writers. A line without the brackets (from a
+// library that logs through spdlog itself) has no target.
+struct LoggedLine {
+  std::string_view target;
+  std::string_view text;
+};
+[[nodiscard]] LoggedLine split_logged_line(std::string_view payload) noexcept;
+
 namespace detail {
 template <typename... Args>
 void log_formatted(LogLevel level, LogTarget target, fmt::format_string<Args...> format,

@@ -24,6 +24,7 @@
 #include "engine/events/event_queue.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/start/start.hpp"
+#include "engine/testing/audience_events.hpp"
 #include "store/db/migrate.hpp"
 #include "store/ids.hpp"
 #include "store/secrets/secret_store.hpp"
@@ -43,44 +44,13 @@ std::filesystem::path fresh_folder(const std::string& name) {
   return p;
 }
 
-core::Actor person(int i) {
-  core::Actor a;
-  a.id = "u" + std::to_string(i % 97);
-  a.login = *a.id;
-  a.display_name = "Viewer " + *a.id;
-  return a;
-}
-
 // Chat, follow, subscription, tip in turn; every event with its own source id.
 std::vector<core::Event> burst(int round) {
   std::vector<core::Event> events;
   events.reserve(kBurst);
   for (int i = 0; i < kBurst; ++i) {
-    core::Event e;
-    e.id = store::new_ulid();
-    e.source_id = "r" + std::to_string(round) + "-" + std::to_string(i);
-    e.occurred_at = 1'700'000'000'000 + i;
-    e.received_at = e.occurred_at;
-    switch (i % 4) {
-      case 0: e.kind = core::EventKind::ChatMessage{person(i), core::Content{"hello there, how is it going", {}}}; break;
-      case 1: e.kind = core::EventKind::Follow{person(i)}; break;
-      case 2: {
-        core::EventKind::Subscription s;
-        s.actor = person(i);
-        s.months = 3;
-        e.kind = s;
-        break;
-      }
-      default: {
-        core::EventKind::Tip t;
-        t.actor = person(i);
-        t.money = core::Money{500, "USD"};
-        t.status = core::TipStatus::Captured;
-        e.platform = core::Platform::Tips;
-        e.kind = t;
-      }
-    }
-    events.push_back(std::move(e));
+    events.push_back(engine::testing::sample_audience_event(
+        i, "r" + std::to_string(round) + "-" + std::to_string(i), 1'700'000'000'000 + i));
   }
   return events;
 }

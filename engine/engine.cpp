@@ -8,6 +8,7 @@
 #include "engine/bus/credits_frames.hpp"
 #include "engine/designs/builtin_designs.hpp"
 #include "engine/tasks/watch_time.hpp"
+#include "engine/labels/stream_labels.hpp"
 #include "engine/accounts/platform_changes.hpp"
 #include "engine/addresses.hpp"
 #include "engine/alerts/alert_decisions.hpp"
@@ -84,6 +85,7 @@ struct Engine::Services {
   PlatformKeySet held_messages;
   PlatformKeySet tts_cleanup_blocked;
   WatchTime watch_time;
+  StreamLabels labels;
   std::shared_ptr<BuiltinDesigns> builtin_designs = std::make_shared<BuiltinDesigns>();
   EngineTasks tasks;
   Updates updates;
@@ -118,6 +120,7 @@ PlatformChangeCounters& Engine::platform_changes() const { return services_->pla
 ChannelTotalsCache& Engine::channel_totals() const { return services_->channel_totals; }
 CreditsTexts& Engine::credits_texts() const { return services_->credits_texts; }
 WatchTime& Engine::watch_time() const { return services_->watch_time; }
+StreamLabels& Engine::labels() const { return services_->labels; }
 BuiltinDesigns& Engine::builtin_designs() const { return *services_->builtin_designs; }
 std::shared_ptr<BuiltinDesigns> Engine::builtin_designs_handle() const { return services_->builtin_designs; }
 StudioTools& Engine::studio() const { return services_->studio; }

@@ -48,6 +48,7 @@ class PlatformKeySet;
 class PlatformChangeCounters;
 class BuiltinDesigns;
 struct WatchTime;
+struct StreamLabels;
 class SettingSaveLocks;
 class SettingsService;
 class StartReportSlot;
@@ -56,7 +57,8 @@ class StateLock;
 class StudioTools;
 class Updates;
 
-class Engine {
+// Held by EngineRef only: a task that outlives its caller takes a reference of its own.
+class Engine : public std::enable_shared_from_this<Engine> {
  public:
   explicit Engine(EngineParts parts);  // "engine/engine_parts.hpp"
   ~Engine();
@@ -97,6 +99,8 @@ class Engine {
   CreditsTexts& credits_texts() const;
   BuiltinDesigns& builtin_designs() const;
   WatchTime& watch_time() const;
+  // The stream labels' state ("engine/labels/stream_labels.hpp").
+  StreamLabels& labels() const;
   std::shared_ptr<BuiltinDesigns> builtin_designs_handle() const;  // the local server installs into it
   StudioTools& studio() const;
   ObswsHub& obsws() const;

@@ -121,7 +121,7 @@ TEST_F(LocalServerTest, AnswersCurlOverHttp11) {
   const std::string page = curl("-i " + base_ + "/app/");
   EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK")) << page;
   EXPECT_NE(page.find("x-content-type-options: nosniff"), std::string::npos);
-  EXPECT_NE(page.find("<h1 id=\"name\">Corvalith</h1>"), std::string::npos);
+  EXPECT_NE(page.find("<h1>Corvalith</h1>"), std::string::npos) << page;
 
   const std::string head = curl("-I " + base_ + "/app/");
   EXPECT_NE(head.find("Content-Length: "), std::string::npos) << head;
@@ -299,8 +299,10 @@ TEST_F(LocalServerTest, ChromiumShowsTheInterfaceAndRunsASandboxedOverlay) {
   auto r = run_command(browser + " --window-size=800,600 --screenshot='" + shot + "' " + base_ + "/app/");
   ASSERT_TRUE(std::filesystem::exists(shot)) << r.output;
   EXPECT_GT(std::filesystem::file_size(shot), 2000u) << "a page with text on it, not a blank frame";
-  const std::string dom = run_command(browser + " --dump-dom " + base_ + "/app/settings").output;
-  EXPECT_NE(dom.find("version 0.1.0"), std::string::npos) << dom;
+  // Without the desktop window's token its scripts ask the API, and show its refusal.
+  const std::string dom =
+      run_command(browser + " --virtual-time-budget=10000 --dump-dom " + base_ + "/app/settings 2>/dev/null").output;
+  EXPECT_NE(dom.find("This dashboard isn't signed in to the app."), std::string::npos) << dom;
 
   auto overlay = store::create_overlay(engine_->store(), "Main", core::OverlayPreset{});
   ASSERT_TRUE(overlay);

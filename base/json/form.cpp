@@ -122,6 +122,10 @@ class RecordTable::Reader final : public Visitor {
       if (names[k].size() == key.size() && std::memcmp(names[k].data(), key.data(), key.size()) == 0)
         return static_cast<int>(k);
     }
+    const auto& members = table_.members_;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      if (!members[k].also_read_as.empty() && members[k].also_read_as == key) return static_cast<int>(k);
+    }
     return -1;
   }
 

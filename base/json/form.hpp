@@ -5,7 +5,8 @@
 //       json::field("a", &Rec::a),                        // required
 //       json::field("b", &Rec::b, json::kDefault),        // absent: the default
 //       json::field("c", &Rec::c, json::kSkipNone),       // std::optional, left out when empty
-//       json::field("d", &Rec::d, json::kDefault | json::kSkipDefault));
+//       json::field("d", &Rec::d, json::kDefault | json::kSkipDefault),
+//       json::field_also_read_as("e", "old_e", &Rec::e));  // read as "e" or "old_e"
 //
 // Absent members with kDefault keep the value a default-constructed record
 // has, so defaults live in the struct's member initialisers. A std::optional
@@ -50,11 +51,19 @@ struct Field {
   std::string_view name;
   M T::*member;
   unsigned flags;
+  std::string_view also_read_as;  // an older name read as this member (empty: none)
 };
 
 template <class T, class M>
 constexpr Field<T, M> field(std::string_view name, M T::*member, unsigned flags = kRequired) {
-  return {name, member, flags};
+  return {name, member, flags, {}};
+}
+// A member read under either name and written under the first; giving both is
+// a duplicate of the first.
+template <class T, class M>
+constexpr Field<T, M> field_also_read_as(std::string_view name, std::string_view older, M T::*member,
+                                         unsigned flags = kRequired) {
+  return {name, member, flags, older};
 }
 
 struct AllDefault {};
@@ -176,6 +185,7 @@ class RecordTable {
     bool optional_type;  // std::optional and the like: absent reads as empty
     std::size_t offset;
     const MemberOps* ops;
+    std::string_view also_read_as;
   };
 
   explicit RecordTable(std::string_view name);
@@ -237,7 +247,7 @@ class RecordFormImpl final : public RecordForm<T> {
   void note(const Rest<T>& r) { table_.set_rest(offset_of(fresh_.*(r.member))); }
   template <class B, class M>
   void note(const Field<B, M>& f) {
-    table_.add({f.name, f.flags, IsOptional<M>::value, offset_of(fresh_.*(f.member)), &kMemberOps<M>});
+    table_.add({f.name, f.flags, IsOptional<M>::value, offset_of(fresh_.*(f.member)), &kMemberOps<M>, f.also_read_as});
   }
 
   // Also where the members' offsets are measured.

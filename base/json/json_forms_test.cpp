@@ -95,6 +95,13 @@ struct Loose {
 CORVALITH_JSON_RECORD(Loose);
 CORVALITH_JSON_RECORD_FORM(Loose, "Loose", kAllDefault, field("a", &Loose::a), field("b", &Loose::b))
 
+struct Renamed {
+  std::uint32_t roles = 0;
+  bool operator==(const Renamed&) const = default;
+};
+CORVALITH_JSON_RECORD(Renamed);
+CORVALITH_JSON_RECORD_FORM(Renamed, "Renamed", field_also_read_as("roles", "access", &Renamed::roles))
+
 template <class T>
 std::string error_of(std::string_view text) {
   auto r = from_text<T>(text);
@@ -182,6 +189,14 @@ TEST(JsonForms, AllDefaultRecordsReadFromAnySubset) {
   }
   EXPECT_EQ(from_text<Loose>("[7]")->a, 7u);
   EXPECT_EQ(from_text<Loose>("[7]")->b, "b");
+}
+
+TEST(JsonForms, AMemberIsReadUnderItsOlderNameAndWrittenUnderItsOwn) {
+  EXPECT_EQ(from_text<Renamed>(R"({"access":3})"), Renamed{3});
+  EXPECT_EQ(from_text<Renamed>(R"({"roles":2})"), Renamed{2});
+  EXPECT_EQ(to_text(Renamed{3}), R"({"roles":3})");
+  EXPECT_EQ(error_of<Renamed>(R"({"roles":1,"access":2})"), "duplicate field `roles` at line 1 column 19");
+  EXPECT_EQ(error_of<Renamed>("{}"), "missing field `roles` at line 1 column 2");
 }
 
 TEST(JsonForms, EnumNamesBothWays) {

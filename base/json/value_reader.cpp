@@ -1,10 +1,21 @@
 #include "base/json/value_reader.hpp"
 
+#include <limits>
 #include <optional>
 
 #include "base/json/value.hpp"
 
 namespace corvalith::json {
+
+std::optional<std::int64_t> whole_number_of(const Value& v) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  return std::nullopt;
+}
 
 bool number_of(const Value& v, Number& out) {
   switch (v.type()) {

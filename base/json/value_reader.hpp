@@ -2,6 +2,9 @@
 // positions, and a parsed value never holds a key twice.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "base/json/deserializer.hpp"
 #include "base/json/value_fwd.hpp"
 
@@ -36,5 +39,7 @@ class ValueReader final : public Deserializer {
 Unexpected unexpected_of(const Value& v);
 // The number a parsed value holds (non-negative integers count as unsigned).
 bool number_of(const Value& v, Number& out);
+// A whole number that fits in 64 signed bits; none for anything else (floats too).
+[[nodiscard]] std::optional<std::int64_t> whole_number_of(const Value& v);
 
 }  // namespace corvalith::json

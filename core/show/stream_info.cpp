@@ -35,8 +35,10 @@ CORVALITH_JSON_RECORD_FORM(StreamInfo, "StreamInfo", json::field("title", &Strea
                            json::field("thumbnail", &StreamInfo::thumbnail, json::kDefault | json::kSkipNone),
                            json::field("per", &StreamInfo::per, json::kDefault | json::kSkipDefault))
 
-CORVALITH_JSON_RECORD_FORM(Preset, "Preset", json::field("id", &Preset::id), json::field("name", &Preset::name),
-                           json::field("info", &Preset::info), json::field("updated_at", &Preset::updated_at))
+// A new preset comes without its id and time; both read as their defaults.
+CORVALITH_JSON_RECORD_FORM(Preset, "Preset", json::field("id", &Preset::id, json::kDefault),
+                           json::field("name", &Preset::name), json::field("info", &Preset::info),
+                           json::field("updated_at", &Preset::updated_at, json::kDefault))
 
 CORVALITH_JSON_RECORD_FORM(PlatformError, "PlatformError", json::field("code", &PlatformError::code),
                            json::field("message", &PlatformError::message),

@@ -163,5 +163,20 @@ TEST(StreamInfo, DocumentForm) {
   EXPECT_EQ(json::to_text(r), R"({"platform":"youtube","ok":true,"applied":["title"],"skipped":[],"error":null,"waiting":true})");
 }
 
+TEST(StreamInfo, APresetReadsWithoutItsIdAndTimeAndWritesThemBoth) {
+  auto fresh = json::from_text<Preset>(R"({"name":"Chill","info":{"title":"T"}})");
+  ASSERT_TRUE(fresh) << json::to_text(fresh.error());
+  EXPECT_EQ(fresh->id, "");
+  EXPECT_EQ(fresh->updated_at, 0);
+  auto short_form = json::from_text<Preset>(R"(["p1","Chill",{"title":"T"}])");
+  ASSERT_TRUE(short_form) << json::to_text(short_form.error());
+  EXPECT_EQ(short_form->id, "p1");
+  EXPECT_EQ(short_form->updated_at, 0);
+  EXPECT_EQ(json::to_text(json::from_text<Preset>(R"(["p1"])").error()),
+            "invalid length 1, expected struct Preset with 4 elements at line 1 column 6");
+  EXPECT_TRUE(json::to_text(*short_form).starts_with(R"({"id":"p1","name":"Chill","info":)"));
+  EXPECT_TRUE(json::to_text(*short_form).ends_with(R"(,"updated_at":0})"));
+}
+
 }  // namespace
 }  // namespace corvalith::core

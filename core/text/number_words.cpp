@@ -26,6 +26,22 @@ std::string format_thousands_unsigned(std::uint64_t n) {
   return out;
 }
 
+std::string format_compact_number(std::uint64_t n) {
+  constexpr struct {
+    std::uint64_t size;
+    char unit;
+  } kUnits[] = {{1'000'000'000'000ULL, 'T'}, {1'000'000'000ULL, 'B'}, {1'000'000ULL, 'M'}, {1'000ULL, 'K'}};
+  for (const auto& u : kUnits) {
+    if (n < u.size) continue;
+    const std::uint64_t whole = n / u.size;
+    const std::uint64_t tenth = (n % u.size) / (u.size / 10);
+    std::string out = std::to_string(whole);
+    if (tenth != 0) out += "." + std::to_string(tenth);
+    return out + u.unit;
+  }
+  return std::to_string(n);
+}
+
 std::string format_thousands(std::int64_t n) {
   const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
   return (n < 0 ? "-" : "") + format_thousands_unsigned(magnitude);

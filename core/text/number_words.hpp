@@ -13,6 +13,10 @@ std::string format_thousands_unsigned(std::uint64_t n);
 // The same with "-" in front of a negative number.
 std::string format_thousands(std::int64_t n);
 
+// Below 1,000 in digits, else shortened to one decimal (cut, not rounded, so it
+// never shows more than there is): "999", "1.5K", "12.3K", "1M", "2.5B", "7T".
+std::string format_compact_number(std::uint64_t n);
+
 // The count with thousands separators and the trimmed noun; with a count
 // of 1 a plural "s" (not "ss") is dropped: "1 point", "2 points", "1 boss".
 std::string format_count_noun(std::int64_t count, std::string_view noun);

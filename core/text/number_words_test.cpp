@@ -22,6 +22,18 @@ TEST(NumberWords, Thousands) {
   EXPECT_EQ(format_thousands(INT64_MIN), "-9,223,372,036,854,775,808");
 }
 
+TEST(NumberWords, CompactNumbers) {
+  struct Case {
+    std::uint64_t n;
+    const char* want;
+  };
+  const Case cases[] = {{0, "0"},          {999, "999"},        {1000, "1K"},
+                        {1500, "1.5K"},     {1999, "1.9K"},      {999'999, "999.9K"},
+                        {1'000'000, "1M"},  {12'345'678, "12.3M"}, {2'500'000'000, "2.5B"},
+                        {18446744073709551615ULL, "18446744T"}};
+  for (const auto& c : cases) EXPECT_EQ(format_compact_number(c.n), c.want) << c.n;
+}
+
 TEST(NumberWords, CountsAndDurations) {
   EXPECT_EQ(format_count_noun(1, " points "), "1 point");
   EXPECT_EQ(format_count_noun(1, "boss"), "1 boss");

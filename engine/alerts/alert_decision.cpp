@@ -29,6 +29,7 @@
 #include "engine/events/stream_tally.hpp"
 #include "engine/handoffs/audience_features.hpp"
 #include "engine/events/event_intake_job.hpp"
+#include "engine/labels/stream_labels.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "store/ids.hpp"
@@ -144,6 +145,8 @@ async::Task<void> dispatch_event(EngineRef engine, const core::Event& event, boo
       auto loyalty = pay_loyalty_bonus(engine, event);
       co_await std::move(loyalty);
     }
+    auto labelling = record_label_event(*engine, event);
+    co_await std::move(labelling);
   }
 
   Inputs in = engine->settings().read([&](const SettingsState& s) {

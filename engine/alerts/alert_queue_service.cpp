@@ -2,7 +2,16 @@
 
 #include <utility>
 
+#include "core/alerts/playing/alert_queue_view.hpp"
+
 namespace corvalith::engine {
+
+void AlertQueueService::replace(core::AlertQueue queue) {
+  // The queue read from the store names these clips until a newer save is written.
+  saves_->note_stored_media(core::queued_speech_media(queue));
+  queue_ = std::move(queue);
+  texts_.forget();
+}
 
 async::Task<LockedAlertQueue> AlertQueueService::lock() {
   auto locking = mutex_.lock();

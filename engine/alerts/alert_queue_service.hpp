@@ -16,6 +16,7 @@
 #include "core/alerts/playing/alert_queue.hpp"
 #include "engine/alerts/alert_queue_saves.hpp"
 #include "engine/alerts/alert_queue_texts.hpp"
+#include "engine/alerts/queue_publications.hpp"
 
 namespace corvalith::engine {
 
@@ -42,13 +43,12 @@ class AlertQueueService {
  public:
   [[nodiscard]] async::Task<LockedAlertQueue> lock();
   // Start-up only, before any task reaches the queue.
-  void replace(core::AlertQueue queue) {
-    queue_ = std::move(queue);
-    texts_.forget();
-  }
+  void replace(core::AlertQueue queue);
 
   // Shared with the writer on the blocking pool, which may outlive a change.
   [[nodiscard]] const std::shared_ptr<AlertQueueSaves>& saves() const { return saves_; }
+  // What the changes publish once their saves are written ("engine/alerts/queue_publications.hpp").
+  [[nodiscard]] QueuePublications& publications() { return publications_; }
 
   // alert_queue_wakeup: raised after a change that can move the dispatcher's
   // next wake time; one stored raise while the dispatcher is busy.
@@ -63,6 +63,7 @@ class AlertQueueService {
   core::AlertQueue queue_;
   AlertQueueTexts texts_;
   std::shared_ptr<AlertQueueSaves> saves_ = std::make_shared<AlertQueueSaves>();
+  QueuePublications publications_;
   async::Notify wakeup_;
   async::Mutex speech_gate_;
 };

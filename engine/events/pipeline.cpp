@@ -22,6 +22,7 @@
 #include "engine/events/tip_reversal.hpp"
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/history_discord.hpp"
+#include "engine/labels/stream_labels.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/jobs/audience/event_log_jobs.hpp"
 #include "store/ids.hpp"
@@ -314,7 +315,8 @@ async::Task<void> finish_event(EngineRef engine, core::Event event, std::int64_t
   } else if (const auto* reversal = std::get_if<core::EventKind::Reversal>(&event.kind)) {
     auto reversing = reverse_tip(engine, reversal->original_source_id, event.platform, reversal->reason);
     co_await std::move(reversing);
-    // The stream labels are recomputed here once they are kept.
+    auto relabelling = record_label_event(*engine, event);
+    co_await std::move(relabelling);
   } else if (std::holds_alternative<core::EventKind::ChatMessage>(event.kind)) {
     auto chatting = handle_chat_message(engine, event, routed.greeting, std::move(chat_recorded));
     const ChatOutcome outcome = co_await std::move(chatting);

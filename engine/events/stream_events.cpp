@@ -19,6 +19,8 @@
 #include "engine/health/open_health_record.hpp"
 #include "engine/health/stream_health_end.hpp"
 #include "engine/jobs/run_blocking.hpp"
+#include "engine/labels/overlay_labels.hpp"
+#include "engine/labels/stream_labels.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "store/tables/settings/settings_docs.hpp"
 
@@ -82,7 +84,9 @@ async::Task<void> handle_stream_online(EngineRef engine, const core::Event& even
   if (!joined) {
     clear_chat_highlight(engine);
     publish_credits(*engine);
-    // The per-stream labels are reset and published here once they are kept.
+    reset_stream_labels(*engine);
+    auto relabelling = publish_overlay_labels(*engine);
+    co_await std::move(relabelling);
     json::Value all = json::Value::object();
     all["platform"] = nullptr;
     LiveBus& bus = engine->bus();

@@ -50,6 +50,15 @@ void publish_poll_widget(EngineRef engine) {
   handoff_skipped("publish the poll widget");
 }
 
+bool store_test_design(EngineRef engine, std::string test_design_id, core::Design design) {
+  if (auto owner = owner_of(engine)) {
+    owner->store_test_design(engine, std::move(test_design_id), std::move(design));
+    return true;
+  }
+  handoff_skipped("keep the test alert's design");
+  return false;
+}
+
 std::optional<core::Design> take_test_design(EngineRef engine, const core::Event& event) {
   if (auto owner = owner_of(engine)) return owner->take_test_design(engine, event);
   if (event.origin == core::EventOrigin::Test) handoff_skipped("the test alert's design");

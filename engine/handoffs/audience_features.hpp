@@ -27,6 +27,8 @@ class AudienceFeatures {
   // Ends the running poll when its id matches; the pipeline drops the answer.
   virtual async::Task<void> end_poll(EngineRef engine, std::string poll_id) = 0;
   virtual void publish_poll_widget(EngineRef engine) = 0;
+  // Keeps a test's design under its test design id until that test's alert takes it.
+  virtual void store_test_design(EngineRef engine, std::string test_design_id, core::Design design) = 0;
   virtual std::optional<core::Design> take_test_design(EngineRef engine, const core::Event& event) = 0;
 };
 
@@ -37,6 +39,8 @@ void offer_smart_reply(EngineRef engine, const core::Event& event);
 [[nodiscard]] ChatVote cast_chat_vote(EngineRef engine, const core::Event& event, const std::string& voter_key);
 [[nodiscard]] async::Task<void> end_poll(EngineRef engine, std::string poll_id);
 void publish_poll_widget(EngineRef engine);
+// False when no owner keeps test designs yet.
+[[nodiscard]] bool store_test_design(EngineRef engine, std::string test_design_id, core::Design design);
 [[nodiscard]] std::optional<core::Design> take_test_design(EngineRef engine, const core::Event& event);
 
 }  // namespace corvalith::engine

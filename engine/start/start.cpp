@@ -14,6 +14,7 @@
 #include "engine/events/event_queue.hpp"
 #include "engine/events/pipeline.hpp"
 #include "engine/jobs/run_blocking.hpp"
+#include "engine/labels/stream_labels.hpp"
 #include "engine/settings/settings_load.hpp"
 #include "engine/start/start_report.hpp"
 #include "engine/start/store_open.hpp"
@@ -72,6 +73,8 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
 
   auto totals = restore_channel_totals(*engine);
   co_await std::move(totals);
+  auto labels = hydrate_stream_labels(*engine);
+  co_await std::move(labels);
   auto designing = load_design(engine);
   co_await std::move(designing);
 

@@ -23,10 +23,13 @@ constexpr base::LogTarget kLog{"corvalith_engine"};
 async::Task<std::vector<std::string>> speech_keep_list(EngineRef engine) {
   // The voice previews add theirs once they exist. The alert queue's clips are
   // kept however old: a restored queue still plays its waiting alerts' speech.
+  // So are those the stored queue (or a save on its way) still names, which a
+  // start after a crash brings back; read under the lock, no change slips between.
   std::vector<std::string> keep = engine->chat_speech().audio_ids();
   auto locking = engine->alerts().lock();
   auto locked = co_await std::move(locking);
   for (auto& id : core::queued_speech_media(locked.queue())) keep.push_back(std::move(id));
+  for (auto& id : engine->alerts().saves()->named_speech_media()) keep.push_back(std::move(id));
   co_return keep;
 }
 

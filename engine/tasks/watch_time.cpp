@@ -54,34 +54,39 @@ async::Task<void> run_watch_time_saver(EngineRef engine) {
   }
 }
 
+async::Task<void> pay_watch_time_points(EngineRef engine) {
+  const std::int64_t now = engine->clock().now_unix_ms();
+  struct Config {
+    core::LoyaltyConfig loyalty;
+    bool live = false;
+  };
+  const Config config = engine->settings().read([](const SettingsState& s) {
+    Config c{s.loyalty, false};
+    for (const auto& [platform, on] : s.live) c.live = c.live || on;
+    return c;
+  });
+  const std::vector<core::Actor> due = engine->watch_time().points.update([&](core::WatchTimeState& w) {
+    return core::take_watch_time_payout(w, config.loyalty, config.live, now);
+  });
+  std::vector<store::AccountRef> items;
+  for (const core::Actor& a : due) {
+    if (a.id) items.emplace_back(a.platform, *a.id);
+  }
+  if (items.empty()) co_return;
+  auto paying = run_blocking(*engine, [items = std::move(items), points = config.loyalty.per_interval](store::Database& db) {
+    return store::add_points_to_viewers(db, items, points);
+  });
+  if (auto paid = co_await std::move(paying); !paid) {
+    base::log_warn(kLog, "couldn't pay watch-time points err={}", to_text(paid.error()));
+  }
+}
+
 async::Task<void> run_watch_time_points(EngineRef engine) {
   for (;;) {
     auto sleeping = engine->clock().sleep_until_steady_ms(base::add_saturating(engine->clock().steady_ms(), kWatchPointsCheckMs));
     co_await std::move(sleeping);
-    const std::int64_t now = engine->clock().now_unix_ms();
-    struct Config {
-      core::LoyaltyConfig loyalty;
-      bool live = false;
-    };
-    const Config config = engine->settings().read([](const SettingsState& s) {
-      Config c{s.loyalty, false};
-      for (const auto& [platform, on] : s.live) c.live = c.live || on;
-      return c;
-    });
-    const std::vector<core::Actor> due = engine->watch_time().points.update([&](core::WatchTimeState& w) {
-      return core::take_watch_time_payout(w, config.loyalty, config.live, now);
-    });
-    std::vector<store::AccountRef> items;
-    for (const core::Actor& a : due) {
-      if (a.id) items.emplace_back(a.platform, *a.id);
-    }
-    if (items.empty()) continue;
-    auto paying = run_blocking(*engine, [items = std::move(items), points = config.loyalty.per_interval](store::Database& db) {
-      return store::add_points_to_viewers(db, items, points);
-    });
-    if (auto paid = co_await std::move(paying); !paid) {
-      base::log_warn(kLog, "couldn't pay watch-time points err={}", to_text(paid.error()));
-    }
+    auto paying = pay_watch_time_points(engine);
+    co_await std::move(paying);
   }
 }
 

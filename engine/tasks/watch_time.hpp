@@ -34,7 +34,12 @@ void note_chat_watcher(Engine& engine, const core::Event& event);
 // Every five minutes the viewers seen are credited five minutes each.
 [[nodiscard]] async::Task<void> run_watch_time_saver(EngineRef engine);
 
-// Every 30 seconds: pays the chatters of an interval that has passed.
+// One look: starts the interval when the channel went live with loyalty on, and
+// pays the chatters once a whole interval has passed; not live, or loyalty off,
+// drops them unpaid.
+[[nodiscard]] async::Task<void> pay_watch_time_points(EngineRef engine);
+
+// Every 30 seconds, one look.
 [[nodiscard]] async::Task<void> run_watch_time_points(EngineRef engine);
 
 }  // namespace corvalith::engine

@@ -27,7 +27,7 @@ class EngineTest : public ::testing::Test {
     engine_ = std::make_shared<Engine>(EngineParts{runtime_.executor(),
                                                    std::make_shared<store::Database>(std::move(*db)), dir_.path(),
                                                    EnvConfig{}, std::make_shared<store::MemorySecrets>(),
-                                                   SettingsState{}});
+                                                   SettingsState{}, clock_});
   }
 
   template <class T>
@@ -49,6 +49,7 @@ class EngineTest : public ::testing::Test {
   // running, and the folder last.
   store::testing::TempFolder dir_;
   async::Runtime runtime_{async::RuntimeOptions{.workers = 2, .blocking_threads = 2}};
+  std::shared_ptr<Clock> clock_;  // the system's unless a test sets one before SetUp
   EngineRef engine_;
 };
 

@@ -99,18 +99,7 @@ std::string SessionTokenStore::new_pair_code(MonoTime now) {
 
 std::expected<std::string, ApiError> SessionTokenStore::redeem(std::string_view sent, std::string_view caller,
                                                                MonoTime now) {
-  {
-    std::lock_guard lock(failures_mutex_);
-    auto it = failures_.find(std::string(caller));
-    if (it != failures_.end()) {
-      auto& q = it->second;
-      while (!q.empty() && now - q.front() > kPairFailureWindow) q.pop_front();
-      if (q.size() >= kPairFailuresAllowed) {
-        return std::unexpected(rate_limited_error(60));
-      }
-      if (q.empty()) failures_.erase(it);
-    }
-  }
+  if (failures_.locked(caller, now)) return std::unexpected(rate_limited_error(60));
   std::string code(base::trim(sent));
   for (char& c : code) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -136,10 +125,7 @@ std::expected<std::string, ApiError> SessionTokenStore::redeem(std::string_view 
     paired_.push_back(token);
     return token;
   }
-  {
-    std::lock_guard lock(failures_mutex_);
-    failures_[std::string(caller)].push_back(now);
-  }
+  failures_.note_failure(caller, now);
   return std::unexpected(api_error(401, "bad_code", "That code is wrong or expired.",
                                    "Make a new link in the app: Settings → Open in browser."));
 }

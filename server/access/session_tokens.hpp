@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "server/access/pairing_failures.hpp"
 #include "server/http/api_error.hpp"
 #include "server/http/rate_limiter.hpp"
 
@@ -34,8 +34,6 @@ inline constexpr std::string_view kPairCodeAlphabet = "23456789ABCDEFGHJKMNPQRST
 inline constexpr std::chrono::seconds kPairCodeLife{120};
 inline constexpr std::size_t kMaxPairCodes = 64;
 inline constexpr std::size_t kMaxPairedTokens = 64;
-inline constexpr std::size_t kPairFailuresAllowed = 10;
-inline constexpr std::chrono::seconds kPairFailureWindow{60};
 
 class SessionTokenStore {
  public:
@@ -61,8 +59,7 @@ class SessionTokenStore {
   std::deque<std::string> paired_;
   mutable std::mutex codes_mutex_;
   std::map<std::string, MonoTime> codes_;
-  mutable std::mutex failures_mutex_;
-  std::unordered_map<std::string, std::deque<MonoTime>> failures_;
+  PairingFailures failures_;
 };
 
 // Constant-time equality of two texts of equal length; false for different lengths.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "base/version.hpp"
 
 namespace corvalith::server {
 namespace {
@@ -29,8 +28,12 @@ TEST(EmbeddedAssets, ExactPathsOnly) {
   const AssetEntry* index = lookup_ui_asset("index.html");
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(index->mime_type, "text/html");
-  EXPECT_NE(asset_text(*index).find("version " + std::string(base::version())), std::string_view::npos)
-      << "the page names the program's version";
+  EXPECT_NE(asset_text(*index).find("<script type=\"module\" src=\"main.js\">"), std::string_view::npos)
+      << "the page runs the interface";
+  // The web libraries were staged in with the interface's own files.
+  const AssetEntry* libraries = lookup_ui_asset("libraries.js");
+  ASSERT_NE(libraries, nullptr);
+  EXPECT_NE(asset_text(*libraries).find("preact.js"), std::string_view::npos);
   for (std::string_view miss : {"/index.html", "INDEX.HTML", "", "./index.html", "../ui/index.html", "index.htm"}) {
     EXPECT_EQ(lookup_ui_asset(miss), nullptr) << miss;
   }

@@ -19,10 +19,12 @@ inline constexpr std::string_view kUiPagePolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: https:; "
     "media-src 'self' blob: data:; font-src 'self' data:; connect-src 'self' ws://127.0.0.1:* ws://localhost:*; "
     "frame-src 'self' https: http:; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+// Overlay pages may be framed by the program's own pages only: the interface
+// shows a live preview of each overlay.
 inline constexpr std::string_view kOverlayPagePolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; "
     "media-src 'self' data: blob:; font-src 'self' data: https:; connect-src 'self' ws://127.0.0.1:* "
-    "ws://localhost:*; frame-ancestors 'none'; base-uri 'none'; form-action 'none'; sandbox allow-scripts";
+    "ws://localhost:*; frame-ancestors 'self'; base-uri 'none'; form-action 'none'; sandbox allow-scripts";
 
 struct AssetEntry;
 // An embedded file as it is served: its bytes, its type, and the caching and

@@ -6,6 +6,8 @@
 #include "base/async/runtime.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
+#include "engine/alerts/change_alert_queue.hpp"
+#include "engine/bus/alert_frames.hpp"
 #include "server/access/api_keys.hpp"
 #include "server/access/auth.hpp"
 #include "server/engine_access.hpp"
@@ -107,7 +109,13 @@ async::Task<void> run_live_session(WebSocket& ws, EngineRef engine, std::optiona
   engine::LiveReceiver live = subscribe_live_bus(*engine);
   const std::uint64_t counter = current_frame_seq(*engine);
   const engine::ReplaySince replay = since ? live_frames_since(*engine, *since) : engine::ReplaySince{};
-  for (const auto& frame : live_opening_batch(since, counter, replay, {})) {
+  // The engine status document comes second once the program has one; the alert
+  // queue as it stands at the connect follows hello.
+  auto queue = engine::alert_queue_view(*engine);
+  const core::AlertQueueView view = co_await std::move(queue);
+  std::vector<engine::FrameText> documents;
+  documents.push_back(engine::build_queue_frame(view));
+  for (const auto& frame : live_opening_batch(since, counter, replay, documents)) {
     if (key && !frame_allowed_for_key(key->scopes, *frame)) continue;
     auto sent = send(ws, frame);
     if (!co_await std::move(sent)) co_return;

@@ -105,22 +105,30 @@ TEST_F(ServerSocketsTest, LiveSocketReplaysTheRingAfterAReconnect) {
     return messages(s.rest());
   };
   const auto replay = open("&since=1");
-  ASSERT_EQ(replay.size(), 3u) << ::testing::PrintToString(replay);
+  ASSERT_EQ(replay.size(), 4u) << ::testing::PrintToString(replay);
   EXPECT_EQ(replay[0], R"({"data":{"seq":1},"type":"hello","v":1})");
-  EXPECT_NE(replay[1].find("\"seq\":2"), std::string::npos);
-  EXPECT_NE(replay[2].find("\"seq\":3"), std::string::npos);
+  EXPECT_EQ(replay[1], R"({"data":{"muted":false,"paused":false,"playing":null,"waiting":[]},"type":"queue","v":1})")
+      << "the alert queue as it stands, right after hello";
+  EXPECT_NE(replay[2].find("\"seq\":2"), std::string::npos);
+  EXPECT_NE(replay[3].find("\"seq\":3"), std::string::npos);
 
-  EXPECT_EQ(open("&since=3"), std::vector<std::string>{R"({"data":{"seq":3},"type":"hello","v":1})"});
-  EXPECT_EQ(open("&since=abc"), std::vector<std::string>{R"({"data":{"seq":3},"type":"hello","v":1})"})
+  const auto opening = [](std::string hello) { return std::vector<std::string>{std::move(hello), "queue"}; };
+  const auto types = [&](std::vector<std::string> got) {
+    if (got.size() > 1) got[1] = frame_type(got[1]);
+    return got;
+  };
+  EXPECT_EQ(types(open("&since=3")), opening(R"({"data":{"seq":3},"type":"hello","v":1})"));
+  EXPECT_EQ(types(open("&since=abc")), opening(R"({"data":{"seq":3},"type":"hello","v":1})"))
       << "no replay point: the counter";
-  EXPECT_EQ(open("&since=9"), (std::vector<std::string>{R"({"data":{"seq":9},"type":"hello","v":1})",
-                                                        R"({"data":{"missed":0},"type":"resync","v":1})"}));
+  auto ahead = opening(R"({"data":{"seq":9},"type":"hello","v":1})");
+  ahead.push_back(R"({"data":{"missed":0},"type":"resync","v":1})");
+  EXPECT_EQ(types(open("&since=9")), ahead);
 
   for (int k = 0; k < 600; ++k) publish_event("follow");
   const auto full = open("&since=2");
-  ASSERT_EQ(full.size(), 2u + engine::kReplayRingSize);
-  EXPECT_EQ(full[1], R"({"data":{"missed":0},"type":"resync","v":1})") << "frames after 2 left the ring";
-  EXPECT_NE(full[2].find("\"seq\":104"), std::string::npos) << "the oldest frame the ring holds";
+  ASSERT_EQ(full.size(), 3u + engine::kReplayRingSize);
+  EXPECT_EQ(full[2], R"({"data":{"missed":0},"type":"resync","v":1})") << "frames after 2 left the ring";
+  EXPECT_NE(full[3].find("\"seq\":104"), std::string::npos) << "the oldest frame the ring holds";
 }
 
 TEST_F(ServerSocketsTest, ASlowLiveClientIsToldHowManyFramesItMissed) {

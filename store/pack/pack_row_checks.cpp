@@ -8,6 +8,7 @@
 
 #include "base/json/codec.hpp"
 #include "base/json/json.hpp"
+#include "base/json/value_reader.hpp"
 #include "base/overload.hpp"
 #include "core/alerts/rules/alert_rule_check.hpp"
 #include "core/audience/loyalty.hpp"
@@ -53,13 +54,7 @@ std::optional<std::string> text_member(const json::Value& row, const char* name)
 std::optional<std::int64_t> whole_number(const json::Value& row, const char* member) {
   const auto v = row.find(member);
   if (v == row.end()) return std::nullopt;
-  if (v->is_number_unsigned()) {
-    const auto u = v->get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(u);
-  }
-  if (v->is_number_integer()) return v->get<std::int64_t>();
-  return std::nullopt;
+  return json::whole_number_of(*v);
 }
 
 bool in_range(std::optional<std::int64_t> v, std::int64_t lo, std::int64_t hi) { return v && *v >= lo && *v <= hi; }

@@ -10,23 +10,24 @@ namespace corvalith::studio {
 
 using json::field;
 using json::kDefault;
+using json::kAllDefault;
 using json::kSkipNone;
 
-CORVALITH_JSON_RECORD_FORM(ItemTransform, "ItemTransform", field("x", &ItemTransform::x),
-                           field("y", &ItemTransform::y), field("rotation", &ItemTransform::rotation),
-                           field("scale_x", &ItemTransform::scale_x), field("scale_y", &ItemTransform::scale_y),
-                           field("alignment", &ItemTransform::alignment), field("bounds", &ItemTransform::bounds),
-                           field("bounds_alignment", &ItemTransform::bounds_alignment),
-                           field("bounds_width", &ItemTransform::bounds_width),
-                           field("bounds_height", &ItemTransform::bounds_height),
-                           field("crop_left", &ItemTransform::crop_left), field("crop_top", &ItemTransform::crop_top),
-                           field("crop_right", &ItemTransform::crop_right),
-                           field("crop_bottom", &ItemTransform::crop_bottom),
-                           field("width", &ItemTransform::width, kDefault),
-                           field("height", &ItemTransform::height, kDefault))
+CORVALITH_JSON_RECORD_FORM(ItemBox, "ItemBox", field("x", &ItemBox::x),
+                           field("y", &ItemBox::y), field("rotation", &ItemBox::rotation),
+                           field("scale_x", &ItemBox::scale_x), field("scale_y", &ItemBox::scale_y),
+                           field("alignment", &ItemBox::alignment), field("bounds", &ItemBox::bounds),
+                           field("bounds_alignment", &ItemBox::bounds_alignment),
+                           field("bounds_width", &ItemBox::bounds_width),
+                           field("bounds_height", &ItemBox::bounds_height),
+                           field("crop_left", &ItemBox::crop_left), field("crop_top", &ItemBox::crop_top),
+                           field("crop_right", &ItemBox::crop_right),
+                           field("crop_bottom", &ItemBox::crop_bottom),
+                           field("width", &ItemBox::width, kDefault),
+                           field("height", &ItemBox::height, kDefault))
 
-CORVALITH_JSON_RECORD_FORM(SceneTransition, "SceneTransition", field("kind", &SceneTransition::kind),
-                           field("ms", &SceneTransition::ms))
+CORVALITH_JSON_RECORD_FORM(TransitionInfo, "TransitionInfo", field("kind", &TransitionInfo::kind),
+                           field("ms", &TransitionInfo::ms))
 
 CORVALITH_JSON_RECORD_FORM(FilterListEntry, "FilterListEntry", field("name", &FilterListEntry::name),
                            field("kind", &FilterListEntry::kind), field("enabled", &FilterListEntry::enabled),
@@ -44,7 +45,12 @@ CORVALITH_JSON_RECORD_FORM(SceneListEntry, "SceneListEntry", field("name", &Scen
 
 CORVALITH_JSON_RECORD_FORM(TransitionMatrixRule, "TransitionMatrixRule", field("from", &TransitionMatrixRule::from),
                            field("to", &TransitionMatrixRule::to),
-                           field("transition", &TransitionMatrixRule::transition))
+                           field("transition", &TransitionMatrixRule::transition, kDefault))
+
+CORVALITH_JSON_RECORD_FORM(StudioOptions, "StudioOptions", kAllDefault, field("swap", &StudioOptions::swap),
+                           field("duplicate_scene", &StudioOptions::duplicate_scene),
+                           field("duplicate_sources", &StudioOptions::duplicate_sources),
+                           field("double_click", &StudioOptions::double_click))
 
 CORVALITH_JSON_RECORD_FORM(FileReference, "FileReference", field("source", &FileReference::source),
                            field("parent", &FileReference::parent), field("kind", &FileReference::kind),
@@ -67,16 +73,25 @@ std::string_view bounds_word(const json::Value* type) {
   return kWords[static_cast<std::size_t>(std::min<std::int64_t>(n, 6))];
 }
 
-json::Value item_transform_to_json(const ItemTransform& transform) { return json::to_value(transform); }
+json::Value item_box_to_json(const ItemBox& transform) { return json::to_value(transform); }
 
-json::Result<ItemTransform> item_transform_from_json(const json::Value& value) {
+json::Result<ItemBox> item_box_from_json(const json::Value& value) {
   // The Studio hands out an object; the array form of records is not taken here.
-  if (value.is_array()) return std::unexpected(json::invalid_type(json::Unexpected::seq(), "struct ItemTransform"));
-  return json::from_value<ItemTransform>(value);
+  if (value.is_array()) return std::unexpected(json::invalid_type(json::Unexpected::seq(), "struct ItemBox"));
+  return json::from_value<ItemBox>(value);
 }
 
-json::Result<SceneTransition> scene_transition_from_json(const json::Value& value) {
-  return json::from_value<SceneTransition>(value);
+json::Result<TransitionInfo> transition_info_from_json(const json::Value& value) {
+  return json::from_value<TransitionInfo>(value);
+}
+
+json::Result<TransitionMatrixRule> transition_rule_from_json(const json::Value& value) {
+  return json::from_value<TransitionMatrixRule>(value);
+}
+
+StudioOptions studio_options_from_json(const json::Value* value) {
+  if (value == nullptr || !value->is_object()) return {};
+  return json::from_value<StudioOptions>(*value).value_or(StudioOptions{});
 }
 
 std::optional<std::uint64_t> screen_capture_type(std::string_view kind, const json::Value* settings) {

@@ -18,7 +18,7 @@ namespace corvalith::studio {
 
 // Where and how a scene item is drawn. Also read back from the Studio's value
 // by the obs-websocket server; only an object is a transform there.
-struct ItemTransform {
+struct ItemBox {
   float x = 0;
   float y = 0;
   float rotation = 0;
@@ -35,25 +35,25 @@ struct ItemTransform {
   std::int32_t crop_bottom = 0;
   std::uint32_t width = 0;  // of the item's source; 0 when not given
   std::uint32_t height = 0;
-  bool operator==(const ItemTransform&) const = default;
+  bool operator==(const ItemBox&) const = default;
 };
-CORVALITH_JSON_RECORD(ItemTransform);
+CORVALITH_JSON_RECORD(ItemBox);
 
 // The bounding-box word of the scene document's numeric type: 0 "none" ...
 // 6 "max", above 6 "max"; missing or not a non-negative integer "none".
 [[nodiscard]] std::string_view bounds_word(const json::Value* type);
 
-[[nodiscard]] json::Value item_transform_to_json(const ItemTransform& transform);
-[[nodiscard]] json::Result<ItemTransform> item_transform_from_json(const json::Value& value);
+[[nodiscard]] json::Value item_box_to_json(const ItemBox& transform);
+[[nodiscard]] json::Result<ItemBox> item_box_from_json(const json::Value& value);
 
 // A transition choice: its kind and length.
-struct SceneTransition {
+struct TransitionInfo {
   std::string kind;
   std::uint32_t ms = 0;
-  bool operator==(const SceneTransition&) const = default;
+  bool operator==(const TransitionInfo&) const = default;
 };
-CORVALITH_JSON_RECORD(SceneTransition);
-[[nodiscard]] json::Result<SceneTransition> scene_transition_from_json(const json::Value& value);
+CORVALITH_JSON_RECORD(TransitionInfo);
+[[nodiscard]] json::Result<TransitionInfo> transition_info_from_json(const json::Value& value);
 
 struct FilterListEntry {
   std::string name;
@@ -83,12 +83,14 @@ struct SceneListEntry {
   std::uint64_t items = 0;
   bool current = false;
   bool preview = false;
-  std::optional<SceneTransition> transition;      // null when none
+  std::optional<TransitionInfo> transition;      // null when none
   std::optional<std::string> transition_name;     // left out when none
   bool operator==(const SceneListEntry&) const = default;
 };
 CORVALITH_JSON_RECORD(SceneListEntry);
 
+// The transition to use between two scenes; an absent scene means any. "from" and
+// "to" are written as null when absent; "transition" reads as "" when missing.
 struct TransitionMatrixRule {
   std::optional<std::string> from;
   std::optional<std::string> to;
@@ -96,6 +98,19 @@ struct TransitionMatrixRule {
   bool operator==(const TransitionMatrixRule&) const = default;
 };
 CORVALITH_JSON_RECORD(TransitionMatrixRule);
+[[nodiscard]] json::Result<TransitionMatrixRule> transition_rule_from_json(const json::Value& value);
+
+// Studio Mode's four preferences, kept in the document as "/corvalith/studio_options".
+struct StudioOptions {
+  bool swap = true;
+  bool duplicate_scene = true;
+  bool duplicate_sources = false;
+  bool double_click = false;
+  bool operator==(const StudioOptions&) const = default;
+};
+CORVALITH_JSON_RECORD(StudioOptions);
+// A missing value, or one that can't be read as a whole, counts as the defaults.
+[[nodiscard]] StudioOptions studio_options_from_json(const json::Value* value);
 
 struct FileReference {
   std::string source;

@@ -15,11 +15,11 @@ json::Value parse(std::string_view text) { return *json::parse_value(text); }
 std::string text_of(const json::Value& v) { return json::value_to_text(v); }
 
 TEST(SceneResults, WritersSortMembersAndKeepTheirAbsentRules) {
-  ItemTransform t;
+  ItemBox t;
   t.scale_x = std::numeric_limits<float>::quiet_NaN();
   t.x = 10.5F;
   t.crop_left = -4;
-  EXPECT_EQ(text_of(item_transform_to_json(t)),
+  EXPECT_EQ(text_of(item_box_to_json(t)),
             R"({"alignment":0,"bounds":"none","bounds_alignment":0,"bounds_height":0.0,"bounds_width":0.0,)"
             R"("crop_bottom":0,"crop_left":-4,"crop_right":0,"crop_top":0,"height":0,"rotation":0.0,)"
             R"("scale_x":null,"scale_y":1.0,"width":0,"x":10.5,"y":0.0})");
@@ -29,7 +29,7 @@ TEST(SceneResults, WritersSortMembersAndKeepTheirAbsentRules) {
   EXPECT_EQ(text_of(source_list_to_json({{"Cam", "camera", {"Main"}, std::nullopt}, {"Desk", "screen_capture", {}, 0}})),
             R"([{"kind":"camera","name":"Cam","scenes":["Main"]},{"capture":0,"kind":"screen_capture","name":"Desk","scenes":[]}])");
   EXPECT_EQ(text_of(scene_list_to_json({{"Main", 3, true, false, std::nullopt, std::nullopt},
-                                        {"BRB", 1, false, true, SceneTransition{"fade", 300}, "Slow"}})),
+                                        {"BRB", 1, false, true, TransitionInfo{"fade", 300}, "Slow"}})),
             R"([{"current":true,"items":3,"name":"Main","preview":false,"transition":null},)"
             R"({"current":false,"items":1,"name":"BRB","preview":true,"transition":{"kind":"fade","ms":300},)"
             R"("transition_name":"Slow"}])");
@@ -69,15 +69,15 @@ constexpr std::string_view kRequired =
     R"("y":20.5,"rotation":0,"scale_x":1,"scale_y":1,"alignment":5,"bounds":"fit","bounds_alignment":0,)"
     R"("bounds_width":0,"bounds_height":0,"crop_left":-4,"crop_top":0,"crop_right":0,"crop_bottom":0)";
 
-TEST(SceneResults, ItemTransformReadsFromTheStudiosValue) {
-  auto ok = item_transform_from_json(parse(R"({"x":10,"opacity":"skipped",)" + std::string(kRequired) + "}"));
+TEST(SceneResults, ItemBoxReadsFromTheStudiosValue) {
+  auto ok = item_box_from_json(parse(R"({"x":10,"opacity":"skipped",)" + std::string(kRequired) + "}"));
   ASSERT_TRUE(ok) << json::to_text(ok.error());
   EXPECT_EQ(ok->x, 10.0F);
   EXPECT_EQ(ok->y, 20.5F);
   EXPECT_EQ(ok->crop_left, -4);
   EXPECT_EQ(ok->width, 0u);
   EXPECT_EQ(ok->bounds, "fit");
-  auto again = item_transform_from_json(item_transform_to_json(*ok));
+  auto again = item_box_from_json(item_box_to_json(*ok));
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *ok);
 
@@ -96,21 +96,21 @@ TEST(SceneResults, ItemTransformReadsFromTheStudiosValue) {
       {with(R"("bounds":"fit")", R"("bounds":null)"), "invalid type: null, expected a string"},
       {with(R"("crop_left":-4)", R"("crop_left":2147483648)"), "invalid value: integer `2147483648`, expected i32"},
       {with(R"("rotation":0,)", ""), "missing field `rotation`"},
-      {"[1,2]", "invalid type: sequence, expected struct ItemTransform"},
-      {"7", "invalid type: integer `7`, expected struct ItemTransform"},
+      {"[1,2]", "invalid type: sequence, expected struct ItemBox"},
+      {"7", "invalid type: integer `7`, expected struct ItemBox"},
   };
   for (const auto& c : cases) {
-    auto got = item_transform_from_json(parse(c.text));
+    auto got = item_box_from_json(parse(c.text));
     ASSERT_FALSE(got) << c.text;
     EXPECT_EQ(json::to_text(got.error()), c.error) << c.text;
   }
   // The first missing member in table order is named.
   std::string two = with(R"("rotation":0,)", "");
   two.replace(two.find(R"("crop_top":0,)"), 13, "");
-  EXPECT_EQ(json::to_text(item_transform_from_json(parse(two)).error()), "missing field `rotation`");
+  EXPECT_EQ(json::to_text(item_box_from_json(parse(two)).error()), "missing field `rotation`");
 }
 
-TEST(SceneResults, SceneTransitionReader) {
+TEST(SceneResults, TransitionInfoReader) {
   struct Case {
     std::string_view text;
     std::string_view error;  // empty: reads as fade 300
@@ -120,19 +120,40 @@ TEST(SceneResults, SceneTransitionReader) {
       {R"(["fade",300])", ""},
       {R"({"kind":"fade","ms":-1})", "invalid value: integer `-1`, expected u32"},
       {R"({"ms":1})", "missing field `kind`"},
-      {R"(["fade"])", "invalid length 1, expected struct SceneTransition with 2 elements"},
+      {R"(["fade"])", "invalid length 1, expected struct TransitionInfo with 2 elements"},
       {R"(["fade",300,1])", "invalid length 3, expected fewer elements in array"},
+      {R"({"kind":"fade","ms":300,"extra":[1]})", ""},
+      {R"({"kind":"fade","ms":300.0})", "invalid type: floating point `300`, expected u32"},
+      {R"({"kind":"fade","ms":4294967296})", "invalid value: integer `4294967296`, expected u32"},
+      {R"({"kind":"fade","ms":"300"})", "invalid type: string \"300\", expected u32"},
   };
   for (const auto& c : cases) {
-    auto got = scene_transition_from_json(parse(c.text));
+    auto got = transition_info_from_json(parse(c.text));
     if (c.error.empty()) {
       ASSERT_TRUE(got) << c.text << ": " << json::to_text(got.error());
-      EXPECT_EQ(*got, (SceneTransition{"fade", 300}));
+      EXPECT_EQ(*got, (TransitionInfo{"fade", 300}));
     } else {
       ASSERT_FALSE(got) << c.text;
       EXPECT_EQ(json::to_text(got.error()), c.error) << c.text;
     }
   }
+}
+
+TEST(SceneResults, MatrixRulesAndStudioOptionsRead) {
+  const auto rule = transition_rule_from_json(parse(R"({"from":null,"to":"BRB"})"));
+  ASSERT_TRUE(rule) << json::to_text(rule.error());
+  EXPECT_EQ(*rule, (TransitionMatrixRule{std::nullopt, "BRB", ""}));
+  EXPECT_EQ(json::value_to_text(transition_matrix_to_json({*rule})), R"([{"from":null,"to":"BRB","transition":""}])");
+  EXPECT_FALSE(transition_rule_from_json(parse(R"({"to":"BRB","transition":null})")));
+
+  const auto options = [](std::string_view text) {
+    const auto v = parse(text);
+    return studio_options_from_json(&v);
+  };
+  EXPECT_EQ(options(R"({"swap":false})"), (StudioOptions{false, true, false, false}));
+  EXPECT_EQ(options(R"({"swap":false,"double_click":1})"), StudioOptions{});
+  EXPECT_EQ(options("[]"), StudioOptions{});
+  EXPECT_EQ(studio_options_from_json(nullptr), StudioOptions{});
 }
 
 }  // namespace

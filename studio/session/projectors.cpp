@@ -4,9 +4,8 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
-#include "base/text/utf8.hpp"
-#include "base/text/whitespace.hpp"
 #include "store/durable/json_document.hpp"
+#include "studio/document/name_rule.hpp"
 #include "studio/session/session_note.hpp"
 
 namespace corvalith::studio {
@@ -18,18 +17,6 @@ CORVALITH_JSON_RECORD_FORM(ProjectorReq, "ProjectorReq", field("what", &Projecto
                            field("name", &ProjectorReq::name, kDefault),
                            field("screen", &ProjectorReq::screen, kDefault),
                            field("on_top", &ProjectorReq::on_top, kDefault))
-
-namespace {
-
-bool name_on_one_line(std::string_view name) {
-  const auto n = base::count_chars(name);
-  if (n == 0 || n > kMaxProjectorName) return false;
-  if (base::trim(name).size() != name.size()) return false;
-  const auto chars = base::text_to_chars(name);
-  return std::none_of(chars.begin(), chars.end(), [](char32_t c) { return base::is_control(c); });
-}
-
-}  // namespace
 
 std::string_view to_text(ProjectorProblem problem) noexcept {
   switch (problem) {
@@ -45,7 +32,7 @@ std::string_view to_text(ProjectorProblem problem) noexcept {
 std::expected<void, ProjectorProblem> check_projector_req(const ProjectorReq& entry) {
   if (entry.what == "source") {
     if (!entry.name) return std::unexpected(ProjectorProblem::NoSourceName);
-    if (!name_on_one_line(*entry.name)) return std::unexpected(ProjectorProblem::BadName);
+    if (!is_good_name(*entry.name)) return std::unexpected(ProjectorProblem::BadName);
   } else if (entry.what == "program" || entry.what == "multiview") {
     if (entry.name) return std::unexpected(ProjectorProblem::NameNotWanted);
   } else {

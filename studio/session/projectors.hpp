@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
+#include "studio/document/name_rule.hpp"
 
 namespace corvalith::studio {
 
 inline constexpr std::string_view kProjectorsFile = "projectors.json";
 inline constexpr std::size_t kMaxSavedProjectors = 16;
 inline constexpr std::uint32_t kMaxProjectorScreen = 32;
-inline constexpr std::size_t kMaxProjectorName = 100;
+inline constexpr std::size_t kMaxProjectorName = kLongestName;
 
 struct ProjectorReq {
   std::string what;  // "program", "multiview" or "source"

@@ -1,10 +1,12 @@
-// The encoder's command line where a file's encode parts from a stream's, checked
-// against the real FFmpeg: a recording spreads whole frames over x264's threads.
+// The encoder's command line for each mode and encoder, and where a file's encode parts
+// from a stream's, checked against the real FFmpeg: a recording spreads whole frames
+// over x264's threads.
 #include "ziroraraz/encode/video_encode_settings.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
 #include "ziroraraz/encode/video_encoder_open.hpp"
@@ -12,7 +14,144 @@
 namespace corvalith::ziroraraz {
 namespace {
 
-using namespace testing;
+using Args = std::vector<std::string>;
+
+bool holds(const Args& args, const Args& run) {
+  return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
+}
+bool holds_flag(const Args& args, std::string_view flag) { return std::ranges::find(args, flag) != args.end(); }
+
+VideoEncodeSettings settings(std::function<void(VideoEncodeSettings&)> change) {
+  VideoEncodeSettings s;
+  change(s);
+  return s;
+}
+
+TEST(VideoEncoderArgs, TheWholeLineOfAnX264Stream) {
+  const auto s = settings([](VideoEncodeSettings& s) {
+    s.width = 1920;
+    s.height = 1080;
+    s.fps_num = 60;
+    s.fps_den = 1;
+    s.kbps = 6000;
+  });
+  EXPECT_EQ(build_video_encoder_args(s, "libx264"),
+            (Args{"-f",          "rawvideo", "-pix_fmt",   "nv12",        "-video_size",       "1920x1080",
+                  "-framerate",  "60/1",     "-colorspace", "bt709",      "-color_primaries",  "bt709",
+                  "-color_trc",  "bt709",    "-color_range", "tv",        "-i",                "pipe:0",
+                  "-c:v",        "libx264",  "-pix_fmt",   "yuv420p",     "-g",                "120",
+                  "-bf",         "0",        "-fps_mode",  "passthrough", "-colorspace",       "bt709",
+                  "-color_primaries", "bt709", "-color_trc", "bt709",     "-profile:v",        "high",
+                  "-b:v",        "6000k",    "-maxrate",   "6000k",       "-bufsize",          "6000k",
+                  "-preset",     "veryfast", "-tune",      "zerolatency", "-x264-params",      "nal-hrd=cbr:force-cfr=1",
+                  "-f",          "flv",      "pipe:1"}));
+}
+
+TEST(VideoEncoderArgs, EachModeAndEncoderGetsItsOwnArguments) {
+  struct Case {
+    const char* what;
+    VideoEncodeSettings s;
+    std::string encoder;
+    Args run;            // appears as one run of arguments
+    Args absent = {};    // flags that must not appear
+  };
+  const Case cases[] = {
+      {"nvenc, total bitrate, BGRA at 29.97 with the default key frames",
+       settings([](auto& s) {
+         s.rate_control = RateControl::CbrTotal;
+         s.width = 1280;
+         s.height = 720;
+         s.nv12 = false;
+         s.fps_num = 30000;
+         s.fps_den = 1001;
+         s.kbps = 3000;
+         s.keyframe_s = 0;
+         s.profile = 1;
+       }),
+       "h264_nvenc",
+       {"-g", "299", "-bf", "0", "-fps_mode", "passthrough", "-colorspace", "bt709", "-color_primaries", "bt709",
+        "-color_trc", "bt709", "-profile:v", "main", "-b:v", "2800k", "-maxrate", "2800k", "-bufsize", "2800k",
+        "-preset", "p4", "-tune", "ll", "-rc", "cbr", "-zerolatency", "1"},
+       {"-color_range"}},
+      {"a total of 300 leaves 150 for the picture",
+       settings([](auto& s) {
+         s.rate_control = RateControl::CbrTotal;
+         s.kbps = 300;
+       }),
+       "libx264", {"-b:v", "150k", "-maxrate", "150k"}},
+      {"a total of 2000 leaves 1800",
+       settings([](auto& s) {
+         s.rate_control = RateControl::CbrTotal;
+         s.kbps = 2000;
+       }),
+       "libx264", {"-b:v", "1800k"}},
+      {"amf by quality",
+       settings([](auto& s) { s.rate_control = RateControl::Quality; }),
+       "h264_amf", {"-profile:v", "high", "-usage", "transcoding", "-rc", "cqp", "-qp_i", "15", "-qp_p", "15", "-qp_b", "15"},
+       {"-b:v"}},
+      {"Media Foundation at the best quality, on the card",
+       settings([](auto& s) {
+         s.rate_control = RateControl::Quality;
+         s.quality = 1.0F;
+       }),
+       "h264_mf", {"-quality", "99", "-scenario", "archive", "-hw_encoding", "1", "-f", "flv", "pipe:1"}},
+      {"lossless x264",
+       settings([](auto& s) {
+         s.rate_control = RateControl::Crf;
+         s.crf = 0;
+       }),
+       "libx264", {"-crf", "0", "-preset", "ultrafast", "-f"}, {"-profile:v"}},
+      {"x264 by rate factor with its own preset and tune",
+       settings([](auto& s) {
+         s.rate_control = RateControl::Crf;
+         s.preset = 5;
+         s.tune = 1;
+       }),
+       "libx264", {"-profile:v", "high", "-crf", "23", "-preset", "medium", "-tune", "animation"}},
+      {"a preset past the table keeps veryfast",
+       settings([](auto& s) { s.preset = 9; }),
+       "libx264", {"-preset", "veryfast", "-tune", "zerolatency"}},
+      {"VideoToolbox's constant bitrate has no cap arguments",
+       settings([](auto& s) { s.kbps = 4000; }),
+       "h264_videotoolbox", {"-profile:v", "high", "-b:v", "4000k", "-realtime", "1", "-constant_bit_rate", "1"},
+       {"-maxrate", "-bufsize"}},
+      {"an encoder outside the tables gets no tuning",
+       settings([](auto& s) { s.rate_control = RateControl::Vbr; }),
+       "h264_vaapi", {"-profile:v", "high", "-b:v", "6000k", "-f", "flv", "pipe:1"}, {"-preset", "-tune", "-maxrate"}},
+      {"ten seconds at one a second",
+       settings([](auto& s) {
+         s.keyframe_s = 10;
+         s.fps_num = 1;
+       }),
+       "libx264", {"-g", "10"}},
+      {"a group of pictures is never 0",
+       settings([](auto& s) {
+         s.keyframe_s = 1;
+         s.fps_num = 1;
+         s.fps_den = 1000;
+       }),
+       "libx264", {"-framerate", "1/1000"}},
+  };
+  for (const auto& c : cases) {
+    const auto args = build_video_encoder_args(c.s, c.encoder);
+    EXPECT_TRUE(holds(args, c.run)) << c.what << ": " << ::testing::PrintToString(args);
+    for (const auto& flag : c.absent) EXPECT_FALSE(holds_flag(args, flag)) << c.what << ": " << flag;
+  }
+  EXPECT_TRUE(holds(build_video_encoder_args(cases[11].s, "libx264"), {"-g", "1"}));
+}
+
+TEST(VideoEncodeSettings, TheAudioShareAndTheFrameQueue) {
+  const std::pair<std::uint32_t, std::uint32_t> shares[] = {{6000, 200}, {2000, 200}, {1999, 199},
+                                                            {1000, 180}, {334, 166},   {300, 150}};
+  for (const auto& [total, share] : shares) EXPECT_EQ(audio_share_kbps(total), share) << total;
+
+  EXPECT_EQ(raw_picture_bytes(1920, 1080, true), 3'110'400U);
+  EXPECT_EQ(video_frame_queue_capacity(raw_picture_bytes(1920, 1080, true)), 32U);
+  EXPECT_EQ(video_frame_queue_capacity(raw_picture_bytes(3840, 2160, false)), 3U);
+  EXPECT_EQ(video_frame_queue_capacity(100'663'297), 2U) << "more than 96 MiB a picture";
+  EXPECT_EQ(video_frame_queue_capacity(raw_picture_bytes(0, 0, true)), 64U);
+}
+
 
 std::string after(const std::vector<std::string>& args, std::string_view flag) {
   const auto it = std::ranges::find(args, flag);

@@ -58,7 +58,7 @@ struct EngineShared {
   std::condition_variable watchdog_cv;
   bool watchdog_done = false;
   std::atomic<bool> watchdog_kick{false};
-  std::atomic<int> reopen_workers{0};
+  std::shared_ptr<WorkerCounter> reopen_workers = std::make_shared<WorkerCounter>(0);  // in the whole engine
 
   // The newest keep-awake mark handed to the hook.
   std::mutex keep_awake_lock;

@@ -162,7 +162,7 @@ const SceneItem* find_item_path(const EngineState& state, const std::string& sce
 }
 
 bool source_is_waiting(const SourceEntry& entry) {
-  return entry.is_device && (entry.status_text.has_value() || entry.reopen_in_flight);
+  return entry.is_device && (entry.status_text.has_value() || entry.reopen_in_flight || entry.waiting_for_signal);
 }
 
 OutputStatus output_status_of(const OutputRecord& output) {

@@ -23,6 +23,8 @@
 #include "ziroraraz/engine/outputs/output_record.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
 #include "ziroraraz/engine/sound/audio_lists.hpp"
+#include "ziroraraz/engine/sources/camera_watch.hpp"
+#include "ziroraraz/engine/sources/worker_counter.hpp"
 #include "ziroraraz/engine/status/engine_notices.hpp"
 #include "ziroraraz/engine_params.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
@@ -49,14 +51,21 @@ struct SourceEntry {
 
   // The watchdog's record.
   bool is_device = false;
+  std::optional<CameraWatch> camera_watch;  // cameras only
+  std::shared_ptr<WorkerCounter> live_workers;  // made with its first reopen job
   std::uint64_t last_progress_at = 0;
   std::uint64_t next_retry_at = 0;
   std::uint64_t healthy_since = 0;
   std::uint32_t reopen_tries = 0;
   std::uint64_t last_frame_count = 0;
   bool has_sent_frames = false;
-  bool reopen_in_flight = false;
+  bool may_wait_for_signal = false;  // a device that may rightly wait for a signal
+  bool waiting_for_signal = false;
+  bool permission_denied = false;  // the system refused access: left alone
+  bool permission_back = false;    // the access came back: reopened
+  bool reopen_in_flight = false;   // an open or reopen job holds the source's slot
   std::uint64_t reopen_ticket = 0;
+  std::uint64_t reopen_started_at = 0;
   bool mic_notice_pending = false;  // the disconnect notice went out; no reopen worked since
   std::uint64_t mic_out_since = 0;
 
@@ -74,6 +83,13 @@ struct ParkedSource {
   std::shared_ptr<PictureFeed> feed;
   SourceSpec spec;
   std::uint64_t parked_at = 0;
+};
+
+// A source that had reopen workers: its spec and their count, kept while the source
+// is in the graph, and after it left while its workers still run.
+struct ReopenWorkerRecord {
+  SourceSpec spec;
+  std::shared_ptr<WorkerCounter> workers;
 };
 
 struct FailedSource {
@@ -222,6 +238,8 @@ struct EngineState {
   std::optional<std::string> vertical_scene;
   std::map<std::string, std::uint64_t> scene_shown_at;
 
+  std::map<SourceId, ReopenWorkerRecord> reopen_registry;
+  std::vector<ReopenWorkerRecord> orphan_reopen_workers;
   std::vector<ReopenRecord> recent_reopens;
   std::uint64_t reopen_successes = 0;
 

@@ -162,6 +162,19 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   EXPECT_TRUE(x.window_shown("Corvalith"));
   // The window carries the program's icon at every size it is built in.
   EXPECT_EQ(x.window_icon_sizes("Corvalith"), (std::vector<unsigned long>{16, 24, 32, 48, 64, 128, 256}));
+  // The home page's picture, once it is drawn and the screen has settled, is
+  // kept beside the interface's screenshots.
+  EXPECT_TRUE(eventually([&] { return x.home_page_shown(); })) << "the window never drew the home page";
+  int w = 0;
+  int h = 0;
+  (void)eventually([&, last = x.screenshot(w, h)]() mutable {
+    auto now = x.screenshot(w, h);
+    const bool settled = now == last;
+    last = std::move(now);
+    return settled;
+  });
+  std::filesystem::create_directories(CORVALITH_SCREENS);
+  EXPECT_TRUE(x.save_screenshot(std::string(CORVALITH_SCREENS) + "/window-home.png"));
   // Links of the scheme are the program's, and it is their default handler.
   const std::string entry =
       store::testing::read_all(home.path() / "share/applications/com.vuzururazazevo.corvalith.desktop");
@@ -187,9 +200,9 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   first.signal(SIGTERM);
   EXPECT_EQ(first.wait_exit(), 0);
   const std::string log = first.log();
-  const auto asked = log.find("INFO [corvalith] asked to quit by a signal signal=SIGTERM");
-  const auto quitting = log.find("INFO [corvalith] Corvalith quitting");
-  const auto closed = log.find("INFO [corvalith] the Studio closed");
+  const auto asked = log.find(" INFO corvalith: asked to quit by a signal signal=SIGTERM");
+  const auto quitting = log.find(" INFO corvalith: Corvalith quitting");
+  const auto closed = log.find(" INFO corvalith: the Studio closed");
   ASSERT_NE(asked, std::string::npos) << log;
   EXPECT_LT(asked, quitting);
   EXPECT_LT(quitting, closed);
@@ -226,7 +239,7 @@ TEST(Program, AfterAKillTheNextStartIsInSafeModeTheShortcutShowsTheWindowAndTwoS
   }
   Program next(home.path(), x.name(), {"--minimized"}, bus.address());
   ASSERT_TRUE(next.wait_for_log("the local server listens")) << next.log();
-  EXPECT_NE(next.log().find("WARN [corvalith] Safe Mode active at launch: VST plugins and third-party plugins held "
+  EXPECT_NE(next.log().find(" WARN corvalith: Safe Mode active at launch: VST plugins and third-party plugins held "
                             "off safe_mode=false"),
             std::string::npos)
       << next.log();
@@ -255,7 +268,7 @@ TEST(Program, WithoutATrayClosingTheWindowAsksWhetherToQuit) {
   TempFolder home;
   Program p(home.path(), x.name(), {}, bus.address());
   ASSERT_TRUE(eventually([&] { return x.window_shown("Corvalith"); })) << p.log();
-  EXPECT_NE(p.log().find("WARN [corvalith] the desktop shows no tray: closing the window asks whether to quit "
+  EXPECT_NE(p.log().find(" WARN corvalith: the desktop shows no tray: closing the window asks whether to quit "
                          "reason=no StatusNotifier host on the session bus (org.kde.StatusNotifierWatcher)"),
             std::string::npos)
       << p.log();

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,21 +116,68 @@ class Xvfb : public ziroraraz::testing::Xvfb {
 
   // Whether the app's page shows: its background (#14161c) over most of the
   // screen, and its light heading text in the middle.
+  // Whether the interface's page is drawn: its background, dark or light as
+  // the system prefers, covers a fifth of the screen or more, with text of
+  // the other brightness on it in the middle of the screen.
   bool app_page_shown() const {
     int w = 0;
     int h = 0;
     const auto pixels = screenshot(w, h);
     if (pixels.empty()) return false;
-    std::size_t background = 0;
-    std::size_t light = 0;
+    std::size_t dark_background = 0;
+    std::size_t light_background = 0;
+    std::size_t light_text = 0;
+    std::size_t dark_text = 0;
     for (int y = 0; y < h; ++y) {
       for (int col = 0; col < w; ++col) {
         const auto& p = pixels[static_cast<std::size_t>(y) * w + col];
-        if (p == std::array<std::uint8_t, 3>{0x14, 0x16, 0x1c}) ++background;
-        if (p[0] > 200 && p[1] > 200 && p[2] > 200 && y > h / 4 && y < 3 * h / 4) ++light;
+        if (p == std::array<std::uint8_t, 3>{0x14, 0x16, 0x1c}) ++dark_background;
+        if (p == std::array<std::uint8_t, 3>{0xf4, 0xf5, 0xf8}) ++light_background;
+        if (y <= h / 4 || y >= 3 * h / 4) continue;
+        if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++light_text;
+        // Not the black of the screen around the window.
+        const bool darkish = p[0] < 60 && p[1] < 60 && p[2] < 70;
+        if (darkish && (p[0] > 8 || p[1] > 8 || p[2] > 8)) ++dark_text;
       }
     }
-    return background > pixels.size() / 2 && light > 500;
+    if (dark_background > pixels.size() / 5) return light_text > 500;
+    if (light_background > pixels.size() / 5) return dark_text > 500;
+    return false;
+  }
+
+  // Whether the interface's pages are drawn, not only its opening text: the
+  // side bar and the cards (the surface colour of the dark or light look)
+  // cover a tenth of the screen or more besides the page's background.
+  bool home_page_shown() const {
+    if (!app_page_shown()) return false;
+    int w = 0;
+    int h = 0;
+    const auto pixels = screenshot(w, h);
+    std::size_t surface = 0;
+    for (const auto& p : pixels) {
+      if (p == std::array<std::uint8_t, 3>{0x1c, 0x1f, 0x27} || p == std::array<std::uint8_t, 3>{0xff, 0xff, 0xff}) ++surface;
+    }
+    return surface > pixels.size() / 10;
+  }
+
+  // The screen as a PNG file, written by FFmpeg from its raw pixels.
+  bool save_screenshot(const std::string& path) const {
+    int w = 0;
+    int h = 0;
+    const auto pixels = screenshot(w, h);
+    if (pixels.empty()) return false;
+    const std::string raw = path + ".rgb";
+    if (FILE* f = std::fopen(raw.c_str(), "wb")) {
+      std::fwrite(pixels.data(), 3, pixels.size(), f);
+      std::fclose(f);
+    } else {
+      return false;
+    }
+    const std::string cmd = "ffmpeg -v error -y -f rawvideo -pix_fmt rgb24 -s " + std::to_string(w) + "x" +
+                            std::to_string(h) + " -i '" + raw + "' -frames:v 1 '" + path + "'";
+    const bool ok = std::system(cmd.c_str()) == 0;
+    std::remove(raw.c_str());
+    return ok;
   }
 
   // Presses the keys in order and lets them go in reverse.

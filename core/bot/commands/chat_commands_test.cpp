@@ -27,6 +27,17 @@ Actor chatter(std::uint16_t roles = 0, std::string name = "Ann") {
 
 using Result = std::expected<std::string, CommandOutcome>;
 
+TEST(ChatCommands, WhoMayUseOneIsReadUnderBothNames) {
+  const std::string base = R"("name":"!hi","response":"hi","cooldown_s":0,"user_cooldown_s":0,"enabled":true)";
+  auto older = json::from_text<Command>("{" + base + R"(,"access":"moderator"})");
+  ASSERT_TRUE(older) << json::to_text(older.error());
+  EXPECT_EQ(older->roles, RoleLevel::Mods);
+  EXPECT_NE(json::to_text(*older).find(R"("roles":"mods")"), std::string::npos) << "written under its own name";
+  auto both = json::from_text<Command>("{" + base + R"(,"roles":"vips","access":"mods"})");
+  ASSERT_FALSE(both);
+  EXPECT_TRUE(json::to_text(both.error()).starts_with("duplicate field `roles`"));
+}
+
 TEST(ChatCommands, Grammar) {
   EXPECT_EQ(parse_bang_command("!"), std::nullopt);
   EXPECT_EQ(parse_bang_command("!   "), std::nullopt);

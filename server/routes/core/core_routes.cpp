@@ -4,6 +4,7 @@
 #include "server/routes/core/alert_rule_routes.hpp"
 #include "server/routes/core/event_log_routes.hpp"
 #include "server/routes/core/goal_routes.hpp"
+#include "server/routes/core/labels_route.hpp"
 #include "server/routes/core/links_route.hpp"
 #include "server/routes/core/overlay_routes.hpp"
 #include "server/routes/core/pairing_route.hpp"
@@ -50,6 +51,7 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
       {"PUT", "/goals/{id}", replace_goal_route},
       {"DELETE", "/goals/{id}", delete_goal_route},
       {"POST", "/goals/{id}/adjust", adjust_goal_route},
+      {"GET", "/labels", label_values_route},
       {"POST", "/session/pair", pair_session_route},
       {"PUT", "/settings", patch_settings_route},
       {"POST", "/backups/{id}/restore", restore_backup_route},

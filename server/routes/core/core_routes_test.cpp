@@ -17,6 +17,8 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/events/event_queue.hpp"
+#include "engine/handoffs/audience_features.hpp"
+#include "engine/handoffs/handoffs.hpp"
 #include "engine/alerts/alert_decisions.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/settings/settings_service.hpp"
@@ -240,9 +242,41 @@ TEST_F(CoreRoutesTest, GoalsConvertMoneyAndAdjustFromTheStoredRow) {
   EXPECT_EQ(engine_->settings().snapshot().goals.size(), 1u);
 }
 
+// Keeps the test designs it is given; takes none.
+struct TestDesignKeeper final : engine::AudienceFeatures {
+  void wake_viewer_poll(engine::EngineRef) override {}
+  void clear_chat_highlight(engine::EngineRef) override {}
+  void queue_smart_moderation(engine::EngineRef, const core::Event&) override {}
+  void offer_smart_reply(engine::EngineRef, const core::Event&) override {}
+  engine::ChatVote cast_chat_vote(engine::EngineRef, const core::Event&, const std::string&) override {
+    return engine::ChatVote::NotAVote;
+  }
+  async::Task<void> end_poll(engine::EngineRef, std::string) override { co_return; }
+  void publish_poll_widget(engine::EngineRef) override {}
+  void store_test_design(engine::EngineRef, std::string id, core::Design design) override {
+    kept.emplace_back(std::move(id), std::move(design));
+  }
+  std::optional<core::Design> take_test_design(engine::EngineRef, const core::Event&) override { return std::nullopt; }
+  std::vector<std::pair<std::string, core::Design>> kept;
+};
+
 TEST_F(CoreRoutesTest, TestAlertQueuesASampleEventMarkedAsATest) {
   auto receiver = engine_->events().take_receiver();
   ASSERT_TRUE(receiver);
+  // Stored as they are, without the checks of a saved design: only their kind matters here.
+  for (const auto& [id, kind, content] :
+       {std::tuple<const char*, const char*, core::DesignContent>{"look-alert", "alert", core::AlertContent{}},
+        {"look-theme", "theme", core::ThemeContent{}}}) {
+    core::Design d;
+    d.id = id;
+    d.name = "Look";
+    d.content = content;
+    auto stored = engine_->store().with_write_transaction([&](store::Connection& c) {
+      return store::execute(c, "INSERT INTO designs(id, kind, name, data, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 0, 0)",
+                            {d.id, std::string(kind), d.name, json::to_text(d)});
+    });
+    ASSERT_TRUE(stored);
+  }
   struct Case {
     const char* body;
     int status;
@@ -258,7 +292,9 @@ TEST_F(CoreRoutesTest, TestAlertQueuesASampleEventMarkedAsATest) {
       {R"({"kind":"raid","amount":0})", 400, "amount: must be a number above 0 and up to 1,000,000,000."},
       {R"({"kind":"follow","kind":"raid"})", 400, nullptr},
       {R"({"kind":"follow","amount":5,"design_id":"nope"})", 400, "amount: this kind of alert has no amount."},
-      {R"({"kind":"follow","design_id":"d1"})", 422, "Test alerts can't preview another design yet."},
+      {R"({"kind":"follow","design_id":"nope"})", 404, "That design doesn't exist."},
+      {R"({"kind":"follow","design_id":"look-theme"})", 400, "design_id: test alerts need an alert design."},
+      {R"({"kind":"follow","design_id":"look-alert"})", 422, "Test alerts can't preview another design yet."},
       {R"({"kind":"follow","color":"red"})", 202, nullptr},
       {R"({"kind":"tip","platform":"kick","amount":750})", 202, nullptr},
   };
@@ -280,6 +316,20 @@ TEST_F(CoreRoutesTest, TestAlertQueuesASampleEventMarkedAsATest) {
   ASSERT_TRUE(std::holds_alternative<core::kind::Tip>(tip->kind));
   const auto& money = std::get<core::kind::Tip>(tip->kind).money;
   EXPECT_EQ(money.minor, 750 * 100) << money.currency;
+
+  // Once something keeps test designs, the test's event carries the id its design is kept under.
+  auto keeper = std::make_shared<TestDesignKeeper>();
+  engine_->handoffs().put<engine::AudienceFeatures>(keeper);
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(call("POST", "/test", R"({"kind":"follow","design_id":"look-alert"})").status, 202);
+  ASSERT_EQ(keeper->kept.size(), 2U);
+  EXPECT_EQ(keeper->kept[0].second.id, "look-alert");
+  EXPECT_TRUE(keeper->kept[0].first.starts_with("design-test-"));
+  EXPECT_EQ(keeper->kept[0].first.size(), 38U);
+  EXPECT_NE(keeper->kept[0].first, keeper->kept[1].first) << "each test its own copy";
+  auto designed = run(receiver->recv());
+  ASSERT_TRUE(designed);
+  EXPECT_EQ(designed->source_id, keeper->kept[0].first);
+  (void)run(receiver->recv());
 
   engine_->events().close();
   const auto closed = call("POST", "/test", R"({"kind":"follow"})");

@@ -61,9 +61,6 @@ std::string to_text(const EventsQueryProblem& problem) {
                     static_cast<const EventsQueryProblem::variant&>(problem));
 }
 
-Response query_refusal(const EventsQueryProblem& problem) {
-  return Response::text(400, "text/plain; charset=utf-8", "Failed to deserialize query string: " + to_text(problem));
-}
 
 template <class T>
 std::optional<T> whole_number(std::string_view text) {
@@ -129,7 +126,7 @@ bool replayable(const core::Event& e) {
 
 async::Task<Response> list_events_route(ServerState state, Request& request) {
   auto query = events_query(request.query());
-  if (!query) co_return query_refusal(query.error());
+  if (!query) co_return query_refusal_reply(to_text(query.error()));
   auto job = engine::run_blocking(*state.engine, [q = *query](store::Database& db) {
     return store::list_events_page(db, q.before, q.limit, q.kinds, false);
   });

@@ -10,4 +10,8 @@ Response invalid_reply(std::string message) { return api_error_response(api_erro
 
 Response engine_error_reply(engine::EngineError e) { return api_error_response(api_error_from_engine(std::move(e))); }
 
+Response query_refusal_reply(std::string_view why) {
+  return Response::text(400, "text/plain; charset=utf-8", "Failed to deserialize query string: " + std::string(why));
+}
+
 }  // namespace corvalith::server

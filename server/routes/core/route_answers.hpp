@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/error.hpp"
 #include "server/http/api_error.hpp"
@@ -14,5 +15,8 @@ namespace corvalith::server {
 [[nodiscard]] Response json_reply(unsigned status, std::string body);
 [[nodiscard]] Response invalid_reply(std::string message);
 [[nodiscard]] Response engine_error_reply(engine::EngineError e);
+// A query that doesn't read as the route's fields: 400 in plain text,
+// "Failed to deserialize query string: " and why.
+[[nodiscard]] Response query_refusal_reply(std::string_view why);
 
 }  // namespace corvalith::server

@@ -7,10 +7,13 @@
 #include "core/alerts/playing/test_amount.hpp"
 #include "core/alerts/playing/test_events.hpp"
 #include "engine/clock.hpp"
+#include "engine/designs/designs.hpp"
+#include "engine/handoffs/audience_features.hpp"
 #include "engine/events/event_queue.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/route_params.hpp"
 #include "server/routes/core/route_answers.hpp"
+#include "store/ids.hpp"
 
 namespace corvalith::server {
 
@@ -32,6 +35,8 @@ CORVALITH_JSON_RECORD_FORM(TestBody, "TestBody", field("kind", &TestBody::kind),
 
 // Without a platform: the first that has the kind; a tip comes from the tip
 // page whatever is asked.
+constexpr std::string_view kTestDesignPrefix = "design-test-";
+
 constexpr core::Platform kFallbackPlatforms[] = {core::Platform::Twitch, core::Platform::Youtube, core::Platform::Kick};
 
 }  // namespace
@@ -63,9 +68,20 @@ async::Task<Response> test_alert_route(ServerState state, Request& request) {
     }
   }
   if (body->design_id) {
-    // The pipeline can't yet show one test in a design of its own; saying
-    // so beats showing the design in use as if it were the one asked for.
-    co_return api_error_response(api_error(422, "unavailable", "Test alerts can't preview another design yet."));
+    auto resolving = engine::resolve_design(state.engine, *body->design_id);
+    auto design = co_await std::move(resolving);
+    if (!design) co_return engine_error_reply(std::move(design.error()));
+    if (core::design_kind(*design) != core::DesignKind::Alert) {
+      co_return invalid_reply("design_id: test alerts need an alert design.");
+    }
+    // The test's alert takes its design by this id, and no other alert can.
+    std::string test_design_id = std::string(kTestDesignPrefix) + store::new_ulid();
+    event->source_id = test_design_id;
+    if (!engine::store_test_design(state.engine, std::move(test_design_id), std::move(*design))) {
+      // Nothing keeps test designs yet: saying so beats showing the design in
+      // use as if it were the one asked for.
+      co_return api_error_response(api_error(422, "unavailable", "Test alerts can't preview another design yet."));
+    }
   }
   auto push = engine::push_engine_event(engine, std::move(*event));
   auto pushed = co_await std::move(push);

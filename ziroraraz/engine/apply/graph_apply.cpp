@@ -14,6 +14,7 @@
 #include "ziroraraz/engine/frame/engine_frame.hpp"
 #include "ziroraraz/engine/sound/audio_lists.hpp"
 #include "ziroraraz/engine/sound/audio_mix_settings.hpp"
+#include "ziroraraz/engine/sources/reopen_worker.hpp"
 #include "ziroraraz/gpu/effects/shader_effect.hpp"
 #include "ziroraraz/gpu/effects/shader_presets.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
@@ -30,6 +31,10 @@ SourceEntry make_entry(const SourceSpec& spec, std::uint64_t now) {
   e.is_device = is_device_kind(e.kind);
   if (e.is_device) e.spec = spec;
   e.last_progress_at = now;
+  if (e.kind == SourceKind::Camera) {
+    e.camera_watch = fresh_camera_watch(now);
+    e.may_wait_for_signal = true;
+  }
   return e;
 }
 
@@ -72,13 +77,14 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
     if (this_device >= kMostStalledOpensPerDevice) {
       return std::unexpected(message_error("too many stalled opens for this device"));
     }
-    auto entry = make_entry(spec, shared->clock->now_ns());
+    const auto now = shared->clock->now_ns();
+    auto entry = make_entry(spec, now);
     entry.reopen_in_flight = true;
+    entry.reopen_started_at = now;
     entry.status_text = "waiting";
-    auto& slot = st.sources[id];
-    entry.reopen_ticket = slot.reopen_ticket + 1;
-    ticket = entry.reopen_ticket;
-    slot = std::move(entry);
+    ticket = next_reopen_ticket();
+    entry.reopen_ticket = ticket;
+    st.sources[id] = std::move(entry);
   }
   auto result = std::make_shared<OpenResult>();
   std::thread([shared, id, spec, ticket, result] {
@@ -96,6 +102,7 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
       if (it != shared->state.sources.end() && it->second.reopen_in_flight && it->second.reopen_ticket == ticket) {
         auto& e = it->second;
         e.reopen_in_flight = false;
+        e.reopen_started_at = 0;
         const auto now = shared->clock->now_ns();
         if (opened) {
           e.feed = std::move(*opened);
@@ -104,9 +111,17 @@ std::expected<void, EngineError> open_source_device(const std::shared_ptr<Engine
           e.error_text.reset();
           e.last_progress_at = now;
         } else {
-          e.error_text = engine_error_text(opened.error());
-          e.next_retry_at = now + kNanosPerSecond;
-          if (e.kind == SourceKind::Camera) e.status_text = "Waiting for the camera";
+          const auto error = engine_error_text(opened.error());
+          e.error_text = error;
+          if (e.camera_watch) {
+            note_camera_restart(*e.camera_watch, 0, false, now, error);
+            e.next_retry_at = e.camera_watch->quiet_until;
+            e.status_text = e.camera_watch->status_text;
+          } else {
+            e.next_retry_at = now + reopen_backoff(e, 0);
+          }
+          e.reopen_tries = 1;
+          shared->watchdog_kick.store(true);
         }
       } else if (opened) {
         unused = std::move(*opened);
@@ -377,10 +392,13 @@ std::vector<std::string> apply_graph(const std::shared_ptr<EngineShared>& shared
     } else {
       const auto text = g.name + ": " + engine_error_text(built.error());
       if (source_kind(g.content) == SourceKind::Camera) {
-        auto entry = make_entry(g.content, shared->clock->now_ns());
+        const auto now = shared->clock->now_ns();
+        auto entry = make_entry(g.content, now);
         entry.error_text = engine_error_text(built.error());
-        entry.status_text = "Waiting for the camera";
-        entry.next_retry_at = shared->clock->now_ns() + kNanosPerSecond;
+        note_camera_restart(*entry.camera_watch, 0, false, now, std::string(kWaitingForCamera));
+        entry.status_text = entry.camera_watch->status_text;
+        entry.next_retry_at = entry.camera_watch->quiet_until;
+        entry.reopen_tries = 1;
         file_entry(*shared, id, std::move(entry));
         by_name.emplace(g.name, std::make_pair(id, g.content));
       } else {

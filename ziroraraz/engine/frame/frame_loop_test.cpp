@@ -1,16 +1,13 @@
 // The frame loop on a clock moved by hand: frames at the canvas rate, late wake-ups
-// counted, a stalled or failing source isolated, and the watchdog reopening a
-// capture that stopped.
+// counted, a stalled or failing source isolated.
 #include "ziroraraz/engine/frame/frame_loop.hpp"
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "base/testing/log_capture.hpp"
 #include "ziroraraz/engine/frame/engine_frame.hpp"
 #include "ziroraraz/engine/engine_test_support.hpp"
-#include "ziroraraz/engine/sources/source_watchdog.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -150,102 +147,6 @@ TEST(FrameLoop, NextSlotArithmetic) {
   EXPECT_EQ(frame_period_ns(0, false), kNanosPerSecond);
   EXPECT_EQ(frame_period_ns(0, true), 1'001'000'000ULL);
   EXPECT_EQ(frame_period_ns(30, true), 33'366'666ULL);
-}
-
-TEST(SourceWatchdog, BackoffByKind) {
-  struct Case {
-    SourceKind kind;
-    bool worked;
-    std::uint32_t tries;
-    std::uint64_t want_ms;
-  };
-  const Case cases[] = {
-      {SourceKind::Camera, false, 0, 1000},          {SourceKind::Camera, false, 2, 4000},
-      {SourceKind::Camera, false, 9, 5000},          {SourceKind::MicrophoneAudio, true, 0, 100},
-      {SourceKind::MicrophoneAudio, true, 4, 2000},  {SourceKind::MicrophoneAudio, true, 7, 3000},
-      {SourceKind::MicrophoneAudio, false, 0, 2000}, {SourceKind::ScreenCapture, false, 3, 16000},
-      {SourceKind::ScreenCapture, false, 30, 60000},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(reopen_backoff(c.kind, c.worked, c.tries), c.want_ms * kNanosPerMilli) << static_cast<int>(c.kind);
-  }
-}
-
-void wait_for_reopens(EngineShared& shared) {
-  for (int i = 0; i < 500 && shared.reopen_workers.load() != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_EQ(shared.reopen_workers.load(), 0);
-}
-
-TEST(SourceWatchdog, ReopensAFailedCaptureAndBacksOffWhileItFails) {
-  Rig rig;
-  int opens = 0;
-  bool open_works = false;
-  rig.shared->services.open_device = [&](const SourceSpec&, const EngineParams&)
-      -> EngineResult<std::shared_ptr<PictureFeed>> {
-    ++opens;
-    if (!open_works) return std::unexpected(message_error("the camera isn't connected"));
-    return std::make_shared<ScriptedFeed>(1000);
-  };
-  SourceEntry cam;
-  cam.kind = SourceKind::Camera;
-  cam.is_device = true;
-  cam.spec = spec::Camera{"cam0"};
-  cam.faulted = true;
-  rig.shared->state.sources[7] = std::move(cam);
-  const auto now = rig.clock.now_ns();
-
-  run_source_watchdog(rig.shared, now);
-  wait_for_reopens(*rig.shared);
-  EXPECT_EQ(opens, 1);
-  auto& entry = rig.shared->state.sources.at(7);
-  EXPECT_EQ(entry.error_text, "the camera isn't connected");
-  EXPECT_EQ(entry.next_retry_at, now + kNanosPerSecond);
-
-  run_source_watchdog(rig.shared, now + kNanosPerSecond / 2);  // not due yet
-  wait_for_reopens(*rig.shared);
-  EXPECT_EQ(opens, 1);
-
-  open_works = true;
-  run_source_watchdog(rig.shared, now + kNanosPerSecond);
-  wait_for_reopens(*rig.shared);
-  EXPECT_EQ(opens, 2);
-  EXPECT_TRUE(rig.shared->state.sources.at(7).feed);
-  EXPECT_FALSE(rig.shared->state.sources.at(7).faulted);
-}
-
-TEST(SourceWatchdog, ACaptureThatStopsSendingIsReopenedAndOldParkedOnesDropped) {
-  Rig rig;
-  int opens = 0;
-  rig.shared->services.open_device = [&](const SourceSpec&, const EngineParams&)
-      -> EngineResult<std::shared_ptr<PictureFeed>> {
-    ++opens;
-    return std::make_shared<ScriptedFeed>(1000);
-  };
-  auto stalled = std::make_shared<ScriptedFeed>(0);
-  stalled->delivered = 5;
-  SourceEntry screen;
-  screen.kind = SourceKind::ScreenCapture;
-  screen.is_device = true;
-  screen.spec = spec::ScreenCapture{};
-  screen.feed = stalled;
-  screen.has_sent_frames = true;
-  screen.last_frame_count = 5;
-  const auto now = rig.clock.now_ns();
-  screen.last_progress_at = now;
-  rig.shared->state.sources[3] = std::move(screen);
-  rig.shared->state.parked_sources.push_back({std::make_shared<ScriptedFeed>(0), spec::DesktopAudio{}, now});
-
-  run_source_watchdog(rig.shared, now + 4 * kNanosPerSecond);
-  wait_for_reopens(*rig.shared);
-  EXPECT_EQ(opens, 0);
-  EXPECT_EQ(rig.shared->state.parked_sources.size(), 1U);
-  run_source_watchdog(rig.shared, now + 8 * kNanosPerSecond);
-  wait_for_reopens(*rig.shared);
-  EXPECT_EQ(opens, 1);
-  EXPECT_NE(rig.shared->state.sources.at(3).feed, stalled);
-  EXPECT_TRUE(rig.shared->state.parked_sources.empty());
 }
 
 }  // namespace

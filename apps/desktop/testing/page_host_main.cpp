@@ -1,0 +1,66 @@
+// Tests and benchmarks only: the program without its window, for a browser to
+// open its pages. It runs the real start sequence on the data folder it is
+// given, prints {"api": ..., "token": ...} as one line, then reads commands
+// from its input, one a line:
+//   events N    N audience events in turn (chat, follow, subscription, tip)
+//               pushed into the engine's event queue; answers "ok N"
+// and shuts the engine down cleanly at the end of its input.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "apps/desktop/start/desktop_start.hpp"
+#include "apps/desktop/start/log_files.hpp"
+#include "base/async/runtime.hpp"
+#include "base/time.hpp"
+#include "engine/events/event_queue.hpp"
+#include "engine/start/shutdown.hpp"
+#include "engine/testing/audience_events.hpp"
+
+namespace {
+
+using namespace corvalith;
+
+async::Task<void> push_events(engine::EngineRef engine, int count, int from) {
+  for (int i = 0; i < count; ++i) {
+    const std::string source = "page-host-" + std::to_string(from + i);
+    auto pushing = engine::push_engine_event(*engine, engine::testing::sample_audience_event(from + i, source, base::now_unix_ms()));
+    (void)co_await std::move(pushing);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DATA_FOLDER\n", argv[0]);
+    return 2;
+  }
+  // Its log goes to the data folder only: its output is the protocol above.
+  (void)desktop::init_logging(argv[1], false);
+  async::Runtime runtime;
+  // The folder given stands where CORVALITH_HOME would.
+  auto started = desktop::desktop_start(runtime, desktop::DataFolder{argv[1], desktop::DataFolderOrigin::CorvalithHome}, false);
+  if (!started) {
+    std::fprintf(stderr, "%s\n", started.error().c_str());
+    return 1;
+  }
+  // Both texts are plain ASCII without quotes: a port and hex digits.
+  std::printf("{\"api\":\"%s\",\"token\":\"%s\"}\n", started->api_base.c_str(), started->token.c_str());
+  std::fflush(stdout);
+  int pushed = 0;
+  for (std::string line; std::getline(std::cin, line);) {
+    if (line.starts_with("events ")) {
+      const int n = std::stoi(line.substr(7));
+      async::block_on(runtime.executor(), push_events(started->engine, n, pushed));
+      pushed += n;
+      std::printf("ok %d\n", n);
+      std::fflush(stdout);
+    }
+  }
+  engine::engine_shutdown(*started->engine);
+  started->engine.reset();
+  runtime.shutdown();
+  desktop::flush_log(desktop::file_log_sender());
+  return 0;
+}

@@ -1,0 +1,164 @@
+#include "engine/labels/overlay_labels.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/json/codec.hpp"
+#include "base/json/json.hpp"
+#include "base/text/whitespace.hpp"
+#include "core/labels/combo_train.hpp"
+#include "core/labels/label_config_check.hpp"
+#include "core/labels/label_values.hpp"
+#include "core/text/template.hpp"
+#include "engine/bus/live_bus.hpp"
+#include "engine/clock.hpp"
+#include "engine/jobs/audience/stream_label_jobs.hpp"
+#include "engine/labels/stream_labels.hpp"
+#include "engine/studio/studio_tools.hpp"
+
+namespace corvalith::engine {
+namespace {
+
+constexpr std::string_view kHypeTrainTemplate = "Lv.{level} \u00b7 {events} events \u00b7 {timer}";
+constexpr std::int32_t kLeastOffset = -720;
+constexpr std::int32_t kMostOffset = 840;
+
+bool is_label(const core::Widget& w) { return w.kind == core::WidgetKind::Label; }
+
+bool holds_label(const core::Overlay& o) { return std::ranges::any_of(o.widgets, is_label); }
+
+// Each counter as "count:" and its name, as every other template of the program reads it.
+core::TemplateValues counter_variables(const Engine& engine) {
+  core::TemplateValues out;
+  for (const auto& [name, value] : engine.studio().counter_values()) out.emplace("count:" + name, std::to_string(value));
+  return out;
+}
+
+// A blank value leaves the label empty, whatever fixed words its template holds.
+std::string render_value(const core::TemplateValues& base, const std::string& value, std::string_view template_text) {
+  if (base::trim(value).empty()) return {};
+  const auto parts = core::parse_template(template_text);
+  if (!parts) return {};
+  core::TemplateValues vars = base;
+  vars.insert_or_assign("value", value);
+  vars.insert_or_assign("name", value);
+  return core::render_template(*parts, vars);
+}
+
+}  // namespace
+
+async::Task<OverlayLabels> build_overlay_labels(Engine& engine, const core::Overlay& overlay) {
+  const std::int64_t now = engine.clock().now_unix_ms();
+  StreamLabels& labels = engine.labels();
+  if (!labels.guarded.read([](const LabelState& s) { return s.hydrated; })) {
+    auto hydrating = hydrate_stream_labels(engine);
+    co_await std::move(hydrating);
+  }
+
+  struct Widget {
+    std::string id;
+    std::optional<core::LabelOptions> options;
+  };
+  std::vector<Widget> widgets;
+  std::vector<core::ZoneKey> zones;
+  std::vector<core::TrainConfig> trains;
+  for (const auto& w : overlay.widgets) {
+    if (!is_label(w)) continue;
+    auto checked = core::validate_label_config(w.config);
+    Widget item{w.id, std::nullopt};
+    if (checked) {
+      if (core::is_month_source(checked->source)) {
+        auto zone = core::label_zone(*checked);
+        if (std::ranges::find(zones, zone) == zones.end()) zones.push_back(std::move(zone));
+      } else if (checked->source == core::LabelSource::ComboTrain) {
+        trains.push_back(core::label_train_config(*checked));
+      }
+      item.options = std::move(*checked);
+    }
+    widgets.push_back(std::move(item));
+  }
+  for (const auto& zone : zones) {
+    auto loading = ensure_month_stats(engine, zone, now);
+    co_await std::move(loading);
+  }
+
+  const core::TemplateValues counters = counter_variables(engine);
+  OverlayLabels out;
+  labels.guarded.update([&](LabelState& s) {
+    for (const auto& config : trains) (void)core::train_for_config(s.state, config, now);
+    for (const auto& w : widgets) {
+      std::string text;
+      json::Value view = nullptr;
+      // A label whose settings don't pass their check would show the value OBS
+      // is given for its source; nothing keeps those values yet, so it stays empty.
+      if (!w.options) {
+      } else if (w.options->source == core::LabelSource::ComboTrain) {
+        if (const auto* train = core::find_train(s.state, core::label_train_config(*w.options))) {
+          text = core::render_label(*train, w.options->template_text, now);
+          const auto values = core::label_values_at(*train, now);
+          if (values.active) view = json::to_value(values);
+        }
+      } else {
+        text = render_value(counters, core::label_values(*w.options, s.state, now), w.options->template_text);
+      }
+      out.labels[w.id] = std::move(text);
+      out.label_trains[w.id] = std::move(view);
+    }
+  });
+  co_return out;
+}
+
+async::Task<void> publish_overlay_labels(Engine& engine) {
+  auto listing = label_overlays_job(engine);
+  auto overlays = co_await std::move(listing);
+  if (!overlays) co_return;
+  for (const auto& overlay : *overlays) {
+    if (!holds_label(overlay)) continue;
+    auto building = build_overlay_labels(engine, overlay);
+    OverlayLabels built = co_await std::move(building);
+    json::Value data = json::Value::object();
+    data["labels"] = std::move(built.labels);
+    data["label_trains"] = std::move(built.label_trains);
+    const std::uint64_t seq = engine.bus().take_seq();
+    engine.bus().send_overlay(build_state_frame(overlay_target::Overlay{overlay.id}, seq, data));
+  }
+}
+
+async::Task<std::map<std::string, std::string>> current_label_texts(Engine& engine, std::int32_t tz_offset_min) {
+  const std::int32_t offset = std::clamp(tz_offset_min, kLeastOffset, kMostOffset);
+  const std::int64_t now = engine.clock().now_unix_ms();
+  StreamLabels& labels = engine.labels();
+  if (!labels.guarded.read([](const LabelState& s) { return s.hydrated; })) {
+    auto hydrating = hydrate_stream_labels(engine);
+    co_await std::move(hydrating);
+  }
+  auto loading = ensure_month_stats(engine, core::ZoneKey{offset}, now);
+  co_await std::move(loading);
+
+  std::map<std::string, std::string> out;
+  bool shows_something = false;
+  labels.guarded.update([&](LabelState& s) {
+    const auto add = [&](std::string_view key, std::string text) {
+      if (text.empty()) return;
+      if (text != "0") shows_something = true;
+      out.emplace(std::string(key), std::move(text));
+    };
+    for (int k = 0; k < static_cast<int>(core::LabelSource::ComboTrain); ++k) {
+      core::LabelOptions options;
+      options.source = static_cast<core::LabelSource>(k);
+      options.timezone_offset_min = offset;
+      add(json::enum_name(options.source), core::label_values(options, s.state, now));
+    }
+    for (const auto& [config, train] : s.state.trains) {
+      if (!core::label_values_at(train, now).active) continue;
+      add("hype_train", core::render_label(train, kHypeTrainTemplate, now));
+      break;
+    }
+  });
+  if (!shows_something) out.clear();
+  co_return out;
+}
+
+}  // namespace corvalith::engine

@@ -1,0 +1,137 @@
+// The stream labels through the running engine: audience events reach the labels
+// of every overlay that shows one, a reversal reads the latest tip back from the
+// log, and the texts of all sources at once.
+#include "engine/labels/stream_labels.hpp"
+
+#include "engine/events/pipeline_fixture.hpp"
+#include "engine/labels/overlay_labels.hpp"
+#include "engine/studio/studio_tools.hpp"
+#include "store/tables/design/overlays.hpp"
+
+namespace corvalith::engine::pipeline_testing {
+namespace {
+
+core::Widget label(std::string id, json::Value config) {
+  core::Widget w;
+  w.id = std::move(id);
+  w.kind = core::WidgetKind::Label;
+  w.w = 200;
+  w.h = 40;
+  w.config = std::move(config);
+  return w;
+}
+
+class StreamLabelsTest : public Pipeline {
+ protected:
+  std::string add_overlay(std::vector<core::Widget> widgets) {
+    core::Overlay o;
+    o.name = "Labels";
+    o.width = 1920;
+    o.height = 1080;
+    o.widgets = std::move(widgets);
+    auto made = store::insert_overlay(engine_->store(), o);
+    EXPECT_TRUE(made) << (made ? "" : store::to_text(made.error()));
+    return made ? made->id : std::string();
+  }
+
+  core::Event tip_of(std::string name, std::int64_t cents, std::string source) {
+    auto e = tip(std::move(source), core::TipStatus::Captured);
+    auto& t = std::get<core::EventKind::Tip>(e.kind);
+    t.actor.display_name = std::move(name);
+    t.money.minor = cents;
+    return e;
+  }
+  core::Event reversal_of(std::string source) {
+    core::Event e;
+    e.platform = core::Platform::Tips;
+    e.source_id = "rev-" + source;
+    e.kind = core::EventKind::Reversal{std::move(source), core::ReversalReason::Refund};
+    return e;
+  }
+
+  json::Value labels_after(core::Event e) {
+    handled(std::move(e));
+    json::Value last;
+    // The frame of this event's publication is the newest labels frame.
+    for (;;) {
+      auto got = run(async::with_timeout(overlay_.recv(), 200ms));
+      if (!got || !*got) return last;
+      auto v = json::parse_value(*(**got)->frame);
+      if (v && (*v)["type"] == "state" && (*v)["data"].contains("labels")) last = *v;
+    }
+  }
+};
+
+TEST_F(StreamLabelsTest, AnEventReachesEveryLabelOfTheOverlay) {
+  add_overlay({
+      label("latest", {{"source", "latest_follower"}, {"template", "{value} followed!"}}),
+      label("session", {{"source", "session_follows"}}),
+      label("month", {{"source", "monthly_follows"}, {"timezone_offset_min", 60}}),
+      label("tip", {{"source", "latest_tip"}, {"template", "Thanks {value}"}}),
+      label("train", {{"source", "combo_train"}, {"template", "{level}"}}),
+      label("counted", {{"source", "session_follows"}, {"template", "{value} of {count:deaths}"}}),
+  });
+  engine_->studio().set_counter_values({{"deaths", 3}});
+  const auto frame = labels_after(follow("f1"));
+  ASSERT_FALSE(frame.is_null());
+  const auto& labels = frame["data"]["labels"];
+  EXPECT_EQ(labels["latest"], "Viewer u1 followed!");
+  EXPECT_EQ(labels["session"], "1");
+  EXPECT_EQ(labels["month"], "1") << "the +60 month was loaded from the log, which holds the follow";
+  EXPECT_EQ(labels["tip"], "") << "no tip yet: not the fixed words alone";
+  EXPECT_EQ(labels["train"], "") << "one event is no running train";
+  EXPECT_EQ(labels["counted"], "1 of 3");
+  EXPECT_EQ(frame["data"]["label_trains"]["train"], nullptr);
+  EXPECT_EQ(frame["data"]["label_trains"].size(), 6U);
+
+  // A test event changes nothing and is still published.
+  auto test_event = follow("f2", core::EventOrigin::Test);
+  test_event.occurred_at = kStart;
+  ASSERT_FALSE(async::block_on(runtime_->executor(), record_label_event(*engine_, test_event)));
+  const auto after_test = next_overlay("state");
+  EXPECT_EQ(after_test["data"]["labels"]["session"], "1");
+  EXPECT_GT(after_test["seq"].get<std::uint64_t>(), frame["seq"].get<std::uint64_t>());
+}
+
+TEST_F(StreamLabelsTest, ARunningComboTrainShowsItsView) {
+  add_overlay({label("train", {{"source", "combo_train"}, {"template", "Lv.{level} with {events}"}})});
+  json::Value frame;
+  for (int k = 0; k < 3; ++k) {
+    auto e = follow("f" + std::to_string(k));
+    std::get<core::EventKind::Follow>(e.kind).actor = viewer("u" + std::to_string(k));
+    e.occurred_at = kStart;
+    frame = labels_after(std::move(e));
+  }
+  ASSERT_FALSE(frame.is_null());
+  EXPECT_EQ(frame["data"]["labels"]["train"], "Lv.1 with 3");
+  const auto& view = frame["data"]["label_trains"]["train"];
+  EXPECT_EQ(view["active"], true);
+  EXPECT_EQ(view["events"], 3);
+  EXPECT_EQ(view["contributors"], 3);
+  EXPECT_EQ(view["threshold"], 3);
+}
+
+TEST_F(StreamLabelsTest, AReversalOfTheLatestTipShowsTheOneTheLogStillHolds) {
+  add_overlay({label("tip", {{"source", "latest_tip"}})});
+  labels_after(tip_of("Asha", 500, "t-asha"));
+  EXPECT_EQ(labels_after(tip_of("Ravi", 300, "t-ravi"))["data"]["labels"]["tip"], "Ravi $3");
+  // After a restart the labels know only the newest tip, read from the log.
+  restart();
+  EXPECT_EQ(labels_after(reversal_of("t-ravi"))["data"]["labels"]["tip"], "Asha $5");
+  EXPECT_EQ(labels_after(reversal_of("t-asha"))["data"]["labels"]["tip"], "");
+}
+
+TEST_F(StreamLabelsTest, AllSourcesAtOnceShowNothingUntilSomethingIsNotZero) {
+  EXPECT_TRUE(run(current_label_texts(*engine_, 0)).empty());
+  handled(follow("f1"));
+  const auto texts = run(current_label_texts(*engine_, 900));
+  EXPECT_EQ(texts.at("session_follows"), "1");
+  EXPECT_EQ(texts.at("alltime_follows"), "1");
+  EXPECT_EQ(texts.at("monthly_follows"), "1") << "+900 is read as +840, whose month holds the follow";
+  EXPECT_EQ(texts.at("session_bits"), "0");
+  EXPECT_FALSE(texts.contains("latest_tip"));
+  EXPECT_FALSE(texts.contains("hype_train"));
+}
+
+}  // namespace
+}  // namespace corvalith::engine::pipeline_testing

@@ -1,0 +1,79 @@
+// The Stage: the Studio's holder of the open scene collection, on the window's
+// thread. It keeps the collection as one JSON document in the OBS format with the
+// Studio's own members, beside the running media engine, the temporary states that
+// only the engine shows, the canvas, and the memory of the engine-side sources.
+// Each field that an operation borrows sits in a borrow cell of its own; when more
+// than one is held the order is engine, overrides, document.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/json/value.hpp"
+#include "studio/document/borrow_cell.hpp"
+
+namespace corvalith::ziroraraz {
+class MediaEngine;
+}
+
+namespace corvalith::studio {
+
+class KindCatalogue;
+struct StudioServices;
+struct ApplyState;
+struct EngineSyncState;
+
+// The main canvas: a scene's picture is this size.
+struct Canvas {
+  std::uint32_t width = 1920;
+  std::uint32_t height = 1080;
+  std::uint32_t frame_rate = 30;
+  friend bool operator==(const Canvas&, const Canvas&) = default;
+};
+
+// States the engine shows but the document never holds, so they are never saved.
+struct TemporaryOverrides {
+  std::map<std::pair<std::string, std::int64_t>, bool> item_visibility;  // (scene, item id) → visible
+  std::map<std::pair<std::string, std::string>, bool> filter_states;     // (source, filter) → enabled
+  [[nodiscard]] bool empty() const { return item_visibility.empty() && filter_states.empty(); }
+};
+
+// How the Studio starts its own engine for the collection.
+struct EngineStartSettings {
+  std::uint32_t sample_rate = 48000;  // 44100 or 48000
+  bool ntsc_rates = false;            // 24, 30 and 60 run at × 1000/1001
+};
+
+// What the Stage uses of its neighbours; every slot may stay empty.
+struct StageServices {
+  std::shared_ptr<const KindCatalogue> kinds;  // null: a catalogue that knows no kind
+  std::shared_ptr<const StudioServices> studio;  // null: no feeder or worker starts
+  EngineStartSettings engine;
+};
+
+struct Stage {
+  explicit Stage(json::Value document, Canvas canvas = {}, StageServices services = {});
+  ~Stage();
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  BorrowCell<std::shared_ptr<ziroraraz::MediaEngine>> engine;  // empty while no engine runs
+  BorrowCell<json::Value> document;
+  std::uint64_t revision = 0;  // raised by every refresh; only grows
+  BorrowCell<TemporaryOverrides> overrides;
+  Canvas canvas;
+  // While true an edit changes the document only; the edit that set it refreshes
+  // once at its end.
+  bool sync_paused = false;
+  StageServices services;
+  std::unique_ptr<EngineSyncState> engine_sync;  // what the bridge remembers between syncs
+  std::unique_ptr<ApplyState> applied;           // the engine-side sources and workers
+
+  [[nodiscard]] const KindCatalogue& kinds() const;
+  [[nodiscard]] const StudioServices& studio() const;
+};
+
+}  // namespace corvalith::studio

@@ -1,0 +1,152 @@
+// The home page: the program, its accounts, what plays and what came in, kept
+// current by the live socket.
+import { html, useCallback, useEffect, useLayoutEffect, useState } from "../../lib/html.js";
+import { apiBase, call } from "../../lib/api.js";
+import { useFrame, useLatest, useLinkState } from "../../lib/live.js";
+import { Card, ConfirmButton, ErrorMessage, Later, Page, Pill, timeOf, useAction, useReady } from "../../lib/components.js";
+import { connectorStates, eventSummary, kindName, platformName } from "../../lib/words.js";
+import { takeEarly } from "./early.js";
+
+const accountPlatforms = ["twitch", "youtube", "kick", "facebook"];
+
+function ProgramCard({ updates, failure }) {
+  const link = useLinkState();
+  return html`<${Card} title="Corvalith" id="program">
+    <dl class="facts">
+      <dt>Version</dt><dd>${updates?.current ?? "—"}</dd>
+      <dt>Local server</dt><dd class="mono">${apiBase.replace(/^https?:\/\//, "")}</dd>
+      <dt>Live updates</dt>
+      <dd>${link === "open" ? html`<${Pill} tone="ok">On<//>` : html`<${Pill} tone="warn">Reconnecting<//>`}</dd>
+      <dt>Updates</dt>
+      <dd>${updates?.latest && updates.latest !== updates.current
+        ? html`<a href="#/updates">Version ${updates.latest} is ready to install</a>`
+        : updates ? "No update on offer" : "—"}</dd>
+    </dl>
+    <${ErrorMessage} error=${failure} />
+  <//>`;
+}
+
+function Account({ platform, status }) {
+  const [tone, text] = connectorStates[status?.state] ?? ["idle", status?.state ?? "Not connected"];
+  const disconnect = useAction();
+  const connected = status && status.state !== "off";
+  return html`<li>
+    <div class="row spread">
+      <span><strong>${platformName(platform)}</strong>${status?.name ? html` · ${status.name}` : null}</span>
+      <${Pill} tone=${tone}>${text}<//>
+    </div>
+    ${status?.detail ? html`<p class="muted">${status.detail}</p>` : null}
+    ${connected ? html`<div class="actions">
+      <${ConfirmButton} label="Disconnect" what=${platformName(platform)}
+        question=${`Forget the ${platformName(platform)} account?`} yes="Disconnect"
+        onConfirm=${() => disconnect.run(() => call("disconnectAccount", { params: { platform } }))} />
+    </div>` : null}
+    <${ErrorMessage} error=${disconnect.error} />
+  </li>`;
+}
+
+function AccountsCard({ status }) {
+  const connectors = status?.connectors;
+  return html`<${Card} title="Platform accounts" id="accounts">
+    ${connectors
+      ? html`<ul class="plain">${accountPlatforms.map((p) => html`<${Account} platform=${p} status=${connectors[p]} />`)}</ul>`
+      : html`<p class="muted">No account has reported its state since this window opened.</p>`}
+    <${Later}>Signing in to Twitch, YouTube, Kick and Facebook comes in a later version of Corvalith.<//>
+  <//>`;
+}
+
+function LiveCard({ status, queue }) {
+  const live = status?.live ? Object.entries(status.live).filter(([, on]) => on === true).map(([p]) => platformName(p)) : null;
+  const viewers = status?.viewers ? Object.entries(status.viewers) : [];
+  const playing = queue?.playing?.alert;
+  return html`<${Card} title="What is live" id="live">
+    <dl class="facts">
+      <dt>Streams</dt>
+      <dd>${live === null ? "Not reported yet" : live.length ? html`<${Pill} tone="ok">Live on ${live.join(", ")}<//>` : html`<${Pill}>Not live<//>`}</dd>
+      ${viewers.length ? html`<dt>Viewers</dt><dd>${viewers.map(([p, n]) => `${platformName(p)} ${n ?? "—"}`).join(", ")}</dd>` : null}
+      ${status?.panic === true ? html`<dt>Panic mode</dt><dd><${Pill} tone="bad">On<//></dd>` : null}
+      <dt>Alert on screen</dt>
+      <dd>${playing ? playing.title || kindName(playing.kind) : queue ? "None" : "Nothing queued since this window opened"}</dd>
+      ${queue ? html`<dt>Alerts waiting</dt><dd>${queue.waiting.length}${queue.paused ? html` <${Pill} tone="warn">Paused<//>` : null}</dd>` : null}
+    </dl>
+    <p><a href="#/alerts">Alerts and the queue</a></p>
+  <//>`;
+}
+
+function StudioCard() {
+  return html`<${Card} title="Studio" id="studio">
+    <${Later}>The Studio's scenes, sources, recording and streaming get their pages in a later version of Corvalith.<//>
+  <//>`;
+}
+
+function RecentCard({ events, failure }) {
+  return html`<${Card} title="Latest events" id="recent">
+    <${ErrorMessage} error=${failure} />
+    ${events && events.length === 0 ? html`<p class="muted">No event has come in yet.</p>` : null}
+    ${events ? html`<ul class="plain" aria-live="polite">
+      ${events.map((e) => html`<li key=${e.id}>
+        <span class="muted">${timeOf(e.received_at)}</span> · ${platformName(e.platform)} · ${eventSummary(e)}
+        ${e.origin === "test" ? html` <${Pill} tone="tag">Test<//>` : null}
+      </li>`)}
+    </ul>` : null}
+    <p><a href="#/events">The whole event log</a></p>
+  <//>`;
+}
+
+function NoticesCard({ notices, dismiss }) {
+  if (!notices.length) return null;
+  return html`<${Card} title="Notices" id="notices">
+    <ul class="plain">
+      ${notices.map((n, i) => html`<li key=${i} class="row spread">
+        <span><${Pill} tone=${n.level === "warn" ? "warn" : n.level === "error" ? "bad" : "idle"}>${n.level}<//> ${n.message}
+          ${n.action?.href ? html` <a href=${n.action.href}>${n.action.label}</a>` : null}</span>
+        <button type="button" class="small" onClick=${() => dismiss(i)} aria-label=${`Dismiss: ${n.message}`}>Dismiss</button>
+      </li>`)}
+    </ul>
+  <//>`;
+}
+
+export default function Home() {
+  const [updates, setUpdates] = useState(null);
+  const [updatesFailure, setUpdatesFailure] = useState(null);
+  const [events, setEvents] = useState(null);
+  const [eventsFailure, setEventsFailure] = useState(null);
+  const [notices, setNotices] = useState([]);
+  const status = useLatest("status");
+  const queue = useLatest("queue");
+  const update = useLatest("update");
+
+  const loadEvents = useCallback(() => {
+    takeEarly("events", () => call("listEvents", { query: { limit: 8 } })).then((page) => {
+      setEventsFailure(null);
+      setEvents(page.events);
+    }, (e) => {
+      setEventsFailure(e);
+      setEvents((old) => old ?? []);
+    });
+  }, []);
+  // Before the first paint: the early answers are likely in already.
+  useLayoutEffect(() => {
+    takeEarly("updates", () => call("updateStatus")).then(setUpdates, setUpdatesFailure);
+    loadEvents();
+  }, []);
+  // Frames the socket had to drop: the latest events come from the log again.
+  useFrame("resync", loadEvents);
+  useEffect(() => {
+    if (update) setUpdates(update);
+  }, [update]);
+  useFrame("event", useCallback((e) => setEvents((list) => (list ? [e, ...list.filter((x) => x.id !== e.id)].slice(0, 8) : list)), []));
+  useFrame("notice", useCallback((n) => setNotices((list) => [n, ...list].slice(0, 5)), []));
+  useReady("home", (updates || updatesFailure) && events);
+
+  return html`<${Page} title="Home">
+    <${NoticesCard} notices=${notices} dismiss=${(i) => setNotices((list) => list.filter((_, j) => j !== i))} />
+    <div class="grid">
+      <${ProgramCard} updates=${updates} failure=${updatesFailure} />
+      <${LiveCard} status=${status} queue=${queue} />
+      <${AccountsCard} status=${status} />
+      <${StudioCard} />
+    </div>
+    <div class="stack"><${RecentCard} events=${events} failure=${eventsFailure} /></div>
+  <//>`;
+}

@@ -1,0 +1,16 @@
+// The interface's pages: one folder per feature, one entry here each. `path`
+// is the address after "#/", `label` its name in the side bar; a page module
+// exports its component as default and is loaded when first opened.
+export const features = [
+  { path: "home", label: "Home", load: () => import("./home/page.js") },
+  { path: "alerts", label: "Alerts", load: () => import("./alerts/page.js") },
+  { path: "overlays", label: "Overlays", load: () => import("./overlays/page.js") },
+  { path: "goals", label: "Goals", load: () => import("./goals/page.js") },
+  { path: "events", label: "Event log", load: () => import("./events/page.js") },
+  { path: "links", label: "My links", load: () => import("./links/page.js") },
+  { path: "settings", label: "Settings", load: () => import("./settings/page.js") },
+  { path: "api-keys", label: "API keys", load: () => import("./api-keys/page.js") },
+  { path: "backups", label: "Backups", load: () => import("./backups/page.js") },
+  { path: "updates", label: "Updates", load: () => import("./updates/page.js") },
+  { path: "designs", label: "Designs", load: () => import("./designs/page.js"), later: true },
+];

@@ -1,0 +1,101 @@
+// The client of the local API. The address and the session token come from
+// the object the desktop window defines before any page script runs; the
+// token stays in memory and is never written anywhere. Failures are thrown as
+// ApiError with the API's own code, message and hint.
+import { operations, problemsOf } from "./operations.js";
+
+const globals = typeof window !== "undefined" ? window.__CORVALITH__ : undefined;
+
+export const apiBase = globals?.api ?? location.origin;
+export const signedIn = typeof globals?.token === "string" && globals.token !== "";
+export const inDesktop = globals?.desktop === true;
+// Tests ask for every answer to be held against its shape.
+const checkShapes = typeof window !== "undefined" && window.__CORVALITH_CHECK_SHAPES__ === true;
+
+export class ApiError extends Error {
+  constructor(status, code, message, hint) {
+    super(message);
+    this.status = status;
+    this.code = code;
+    this.hint = hint ?? null;
+  }
+}
+
+function authHeaders() {
+  return signedIn ? { Authorization: `Bearer ${globals.token}` } : {};
+}
+
+// The live socket's address; browsers can't send a header with a WebSocket,
+// so the token rides in the query, as the socket expects.
+export function liveAddress(since) {
+  const base = apiBase.replace(/^http/, "ws") + "/api/v1/live";
+  const query = new URLSearchParams();
+  if (signedIn) query.set("session", globals.token);
+  if (since !== undefined && since !== null) query.set("since", String(since));
+  const text = query.toString();
+  return text ? `${base}?${text}` : base;
+}
+
+function pathOf(template, params) {
+  return template.replace(/\{(\w+)\}/g, (_, name) => {
+    if (params?.[name] === undefined) throw new Error(`missing path parameter ${name} for ${template}`);
+    return encodeURIComponent(params[name]);
+  });
+}
+
+// Calls one operation of the table; resolves with the answer's JSON (null for
+// an empty answer).
+export async function call(name, { params, query, body } = {}) {
+  const o = operations[name];
+  if (!o) throw new Error(`no operation ${name}`);
+  let url = apiBase + "/api/v1" + pathOf(o.path, params);
+  if (query) {
+    const q = new URLSearchParams();
+    for (const [k, v] of Object.entries(query)) {
+      if (!o.query.includes(k)) throw new Error(`${name} takes no query parameter ${k}`);
+      if (v !== undefined && v !== null && v !== "") q.set(k, String(v));
+    }
+    if ([...q.keys()].length) url += "?" + q.toString();
+  }
+  const init = { method: o.method, headers: authHeaders() };
+  if (body !== undefined) {
+    init.headers["Content-Type"] = "application/json";
+    init.body = JSON.stringify(body);
+  } else if (o.method === "POST" || o.method === "PUT") {
+    // Some actions read no body but every POST is sent as JSON.
+    init.headers["Content-Type"] = "application/json";
+    init.body = "{}";
+  }
+  if (checkShapes && o.body && body !== undefined) report(problemsOf(o.body, body), `${name} sends`);
+  let response;
+  try {
+    response = await fetch(url, init);
+  } catch {
+    throw new ApiError(0, "unreachable", "Corvalith's local server isn't answering.",
+      "Check that Corvalith is still running, then try again.");
+  }
+  const text = await response.text();
+  let data = null;
+  if (text) {
+    try {
+      data = JSON.parse(text);
+    } catch {
+      data = null;
+    }
+  }
+  if (!response.ok) {
+    const e = data?.error;
+    if (e && typeof e.message === "string") throw new ApiError(response.status, e.code, e.message, e.hint);
+    throw new ApiError(response.status, `http_${response.status}`, text.trim() || `The request failed (${response.status}).`, null);
+  }
+  if (checkShapes && o.answer) report(problemsOf(o.answer, data), `${name} answer`);
+  return data;
+}
+
+function report(problems, what) {
+  if (problems.length) console.error(`${what} doesn't fit its shape: ${problems.join("; ")}`);
+}
+
+export function shapeCheck(name, value, what) {
+  if (checkShapes) report(problemsOf(name, value), what);
+}

@@ -1,0 +1,248 @@
+// The API as the interface uses it: every route it calls, the record shapes it
+// sends and reads, and the live frames it listens to. The tests hold this
+// table against the served OpenAPI and AsyncAPI documents and against the
+// program's real answers, so a renamed route or field fails a test rather
+// than a page.
+//
+// A shape maps each member to its types, joined by "|": string, integer,
+// number, boolean, object, array, any, null, absent (the member may be left
+// out), another shape's name, or a shape's name followed by [] for a list.
+
+const op = (method, path, body, answer, query = []) => ({ method, path, body, answer, query });
+
+export const operations = {
+  // Updates
+  updateStatus: op("GET", "/updates", null, "UpdateStatus"),
+  checkForUpdates: op("POST", "/updates/check", null, "UpdateStatus"),
+  installUpdate: op("POST", "/updates/install", null, "UpdateInstalling"),
+  restartIntoUpdate: op("POST", "/updates/restart", null, "UpdateRestarting"),
+  // Settings and links: the routes answer the whole document, so an empty
+  // change reads it until a read route stands.
+  changeSettings: op("PUT", "/settings", "SettingsPatch", "EngineSettings"),
+  changeLinks: op("PUT", "/links", "CreatorLinksPatch", "LinksResponse"),
+  // Platform accounts
+  disconnectAccount: op("DELETE", "/accounts/{platform}", null, null),
+  // Overlays
+  createOverlay: op("POST", "/overlays", "NewOverlay", "OverlayView"),
+  readOverlay: op("GET", "/overlays/{id}", null, "OverlayView"),
+  editOverlay: op("PUT", "/overlays/{id}", "OverlayEdit", "OverlayView"),
+  deleteOverlay: op("DELETE", "/overlays/{id}", null, null),
+  newOverlayAddress: op("POST", "/overlays/{id}/regenerate-url", null, "OverlayView"),
+  // Alerts
+  createAlertRule: op("POST", "/alert-rules", "AlertRule", "AlertRule"),
+  replaceAlertRule: op("PUT", "/alert-rules/{id}", "AlertRule", "AlertRule"),
+  deleteAlertRule: op("DELETE", "/alert-rules/{id}", null, null),
+  splitAlertRule: op("POST", "/alert-rules/{id}/clone-platform", "ClonePlatformRuleRequest", "SplitRules"),
+  testAlert: op("POST", "/test", "TestAlertRequest", "Accepted"),
+  removeQueuedAlert: op("POST", "/queue/{alert_id}/remove", null, "AlertQueueState"),
+  // The event log
+  listEvents: op("GET", "/events", null, "EventPage", ["limit", "kinds", "before"]),
+  replayEvent: op("POST", "/events/{id}/replay", null, "Accepted"),
+  whyEvent: op("GET", "/events/{id}/why", null, "AlertDecision"),
+  // Goals
+  createGoal: op("POST", "/goals", "GoalView", "GoalView"),
+  replaceGoal: op("PUT", "/goals/{id}", "GoalView", "GoalView"),
+  deleteGoal: op("DELETE", "/goals/{id}", null, null),
+  adjustGoal: op("POST", "/goals/{id}/adjust", "GoalAdjust", "GoalView"),
+  // API keys
+  listApiKeys: op("GET", "/api-keys", null, "ApiKeysView"),
+  createApiKey: op("POST", "/api-keys", "ApiKeyCreate", "ApiKeyCreated"),
+  revokeApiKey: op("DELETE", "/api-keys/{id}", null, null),
+  // Backups
+  restoreBackup: op("POST", "/backups/{id}/restore", null, "RestoreStaged"),
+};
+
+// Routes the pages are waiting for: until one is built, its page says plainly
+// that the feature comes later. The tests fail once one of them is built, so
+// that its page is given the feature then.
+export const waiting = [
+  "GET /status",
+  "GET /accounts",
+  "POST /accounts/{platform}/connect",
+  "GET /overlays",
+  "GET /alert-rules",
+  "GET /queue",
+  "POST /queue/pause",
+  "POST /queue/resume",
+  "POST /queue/skip",
+  "GET /goals",
+  "GET /settings",
+  "GET /links",
+  "GET /backups",
+  "GET /designs",
+];
+
+// The live socket's frames that pages listen to, with the shape of their data.
+export const liveFrames = {
+  hello: "Hello",
+  status: "EngineStatus",
+  queue: "AlertQueueState",
+  event: "Event",
+  goals: "GoalView[]",
+  links: "LinksResponse",
+  notice: "Notice",
+  update: "UpdateStatus",
+  resync: "Resync",
+};
+
+export const shapes = {
+  UpdateStatus: {
+    current: "string", latest: "string|null", channel: "string", blocked_while_live: "boolean",
+    notes_url: "string|null", notes: "string|null", published_at: "string|null", can_install: "boolean",
+    store: "boolean", checking: "boolean", checked_at: "integer|null", error: "ApiErrorBody|null",
+    install: "UpdateInstall",
+  },
+  UpdateInstall: { phase: "string", version: "string|null", downloaded: "integer", total: "integer|null" },
+  UpdateInstalling: { installing: "string" },
+  UpdateRestarting: { restarting: "string" },
+  ApiErrorBody: { code: "string", message: "string", hint: "string|null" },
+
+  EngineSettings: {
+    keep_chat_days: "integer", test_alerts: "boolean", bot_enabled: "boolean", auto_ban_on_sight: "boolean",
+    theme: "string", reduced_motion: "string", low_motion_overlays: "boolean", lan_access: "boolean",
+    api_keys_over_lan: "boolean", never_update_while_live: "boolean", launch_at_login: "boolean",
+    close_to_tray: "boolean", language: "string", currency: "string", youtube_privacy: "string",
+    crash_reports: "string",
+  },
+  SettingsPatch: {
+    keep_chat_days: "integer|absent", test_alerts: "boolean|absent", bot_enabled: "boolean|absent",
+    auto_ban_on_sight: "boolean|absent", theme: "string|absent", reduced_motion: "string|absent",
+    low_motion_overlays: "boolean|absent", lan_access: "boolean|absent", api_keys_over_lan: "boolean|absent",
+    never_update_while_live: "boolean|absent", launch_at_login: "boolean|absent", close_to_tray: "boolean|absent",
+    language: "string|absent", currency: "string|absent", youtube_privacy: "string|absent",
+    crash_reports: "string|absent",
+  },
+
+  CreatorLinksPatch: {
+    twitch: "string|null|absent", youtube: "string|null|absent", kick: "string|null|absent",
+    facebook: "string|null|absent", discord: "string|null|absent", instagram: "string|null|absent",
+    x: "string|null|absent", tiktok: "string|null|absent", website: "string|null|absent",
+    schedule_text: "string|null|absent", custom: "CustomLink[]|absent",
+  },
+  LinksResponse: {
+    twitch: "string|null", youtube: "string|null", kick: "string|null", facebook: "string|null",
+    discord: "string|null", instagram: "string|null", x: "string|null", tiktok: "string|null",
+    website: "string|null", schedule_text: "string|null", custom: "CustomLink[]", resolved: "ResolvedLinks",
+  },
+  CustomLink: { label: "string", value: "string" },
+  ResolvedLinks: {
+    twitch: "string|null", youtube: "string|null", kick: "string|null", facebook: "string|null",
+    discord: "string|null", instagram: "string|null", x: "string|null", tiktok: "string|null",
+    website: "string|null", custom: "array", socials: "array", channel_name: "string|null",
+    next_stream: "any", next_stream_at: "integer|null",
+  },
+
+  NewOverlay: {
+    name: "string", preset: "string|absent", width: "integer|absent", height: "integer|absent",
+    copy_from_id: "string|absent",
+  },
+  OverlayEdit: { name: "string", width: "integer", height: "integer", widgets: "Widget[]" },
+  OverlayView: {
+    id: "string", name: "string", url: "string", width: "integer", height: "integer", widgets: "Widget[]",
+    updated_at: "integer", design: "object|null",
+  },
+  Widget: {
+    id: "string", kind: "string", x: "integer", y: "integer", w: "integer", h: "integer",
+    config: "object|absent", locked: "boolean|absent", hidden: "boolean|absent", rotation: "number|absent",
+    opacity: "number|absent",
+  },
+
+  AlertRule: {
+    id: "string", name: "string", enabled: "boolean", kinds: "array", platforms: "array",
+    variations: "Variation[]", interrupt: "boolean",
+  },
+  Variation: {
+    id: "string", name: "string", condition: "object|null", priority: "integer", weight: "integer",
+    title: "string", body: "string", image: "string|null", sound: "string|null", volume: "integer",
+    duration_ms: "integer", tts: "boolean", layout: "string", css: "string", anim: "object",
+    custom_enabled: "boolean", html: "string", fields: "array", field_values: "object",
+  },
+  ClonePlatformRuleRequest: { platform: "string", rule: "AlertRule|null|absent" },
+  SplitRules: {
+    parent: "AlertRule", created: "AlertRule", sibling: "AlertRule|null", updated_overlay_ids: "array",
+    updated_design_ids: "array",
+  },
+  TestAlertRequest: {
+    kind: "string", platform: "string|absent", amount: "number|absent", design_id: "string|absent",
+  },
+  Accepted: { ok: "boolean" },
+  AlertQueueState: { paused: "boolean", muted: "boolean", playing: "PlayingAlert|null", waiting: "WaitingAlert[]" },
+  PlayingAlert: { alert: "RenderedAlert", started_at: "integer" },
+  WaitingAlert: { alert: "RenderedAlert", priority: "integer", enqueued_at: "integer" },
+  RenderedAlert: {
+    alert_id: "string", event_id: "string", rule_id: "string|null", kind: "string", platform: "string",
+    title: "string", body: "string", duration_ms: "integer", test: "boolean",
+  },
+
+  EventPage: { events: "Event[]", next_before: "integer|null" },
+  Event: {
+    id: "string", seq: "integer", platform: "string", channel: "object|null", source_id: "string|null",
+    occurred_at: "integer", received_at: "integer", origin: "string", kind: "object", raw: "any|absent",
+  },
+  AlertDecision: { alerted: "boolean", reasons: "array" },
+
+  GoalView: {
+    id: "string", title: "string", kind: "string", target: "number", current: "number",
+    currency: "string|null", starts_at: "integer", ends_at: "integer|null",
+  },
+  GoalAdjust: { delta: "number" },
+
+  ApiKeysView: { keys: "ApiKeySummary[]", audit: "ApiKeyAuditEntry[]" },
+  ApiKeySummary: {
+    id: "string", name: "string", prefix: "string", scopes: "array", created_at: "integer",
+    expires_at: "integer|null", last_used_at: "integer|null", revoked_at: "integer|null",
+  },
+  ApiKeyAuditEntry: {
+    id: "string", key_id: "string", key_name: "string", method: "string", path: "string", status: "integer",
+    at: "integer",
+  },
+  ApiKeyCreate: { name: "string", scopes: "array", expires_at: "integer|null|absent" },
+  ApiKeyCreated: { key: "ApiKeySummary", token: "string" },
+
+  RestoreStaged: { restart_needed: "boolean", message: "string" },
+
+  Hello: { seq: "integer" },
+  EngineStatus: { connectors: "object|absent", viewers: "object|absent", live: "any|absent" },
+  Notice: { message: "string", key: "string|null|absent", level: "string" },
+  Resync: { missed: "integer" },
+};
+
+function typeMatches(type, value) {
+  if (type === "absent") return value === undefined;
+  if (value === undefined) return false;
+  switch (type) {
+    case "any": return true;
+    case "null": return value === null;
+    case "string": return typeof value === "string";
+    case "boolean": return typeof value === "boolean";
+    case "number": return typeof value === "number";
+    case "integer": return Number.isInteger(value);
+    case "object": return value !== null && typeof value === "object" && !Array.isArray(value);
+    case "array": return Array.isArray(value);
+    default:
+      if (type.endsWith("[]")) {
+        return Array.isArray(value) && value.every((v) => problemsOf(type.slice(0, -2), v).length === 0);
+      }
+      return problemsOf(type, value).length === 0;
+  }
+}
+
+// What in `value` breaks the shape `name`, one text per problem; empty when
+// it fits. Members the shape doesn't name are not problems.
+export function problemsOf(name, value, where = name) {
+  if (name.endsWith("[]")) {
+    if (!Array.isArray(value)) return [`${where}: expected a list`];
+    return value.flatMap((v, i) => problemsOf(name.slice(0, -2), v, `${where}[${i}]`));
+  }
+  const shape = shapes[name];
+  if (!shape) return [`${where}: no shape named ${name}`];
+  if (value === null || typeof value !== "object" || Array.isArray(value)) return [`${where}: expected an object`];
+  const problems = [];
+  for (const [member, types] of Object.entries(shape)) {
+    const options = types.split("|");
+    if (!options.some((t) => typeMatches(t, value[member]))) {
+      problems.push(`${where}.${member}: expected ${types}, got ${JSON.stringify(value[member])}`);
+    }
+  }
+  return problems;
+}
