@@ -14,6 +14,7 @@
 namespace corvalith::ziroraraz {
 namespace {
 
+using namespace testing;
 using Args = std::vector<std::string>;
 
 bool holds(const Args& args, const Args& run) {

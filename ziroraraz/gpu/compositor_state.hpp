@@ -123,6 +123,7 @@ class Compositor {
 
   std::mutex canvas_mutex;
   std::deque<std::unique_ptr<CanvasTarget>> canvas_pool;
+  std::vector<Nv12Frame> spare_frames;  // under canvas_mutex
 
   std::shared_ptr<ScratchPool> scratch;
 

@@ -22,6 +22,8 @@ void write_encoder_input(ChannelReceiver<FrameBuffer> frames, std::shared_ptr<En
     const auto us = static_cast<std::uint32_t>(std::min<std::int64_t>(took.count(), UINT32_MAX));
     const auto before = state->input_us.load();
     state->input_us.store(before == 0 ? us : static_cast<std::uint32_t>((std::uint64_t{before} * 9 + us) / 10));
+    std::lock_guard g(state->spare_lock);
+    if (state->spare.size() < kSpareInputBuffers) state->spare.push_back(std::move(*buffer));
   }
   in.reset();
   state->writer_ended.store(true);

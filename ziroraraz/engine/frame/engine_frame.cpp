@@ -241,7 +241,11 @@ std::uint64_t deliver(EngineShared& shared, FrameJob& job) {
       }
     }
   }
-  return elapsed_ns(handing, shared.clock->now_ns()) / 1000;
+  const auto handed = elapsed_ns(handing, shared.clock->now_ns()) / 1000;
+  for (auto& frame : frames) {
+    if (frame) shared.renderer->recycle(std::move(*frame));
+  }
+  return handed;
 }
 
 // Hands finished read-backs to the taps in order; waits for the card only when too
