@@ -111,6 +111,13 @@ struct Scratch {
   Scratch& operator=(const Scratch&) = delete;
 };
 
+inline std::string read_text(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 inline std::string run_text(const std::string& command) {
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return {};
@@ -128,14 +135,17 @@ struct ObsOptions {
   std::optional<double> wait_idle;  // busy cores
   double wait_idle_max = 600;
   bool keep = false;  // the scene's pictures and collection stay in the scratch folder
+  std::string tmp = "tmp";  // the harness's temporary folder, under the scratch folder
 };
 
 // One run of the harness: its JSON line, or nothing when it printed none.
 inline std::optional<corvalith::json::Value> run_obs(const fs::path& harness, const Scratch& scratch,
                                                      const ObsOptions& o) {
+  std::error_code ec;
+  fs::create_directories(scratch.root / o.tmp, ec);
   std::string cmd = fmt::format("{} --scene {} --fps {} --seconds {} --results {} --tmpdir {}",
                                 (harness / "run").string(), o.scene, o.fps, o.seconds,
-                                (scratch.root / "results").string(), (scratch.root / "tmp").string());
+                                (scratch.root / "results").string(), (scratch.root / o.tmp).string());
   if (o.wait_idle) cmd += fmt::format(" --wait-idle {} --wait-idle-max {}", *o.wait_idle, o.wait_idle_max);
   if (o.keep) cmd += " --keep";
   const auto text = run_text(cmd + " 2>/dev/null");
@@ -149,13 +159,28 @@ inline std::optional<corvalith::json::Value> run_obs(const fs::path& harness, co
 }
 
 // The scene collection of a kept run, whose pictures lie beside it.
-inline std::optional<fs::path> kept_collection(const Scratch& scratch) {
+inline std::optional<fs::path> kept_collection(const Scratch& scratch, const std::string& tmp = "tmp") {
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(scratch.root / "tmp", ec)) {
+  for (const auto& e : fs::directory_iterator(scratch.root / tmp, ec)) {
     const auto file = e.path() / "home" / ".config" / "obs-studio" / "basic" / "scenes" / "obsbench.json";
     if (fs::exists(file)) return file;
   }
   return std::nullopt;
+}
+
+// The picture files of a kept collection's picture sources, in its order.
+inline std::vector<fs::path> scene_picture_files(const fs::path& collection) {
+  std::vector<fs::path> out;
+  auto v = corvalith::json::parse_value(read_text(collection));
+  if (!v || !v->is_object() || !v->contains("sources") || !(*v)["sources"].is_array()) return out;
+  for (const auto& s : (*v)["sources"]) {
+    if (!s.is_object() || s.value("id", "") != "image_source" || !s.contains("settings")) continue;
+    const auto& settings = s["settings"];
+    if (settings.is_object() && settings.contains("file") && settings["file"].is_string()) {
+      out.emplace_back(settings["file"].get<std::string>());
+    }
+  }
+  return out;
 }
 
 inline double number(const corvalith::json::Value& v, const char* key, double fallback = 0) {
@@ -163,11 +188,5 @@ inline double number(const corvalith::json::Value& v, const char* key, double fa
   return v[key].get<double>();
 }
 
-inline std::string read_text(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace bench

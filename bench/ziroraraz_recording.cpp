@@ -40,9 +40,11 @@ namespace fs = std::filesystem;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// Resident memory of one process from /proc: total, anonymous, file-backed (libraries).
+// Resident memory of one process from /proc: total, anonymous, file-backed (libraries),
+// and its proportional share (pages shared with other processes, such as the FFmpeg
+// children's libraries, divided among them), which adds up across processes.
 struct Resident {
-  double total = 0, anon = 0, file = 0;
+  double total = 0, anon = 0, file = 0, pss = 0;
 };
 Resident resident_of(const std::string& pid) {
   Resident r;
@@ -55,6 +57,12 @@ Resident resident_of(const std::string& pid) {
     if (std::sscanf(line, "RssAnon: %lf", &kib) == 1) r.anon = kib / 1024;
     if (std::sscanf(line, "RssFile: %lf", &kib) == 1) r.file += kib / 1024;
     if (std::sscanf(line, "RssShmem: %lf", &kib) == 1) r.file += kib / 1024;
+  }
+  std::fclose(f);
+  f = std::fopen(fmt::format("/proc/{}/smaps_rollup", pid).c_str(), "r");
+  if (f == nullptr) return r;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "Pss: %lf", &kib) == 1) r.pss = kib / 1024;
   }
   std::fclose(f);
   return r;
@@ -117,12 +125,18 @@ MemoryMark mark_memory(std::string phase) {
     slot.total += r.total;
     slot.anon += r.anon;
     slot.file += r.file;
+    slot.pss += r.pss;
   }
   return m;
 }
 double children_total(const MemoryMark& m) {
   double t = 0;
   for (const auto& [role, r] : m.children) t += r.total;
+  return t;
+}
+double children_pss(const MemoryMark& m) {
+  double t = 0;
+  for (const auto& [role, r] : m.children) t += r.pss;
   return t;
 }
 
@@ -135,8 +149,10 @@ struct Ours {
   std::uint64_t engine_left_out = 0;  // the engine's own count of pictures its outputs left out
   std::uint64_t loop_missed = 0;      // frame slots the frame loop itself missed
   double duration_s = 0;
+  double sound_lead_ms = 0;  // how far the sound track starts before the picture track
   double start_ms = 0;
   double peak_mib = 0;  // engine and children together, sampled 4 times a second
+  double peak_pss_mib = 0;  // the same as proportional shares
   double other_cores = 0;
   double waited_s = 0;
   std::vector<MemoryMark> memory;
@@ -167,6 +183,26 @@ long gaps_in_file(const fs::path& file, int fps, long& frames, double& duration)
     if (gap > 1.5 * period) missing += std::lround(gap / period) - 1;
   }
   return missing;
+}
+
+// How far the file's first sound starts before its first picture, in ms (negative: after).
+double sound_lead_ms(const fs::path& file) {
+  const auto text = bench::run_text("ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 " +
+                                    file.string());
+  std::optional<double> video, sound;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto nl = text.find('\n', pos);
+    const auto line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    const auto comma = line.find(',');
+    if (comma != std::string::npos) {
+      const double t = std::strtod(line.c_str() + comma + 1, nullptr);
+      if (line.starts_with("video") && !video) video = t;
+      if (line.starts_with("audio") && !sound) sound = t;
+    }
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+  }
+  return video && sound ? (*video - *sound) * 1000 : 0;
 }
 
 std::optional<Ours> record_ours(int fps, int seconds, const std::optional<fs::path>& collection, const fs::path& dir,
@@ -225,6 +261,7 @@ std::optional<Ours> record_ours(int fps, int seconds, const std::optional<fs::pa
   }
   o.memory.push_back(peak);
   o.peak_mib = peak.engine.total + children_total(peak);
+  o.peak_pss_mib = peak.engine.pss + children_pss(peak);
   // The children's own CPU, read while they still run; the engine's is the rest.
   double video_s = 0, sound_s = 0;
   for (const auto& c : children()) {
@@ -246,8 +283,11 @@ std::optional<Ours> record_ours(int fps, int seconds, const std::optional<fs::pa
   o.engine_left_out = status_end.stats.encode_skipped_total - status_start.stats.encode_skipped_total;
   o.loop_missed = status_end.frames_missed_total - status_start.frames_missed_total;
   o.left_out = gaps_in_file(file, fps, o.frames, o.duration_s);
+  o.sound_lead_ms = sound_lead_ms(file);
   o.expected = std::lround(o.duration_s * fps) + 1;
   engine->reset();
+  // The next run starts from the memory this one gave back.
+  malloc_trim(0);
   fs::remove(file);
   return o;
 }
@@ -261,10 +301,11 @@ double median(std::vector<double> v) {
 void print_ours(const Ours& o, int i) {
   fmt::print("ours #{}: cpu {:.0f} % of one core (engine {:.0f}, video encoder {:.0f}, sound encoder {:.0f}); "
              "{} pictures in the file of {} expected, {} left out (engine's count {}, frame loop missed {}); "
-             "{:.3f} s long, start_output {:.0f} ms; peak {:.1f} MiB with the children; other load {:.2f} cores "
+             "{:.3f} s long, sound starts {:.1f} ms before the picture, start_output {:.0f} ms; peak {:.1f} MiB with the children "
+             "({:.1f} MiB proportional); other load {:.2f} cores "
              "(waited {:.0f} s for it)\n",
              i, o.cpu_pct, o.engine_cpu_pct, o.video_cpu_pct, o.sound_cpu_pct, o.frames, o.expected, o.left_out,
-             o.engine_left_out, o.loop_missed, o.duration_s, o.start_ms, o.peak_mib, o.other_cores, o.waited_s);
+             o.engine_left_out, o.loop_missed, o.duration_s, o.sound_lead_ms, o.start_ms, o.peak_mib, o.peak_pss_mib, o.other_cores, o.waited_s);
 }
 
 // OBS leaves nothing out of its file (it repeats frames): its own counts say what it missed.
@@ -284,16 +325,17 @@ void print_obs(const corvalith::json::Value& v, int i) {
 void print_memory(const std::vector<MemoryMark>& marks) {
   fmt::print("\nwhere our memory goes (MiB; resident = anonymous + files mapped; the card's memory is lavapipe's "
              "share of the anonymous part, the heap what malloc hands out and holds)\n");
-  fmt::print("{:<26} {:>9} {:>7} {:>7} {:>9} {:>9} {:>8} {:>9} {:>8} {:>8} {:>9}\n", "phase", "resident", "anon",
-             "files", "textures", "read-back", "upload", "buffers", "heap", "free", "children");
+  fmt::print("{:<26} {:>9} {:>7} {:>7} {:>7} {:>9} {:>9} {:>8} {:>9} {:>8} {:>8} {:>9}\n", "phase", "resident", "anon",
+             "files", "pss", "textures", "read-back", "upload", "buffers", "heap", "free", "children");
   for (const auto& m : marks) {
-    fmt::print("{:<26} {:>9.1f} {:>7.1f} {:>7.1f} {:>9.1f} {:>9.1f} {:>8.1f} {:>9.1f} {:>8.1f} {:>8.1f} {:>9.1f}\n",
-               m.phase, m.engine.total, m.engine.anon, m.engine.file, m.card.textures / kMiB, m.card.readback / kMiB,
-               m.card.upload / kMiB, m.card.buffers / kMiB, m.heap_used, m.heap_free, children_total(m));
+    fmt::print("{:<26} {:>9.1f} {:>7.1f} {:>7.1f} {:>7.1f} {:>9.1f} {:>9.1f} {:>8.1f} {:>9.1f} {:>8.1f} {:>8.1f} {:>9.1f}\n",
+               m.phase, m.engine.total, m.engine.anon, m.engine.file, m.engine.pss, m.card.textures / kMiB,
+               m.card.readback / kMiB, m.card.upload / kMiB, m.card.buffers / kMiB, m.heap_used, m.heap_free,
+               children_total(m));
   }
   const auto& last = marks.back();
   for (const auto& [role, r] : last.children) {
-    fmt::print("  {:<24} {:>9.1f} {:>7.1f} {:>7.1f}\n", role, r.total, r.anon, r.file);
+    fmt::print("  {:<24} {:>9.1f} {:>7.1f} {:>7.1f} {:>7.1f}\n", role, r.total, r.anon, r.file, r.pss);
   }
 }
 
@@ -442,11 +484,12 @@ int main(int argc, char** argv) {
       print_ours(*o, i + 1);
       ours.push_back(std::move(*o));
     }
-    std::vector<double> cpu, left, mem, other;
+    std::vector<double> cpu, left, mem, pss, other;
     for (const auto& o : ours) {
       cpu.push_back(o.cpu_pct);
       left.push_back(static_cast<double>(std::max<long>(o.left_out, static_cast<long>(o.engine_left_out))));
       mem.push_back(o.peak_mib);
+      pss.push_back(o.peak_pss_mib);
       other.push_back(o.other_cores);
     }
     fmt::print("\n{:<34} {:>10} {:>10} {:>8}\n", "median of the runs", "ours", "OBS", "ratio");
@@ -463,12 +506,14 @@ int main(int argc, char** argv) {
       fmt::print("{:<34} {:>10.0f} {:>10.0f} {:>8}\n", "pictures left out", median(left), median(oleft), "");
       fmt::print("{:<34} {:>10.1f} {:>10.1f} {:>8.2f}\n", "memory MiB (ours with children)", median(mem), median(omem),
                  median(mem) / std::max(median(omem), 1.0));
+      fmt::print("{:<34} {:>10.1f} {:>10.1f} {:>8.2f}\n", "  the same, proportional (ours)", median(pss),
+                 median(omem), median(pss) / std::max(median(omem), 1.0));
       fmt::print("{:<34} {:>10.2f} {:>10.2f} {:>8}\n", "other load, cores", median(other), median(oother), "");
     } else {
       fmt::print("{:<34} {:>10.0f}\n{:<34} {:>10.0f}\n{:<34} {:>10.1f}\n", "cpu % of one core", median(cpu),
                  "pictures left out", median(left), "memory MiB (ours with children)", median(mem));
     }
-    print_memory(ours.back().memory);
+    print_memory(ours.front().memory);
   }
   writer_throughput(scratch.root);
   return 0;
