@@ -14,6 +14,7 @@
 #include "engine/addresses.hpp"
 #include "server/port_memory.hpp"
 #include "server/http/request_bodies.hpp"
+#include "server/testing/echo_route.hpp"
 #include "server/testing/peers.hpp"
 #include "server/testing/server_test.hpp"
 #include "store/tables/design/media.hpp"
@@ -26,14 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::RawClient;
+using testing::echo_name;
 using testing::run_command;
-
-async::Task<Response> echo_name(Request& r) {
-  auto read = read_json_body<NameBody>(r);
-  auto body = co_await std::move(read);
-  if (!body) co_return api_error_response(std::move(body.error()));
-  co_return Response::text(200, "application/json", "{\"name\":\"" + body->name + "\"}");
-}
 
 async::Task<void> echo_session(WebSocket& ws) {
   auto read = ws.read();
@@ -201,6 +196,8 @@ TEST_F(LocalServerTest, RangesOfAMediaFileOverCurl) {
 
 TEST_F(LocalServerTest, HostileRequestsAreRefusedAndTheServerStaysUp) {
   const std::string host = "Host: 127.0.0.1:" + std::to_string(server_.port) + "\r\n";
+  // A damaged row whose id walks out of the media folder, to the database.
+  sql("INSERT INTO media VALUES ('../corvalith.db', 'image', 'n', 'image/png', 1, '', 0)");
   EXPECT_EQ(curl("-o /dev/null -w '%{http_code}' -H 'Host: evil.example' " + base_ + "/app/"), "403");
   EXPECT_EQ(curl("-o /dev/null -w '%{http_code}' -H 'Origin: http://evil.example' -H 'Authorization: Bearer " +
                  session() + "' " + base_ + "/api/v1/x"),
@@ -231,11 +228,16 @@ TEST_F(LocalServerTest, HostileRequestsAreRefusedAndTheServerStaysUp) {
        "GET /api/v1/media/..%2F..%2Fengine.db?session=" + session() + " HTTP/1.1\r\n" + host +
            "Connection: close\r\n\r\n",
        "HTTP/1.1 404"},
+      {"stored media id outside the folder",
+       "GET /api/v1/media/..%2Fcorvalith.db?session=" + session() + " HTTP/1.1\r\n" + host +
+           "Connection: close\r\n\r\n",
+       "HTTP/1.1 404"},
   };
   for (const auto& c : cases) {
     const std::string answer = plain_request(c.request);
     EXPECT_TRUE(answer.starts_with(c.status_line)) << c.name << ": " << answer.substr(0, 200);
     EXPECT_EQ(answer.find("root:"), std::string::npos) << c.name;
+    EXPECT_EQ(answer.find("SQLite format"), std::string::npos) << c.name;
   }
   EXPECT_EQ(curl("-o /dev/null -w '%{http_code}' " + base_ + "/app/"), "200") << "still serving";
 }

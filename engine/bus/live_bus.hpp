@@ -58,6 +58,11 @@ class LiveBus {
   [[nodiscard]] LiveReceiver subscribe_live() { return live_.subscribe(); }
   void send_overlay(OverlayFrame message) { (void)overlay_.send(std::move(message)); }
   [[nodiscard]] OverlayReceiver subscribe_overlay() { return overlay_.subscribe(); }
+  // At shut-down: both buses end, so that no task waits on them for ever.
+  void close() {
+    live_.close();
+    overlay_.close();
+  }
 
   [[nodiscard]] std::size_t ring_size() const;
   [[nodiscard]] std::uint64_t highest_dropped_seq() const;

@@ -11,6 +11,7 @@
 #include "engine/handoffs/handoffs.hpp"
 #include "engine/handoffs/platform_actions.hpp"
 #include "engine/start/start.hpp"
+#include "engine/testing/shutdown_at_end.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "store/testing/temp_folder.hpp"
 
@@ -42,6 +43,7 @@ TEST(SendChatToPlatforms, EachPlatformInTurnInPartsThatFitAndOneFailureStopsOnly
       async::block_on(runtime.executor(), engine_start(EnvConfig{}, dir.path(), std::make_shared<store::MemorySecrets>()));
   ASSERT_TRUE(started && *started);
   EngineRef engine = std::move(**started);
+  const testing::ShutdownAtEnd quit(engine);
   auto send = [&](std::string text, std::vector<core::Platform> platforms, std::optional<ReplyTo> reply) {
     auto out = async::block_on(runtime.executor(), send_chat_to_platforms(engine, std::move(text), std::move(platforms),
                                                                           std::move(reply)));

@@ -10,6 +10,7 @@
 #include "engine/designs/builtin_designs.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/start/start.hpp"
+#include "engine/start/shutdown.hpp"
 #include "store/db/sqlite.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "store/tables/settings/settings_docs.hpp"
@@ -33,6 +34,9 @@ class Designs : public ::testing::Test {
                                    engine_start(EnvConfig{}, dir_.path(), std::make_shared<store::MemorySecrets>()));
     ASSERT_TRUE(started && *started);
     engine_ = std::move(**started);
+  }
+  void TearDown() override {
+    if (engine_) engine_shutdown(*engine_);
   }
 
   void store_raw(const core::Design& d, std::string_view kind) {

@@ -87,6 +87,11 @@ inline core::Event tip(std::string source, core::TipStatus status) {
 class Pipeline : public ::testing::Test {
  protected:
   void SetUp() override { start(); }
+  // The quit's shut-down, which ends the engine's tasks: without it they keep
+  // the engine, parked in its own queues, past the runtime.
+  void TearDown() override {
+    if (engine_) engine_shutdown(*engine_);
+  }
 
   void start() {
     runtime_ = std::make_unique<async::Runtime>(async::RuntimeOptions{.workers = 2, .blocking_threads = 2});

@@ -8,6 +8,7 @@
 
 #include "base/async/runtime.hpp"
 #include "engine/start/start.hpp"
+#include "engine/testing/shutdown_at_end.hpp"
 #include "store/db/sqlite.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "store/testing/temp_folder.hpp"
@@ -22,6 +23,7 @@ TEST(SaveSettingsDocument, CreatesTheRowThenReplacesItWithAFreshTime) {
       async::block_on(runtime.executor(), engine_start(EnvConfig{}, dir.path(), std::make_shared<store::MemorySecrets>()));
   ASSERT_TRUE(started && *started);
   EngineRef engine = std::move(**started);
+  const testing::ShutdownAtEnd quit(engine);
   auto row = [&] {
     auto r = engine->store().with_reader_connection([](store::Connection& c) {
       return store::query_one(c, "SELECT value || ' ' || updated_at FROM settings WHERE key = 'test_doc'", {},

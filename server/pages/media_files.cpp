@@ -62,6 +62,8 @@ Response stream_media_file(int fd, std::string_view mime, std::string_view cache
 }
 
 async::Task<Response> serve_media_file(EngineRef engine, std::string id, Headers headers) {
+  // No id that could name something outside the media folder is looked up.
+  if (!store::is_safe_media_id(id)) co_return api_error_response(missing_file());
   auto lookup = find_media_file(engine, std::move(id));
   auto found = co_await std::move(lookup);
   if (!found) co_return api_error_response(api_error_from_engine(std::move(found.error())));

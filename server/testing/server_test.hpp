@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/async/semaphore.hpp"
+#include "engine/start/shutdown.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/local_server.hpp"
 
@@ -22,8 +23,11 @@ class ServerTest : public engine::testing::EngineTest {
     server_ = std::move(*started);
     base_ = "http://127.0.0.1:" + std::to_string(server_.port);
   }
+  // As at a quit: the engine's shut-down ends the sockets' feeds, which would
+  // otherwise keep the engine, parked on its buses, past the runtime.
   void TearDown() override {
     server_.serve_task.abort();
+    engine::engine_shutdown(*engine_);
     EngineTest::TearDown();
   }
   // What a fixture's server starts with; the default tables unless it says otherwise.
