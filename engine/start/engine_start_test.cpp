@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/runtime.hpp"
 #include "base/testing/log_capture.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
@@ -14,10 +15,11 @@
 #include "engine/events/duplicate_events.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/events/item_numbers.hpp"
-#include "engine/settings/apply_settings.hpp"
+#include "engine/jobs/settings/apply_settings.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/start/running_marker.hpp"
-#include "engine/start/start_report.hpp"
+#include "engine/running_marker.hpp"
+#include "engine/settings/start_report.hpp"
+#include "engine/start/start_notices.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/start/shutdown.hpp"

@@ -47,7 +47,7 @@
 #include "engine/alerts/test_alert.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/tasks/engine_tasks.hpp"
-#include "engine/start/running_marker.hpp"
+#include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 
 namespace corvalith::desktop {

@@ -5,6 +5,7 @@
 #include "base/async/runtime.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/bus/notice.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/tasks/engine_tasks.hpp"
 #include "engine/testing/test_engine.hpp"
