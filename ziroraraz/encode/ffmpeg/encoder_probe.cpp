@@ -105,17 +105,47 @@ std::optional<std::string> chosen_h264_encoder() {
   return *g_choice;
 }
 
+namespace {
+
+// The early probe's thread. Never destroyed, like the choice; the process's end joins
+// it before the logger it writes through goes (the handler is registered after a first
+// log line, so it runs before the logger's own end), never letting a probe run into a
+// process that is taking itself apart. An engine's shut-down doesn't wait for it.
+struct EarlyProbe {
+  std::mutex lock;
+  std::thread thread;
+  bool started = false;
+};
+auto* const g_early_probe = new EarlyProbe();
+
+void wait_for_early_probe() {
+  std::thread running;
+  {
+    std::lock_guard g(g_early_probe->lock);
+    running = std::move(g_early_probe->thread);
+  }
+  if (running.joinable()) running.join();
+}
+
+}  // namespace
+
 void choose_h264_encoder_early() {
   if (forced_encoder() || !engine_ffmpeg_path()) return;
+  std::lock_guard g(g_early_probe->lock);
+  if (g_early_probe->started) return;
+  base::log_debug(kTarget, "the encoder probe starts on its own thread");
   try {
-    std::thread([] {
+    g_early_probe->thread = std::thread([] {
       async::name_current_thread("ziroraraz-probe");
       (void)chosen_h264_encoder();
-    }).detach();
+    });
+    g_early_probe->started = true;
+    std::atexit(wait_for_early_probe);
   } catch (const std::system_error& e) {
     base::log_warn(kTarget, "the encoder probe waits for the first output why={}", e.what());
   }
 }
+
 
 std::optional<std::string> ffmpeg_encoder_choice() {
   if (auto forced = forced_encoder()) return forced;
