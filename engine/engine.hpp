@@ -33,6 +33,7 @@ class ChannelTotalsCache;
 class ChatHighlight;
 class ChatMemory;
 class ChatSpeech;
+class Connectors;
 class CreditsTexts;
 class Clock;
 class DuplicateEvents;
@@ -41,6 +42,7 @@ class EngineTasks;
 class EventQueue;
 class Handoffs;
 class ItemNumbers;
+class LiveFlag;
 class LiveBus;
 class MarkerRecord;
 class ObswsHub;
@@ -96,6 +98,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
   StateChanges& state_changes() const;
   PlatformChangeCounters& platform_changes() const;
   ChannelTotalsCache& channel_totals() const;
+  // The connected platforms' connectors and their event tasks ("engine/accounts/connectors.hpp").
+  Connectors& connectors() const;
+  // Whether the stream is live, as the go-live loop sets it ("engine/golive/live_flag.hpp").
+  LiveFlag& live_flag() const;
   // The end credits' written entries, kept between frames ("engine/bus/credits_frames.hpp").
   CreditsTexts& credits_texts() const;
   BuiltinDesigns& builtin_designs() const;

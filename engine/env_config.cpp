@@ -99,7 +99,27 @@ EnvConfig read_env_config(const EnvLookup& env, const BuiltInIdentities& built_i
     relay.clear();
   }
   config.relay_url = std::move(relay);
+  apply_test_platform_base(config, env);
   return config;
+}
+
+void apply_test_platform_base(EnvConfig& config, const EnvLookup& env) {
+#ifdef NDEBUG
+  (void)config;
+  (void)env;
+#else
+  auto base = env("CORVALITH_TEST_PLATFORM_BASE");
+  if (base && base->starts_with("https://")) {
+    while (base->ends_with('/')) base->pop_back();
+    const std::string ws = "wss://" + base->substr(8);
+    config.twitch = {*base, *base + "/helix", ws + "/ws", *base};
+    config.google = {*base + "/o/oauth2/v2/auth", *base + "/token", *base + "/youtube/v3", *base};
+    config.kick_api = *base;
+    config.facebook_graph = *base + "/v21.0";
+    base::log_warn(kLog, "the platforms are reached at a test address url={}", *base);
+  }
+  if (auto bundle = env("CORVALITH_TEST_CA_BUNDLE"); bundle && !bundle->empty()) config.ca_bundle = *bundle;
+#endif
 }
 
 }  // namespace corvalith::engine

@@ -14,7 +14,7 @@
 namespace corvalith::engine {
 
 struct TwitchAddresses {
-  std::string oauth = "https://id.twitch.tv/oauth2";
+  std::string oauth = "https://id.twitch.tv";  // the token endpoint is "/oauth2/token" under it
   std::string helix = "https://api.twitch.tv/helix";
   std::string eventsub = "wss://eventsub.wss.twitch.tv/ws";
   std::string ingest = "https://ingest.twitch.tv";
@@ -36,7 +36,11 @@ struct EnvConfig {
   GoogleAddresses google;
   std::string kick_api = "https://api.kick.com";
   std::string facebook_graph = "https://graph.facebook.com/v21.0";
+  // A PEM file of the authorities the platform clients trust instead of the
+  // system's; empty in every real run.
+  std::string ca_bundle;
 };
+
 
 // The values that ship with the program; empty until it has registered
 // applications and a relay of its own.
@@ -50,6 +54,12 @@ struct BuiltInIdentities {
 // Reads a variable: none when unset or not valid text.
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
 [[nodiscard]] std::optional<std::string> process_env(std::string_view name);
+
+// Tests only, and only in builds with assertions (release builds ignore it):
+// CORVALITH_TEST_PLATFORM_BASE ("https://127.0.0.1:PORT") puts every platform
+// address on that one local fake, keeping each address's path, and
+// CORVALITH_TEST_CA_BUNDLE names the fake's authority.
+void apply_test_platform_base(EnvConfig& config, const EnvLookup& env);
 
 // Each of CORVALITH_TWITCH_CLIENT_ID, CORVALITH_YOUTUBE_CLIENT_ID,
 // CORVALITH_YOUTUBE_CLIENT_SECRET and CORVALITH_RELAY_URL replaces its built-in

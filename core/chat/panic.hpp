@@ -35,10 +35,15 @@ struct ChatModeChange {
   bool operator==(const ChatModeChange&) const = default;
 };
 
-// The chat modes a platform's connector can set.
+// What moderation a platform's connector allows: the chat modes it can set,
+// and whether it can time out, ban and delete.
 struct ModCapabilities {
   Platform platform = Platform::Twitch;
   std::vector<ChatMode> modes;
+  bool can_timeout = true;
+  bool can_ban = true;
+  bool can_delete = true;
+  bool operator==(const ModCapabilities&) const = default;
 };
 
 struct PlatformModePlan {

@@ -8,6 +8,8 @@
 #include "base/json/value.hpp"
 #include "base/try.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
+#include "engine/accounts/connectors.hpp"
+#include "engine/accounts/platform_changes.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -54,6 +56,8 @@ async::Task<EngineResult<void>> disconnect_account(EngineRef engine, core::Platf
   auto forget = run_blocking([e = engine, name = sign_in_entry(platform)] { return e->secrets().remove(name); });
   CORVALITH_CO_TRY(auto removed, co_await std::move(forget));
   if (!removed) co_return std::unexpected(EngineError::unavailable(store::to_text(removed.error())));
+  // The connector leaves the map and its event task stops; operations in flight keep their handle.
+  if (engine->connectors().remove(platform)) engine->platform_changes().bump(platform);
 
   {
     // Held across the store work, released before the links are rebuilt.

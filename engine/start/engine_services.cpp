@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "engine/accounts/channel_totals_cache.hpp"
+#include "engine/accounts/connectors.hpp"
+#include "engine/golive/live_flag.hpp"
 #include "engine/bus/credits_frames.hpp"
 #include "engine/designs/builtin_designs.hpp"
 #include "engine/chat/watch_time.hpp"
@@ -76,6 +78,8 @@ struct Engine::Services {
   StateChanges state_changes;
   PlatformChangeCounters platform_changes;
   ChannelTotalsCache channel_totals;
+  Connectors connectors;
+  LiveFlag live_flag;
   CreditsTexts credits_texts;
   StudioTools studio;
   ObswsHub obsws;
@@ -120,6 +124,8 @@ LiveBus& Engine::bus() const { return services_->bus; }
 StateChanges& Engine::state_changes() const { return services_->state_changes; }
 PlatformChangeCounters& Engine::platform_changes() const { return services_->platform_changes; }
 ChannelTotalsCache& Engine::channel_totals() const { return services_->channel_totals; }
+Connectors& Engine::connectors() const { return services_->connectors; }
+LiveFlag& Engine::live_flag() const { return services_->live_flag; }
 CreditsTexts& Engine::credits_texts() const { return services_->credits_texts; }
 WatchTime& Engine::watch_time() const { return services_->watch_time; }
 StreamLabels& Engine::labels() const { return services_->labels; }

@@ -4,8 +4,10 @@
 #include <chrono>
 
 #include "base/log.hpp"
+#include "engine/accounts/connectors.hpp"
 #include "engine/alerts/alert_queue_saves.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/golive/live_flag.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/tasks/engine_tasks.hpp"
 #include "store/db/migrate.hpp"
@@ -16,6 +18,9 @@ namespace corvalith::engine {
 void engine_shutdown(Engine& engine, ShutdownLimits limits) {
   if (!engine.begin_shutdown()) return;
   engine.events().close();
+  // The platforms' event tasks end with the queue; they hold no saves.
+  engine.connectors().stop_all();
+  engine.live_flag().drop();
   // The engine's own tasks hold it and wait on it: ended here, they let it go,
   // and with it the database's connections. Every other task waiting on its
   // buses (a socket's feed) is woken to end.

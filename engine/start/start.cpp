@@ -6,8 +6,12 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
+#include "engine/accounts/kick_facebook_accounts.hpp"
+#include "engine/chat/platform_actions_owner.hpp"
+#include "engine/accounts/twitch_account.hpp"
 #include "engine/designs/designs.hpp"
 #include "engine/chat/watch_time.hpp"
+#include "engine/streaminfo/stream_info_youtube_pending.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"
@@ -63,6 +67,17 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   engine->tasks().keep(async::spawn_abortable(executor, "alert dispatcher", std::move(dispatcher)));
   auto pipeline = run_event_pipeline(engine, engine->events().take_receiver());
   engine->tasks().keep(async::spawn_abortable(executor, "event pipeline", std::move(pipeline)));
+
+  // The connectors take the pipeline's moderation steps and chat answers, and
+  // the saved sign-ins come back with their event tasks.
+  install_platform_actions(*engine);
+  auto twitch_sign_in = restore_twitch_sign_in(engine);
+  co_await std::move(twitch_sign_in);
+  auto other_sign_ins = restore_kick_and_facebook_sign_ins(engine);
+  co_await std::move(other_sign_ins);
+
+  auto youtube_pending = apply_youtube_pending_info(engine);
+  engine->tasks().keep(async::spawn_abortable(executor, "stream info at YouTube go-live", std::move(youtube_pending)));
 
   auto housekeeping = run_housekeeping(engine);
   engine->tasks().keep(async::spawn_abortable(executor, "housekeeping", std::move(housekeeping)));
