@@ -3,9 +3,10 @@
 // median and 99th percentile, the time of each stage (the scene's draw, the NV12
 // pass, the copy out of the read-back memory), the pipeline warm-up at start, and
 // OBS Studio's render time on the same scenes through tools/obs-baseline in the
-// same run.
+// same run (20 s each, after a wait for a quiet machine), drawn from the harness's
+// own pictures (kept by its first run); the title is left to bench_ziroraraz_frame_stages.
 //
-//   bench_compositor_frame            # ours, then OBS (grid4, grid8)
+//   bench_compositor_frame [--wait-idle-max S]   # OBS (grid4, grid8), then ours
 //   CORVALITH_BENCH_NO_OBS=1 bench_compositor_frame
 #include <algorithm>
 #include <array>
@@ -13,15 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
+#include "bench/obs_baseline.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
 #include "ziroraraz/gpu/compositor_state.hpp"
+#include "ziroraraz/picture/picture_file.hpp"
 
 namespace {
 
@@ -115,35 +118,46 @@ Stages run_stages(Compositor& c, const std::vector<DrawItem>& items) {
   return {median(draw), median(nv12), median(copy)};
 }
 
-// OBS Studio's median render time for a scene, through the harness: CORVALITH_OBS_BASELINE,
-// else the one beside the repository (benchmarks run from its root). Its results and
-// its temporary folder go to a folder of this run's own under the system's temporary folder.
-std::optional<double> obs_render_ms(const std::string& scene) {
-  std::filesystem::path harness = "../shared/tools/obs-baseline";
-  if (const char* env = std::getenv("CORVALITH_OBS_BASELINE")) harness = env;
-  const auto run = harness / "run";
-  if (!std::filesystem::exists(run)) return std::nullopt;
-  const auto scratch = std::filesystem::temp_directory_path() / ("corvalith-bench-obs-" + std::to_string(getpid()));
-  std::error_code ec;
-  std::filesystem::create_directories(scratch / "tmp", ec);
-  const std::string cmd = run.string() + " --scene " + scene + " --seconds 10 --results " +
-                          (scratch / "results").string() + " --tmpdir " + (scratch / "tmp").string() + " 2>/dev/null";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  std::string out;
-  if (pipe != nullptr) {
-    std::array<char, 4096> buf{};
-    while (fgets(buf.data(), buf.size(), pipe) != nullptr) out += buf.data();
-    pclose(pipe);
-  }
-  std::filesystem::remove_all(scratch, ec);
-  const auto at = out.find("\"render_ms_median\": ");
-  if (at == std::string::npos) return std::nullopt;
-  return std::strtod(out.c_str() + at + 20, nullptr);
+// A picture file as the compositor takes it; none when it doesn't decode.
+std::optional<RgbaPicture> picture_of(const std::filesystem::path& file) {
+  auto decoded = open_picture_file(file, AlphaForm::Straight);
+  if (!decoded) return std::nullopt;
+  auto& p = decoded->frames.front().picture;
+  return RgbaPicture{std::make_shared<std::vector<std::uint8_t>>(std::move(p.bytes)), p.width, p.height};
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  double wait_idle_max = 600;  // s, for at most 3 busy cores before each run
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--wait-idle-max") wait_idle_max = std::atof(argv[++i]);
+  }
+  // OBS first: its first run keeps the scene, whose pictures ours then draws.
+  const bool with_obs = std::getenv("CORVALITH_BENCH_NO_OBS") == nullptr;
+  const auto harness = with_obs ? bench::obs_harness() : std::nullopt;
+  if (with_obs && !harness) std::printf("OBS Studio: no harness (CORVALITH_OBS_BASELINE, or ../shared/tools/obs-baseline)\n");
+  bench::Scratch scratch;
+  std::map<std::string, double> obs_ms;
+  std::vector<std::filesystem::path> files;
+  if (harness) {
+    for (const std::string scene : {"grid4", "grid8"}) {
+      bench::ObsOptions o;
+      o.scene = scene;
+      o.wait_idle = 3.0;
+      o.wait_idle_max = wait_idle_max;
+      o.keep = files.empty();
+      if (auto v = bench::run_obs(*harness, scratch, o)) {
+        obs_ms[scene] = bench::number(*v, "render_ms_median");
+        std::printf("OBS %s 1080p30: render %.2f ms, other load %.2f cores\n", scene.c_str(), obs_ms[scene],
+                    bench::number(*v, "other_busy_cores"));
+      }
+      if (o.keep) {
+        if (auto c = bench::kept_collection(scratch)) files = bench::scene_picture_files(*c);
+      }
+    }
+  }
+  (void)bench::wait_for_quiet(3.0, wait_idle_max);
   const auto t0 = Clock::now();
   auto made = create_compositor(CompositorOptions{.validation = false});
   if (!made) {
@@ -159,7 +173,17 @@ int main() {
   // The OBS harness's scenes: a background, four 960x540 pictures in a 2x2 grid,
   // grid8 adds four half-size copies.
   (void)upload_picture(c, 1, pattern(kW, kH, 0));
-  for (int i = 0; i < 4; ++i) (void)upload_picture(c, 10 + static_cast<std::uint64_t>(i), pattern(960, 540, i + 1));
+  int theirs = 0;
+  for (int i = 0; i < 4; ++i) {
+    auto picture = static_cast<std::size_t>(i) < files.size() ? picture_of(files[static_cast<std::size_t>(i)]) : std::nullopt;
+    if (picture && picture->width == 960 && picture->height == 540) {
+      ++theirs;
+    } else {
+      picture = pattern(960, 540, i + 1);
+    }
+    (void)upload_picture(c, 10 + static_cast<std::uint64_t>(i), *picture);
+  }
+  std::printf("pictures: %s\n\n", theirs == 4 ? "the harness's own" : "our own patterns");
   std::vector<DrawItem> one{texture_item(1, kW, kH, 0, 0, 1)};
   std::vector<DrawItem> four{texture_item(1, kW, kH, 0, 0, 1)};
   for (int i = 0; i < 4; ++i) {
@@ -194,11 +218,12 @@ int main() {
     std::printf("%-24s %12.2f %12.2f %10.2f %10.2f %10.2f\n", r.name, figures.back().median, figures.back().p99,
                 st.draw, st.nv12, st.copy);
   }
-  if (std::getenv("CORVALITH_BENCH_NO_OBS") == nullptr) {
+  if (harness) {
     std::printf("\n%-24s %12s %12s %s\n", "scene", "ours ms", "OBS ms", "ratio (OBS / ours)");
     for (std::size_t i = 0; i < std::size(rows); ++i) {
       if (rows[i].obs_scene == nullptr) continue;
-      auto obs = obs_render_ms(rows[i].obs_scene);
+      const auto found = obs_ms.find(rows[i].obs_scene);
+      const auto obs = found == obs_ms.end() ? std::nullopt : std::optional(found->second);
       if (!obs) {
         std::printf("%-24s %12.2f %12s\n", rows[i].name, figures[i].median, "(no run)");
         continue;

@@ -1,23 +1,25 @@
-// A recording of the OBS baseline's 4-item scene at 1080p30 with x264 veryfast at
-// 6000 kbps, made by the engine end to end (composed on lavapipe, encoded by FFmpeg
-// children, written by our own Matroska writer): CPU time of the process and its
-// children, frames encoded (in the file) and skipped (slots of the canvas clock with
-// no frame in the file), peak resident memory of the engine and its children. Then OBS Studio records the same scene through
-// tools/obs-baseline and the ratios are printed (CPU below 1: ours uses less). Last,
-// the recording writers' throughput against a plain buffered file write of the same
-// bytes.
+// Recordings of the OBS baseline's 4-item scene at 1080p30 or 1080p60, x264 veryfast
+// CBR 6000 kbps to Matroska, made by the engine end to end (composed on lavapipe,
+// encoded by FFmpeg children, written by our own writer) and by OBS Studio through
+// tools/obs-baseline, interleaved, each run after a wait for a quiet machine, on the
+// harness's own scene (its pictures and text, kept by its first run). Per run: CPU of
+// the process and its children, pictures left out (gaps in the file, and the engine's
+// own count), peak memory with the encoder children, and the other load on the
+// machine; then the medians side by side with their ratios, where our memory goes,
+// and the recording writers' throughput against a plain buffered file write.
 //
-//   bench_ziroraraz_recording [--seconds S] [--no-obs] [--writer-only]
-#include <sys/resource.h>
-#include <sys/time.h>
+//   bench_ziroraraz_recording [--fps 30|60] [--seconds S] [--pairs N] [--no-obs]
+//                             [--wait-idle CORES] [--wait-idle-max S] [--writer-only]
+#include <malloc.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,146 +27,321 @@
 
 #include <fmt/core.h>
 
+#include "bench/obs_baseline.hpp"
 #include "bench/ziroraraz_scenes.hpp"
 #include "ziroraraz/encode/recording/recording_writer.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/gpu/vk/device.hpp"
 
 namespace {
 
 using namespace corvalith::ziroraraz;
+namespace fs = std::filesystem;
 
-double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+constexpr double kMiB = 1024.0 * 1024.0;
 
-struct CpuMark {
-  double self = 0;
-  double children = 0;
+// Resident memory of one process from /proc: total, anonymous, file-backed (libraries),
+// and its proportional share (pages shared with other processes, such as the FFmpeg
+// children's libraries, divided among them), which adds up across processes.
+struct Resident {
+  double total = 0, anon = 0, file = 0, pss = 0;
 };
-CpuMark cpu_now() {
-  rusage self{};
-  rusage kids{};
-  getrusage(RUSAGE_SELF, &self);
-  getrusage(RUSAGE_CHILDREN, &kids);
-  return {seconds_of(self.ru_utime) + seconds_of(self.ru_stime), seconds_of(kids.ru_utime) + seconds_of(kids.ru_stime)};
+Resident resident_of(const std::string& pid) {
+  Resident r;
+  std::FILE* f = std::fopen(fmt::format("/proc/{}/status", pid).c_str(), "r");
+  if (f == nullptr) return r;
+  char line[256];
+  double kib = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %lf", &kib) == 1) r.total = kib / 1024;
+    if (std::sscanf(line, "RssAnon: %lf", &kib) == 1) r.anon = kib / 1024;
+    if (std::sscanf(line, "RssFile: %lf", &kib) == 1) r.file += kib / 1024;
+    if (std::sscanf(line, "RssShmem: %lf", &kib) == 1) r.file += kib / 1024;
+  }
+  std::fclose(f);
+  f = std::fopen(fmt::format("/proc/{}/smaps_rollup", pid).c_str(), "r");
+  if (f == nullptr) return r;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "Pss: %lf", &kib) == 1) r.pss = kib / 1024;
+  }
+  std::fclose(f);
+  return r;
 }
 
-std::string run_text(const std::string& cmd) {
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return {};
-  std::string text;
-  std::array<char, 4096> buf{};
-  while (fgets(buf.data(), static_cast<int>(buf.size()), p) != nullptr) text += buf.data();
-  pclose(p);
-  return text;
+// Our children (the FFmpeg encoders) by what they encode, as the kernel lists them.
+struct Child {
+  std::string pid;
+  std::string role;  // "video encoder", "sound encoder", "other"
+};
+std::vector<Child> children() {
+  std::vector<Child> out;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+    std::FILE* f = std::fopen((task.path() / "children").c_str(), "r");
+    if (f == nullptr) continue;
+    long pid = 0;
+    while (std::fscanf(f, "%ld", &pid) == 1) {
+      auto cmd = bench::read_text(fmt::format("/proc/{}/cmdline", pid));
+      std::replace(cmd.begin(), cmd.end(), '\0', ' ');
+      const char* role = cmd.find("rawvideo") != std::string::npos ? "video encoder"
+                         : cmd.find("f32le") != std::string::npos  ? "sound encoder"
+                                                                   : "other";
+      out.push_back({std::to_string(pid), role});
+    }
+    std::fclose(f);
+  }
+  return out;
 }
 
-std::optional<double> field(const std::string& text, const std::string& key) {
-  const auto at = text.rfind("\"" + key + "\": ");
-  if (at == std::string::npos) return std::nullopt;
-  return std::strtod(text.c_str() + at + key.size() + 4, nullptr);
+// CPU seconds a live child has used so far.
+double child_cpu_s(const std::string& pid) {
+  const auto stat = bench::read_text(fmt::format("/proc/{}/stat", pid));
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  unsigned long utime = 0, stime = 0;
+  std::sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-double resident_mib_with_children();
+// One moment of where the engine's memory is.
+struct MemoryMark {
+  std::string phase;
+  Resident engine;
+  vk::MemoryInUse card;  // what lavapipe holds for our textures and buffers
+  double heap_used = 0, heap_free = 0;
+  std::map<std::string, Resident> children;  // by role
+};
+MemoryMark mark_memory(std::string phase) {
+  MemoryMark m;
+  m.phase = std::move(phase);
+  m.engine = resident_of("self");
+  m.card = vk::memory_in_use();
+  const auto heap = mallinfo2();
+  m.heap_used = static_cast<double>(heap.uordblks + heap.hblkhd) / kMiB;
+  m.heap_free = static_cast<double>(heap.fordblks) / kMiB;
+  for (const auto& c : children()) {
+    const auto r = resident_of(c.pid);
+    auto& slot = m.children[c.role];
+    slot.total += r.total;
+    slot.anon += r.anon;
+    slot.file += r.file;
+    slot.pss += r.pss;
+  }
+  return m;
+}
+double children_total(const MemoryMark& m) {
+  double t = 0;
+  for (const auto& [role, r] : m.children) t += r.total;
+  return t;
+}
+double children_pss(const MemoryMark& m) {
+  double t = 0;
+  for (const auto& [role, r] : m.children) t += r.pss;
+  return t;
+}
 
 struct Ours {
-  double cpu_s = 0;
   double cpu_pct = 0;
+  double engine_cpu_pct = 0, video_cpu_pct = 0, sound_cpu_pct = 0;
   long frames = 0;
   long expected = 0;
-  std::uint64_t loop_missed = 0;  // frame slots the frame loop itself missed
-  double peak_mib = 0;  // sampled 4 times a second: the engine and its FFmpeg children together
+  long left_out = 0;                 // pictures missing from the file's time line
+  std::uint64_t engine_left_out = 0;  // the engine's own count of pictures its outputs left out
+  std::uint64_t loop_missed = 0;      // frame slots the frame loop itself missed
   double duration_s = 0;
-  double start_ms = 0;  // how long start_output took to answer
+  double sound_lead_ms = 0;  // how far the sound track starts before the picture track
+  double start_ms = 0;
+  double peak_mib = 0;  // engine and children together, sampled 4 times a second
+  double peak_pss_mib = 0;  // the same as proportional shares
+  double other_cores = 0;
+  double waited_s = 0;
+  std::vector<MemoryMark> memory;
 };
 
-std::optional<Ours> record_ours(int seconds) {
+// Pictures missing in the file: each gap between two video packets longer than a
+// frame and a half counts the frames that fit in it.
+long gaps_in_file(const fs::path& file, int fps, long& frames, double& duration) {
+  const auto text = bench::run_text("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time:format=duration "
+                                    "-of csv=p=0 " + file.string());
+  std::vector<double> pts;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto nl = text.find('\n', pos);
+    const auto line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    if (!line.empty()) pts.push_back(std::strtod(line.c_str(), nullptr));
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+  }
+  if (pts.empty()) return 0;
+  duration = pts.back();  // the format's duration is the last line
+  pts.pop_back();
+  std::sort(pts.begin(), pts.end());
+  frames = static_cast<long>(pts.size());
+  const double period = 1.0 / fps;
+  long missing = 0;
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    const double gap = pts[i] - pts[i - 1];
+    if (gap > 1.5 * period) missing += std::lround(gap / period) - 1;
+  }
+  return missing;
+}
+
+// How far the file's first sound starts before its first picture, in ms (negative: after).
+double sound_lead_ms(const fs::path& file) {
+  const auto text = bench::run_text("ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 " +
+                                    file.string());
+  std::optional<double> video, sound;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto nl = text.find('\n', pos);
+    const auto line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    const auto comma = line.find(',');
+    if (comma != std::string::npos) {
+      const double t = std::strtod(line.c_str() + comma + 1, nullptr);
+      if (line.starts_with("video") && !video) video = t;
+      if (line.starts_with("audio") && !sound) sound = t;
+    }
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+  }
+  return video && sound ? (*video - *sound) * 1000 : 0;
+}
+
+std::optional<Ours> record_ours(int fps, int seconds, const std::optional<fs::path>& collection, const fs::path& dir,
+                                std::optional<double> wait_idle, double wait_idle_max) {
+  Ours o;
+  if (wait_idle) o.waited_s = bench::wait_for_quiet(*wait_idle, wait_idle_max).waited_s;
+  o.memory.push_back(mark_memory("before the engine"));
   EngineParams params;
   params.width = 1920;
   params.height = 1080;
-  params.fps = 30;
+  params.fps = static_cast<std::uint32_t>(fps);
   VideoEncoderSettings video;
   video.rate_control = "CBR";
   video.bitrate_kbps = 6000;
   video.preset = "veryfast";
   video.profile = "high";
   video.keyframe_s = 2;
-  auto engine = start_engine(params, video, {}, bench::bench_services());
+  // The harness's own pictures and text through the engine's decoders, else ours.
+  auto engine = start_engine(params, video, {}, collection ? EngineServices{} : bench::bench_services());
   if (!engine) {
     fmt::print(stderr, "the engine didn't start: {}\n", engine_error_text(engine.error()));
     return std::nullopt;
   }
-  (void)(*engine)->apply_engine_graph(bench::parse(bench::obs_scene_collection("grid4")));
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // the sources are on the card
-  const auto dir = std::filesystem::temp_directory_path() / fmt::format("corvalith-bench-rec-{}", ::getpid());
-  std::filesystem::create_directories(dir);
-  const auto file = dir / "ours.mkv";
-  const auto missed_start = (*engine)->status().frames_missed_total;
-  const auto before = cpu_now();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  o.memory.push_back(mark_memory("engine started, no scene"));
+  const auto document = collection ? bench::read_text(*collection) : bench::obs_scene_collection("grid4");
+  if (const auto problems = (*engine)->apply_engine_graph(bench::parse(document)); !problems.empty()) {
+    fmt::print(stderr, "the scene had {} problems\n", problems.size());
+  }
+  // Every source's picture on the card.
+  for (int i = 0; i < 200; ++i) {
+    const auto s = (*engine)->status();
+    if (!s.source_list.empty() && std::ranges::all_of(s.source_list, [](const auto& e) { return e.width > 0; })) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  o.memory.push_back(mark_memory("scene on the card"));
+
+  const auto file = dir / fmt::format("ours-{}.mkv", ::getpid());
+  const auto status_start = (*engine)->status();
+  const auto before = bench::cpu_now();
+  const auto ticks_before = bench::machine_ticks();
   const auto wall = std::chrono::steady_clock::now();
   auto id = (*engine)->start_output({.kind = OutputTarget::Kind::Record, .path = file.string()}, {});
   if (!id) {
     fmt::print(stderr, "the recording didn't start: {}\n", engine_error_text(id.error()));
     return std::nullopt;
   }
-  const double start_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
-  double peak = 0;
+  o.start_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
+  MemoryMark peak;
   const auto until = wall + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < until) {
-    peak = std::max(peak, resident_mib_with_children());
+    auto m = mark_memory("recording (at the peak)");
+    if (m.engine.total + children_total(m) > peak.engine.total + children_total(peak)) peak = std::move(m);
     std::this_thread::sleep_until(std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(250)));
   }
-  const auto missed_end = (*engine)->status().frames_missed_total;
+  o.memory.push_back(peak);
+  o.peak_mib = peak.engine.total + children_total(peak);
+  o.peak_pss_mib = peak.engine.pss + children_pss(peak);
+  // The children's own CPU, read while they still run; the engine's is the rest.
+  double video_s = 0, sound_s = 0;
+  for (const auto& c : children()) {
+    (c.role == "video encoder" ? video_s : sound_s) += child_cpu_s(c.pid);
+  }
+  const auto status_end = (*engine)->status();
   if (auto ok = (*engine)->stop_output(*id); !ok) {
     fmt::print(stderr, "the recording didn't finish: {}\n", engine_error_text(ok.error()));
   }
-  const auto after = cpu_now();
+  const auto after = bench::cpu_now();
+  const auto ticks_after = bench::machine_ticks();
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-  Ours o;
-  o.loop_missed = missed_end - std::min(missed_start, missed_end);
-  o.cpu_s = (after.self - before.self) + (after.children - before.children);
-  o.cpu_pct = 100.0 * o.cpu_s / elapsed;
-  const auto probe = run_text("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-                              "stream=nb_read_packets:format=duration -of default=nw=1 " + file.string());
-  if (auto at = probe.find("nb_read_packets="); at != std::string::npos) o.frames = std::atol(probe.c_str() + at + 16);
-  if (auto at = probe.find("duration="); at != std::string::npos) o.duration_s = std::strtod(probe.c_str() + at + 9, nullptr);
-  // Slots from the moment the output answered, as OBS counts from its output's start.
-  o.expected = std::lround((seconds - start_ms / 1000.0) * 30);
-  o.peak_mib = peak;
-  o.start_ms = start_ms;
-  std::filesystem::remove_all(dir);
+  const double cpu_s = (after.self - before.self) + (after.children - before.children);
+  o.cpu_pct = 100.0 * cpu_s / elapsed;
+  o.engine_cpu_pct = 100.0 * (after.self - before.self) / elapsed;
+  o.video_cpu_pct = 100.0 * video_s / elapsed;
+  o.sound_cpu_pct = 100.0 * sound_s / elapsed;
+  o.other_cores = bench::cores_busy(ticks_before, ticks_after) - cpu_s / elapsed;
+  o.engine_left_out = status_end.stats.encode_skipped_total - status_start.stats.encode_skipped_total;
+  o.loop_missed = status_end.frames_missed_total - status_start.frames_missed_total;
+  o.left_out = gaps_in_file(file, fps, o.frames, o.duration_s);
+  o.sound_lead_ms = sound_lead_ms(file);
+  o.expected = std::lround(o.duration_s * fps) + 1;
+  engine->reset();
+  // The next run starts from the memory this one gave back.
+  malloc_trim(0);
+  fs::remove(file);
   return o;
 }
 
-// Resident memory of this process and its children (the FFmpeg encoders), in MiB.
-double resident_mib_with_children() {
-  auto rss_kib = [](const std::filesystem::path& status) -> double {
-    std::FILE* f = std::fopen(status.c_str(), "r");
-    if (f == nullptr) return 0;
-    char line[256];
-    double kib = 0;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-      if (std::sscanf(line, "VmRSS: %lf", &kib) == 1) break;
-    }
-    std::fclose(f);
-    return kib;
-  };
-  double total = rss_kib("/proc/self/status");
-  // Our children as the kernel lists them per thread: no walk over every process.
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-    std::FILE* f = std::fopen((task.path() / "children").c_str(), "r");
-    if (f == nullptr) continue;
-    long pid = 0;
-    while (std::fscanf(f, "%ld", &pid) == 1) total += rss_kib(fmt::format("/proc/{}/status", pid));
-    std::fclose(f);
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void print_ours(const Ours& o, int i) {
+  fmt::print("ours #{}: cpu {:.0f} % of one core (engine {:.0f}, video encoder {:.0f}, sound encoder {:.0f}); "
+             "{} pictures in the file of {} expected, {} left out (engine's count {}, frame loop missed {}); "
+             "{:.3f} s long, sound starts {:.1f} ms before the picture, start_output {:.0f} ms; peak {:.1f} MiB with the children "
+             "({:.1f} MiB proportional); other load {:.2f} cores "
+             "(waited {:.0f} s for it)\n",
+             i, o.cpu_pct, o.engine_cpu_pct, o.video_cpu_pct, o.sound_cpu_pct, o.frames, o.expected, o.left_out,
+             o.engine_left_out, o.loop_missed, o.duration_s, o.sound_lead_ms, o.start_ms, o.peak_mib, o.peak_pss_mib, o.other_cores, o.waited_s);
+}
+
+// OBS leaves nothing out of its file (it repeats frames): its own counts say what it missed.
+double obs_left_out(const corvalith::json::Value& v) {
+  return bench::number(v, "render_skipped_frames") + bench::number(v, "out_frames_lagged");
+}
+
+void print_obs(const corvalith::json::Value& v, int i) {
+  fmt::print("OBS  #{}: cpu {:.0f} % of one core; {:.0f} pictures in the file, {:.0f} left out (render skipped {:.0f} "
+             "+ lagged {:.0f}; encoder lagged {:.0f}); rss {:.1f} MiB; other load {:.2f} cores\n",
+             i, bench::number(v, "cpu_pct_one_core_window"), bench::number(v, "rec_frames"), obs_left_out(v),
+             bench::number(v, "render_skipped_frames"), bench::number(v, "out_frames_lagged"),
+             bench::number(v, "encoder_lagged_frames"), bench::number(v, "rss_mib_median"),
+             bench::number(v, "other_busy_cores"));
+}
+
+void print_memory(const std::vector<MemoryMark>& marks) {
+  fmt::print("\nwhere our memory goes (MiB; resident = anonymous + files mapped; the card's memory is lavapipe's "
+             "share of the anonymous part, the heap what malloc hands out and holds)\n");
+  fmt::print("{:<26} {:>9} {:>7} {:>7} {:>7} {:>9} {:>9} {:>8} {:>9} {:>8} {:>8} {:>9}\n", "phase", "resident", "anon",
+             "files", "pss", "textures", "read-back", "upload", "buffers", "heap", "free", "children");
+  for (const auto& m : marks) {
+    fmt::print("{:<26} {:>9.1f} {:>7.1f} {:>7.1f} {:>7.1f} {:>9.1f} {:>9.1f} {:>8.1f} {:>9.1f} {:>8.1f} {:>8.1f} {:>9.1f}\n",
+               m.phase, m.engine.total, m.engine.anon, m.engine.file, m.engine.pss, m.card.textures / kMiB,
+               m.card.readback / kMiB, m.card.upload / kMiB, m.card.buffers / kMiB, m.heap_used, m.heap_free,
+               children_total(m));
   }
-  return total / 1024.0;
+  const auto& last = marks.back();
+  for (const auto& [role, r] : last.children) {
+    fmt::print("  {:<24} {:>9.1f} {:>7.1f} {:>7.1f} {:>7.1f}\n", role, r.total, r.anon, r.file, r.pss);
+  }
 }
 
 // Packets like a 6000 kbps 1080p30 stream: a 120 KB key frame every 60 pictures,
 // 22 KB between, and AAC frames of 400 bytes.
-void writer_throughput() {
-  const auto dir = std::filesystem::temp_directory_path() / fmt::format("corvalith-bench-writer-{}", ::getpid());
-  std::filesystem::create_directories(dir);
+void writer_throughput(const fs::path& dir) {
   constexpr int kFrames = 1800;
   std::vector<std::uint8_t> avcc = {1, 0x64, 0, 0x28, 0xFF, 0xE1, 0, 4, 0x67, 0x64, 0, 0x28, 1, 0, 4, 0x68, 0xEE, 0x3C, 0x80};
   auto payload = [](int i) {
@@ -214,7 +391,8 @@ void writer_throughput() {
     if (!file) return std::nullopt;
     SoundTrackConfig sc;
     sc.audio_specific_config = {0x11, 0x90};
-    auto w = open_recording_writer(std::move(*file), container_kind_for_path(path), VideoTrackConfig{avcc, 1920, 1080, false}, {sc});
+    auto w = open_recording_writer(std::move(*file), container_kind_for_path(path),
+                                   VideoTrackConfig{avcc, 1920, 1080, false}, {sc});
     if (!w) return std::nullopt;
     std::size_t s = 0;
     for (const auto& v : video) {
@@ -248,60 +426,95 @@ void writer_throughput() {
     }
     fmt::print("{:<10} {:>10.1f} {:>12.1f} {:>22.2f}\n", name + 2, mb / best, mb / base, base / best);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int fps = 30;
   int seconds = 20;
+  int pairs = 2;
   bool obs = true;
   bool writer_only = false;
+  std::optional<double> wait_idle = 3.0;
+  double wait_idle_max = 900;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--seconds" && i + 1 < argc) seconds = std::atoi(argv[++i]);
+    if (a == "--fps" && i + 1 < argc) fps = std::atoi(argv[++i]) == 60 ? 60 : 30;
+    if (a == "--seconds" && i + 1 < argc) seconds = std::max(2, std::atoi(argv[++i]));
+    if (a == "--pairs" && i + 1 < argc) pairs = std::max(1, std::atoi(argv[++i]));
     if (a == "--no-obs") obs = false;
+    if (a == "--wait-idle" && i + 1 < argc) wait_idle = std::atof(argv[++i]);
+    if (a == "--no-wait") wait_idle.reset();
+    if (a == "--wait-idle-max" && i + 1 < argc) wait_idle_max = std::atof(argv[++i]);
     if (a == "--writer-only") writer_only = true;
   }
+  bench::Scratch scratch;
   if (!writer_only) {
-    const auto o = record_ours(seconds);
-    if (!o) return 1;
-    fmt::print("ours: grid4 1080p30, x264 veryfast CBR 6000 kbps, {} s, Matroska\n", seconds);
-    fmt::print("  cpu {:.1f} s = {:.0f} % of one core (engine and its FFmpeg children)\n", o->cpu_s, o->cpu_pct);
-    fmt::print("  frames encoded {} of {} expected, skipped {}, file duration {:.3f} s\n", o->frames, o->expected,
-               std::max(0L, o->expected - o->frames), o->duration_s);
-    fmt::print("  of the skipped, slots the frame loop missed (composition and read-back late): {}\n", o->loop_missed);
-    fmt::print("  start_output answered after {:.0f} ms (slots are counted from then)\n", o->start_ms);
-    fmt::print("  peak resident memory, engine and FFmpeg children together: {:.1f} MiB\n", o->peak_mib);
-    if (obs) {
-      std::filesystem::path run = "../shared/tools/obs-baseline/run";
-      if (const char* env = std::getenv("CORVALITH_OBS_BASELINE")) run = std::filesystem::path(env) / "run";
-      const auto text = std::filesystem::exists(run)
-                            ? run_text(fmt::format("{} --scene grid4 --fps 30 --seconds {} 2>/dev/null", run.string(), seconds))
-                            : std::string();
-      const auto cpu = field(text, "cpu_pct_one_core_window");
-      const auto frames = field(text, "rec_frames");
-      const auto lagged = field(text, "out_frames_lagged");
-      const auto skipped = field(text, "render_skipped_frames");
-      const auto rss = field(text, "rss_mib_median");
-      const auto others = field(text, "other_busy_cores");
-      if (!cpu || !frames) {
-        fmt::print("OBS Studio: no figures from {}\n", run.string());
-      } else {
-        const double obs_skipped = skipped.value_or(0) + lagged.value_or(0);
-        fmt::print("OBS Studio through tools/obs-baseline, same scene and settings (other load {:.2f} cores)\n",
-                   others.value_or(0));
-        fmt::print("  cpu {:.0f} % of one core, frames {:.0f}, skipped {:.0f} (render {:.0f} + lagged {:.0f}), rss {:.1f} MiB\n",
-                   *cpu, *frames, obs_skipped, skipped.value_or(0), lagged.value_or(0), rss.value_or(0));
-        fmt::print("{:<26} {:>10} {:>10} {:>8}\n", "figure", "ours", "OBS", "ratio");
-        fmt::print("{:<26} {:>10.0f} {:>10.0f} {:>8.2f}\n", "cpu % of one core", o->cpu_pct, *cpu, o->cpu_pct / *cpu);
-        fmt::print("{:<26} {:>10} {:>10.0f} {:>8}\n", "frames skipped", std::max(0L, o->expected - o->frames),
-                   obs_skipped, "");
-        fmt::print("{:<26} {:>10.1f} {:>10.1f} {:>8.2f}\n", "memory MiB (ours peak)", o->peak_mib, rss.value_or(0),
-                   rss ? o->peak_mib / *rss : 0.0);
+    const auto harness = obs ? bench::obs_harness() : std::nullopt;
+    if (obs && !harness) fmt::print("OBS Studio: no harness (CORVALITH_OBS_BASELINE, or ../shared/tools/obs-baseline)\n");
+    bench::ObsOptions options;
+    options.fps = fps;
+    options.seconds = seconds;
+    options.wait_idle = wait_idle;
+    options.wait_idle_max = wait_idle_max;
+    std::vector<Ours> ours;
+    std::vector<corvalith::json::Value> theirs;
+    std::optional<fs::path> collection;
+    fmt::print("grid4 1080p{}, x264 veryfast CBR 6000 kbps, {} s recordings to Matroska, interleaved with OBS\n", fps,
+               seconds);
+    for (int i = 0; i < pairs; ++i) {
+      if (harness) {
+        // The first run keeps its scene: our runs draw the same pictures and text.
+        options.keep = i == 0;
+        if (auto v = bench::run_obs(*harness, scratch, options)) {
+          theirs.push_back(*v);
+          print_obs(*v, i + 1);
+        } else {
+          fmt::print("OBS  #{}: no figures from the harness\n", i + 1);
+        }
+        if (i == 0) collection = bench::kept_collection(scratch);
       }
+      if (i == 0) {
+        fmt::print("the scene: {}\n", collection ? "the harness's own pictures and text (" + collection->string() + ")"
+                                                 : std::string("our own copy of the harness's scene"));
+      }
+      auto o = record_ours(fps, seconds, collection, scratch.root, wait_idle, wait_idle_max);
+      if (!o) return 1;
+      print_ours(*o, i + 1);
+      ours.push_back(std::move(*o));
     }
+    std::vector<double> cpu, left, mem, pss, other;
+    for (const auto& o : ours) {
+      cpu.push_back(o.cpu_pct);
+      left.push_back(static_cast<double>(std::max<long>(o.left_out, static_cast<long>(o.engine_left_out))));
+      mem.push_back(o.peak_mib);
+      pss.push_back(o.peak_pss_mib);
+      other.push_back(o.other_cores);
+    }
+    fmt::print("\n{:<34} {:>10} {:>10} {:>8}\n", "median of the runs", "ours", "OBS", "ratio");
+    if (!theirs.empty()) {
+      std::vector<double> ocpu, oleft, omem, oother;
+      for (const auto& v : theirs) {
+        ocpu.push_back(bench::number(v, "cpu_pct_one_core_window"));
+        oleft.push_back(obs_left_out(v));
+        omem.push_back(bench::number(v, "rss_mib_median"));
+        oother.push_back(bench::number(v, "other_busy_cores"));
+      }
+      fmt::print("{:<34} {:>10.0f} {:>10.0f} {:>8.2f}\n", "cpu % of one core", median(cpu), median(ocpu),
+                 median(cpu) / std::max(median(ocpu), 1.0));
+      fmt::print("{:<34} {:>10.0f} {:>10.0f} {:>8}\n", "pictures left out", median(left), median(oleft), "");
+      fmt::print("{:<34} {:>10.1f} {:>10.1f} {:>8.2f}\n", "memory MiB (ours with children)", median(mem), median(omem),
+                 median(mem) / std::max(median(omem), 1.0));
+      fmt::print("{:<34} {:>10.1f} {:>10.1f} {:>8.2f}\n", "  the same, proportional (ours)", median(pss),
+                 median(omem), median(pss) / std::max(median(omem), 1.0));
+      fmt::print("{:<34} {:>10.2f} {:>10.2f} {:>8}\n", "other load, cores", median(other), median(oother), "");
+    } else {
+      fmt::print("{:<34} {:>10.0f}\n{:<34} {:>10.0f}\n{:<34} {:>10.1f}\n", "cpu % of one core", median(cpu),
+                 "pictures left out", median(left), "memory MiB (ours with children)", median(mem));
+    }
+    print_memory(ours.front().memory);
   }
-  writer_throughput();
+  writer_throughput(scratch.root);
   return 0;
 }

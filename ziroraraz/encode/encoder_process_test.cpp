@@ -22,6 +22,16 @@ namespace {
 
 using namespace testing;
 
+// x264 in software at 500 kb/s, as these tests' outputs use it.
+VideoEncodeSettings software_video(std::uint32_t width, std::uint32_t height) {
+  VideoEncodeSettings v;
+  v.width = width;
+  v.height = height;
+  v.kbps = 500;
+  v.software = true;
+  return v;
+}
+
 TEST(FlvReading, EveryTagOfFfmpegsOwnFlvComesOutWhole) {
   TempDir dir;
   const auto flv = dir / "ffmpeg.flv";
@@ -107,11 +117,7 @@ TEST(EncoderProcess, AnEncoderThatDiesMidStreamIsReportedAndReaped) {
   set_ffmpeg_path(write_script(dir / "ffmpeg", "case \"$*\" in *f32le*) exec /usr/bin/ffmpeg \"$@\";; esac\n"
                                                "head -c 200000 > /dev/null\n"
                                                "echo 'x264 [error]: malloc failed' >&2\nexit 1"));
-  VideoEncodeSettings v;
-  v.width = 320;
-  v.height = 180;
-  v.kbps = 500;
-  v.software = true;
+  const auto v = software_video(320, 180);
   Nv12Scene scene;
   scene.draw(0);
 
@@ -149,6 +155,58 @@ TEST(EncoderProcess, AnEncoderThatDiesMidStreamIsReportedAndReaped) {
   slot->encoder.reset();
   EXPECT_TRUE(no_zombie_children());
   set_ffmpeg_path("/usr/bin/ffmpeg");
+}
+
+TEST(EncoderProcess, AnEncoderThatFallsBehindSaysHowSlowItIs) {
+  TempDir dir;
+  // The picture "encoder" takes its first 20 pictures of 640x360 in at one every 100 ms
+  // (a third of 30 fps), then the rest at once.
+  set_ffmpeg_path(write_script(dir / "ffmpeg", "case \"$*\" in *f32le*) exec /usr/bin/ffmpeg \"$@\";; esac\n"
+                                               "n=0\nwhile [ \"$(head -c 345600 | wc -c)\" -gt 0 ]; do\n"
+                                               "  n=$((n + 1)); [ $n -lt 20 ] && sleep 0.1\ndone"));
+  const auto v = software_video(640, 360);
+  auto pipeline = new_output_pipeline(v, {}, std::nullopt, 0);
+  ASSERT_TRUE(pipeline) << engine_error_text(pipeline.error());
+  auto output = RunningOutput::start(std::move(*pipeline), {});
+  ASSERT_TRUE(output);
+  Nv12Frame frame{std::vector<std::uint8_t>(640 * 360, 16), std::vector<std::uint8_t>(640 * 180, 128), 640, 360};
+  for (int i = 0; i < 30; ++i) {
+    (*output)->offer_picture(frame, 1'000'000'000ULL + i * 33'333'333ULL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  EXPECT_GT((*output)->last_encode_ms(), 50.0F) << "its pace, where handing it a picture takes no time";
+  EXPECT_TRUE((*output)->finish());
+  set_ffmpeg_path("/usr/bin/ffmpeg");
+}
+
+TEST(EncoderProcess, SoundThatComesBeforeTheFirstPictureIsKeptForIt) {
+  TempDir dir;
+  const auto path = dir / "early.mkv";
+  auto pipeline = new_output_pipeline(software_video(320, 180), {}, path.string(), 0);
+  ASSERT_TRUE(pipeline) << engine_error_text(pipeline.error());
+  auto output = RunningOutput::start(std::move(*pipeline), {});
+  ASSERT_TRUE(output);
+  constexpr std::uint64_t kStart = 1'000'000'000ULL;
+  constexpr std::uint64_t kBlockNs = 1024ULL * 1'000'000'000ULL / 48000;
+  const std::vector<float> block(2 * 1024, 0.25F);
+  auto sound_at = [&](std::uint64_t k) { (*output)->offer_sound(0, block, kStart - 10'000'000 + k * kBlockNs); };
+  // The mix runs ahead of the card: 100 ms of sound reach the output before the first
+  // picture does.
+  std::uint64_t k = 0;
+  for (; k < 5; ++k) sound_at(k);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Nv12Frame frame{std::vector<std::uint8_t>(320 * 180, 16), std::vector<std::uint8_t>(320 * 90, 128), 320, 180};
+  for (std::uint64_t i = 0; i < 30; ++i) {
+    const auto t = kStart + i * 33'333'333ULL;
+    (*output)->offer_picture(frame, t);
+    for (; kStart - 10'000'000 + k * kBlockNs < t + 33'333'333ULL; ++k) sound_at(k);
+  }
+  ASSERT_TRUE((*output)->finish());
+  const auto probe = ffprobe(path);
+  const auto* v = stream_of(probe, "video");
+  const auto* a = stream_of(probe, "audio");
+  ASSERT_TRUE(v && a) << json::value_to_text(probe);
+  EXPECT_NEAR(number_of(*a, "start_time"), number_of(*v, "start_time"), 0.022) << "within one block of the picture";
 }
 
 }  // namespace

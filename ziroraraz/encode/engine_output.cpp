@@ -149,12 +149,9 @@ struct RunningOutput::State {
     }
     const Nv12PictureView view{q.frame.y, q.frame.uv, q.frame.width, q.frame.width};
     if (q.quality != 0) return encode_quality(q, view);
-    const auto began = std::chrono::steady_clock::now();
     auto tags = encode_pipeline_frame(pipeline, view, q.time_ns);
-    // Smoothed over the last frames: one slow picture doesn't make the output look slow.
-    const float took = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count();
-    const float before = encode_ms.load();
-    encode_ms.store(before == 0 ? took : before * 0.9F + took * 0.1F);
+    // FFmpeg's own pace, smoothed by its input writer: handing it a picture never waits.
+    if (pipeline.video.encoder) encode_ms.store(encoder_input_ms(pipeline.video.encoder->main));
     if (!tags) return note_failure(tags.error());
     fed++;
     const std::uint64_t skipped = pipeline.video.encoder ? pipeline.video.encoder->skipped : 0;
@@ -193,7 +190,11 @@ struct RunningOutput::State {
       std::optional<PipelineJob> job;
       {
         std::unique_lock g(lock);
-        wake.wait(g, [&] { return stopping || !pictures.empty() || !sound.empty() || !jobs.empty(); });
+        // Sound waits for the first picture, which sets the output's time origin: the
+        // mix runs ahead of the card's read-backs, and sound fed before it would be lost.
+        wake.wait(g, [&] {
+          return stopping || !pictures.empty() || (!sound.empty() && pictures_taken > 0) || !jobs.empty();
+        });
         if (pictures.empty() && sound.empty() && jobs.empty()) {
           ended = true;
           break;
@@ -210,7 +211,7 @@ struct RunningOutput::State {
       }
       {
         std::unique_lock g(lock);
-        if (pictures.empty() && sound.empty()) continue;
+        if (pictures.empty() && (sound.empty() || (pictures_taken == 0 && !stopping))) continue;
         // The earlier of the two goes first, so both reach the pipeline in time order.
         const bool take_picture =
             !pictures.empty() && (sound.empty() || pictures.front().time_ns <= sound.front().time_ns);
@@ -307,7 +308,12 @@ void RunningOutput::offer_sound(std::size_t track, std::span<const float> sample
   auto& s = *state_;
   {
     std::lock_guard g(s.lock);
-    if (s.stopping || s.failed.load() || s.sound.size() >= kOutputSoundQueue) return;
+    if (s.stopping || s.failed.load()) return;
+    if (s.sound.size() >= kOutputSoundQueue) {
+      // Before the first picture the newest sound is the one its time origin keeps.
+      if (s.pictures_taken > 0 || !s.pictures.empty()) return;
+      s.sound.pop_front();
+    }
     s.sound.push_back(QueuedSound{track, std::vector<float>(samples.begin(), samples.end()), block_time_ns});
   }
   s.wake.notify_one();

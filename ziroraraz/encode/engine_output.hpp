@@ -66,7 +66,8 @@ class RunningOutput {
   void set_id(OutputId id);
   // Why the output stopped encoding, once it has.
   [[nodiscard]] std::optional<std::string> failure_text() const;
-  // How long a picture takes to encode, smoothed over the last ones.
+  // How long the encoder takes to take a picture in, smoothed over the last ones: small
+  // while it keeps up, at or above the frame period once it falls behind.
   [[nodiscard]] float last_encode_ms() const;
 
   [[nodiscard]] std::uint64_t pictures_left_out() const;

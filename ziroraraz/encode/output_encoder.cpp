@@ -158,7 +158,7 @@ std::uint64_t standby_frame_limit(const VideoEncodeSettings& s) {
 }
 
 EngineResult<FrameBuffer> pack_encoder_picture(const EncoderPicture& picture, std::uint32_t w, std::uint32_t h,
-                                               bool nv12) {
+                                               bool nv12, FrameBuffer out) {
   const auto mismatch = [] { return std::unexpected(encoder_error("a frame doesn't match the encoder's size or pixel format")); };
   if (nv12) {
     const auto* p = std::get_if<Nv12PictureView>(&picture);
@@ -166,7 +166,7 @@ EngineResult<FrameBuffer> pack_encoder_picture(const EncoderPicture& picture, st
         p->uv.size() < std::size_t{h} * p->uv_stride / 2) {
       return mismatch();
     }
-    FrameBuffer out(std::size_t{w} * h * 3 / 2);
+    out.resize(std::size_t{w} * h * 3 / 2);
     auto* dst = out.data();
     for (std::uint32_t i = 0; i < h; ++i, dst += w) std::memcpy(dst, p->y.data() + std::size_t{i} * p->y_stride, w);
     for (std::uint32_t i = 0; i < h / 2; ++i, dst += w) std::memcpy(dst, p->uv.data() + std::size_t{i} * p->uv_stride, w);
@@ -174,7 +174,7 @@ EngineResult<FrameBuffer> pack_encoder_picture(const EncoderPicture& picture, st
   }
   const auto* p = std::get_if<BgraPictureView>(&picture);
   if (p == nullptr || p->stride < std::size_t{w} * 4 || p->pixels.size() < std::size_t{p->stride} * h) return mismatch();
-  FrameBuffer out(std::size_t{w} * h * 4);
+  out.resize(std::size_t{w} * h * 4);
   for (std::uint32_t i = 0; i < h; ++i) {
     std::memcpy(out.data() + std::size_t{i} * w * 4, p->pixels.data() + std::size_t{i} * p->stride, std::size_t{w} * 4);
   }
@@ -220,7 +220,8 @@ std::vector<VideoPacket> route_encoder_packets(OutputEncoder& e, std::vector<Vid
 EngineResult<std::vector<VideoPacket>> encode_output_frame(EncoderSlot& slot, const EncoderPicture& picture,
                                                            std::int64_t time_us) {
   auto& e = *slot.encoder;
-  auto buffer = pack_encoder_picture(picture, slot.settings.width, slot.settings.height, slot.settings.nv12);
+  auto buffer = pack_encoder_picture(picture, slot.settings.width, slot.settings.height, slot.settings.nv12,
+                                     spare_input_buffer(e.main));
   if (!buffer) return std::unexpected(buffer.error());
   if (buffer->size() != raw_picture_bytes(e.width, e.height, e.nv12)) {
     return std::unexpected(encoder_error("a frame doesn't match the encoder's size or pixel format"));

@@ -100,9 +100,9 @@ struct EncoderSlot {
 [[nodiscard]] std::vector<VideoPacket> route_encoder_packets(OutputEncoder& e, std::vector<VideoPacket> main_new,
                                                              std::vector<VideoPacket> standby_new);
 
-// The picture packed into W×H×3/2 (NV12) or W×H×4 (BGRA) bytes; an error when it
-// doesn't match the encoder's size or format.
+// The picture packed into W×H×3/2 (NV12) or W×H×4 (BGRA) bytes, in `into`'s memory
+// when it has room; an error when it doesn't match the encoder's size or format.
 [[nodiscard]] EngineResult<FrameBuffer> pack_encoder_picture(const EncoderPicture& picture, std::uint32_t width,
-                                                             std::uint32_t height, bool nv12);
+                                                             std::uint32_t height, bool nv12, FrameBuffer into = {});
 
 }  // namespace corvalith::ziroraraz

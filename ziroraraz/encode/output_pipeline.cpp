@@ -378,7 +378,7 @@ std::optional<ReplaySnapshot> snapshot_replay(const OutputPipeline& p) {
   if (!p.replay || !p.video.encoder->decoder_config || p.replay->video.empty()) return std::nullopt;
   ReplaySnapshot s;
   s.video_config = VideoTrackConfig{*p.video.encoder->decoder_config, p.video.settings.width, p.video.settings.height,
-                                    p.hevc};
+                                    p.hevc, p.video.settings.fps_num, p.video.settings.fps_den};
   s.sound_config = SoundTrackConfig{audio_config(p), {}, p.sound_settings.rate, p.sound_settings.channels,
                                     p.sound_settings.kbps};
   s.video_packets.assign(p.replay->video.begin(), p.replay->video.end());

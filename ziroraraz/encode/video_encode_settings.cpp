@@ -90,6 +90,14 @@ std::uint32_t audio_share_kbps(std::uint32_t total) {
   return std::min(total / 2, total / 50 + 160);
 }
 
+std::uint32_t x264_frame_threads(const VideoEncodeSettings& s) {
+  constexpr std::uint64_t kPixelsPerThread = 1920ULL * 1080 * 15;  // a second's worth
+  const std::uint64_t den = s.fps_den == 0 ? 1 : s.fps_den;
+  const std::uint64_t per_second = std::uint64_t{s.width} * s.height * s.fps_num / den;
+  const std::uint64_t threads = (per_second + kPixelsPerThread - 1) / kPixelsPerThread;
+  return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(threads, 2, 8));
+}
+
 std::uint64_t raw_picture_bytes(std::uint32_t width, std::uint32_t height, bool nv12) {
   const std::uint64_t bytes = nv12 ? std::uint64_t{width} * height * 3 / 2 : std::uint64_t{width} * height * 4;
   return bytes == 0 ? 1 : bytes;
@@ -169,6 +177,18 @@ std::vector<std::string> build_video_encoder_args(const VideoEncodeSettings& s, 
       if (s.preset && *s.preset < 9) set_option(tuning, "-preset", kX264Presets[*s.preset]);
       if (s.tune && *s.tune < 6) set_option(tuning, "-tune", kX264Tunes[*s.tune]);
     }
+  }
+  if (encoder == "libx264" && s.file_only) {
+    // x264's own options come after its tune, so sliced-threads=0 wins over zerolatency's.
+    bool params = false;
+    for (std::size_t i = 0; i + 1 < tuning.size(); ++i) {
+      if (tuning[i] == "-x264-params") {
+        tuning[i + 1] += ":sliced-threads=0";
+        params = true;
+      }
+    }
+    if (!params) tuning.insert(tuning.end(), {"-x264-params", "sliced-threads=0"});
+    tuning.insert(tuning.end(), {"-threads", std::to_string(x264_frame_threads(s))});
   }
   a.insert(a.end(), tuning.begin(), tuning.end());
   if (encoder == "h264_mf") a.insert(a.end(), {"-hw_encoding", "1"});

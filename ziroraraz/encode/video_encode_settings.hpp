@@ -37,6 +37,10 @@ struct VideoEncodeSettings {
   bool hevc = false;
   bool nv12 = true;  // else BGRA
   bool software = false;
+  // The pictures go to files only (a recording, a replay buffer), where a few frames
+  // of delay cost nothing: x264 then spreads whole frames over its threads instead of
+  // slices of one frame, which keeps up at 1080p60 where slices fall behind.
+  bool file_only = false;
   friend bool operator==(const VideoEncodeSettings&, const VideoEncodeSettings&) = default;
 };
 
@@ -53,8 +57,14 @@ inline constexpr std::string_view kX264Tunes[] = {"film", "animation", "grain", 
 
 [[nodiscard]] std::expected<void, EngineError> check_video_encode_settings(const VideoEncodeSettings& s);
 
+// x264's frame threads for a file's encode: one for each 1080p at 15 fps of picture,
+// at least 2 and at most 8.
+[[nodiscard]] std::uint32_t x264_frame_threads(const VideoEncodeSettings& s);
+
 // FFmpeg's arguments for the settings and the encoder name; the caller puts
 // "-hide_banner" "-loglevel" "error" in front. Unknown encoder names get no tuning.
+// A file's libx264 encode keeps every argument but the threading: frame threads in
+// place of zerolatency's sliced threads.
 [[nodiscard]] std::vector<std::string> build_video_encoder_args(const VideoEncodeSettings& s,
                                                                 std::string_view encoder);
 

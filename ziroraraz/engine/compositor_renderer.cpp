@@ -37,6 +37,7 @@ class CompositorRenderer final : public EngineRenderer {
                       picture);
   }
   void forget(SourceId source) override { forget_source_picture(*compositor_, source); }
+  void recycle(Nv12Frame frame) override { recycle_nv12_frame(*compositor_, std::move(frame)); }
   EngineResult<std::unique_ptr<PendingCanvas>> compose(const std::vector<DrawItem>& items, std::uint32_t width,
                                                        std::uint32_t height) override {
     auto pending = compose_canvas_frame(*compositor_, CanvasRequest{items, width, height});

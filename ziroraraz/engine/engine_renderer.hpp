@@ -50,6 +50,8 @@ class EngineRenderer {
   [[nodiscard]] virtual EngineResult<RgbaImage> draw_transition_rgba(const TransitionFrame& frame) = 0;
   // The largest texture side the device takes.
   [[nodiscard]] virtual std::uint32_t max_texture_side() const = 0;
+  // A delivered frame handed back, its buffers for a later read-back.
+  virtual void recycle(Nv12Frame frame) { (void)frame; }
   // The compositor behind it, for the views' window surfaces; none without one.
   [[nodiscard]] virtual std::shared_ptr<Compositor> compositor() const { return nullptr; }
 };

@@ -125,9 +125,10 @@ std::vector<SourceListEntry> collect_source_list(const EngineState& state) {
 
 EngineStats engine_stats_of(const EngineState& state) {
   const auto& p = state.pacing;
-  return {state.frame_counter,   state.frames_missed_total, p.render_missed_total,   p.held_missed_total,
-          p.gpu_missed_total,    state.faults_total,        state.reopen_successes,  state.last_frame_ms,
-          state.max_frame_ms,    p.encode_ms_avg,           p.load_level};
+  return {state.frame_counter,  state.frames_missed_total, p.render_missed_total,     p.held_missed_total,
+          p.gpu_missed_total,   state.faults_total,        state.reopen_successes,    state.last_frame_ms,
+          state.max_frame_ms,   p.encode_ms_avg,           p.encoder_ms,              p.encode_skipped_total,
+          p.load_level};
 }
 
 StatusSnapshot status_snapshot(const EngineState& state) {

@@ -132,6 +132,8 @@ struct FrameTap {
   OutputId id = 0;
   CanvasSpec spec;
   FrameConsumer consumer;
+  // An output's: how long its encoder takes to take a picture in, in ms.
+  std::function<float()> encoder_ms;
 };
 
 struct SourceListEntry {
@@ -173,7 +175,9 @@ struct EngineStats {
   std::uint64_t reopen_successes = 0;
   float last_frame_ms = 0;
   float max_frame_ms = 0;
-  float encode_ms_avg = 0;
+  float encode_ms_avg = 0;  // the frame's time handing pictures to the outputs
+  float encoder_ms = 0;     // the slowest output encoder's time per picture
+  std::uint64_t encode_skipped_total = 0;  // pictures the outputs left out
   std::uint8_t load_level = 0;
   friend bool operator==(const EngineStats&, const EngineStats&) = default;
 };

@@ -10,6 +10,8 @@
 #include "ziroraraz/audio/effects/processor_factories.hpp"
 #include "ziroraraz/audio/effects/vst_processor.hpp"
 #include "ziroraraz/audio/thread/audio_thread.hpp"
+#include "ziroraraz/encode/encode_skips.hpp"
+#include "ziroraraz/encode/ffmpeg/encoder_probe.hpp"
 #include "ziroraraz/encode/output_hub.hpp"
 #include "ziroraraz/encode/recording/recording_lifecycle.hpp"
 #include "ziroraraz/engine/frame/draw_items.hpp"
@@ -68,6 +70,8 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
   state.video_settings.fps_num = state.canvas.rate_num;
   state.video_settings.fps_den = state.canvas.rate_den;
   state.sound_settings = sound;
+  // Pictures other engines of the process left out are not this one's.
+  state.pacing.encode_skipped_seen = encode_skipped_count();
   engine->shared_ = shared;
   if (shared->services.audio_commands) {
     shared->send_audio = shared->services.audio_commands;
@@ -85,6 +89,8 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
     shared->sound_pump_commands = pump->commands;
     engine->sound_pump_ = std::make_unique<SoundPump>(std::move(*pump));
   }
+  // The encoder probe runs now, off the first output's start.
+  choose_h264_encoder_early();
   // VST effects build through the bridge's factory, which gives nothing while hosting is off.
   if (!vst_factory_installed()) install_vst_factory(vst_effect_factory());
   engine->outputs_ = std::make_unique<OutputHub>();
@@ -311,7 +317,9 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
   }
   const auto width = request.width == 0 ? params_.width : request.width;
   const auto height = request.height == 0 ? params_.height : request.height;
-  const auto settings = output_video_settings(video, width, height, canvas, request.rate_divisor);
+  auto settings = output_video_settings(video, width, height, canvas, request.rate_divisor);
+  // A stream keeps the low-latency encode; a recording or a replay buffer goes to files.
+  settings.file_only = target.kind != OutputTarget::Kind::Stream;
   std::optional<std::string> path;
   if (target.kind == OutputTarget::Kind::Record) path = target.path;
 
@@ -378,6 +386,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     tap.consumer = [output](const Nv12Frame& picture, std::uint64_t frame_time_ns) {
       output->offer_picture(picture, frame_time_ns, 0);
     };
+    tap.encoder_ms = [output] { return output->last_encode_ms(); };
     OutputRecord record;
     record.kind = target.kind == OutputTarget::Kind::Stream ? OutputKind::Stream
                   : target.kind == OutputTarget::Kind::Replay ? OutputKind::Replay

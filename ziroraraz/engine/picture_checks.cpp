@@ -12,14 +12,6 @@ std::uint32_t picture_height(const SourcePicture& p) {
   return std::visit([](const auto& x) { return x.height; }, p);
 }
 
-std::expected<void, EngineError> check_picture_size(std::uint32_t width, std::uint32_t height,
-                                                    std::uint32_t limit) {
-  if (width == 0 || height == 0 || width > limit || height > limit) {
-    return std::unexpected(engine_errors::PictureSize{width, height});
-  }
-  return {};
-}
-
 std::expected<void, EngineError> check_rgba_picture(std::uint32_t width, std::uint32_t height,
                                                     std::size_t byte_count) {
   if (auto ok = check_picture_size(width, height); !ok) return ok;

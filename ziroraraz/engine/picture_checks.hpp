@@ -9,18 +9,13 @@
 
 #include "ziroraraz/engine_error.hpp"
 #include "ziroraraz/gpu/source_picture.hpp"
+#include "ziroraraz/picture_size.hpp"
 
 namespace corvalith::ziroraraz {
-
-// The largest picture side the engine takes; a device may allow less.
-inline constexpr std::uint32_t kMaxPictureSide = 16384;
 
 [[nodiscard]] std::uint32_t picture_width(const SourcePicture& p);
 [[nodiscard]] std::uint32_t picture_height(const SourcePicture& p);
 
-// PictureSize when a side is 0 or above the limit.
-[[nodiscard]] std::expected<void, EngineError> check_picture_size(std::uint32_t width, std::uint32_t height,
-                                                                  std::uint32_t limit = kMaxPictureSide);
 // check_picture_size, then PictureBytes when the bytes don't fill the size.
 [[nodiscard]] std::expected<void, EngineError> check_rgba_picture(std::uint32_t width, std::uint32_t height,
                                                                   std::size_t byte_count);

@@ -167,9 +167,7 @@ std::optional<EngineError> draw_items(Compositor& c, Encoder& enc, const Target&
 namespace {
 
 std::optional<EngineError> check_canvas(const Compositor& c, std::uint32_t w, std::uint32_t h) {
-  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || w % 2 != 0 || h % 2 != 0) {
-    return engine_errors::PictureSize{w, h};
-  }
+  if (w % 2 != 0 || h % 2 != 0) return engine_errors::PictureSize{w, h};
   return check_side(c, w, h);
 }
 
@@ -222,9 +220,7 @@ std::expected<RgbaImage, EngineError> run_and_read_back(Compositor& c,
 }
 
 std::expected<RgbaImage, EngineError> blank_picture(std::uint32_t width, std::uint32_t height) {
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-    return std::unexpected(engine_errors::PictureSize{width, height});
-  }
+  if (auto ok = check_picture_size(width, height); !ok) return std::unexpected(ok.error());
   return RgbaImage{std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0), width, height};
 }
 

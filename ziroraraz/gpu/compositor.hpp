@@ -81,6 +81,9 @@ using SharedCanvasPicture = std::shared_ptr<const CanvasPicture>;
 // True once both planes of the frame are on the processor's side.
 [[nodiscard]] bool readback_finished(const PendingReadback& pending);
 // Blocks until the frame is in memory.
+// A delivered frame's buffers back for the next read-back, so that frames reuse memory
+// already in place instead of taking new pages each time.
+void recycle_nv12_frame(Compositor& compositor, Nv12Frame frame);
 [[nodiscard]] std::expected<Nv12Frame, EngineError> map_and_wait_readback(
     Compositor& compositor, PendingReadback pending);
 // Composition and read-back at once.

@@ -22,6 +22,7 @@
 #include "base/log.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
 #include "ziroraraz/gpu/vk/device.hpp"
+#include "ziroraraz/picture_size.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -29,7 +30,6 @@ inline constexpr base::LogTarget kComposeLog{"ziroraraz::compose"};
 
 inline constexpr VkFormat kRaw = VK_FORMAT_R8G8B8A8_UNORM;
 inline constexpr VkFormat kSrgb = VK_FORMAT_R8G8B8A8_SRGB;
-inline constexpr std::uint32_t kMaxSide = 16384;
 
 // A texture with its raw and sRGB views: canvases, pictures and effect targets.
 struct Target {
@@ -91,7 +91,7 @@ class Compositor {
   std::shared_ptr<vk::Device> device;
   CompositorOptions options;
   std::shared_ptr<ErrorState> errors;
-  std::uint32_t max_side = kMaxSide;
+  std::uint32_t max_side = kMaxPictureSide;
 
   std::shared_ptr<vk::BindLayout> item_layout, transition_layout, effect_layout, yuv_layout,
       preview_layout, nv12_layout;
@@ -123,6 +123,7 @@ class Compositor {
 
   std::mutex canvas_mutex;
   std::deque<std::unique_ptr<CanvasTarget>> canvas_pool;
+  std::vector<Nv12Frame> spare_frames;  // under canvas_mutex
 
   std::shared_ptr<ScratchPool> scratch;
 
@@ -139,7 +140,7 @@ class Compositor {
 // One frame's recording: the command encoder plus what must outlive its passes.
 using Encoder = vk::CommandEncoder;
 
-// Picture sides: 1..16384 and within the device's own limit.
+// Picture sides: check_picture_size, then within the device's own limit.
 [[nodiscard]] std::optional<EngineError> check_side(const Compositor& c, std::uint32_t width,
                                                     std::uint32_t height);
 

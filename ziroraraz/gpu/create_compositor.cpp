@@ -13,28 +13,19 @@ namespace {
 
 using Kind = vk::BindLayout::Kind;
 
-constexpr const char* kWarmEffects[] = {
-    "fs_rounded",    "fs_border",           "fs_shadow",    "fs_shadow_half", "fs_shadow_blur",
-    "fs_shadow_over", "fs_shape",           "fs_blur_area", "fs_blur_over",   "fs_half",
-    "fs_look",       "fs_chroma_key",       "fs_color_correction", "fs_color_key",
-    "fs_luma_key",   "fs_sharpen",          "fs_crop",      "fs_mask",        "fs_cutout",
-    "fs_lut",        "fs_scroll",           "fs_adjust"};
-
 #ifdef NDEBUG
 constexpr bool kValidationByDefault = false;
 #else
 constexpr bool kValidationByDefault = true;
 #endif
 
-// Every pipeline is built at the start, so no live frame waits for a compile.
+// The pipelines every frame and every scene switch need are built at the start, so no
+// live frame waits for them. Effect pipelines are built on first use: on lavapipe all
+// 44 of them held about 60 MB, where a scene uses a few, each built in a few ms.
 void warm_pipelines(Compositor& c) {
   const auto start = std::chrono::steady_clock::now();
   for (const char* e : {"fs_fade", "fs_fade_to_color"}) (void)get_transition_pipeline(c, e, false);
   for (const char* e : {"fs_slide", "fs_swipe", "fs_luma"}) (void)get_transition_pipeline(c, e, true);
-  for (const char* e : kWarmEffects) {
-    (void)get_effect_pipeline(c, e, false);
-    (void)get_effect_pipeline(c, e, true);
-  }
   for (bool srgb : {false, true}) {
     for (bool blended : {false, true}) (void)get_item_pipeline(c, 0, BlendMode::Normal, srgb, blended);
   }
@@ -48,9 +39,7 @@ void warm_pipelines(Compositor& c) {
 
 std::optional<EngineError> check_side(const Compositor& c, std::uint32_t width,
                                       std::uint32_t height) {
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-    return engine_errors::PictureSize{width, height};
-  }
+  if (auto ok = check_picture_size(width, height); !ok) return ok.error();
   // Many cards stop short of 16384: say so rather than draw nothing.
   if (width > c.max_side || height > c.max_side) {
     return engine_errors::Message{
@@ -70,7 +59,7 @@ std::expected<std::shared_ptr<Compositor>, EngineError> create_compositor(
   c->device = *device;
   c->options = options;
   c->errors = std::make_shared<ErrorState>();
-  c->max_side = std::min(kMaxSide, c->device->max_texture_side());
+  c->max_side = std::min(kMaxPictureSide, c->device->max_texture_side());
   const auto& a = c->device->adapter();
   if (a.cpu) {
     base::log_info(kComposeLog,

@@ -10,6 +10,7 @@ namespace corvalith::ziroraraz {
 
 namespace {
 constexpr std::size_t kCanvasPoolKept = 34;
+constexpr std::size_t kSpareFramesKept = 4;
 
 // The compute pass writes whole 32-bit words: rows round up to 4 bytes.
 std::uint32_t pitch_of(std::uint32_t width) { return (width + 3) & ~3U; }
@@ -101,6 +102,13 @@ std::expected<Nv12Frame, EngineError> map_and_wait_readback(Compositor& c, Pendi
   }
   c.device->invalidate(*t.planes);
   Nv12Frame frame;
+  {
+    std::lock_guard lock(c.canvas_mutex);
+    if (!c.spare_frames.empty()) {
+      frame = std::move(c.spare_frames.back());
+      c.spare_frames.pop_back();
+    }
+  }
   frame.width = t.width;
   frame.height = t.height;
   const std::uint8_t* y = t.planes->mapped;
@@ -124,6 +132,11 @@ std::expected<Nv12Frame, EngineError> map_and_wait_readback(Compositor& c, Pendi
     c.canvas_pool.push_back(std::move(state->canvas));
   }
   return frame;
+}
+
+void recycle_nv12_frame(Compositor& c, Nv12Frame frame) {
+  std::lock_guard lock(c.canvas_mutex);
+  if (c.spare_frames.size() < kSpareFramesKept) c.spare_frames.push_back(std::move(frame));
 }
 
 std::expected<RgbaImage, EngineError> read_back_target(Compositor& c, Encoder&& enc,

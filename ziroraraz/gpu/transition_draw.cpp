@@ -141,8 +141,7 @@ std::expected<RgbaImage, EngineError> render_transition_frame(Compositor& c,
 
 std::expected<PendingReadback, EngineError> compose_transition_frame(Compositor& c,
                                                                      const TransitionFrame& frame) {
-  if (frame.width < 1 || frame.height < 1 || frame.width > kMaxSide || frame.height > kMaxSide ||
-      frame.width % 2 != 0 || frame.height % 2 != 0) {
+  if (frame.width % 2 != 0 || frame.height % 2 != 0) {
     return std::unexpected(engine_errors::PictureSize{frame.width, frame.height});
   }
   if (auto e = check_side(c, frame.width, frame.height)) return std::unexpected(*e);

@@ -14,6 +14,7 @@
 #include <webp/demux.h>
 
 #include "ziroraraz/file_reading.hpp"
+#include "ziroraraz/picture_size.hpp"
 #include "ziroraraz/picture/jpeg_errors.hpp"
 
 namespace corvalith::ziroraraz {
@@ -185,8 +186,8 @@ std::optional<EngineError> add_animation_frame(PictureAnimation& anim, std::uint
     auto p = premultiply_picture(cw, ch, canvas);
     if (!p) return p.error();
     picture = std::move(*p);
-  } else if (auto e = check_picture_sides(cw, ch)) {
-    return e;
+  } else if (auto ok = check_picture_size(cw, ch); !ok) {
+    return ok.error();
   }
   delay_ms = std::max<std::uint64_t>(delay_ms, 20);
   anim.frames.push_back({std::move(picture), delay_ms * 1'000'000});
@@ -259,9 +260,10 @@ EngineResult<PictureAnimation> decode_gif(std::span<const std::uint8_t> b, Alpha
 EngineResult<PictureAnimation> decode_animated_webp(std::span<const std::uint8_t> b, const WebPBitstreamFeatures& features,
                                                     AlphaForm alpha) {
   // The decoder holds a whole canvas of its own: refuse a huge one before it is made.
-  if (auto e = check_picture_sides(static_cast<std::uint32_t>(std::max(features.width, 0)),
-                                   static_cast<std::uint32_t>(std::max(features.height, 0)))) {
-    return std::unexpected(*e);
+  if (auto ok = check_picture_size(static_cast<std::uint32_t>(std::max(features.width, 0)),
+                                   static_cast<std::uint32_t>(std::max(features.height, 0)));
+      !ok) {
+    return std::unexpected(ok.error());
   }
   if (!within_still_limit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height))) {
     return std::unexpected(unreadable("it is too big to open"));
@@ -281,7 +283,7 @@ EngineResult<PictureAnimation> decode_animated_webp(std::span<const std::uint8_t
   if (WebPAnimDecoderGetInfo(decoder, &info) == 0) return std::unexpected(unreadable("the WebP animation is damaged"));
   const std::uint32_t cw = info.canvas_width;
   const std::uint32_t ch = info.canvas_height;
-  if (auto e = check_picture_sides(cw, ch)) return std::unexpected(*e);
+  if (auto ok = check_picture_size(cw, ch); !ok) return std::unexpected(ok.error());
   PictureAnimation anim;
   std::uint64_t decoded = 0;
   int previous_end = 0;
@@ -310,16 +312,8 @@ std::optional<WebPBitstreamFeatures> animated_webp(std::span<const std::uint8_t>
 
 }  // namespace
 
-std::optional<EngineError> check_picture_sides(std::uint32_t width, std::uint32_t height) {
-  if (width < 1 || height < 1 || width > kMostPictureSide || height > kMostPictureSide) {
-    return message_error("the picture is " + std::to_string(width) + "x" + std::to_string(height) +
-                         ": at most 16384 pixels each way");
-  }
-  return std::nullopt;
-}
-
 EngineResult<Picture> premultiply_picture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
-  if (auto e = check_picture_sides(width, height)) return std::unexpected(*e);
+  if (auto ok = check_picture_size(width, height); !ok) return std::unexpected(ok.error());
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
     const unsigned a = rgba[i + 3];
     for (int c = 0; c < 3; ++c) rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * a + 127) / 255);
@@ -347,7 +341,7 @@ EngineResult<PictureAnimation> decode_picture(std::span<const std::uint8_t> byte
   if (!rgba) return std::unexpected(rgba.error());
   PictureAnimation anim;
   if (alpha == AlphaForm::Straight) {
-    if (auto e = check_picture_sides(w, h)) return std::unexpected(*e);
+    if (auto ok = check_picture_size(w, h); !ok) return std::unexpected(ok.error());
     anim.frames.push_back({Picture{std::move(*rgba), w, h, false}, 0});
     return anim;
   }
@@ -361,12 +355,8 @@ EngineResult<PictureAnimation> open_picture_file(const std::filesystem::path& pa
   auto bytes = read_whole_file(path, kMostPictureFileBytes);
   if (!bytes) return std::unexpected(message_error(path.string() + " can't be read (" + bytes.error() + ")"));
   auto decoded = decode_picture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, alpha);
-  if (!decoded) {
-    if (std::holds_alternative<engine_errors::Message>(decoded.error())) {
-      return std::unexpected(message_error(path.string() + ": " + engine_error_text(decoded.error())));
-    }
-    return std::unexpected(decoded.error());
-  }
+  // The file's name goes with every refusal, a picture too large too.
+  if (!decoded) return std::unexpected(message_error(path.string() + ": " + engine_error_text(decoded.error())));
   return decoded;
 }
 

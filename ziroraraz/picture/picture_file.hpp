@@ -14,7 +14,6 @@ namespace corvalith::ziroraraz {
 
 inline constexpr std::uint64_t kMostPictureFileBytes = 512'000'000;
 inline constexpr std::uint64_t kMostDecodedPictureBytes = 536'870'912;
-inline constexpr std::uint32_t kMostPictureSide = 16'384;
 
 // RGBA rows; `premultiplied` says whether colour is already multiplied by alpha.
 struct Picture {
@@ -42,8 +41,6 @@ enum class AlphaForm : std::uint8_t { Premultiplied, Straight };
                                                             AlphaForm alpha = AlphaForm::Premultiplied);
 [[nodiscard]] EngineResult<PictureAnimation> open_picture_file(const std::filesystem::path& path,
                                                                AlphaForm alpha = AlphaForm::Premultiplied);
-// The sides a picture may have: 1 to 16,384 each.
-[[nodiscard]] std::optional<EngineError> check_picture_sides(std::uint32_t width, std::uint32_t height);
 [[nodiscard]] EngineResult<Picture> premultiply_picture(std::uint32_t width, std::uint32_t height,
                                                         std::vector<std::uint8_t> rgba);
 [[nodiscard]] const AnimationFrame& animation_frame_at(const PictureAnimation& animation, std::uint64_t elapsed_ns);

@@ -119,7 +119,7 @@ TEST_F(PictureFileTest, RefusesWhatItCannotShow) {
   std::ofstream(text) << "hello";
   EXPECT_EQ(refused(text), text.string() + ": not a picture this source opens (PNG, JPEG, GIF, WebP, BMP)");
   const auto wide = make("wide.png", "color=s=16386x2", {"-frames:v", "1"});
-  EXPECT_EQ(refused(wide), wide.string() + ": the picture is 16386x2: at most 16384 pixels each way");
+  EXPECT_EQ(refused(wide), wide.string() + ": a picture is 16386x2: it must be 1 to 16384 pixels each way");
   EXPECT_TRUE(open_picture_file(make("edge.png", "color=s=16384x2", {"-frames:v", "1"})));
   const auto missing = dir_ / "missing.png";
   EXPECT_TRUE(refused(missing).starts_with(missing.string() + " can't be read (")) << refused(missing);

@@ -31,4 +31,23 @@ void queue_sound_input(SoundInputQueue& q, std::vector<SoundBlock> blocks) {
   queue_sound_input(q, std::move(blocks), monotonic_now_ns());
 }
 
+std::vector<CapturedSound> drain_sound_input(SoundInputQueue& q) {
+  std::deque<SoundBlock> taken;
+  {
+    std::lock_guard guard(q.lock);
+    taken.swap(q.ring);
+  }
+  std::vector<CapturedSound> out;
+  out.reserve(taken.size());
+  for (auto& b : taken) out.push_back({std::move(b.samples), kCaptureRateHz, 2, b.arrival});
+  return out;
+}
+
+SoundPull pull_sound_input(std::weak_ptr<SoundInputQueue> queue) {
+  return [queue = std::move(queue)]() -> std::vector<CapturedSound> {
+    const auto q = queue.lock();
+    return q ? drain_sound_input(*q) : std::vector<CapturedSound>{};
+  };
+}
+
 }  // namespace corvalith::ziroraraz

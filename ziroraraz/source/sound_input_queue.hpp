@@ -1,14 +1,17 @@
 // A captured input's sound on its way to the mixer: bursts from a capture thread are
 // stamped back to back so that the last block ends now (engine clock), and the
 // queue keeps at most 500 blocks, dropping the oldest, so an input nobody drains
-// cannot grow without end.
+// cannot grow without end. The sound pump drains it through a pull.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+#include "ziroraraz/source/sound_pull.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -31,5 +34,10 @@ struct SoundInputQueue {
 void queue_sound_input(SoundInputQueue& queue, std::vector<SoundBlock> blocks, std::uint64_t now);
 // The same with the engine clock read once.
 void queue_sound_input(SoundInputQueue& queue, std::vector<SoundBlock> blocks);
+
+// Every block queued since the last call, oldest first, as 48 kHz stereo.
+[[nodiscard]] std::vector<CapturedSound> drain_sound_input(SoundInputQueue& queue);
+// The pump's pull over the queue; nothing once the queue's owner is gone.
+[[nodiscard]] SoundPull pull_sound_input(std::weak_ptr<SoundInputQueue> queue);
 
 }  // namespace corvalith::ziroraraz

@@ -32,8 +32,9 @@ void feed_rgba(SeriesFeed& feed, const Picture& p) {
 
 class SeriesWorkerFeed final : public PictureFeed {
  public:
+  // `sound`: the worker queues sound (a playlist's files), which the pump then drains.
   template <typename Body>
-  SeriesWorkerFeed(const char* name, Body body) {
+  SeriesWorkerFeed(const char* name, bool sound, Body body) : sound_(sound) {
     thread_ = std::thread([name, body = std::move(body), feed = feed_, stop = stop_]() mutable {
       async::name_current_thread(name);
       body(feed, stop);
@@ -47,8 +48,13 @@ class SeriesWorkerFeed final : public PictureFeed {
   SeriesWorkerFeed& operator=(const SeriesWorkerFeed&) = delete;
   std::optional<SourcePicture> take_picture(std::uint64_t) override { return feed_->pictures.take(); }
   FeedProgress progress() const override { return {feed_->pictures.published(), std::nullopt}; }
+  bool has_sound() const override { return sound_; }
+  SoundPull sound_pull() override {
+    return sound_ ? pull_sound_input(std::shared_ptr<SoundInputQueue>(feed_, &feed_->sound)) : SoundPull{};
+  }
 
  private:
+  bool sound_ = false;
   std::shared_ptr<SeriesFeed> feed_ = std::make_shared<SeriesFeed>();
   std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
   std::thread thread_;
@@ -144,8 +150,8 @@ std::shared_ptr<PictureFeed> playlist_feed(const spec::Playlist& spec) {
   PlaylistJob job{{}, spec.loop, spec.shuffle};
   for (const auto& f : spec.files) job.files.push_back(f.path);
   return std::make_shared<SeriesWorkerFeed>(
-      "corvalith-playlist", [job = std::move(job)](std::shared_ptr<SeriesFeed> feed,
-                                                   std::shared_ptr<std::atomic<bool>> stop) mutable {
+      "corvalith-playlist", true,
+      [job = std::move(job)](std::shared_ptr<SeriesFeed> feed, std::shared_ptr<std::atomic<bool>> stop) mutable {
         run_playlist(std::move(job), std::move(feed), std::move(stop));
       });
 }
@@ -154,8 +160,8 @@ std::shared_ptr<PictureFeed> slideshow_feed(const spec::Slideshow& spec) {
   SlideshowJob job{{}, spec.loop, spec.randomize, spec.slide_ms, spec.cut ? 0 : spec.transition_ms};
   for (const auto& f : spec.files) job.files.push_back(f.path);
   return std::make_shared<SeriesWorkerFeed>(
-      "corvalith-slideshow", [job = std::move(job)](std::shared_ptr<SeriesFeed> feed,
-                                                    std::shared_ptr<std::atomic<bool>> stop) mutable {
+      "corvalith-slideshow", false,
+      [job = std::move(job)](std::shared_ptr<SeriesFeed> feed, std::shared_ptr<std::atomic<bool>> stop) mutable {
         run_slideshow(std::move(job), std::move(feed), std::move(stop));
       });
 }

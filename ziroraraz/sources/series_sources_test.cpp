@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -117,6 +118,36 @@ TEST_F(SeriesTest, APlaylistPlaysItsFilesInOrderAndStartsAgain) {
   stop->store(true);
   worker.join();
   EXPECT_EQ(seen, (std::vector<int>{0, 255, 0}));
+}
+
+TEST_F(SeriesTest, APlaylistsSoundReachesThePumpsPullAndASlideshowHasNone) {
+  const auto tone = make("tone.mkv", "sine=frequency=440:sample_rate=48000:duration=0.6",
+                         {"-f", "lavfi", "-i", "color=c=black:s=16x16:r=25:d=0.6", "-c:v", "ffv1", "-c:a", "flac"});
+  spec::Playlist list;
+  list.files = {spec::ListedFile{tone}};
+  list.loop = false;
+  auto feed = playlist_feed(list);
+  ASSERT_TRUE(feed->has_sound());
+  auto pull = feed->sound_pull();
+  ASSERT_TRUE(pull);
+  std::size_t frames = 0;
+  float peak = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until && frames < 48'000 * 4 / 10) {
+    for (const auto& block : pull()) {
+      EXPECT_EQ(block.rate, 48'000U);
+      EXPECT_EQ(block.channels, 2U);
+      frames += block.samples.size() / 2;
+      for (float v : block.samples) peak = std::max(peak, std::abs(v));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(frames, 48'000U * 4 / 10) << "the file's sound, drained as it plays";
+  EXPECT_GT(peak, 0.05F) << "the tone itself, not silence";
+
+  spec::Slideshow show;
+  show.files = {spec::ListedFile{tone}};
+  EXPECT_FALSE(slideshow_feed(show)->has_sound());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ziroraraz/encode/ffmpeg/encoder_pipes.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 
 #include "base/text/utf8.hpp"
@@ -9,12 +11,19 @@ namespace corvalith::ziroraraz {
 void write_encoder_input(ChannelReceiver<FrameBuffer> frames, std::shared_ptr<EncoderPipeState> state, UniqueFd in) {
   while (auto buffer = frames.recv()) {
     state->queued_frames.fetch_sub(1);
+    const auto began = std::chrono::steady_clock::now();
     if (!write_all(in.get(), *buffer)) {
       state->input_broken.store(true);
       buffer.reset();
       frames.close();
       break;
     }
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+    const auto us = static_cast<std::uint32_t>(std::min<std::int64_t>(took.count(), UINT32_MAX));
+    const auto before = state->input_us.load();
+    state->input_us.store(before == 0 ? us : static_cast<std::uint32_t>((std::uint64_t{before} * 9 + us) / 10));
+    std::lock_guard g(state->spare_lock);
+    if (state->spare.size() < kSpareInputBuffers) state->spare.push_back(std::move(*buffer));
   }
   in.reset();
   state->writer_ended.store(true);

@@ -29,12 +29,19 @@ using FrameBuffer = std::vector<std::uint8_t>;
 // What the pipe threads share with the encoder's owner.
 struct EncoderPipeState {
   std::atomic<std::uint64_t> queued_frames{0};
+  // How long FFmpeg took to take each buffer in, smoothed, in µs: small while it keeps
+  // up, its own time per buffer once it is behind.
+  std::atomic<std::uint32_t> input_us{0};
   std::atomic<bool> input_broken{false};
   std::atomic<bool> writer_ended{false};
+  // Buffers written already, for the owner to fill again.
+  std::mutex spare_lock;
+  std::vector<FrameBuffer> spare;
   std::mutex tail_lock;
   std::string stderr_tail;
 };
 
+inline constexpr std::size_t kSpareInputBuffers = 3;
 inline constexpr std::size_t kStderrRingBytes = 8192;
 inline constexpr std::size_t kStderrTailChars = 400;
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
@@ -82,18 +83,72 @@ bool probe_ffmpeg_encoder(const std::filesystem::path& ffmpeg, std::string_view 
   return probe_ffmpeg_encoder_outcome(ffmpeg, encoder).works;
 }
 
-std::optional<std::string> chosen_h264_encoder() {
-  static std::once_flag once;
-  static std::optional<std::string> choice;
-  std::call_once(once, [] { choice = probe_choice(); });
-  return choice;
-}
+namespace {
 
-std::optional<std::string> ffmpeg_encoder_choice() {
+std::once_flag g_choice_once;
+// Never destroyed: a probe still running on its own thread at the process's end
+// writes into it.
+auto* const g_choice = new std::optional<std::string>();
+
+std::optional<std::string> forced_encoder() {
   if (const char* forced = std::getenv("CORVALITH_AV_FFMPEG_ENCODER")) {
     const std::string_view text(forced);
     if (!text.empty() && base::valid_utf8(text)) return std::string(text);
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> chosen_h264_encoder() {
+  std::call_once(g_choice_once, [] { *g_choice = probe_choice(); });
+  return *g_choice;
+}
+
+namespace {
+
+// The early probe's thread. Never destroyed, like the choice; the process's end joins
+// it before the logger it writes through goes (the handler is registered after a first
+// log line, so it runs before the logger's own end), never letting a probe run into a
+// process that is taking itself apart. An engine's shut-down doesn't wait for it.
+struct EarlyProbe {
+  std::mutex lock;
+  std::thread thread;
+  bool started = false;
+};
+auto* const g_early_probe = new EarlyProbe();
+
+void wait_for_early_probe() {
+  std::thread running;
+  {
+    std::lock_guard g(g_early_probe->lock);
+    running = std::move(g_early_probe->thread);
+  }
+  if (running.joinable()) running.join();
+}
+
+}  // namespace
+
+void choose_h264_encoder_early() {
+  if (forced_encoder() || !engine_ffmpeg_path()) return;
+  std::lock_guard g(g_early_probe->lock);
+  if (g_early_probe->started) return;
+  base::log_debug(kTarget, "the encoder probe starts on its own thread");
+  try {
+    g_early_probe->thread = std::thread([] {
+      async::name_current_thread("ziroraraz-probe");
+      (void)chosen_h264_encoder();
+    });
+    g_early_probe->started = true;
+    std::atexit(wait_for_early_probe);
+  } catch (const std::system_error& e) {
+    base::log_warn(kTarget, "the encoder probe waits for the first output why={}", e.what());
+  }
+}
+
+
+std::optional<std::string> ffmpeg_encoder_choice() {
+  if (auto forced = forced_encoder()) return forced;
   return chosen_h264_encoder();
 }
 

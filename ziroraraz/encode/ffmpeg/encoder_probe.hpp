@@ -30,6 +30,10 @@ struct ProbeOutcome {
 
 // The process-wide choice, probed at the first call (callers at the same time wait).
 [[nodiscard]] std::optional<std::string> chosen_h264_encoder();
+// Makes the choice now on a thread of its own, so that the first output does not wait
+// for the probes; nothing when the environment names the encoder or FFmpeg isn't
+// here yet (then the first output makes it, and FFmpeg found later still counts).
+void choose_h264_encoder_early();
 // CORVALITH_AV_FFMPEG_ENCODER when set to text, else the probed choice.
 [[nodiscard]] std::optional<std::string> ffmpeg_encoder_choice();
 // (the hardware encoder, whether libx264 works), for the encoder benchmark.

@@ -163,6 +163,19 @@ bool ffmpeg_exited(FfmpegEncoder& e) { return e.process.try_wait().has_value(); 
 
 std::uint64_t queued_frames(const FfmpegEncoder& e) { return e.pipes ? e.pipes->queued_frames.load() : 0; }
 
+FrameBuffer spare_input_buffer(FfmpegEncoder& e) {
+  if (!e.pipes) return {};
+  std::lock_guard g(e.pipes->spare_lock);
+  if (e.pipes->spare.empty()) return {};
+  auto b = std::move(e.pipes->spare.back());
+  e.pipes->spare.pop_back();
+  return b;
+}
+
+float encoder_input_ms(const FfmpegEncoder& e) {
+  return e.pipes ? static_cast<float>(e.pipes->input_us.load()) / 1000.0F : 0.0F;
+}
+
 std::vector<EncodedPacket> finish_ffmpeg(FfmpegEncoder& e) {
   const auto start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::duration budget = kEncoderFinishLimit;

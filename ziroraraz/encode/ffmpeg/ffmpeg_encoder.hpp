@@ -59,6 +59,10 @@ class FfmpegEncoder {
 [[nodiscard]] std::vector<EncodedPacket> take_ready_packets(FfmpegEncoder& e);
 [[nodiscard]] bool ffmpeg_exited(FfmpegEncoder& e);
 [[nodiscard]] std::uint64_t queued_frames(const FfmpegEncoder& e);
+// A buffer FFmpeg has taken in already, to fill again (empty when none is spare).
+[[nodiscard]] FrameBuffer spare_input_buffer(FfmpegEncoder& e);
+// How long FFmpeg takes to take a buffer in, smoothed, in ms (0 before the first).
+[[nodiscard]] float encoder_input_ms(const FfmpegEncoder& e);
 
 inline constexpr std::chrono::seconds kStoppedEncoderWait{5};
 

@@ -45,12 +45,26 @@ Bytes float_element(std::uint32_t id, double v) {
   return ebml_element(id, b);
 }
 
+// The encoders are always handed BT.709 pictures in limited range and tag them so;
+// the container says the same for players that read only its header.
+Bytes build_colour() {
+  return ebml_element(0x55B0, concat_byte_vecs({uint_element(0x55B1, 1), uint_element(0x55B2, 8),
+                                                uint_element(0x55B9, 1), uint_element(0x55BA, 1),
+                                                uint_element(0x55BB, 1)}));
+}
+
 Bytes build_video_track(const VideoTrackConfig& v) {
-  Bytes video = concat_byte_vecs({uint_element(0xB0, v.width), uint_element(0xBA, v.height)});
-  return ebml_element(0xAE, concat_byte_vecs({uint_element(0xD7, 1), uint_element(0x73C5, 1), uint_element(0x83, 1),
-                                              uint_element(0x9C, 0),
-                                              text_element(0x86, v.hevc ? "V_MPEGH/ISO/HEVC" : "V_MPEG4/ISO/AVC"),
-                                              ebml_element(0x63A2, v.decoder_config), ebml_element(0xE0, video)}));
+  const Bytes video = concat_byte_vecs({uint_element(0xB0, v.width), uint_element(0xBA, v.height), build_colour()});
+  Bytes p = concat_byte_vecs({uint_element(0xD7, 1), uint_element(0x73C5, 1), uint_element(0x83, 1),
+                              uint_element(0x9C, 0)});
+  if (v.fps_num != 0 && v.fps_den != 0) {
+    // Without it players guess the rate from the first blocks' millisecond times.
+    const std::uint64_t ns = (std::uint64_t{v.fps_den} * 1'000'000'000ULL + v.fps_num / 2) / v.fps_num;
+    put_bytes(p, uint_element(0x23E383, ns));
+  }
+  put_bytes(p, concat_byte_vecs({text_element(0x86, v.hevc ? "V_MPEGH/ISO/HEVC" : "V_MPEG4/ISO/AVC"),
+                                 ebml_element(0x63A2, v.decoder_config), ebml_element(0xE0, video)}));
+  return ebml_element(0xAE, p);
 }
 
 Bytes build_sound_track(const SoundTrackConfig& s, std::size_t i) {

@@ -67,7 +67,8 @@ void record_sound(OutputPipeline& p, std::uint64_t track, AacFrame frame) {
 
 void start_writer(OutputPipeline& p, recording_state::Opened opened, const VideoPacket& packet) {
   const auto& config = p.video.encoder->decoder_config;
-  VideoTrackConfig video{*config, p.video.settings.width, p.video.settings.height, p.hevc};
+  VideoTrackConfig video{*config, p.video.settings.width, p.video.settings.height, p.hevc,
+                         p.video.settings.fps_num, p.video.settings.fps_den};
   auto writer = open_recording_writer(std::move(opened.file), opened.kind, std::move(video), sound_configs(p));
   if (!writer) {
     auto text = describe_write_error(writer.error());

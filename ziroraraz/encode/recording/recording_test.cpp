@@ -115,9 +115,14 @@ TEST(Recording, FiveSecondsOfTheSceneInEachContainer) {
   const auto info = run_command("/usr/bin/mkvinfo", {"-a", (dir / "scene.mkv").string()});
   EXPECT_EQ(info.code, 0);
   for (const char* part : {"Codec ID: V_MPEG4/ISO/AVC", "Codec ID: A_AAC", "Pixel width: 320", "Duration: 00:00:04.9", "Cue time: 00:00:02.000000000", "Seek ID: 0x1c 0x53 0xbb 0x6b (KaxCues)",
-                           "Sampling frequency: 48000"}) {
+                           "Sampling frequency: 48000", "Default duration: 00:00:00.033333333 (30.000 frames/fields per second",
+                           "Color matrix coefficients: 1", "Color range: 1", "Color transfer: 1", "Color primaries: 1"}) {
     EXPECT_NE(info.out.find(part), std::string::npos) << part << "\n" << info.out;
   }
+  const auto mkv = ffprobe(dir / "scene.mkv");
+  const auto* mkv_video = stream_of(mkv, "video");
+  ASSERT_TRUE(mkv_video);
+  EXPECT_EQ(mkv_video->value("avg_frame_rate", ""), "30/1") << "the rate from the track's header, not guessed";
   const auto mov_brand = ffprobe(dir / "scene.mov");
   EXPECT_EQ(mov_brand["format"]["tags"].value("major_brand", ""), "qt  ");
 }

@@ -24,6 +24,10 @@ struct VideoTrackConfig {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool hevc = false;
+  // The picture rate, for players that read a track's frame time from its header; none
+  // when 0.
+  std::uint32_t fps_num = 0;
+  std::uint32_t fps_den = 1;
 };
 
 struct SoundTrackConfig {

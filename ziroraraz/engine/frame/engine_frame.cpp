@@ -211,7 +211,8 @@ void draw_taps(EngineShared& shared, std::uint64_t frame_time) {
   if (!job->renderings.empty()) shared.frame_jobs.push_back(std::move(job));
 }
 
-void deliver(EngineShared& shared, FrameJob& job) {
+// Hands the job's pictures to its taps; answers the time the taps took, in µs.
+std::uint64_t deliver(EngineShared& shared, FrameJob& job) {
   std::vector<std::optional<Nv12Frame>> frames(job.renderings.size());
   for (std::size_t i = 0; i < job.renderings.size(); ++i) {
     auto& r = job.renderings[i];
@@ -223,6 +224,7 @@ void deliver(EngineShared& shared, FrameJob& job) {
       r.failure = engine_error_text(frame.error());
     }
   }
+  const auto handing = shared.clock->now_ns();
   for (const auto& [tap_id, index] : job.tap_rendering) {
     const auto& rendering = job.renderings[index];
     if (!frames[index]) {
@@ -239,11 +241,17 @@ void deliver(EngineShared& shared, FrameJob& job) {
       }
     }
   }
+  const auto handed = elapsed_ns(handing, shared.clock->now_ns()) / 1000;
+  for (auto& frame : frames) {
+    if (frame) shared.renderer->recycle(std::move(*frame));
+  }
+  return handed;
 }
 
 // Hands finished read-backs to the taps in order; waits for the card only when too
 // many frames are queued.
-void supervise(EngineShared& shared, bool drain) {
+std::uint64_t supervise(EngineShared& shared, bool drain) {
+  std::uint64_t handed_us = 0;
   auto& jobs = shared.frame_jobs;
   while (!jobs.empty()) {
     auto& front = *jobs.front();
@@ -261,9 +269,31 @@ void supervise(EngineShared& shared, bool drain) {
       }
     }
     if (!ready) break;
-    deliver(shared, front);
+    handed_us += deliver(shared, front);
     if (forced) shared.state.pacing.gpu_wait_us_total += elapsed_ns(wait_start, shared.clock->now_ns()) / 1000;
     jobs.erase(jobs.begin());
+  }
+  return handed_us;
+}
+
+// The outputs' share of the frame: the time it spent handing them pictures, and how
+// long their encoders, on threads of their own, take for each picture.
+void note_encoding(EngineState& state, std::uint64_t handed_us) {
+  auto& p = state.pacing;
+  p.encode_us_total += handed_us;
+  bool outputs = false;
+  float slowest = 0;
+  for (const auto& tap : state.frame_taps) {
+    if (!tap.encoder_ms) continue;
+    outputs = true;
+    slowest = std::max(slowest, tap.encoder_ms());
+  }
+  p.encoder_ms = slowest;
+  if (!outputs) {
+    p.encode_ms_avg = 0;
+  } else if (handed_us > 0) {
+    const float ms = static_cast<float>(handed_us) / 1000.0F;
+    p.encode_ms_avg = p.encode_ms_avg == 0 ? ms : p.encode_ms_avg * 0.9F + ms * 0.1F;
   }
 }
 
@@ -294,7 +324,7 @@ void run_engine_frame(EngineShared& shared, const FrameTiming& timing) {
     draw_taps(shared, timing.frame_time_ns);
     mark_stage(stage, FrameStage::Draw, clock.now_ns());
   }
-  supervise(shared, false);
+  note_encoding(state, supervise(shared, false));
   mark_stage(stage, FrameStage::GpuWait, clock.now_ns());
 
   const auto end = clock.now_ns();

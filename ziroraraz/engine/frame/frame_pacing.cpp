@@ -60,6 +60,7 @@ std::optional<FrameMissWarning> classify_missed_frames(FramePacing& p, const Fra
   p.gpu_wait_us_prev = d_gpu;
   const auto skipped = minus(in.encode_skipped_count, p.encode_skipped_seen);
   p.encode_skipped_seen = in.encode_skipped_count;
+  p.encode_skipped_total += skipped;
 
   bool near_view_change = false;
   if (render + held > 0) {
@@ -99,7 +100,8 @@ std::optional<FrameMissWarning> classify_missed_frames(FramePacing& p, const Fra
   w.total_missed = in.frames_missed_total;
   w.total_encode_skipped = in.encode_skipped_count;
   w.frame_ms = in.last_frame_ms;
-  w.encode_ms = p.encode_ms_avg;
+  w.encode_ms = p.encoder_ms;
+  w.handover_ms = p.encode_ms_avg;
   p.render_since_log = p.held_since_log = p.skipped_since_log = p.gpu_since_log = 0;
   p.last_behind_log_ns = in.now_ns;
   return w;
@@ -126,9 +128,9 @@ std::uint8_t step_load_level(FramePacing& p) {
 void log_missed_frames(const FrameMissWarning& w) {
   base::log_warn(kTarget,
                  "frames missed: {} why={} render_missed={} encode_held={} encode_skipped={} total_missed={} "
-                 "total_encode_skipped={} frame_ms={:.1f} encode_ms={:.1f}",
+                 "total_encode_skipped={} frame_ms={:.1f} encode_ms={:.1f} handover_ms={:.1f}",
                  w.why, w.why, w.render_missed, w.encode_held, w.encode_skipped, w.total_missed,
-                 w.total_encode_skipped, w.frame_ms, w.encode_ms);
+                 w.total_encode_skipped, w.frame_ms, w.encode_ms, w.handover_ms);
 }
 
 FrameStatsMinute frame_stats_of(const MissHistory& history, std::uint64_t now_ns) {

@@ -31,10 +31,17 @@ struct FramePacing {
   std::uint64_t render_missed_total = 0;
   std::uint64_t held_missed_total = 0;
   std::uint64_t gpu_missed_total = 0;
-  // Written by whoever hands pictures to encoders and waits for read-backs.
+  // Written by whoever hands pictures to encoders and waits for read-backs: the
+  // frame's own time handing pictures over (what can hold the frame back), smoothed
+  // per frame in encode_ms_avg.
   std::uint64_t encode_us_total = 0;
   std::uint64_t gpu_wait_us_total = 0;
   float encode_ms_avg = 0;
+  // The encoders themselves run on their outputs' threads: how long the slowest takes
+  // to take a picture in (at or above the frame period it falls behind), and the
+  // pictures the outputs left out since the engine started.
+  float encoder_ms = 0;
+  std::uint64_t encode_skipped_total = 0;
   std::uint64_t encode_us_seen = 0, gpu_wait_us_seen = 0;
   std::uint64_t encode_us_prev = 0, gpu_wait_us_prev = 0;
   std::uint64_t encode_skipped_seen = 0;
@@ -61,7 +68,8 @@ struct FrameMissWarning {
   std::uint64_t total_missed = 0;
   std::uint64_t total_encode_skipped = 0;
   float frame_ms = 0;
-  float encode_ms = 0;
+  float encode_ms = 0;    // the slowest encoder's time per picture
+  float handover_ms = 0;  // the frame's own time handing pictures to the outputs
 };
 
 struct FrameMissInput {

@@ -44,12 +44,15 @@ TEST(FramePacing, LossesAreSetAgainstWhatTheFrameBeforeSpent) {
 
 TEST(FramePacing, SkippedFramesAloneAndTheFiveSecondThrottle) {
   FramePacing p;
+  p.encoder_ms = 41.5F;  // an encoder on its own thread, slower than the 33 ms period
   const auto t = 100 * kSec;
   auto w = classify_missed_frames(p, frame(0, t, 3));
   ASSERT_TRUE(w);
   EXPECT_EQ(w->why, "encoder fell behind");
   EXPECT_EQ(w->encode_skipped, 3U);
+  EXPECT_EQ(w->encode_ms, 41.5F) << "the encoder's own pace, not the frame's hand-over";
   EXPECT_EQ(p.history.slots[100 % 60].skipped, 3U);
+  EXPECT_EQ(p.encode_skipped_total, 3U);
 
   EXPECT_FALSE(classify_missed_frames(p, frame(1, t + kSec, 3)));
   EXPECT_FALSE(classify_missed_frames(p, frame(2, t + 4 * kSec, 3)));

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
 #include "ziroraraz/encode/recording/replay_save.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -142,6 +144,40 @@ TEST(EngineRecording, TheProgramIsRecordedAndStreamedWhileTheEngineRuns) {
     last_video_ms = t.timestamp_ms;
   }
   EXPECT_GT(last_video_ms, 1000U);
+}
+
+// Every FFmpeg run of the engine goes through a script that notes its arguments.
+std::vector<std::string> ffmpeg_runs(const std::filesystem::path& log) {
+  std::vector<std::string> runs;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) runs.push_back(line);
+  return runs;
+}
+
+TEST(EngineRecording, TheEncoderIsProbedAtTheEnginesStartAndNotByTheFirstOutput) {
+  ::unsetenv("CORVALITH_AV_FFMPEG_ENCODER");
+  TempDir dir;
+  const auto log = dir / "runs.txt";
+  set_ffmpeg_path(write_script(dir / "ffmpeg", "echo \"$*\" >> '" + log.string() + "'\nexec /usr/bin/ffmpeg \"$@\""));
+  const auto probes = [&] {
+    return std::ranges::count_if(ffmpeg_runs(log), [](const std::string& r) { return r.ends_with("-f null -"); });
+  };
+  EngineParams params;
+  params.width = 320;
+  params.height = 180;
+  auto started = start_engine(params, {}, {});
+  ASSERT_TRUE(started) << engine_error_text(started.error());
+  for (int i = 0; i < 1000 && probes() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(probes(), 5) << "the four hardware encoders and libx264, with no output asked for";
+  EXPECT_NE(ffmpeg_runs(log).back().find("-c:v libx264"), std::string::npos);
+
+  auto record = (*started)->start_output({.kind = OutputTarget::Kind::Record, .path = (dir / "a.mkv").string()}, {});
+  ASSERT_TRUE(record) << engine_error_text(record.error());
+  EXPECT_TRUE((*started)->stop_output(*record));
+  EXPECT_EQ(probes(), 5) << "the output used the choice made";
+  EXPECT_NE(ffmpeg_runs(log).size(), 5U) << "and its encoders ran";
+  started->reset();
+  set_ffmpeg_path("/usr/bin/ffmpeg");
 }
 
 TEST(EngineRecording, AnOutputThatCannotStartSaysWhy) {

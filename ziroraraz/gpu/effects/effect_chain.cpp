@@ -195,12 +195,8 @@ std::expected<ChainResult, EngineError> run_effect_chain(Compositor& c, Encoder&
     std::uint32_t pad = 0;
     if (const auto* s = std::get_if<effects::Shadow>(&effect)) pad = shadow_pad(*s);
     const auto out = effect_output_size(effect, current->width, current->height);
-    if (out[0] < 1 || out[1] < 1 || out[0] > kMaxSide || out[1] > kMaxSide) {
-      return std::unexpected(engine_errors::PictureSize{
-          static_cast<std::uint32_t>(std::clamp<std::int64_t>(out[0], 0, UINT32_MAX)),
-          static_cast<std::uint32_t>(std::clamp<std::int64_t>(out[1], 0, UINT32_MAX))});
-    }
-    if (auto e = check_side(c, static_cast<std::uint32_t>(out[0]), static_cast<std::uint32_t>(out[1]))) {
+    if (auto e = check_side(c, static_cast<std::uint32_t>(std::clamp<std::int64_t>(out[0], 0, UINT32_MAX)),
+                            static_cast<std::uint32_t>(std::clamp<std::int64_t>(out[1], 0, UINT32_MAX)))) {
       return std::unexpected(*e);
     }
     Extra extra;

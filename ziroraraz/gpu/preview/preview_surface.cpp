@@ -187,7 +187,6 @@ std::expected<bool, EngineError> render_preview_frame(Compositor& c, PreviewSurf
     const bool transition = std::holds_alternative<TransitionFrame>(source);
     const std::uint32_t w = transition ? std::get<TransitionFrame>(source).width : std::get<PreviewScene>(source).width;
     const std::uint32_t h = transition ? std::get<TransitionFrame>(source).height : std::get<PreviewScene>(source).height;
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return std::unexpected(engine_errors::PictureSize{w, h});
     if (auto e = check_side(c, w, h)) return std::unexpected(*e);
     std::shared_ptr<Target> target = c.scratch->take(c, w, h);
     if (transition) {

@@ -123,22 +123,37 @@ TEST(PreviewWindow, ANullWindowIsRefusedWithoutTouchingTheCard) {
   EXPECT_EQ(s.error(), EngineError(engine_errors::NoGraphicsCard{"no window to draw in"}));
 }
 
-TEST(PreviewWindow, AFrameReachesAnXWindowAndResizesApply) {
+// An Xvfb of its own with one mapped 64x48 window and a preview surface drawing into it.
+class PreviewWindowOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(x.display(), nullptr) << "Xvfb didn't start";
+    d = x.display();
+    w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 48, 0, 0, 0);
+    XMapWindow(d, w);
+    XSync(d, False);
+    auto made = create_preview_surface(c, PreviewWindow{d, w}, 64, 48);
+    ASSERT_TRUE(made) << engine_error_text(made.error());
+    s = std::move(*made);
+  }
+  void TearDown() override {
+    s.reset();
+    if (w != 0) XDestroyWindow(d, w);
+  }
   Xvfb x;
-  ASSERT_NE(x.display(), nullptr) << "Xvfb didn't start";
-  Display* d = x.display();
-  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 48, 0, 0, 0);
-  XMapWindow(d, w);
-  XSync(d, False);
-  auto& c = test_compositor();
-  auto s = create_preview_surface(c, PreviewWindow{d, w}, 64, 48);
-  ASSERT_TRUE(s) << engine_error_text(s.error());
+  Compositor& c = test_compositor();
+  Display* d = nullptr;
+  Window w = 0;
+  PreviewSurfacePtr s;
+};
+
+TEST_F(PreviewWindowOnX, AFrameReachesAnXWindowAndResizesApply) {
 
   PreviewOverlay o;
   o.background = {0, 0, 1, 1};
   o.margin = 8;
   const PreviewScene scene{{item_of(solid(32, 24, {255, 0, 0, 255}))}, 32, 24};
-  auto shown = render_preview_frame(c, **s, scene, o);
+  auto shown = render_preview_frame(c, *s, scene, o);
   ASSERT_TRUE(shown) << engine_error_text(shown.error());
   EXPECT_TRUE(*shown);
   // What the window holds: the blue background round the red canvas.
@@ -155,25 +170,56 @@ TEST(PreviewWindow, AFrameReachesAnXWindowAndResizesApply) {
   EXPECT_TRUE(blue);
 
   // A new size applies once; the same size again does nothing; a hidden view waits.
-  auto cell = preview_view_cell(**s);
+  auto cell = preview_view_cell(*s);
   XResizeWindow(d, w, 80, 60);
   XSync(d, False);
   request_preview_size(*cell, 80, 60);
-  EXPECT_TRUE(apply_preview_resize(c, **s, std::chrono::steady_clock::now()));
+  EXPECT_TRUE(apply_preview_resize(c, *s, std::chrono::steady_clock::now()));
   request_preview_size(*cell, 80, 60);
-  EXPECT_FALSE(apply_preview_resize(c, **s, std::chrono::steady_clock::now()));
+  EXPECT_FALSE(apply_preview_resize(c, *s, std::chrono::steady_clock::now()));
   cell->hidden = true;
   request_preview_size(*cell, 70, 50);
-  EXPECT_FALSE(apply_preview_resize(c, **s, std::chrono::steady_clock::now()));
+  EXPECT_FALSE(apply_preview_resize(c, *s, std::chrono::steady_clock::now()));
   EXPECT_NE(cell->pending_size.load(), 0U);
   cell->hidden = false;
 
   // A scene too big fails the frame and presents nothing.
-  auto big = render_preview_frame(c, **s, PreviewScene{{}, 16385, 10}, o);
+  auto big = render_preview_frame(c, *s, PreviewScene{{}, 16385, 10}, o);
   ASSERT_FALSE(big);
   EXPECT_EQ(big.error(), EngineError(engine_errors::PictureSize{16385, 10}));
-  s->reset();
-  XDestroyWindow(d, w);
+}
+
+// A resize or a teardown just after a present: the swapchain's semaphores go only once
+// nothing waits on them any more, while another thread keeps the queue busy.
+TEST_F(PreviewWindowOnX, ResizesAndATeardownRightAfterPresentsLeaveNoSemaphoreInUse) {
+  const auto errors_before = c.errors->count.load();
+
+  std::atomic<bool> stop{false};
+  std::thread busy([&] {
+    const std::vector<DrawItem> items{item_of(solid(256, 256, {0, 255, 0, 255}))};
+    while (!stop.load()) {
+      if (auto pending = compose_canvas_frame(c, CanvasRequest{items, 640, 360})) {
+        (void)map_and_wait_readback(c, std::move(*pending));
+      }
+    }
+  });
+  PreviewOverlay o;
+  const PreviewScene scene{{item_of(solid(32, 24, {255, 0, 0, 255}))}, 32, 24};
+  auto cell = preview_view_cell(*s);
+  for (std::uint32_t i = 1; i <= 12; ++i) {
+    auto shown = render_preview_frame(c, *s, scene, o);
+    ASSERT_TRUE(shown) << engine_error_text(shown.error());
+    XResizeWindow(d, w, 64 + 8 * i, 48 + 4 * i);
+    XSync(d, False);
+    request_preview_size(*cell, 64 + 8 * i, 48 + 4 * i);
+    EXPECT_TRUE(apply_preview_resize(c, *s, std::chrono::steady_clock::now())) << "resize " << i;
+  }
+  auto last = render_preview_frame(c, *s, scene, o);
+  ASSERT_TRUE(last) << engine_error_text(last.error());
+  s.reset();
+  stop.store(true);
+  busy.join();
+  EXPECT_EQ(c.errors->count.load(), errors_before);
 }
 
 }  // namespace

@@ -1,16 +1,34 @@
 #include "ziroraraz/gpu/vk/device.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
 namespace corvalith::ziroraraz::vk {
+
+namespace {
+std::array<std::atomic<std::int64_t>, 4> g_memory{};
+}  // namespace
+
+void count_memory(MemoryUse use, std::int64_t bytes) {
+  g_memory[static_cast<std::size_t>(use)].fetch_add(bytes, std::memory_order_relaxed);
+}
+
+MemoryInUse memory_in_use() {
+  auto at = [](MemoryUse u) {
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(g_memory[static_cast<std::size_t>(u)].load(), 0));
+  };
+  return {at(MemoryUse::Texture), at(MemoryUse::Buffer), at(MemoryUse::Upload), at(MemoryUse::Readback)};
+}
 
 Buffer::~Buffer() {
   if (device == VK_NULL_HANDLE) return;
   if (mapped != nullptr) vkUnmapMemory(device, memory);
   vkDestroyBuffer(device, buffer, nullptr);
   vkFreeMemory(device, memory, nullptr);
+  if (counted != 0) count_memory(use, -static_cast<std::int64_t>(counted));
 }
 
 std::optional<std::uint32_t> Device::memory_type(std::uint32_t bits,
@@ -80,6 +98,9 @@ std::shared_ptr<Buffer> Device::make_buffer(std::uint64_t size, VkBufferUsageFla
     b->memory = allocate(req, memory == kUploadMemory);
   }
   if (b->memory == VK_NULL_HANDLE) return b;
+  b->use = memory == kReadbackMemory ? MemoryUse::Readback : memory == kUploadMemory ? MemoryUse::Upload : MemoryUse::Buffer;
+  b->counted = req.size;
+  count_memory(b->use, static_cast<std::int64_t>(req.size));
   vkBindBufferMemory(device_, b->buffer, b->memory, 0);
   if (memory != kDeviceMemory) {
     void* p = nullptr;

@@ -32,6 +32,15 @@ struct GpuError {
   std::string text;
 };
 
+// Memory the process holds from the driver through this layer, by use, in bytes. On a
+// card without memory of its own (lavapipe) all of it is the process's own memory.
+enum class MemoryUse : std::uint8_t { Texture, Buffer, Upload, Readback };
+struct MemoryInUse {
+  std::uint64_t textures = 0, buffers = 0, upload = 0, readback = 0;
+};
+[[nodiscard]] MemoryInUse memory_in_use();
+void count_memory(MemoryUse use, std::int64_t bytes);
+
 struct Buffer {
   std::weak_ptr<Device> owner;
   VkDevice device = VK_NULL_HANDLE;
@@ -40,6 +49,8 @@ struct Buffer {
   std::uint64_t size = 0;
   std::uint8_t* mapped = nullptr;  // host-visible buffers stay mapped
   bool coherent = true;            // else the card's writes need an invalidate before reading
+  std::uint64_t counted = 0;       // bytes of `memory`, under `use`
+  MemoryUse use = MemoryUse::Buffer;
   Buffer() = default;
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
@@ -61,6 +72,7 @@ struct Texture {
   VkDeviceMemory memory = VK_NULL_HANDLE;
   TextureDesc desc;
   bool owned = true;  // a window surface's texture belongs to its swapchain
+  std::uint64_t counted = 0;  // bytes of `memory`
   Texture() = default;
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;

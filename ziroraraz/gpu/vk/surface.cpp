@@ -29,7 +29,7 @@ std::expected<std::unique_ptr<Surface>, std::string> Surface::from_xlib(std::sha
 }
 
 Surface::~Surface() {
-  destroy_swapchain();
+  destroy_swapchain(false);
   if (surface_ != VK_NULL_HANDLE) vkDestroySurfaceKHR(device_->instance(), surface_, nullptr);
 }
 
@@ -60,11 +60,19 @@ SurfaceCapabilities Surface::capabilities() const {
   return caps;
 }
 
-void Surface::destroy_swapchain() {
-  if (!device_) return;
+void Surface::destroy_swapchain(bool submit_lock_held) {
+  if (!device_ || (swapchain_ == VK_NULL_HANDLE && rendered_.empty() && acquired_.empty())) return;
   VkDevice d = device_->handle();
-  // Nothing of ours may still be drawing into or waiting on the old textures.
-  (void)device_->wait(device_->last_submitted(), 5'000'000'000ULL);
+  // Nothing may still draw into the old textures or wait on their semaphores. A
+  // present's wait is no submission with a serial to wait for, and a wait for the last
+  // serial can run out on a busy machine: only an idle queue says that every
+  // submission and present that used them is done.
+  {
+    std::unique_lock lock(device_->submit_lock(), std::defer_lock);
+    if (!submit_lock_held) lock.lock();
+    (void)vkQueueWaitIdle(device_->queue());
+  }
+  device_->poll();
   views_.clear();
   for (VkSemaphore s : rendered_) vkDestroySemaphore(d, s, nullptr);
   for (VkSemaphore s : acquired_) vkDestroySemaphore(d, s, nullptr);
@@ -94,7 +102,7 @@ bool Surface::configure(const SurfaceConfig& config) {
   extent.height =
       std::clamp(extent.height, sc.minImageExtent.height, std::max(sc.minImageExtent.height, sc.maxImageExtent.height));
 
-  destroy_swapchain();
+  destroy_swapchain(true);
   VkSwapchainCreateInfoKHR ci{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
   ci.surface = surface_;
   ci.minImageCount = images;
@@ -188,6 +196,16 @@ bool Surface::present(const SurfaceFrame& frame, CommandEncoder&& encoder) {
   return r == VK_SUCCESS || r == VK_SUBOPTIMAL_KHR;
 }
 
-void Surface::drop(const SurfaceFrame&) { destroy_swapchain(); }
+void Surface::drop(const SurfaceFrame& frame) {
+  // The acquire's signal is still to come: a batch that waits on it takes it, so the
+  // semaphore goes with nothing pending.
+  if (frame.ready != VK_NULL_HANDLE) {
+    const std::uint64_t serial = device_->submit(CommandEncoder(device_), SubmitSync{frame.ready, VK_NULL_HANDLE});
+    for (std::size_t k = 0; k < acquired_.size(); ++k) {
+      if (acquired_[k] == frame.ready) acquired_serial_[k] = serial;
+    }
+  }
+  destroy_swapchain(false);
+}
 
 }  // namespace corvalith::ziroraraz::vk

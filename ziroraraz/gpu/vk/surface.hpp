@@ -53,7 +53,8 @@ class Surface {
   // Empty when the adapter can't say.
   [[nodiscard]] SurfaceCapabilities capabilities() const;
   // Makes the swapchain for the configuration; its errors go to the device (and so
-  // to the caller's error scope). False when it failed.
+  // to the caller's error scope). False when it failed. The caller holds the device's
+  // submit lock.
   [[nodiscard]] bool configure(const SurfaceConfig& config);
   [[nodiscard]] SurfaceFrame acquire(std::uint64_t timeout_ns);
   // Submits the frame's work, which must have left the texture in the general
@@ -64,7 +65,8 @@ class Surface {
 
  private:
   Surface() = default;
-  void destroy_swapchain();
+  // Waits until the queue is idle (taking the submit lock unless the caller has it).
+  void destroy_swapchain(bool submit_lock_held);
 
   std::shared_ptr<Device> device_;
   VkSurfaceKHR surface_ = VK_NULL_HANDLE;

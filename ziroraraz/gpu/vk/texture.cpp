@@ -10,6 +10,7 @@ Texture::~Texture() {
   if (device == VK_NULL_HANDLE || !owned) return;
   vkDestroyImage(device, image, nullptr);
   vkFreeMemory(device, memory, nullptr);
+  if (counted != 0) count_memory(MemoryUse::Texture, -static_cast<std::int64_t>(counted));
 }
 TextureView::~TextureView() {
   if (texture && view != VK_NULL_HANDLE) vkDestroyImageView(texture->device, view, nullptr);
@@ -47,6 +48,8 @@ std::shared_ptr<Texture> Device::create_texture(const TextureDesc& desc) {
   vkGetImageMemoryRequirements(device_, t->image, &req);
   t->memory = allocate(req, false);
   if (t->memory == VK_NULL_HANDLE) return t;
+  t->counted = req.size;
+  count_memory(MemoryUse::Texture, static_cast<std::int64_t>(req.size));
   vkBindImageMemory(device_, t->image, t->memory, 0);
 
   // New textures read as transparent black, and live in the general layout.
