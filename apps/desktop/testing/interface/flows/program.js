@@ -52,7 +52,7 @@ module.exports = {
     const page = await t.open("alerts");
     await t.ready(page, "alerts");
     await page.getByRole("button", { name: "New rule" }).click();
-    const selectors = ["h1", "h2", "h3", "p", "label", ".help", "button", "input", "select", ".side a", ".later-note", ".pill"];
+    const selectors = ["h1", "h2", "h3", "p", "label", ".help", "button", "input", "select", ".side a", ".pill"];
     const sizes = () => page.evaluate((list) => list.map((s) => {
       const el = document.querySelector(s);
       return el ? parseFloat(getComputedStyle(el).fontSize) : null;
@@ -78,21 +78,25 @@ module.exports = {
 
   async backups(t) {
     const page = await t.open("backups");
-    page.watched.allow(/^POST \/api\/v1\/backups\/[^/]+\/restore$/, 404);
     await t.ready(page, "backups");
-    const field = page.getByRole("textbox", { name: "Backup" });
-    await field.fill("1700000000000-nothing");
-    await page.getByRole("button", { name: "Restore it" }).click();
-    await page.locator(".field .error", { hasText: "That backup doesn't exist." }).waitFor();
-    t.check((await field.getAttribute("aria-invalid")) === "true", "the refused field is marked");
-    // The program made its daily backup at start: that one can be staged.
+    // The program made its daily backup at start: the list shows it.
     const folder = path.join(t.host.home, "data", "backups");
-    const made = fs.readdirSync(folder).find((f) => f.endsWith(".db"));
-    t.check(made, "the program made a backup at start");
-    await field.fill(made.replace(/\.db$/, ""));
-    await page.getByRole("button", { name: "Restore it" }).click();
+    const daily = fs.readdirSync(folder).find((f) => f.endsWith("-daily.db"));
+    t.check(daily, "the program made a backup at start");
+    const dailyId = daily.replace(/\.db$/, "");
+    const rows = page.locator("#backup-list tbody tr");
+    await page.locator(`tr[data-backup="${dailyId}"]`, { hasText: "Every day" }).waitFor();
+    await page.getByRole("button", { name: "Make a backup now" }).click();
+    await page.getByText("Backup made.").waitFor();
+    t.check((await rows.count()) === 2, "the new backup joins the list");
+    t.check((await rows.first().textContent()).includes("Made by hand"), "the newest backup comes first");
+    t.check(fs.readdirSync(folder).some((f) => f.endsWith("-manual.db")), "the backup is on disk");
+    // Restoring asks first, then stages the backup for the next start.
+    const row = page.locator(`tr[data-backup="${dailyId}"]`);
+    await row.getByRole("button", { name: /^Restore/ }).click();
+    await row.getByRole("button", { name: "Restore at the next start" }).click();
     await page.getByText("Restart Corvalith to finish restoring.").waitFor();
-    t.check(fs.readFileSync(path.join(t.host.home, "data", "restore-on-start"), "utf8") === made.replace(/\.db$/, ""),
+    t.check(fs.readFileSync(path.join(t.host.home, "data", "restore-on-start"), "utf8") === dailyId,
       "the restore is staged for the next start");
     fs.rmSync(path.join(t.host.home, "data", "restore-on-start"));
     await t.look(page, "backups");
