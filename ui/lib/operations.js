@@ -20,8 +20,10 @@ export const operations = {
   // Settings and links: read whole, changed by the members sent.
   readSettings: op("GET", "/settings", null, "EngineSettings"),
   changeSettings: op("PUT", "/settings", "SettingsPatch", "EngineSettings"),
+  readLinks: op("GET", "/links", null, "LinksResponse"),
   changeLinks: op("PUT", "/links", "CreatorLinksPatch", "LinksResponse"),
   // Platform accounts
+  listAccounts: op("GET", "/accounts", null, "AccountEntry[]"),
   disconnectAccount: op("DELETE", "/accounts/{platform}", null, null),
   // Overlays
   listOverlays: op("GET", "/overlays", null, "OverlayView[]"),
@@ -66,9 +68,7 @@ export const operations = {
 // that the feature comes later. The tests fail once one of them is built, so
 // that its page is given the feature then.
 export const waiting = [
-  "GET /accounts",
   "POST /accounts/{platform}/connect",
-  "GET /links",
   "GET /designs",
 ];
 
@@ -199,6 +199,10 @@ export const shapes = {
   ApiKeyCreate: { name: "string", scopes: "array", expires_at: "integer|null|absent" },
   ApiKeyCreated: { key: "ApiKeySummary", token: "string" },
 
+  AccountEntry: {
+    platform: "string", name: "string", login: "string", url: "string|null", avatar_url: "string|null",
+    connected_at: "integer", scopes_ok: "boolean",
+  },
   AppStatus: {
     version: "string", port: "integer", setup_done: "boolean", connectors: "object", live: "object", panic: "boolean",
     safe_mode: "object",

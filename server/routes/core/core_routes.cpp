@@ -36,7 +36,9 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
     RouteFn fn;
   } routes[] = {
       {"GET", "/status", app_status_route},
+      {"GET", "/accounts", list_accounts_route},
       {"DELETE", "/accounts/{platform}", disconnect_account_route},
+      {"GET", "/links", read_links_route},
       {"PUT", "/links", patch_links_route},
       {"GET", "/overlays", list_overlays_route},
       {"POST", "/overlays", create_overlay_route},

@@ -99,6 +99,19 @@ Response links_read_refusal(LinksRead read) {
 
 }  // namespace
 
+async::Task<Response> read_links_route(ServerState state, Request&) {
+  engine::Engine& engine = *state.engine;
+  std::string why;
+  auto read = read_creator_links(engine, why);
+  auto stored = co_await std::move(read);
+  // Links that can't be read are shown as none; only a change refuses them.
+  if (!stored) base::log_warn(kLog, "couldn't read the stored creator_links; showing none error={}", why);
+  auto build = links_answer(engine, stored ? std::move(*stored) : core::CreatorLinks{});
+  auto answer = co_await std::move(build);
+  if (!answer) co_return engine_error_reply(std::move(answer.error()));
+  co_return json_reply(200, std::move(*answer));
+}
+
 async::Task<Response> patch_links_route(ServerState state, Request& request) {
   auto read_body = read_json_body<json::Value>(request);
   auto body = co_await std::move(read_body);

@@ -12,11 +12,14 @@
 #include "base/json/value.hpp"
 #include "base/version.hpp"
 #include "core/labels/goals.hpp"
+#include "engine/bus/frames.hpp"
+#include "engine/bus/live_bus.hpp"
 #include "engine/clock.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "server/access/session_tokens.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
 #include "server/testing/schema_check.hpp"
+#include "store/tables/access/accounts.hpp"
 
 namespace corvalith::server {
 namespace {
@@ -84,6 +87,45 @@ TEST_F(SavedStateRoutesTest, OverlaysAreListedInTheOrderTheyWereMade) {
   EXPECT_EQ(listed.text, "[" + made[0] + "," + made[1] + "," + made[2] + "]") << "each entry as the overlay's own view";
   EXPECT_EQ(listed.text.find("\"token\""), std::string::npos);
   EXPECT_EQ(call("GET", "/overlays", "", api_key({core::ApiKeyScope::Chat})).status, 403);
+}
+
+TEST_F(SavedStateRoutesTest, AccountsShowTheirChannelPagesButNoTokensOrScopes) {
+  EXPECT_EQ(call("GET", "/accounts").text, "[]");
+  ASSERT_TRUE(store::upsert_account(engine_->store(), {"youtube", "UC123", "ada", "Ada", {}, std::nullopt, 5}));
+  ASSERT_TRUE(store::upsert_account(engine_->store(),
+                                    {"twitch", "42", "ada_tw", "Ada TW", {"chat:read"}, "https://cdn.example/a.png", 7}));
+  const auto listed = call("GET", "/accounts");
+  ASSERT_EQ(listed.status, 200) << listed.text;
+  ASSERT_EQ(listed.body.size(), 2u);
+  EXPECT_EQ(listed.body[0]["platform"], "twitch") << "by platform name";
+  EXPECT_EQ(listed.body[0]["name"], "Ada TW");
+  EXPECT_EQ(listed.body[0]["avatar_url"], "https://cdn.example/a.png");
+  EXPECT_EQ(listed.body[0]["connected_at"], 7);
+  EXPECT_FALSE(listed.body[0]["url"].is_null()) << listed.text;
+  EXPECT_EQ(listed.body[1]["scopes_ok"], true) << "also with no scopes stored";
+  for (const auto& entry : listed.body) {
+    EXPECT_FALSE(entry.contains("user_id") || entry.contains("scopes")) << listed.text;
+  }
+  const auto by_key = call("GET", "/accounts", "", api_key({core::ApiKeyScope::Settings}));
+  EXPECT_EQ(by_key.status, 403) << "accounts stay on the PC: " << by_key.text;
+}
+
+TEST_F(SavedStateRoutesTest, LinksAreReadWithoutBeingSavedOrSent) {
+  ASSERT_EQ(call("PUT", "/links", R"({"twitch":"ada","custom":[{"label":"Shop","value":"https://shop.example"}]})").status,
+            200);
+  auto live = engine_->bus().subscribe_live();
+  const auto read = call("GET", "/links", "", api_key({core::ApiKeyScope::Settings}));
+  ASSERT_EQ(read.status, 200) << read.text;
+  EXPECT_EQ(read.body["twitch"], "ada");
+  EXPECT_EQ(read.body["custom"][0]["label"], "Shop");
+  EXPECT_TRUE(read.body.contains("resolved")) << read.text;
+  EXPECT_TRUE(testing::body_matches_schema(testing::served_openapi(base_, session()), "LinksResponse", read.text));
+  // Nothing went to the page or the overlays: the next live frame is this one.
+  engine_->bus().publish_live(engine::build_event_frame(std::nullopt, "marker", json::Value::object()));
+  auto next = run(live.recv());
+  ASSERT_TRUE(next);
+  EXPECT_NE((*next)->find("\"marker\""), std::string::npos) << **next;
+  EXPECT_EQ(call("GET", "/links", "", api_key({core::ApiKeyScope::Chat})).status, 403);
 }
 
 TEST_F(SavedStateRoutesTest, KeysReadOnlyWhatTheirScopesAllow) {

@@ -26,20 +26,28 @@ function ProgramCard({ status, updates, failure }) {
   <//>`;
 }
 
-function Account({ platform, status }) {
+function Account({ platform, status, account, onGone }) {
   const [tone, text] = connectorStates[status?.state] ?? ["idle", status?.state ?? "Not connected"];
   const disconnect = useAction();
-  const connected = status && status.state !== "off";
+  const connected = account || (status && status.state !== "off");
+  const name = account?.name ?? status?.name;
   return html`<li>
     <div class="row spread">
-      <span><strong>${platformName(platform)}</strong>${status?.name ? html` · ${status.name}` : null}</span>
+      <span><strong>${platformName(platform)}</strong>${name ? html` · ${name}` : null}
+        ${account?.url ? html` · <a href=${`https://${account.url}`} target="_blank" rel="noopener noreferrer">${account.url}</a>` : null}</span>
       <${Pill} tone=${tone}>${text}<//>
     </div>
     ${status?.detail ? html`<p class="muted">${status.detail}</p>` : null}
     ${connected ? html`<div class="actions">
       <${ConfirmButton} label="Disconnect" what=${platformName(platform)}
         question=${`Forget the ${platformName(platform)} account?`} yes="Disconnect"
-        onConfirm=${() => disconnect.run(() => call("disconnectAccount", { params: { platform } }))} />
+        onConfirm=${async () => {
+          const done = await disconnect.run(async () => {
+            await call("disconnectAccount", { params: { platform } });
+            return true;
+          });
+          if (done) onGone(platform);
+        }} />
     </div>` : null}
     <${ErrorMessage} error=${disconnect.error} />
   </li>`;
@@ -47,9 +55,19 @@ function Account({ platform, status }) {
 
 function AccountsCard({ status }) {
   const connectors = status?.connectors;
+  // The accounts are kept on the PC only: a paired device is refused them.
+  const [accounts, setAccounts] = useState(null);
+  const [failure, setFailure] = useState(null);
+  useEffect(() => {
+    call("listAccounts").then(setAccounts, setFailure);
+  }, []);
+  const byPlatform = new Map((accounts ?? []).map((a) => [a.platform, a]));
+  const gone = (platform) => setAccounts((list) => (list ?? []).filter((a) => a.platform !== platform));
   return html`<${Card} title="Platform accounts" id="accounts">
-    ${connectors
-      ? html`<ul class="plain">${accountPlatforms.map((p) => html`<${Account} platform=${p} status=${connectors[p]} />`)}</ul>`
+    ${failure?.status === 403 ? null : html`<${ErrorMessage} error=${failure} />`}
+    ${connectors || accounts
+      ? html`<ul class="plain">${accountPlatforms.map((p) => html`<${Account} platform=${p} status=${connectors?.[p]}
+          account=${byPlatform.get(p)} onGone=${gone} />`)}</ul>`
       : html`<p class="muted">Reading the accounts…</p>`}
     <${Later}>Signing in to Twitch, YouTube, Kick and Facebook comes in a later version of Corvalith.<//>
   <//>`;

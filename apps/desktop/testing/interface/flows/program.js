@@ -111,7 +111,7 @@ module.exports = {
     await page.getByLabel("Address 1").fill("https://example.com/merch");
     await page.getByRole("button", { name: "Save the links" }).click();
     await page.getByText("Saved; overlays show them now.").waitFor();
-    const stored = await t.call("PUT", "/links", {});
+    const stored = await t.call("GET", "/links");
     t.check(stored.body.twitch === "https://twitch.tv/example_streamer", "the Twitch link is saved");
     t.check(stored.body.custom.length === 1 && stored.body.custom[0].label === "Merch", "the custom link is saved");
     await page.locator("#resolved", { hasText: "Merch" }).waitFor();
@@ -126,8 +126,7 @@ module.exports = {
   },
 
   async "not signed in"(t) {
-    const page = await t.open("home", { signedIn: false });
-    page.watched.allow(/^GET \/api\/v1\/updates$/, 401);
+    const page = await t.open("home", { signedIn: false, allow: [[/^GET \/api\/v1\/updates$/, 401]] });
     await page.getByText("This dashboard isn't signed in to the app.").waitFor();
     await t.look(page, "not-signed-in");
   },
