@@ -44,6 +44,8 @@ export const operations = {
   resumeQueue: op("POST", "/queue/resume", null, "AlertQueueState"),
   skipAlert: op("POST", "/queue/skip", null, "AlertQueueState"),
   removeQueuedAlert: op("POST", "/queue/{alert_id}/remove", null, "AlertQueueState"),
+  // Stream labels: each source's text by its name
+  streamLabels: op("GET", "/labels", null, null, ["tz_offset_min"]),
   // The event log
   listEvents: op("GET", "/events", null, "EventPage", ["limit", "kinds", "before"]),
   replayEvent: op("POST", "/events/{id}/replay", null, "Accepted"),

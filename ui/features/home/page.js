@@ -6,6 +6,7 @@ import { useFrame, useLatest, useLinkState } from "../../lib/live.js";
 import { Card, ConfirmButton, ErrorMessage, Later, Page, Pill, timeOf, useAction, useReady } from "../../lib/components.js";
 import { connectorStates, eventSummary, kindName, platformName } from "../../lib/words.js";
 import { takeEarly } from "./early.js";
+import { LabelsCard } from "./labels.js";
 
 const accountPlatforms = ["twitch", "youtube", "kick", "facebook"];
 
@@ -172,6 +173,9 @@ export default function Home() {
       <${AccountsCard} status=${status} />
       <${StudioCard} />
     </div>
-    <div class="stack"><${RecentCard} events=${events} failure=${eventsFailure} /></div>
+    <div class="stack">
+      <${LabelsCard} />
+      <${RecentCard} events=${events} failure=${eventsFailure} />
+    </div>
   <//>`;
 }

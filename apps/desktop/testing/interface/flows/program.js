@@ -17,6 +17,9 @@ module.exports = {
       await page.locator("#recent li", { hasText: text }).first().waitFor();
     }
     t.check((await page.locator("#recent li").count()) <= 8, "the home page keeps to the latest events");
+    // The stream labels follow the events: the follow is the latest follower now.
+    await page.locator('#labels [data-label="latest_follower"]').waitFor();
+    await page.locator('#labels [data-label="session_follows"]', { hasText: /^[1-9]/ }).waitFor();
     await t.look(page, "home");
     // The window's narrowest size: the side bar goes above the page.
     await page.setViewportSize({ width: 380, height: 700 });
@@ -86,9 +89,10 @@ module.exports = {
     const dailyId = daily.replace(/\.db$/, "");
     const rows = page.locator("#backup-list tbody tr");
     await page.locator(`tr[data-backup="${dailyId}"]`, { hasText: "Every day" }).waitFor();
+    const listed = await rows.count();
     await page.getByRole("button", { name: "Make a backup now" }).click();
     await page.getByText("Backup made.").waitFor();
-    t.check((await rows.count()) === 2, "the new backup joins the list");
+    t.check((await rows.count()) === listed + 1, "the new backup joins the list");
     t.check((await rows.first().textContent()).includes("Made by hand"), "the newest backup comes first");
     t.check(fs.readdirSync(folder).some((f) => f.endsWith("-manual.db")), "the backup is on disk");
     // Restoring asks first, then stages the backup for the next start.
