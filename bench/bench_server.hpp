@@ -14,7 +14,7 @@
 #include "base/async/runtime.hpp"
 #include "engine/engine.hpp"
 #include "engine/engine_parts.hpp"
-#include "server/local_server.hpp"
+#include "server/start/local_server.hpp"
 #include "store/db/migrate.hpp"
 #include "store/secrets/secret_store.hpp"
 

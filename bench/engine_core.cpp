@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/queue.hpp"
 #include "base/async/runtime.hpp"
 #include "bench/ratio_reporter.hpp"

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/runtime.hpp"
 #include "bench/ratio_reporter.hpp"
 #include "core/alerts/playing/rendered_alert.hpp"

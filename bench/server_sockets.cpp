@@ -11,6 +11,7 @@
 
 #include <fmt/core.h>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/queue.hpp"
 #include "base/async/runtime.hpp"
 #include "bench/bench_server.hpp"
@@ -20,7 +21,7 @@
 #include "engine/engine_parts.hpp"
 #include "server/routes/api_router.hpp"
 #include "server/routes/api_routes.hpp"
-#include "server/local_server.hpp"
+#include "server/start/local_server.hpp"
 #include "server/testing/peers.hpp"
 #include "store/db/migrate.hpp"
 #include "store/secrets/secret_store.hpp"

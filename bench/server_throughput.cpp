@@ -23,7 +23,7 @@
 #include "base/json/json.hpp"
 #include "engine/engine.hpp"
 #include "engine/engine_parts.hpp"
-#include "server/local_server.hpp"
+#include "server/start/local_server.hpp"
 #include "server/pages/media_files.hpp"
 #include "server/testing/peers.hpp"
 #include "store/db/migrate.hpp"

@@ -4,7 +4,8 @@
 // store, and owns the engine's services; each service keeps its state private
 // behind its own lock, held only to copy or swap, never across a wait. This
 // header only names the services: a feature includes the header of each
-// service it uses.
+// service it uses. The services are built in engine/start/engine_services.cpp,
+// the one file above them all.
 //
 //   auto engine = co_await engine_start(std::move(env), data_folder, secrets);
 //   auto view = co_await pause_alert_queue(*engine);   // "engine/alerts/dispatcher.hpp"

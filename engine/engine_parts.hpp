@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "base/async/task.hpp"
-#include "engine/settings/settings_state.hpp"
-#include "engine/start/env_config.hpp"
+#include "engine/settings_state.hpp"
+#include "engine/env_config.hpp"
 
 namespace corvalith::store {
 class Database;

@@ -69,5 +69,19 @@ class FolderOrder(unittest.TestCase):
                                  "before ziroraraz/top"])
 
 
+class KeptHeaders(unittest.TestCase):
+    def test_a_kept_header_is_refused_to_its_module_only(self):
+        def problems(path, include):
+            return layers.find_problems([path], lambda _: f'#include "{include}"\n')
+
+        self.assertEqual(problems("server/routes/a.cpp", "engine/settings/state_lock.hpp"),
+                         ["server/routes/a.cpp:1: includes engine/settings/state_lock.hpp, but the engine's state "
+                          "lock is taken inside engine operations"])
+        self.assertTrue(problems("server/a_test.cpp", "engine/jobs/run_blocking.hpp"))
+        self.assertFalse(problems("server/routes/a.cpp", "engine/settings/settings_service.hpp"))
+        self.assertFalse(problems("engine/goals/a.cpp", "engine/settings/state_lock.hpp"))
+        self.assertFalse(problems("apps/desktop/a.cpp", "engine/jobs/run_blocking.hpp"))
+
+
 if __name__ == "__main__":
     sys.exit(unittest.main())

@@ -20,13 +20,6 @@ ServerConfig server_config_default(const engine::EnvLookup& env) {
 
 ServerConfig server_config_default() { return server_config_default(engine::process_env); }
 
-bool is_visible_header_text(std::string_view text) {
-  for (unsigned char c : text) {
-    if ((c < 0x20 && c != '\t') || c > 0x7e) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> machine_ip_literals() {
   std::vector<std::string> out;
   ifaddrs* list = nullptr;

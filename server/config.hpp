@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/start/env_config.hpp"
+#include "engine/env_config.hpp"
 #include "server/http/message.hpp"
 
 namespace corvalith::server {
@@ -47,9 +47,6 @@ bool origin_allowed(const ServerConfig& config, const Headers& headers);
 // The value of the first "name=value" pair of the query with that name and a
 // non-empty value, as written (no percent-decoding).
 std::optional<std::string_view> read_query_token(std::optional<std::string_view> query, std::string_view name);
-
-// Printable ASCII, tab allowed.
-bool is_visible_header_text(std::string_view text);
 
 void set_rate_limit_headers(Headers& headers, std::uint64_t limit, std::uint64_t remaining);
 void apply_cors_headers(Headers& headers, const std::optional<std::string>& origin);

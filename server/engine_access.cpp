@@ -1,29 +1,28 @@
 #include "server/engine_access.hpp"
 
+#include "base/async/broadcast.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/text/ascii.hpp"
 #include "base/time.hpp"
-#include "engine/alerts/dispatcher.hpp"
+#include "core/design/overlay.hpp"
+#include "engine/access/api_key_jobs.hpp"
 #include "engine/addresses.hpp"
-#include "engine/jobs/audience/alert_queue_jobs.hpp"
-#include "engine/jobs/run_blocking.hpp"
-#include "engine/settings/settings_service.hpp"
-#include "server/access/session_tokens.hpp"
-#include "store/tables/access/api_keys.hpp"
-#include "store/tables/alerts/alert_queue.hpp"
-#include "engine/alerts/alert_queue_service.hpp"
+#include "engine/alerts/alert_rule_changes.hpp"
+#include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"
-#include "engine/history/overlay_snapshot.hpp"
-#include "store/tables/design/overlays.hpp"
-#include "base/try.hpp"
+#include "engine/designs/overlay_changes.hpp"
+#include "engine/overlays/overlay_snapshot.hpp"
+#include "engine/jobs/audience/alert_queue_jobs.hpp"
+#include "engine/settings/settings_service.hpp"
+#include "server/session_tokens.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::server {
 
 namespace {
 
 constexpr base::LogTarget kKeysLog{"corvalith_engine::api_keys"};
-constexpr base::LogTarget kAlertsLog{"corvalith_engine::alerts"};
 constexpr std::string_view kKeyPrefix = "qx_key_";
 constexpr std::size_t kKeyLength = 71;
 
@@ -50,33 +49,17 @@ bool api_keys_over_lan_setting(const engine::Engine& engine) {
 json::Value app_settings_value(const engine::Engine& engine) { return json::to_value(engine::app_settings(engine)); }
 
 std::optional<json::Value> alert_rule_value(const engine::Engine& engine, std::string_view id) {
-  auto rule = engine.settings().read([&](const engine::SettingsState& s) -> std::optional<core::AlertRule> {
-    for (const auto& r : s.alert_rules) {
-      if (r.id == id) return r;
-    }
-    return std::nullopt;
-  });
+  auto rule = engine::alert_rule_by_id(engine.settings(), id);
   if (!rule) return std::nullopt;
   return json::to_value(*rule);
 }
 
 void set_server_origin(engine::Engine& engine, std::string_view origin) { engine.addresses().set_server_base_url(origin); }
 
-async::Task<engine::EngineResult<std::optional<MediaFileRecord>>> find_media_file(EngineRef engine, std::string id) {
-  auto lookup = run_blocking(*engine, [id = std::move(id)](store::Database& db) { return store::get_media(db, id); });
-  CORVALITH_CO_TRY(auto found, co_await std::move(lookup));
-  if (!found) co_return std::optional<MediaFileRecord>{};
-  auto& [item, path] = *found;
-  co_return std::optional<MediaFileRecord>(MediaFileRecord{std::move(item), std::move(path)});
-}
-
 async::Task<engine::EngineResult<std::optional<core::Overlay>>> overlay_by_token(EngineRef engine,
                                                                                  std::string token) {
-  auto lookup = run_blocking(*engine, [token = std::move(token)](store::Database& db) {
-    return store::find_overlay_by_token(db, token);
-  });
-  auto found = co_await std::move(lookup);
-  co_return found;
+  auto lookup = engine::overlay_by_token(engine->store_handle(), std::move(token));
+  co_return co_await std::move(lookup);
 }
 
 engine::LiveReceiver subscribe_live_bus(const engine::Engine& engine) { return engine.bus().subscribe_live(); }
@@ -109,7 +92,7 @@ std::string api_key_digest(std::string_view key) { return sha256_hex_of(key); }
 async::Task<std::optional<ApiKeyPrincipal>> verify_api_key(EngineRef engine, std::string key) {
   if (!is_key_text(key)) co_return std::nullopt;
   const std::string digest = sha256_hex_of(key);
-  auto lookup = run_blocking(*engine, [digest](store::Database& db) { return store::find_api_key_by_hash(db, digest); });
+  auto lookup = engine::api_key_by_digest(engine->store_handle(), digest);
   auto found = co_await std::move(lookup);
   if (!found || !*found) co_return std::nullopt;
   const auto& [record, stored] = **found;
@@ -119,37 +102,12 @@ async::Task<std::optional<ApiKeyPrincipal>> verify_api_key(EngineRef engine, std
   co_return ApiKeyPrincipal{record.id, record.name, record.scopes, record.expires_at};
 }
 
-async::Task<engine::EngineResult<ApiKeyRows>> load_api_key_rows(EngineRef engine) {
-  auto load = run_blocking(*engine, [](store::Database& db) -> store::StoreResult<ApiKeyRows> {
-    auto keys = store::list_api_keys(db);
-    if (!keys) return std::unexpected(std::move(keys.error()));
-    auto audit = store::list_api_key_audit(db, kApiKeyAuditShown);
-    if (!audit) return std::unexpected(std::move(audit.error()));
-    return ApiKeyRows{std::move(*keys), std::move(*audit)};
-  });
-  co_return co_await std::move(load);
-}
-
-async::Task<engine::EngineResult<store::ApiKeyRecord>> insert_api_key_row(EngineRef engine, NewApiKeyRow row) {
-  auto insert = run_blocking(*engine, [row = std::move(row)](store::Database& db) {
-    return store::create_api_key(db, row.id, row.name, row.prefix, row.key_hash, row.scopes, row.expires_at);
-  });
-  co_return co_await std::move(insert);
-}
-
-async::Task<engine::EngineResult<void>> revoke_api_key_row(EngineRef engine, std::string id) {
-  auto revoke = run_blocking(*engine, [id = std::move(id)](store::Database& db) { return store::revoke_api_key(db, id); });
-  co_return co_await std::move(revoke);
-}
-
 async::Task<void> record_api_key_use(EngineRef engine, ApiKeyPrincipal key, std::string method, std::string route,
                                      std::uint16_t status) {
   base::log_info(kKeysLog, "api_key_use key_id={} key_name={} method={} path={} status={}", key.id, key.name, method,
                  route, status);
-  auto write = run_blocking(*engine, [key = std::move(key), method = std::move(method), route = std::move(route),
-                                       status](store::Database& db) {
-    return store::insert_api_key_audit(db, key.id, key.name, method, route, status);
-  });
+  auto write = engine::insert_api_key_audit_row(engine->store_handle(), std::move(key.id), std::move(key.name),
+                                                std::move(method), std::move(route), status);
   auto written = co_await std::move(write);
   if (!written) base::log_warn(kKeysLog, "couldn't write an API key audit row error={}", to_text(written.error()));
 }

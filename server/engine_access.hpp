@@ -1,27 +1,28 @@
-// Everything the server takes from the engine, in one place: the app settings
-// it reads, the store lookups of its pages (media files, overlays, API keys),
-// the audit of API-key use and the server's address given to the engine.
+// What the server's own checks, pages and sockets share of the engine: the app
+// settings and alert rules its access checks read, the overlay behind a page
+// token, the buses and frame counter the sockets follow, an overlay page's
+// first state and its word on the playing alert, the API-key check and the
+// audit of each use, and the server's address given to the engine. Routes
+// call their feature's engine operations from the engine's own headers.
 #pragma once
 
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "base/async/task.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 #include "core/access/api_key_scope.hpp"
-#include "core/design/overlay.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
 #include "server/http/message.hpp"
-#include "store/tables/access/api_keys.hpp"
-#include "store/tables/design/media.hpp"
+
+namespace corvalith::core {
+struct Overlay;
+}
 
 namespace corvalith::server {
 
@@ -38,12 +39,7 @@ std::optional<json::Value> alert_rule_value(const engine::Engine& engine, std::s
 // Tells the engine the address its pages are reached at.
 void set_server_origin(engine::Engine& engine, std::string_view origin);
 
-struct MediaFileRecord {
-  store::MediaItem item;
-  std::filesystem::path path;
-};
-async::Task<engine::EngineResult<std::optional<MediaFileRecord>>> find_media_file(EngineRef engine, std::string id);
-
+// None for a token no overlay has.
 async::Task<engine::EngineResult<std::optional<core::Overlay>>> overlay_by_token(EngineRef engine, std::string token);
 
 // The engine's buses and the one frame counter.
@@ -69,26 +65,6 @@ std::string api_key_digest(std::string_view key);
 // The key's record when the text is a live key on record; none for anything
 // else (malformed, unknown, revoked, expired) and for a failed lookup.
 async::Task<std::optional<ApiKeyPrincipal>> verify_api_key(EngineRef engine, std::string key);
-
-struct ApiKeyRows {
-  std::vector<store::ApiKeyRecord> keys;
-  std::vector<store::ApiKeyAuditEntry> audit;
-};
-inline constexpr std::uint64_t kApiKeyAuditShown = 100;
-// Every key, newest first, and the newest audit rows.
-async::Task<engine::EngineResult<ApiKeyRows>> load_api_key_rows(EngineRef engine);
-struct NewApiKeyRow {
-  std::string id;
-  std::string name;
-  std::string prefix;
-  std::string key_hash;
-  std::vector<core::ApiKeyScope> scopes;
-  std::optional<std::int64_t> expires_at;
-};
-// Refused with a conflict while 32 keys are not revoked.
-async::Task<engine::EngineResult<store::ApiKeyRecord>> insert_api_key_row(EngineRef engine, NewApiKeyRow row);
-// A missing key is a not-found error; a second revoke keeps the first time.
-async::Task<engine::EngineResult<void>> revoke_api_key_row(EngineRef engine, std::string id);
 
 // Stamps the key's last use and appends an audit row; a failure is logged only.
 async::Task<void> record_api_key_use(EngineRef engine, ApiKeyPrincipal key, std::string method, std::string route,

@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "core/access/api_key_scope.hpp"
-#include "core/design/design.hpp"
-#include "engine/designs/builtin_designs.hpp"
 #include "engine/engine.hpp"
 #include "server/http/api_error.hpp"
 #include "server/config.hpp"
 #include "server/http/rate_limiter.hpp"
-#include "server/access/session_tokens.hpp"
+#include "server/session_tokens.hpp"
+
+namespace corvalith::engine {
+class BuiltinDesigns;  // "engine/designs/builtin_designs.hpp"
+}
 
 namespace corvalith::server {
 
@@ -36,10 +38,6 @@ struct ApiAccessRules {
   std::function<bool(RemoteRole role, std::string_view method, std::string_view path)> remote_role_allows;
   std::function<ApiError(RemoteRole role)> remote_role_refusal;
 };
-
-// Until the API tables bring theirs: every path is "/(unknown)", and no API
-// key or remote device may reach any route.
-ApiAccessRules closed_access_rules();
 
 // The built-in designs installed at the server start, replaced whole; the
 // engine holds them so its design lookups see the same list.

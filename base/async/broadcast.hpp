@@ -139,7 +139,11 @@ class Broadcast {
       : state_(std::make_shared<detail::BroadcastState<T>>(capacity)) {}
   Broadcast(const Broadcast&) = delete;
   Broadcast& operator=(const Broadcast&) = delete;
-  ~Broadcast() {
+  ~Broadcast() { close(); }
+
+  // Ends the broadcast before it goes: every receiver gets Closed once it has
+  // read what was sent, waiting ones at once.
+  void close() {
     detail::Wakeups wakeups;
     std::lock_guard lock(state_->mutex);
     state_->closed = true;

@@ -130,6 +130,8 @@ struct AbortHandle::State {
   bool ended = false;                // touched on the strand only
   std::atomic<bool> aborted{false};
   std::atomic<bool> finished{false};
+  std::mutex end_mutex;
+  std::condition_variable ended_cv;
 };
 
 void AbortHandle::abort() const {
@@ -141,6 +143,12 @@ void AbortHandle::abort() const {
 }
 
 bool AbortHandle::is_finished() const { return state_ && state_->finished.load(); }
+
+bool AbortHandle::wait_until_finished(std::chrono::milliseconds limit) const {
+  if (!state_) return true;
+  std::unique_lock lock(state_->end_mutex);
+  return state_->ended_cv.wait_for(lock, limit, [this] { return state_->finished.load(); });
+}
 
 namespace detail {
 
@@ -166,7 +174,11 @@ AbortHandle spawn_abortable(const Executor& executor, std::string name, Task<voi
           asio::bind_executor(state->strand, [state, name = std::move(name)](
                                                  const std::exception_ptr& error) {
             state->ended = true;
-            state->finished.store(true);
+            {
+              std::lock_guard lock(state->end_mutex);
+              state->finished.store(true);
+            }
+            state->ended_cv.notify_all();
             if (!error) return;
             if (state->aborted.load() && is_cancellation(error)) {
               base::log_debug(kTarget, "a task was stopped task={}", name);

@@ -81,6 +81,9 @@ class AbortHandle {
   // task has ended.
   void abort() const;
   bool is_finished() const;
+  // Blocks the calling thread until the task has ended or `limit` has passed; true when it
+  // ended. For threads outside the runtime, as block_on.
+  bool wait_until_finished(std::chrono::milliseconds limit) const;
 
  private:
   std::shared_ptr<State> state_;

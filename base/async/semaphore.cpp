@@ -31,13 +31,12 @@ void give_back(SemaphoreState& s, std::size_t count, Wakeups& wakeups) {
 }  // namespace
 }  // namespace detail
 
-SemaphorePermit::SemaphorePermit(SemaphorePermit&& other) noexcept
-    : state_(std::exchange(other.state_, nullptr)) {}
+SemaphorePermit::SemaphorePermit(SemaphorePermit&& other) noexcept : state_(std::move(other.state_)) {}
 
 SemaphorePermit& SemaphorePermit::operator=(SemaphorePermit&& other) noexcept {
   if (this != &other) {
     release();
-    state_ = std::exchange(other.state_, nullptr);
+    state_ = std::move(other.state_);
   }
   return *this;
 }
@@ -45,8 +44,8 @@ SemaphorePermit& SemaphorePermit::operator=(SemaphorePermit&& other) noexcept {
 SemaphorePermit::~SemaphorePermit() { release(); }
 
 void SemaphorePermit::release() {
-  detail::SemaphoreState* s = std::exchange(state_, nullptr);
-  if (s == nullptr) return;
+  const std::shared_ptr<detail::SemaphoreState> s = std::move(state_);
+  if (!s) return;
   detail::Wakeups wakeups;
   std::lock_guard lock(s->mutex);
   detail::give_back(*s, 1, wakeups);
@@ -58,26 +57,29 @@ Semaphore::Semaphore(std::size_t permits)
 Semaphore::~Semaphore() = default;
 
 Task<SemaphorePermit> Semaphore::acquire() {
-  detail::SemaphoreState& s = *state_;
+  // The frame keeps the state: a permit given back after the semaphore is gone still
+  // reaches this waiter.
+  std::shared_ptr<detail::SemaphoreState> state = state_;
+  detail::SemaphoreState& s = *state;
   detail::WaitNode node;
   {
     std::lock_guard lock(s.mutex);
     if (s.waiting.empty() && s.permits > 0) {
       --s.permits;
-      co_return SemaphorePermit(&s);
+      co_return SemaphorePermit(std::move(state));
     }
     s.waiting.push_back(node);
   }
   // Granted: the releaser handed its permit over to this waiter.
-  co_await detail::park(state_, s.mutex, s.waiting, node);
-  co_return SemaphorePermit(&s);
+  co_await detail::park(state, s.mutex, s.waiting, node);
+  co_return SemaphorePermit(std::move(state));
 }
 
 std::optional<SemaphorePermit> Semaphore::try_acquire() {
   std::lock_guard lock(state_->mutex);
   if (!state_->waiting.empty() || state_->permits == 0) return std::nullopt;
   --state_->permits;
-  return SemaphorePermit(state_.get());
+  return SemaphorePermit(state_);
 }
 
 void Semaphore::add_permits(std::size_t count) {

@@ -7,7 +7,8 @@
 //   Mutex state_lock;
 //   MutexGuard guard = co_await state_lock.lock();          // may be held across waits
 //
-// Permits and guards must not outlive their semaphore or mutex.
+// A permit shares the state it gives back into, so it may outlive its semaphore (a drain
+// task ended with the runtime, after the server that made it is gone).
 #pragma once
 
 #include <cstddef>
@@ -35,8 +36,8 @@ class SemaphorePermit {
 
  private:
   friend class Semaphore;
-  explicit SemaphorePermit(detail::SemaphoreState* state) : state_(state) {}
-  detail::SemaphoreState* state_ = nullptr;
+  explicit SemaphorePermit(std::shared_ptr<detail::SemaphoreState> state) : state_(std::move(state)) {}
+  std::shared_ptr<detail::SemaphoreState> state_;
 };
 
 class Semaphore {

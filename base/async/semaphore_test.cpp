@@ -75,5 +75,26 @@ TEST(Semaphore, AWaiterThatGivesUpIsSkipped) {
   EXPECT_TRUE((*next)->holds());
 }
 
+// A drain task ended with the runtime gives its permit back after the server,
+// and its semaphore, are gone; a waiter parked before then still gets it.
+TEST(Semaphore, APermitMayOutliveItsSemaphore) {
+  ManualContext io;
+  std::optional<SemaphorePermit> held;
+  std::shared_ptr<std::optional<SemaphorePermit>> waiter;
+  {
+    Semaphore drains(1);
+    held = drains.try_acquire();
+    waiter = io.start(drains.acquire());
+    io.settle();
+  }
+  ASSERT_TRUE(held && held->holds());
+  EXPECT_FALSE(waiter->has_value());
+  held.reset();
+  io.settle();
+  ASSERT_TRUE(waiter->has_value());
+  EXPECT_TRUE((*waiter)->holds());
+  waiter->reset();
+}
+
 }  // namespace
 }  // namespace corvalith::async

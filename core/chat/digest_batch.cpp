@@ -1,6 +1,10 @@
-#include "core/chat/digest_batch.hpp"
-
+// First, and without the precompiled header (core/CMakeLists.txt): fmt's
+// headers leave __OPTIMIZE__ defined in an unoptimised build (g++ 12 does not
+// undo it at pop_options), and the intrinsics' headers then pick their inline
+// forms, whose immediates -O0 cannot see.
 #include <immintrin.h>
+
+#include "core/chat/digest_batch.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/bus/notice.hpp"
 
 namespace corvalith::engine {
 

@@ -14,7 +14,7 @@
 #include "base/async/task.hpp"
 #include "core/model/connector_error.hpp"
 #include "core/model/platform.hpp"
-#include "engine/bus/frames.hpp"
+#include "engine/bus/notice.hpp"
 #include "engine/engine.hpp"
 
 namespace corvalith::engine {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/broadcast.hpp"
 #include "base/testing/log_capture.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/testing/test_engine.hpp"

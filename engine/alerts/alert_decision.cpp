@@ -23,7 +23,7 @@
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/alerts/held_speech.hpp"
-#include "engine/bus/goal_frames.hpp"
+#include "engine/goals/goal_frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/clock.hpp"
 #include "engine/events/stream_tally.hpp"

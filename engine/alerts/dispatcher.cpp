@@ -7,7 +7,7 @@
 #include "base/saturating.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
-#include "engine/chat/speech_queue.hpp"
+#include "engine/alerts/speech_queue.hpp"
 #include "engine/clock.hpp"
 #include "engine/handoffs/speech.hpp"
 #include "engine/jobs/run_blocking.hpp"

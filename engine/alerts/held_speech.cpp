@@ -4,6 +4,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "base/try.hpp"

@@ -1,4 +1,5 @@
 #include "engine/bus/alert_frames.hpp"
+#include "engine/bus/notice.hpp"
 
 #include <fmt/format.h>
 

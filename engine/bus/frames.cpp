@@ -3,24 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/json/serializer.hpp"
 #include "base/json/value.hpp"
 
 namespace corvalith::engine {
-
-CORVALITH_JSON_ENUM_FORM(NoticeLevel, "info", "warn", "error");
-
-CORVALITH_JSON_RECORD_FORM(NoticeAction, "NoticeAction", json::field("label", &NoticeAction::label),
-                           json::field("href", &NoticeAction::href),
-                           json::field("post", &NoticeAction::post, json::kSkipNone));
-
-CORVALITH_JSON_RECORD_FORM(Notice, "Notice", json::field("message", &Notice::message),
-                           json::field("key", &Notice::key, json::kSkipNone),
-                           json::field("detail", &Notice::detail, json::kSkipNone),
-                           json::field("action", &Notice::action, json::kSkipNone),
-                           json::field("level", &Notice::level));
 
 // A frame's members go out in key byte order ("data", "seq", "type", "v"), as a
 // parsed value would write them.
@@ -51,10 +38,6 @@ OverlayFrame build_overlay_frame(OverlayTarget target, std::uint64_t seq, std::s
 
 OverlayFrame build_state_frame(OverlayTarget target, std::uint64_t seq, const json::Value& payload) {
   return build_overlay_frame(std::move(target), seq, "state", payload);
-}
-
-FrameText build_notice_frame(const Notice& notice) {
-  return build_event_frame(std::nullopt, "notice", json::to_value(notice));
 }
 
 }  // namespace corvalith::engine

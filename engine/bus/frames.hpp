@@ -2,7 +2,7 @@
 // devices, built once and shared by every receiver. The text is compact JSON with
 // every object's members in ascending byte order, so a frame always reads
 // {"data":...,"seq":N,"type":"...","v":1} ("seq" only when numbered).
-// Also the notice frame (a banner for the page) and the overlay "state" frame.
+// Also the overlay "state" frame; the notice frame is in notice.hpp.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,7 @@
 #include <string_view>
 #include <variant>
 
-#include "base/json/declare.hpp"
-#include "base/json/value.hpp"
+#include "base/json/value_fwd.hpp"
 
 namespace corvalith::engine {
 
@@ -65,27 +64,5 @@ struct OverlayFrame {
                                                const json::Value& payload);
 // A "state" frame numbered `seq` (widget state such as {"viewers": 12}).
 [[nodiscard]] OverlayFrame build_state_frame(OverlayTarget target, std::uint64_t seq, const json::Value& payload);
-
-enum class NoticeLevel : std::uint8_t { Info, Warn, Error };
-CORVALITH_JSON_ENUM(NoticeLevel);
-
-struct NoticeAction {
-  std::string label;
-  std::string href;  // a hash route of the page, "#/settings/accounts"
-  std::optional<json::Value> post;
-};
-CORVALITH_JSON_RECORD(NoticeAction);
-
-struct Notice {
-  std::string message;
-  std::optional<std::string> key;
-  std::optional<std::string> detail;
-  std::optional<NoticeAction> action;
-  NoticeLevel level = NoticeLevel::Info;
-};
-CORVALITH_JSON_RECORD(Notice);
-
-// A "notice" frame, never numbered.
-[[nodiscard]] FrameText build_notice_frame(const Notice& notice);
 
 }  // namespace corvalith::engine

@@ -1,4 +1,5 @@
 #include "engine/bus/frames.hpp"
+#include "engine/bus/notice.hpp"
 
 #include <gtest/gtest.h>
 

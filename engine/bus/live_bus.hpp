@@ -8,22 +8,26 @@
 //   std::uint64_t seq = bus.take_seq();
 //   bus.push_live_frame(seq, build_event_frame(seq, "event", payload));
 //   ReplaySince missed = bus.frames_since(last_seen);   // missed.gap: resync
+//
+// The channels and the ring stay behind the bus: a file that subscribes includes
+// "base/async/broadcast.hpp" for the receiver it is handed.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <mutex>
-#include <utility>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "base/async/broadcast.hpp"
 #include "engine/bus/frames.hpp"
 
-namespace corvalith::engine {
+namespace corvalith::async {
+template <typename T>
+class BroadcastReceiver;
+}
 
-class Engine;
+namespace corvalith::engine {
 
 inline constexpr std::size_t kLiveBusCapacity = 1024;
 inline constexpr std::size_t kOverlayBusCapacity = 1024;
@@ -39,7 +43,8 @@ using OverlayReceiver = async::BroadcastReceiver<OverlayFrame>;
 
 class LiveBus {
  public:
-  LiveBus() = default;
+  LiveBus();
+  ~LiveBus();
   LiveBus(const LiveBus&) = delete;
   LiveBus& operator=(const LiveBus&) = delete;
 
@@ -54,25 +59,21 @@ class LiveBus {
   [[nodiscard]] ReplaySince frames_since(std::uint64_t since) const;
 
   // A frame nobody receives is dropped; these never fail.
-  void publish_live(FrameText frame) { (void)live_.send(std::move(frame)); }
-  [[nodiscard]] LiveReceiver subscribe_live() { return live_.subscribe(); }
-  void send_overlay(OverlayFrame message) { (void)overlay_.send(std::move(message)); }
-  [[nodiscard]] OverlayReceiver subscribe_overlay() { return overlay_.subscribe(); }
+  void publish_live(FrameText frame);
+  [[nodiscard]] LiveReceiver subscribe_live();
+  void send_overlay(OverlayFrame message);
+  [[nodiscard]] OverlayReceiver subscribe_overlay();
+  // At shut-down: both buses end, so that no task waits on them for ever.
+  void close();
 
   [[nodiscard]] std::size_t ring_size() const;
   [[nodiscard]] std::uint64_t highest_dropped_seq() const;
 
  private:
+  struct Channels;
+
   std::atomic<std::uint64_t> live_seq_{0};
-  async::Broadcast<std::string> live_{kLiveBusCapacity};
-  async::Broadcast<OverlayFrame> overlay_{kOverlayBusCapacity};
-
-  mutable std::mutex ring_mutex_;
-  std::deque<std::pair<std::uint64_t, FrameText>> ring_;
-  std::uint64_t highest_dropped_seq_ = 0;
+  std::unique_ptr<Channels> channels_;
 };
-
-// Publishes a notice on the engine's live bus.
-void publish_notice(Engine& engine, Notice notice);
 
 }  // namespace corvalith::engine

@@ -5,7 +5,9 @@
 #include <string>
 #include <variant>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/testing.hpp"
+#include "base/json/value.hpp"
 
 namespace corvalith::engine {
 namespace {

@@ -1,3 +1,4 @@
+#include "engine/bus/notice.hpp"
 #include "engine/bus/studio_save_notices.hpp"
 
 #include <cerrno>

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <variant>
 
-#include "engine/bus/frames.hpp"
+#include "engine/bus/notice.hpp"
 
 namespace corvalith::engine {
 

@@ -15,6 +15,7 @@
 #include "core/chat/smart_suggestion.hpp"
 #include "core/model/event.hpp"
 #include "engine/bus/frames.hpp"
+#include "engine/bus/notice.hpp"
 
 namespace corvalith::engine {
 

@@ -14,7 +14,7 @@
 #include "engine/chat/recent_chat.hpp"
 #include "engine/clock.hpp"
 #include "engine/events/stream_tally.hpp"
-#include "engine/tasks/watch_time.hpp"
+#include "engine/chat/watch_time.hpp"
 #include "engine/handoffs/audience_features.hpp"
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/chat_bot.hpp"

@@ -12,7 +12,7 @@
 #include "base/async/task.hpp"
 #include "core/bot/replies/welcome.hpp"
 #include "core/model/event.hpp"
-#include "engine/chat/chat_outcome.hpp"
+#include "engine/events/chat_outcome.hpp"
 #include "engine/engine.hpp"
 #include "engine/events/event_intake_job.hpp"
 

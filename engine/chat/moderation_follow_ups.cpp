@@ -1,3 +1,4 @@
+#include "engine/bus/notice.hpp"
 #include "engine/chat/moderation_follow_ups.hpp"
 
 #include <chrono>

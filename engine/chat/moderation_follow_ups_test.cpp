@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/first_of.hpp"
 #include "base/testing/log_capture.hpp"
 #include "engine/bus/live_bus.hpp"

@@ -1,3 +1,4 @@
+#include "engine/bus/notice.hpp"
 #include "engine/chat/panic_mode.hpp"
 
 #include "base/json/json.hpp"
@@ -7,7 +8,7 @@
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
-#include "engine/chat/speech_queue.hpp"
+#include "engine/alerts/speech_queue.hpp"
 #include "engine/settings/settings_service.hpp"
 
 namespace corvalith::engine {

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/broadcast.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"
-#include "engine/chat/speech_queue.hpp"
+#include "engine/alerts/speech_queue.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/testing/test_engine.hpp"
 

@@ -10,9 +10,8 @@
 #include "base/async/runtime.hpp"
 #include "engine/handoffs/handoffs.hpp"
 #include "engine/handoffs/platform_actions.hpp"
-#include "engine/start/start.hpp"
+#include "engine/testing/test_engine.hpp"
 #include "store/secrets/secret_store.hpp"
-#include "store/testing/temp_folder.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -35,13 +34,11 @@ struct FakeConnectors final : PlatformActions {
   std::vector<std::tuple<core::Platform, std::string, std::optional<std::string>>> sent;
 };
 
-TEST(SendChatToPlatforms, EachPlatformInTurnInPartsThatFitAndOneFailureStopsOnlyItsOwn) {
-  store::testing::TempFolder dir;
-  async::Runtime runtime;
-  auto started =
-      async::block_on(runtime.executor(), engine_start(EnvConfig{}, dir.path(), std::make_shared<store::MemorySecrets>()));
-  ASSERT_TRUE(started && *started);
-  EngineRef engine = std::move(**started);
+class SendChatToPlatforms : public testing::EngineTest {};
+
+TEST_F(SendChatToPlatforms, EachPlatformInTurnInPartsThatFitAndOneFailureStopsOnlyItsOwn) {
+  EngineRef engine = engine_;
+  async::Runtime& runtime = runtime_;
   auto send = [&](std::string text, std::vector<core::Platform> platforms, std::optional<ReplyTo> reply) {
     auto out = async::block_on(runtime.executor(), send_chat_to_platforms(engine, std::move(text), std::move(platforms),
                                                                           std::move(reply)));

@@ -9,11 +9,9 @@
 #include "base/json/json.hpp"
 #include "engine/designs/builtin_designs.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/start/start.hpp"
+#include "engine/testing/test_engine.hpp"
 #include "store/db/sqlite.hpp"
-#include "store/secrets/secret_store.hpp"
 #include "store/tables/settings/settings_docs.hpp"
-#include "store/testing/temp_folder.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -26,15 +24,8 @@ core::Design design(std::string id, core::DesignContent content) {
   return d;
 }
 
-class Designs : public ::testing::Test {
+class Designs : public testing::EngineTest {
  protected:
-  void SetUp() override {
-    auto started = async::block_on(runtime_.executor(),
-                                   engine_start(EnvConfig{}, dir_.path(), std::make_shared<store::MemorySecrets>()));
-    ASSERT_TRUE(started && *started);
-    engine_ = std::move(**started);
-  }
-
   void store_raw(const core::Design& d, std::string_view kind) {
     auto r = engine_->store().with_write_transaction([&](store::Connection& c) {
       return store::execute(c, "INSERT INTO designs(id, kind, name, data, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 0, 0)",
@@ -55,10 +46,6 @@ class Designs : public ::testing::Test {
     EXPECT_TRUE(got);
     return got ? std::move(*got) : std::unexpected(EngineError::internal("the runtime stopped"));
   }
-
-  store::testing::TempFolder dir_;
-  async::Runtime runtime_;
-  EngineRef engine_;
 };
 
 TEST_F(Designs, OnlyAChosenAlertDesignThatIsFoundBecomesActive) {

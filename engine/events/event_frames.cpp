@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "base/overload.hpp"
 
 namespace corvalith::engine {

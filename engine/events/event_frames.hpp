@@ -9,7 +9,7 @@
 
 #include "core/model/event.hpp"
 #include "engine/bus/frames.hpp"
-#include "engine/chat/chat_outcome.hpp"
+#include "engine/events/chat_outcome.hpp"
 
 namespace corvalith::engine {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/model/event.hpp"
-#include "engine/chat/chat_outcome.hpp"
+#include "engine/events/chat_outcome.hpp"
 #include "engine/engine.hpp"
 
 namespace corvalith::engine {

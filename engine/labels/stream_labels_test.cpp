@@ -3,7 +3,7 @@
 // log, and the texts of all sources at once.
 #include "engine/labels/stream_labels.hpp"
 
-#include "engine/events/pipeline_fixture.hpp"
+#include "engine/pipeline/pipeline_fixture.hpp"
 #include "engine/labels/overlay_labels.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "store/tables/design/overlays.hpp"

@@ -11,7 +11,7 @@
 
 #include "base/json/value_fwd.hpp"
 #include "engine/error.hpp"
-#include "engine/settings/engine_settings.hpp"
+#include "engine/engine_settings.hpp"
 
 namespace corvalith::engine {
 

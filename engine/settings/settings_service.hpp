@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "engine/locked_value.hpp"
-#include "engine/settings/settings_state.hpp"
+#include "engine/settings_state.hpp"
 
 namespace corvalith::engine {
 

@@ -2,8 +2,8 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "engine/settings/locale_currency.hpp"
-#include "engine/settings/engine_settings.hpp"
+#include "engine/locale_currency.hpp"
+#include "engine/engine_settings.hpp"
 #include "engine/settings/settings_patch.hpp"
 
 namespace corvalith::engine {

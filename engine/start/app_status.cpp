@@ -10,7 +10,7 @@
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/start/running_marker.hpp"
+#include "engine/running_marker.hpp"
 #include "store/tables/design/overlays.hpp"
 
 namespace corvalith::engine {

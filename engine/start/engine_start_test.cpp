@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/runtime.hpp"
 #include "base/testing/log_capture.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
@@ -13,10 +15,11 @@
 #include "engine/events/duplicate_events.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/events/item_numbers.hpp"
-#include "engine/settings/apply_settings.hpp"
+#include "engine/jobs/settings/apply_settings.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/start/running_marker.hpp"
-#include "engine/start/start_report.hpp"
+#include "engine/running_marker.hpp"
+#include "engine/settings/start_report.hpp"
+#include "engine/start/start_notices.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/start/shutdown.hpp"
@@ -38,6 +41,7 @@ class EngineStart : public ::testing::Test {
     auto started = async::block_on(runtime_.executor(),
                                    engine_start(EnvConfig{}, dir_.path(), std::make_shared<store::MemorySecrets>()));
     EXPECT_TRUE(started) << (started ? "" : started.error().message);
+    if (started && *started) started_.push_back(**started);
     return started ? std::move(*started) : EngineResult<EngineRef>(std::unexpected(EngineError::internal("no run")));
   }
 
@@ -60,8 +64,16 @@ class EngineStart : public ::testing::Test {
     return text ? *text : std::nullopt;
   }
 
+  // Every engine a test started and left running gets the quit's shut-down.
+  void TearDown() override {
+    for (const auto& started : started_) {
+      if (const EngineRef engine = started.lock()) engine_shutdown(*engine);
+    }
+  }
+
   // The folder outlives the runtime, whose end waits for blocking jobs still using it.
   store::testing::TempFolder dir_;
+  std::vector<std::weak_ptr<Engine>> started_;
   async::Runtime runtime_{async::RuntimeOptions{.workers = 2, .blocking_threads = 4}};
 };
 
@@ -98,6 +110,36 @@ TEST_F(EngineStart, FreshFolderStartsWithEveryDefaultAndStartsAgain) {
   EXPECT_EQ(app_settings(*again).keep_chat_days, 7u);
   start_running_marker(*again, dir_.path(), false);
   EXPECT_FALSE(safe_mode_snapshot(*again).active);
+}
+
+// Waits on the live bus holding the engine, as a socket's feed does.
+async::Task<void> listen_live(EngineRef engine, std::shared_ptr<std::promise<void>> ended) {
+  LiveReceiver live = engine->bus().subscribe_live();
+  auto next = live.recv();
+  (void)co_await std::move(next);
+  engine.reset();
+  ended->set_value();
+}
+
+// Nothing of a stopped engine stays behind: its tasks and what waits on its
+// buses let it go, and with it the database, whose journal files go when its
+// last connection closes.
+TEST_F(EngineStart, ACleanStopLeavesNoEngineAndNoJournal) {
+  std::weak_ptr<Engine> left;
+  auto listener_ended = std::make_shared<std::promise<void>>();
+  auto ended = listener_ended->get_future();
+  {
+    auto engine = must_start();
+    ASSERT_TRUE(engine);
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "corvalith.db-wal"));
+    async::spawn(runtime_.executor(), "listener", listen_live(engine, listener_ended));
+    left = engine;
+    engine_shutdown(*engine);
+  }
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_TRUE(left.expired());
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "corvalith.db-wal"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "corvalith.db-shm"));
 }
 
 TEST_F(EngineStart, StartAfterAnUncleanEndEntersSafeMode) {

@@ -5,7 +5,9 @@
 
 #include "base/log.hpp"
 #include "engine/alerts/alert_queue_saves.hpp"
+#include "engine/bus/live_bus.hpp"
 #include "engine/events/event_queue.hpp"
+#include "engine/tasks/engine_tasks.hpp"
 #include "store/db/migrate.hpp"
 #include "store/durable/save_worker.hpp"
 
@@ -14,6 +16,14 @@ namespace corvalith::engine {
 void engine_shutdown(Engine& engine, ShutdownLimits limits) {
   if (!engine.begin_shutdown()) return;
   engine.events().close();
+  // The engine's own tasks hold it and wait on it: ended here, they let it go,
+  // and with it the database's connections. Every other task waiting on its
+  // buses (a socket's feed) is woken to end.
+  engine.bus().close();
+  const std::size_t running = engine.tasks().end_all(limits.tasks);
+  if (running > 0) {
+    base::log_warn(base::LogTarget{"corvalith_engine"}, "engine tasks still running at shutdown count={}", running);
+  }
   // A stuck disk must not hold the quit; what is left is logged. The alert
   // queue's last change and the queued file saves share the one wait.
   const auto started = std::chrono::steady_clock::now();

@@ -11,7 +11,7 @@
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
-#include "engine/start/env_config.hpp"
+#include "engine/env_config.hpp"
 
 namespace corvalith::engine {
 

@@ -8,7 +8,7 @@
 
 #include "base/json/declare.hpp"
 #include "base/json/value_fwd.hpp"
-#include "engine/start/running_marker.hpp"
+#include "engine/running_marker.hpp"
 #include "studio/session/session_note.hpp"
 
 namespace corvalith::engine {

@@ -4,6 +4,7 @@
 // platforms change (the viewer tracking and the channel totals).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,9 @@ class EngineTasks {
  public:
   void keep(async::AbortHandle task);
   [[nodiscard]] std::size_t kept() const;
+  // At shut-down: stops every task held here and waits up to `limit` for them
+  // to end, so that none keeps the engine alive; the tasks still running then.
+  std::size_t end_all(std::chrono::milliseconds limit);
 
   // The previous task of the slot, for the caller to abort after the lock.
   [[nodiscard]] std::optional<async::AbortHandle> replace_viewers_task(std::optional<async::AbortHandle> task);

@@ -7,7 +7,7 @@
 #include "base/time.hpp"
 #include "core/alerts/playing/alert_queue_view.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
-#include "engine/chat/speech_queue.hpp"
+#include "engine/alerts/speech_queue.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/transcripts/transcripts.hpp"

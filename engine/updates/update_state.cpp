@@ -1,3 +1,4 @@
+#include "engine/bus/notice.hpp"
 #include "engine/updates/update_state.hpp"
 
 #include <utility>
@@ -9,7 +10,7 @@
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/clock.hpp"
-#include "engine/settings/engine_settings.hpp"
+#include "engine/engine_settings.hpp"
 #include "engine/settings/settings_service.hpp"
 
 namespace corvalith::engine {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/async/broadcast.hpp"
 #include "base/version.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/testing/test_engine.hpp"

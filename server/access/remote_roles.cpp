@@ -3,7 +3,7 @@
 #include "base/json/json.hpp"
 #include "core/model/event.hpp"
 #include "server/engine_access.hpp"
-#include "server/routes/route_globs.hpp"
+#include "server/access/route_globs.hpp"
 
 namespace corvalith::server {
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -19,6 +20,7 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "base/text/ascii.hpp"
+#include "server/http/descriptor_limit.hpp"
 #include "server/http/listener_impl.hpp"
 #include "server/http/serve.hpp"
 
@@ -83,9 +85,11 @@ class ConnectionBody final : public BodySource {
       c.wrote = true;
     }
     parser_.emplace(std::move(*head_));
-    parser_->body_limit(limit == kNoBodyLimit ? kUnsetBodyLimit : limit);
+    const std::uint64_t most = limit == kNoBodyLimit ? kUnsetBodyLimit : limit;
+    parser_->body_limit(most);
+    const auto deadline = std::chrono::steady_clock::now() + body_deadline(c.limits, most);
     while (!parser_->is_done()) {
-      c.stream.expires_after(c.limits.body_idle_time);
+      c.stream.expires_at(std::min(std::chrono::steady_clock::now() + c.limits.body_idle_time, deadline));
       auto [ec, n] = co_await http::async_read_some(c.stream, c.buffer, *parser_, kTuple);
       if (ec == http::error::body_limit) co_return std::unexpected(BodyError{413, "the body is over its limit"});
       if (ec) {
@@ -237,8 +241,9 @@ async::Task<void> run_websocket(Connection& c, http::request<http::empty_body> u
   }
 }
 
-async::Task<void> linger_close(tcp::socket socket, std::shared_ptr<async::Semaphore> drains,
-                               async::SemaphorePermit permit) {
+// The permit shares the limiter's state: a drain still running when the
+// runtime ends may outlive the server and its semaphore.
+async::Task<void> linger_close(tcp::socket socket, async::SemaphorePermit permit) {
   boost::system::error_code ignored;
   socket.shutdown(tcp::socket::shutdown_send, ignored);
   beast::tcp_stream stream(std::move(socket));
@@ -256,7 +261,6 @@ async::Task<void> linger_close(tcp::socket socket, std::shared_ptr<async::Semaph
   }
   stream.socket().close(ignored);
   permit.release();
-  drains.reset();
 }
 
 void finish(Connection& c, const std::shared_ptr<async::Semaphore>& drains, const async::Executor& executor) {
@@ -270,7 +274,7 @@ void finish(Connection& c, const std::shared_ptr<async::Semaphore>& drains, cons
     c.stream.socket().close(ignored);
     return;
   }
-  async::spawn(executor, "lingering close", linger_close(c.stream.release_socket(), drains, std::move(*permit)));
+  async::spawn(executor, "lingering close", linger_close(c.stream.release_socket(), std::move(*permit)));
 }
 
 Request to_request(const http::request<http::empty_body>& h, const std::optional<PeerAddress>& peer) {
@@ -282,10 +286,57 @@ Request to_request(const http::request<http::empty_body>& h, const std::optional
   return req;
 }
 
-async::Task<void> serve_connection(tcp::socket socket, std::shared_ptr<const Handler> app,
+enum class HeadRead : std::uint8_t { Whole, TooBig, Failed };
+
+// Reads until the buffer holds a whole head, counting its bytes and fields as
+// they arrive: Beast's own limit lets a flood of empty fields through.
+async::Task<HeadRead> read_head(Connection& c) {
+  std::size_t scanned = 0;
+  std::size_t line_start = 0;
+  std::size_t lines = 0;  // the request line and the fields
+  c.stream.expires_after(c.limits.header_time);
+  while (true) {
+    const auto* data = static_cast<const char*>(c.buffer.data().data());
+    for (; scanned < c.buffer.size(); ++scanned) {
+      if (data[scanned] != '\n') continue;
+      const std::size_t length = scanned - line_start;
+      const bool empty = length == 0 || (length == 1 && data[line_start] == '\r');
+      line_start = scanned + 1;
+      if (empty && lines > 0) co_return scanned + 1 <= c.limits.header_bytes ? HeadRead::Whole : HeadRead::TooBig;
+      if (!empty) ++lines;
+      if (lines > c.limits.header_fields + 1) co_return HeadRead::TooBig;
+    }
+    if (c.buffer.size() >= c.limits.header_bytes) co_return HeadRead::TooBig;
+    auto [ec, n] = co_await c.stream.async_read_some(c.buffer.prepare(kFirstRead), kTuple);
+    if (ec) {
+      if (ec == asio::error::eof) c.eof_seen = true;
+      co_return HeadRead::Failed;
+    }
+    c.buffer.commit(n);
+  }
+}
+
+// Closes a waiting connection from another thread, on the connection's own
+// strand; the socket is forgotten before the connection's frame goes.
+struct CloseTarget {
+  tcp::socket* socket = nullptr;  // touched on the connection's strand only
+};
+
+class ForgetOnExit {
+ public:
+  explicit ForgetOnExit(std::shared_ptr<CloseTarget> target) : target_(std::move(target)) {}
+  ForgetOnExit(const ForgetOnExit&) = delete;
+  ForgetOnExit& operator=(const ForgetOnExit&) = delete;
+  ~ForgetOnExit() { target_->socket = nullptr; }
+
+ private:
+  std::shared_ptr<CloseTarget> target_;
+};
+
+async::Task<void> serve_connection(tcp::socket socket, std::optional<PeerAddress> peer,
+                                   std::unique_ptr<ConnectionTable::Place> place, std::shared_ptr<const Handler> app,
                                    std::shared_ptr<async::Semaphore> drains, ServeLimits limits) {
   const auto executor = co_await asio::this_coro::executor;
-  const std::optional<PeerAddress> peer = peer_of(socket);
   // The socket moves onto this task's strand: a WebSocket session reads and
   // writes at once, and Beast's inner steps of both must never run side by side.
   tcp::socket own(executor);
@@ -296,9 +347,18 @@ async::Task<void> serve_connection(tcp::socket socket, std::shared_ptr<const Han
     if (ec) co_return;
   }
   Connection c{beast::tcp_stream(std::move(own)), beast::flat_buffer(), limits};
+  auto target = std::make_shared<CloseTarget>(CloseTarget{&c.stream.socket()});
+  const ForgetOnExit forget(target);
+  const auto close_to_make_room = [executor, target] {
+    asio::post(executor, [target] {
+      boost::system::error_code ignored;
+      if (target->socket) target->socket->close(ignored);
+    });
+  };
 
   bool keep = true;
   while (keep) {
+    if (!place->wait(close_to_make_room)) break;
     if (c.buffer.size() == 0) {
       // Waiting for the next request holds only a small buffer.
       c.buffer.shrink_to_fit();
@@ -311,23 +371,27 @@ async::Task<void> serve_connection(tcp::socket socket, std::shared_ptr<const Han
       c.buffer.commit(n);
     }
 
+    auto reading = read_head(c);
+    const HeadRead read = co_await std::move(reading);
+    c.stream.expires_never();
+    if (read == HeadRead::Failed) break;
+    if (read == HeadRead::TooBig) {
+      auto refuse = write_plain(c, 431, false);
+      co_await std::move(refuse);
+      break;
+    }
+    // A request has begun: this connection is no longer one to close for room.
+    if (!place->work()) break;
+
     http::request_parser<http::empty_body> head;
     head.header_limit(static_cast<std::uint32_t>(limits.header_bytes));
     // The route decides a body's limit; the head alone never refuses one.
     head.body_limit(boost::none);
-    c.stream.expires_after(limits.header_time);
-    auto [ec, n] = co_await http::async_read_header(c.stream, c.buffer, head, kTuple);
-    c.stream.expires_never();
-    if (ec) {
-      if (ec == http::error::end_of_stream) {
-        c.eof_seen = true;
-      } else if (ec == http::error::header_limit) {
-        auto refuse = write_plain(c, 431, false);
-        co_await std::move(refuse);
-      } else if (ec != beast::error::timeout && ec != asio::error::operation_aborted) {
-        auto refuse = write_plain(c, 400, false);
-        co_await std::move(refuse);
-      }
+    beast::error_code ec;
+    c.buffer.consume(head.put(c.buffer.data(), ec));
+    if (ec || !head.is_header_done()) {
+      auto refuse = write_plain(c, ec == http::error::header_limit ? 431 : 400, false);
+      co_await std::move(refuse);
       break;
     }
 
@@ -362,6 +426,7 @@ async::Task<void> serve_connection(tcp::socket socket, std::shared_ptr<const Han
 
     if (res.websocket) {
       if (upgrade && res.status == 101 && !(body && body->used())) {
+        target->socket = nullptr;  // the stream moves into the session
         auto session = run_websocket(c, head.release(), res);
         co_await std::move(session);
         co_return;
@@ -373,6 +438,10 @@ async::Task<void> serve_connection(tcp::socket socket, std::shared_ptr<const Han
     if (!co_await std::move(write)) break;
   }
   finish(c, drains, executor);
+}
+
+bool out_of_descriptors(const boost::system::error_code& ec) {
+  return ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system;
 }
 
 // A connection taken close-on-exec by the call that takes it, for the same
@@ -402,10 +471,19 @@ async::Task<std::tuple<boost::system::error_code, tcp::socket>> accept_closed_on
 
 }  // namespace
 
+std::chrono::milliseconds body_deadline(const ServeLimits& limits, std::uint64_t limit) {
+  const std::uint64_t rate = std::max<std::uint64_t>(limits.body_bytes_per_second, 1);
+  const std::uint64_t ms = limit / rate * 1000 + limit % rate * 1000 / rate;
+  return limits.body_time + std::chrono::milliseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(ms, INT32_MAX)));
+}
+
 async::Task<void> serve_connections(TcpListener listener, std::shared_ptr<const Handler> app,
                                     std::shared_ptr<async::Semaphore> drains, ServeLimits limits) {
   auto& acceptor = listener.impl().acceptor;
   const auto executor = co_await asio::this_coro::executor;
+  // The caps come from the descriptor limit, raised first.
+  const std::uint64_t descriptors = raise_descriptor_limit();
+  auto table = std::make_shared<ConnectionTable>(limits.connections.value_or(connection_caps(descriptors)));
   while (true) {
     auto [ec, socket] = co_await accept_closed_on_exec(acceptor);
     if (ec) {
@@ -414,14 +492,25 @@ async::Task<void> serve_connections(TcpListener listener, std::shared_ptr<const 
           ec == asio::error::connection_aborted) {
         continue;
       }
+      // Out of descriptors, the oldest connection waiting for a request gives
+      // its own back, so that the next accept finds one.
+      if (out_of_descriptors(ec)) (void)table->close_oldest_waiting();
       base::log_error(kLog, "accept error: {}", ec.message());
       auto pause = async::sleep_for(std::chrono::seconds(1));
       co_await std::move(pause);
       continue;
     }
+    const std::optional<PeerAddress> peer = peer_of(socket);
+    auto place = table->admit(peer ? peer->ip_text() : std::string());
     boost::system::error_code ignored;
+    if (!place) {
+      // Every connection is busy and the caps are reached.
+      socket.close(ignored);
+      continue;
+    }
     socket.set_option(tcp::no_delay(true), ignored);
-    async::spawn(executor, "http connection", serve_connection(std::move(socket), app, drains, limits));
+    async::spawn(executor, "http connection",
+                 serve_connection(std::move(socket), peer, std::move(place), app, drains, limits));
   }
 }
 

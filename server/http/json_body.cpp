@@ -6,7 +6,6 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "base/text/ascii.hpp"
-#include "server/config.hpp"
 
 namespace corvalith::server {
 

@@ -4,7 +4,7 @@
 
 #include "core/bot/commands/chat_bot_records.hpp"
 #include "server/http/request_bodies.hpp"
-#include "server/testing/call.hpp"
+#include "server/http/call_fixture.hpp"
 
 namespace corvalith::server {
 namespace {

@@ -8,6 +8,13 @@
 
 namespace corvalith::server {
 
+bool is_visible_header_text(std::string_view text) {
+  for (unsigned char c : text) {
+    if ((c < 0x20 && c != '\t') || c > 0x7e) return false;
+  }
+  return true;
+}
+
 const std::string* Headers::find(std::string_view name) const {
   for (const auto& h : items_) {
     if (base::eq_ignore_ascii_case(h.name, name)) return &h.value;

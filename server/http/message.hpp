@@ -27,6 +27,9 @@ struct Header {
   std::string value;
 };
 
+// Printable ASCII, tab allowed: the only header text the checks read.
+bool is_visible_header_text(std::string_view text);
+
 // Header fields in arrival order; names compare without regard to ASCII case.
 class Headers {
  public:

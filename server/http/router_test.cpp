@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/testing/call.hpp"
+#include "server/http/call_fixture.hpp"
 
 namespace corvalith::server {
 namespace {

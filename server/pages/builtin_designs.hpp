@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/design/design.hpp"
+#include "engine/designs/builtin_designs.hpp"
 #include "server/server_state.hpp"
 
 namespace corvalith::server {

@@ -1,6 +1,5 @@
 #include "server/pages/media_files.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +7,12 @@
 
 #include <fmt/core.h>
 
-#include "engine/jobs/run_blocking.hpp"
+#include "engine/designs/media_files.hpp"
+#include "engine/engine.hpp"
+#include "store/tables/design/media.hpp"
 #include "server/http/api_error.hpp"
 #include "server/http/byte_range.hpp"
 #include "server/config.hpp"
-#include "store/tables/design/media.hpp"
 
 namespace corvalith::server {
 
@@ -62,7 +62,9 @@ Response stream_media_file(int fd, std::string_view mime, std::string_view cache
 }
 
 async::Task<Response> serve_media_file(EngineRef engine, std::string id, Headers headers) {
-  auto lookup = find_media_file(engine, std::move(id));
+  // No id that could name something outside the media folder is looked up.
+  if (!store::is_safe_media_id(id)) co_return api_error_response(missing_file());
+  auto lookup = engine::find_media_file(engine->store_handle(), std::move(id));
   auto found = co_await std::move(lookup);
   if (!found) co_return api_error_response(api_error_from_engine(std::move(found.error())));
   if (!*found) co_return api_error_response(missing_file());
@@ -72,7 +74,7 @@ async::Task<Response> serve_media_file(EngineRef engine, std::string id, Headers
                                            "This file isn't an image, sound or video Corvalith can play.",
                                            "Upload it again from the media library."));
   }
-  auto open = engine::run_blocking([path = (*found)->path] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  auto open = engine::open_media_file((*found)->path);
   auto opened = co_await std::move(open);
   // A job that never ran is the program's fault, not a missing file.
   if (!opened) co_return api_error_response(api_error_from_engine(std::move(opened.error())));

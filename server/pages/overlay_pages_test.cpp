@@ -18,7 +18,7 @@
 #include "engine/start/shutdown.hpp"
 #include "engine/start/start.hpp"
 #include "server/http/json_body.hpp"
-#include "server/local_server.hpp"
+#include "server/start/local_server.hpp"
 #include "server/routes/api_routes.hpp"
 #include "server/testing/peers.hpp"
 #include "store/secrets/secret_store.hpp"

@@ -5,11 +5,12 @@
 #include <fmt/core.h>
 
 #include "base/text/ascii.hpp"
+#include "core/design/overlay.hpp"
 #include "server/pages/alert_sandbox_script.hpp"
 #include "server/http/api_error.hpp"
 #include "server/pages/embedded_assets.hpp"
 #include "server/pages/media_files.hpp"
-#include "server/access/session_tokens.hpp"
+#include "server/session_tokens.hpp"
 
 namespace corvalith::server {
 

@@ -28,9 +28,6 @@ struct RouteHandler {
 [[nodiscard]] std::expected<ApiTables, RouteError> build_api_tables(std::vector<RouteHandler> handlers,
                                                                     Router sockets);
 
-// Every handler built today, with the overlay socket.
-[[nodiscard]] std::expected<ApiTables, RouteError> api_tables(const ServerState& state);
-
 // Clips stay at this computer: no remote device, no other peer.
 async::Task<Response> clips_pc_only_guard(Request& request, const Handler& next);
 

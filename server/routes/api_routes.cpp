@@ -1,8 +1,8 @@
 #include "server/routes/api_routes.hpp"
 
-#include "server/routes/key_scopes.hpp"
+#include "server/access/key_scopes.hpp"
 #include "server/access/remote_roles.hpp"
-#include "server/routes/route_globs.hpp"
+#include "server/access/route_globs.hpp"
 
 namespace corvalith::server {
 

@@ -6,7 +6,7 @@
 
 #include "base/async/runtime.hpp"
 #include "server/routes/api_router.hpp"
-#include "server/testing/call.hpp"
+#include "server/http/call_fixture.hpp"
 
 namespace corvalith::server {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "base/try.hpp"
 #include "server/access/auth.hpp"
+#include "server/access/remote_roles.hpp"
 #include "server/pages/pages.hpp"
 
 namespace corvalith::server {
@@ -22,6 +23,15 @@ async::Task<Response> serve_panel(PanelLookup lookup, std::string id) {
 }
 
 }  // namespace
+
+ApiAccessRules closed_access_rules() {
+  ApiAccessRules r;
+  r.route_template = [](std::string_view) { return std::string("/(unknown)"); };
+  r.key_scope_allows = [](std::span<const core::ApiKeyScope>, std::string_view, std::string_view) { return false; };
+  r.remote_role_allows = [](RemoteRole, std::string_view, std::string_view) { return false; };
+  r.remote_role_refusal = role_refusal;
+  return r;
+}
 
 std::optional<std::uint64_t> upload_limit(std::string_view method, std::string_view path) {
   for (const auto& u : kUploadLimits) {

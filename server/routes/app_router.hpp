@@ -39,6 +39,10 @@ inline constexpr UploadLimit kUploadLimits[] = {
 // The limit an upload route carries; none for any other route.
 std::optional<std::uint64_t> upload_limit(std::string_view method, std::string_view path);
 
+// Until the API tables bring theirs: every path is "/(unknown)", and no API
+// key or remote device may reach any route.
+ApiAccessRules closed_access_rules();
+
 using PanelLookup = std::function<async::Task<engine::EngineResult<json::Value>>(std::string id)>;
 
 // What the API's route tables bring to the application.

@@ -5,10 +5,11 @@
 #include <fstream>
 
 #include "base/json/json.hpp"
+#include "engine/designs/builtin_designs.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/access/auth.hpp"
 #include "server/pages/media_files.hpp"
-#include "server/testing/call.hpp"
+#include "server/http/call_fixture.hpp"
 #include "store/tables/access/api_keys.hpp"
 #include "store/tables/design/media.hpp"
 #include "store/tables/design/overlays.hpp"

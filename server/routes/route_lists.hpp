@@ -17,7 +17,7 @@
 #include "base/json/value.hpp"
 #include "core/alerts/rules/alert_rule.hpp"
 #include "core/model/platform.hpp"
-#include "engine/settings/settings_state.hpp"
+#include "engine/settings_state.hpp"
 #include "golive/golive_config.hpp"
 #include "server/http/message.hpp"
 #include "server/access/remote_gateway.hpp"

@@ -2,17 +2,19 @@
 
 #include <charconv>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/first_of.hpp"
 #include "base/async/runtime.hpp"
+#include "base/json/value.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/bus/alert_frames.hpp"
-#include "server/access/api_keys.hpp"
+#include "server/routes/api_keys.hpp"
 #include "server/access/auth.hpp"
 #include "server/engine_access.hpp"
-#include "server/routes/frame_scopes.hpp"
-#include "server/routes/key_scopes.hpp"
+#include "server/access/frame_scopes.hpp"
+#include "server/access/key_scopes.hpp"
 
 namespace corvalith::server {
 

@@ -1,11 +1,13 @@
 #include "server/sockets/overlay_socket.hpp"
 
+#include "base/async/broadcast.hpp"
 #include "base/async/first_of.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
 #include "core/alerts/playing/test_events.hpp"
+#include "core/design/overlay.hpp"
 #include "server/config.hpp"
 #include "server/engine_access.hpp"
 #include "server/sockets/live_socket.hpp"

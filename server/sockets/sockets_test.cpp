@@ -14,12 +14,12 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/testing/test_engine.hpp"
-#include "server/access/api_keys.hpp"
+#include "server/routes/api_keys.hpp"
 #include "server/engine_access.hpp"
-#include "server/local_server.hpp"
+#include "server/start/local_server.hpp"
 #include "server/testing/node_session.hpp"
 #include "server/testing/peers.hpp"
-#include "server/testing/server_test.hpp"
+#include "server/start/server_fixture.hpp"
 #include "store/tables/access/api_keys.hpp"
 #include "store/tables/design/media.hpp"
 #include "store/tables/design/overlays.hpp"
@@ -138,10 +138,11 @@ TEST_F(ServerSocketsTest, ASlowLiveClientIsToldHowManyFramesItMissed) {
   NodeSession s(modules_, o);
   ASSERT_TRUE(s.until("ready"));
   constexpr std::size_t kFrames = 1500;
-  const std::string payload(64 * 1024, 'x');
-  for (std::size_t k = 0; k < kFrames; ++k) {
-    engine_->bus().publish_live(std::make_shared<const std::string>(R"({"data":")" + payload + R"(","type":"big","v":1})"));
-  }
+  // One frame sent again and again: the sending must outpace the paused
+  // client also in a slow (sanitizer) build.
+  const auto frame =
+      std::make_shared<const std::string>(R"({"data":")" + std::string(64 * 1024, 'x') + R"(","type":"big","v":1})");
+  for (std::size_t k = 0; k < kFrames; ++k) engine_->bus().publish_live(frame);
   std::uint64_t received = 0;
   std::uint64_t missed = 0;
   const auto lines = s.rest();

@@ -6,7 +6,7 @@
 
 #include "server/testing/peers.hpp"
 #include "server/testing/schema_check.hpp"
-#include "server/testing/server_test.hpp"
+#include "server/start/server_fixture.hpp"
 
 namespace corvalith::server {
 namespace {

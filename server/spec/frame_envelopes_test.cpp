@@ -7,6 +7,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/bus/frames.hpp"
+#include "engine/bus/notice.hpp"
 #include "engine/bus/typed_frames.hpp"
 #include "server/spec/asyncapi_document.hpp"
 #include "server/testing/schema_check.hpp"

@@ -8,7 +8,7 @@
 #include "base/text/ascii.hpp"
 #include "base/version.hpp"
 #include "core/access/api_key_scope.hpp"
-#include "server/routes/key_scopes.hpp"
+#include "server/access/key_scopes.hpp"
 #include "server/spec/component_schemas.hpp"
 #include "server/spec/operation_cases.hpp"
 #include "server/spec/operation_docs.hpp"

@@ -15,7 +15,7 @@
 #include "engine/golive/golive_view.hpp"
 #include "golive/encode_plan_view.hpp"
 #include "golive/golive_config.hpp"
-#include "server/access/api_keys.hpp"
+#include "server/routes/api_keys.hpp"
 #include "server/http/api_error.hpp"
 #include "server/spec/component_schemas.hpp"
 #include "server/testing/schema_check.hpp"

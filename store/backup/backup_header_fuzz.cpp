@@ -5,12 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/testing/fuzz_target.hpp"
 #include "store/backup/backup_header.hpp"
-
-#if !defined(__clang__)
-extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
-extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
-#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -8,16 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/testing/fuzz_target.hpp"
 #include "store/design/design_reader.hpp"
 
 namespace {
 
 const std::filesystem::path& work_folder() {
-  static const std::filesystem::path folder = [] {
-    char name[] = "/tmp/corvalith-design-fuzz-XXXXXX";
-    if (::mkdtemp(name) == nullptr) std::abort();
-    return std::filesystem::path(name);
-  }();
+  static const std::filesystem::path folder = corvalith::base::testing::fuzz_work_folder("design");
   return folder;
 }
 
@@ -28,13 +25,6 @@ bool is_digest(const std::string& s) {
 }
 
 }  // namespace
-
-#if !defined(__clang__)
-// g++'s comparison tracing also reports float comparisons, which libFuzzer
-// has no hooks for.
-extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
-extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
-#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvalith::store;

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "base/testing/fuzz_target.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "store/backup/cloud_backup_state.hpp"
@@ -21,11 +22,7 @@
 namespace {
 
 const std::filesystem::path& work_folder() {
-  static const std::filesystem::path folder = [] {
-    char name[] = "/tmp/corvalith-document-fuzz-XXXXXX";
-    if (::mkdtemp(name) == nullptr) std::abort();
-    return std::filesystem::path(name);
-  }();
+  static const std::filesystem::path folder = corvalith::base::testing::fuzz_work_folder("document");
   return folder;
 }
 
@@ -35,11 +32,6 @@ std::string read_back(const std::filesystem::path& p) {
 }
 
 }  // namespace
-
-#if !defined(__clang__)
-extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
-extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
-#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvalith::store;

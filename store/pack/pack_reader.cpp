@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "base/json/json.hpp"
-#include "base/text/ascii.hpp"
 #include "store/pack/pack_error.hpp"
 #include "store/pack/pack_tables.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace corvalith::store {
 
@@ -33,10 +33,6 @@ std::optional<std::vector<json::Value>> rows_of(std::string_view text) {
 }
 
 }  // namespace
-
-bool is_safe_media_id(std::string_view id) {
-  return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), base::is_ascii_alnum);
-}
 
 StoreResult<std::optional<std::string>> read_pack_entry(const ZipReader& archive, std::string_view name) {
   const auto index = archive.find(name);

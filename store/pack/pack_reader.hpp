@@ -43,9 +43,6 @@ struct OpenedPack {
 // The entry's bytes; none when the archive has no entry of that name.
 [[nodiscard]] StoreResult<std::optional<std::string>> read_pack_entry(const ZipReader& archive, std::string_view name);
 
-// 1 to 64 ASCII letters or digits: the only names a pack's media file may have.
-bool is_safe_media_id(std::string_view id);
-
 // Checks the name and declared size of every "media/{id}" entry, and copies
 // the first entry of each id in `wanted` into `folder` as the file {id};
 // the ids copied, in archive order. Media no row asks for is never written,

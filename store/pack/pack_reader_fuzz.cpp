@@ -10,18 +10,16 @@
 #include <set>
 #include <string>
 
+#include "base/testing/fuzz_target.hpp"
 #include "store/db/migrate.hpp"
 #include "store/pack/pack_reader.hpp"
 #include "store/pack/pack_row_checks.hpp"
+#include "store/tables/design/media.hpp"
 
 namespace {
 
 const std::filesystem::path& work_folder() {
-  static const std::filesystem::path folder = [] {
-    char name[] = "/tmp/corvalith-pack-fuzz-XXXXXX";
-    if (::mkdtemp(name) == nullptr) std::abort();
-    return std::filesystem::path(name);
-  }();
+  static const std::filesystem::path folder = corvalith::base::testing::fuzz_work_folder("pack");
   return folder;
 }
 
@@ -29,9 +27,7 @@ const std::filesystem::path& work_folder() {
 // the row checks only read it.
 corvalith::store::Database& rows_database() {
   static corvalith::store::Database* db = [] {
-    char name[] = "/tmp/corvalith-pack-rows-fuzz-XXXXXX";
-    if (::mkdtemp(name) == nullptr) std::abort();
-    auto opened = corvalith::store::migrate_database(std::filesystem::path(name));
+    auto opened = corvalith::store::migrate_database(corvalith::base::testing::fuzz_work_folder("pack-rows"));
     if (!opened) std::abort();
     return new corvalith::store::Database(std::move(*opened));
   }();
@@ -39,13 +35,6 @@ corvalith::store::Database& rows_database() {
 }
 
 }  // namespace
-
-#if !defined(__clang__)
-// g++'s comparison tracing also reports float comparisons, which libFuzzer
-// has no hooks for.
-extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
-extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
-#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvalith::store;

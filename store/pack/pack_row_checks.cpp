@@ -29,7 +29,7 @@
 #include "core/speech/tts.hpp"
 #include "core/speech/tts_settings.hpp"
 #include "base/try.hpp"
-#include "store/json_columns.hpp"
+#include "store/tables/json_columns.hpp"
 #include "store/tables/chat/ban_list.hpp"
 #include "store/tables/design/designs.hpp"
 #include "store/tables/audience/goals.hpp"

@@ -5,12 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/testing/fuzz_target.hpp"
 #include "store/plugins/plugin_manifest.hpp"
-
-#if !defined(__clang__)
-extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
-extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
-#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -65,7 +65,8 @@ const char* collection_alias(KeychainCollection c) {
 KeychainResult<KeychainEntry> keychain_entry(std::string_view name) {
   // Checked before libsecret hears of it: attributes travel as C strings of
   // UTF-8, so a NUL would cut the name short and other bytes are refused
-  // deep inside the library.
+  // deep inside the library. An empty name would be an entry no feature owns.
+  if (name.empty()) return std::unexpected(refused("an entry name can't be empty"));
   if (name.find('\0') != std::string_view::npos) {
     return std::unexpected(refused("an entry name can't hold a NUL character"));
   }

@@ -60,6 +60,10 @@ TEST(SecretStore, TheKeychainRefusesWhatItCantStoreBeforeCallingLibsecret) {
   const KeychainError not_text{KeychainError::Kind::Refused, "an entry name must be UTF-8 text"};
   EXPECT_EQ(k.get(nul_name).error(), bad_name);
   EXPECT_EQ(k.remove(nul_name).error(), bad_name);
+  const KeychainError empty_name{KeychainError::Kind::Refused, "an entry name can't be empty"};
+  EXPECT_EQ(k.get("").error(), empty_name);
+  EXPECT_EQ(k.set("", "v").error(), empty_name);
+  EXPECT_EQ(k.remove("").error(), empty_name);
   EXPECT_EQ(k.get("tokens\xff").error(), not_text);
   EXPECT_EQ(k.set("tokens\xc0\x80", "v").error(), not_text);
   EXPECT_EQ(k.set("tokens", nul_value).error(), (KeychainError{KeychainError::Kind::Refused, "a value can't hold a NUL character"}));

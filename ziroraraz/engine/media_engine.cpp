@@ -2,6 +2,7 @@
 
 #include "base/async/thread_name.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/log.hpp"

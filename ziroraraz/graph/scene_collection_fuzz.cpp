@@ -6,12 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "base/testing/fuzz_target.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
-
-#if !defined(__clang__)
-extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
-extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
-#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvalith::ziroraraz;

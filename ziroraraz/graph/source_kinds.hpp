@@ -150,12 +150,6 @@ constexpr bool rows_in_kind_order() {
   }
   return true;
 }
-constexpr bool readers_where_ids() {
-  for (const auto& row : kSourceKinds) {
-    if (row.ids.empty() != (row.read == nullptr)) return false;
-  }
-  return true;
-}
 constexpr bool ids_once() {
   std::size_t seen = 0;
   for (const auto& a : kSourceKinds) {
@@ -171,7 +165,8 @@ constexpr bool ids_once() {
 }
 }  // namespace source_kinds_detail
 static_assert(source_kinds_detail::rows_in_kind_order(), "row n is the n-th kind");
-static_assert(source_kinds_detail::readers_where_ids(), "a kind the document names has a reader");
+// That a kind the document names has a reader is checked by its test: a
+// sanitizer build cannot compare a function's address with null at compile time.
 static_assert(source_kinds_detail::ids_once(), "a document id is read as one kind");
 
 [[nodiscard]] constexpr const SourceKindRow& source_kind_row(SourceKind kind) {

@@ -18,6 +18,7 @@ TEST(SourceKinds, EveryIdIsReadAsItsRowsKind) {
   GraphReadServices services;
   services.find_window_by_title = [](std::string_view) -> std::optional<std::uint32_t> { return 7; };
   for (const auto& row : kSourceKinds) {
+    EXPECT_EQ(row.ids.empty(), row.read == nullptr) << "a kind the document names has a reader, and only such a kind";
     for (const auto id : row.ids) {
       const auto read = read_source_content(id, settings, 1280, 720, {}, services);
       ASSERT_TRUE(read) << id << ": " << read.error();

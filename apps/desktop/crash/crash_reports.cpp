@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +45,8 @@ struct CrashContext {
   long thread_id = 0;
   ucontext_t context{};
   bool have_context = false;
+  // The handler's own stack, kept with the context for the process's life.
+  std::unique_ptr<char[]> signal_stack;
 };
 
 CrashContext* published = nullptr;
@@ -133,6 +136,12 @@ std::vector<Mapping> read_mappings() {
   return out;
 }
 
+// A byte of the crashed thread's stack as it is: a sanitizer build keeps
+// guard areas between its frames, which are part of the dump, not a fault.
+[[gnu::no_sanitize_address]] unsigned char stack_byte(const unsigned char* at) {
+  return *static_cast<const volatile unsigned char*>(at);
+}
+
 void write_stack(std::string& out, const CrashContext& c, const std::vector<Mapping>& maps) {
   const std::uintptr_t sp = stack_pointer(c);
   const auto it = std::ranges::find_if(maps, [&](const Mapping& m) {
@@ -147,7 +156,7 @@ void write_stack(std::string& out, const CrashContext& c, const std::vector<Mapp
   const auto* bytes = reinterpret_cast<const unsigned char*>(sp);
   for (std::uintptr_t off = 0; off < end - sp; off += 16) {
     out += fmt::format("  {:016x}:", sp + off);
-    for (std::uintptr_t i = off; i < off + 16 && i < end - sp; ++i) out += fmt::format(" {:02x}", bytes[i]);
+    for (std::uintptr_t i = off; i < off + 16 && i < end - sp; ++i) out += fmt::format(" {:02x}", stack_byte(bytes + i));
     out += '\n';
   }
 }
@@ -265,7 +274,8 @@ void setup_crash_reports(const std::filesystem::path& data_dir) {
   }
   // The handler must run even when the stack overflowed.
   stack_t alt{};
-  alt.ss_sp = new char[kAltStackBytes];
+  c->signal_stack = std::make_unique<char[]>(kAltStackBytes);
+  alt.ss_sp = c->signal_stack.get();
   alt.ss_size = kAltStackBytes;
   ::sigaltstack(&alt, nullptr);
   published = c;

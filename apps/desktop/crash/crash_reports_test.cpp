@@ -14,13 +14,19 @@ namespace {
 
 using store::testing::TempFolder;
 
+// A real fault at address 0, past the null check of a sanitizer build, which
+// would end the process before the fault.
+[[gnu::no_sanitize("undefined")]] void write_to_address_zero() {
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+
 TEST(CrashReports, ACrashingProcessLeavesAReportTheNextStartNotesOnce) {
   TempFolder dir;
   const pid_t child = fork();
   if (child == 0) {
     setup_crash_reports(dir.path());
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    write_to_address_zero();
     _exit(0);
   }
   int status = 0;

@@ -46,7 +46,8 @@
 #include "engine/updates/update_state.hpp"
 #include "engine/alerts/test_alert.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/start/running_marker.hpp"
+#include "engine/tasks/engine_tasks.hpp"
+#include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 
 namespace corvalith::desktop {
@@ -239,17 +240,20 @@ void register_show_window_shortcut(Shell& shell) {
 }
 
 // The check loop only when a feed and a key are set; the install and restart
-// workers always, woken by the page's requests.
+// workers always, woken by the page's requests. Each holds the engine, so each
+// is one of the engine's tasks, which its shut-down ends.
 void start_update_tasks(Shell& shell, async::Runtime& runtime) {
   const UpdateConfig config = update_config_from_environment();
   auto staging = std::make_shared<UpdateStagingSlot>();
   shell.engine->updates().set_download_page(config.download_page);
   if (updates_configured(config)) {
-    async::spawn(runtime.executor(), "update check", run_update_check_loop(shell.engine, config));
+    shell.engine->tasks().keep(
+        async::spawn_abortable(runtime.executor(), "update check", run_update_check_loop(shell.engine, config)));
   } else {
     base::log_info(kLog, "updates are not configured: no release feed or signing key is set");
   }
-  async::spawn(runtime.executor(), "update install", run_update_install_worker(shell.engine, config, staging));
+  shell.engine->tasks().keep(async::spawn_abortable(runtime.executor(), "update install",
+                                                    run_update_install_worker(shell.engine, config, staging)));
   UpdateRestart restart{.install_dir = own_program_path().parent_path(),
                         .program_name = own_program_path().filename().string(),
                         .restart = [&shell](std::filesystem::path program) {
@@ -258,8 +262,8 @@ void start_update_tasks(Shell& shell, async::Runtime& runtime) {
                             shell.request_quit();
                           });
                         }};
-  async::spawn(runtime.executor(), "update restart",
-               run_update_restart_worker(shell.engine, config, staging, std::move(restart)));
+  shell.engine->tasks().keep(async::spawn_abortable(
+      runtime.executor(), "update restart", run_update_restart_worker(shell.engine, config, staging, std::move(restart))));
 }
 
 // The new release takes the process over; when it can't, the run just ends.
@@ -380,11 +384,13 @@ int run_desktop(const std::vector<std::string>& args) {
   register_show_window_shortcut(shell);
   sync_desktop_settings(&shell);
   g_timeout_add_seconds(2, &sync_desktop_settings, &shell);
-  async::spawn(runtime.executor(), "notice relay", run_notice_relay(shell.engine, [](std::string text) {
-                 post_to_window([text = std::move(text)] {
-                   if (!main_window_visible()) show_system_notification(text);
-                 });
-               }));
+  // It waits on the engine's bus: one of the engine's tasks, ended by its shut-down.
+  shell.engine->tasks().keep(
+      async::spawn_abortable(runtime.executor(), "notice relay", run_notice_relay(shell.engine, [](std::string text) {
+                               post_to_window([text = std::move(text)] {
+                                 if (!main_window_visible()) show_system_notification(text);
+                               });
+                             })));
   auto gate = std::make_shared<OpenGate>();
   (void)start_liveness_watchdog(
       {.post_to_window =
@@ -415,6 +421,10 @@ int run_desktop(const std::vector<std::string>& args) {
   if (shell.restart_into) base::log_info(kLog, "restarting into the updated program path={}", shell.restart_into->string());
   flush_log(file_log_sender());
   runtime.shutdown();
+  // The engine is freed (and its database closed) while the runtime it holds an
+  // executor of still exists.
+  shell.state.reset();
+  shell.engine.reset();
   if (shell.restart_into) restart_into(*shell.restart_into);
   return 0;
 }

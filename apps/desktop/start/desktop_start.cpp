@@ -2,7 +2,7 @@
 
 #include "base/log.hpp"
 #include "engine/jobs/one_call_jobs.hpp"
-#include "engine/start/running_marker.hpp"
+#include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/start/start.hpp"
 #include "server/engine_access.hpp"

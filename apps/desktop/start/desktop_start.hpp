@@ -12,7 +12,7 @@
 #include "apps/desktop/start/launch_options.hpp"
 #include "base/async/runtime.hpp"
 #include "engine/engine.hpp"
-#include "server/local_server.hpp"
+#include "server/start/local_server.hpp"
 
 namespace corvalith::desktop {
 

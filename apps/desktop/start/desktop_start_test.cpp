@@ -6,7 +6,7 @@
 
 #include "base/testing/log_capture.hpp"
 #include "engine/engine.hpp"
-#include "engine/start/running_marker.hpp"
+#include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 #include "store/tables/settings/settings_docs.hpp"
 #include "store/testing/temp_folder.hpp"

@@ -2,6 +2,7 @@
 
 #include <libnotify/notify.h>
 
+#include "base/async/broadcast.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "base/log.hpp"

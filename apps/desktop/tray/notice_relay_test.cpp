@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/runtime.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/bus/notice.hpp"
+#include "engine/start/shutdown.hpp"
+#include "engine/tasks/engine_tasks.hpp"
 #include "engine/testing/test_engine.hpp"
 
 namespace corvalith::desktop {
@@ -31,17 +35,21 @@ TEST(NoticeRelay, WarningsAndErrorsBecomeOneTextOfAtMost300Characters) {
   for (const auto& c : kCases) EXPECT_EQ(notice_text(c.frame), c.want) << c.frame;
 }
 
-class NoticeRelayTask : public engine::testing::EngineTest {};
+// The relay runs as one of the engine's tasks, ended by its shut-down as at a quit.
+class NoticeRelayTask : public engine::testing::EngineTest {
+ protected:
+  void TearDown() override { engine::engine_shutdown(*engine_); }
+};
 
 TEST_F(NoticeRelayTask, TheRelayHandsOnTheEnginesWarningNotices) {
   std::mutex m;
   std::condition_variable cv;
   std::vector<std::string> shown;
-  async::spawn(runtime_.executor(), "notice relay", run_notice_relay(engine_, [&](std::string text) {
+  engine_->tasks().keep(async::spawn_abortable(runtime_.executor(), "notice relay", run_notice_relay(engine_, [&](std::string text) {
                  const std::lock_guard lock(m);
                  shown.push_back(std::move(text));
                  cv.notify_all();
-               }));
+               })));
   // The relay subscribes once it runs: publish until it has seen one.
   std::unique_lock lock(m);
   for (int i = 0; i < 100 && shown.empty(); ++i) {

@@ -10,6 +10,8 @@
 #include "base/async/runtime.hpp"
 #include "base/testing/log_capture.hpp"
 #include "engine/settings/settings_service.hpp"
+#include "engine/start/shutdown.hpp"
+#include "engine/tasks/engine_tasks.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/archive/zip_writer.hpp"
 #include "store/testing/file_text.hpp"
@@ -39,6 +41,8 @@ class UpdateTasks : public engine::testing::EngineTest {
     http_.put("/release.zip", archive_);
     config_ = {http_.url("/latest.json"), key_.public_line(), "https://example.test/releases"};
   }
+  // The workers run as the engine's tasks, ended by its shut-down as at a quit.
+  void TearDown() override { engine::engine_shutdown(*engine_); }
   void offer_release(const std::string& version) {
     http_.put("/latest.json", R"({"version":")" + version + R"(","notes":"  Faster starts.  ","platforms":)" +
                                   R"({"linux-x86_64":{"url":")" + http_.url("/release.zip") + R"(","signature":")" +
@@ -72,7 +76,7 @@ class UpdateTasks : public engine::testing::EngineTest {
 
 TEST_F(UpdateTasks, ACheckAskedForRunsAtOnceAndShowsTheOffer) {
   engine_->updates().check_requested.raise();
-  async::spawn(runtime_.executor(), "check", run_update_check_loop(engine_, config_));
+  engine_->tasks().keep(async::spawn_abortable(runtime_.executor(), "check", run_update_check_loop(engine_, config_)));
   ASSERT_TRUE(wait_until([&] { return state().checked_at.has_value(); }));
   const auto s = state();
   EXPECT_TRUE(s.can_install);
@@ -87,7 +91,8 @@ TEST_F(UpdateTasks, AnInstallIsStagedOrRefusedAsTheFeedAndTheStudioSay) {
   auto slot = std::make_shared<UpdateStagingSlot>();
   UpdateTiming timing;
   timing.progress_every = 0ms;
-  async::spawn(runtime_.executor(), "install", run_update_install_worker(engine_, config_, slot, timing));
+  engine_->tasks().keep(
+      async::spawn_abortable(runtime_.executor(), "install", run_update_install_worker(engine_, config_, slot, timing)));
 
   engine_->updates().install_requested.raise();
   ASSERT_TRUE(install_ends());
@@ -153,7 +158,8 @@ TEST_F(UpdateTasks, TheRestartInstallsTheStagedReleaseBesideAndRestartsIntoIt) {
                           restarted = std::move(p);
                           ++restarts;
                         }};
-  async::spawn(runtime_.executor(), "restart", run_update_restart_worker(engine_, config_, slot, restart));
+  engine_->tasks().keep(
+      async::spawn_abortable(runtime_.executor(), "restart", run_update_restart_worker(engine_, config_, slot, restart)));
 
   UpdateOffer offer{"2.0", std::nullopt, std::nullopt, http_.url("/release.zip"), key_.signature_file(archive_)};
   // Bytes changed while they waited are refused, and nothing is unpacked.

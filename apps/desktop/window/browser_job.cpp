@@ -8,6 +8,7 @@
 #include "base/log.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/bus/notice.hpp"
 
 namespace corvalith::desktop {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/broadcast.hpp"
 #include "base/testing/log_capture.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/testing/test_engine.hpp"

@@ -281,6 +281,8 @@ bool main_window_loaded() { return main().loaded; }
 void destroy_main_window() {
   remember_window_state();
   if (main().window != nullptr) gtk_widget_destroy(main().window);
+  // The engine goes before the runtime it runs on, never with this static at exit.
+  main().engine.reset();
 }
 
 }  // namespace corvalith::desktop

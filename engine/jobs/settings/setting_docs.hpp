@@ -36,7 +36,7 @@
 #include "engine/history/history_state.hpp"
 #include "engine/music/music_config.hpp"
 #include "engine/settings/catalog_floor.hpp"
-#include "engine/settings/engine_settings.hpp"
+#include "engine/engine_settings.hpp"
 #include "engine/settings/obs_settings.hpp"
 #include "engine/settings/settings_keys.hpp"
 #include "golive/golive_config.hpp"

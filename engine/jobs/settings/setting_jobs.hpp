@@ -26,7 +26,7 @@
 #include "engine/jobs/settings/setting_save_locks.hpp"
 #include "engine/settings/damaged_setting.hpp"
 #include "engine/settings/settings_docs.hpp"
-#include "engine/start/start_report.hpp"
+#include "engine/settings/start_report.hpp"
 #include "store/settings_by_key.hpp"
 
 namespace corvalith::engine {

@@ -7,7 +7,7 @@
 
 #include "base/async/runtime.hpp"
 #include "base/json/value.hpp"
-#include "engine/settings/apply_settings.hpp"
+#include "engine/jobs/settings/apply_settings.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/testing/test_engine.hpp"
 

@@ -1,80 +1,17 @@
 #include "server/routes/core/account_routes.hpp"
 
-#include <map>
-
-#include "base/json/json.hpp"
-#include "base/json/value.hpp"
-#include "engine/accounts/channel_totals_cache.hpp"
-#include "engine/bus/frames.hpp"
-#include "engine/bus/live_bus.hpp"
-#include "engine/jobs/run_blocking.hpp"
-#include "engine/settings/settings_service.hpp"
-#include "engine/settings/state_lock.hpp"
+#include "engine/accounts/disconnect_account.hpp"
 #include "server/http/route_params.hpp"
-#include "server/routes/core/links_route.hpp"
 #include "server/routes/core/route_answers.hpp"
-#include "store/secrets/secret_store.hpp"
-#include "store/tables/access/accounts.hpp"
 
 namespace corvalith::server {
-
-namespace {
-
-std::string_view sign_in_entry(core::Platform p) {
-  switch (p) {
-    case core::Platform::Twitch: return "twitch-tokens";
-    case core::Platform::Youtube: return "youtube-tokens";
-    case core::Platform::Kick: return "kick-tokens";
-    default: return "facebook-page";
-  }
-}
-
-// The connector state goes to "off" and the page is sent every entry.
-void set_platform_off(engine::Engine& engine, core::Platform p) {
-  const std::string name(core::platform_name(p));
-  auto all = engine.settings().update([&](engine::SettingsState& s) {
-    auto& entry = s.platform_states.try_emplace(name, engine::platform_state_default()).first->second;
-    entry = engine::platform_state_default();
-    return s.platform_states;
-  });
-  json::Value data = json::Value::object();
-  data["connectors"] = json::to_value(all);
-  engine.bus().publish_live(engine::build_event_frame(std::nullopt, "status", data));
-}
-
-}  // namespace
 
 async::Task<Response> disconnect_account_route(ServerState state, Request& request) {
   auto platform = parse_platform_param(*request.param("platform"));
   if (!platform) co_return api_error_response(std::move(platform.error()));
-  engine::Engine& engine = *state.engine;
-  auto locking = engine::lock_engine_state(engine);
-  auto state_guard = co_await std::move(locking);
-
-  // A missing entry is already gone, which the secret store counts as done.
-  // The keychain may wait on the system's service, so it is asked off the runtime.
-  auto forget = engine::run_blocking([e = state.engine, name = sign_in_entry(*platform)] { return e->secrets().remove(name); });
-  auto removed = co_await std::move(forget);
-  if (!removed) co_return engine_error_reply(std::move(removed.error()));
-  if (!*removed) co_return api_error_response(api_error(422, "unavailable", store::to_text(removed->error())));
-
-  {
-    // Held across the store work, released before the links are rebuilt.
-    auto totals_locking = engine.channel_totals().lock_for_store_work();
-    auto totals_guard = co_await std::move(totals_locking);
-    auto job = engine::run_blocking(engine, [p = *platform](store::Database& db) { return store::delete_account(db, p); });
-    auto deleted = co_await std::move(job);
-    if (!deleted) co_return engine_error_reply(std::move(deleted.error()));
-
-    auto totals = engine.channel_totals().totals();
-    auto platforms = engine.channel_totals().platforms();
-    std::erase_if(totals, [&](const auto& entry) { return entry.first.first == *platform; });
-    platforms.erase(*platform);
-    engine.channel_totals().replace(std::move(totals), std::move(platforms));
-    set_platform_off(engine, *platform);
-  }
-  auto push = push_creator_links(engine);
-  co_await std::move(push);
+  auto disconnect = engine::disconnect_account(state.engine, *platform);
+  auto done = co_await std::move(disconnect);
+  if (!done) co_return engine_error_reply(std::move(done.error()));
   co_return Response::empty(204);
 }
 

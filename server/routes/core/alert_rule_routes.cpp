@@ -1,26 +1,17 @@
 #include "server/routes/core/alert_rule_routes.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "base/text/whitespace.hpp"
 #include "core/alerts/rules/alert_rule.hpp"
-#include "core/alerts/rules/alert_rule_check.hpp"
-#include "engine/jobs/run_blocking.hpp"
-#include "engine/settings/settings_service.hpp"
-#include "engine/settings/state_lock.hpp"
+#include "engine/alerts/alert_rule_changes.hpp"
+#include "engine/engine.hpp"
 #include "server/access/remote_roles.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/route_params.hpp"
-#include "server/routes/core/overlay_routes.hpp"
 #include "server/routes/core/route_answers.hpp"
-#include "store/alert_rule_clone.hpp"
-#include "store/ids.hpp"
-#include "store/tables/alerts/alert_rules.hpp"
-#include "store/tables/design/overlays.hpp"
 
 namespace corvalith::server {
 
@@ -55,31 +46,9 @@ Response custom_code_refusal() {
                                       "Everything else about an alert works with an API key."));
 }
 
-bool rule_in_memory(const engine::Engine& engine, const std::string& id) {
-  return engine.settings().read([&](const engine::SettingsState& s) {
-    return std::any_of(s.alert_rules.begin(), s.alert_rules.end(), [&](const core::AlertRule& r) { return r.id == id; });
-  });
-}
-
-void swap_rules(engine::Engine& engine, std::vector<core::AlertRule> rules) {
-  engine.settings().update([&](engine::SettingsState& s) { s.alert_rules.swap(rules); });
-}
-
-// Checked, saved, the list read back and swapped in, under the state lock.
-async::Task<engine::EngineResult<core::AlertRule>> upsert_alert_rule(engine::Engine& engine, core::AlertRule rule) {
-  auto locking = engine::lock_engine_state(engine);
-  auto guard = co_await std::move(locking);
-  if (auto problem = core::validate_alert_rule(rule)) {
-    co_return std::unexpected(engine::EngineError::invalid(core::rule_validation_error_fmt(*problem)));
-  }
-  auto job = engine::run_blocking(engine, [rule](store::Database& db) -> store::StoreResult<std::vector<core::AlertRule>> {
-    if (auto saved = store::save_alert_rule(db, rule); !saved) return std::unexpected(std::move(saved.error()));
-    return store::list_alert_rules(db);
-  });
-  auto rules = co_await std::move(job);
-  if (!rules) co_return std::unexpected(std::move(rules.error()));
-  swap_rules(engine, std::move(*rules));
-  co_return rule;
+Response rule_reply(unsigned status, engine::EngineResult<core::AlertRule> rule) {
+  if (!rule) return engine_error_reply(std::move(rule.error()));
+  return json_reply(status, json::to_text(*rule));
 }
 
 }  // namespace
@@ -92,14 +61,8 @@ async::Task<Response> create_alert_rule_route(ServerState state, Request& reques
   if (request.api_key && custom_code_changed(engine, std::nullopt, json::to_value(*body))) {
     co_return custom_code_refusal();
   }
-  if (base::trim(body->id).empty()) body->id = store::new_ulid();
-  if (rule_in_memory(engine, body->id)) {
-    co_return api_error_response(api_error(409, "conflict", "A rule with that id already exists."));
-  }
-  auto save = upsert_alert_rule(engine, std::move(*body));
-  auto saved = co_await std::move(save);
-  if (!saved) co_return engine_error_reply(std::move(saved.error()));
-  co_return json_reply(201, json::to_text(*saved));
+  auto create = engine::create_alert_rule(engine, std::move(*body));
+  co_return rule_reply(201, co_await std::move(create));
 }
 
 async::Task<Response> replace_alert_rule_route(ServerState state, Request& request) {
@@ -108,29 +71,19 @@ async::Task<Response> replace_alert_rule_route(ServerState state, Request& reque
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
   engine::Engine& engine = *state.engine;
-  if (!rule_in_memory(engine, id)) co_return api_error_response(not_found_error("alert rule"));
+  if (!engine::alert_rule_by_id(engine.settings(), id)) co_return api_error_response(not_found_error("alert rule"));
   if (request.api_key && custom_code_changed(engine, std::string_view(id), json::to_value(*body))) {
     co_return custom_code_refusal();
   }
   body->id = id;
-  auto save = upsert_alert_rule(engine, std::move(*body));
-  auto saved = co_await std::move(save);
-  if (!saved) co_return engine_error_reply(std::move(saved.error()));
-  co_return json_reply(200, json::to_text(*saved));
+  auto save = engine::upsert_alert_rule(engine, std::move(*body));
+  co_return rule_reply(200, co_await std::move(save));
 }
 
 async::Task<Response> delete_alert_rule_route(ServerState state, Request& request) {
-  const std::string id = *request.param("id");
-  engine::Engine& engine = *state.engine;
-  auto locking = engine::lock_engine_state(engine);
-  auto guard = co_await std::move(locking);
-  auto job = engine::run_blocking(engine, [id](store::Database& db) -> store::StoreResult<std::vector<core::AlertRule>> {
-    if (auto removed = store::remove_alert_rule(db, id); !removed) return std::unexpected(std::move(removed.error()));
-    return store::list_alert_rules(db);
-  });
-  auto rules = co_await std::move(job);
-  if (!rules) co_return engine_error_reply(std::move(rules.error()));
-  swap_rules(engine, std::move(*rules));
+  auto remove = engine::delete_alert_rule(*state.engine, *request.param("id"));
+  auto done = co_await std::move(remove);
+  if (!done) co_return engine_error_reply(std::move(done.error()));
   co_return Response::empty(204);
 }
 
@@ -146,20 +99,9 @@ async::Task<Response> clone_alert_rule_route(ServerState state, Request& request
     co_return custom_code_refusal();
   }
 
-  auto locking = engine::lock_engine_state(engine);
-  auto guard = co_await std::move(locking);
-  auto job = engine::run_blocking(engine, [id, p = *platform, edited = std::move(body->rule)](store::Database& db) {
-    return store::refuse_platform_without_alerts(db, p, id, edited);
-  });
-  auto cloned = co_await std::move(job);
+  auto split = engine::split_alert_rule_platform(engine, id, *platform, std::move(body->rule));
+  auto cloned = co_await std::move(split);
   if (!cloned) co_return engine_error_reply(std::move(cloned.error()));
-  swap_rules(engine, std::move(cloned->rules));
-  for (const auto& overlay_id : cloned->changed_overlays) {
-    auto load = engine::run_blocking(engine, [overlay_id](store::Database& db) { return store::get_overlay(db, overlay_id); });
-    auto overlay = co_await std::move(load);
-    if (overlay) publish_overlay_config(engine, *overlay);
-  }
-
   auto& written = cloned->written;
   ClonedRulesView view;
   view.parent = written.front();

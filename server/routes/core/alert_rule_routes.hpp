@@ -1,7 +1,7 @@
 // The alert-rule routes: create, replace and delete a rule, and split one
-// platform off a rule into a rule of its own. Every change is saved, the
-// whole list read back and swapped into the engine under its state lock. A
-// local API key may change everything about a rule except its custom code.
+// platform off a rule into a rule of its own, each the engine's one operation
+// ("engine/alerts/alert_rule_changes.hpp"). A local API key may change
+// everything about a rule except its custom code.
 #pragma once
 
 #include "base/async/task.hpp"

@@ -17,7 +17,7 @@
 #include "core/alerts/rules/alert_rule.hpp"
 #include "server/engine_access.hpp"
 #include "server/testing/peers.hpp"
-#include "server/testing/server_test.hpp"
+#include "server/start/server_fixture.hpp"
 #include "store/tables/access/api_keys.hpp"
 
 namespace corvalith::server {

@@ -11,13 +11,11 @@
 #include "base/json/value.hpp"
 #include "base/overload.hpp"
 #include "base/text/whitespace.hpp"
-#include "core/model/event.hpp"
 #include "engine/alerts/alert_decisions.hpp"
-#include "engine/events/event_queue.hpp"
-#include "engine/jobs/run_blocking.hpp"
+#include "engine/engine.hpp"
+#include "engine/events/event_log.hpp"
 #include "server/http/route_params.hpp"
 #include "server/routes/core/route_answers.hpp"
-#include "store/tables/events/events.hpp"
 
 namespace corvalith::server {
 
@@ -104,33 +102,13 @@ std::expected<EventsQuery, EventsQueryProblem> events_query(std::optional<std::s
   return q;
 }
 
-// Only what showed an alert can show it again.
-bool replayable(const core::Event& e) {
-  return std::visit(
-      [](const auto& k) {
-        using K = std::decay_t<decltype(k)>;
-        if constexpr (std::is_same_v<K, core::kind::Subscription>) {
-          return !k.gifted_by.has_value();
-        } else if constexpr (std::is_same_v<K, core::kind::Tip>) {
-          return k.status == core::TipStatus::Captured;
-        } else {
-          return std::is_same_v<K, core::kind::Follow> || std::is_same_v<K, core::kind::Raid> ||
-                 std::is_same_v<K, core::kind::GiftBatch> || std::is_same_v<K, core::kind::PlatformGift> ||
-                 std::is_same_v<K, core::kind::PaidMessage> || std::is_same_v<K, core::kind::RewardRedemption>;
-        }
-      },
-      static_cast<const core::EventKind::variant&>(e.kind));
-}
-
 }  // namespace
 
 async::Task<Response> list_events_route(ServerState state, Request& request) {
   auto query = events_query(request.query());
   if (!query) co_return query_refusal_reply(to_text(query.error()));
-  auto job = engine::run_blocking(*state.engine, [q = *query](store::Database& db) {
-    return store::list_events_page(db, q.before, q.limit, q.kinds, false);
-  });
-  auto page = co_await std::move(job);
+  auto read = engine::event_log_page(state.engine->store_handle(), query->before, query->limit, query->kinds);
+  auto page = co_await std::move(read);
   if (!page) co_return engine_error_reply(std::move(page.error()));
   json::Value events = json::Value::array();
   for (const auto& [seq, event] : *page) events.push_back(json::to_value(event));
@@ -141,19 +119,9 @@ async::Task<Response> list_events_route(ServerState state, Request& request) {
 }
 
 async::Task<Response> replay_event_route(ServerState state, Request& request) {
-  const std::string id = *request.param("id");
-  auto job = engine::run_blocking(*state.engine, [id](store::Database& db) { return store::get_event(db, id); });
-  auto found = co_await std::move(job);
-  if (!found) co_return engine_error_reply(std::move(found.error()));
-  if (!*found) co_return api_error_response(not_found_error("event"));
-  core::Event event = std::move(**found);
-  if (!replayable(event)) co_return invalid_reply("Only events that showed an alert can be replayed.");
-  event.origin = core::EventOrigin::Replay;
-  event.source_id.reset();
-  event.occurred_at = 0;
-  auto push = engine::push_engine_event(*state.engine, std::move(event));
-  auto pushed = co_await std::move(push);
-  if (!pushed) co_return engine_error_reply(std::move(pushed.error()));
+  auto replay = engine::replay_logged_event(*state.engine, *request.param("id"));
+  auto replayed = co_await std::move(replay);
+  if (!replayed) co_return engine_error_reply(std::move(replayed.error()));
   co_return json_reply(202, R"({"ok":true})");
 }
 

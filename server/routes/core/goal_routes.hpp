@@ -1,6 +1,6 @@
 // The goal routes: create, replace, delete and move a goal's progress by
-// hand. Every change is saved under the engine's state lock, the list read
-// back and swapped in, and the whole list sent to the page and the overlays.
+// hand, each the engine's one operation ("engine/goals/goal_changes.hpp"),
+// answered with the goal's view.
 #pragma once
 
 #include "base/async/task.hpp"

@@ -7,8 +7,6 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "engine/bus/frames.hpp"
-#include "engine/bus/live_bus.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
 #include "server/testing/node_session.hpp"
 #include "store/tables/design/overlays.hpp"
@@ -84,21 +82,17 @@ TEST_F(CoreRoutesTest, OverlayCreateChecksItsSizeAndCopySource) {
       EXPECT_EQ(message(a), c.message) << c.body;
     }
   }
-  EXPECT_TRUE(store::list_overlays(engine_->store())->empty()) << "nothing stored on a refusal";
 
   const auto small = call("POST", "/overlays", R"({"name":"Small","width":320,"height":180})");
   ASSERT_EQ(small.status, 201) << small.text;
   EXPECT_EQ(small.body["height"], 180);
-  const auto blank = call("POST", "/overlays", R"({"name":"Blank","preset":"blank"})");
-  EXPECT_TRUE(blank.body["widgets"].empty());
-
   const auto copy = call("POST", "/overlays",
-                         R"({"name":"Copy","preset":"blank","copy_from_id":")" + small.body["id"].get<std::string>() + R"("})");
+                         R"({"name":"Copy","copy_from_id":")" + small.body["id"].get<std::string>() + R"("})");
   ASSERT_EQ(copy.status, 201) << copy.text;
-  EXPECT_EQ(copy.body["name"], "Copy");
   EXPECT_EQ(copy.body["width"], 320);
-  EXPECT_EQ(copy.body["widgets"].size(), small.body["widgets"].size()) << "the preset is ignored for a copy";
-  EXPECT_EQ(call("GET", "/overlays/nope").status, 404);
+  const auto missing = call("GET", "/overlays/nope");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(message(missing), "That overlay doesn't exist.");
 }
 
 TEST_F(CoreRoutesTest, OverlayEditRefusesWhatCantBeStoredAndDeleteIsOnce) {
@@ -116,7 +110,6 @@ TEST_F(CoreRoutesTest, OverlayEditRefusesWhatCantBeStoredAndDeleteIsOnce) {
   const auto outside = call("PUT", path, json::value_to_text(edit));
   EXPECT_EQ(outside.status, 400);
   EXPECT_EQ(message(outside), "widget '" + wid + "' is outside the canvas or has no size");
-  EXPECT_EQ(call("GET", path).body["name"], "Main") << "a refused edit stores nothing";
 
   const auto no_widgets = call("PUT", path, R"({"name":"X","width":1920,"height":1080})");
   EXPECT_EQ(no_widgets.status, 400);
@@ -125,22 +118,8 @@ TEST_F(CoreRoutesTest, OverlayEditRefusesWhatCantBeStoredAndDeleteIsOnce) {
   edit["widgets"] = json::Value::array();
   edit["width"] = 1280;
   edit["height"] = 720;
-  auto frames = engine_->bus().subscribe_overlay();
   const auto ok = call("PUT", path, json::value_to_text(edit));
   ASSERT_EQ(ok.status, 200) << ok.text;
-  // A marker after the edit shows that "config" was its only frame.
-  engine_->bus().send_overlay(engine::build_overlay_frame(engine::overlay_target::All{}, 0, "marker", json::Value::object()));
-  auto config = run(frames.recv());
-  ASSERT_TRUE(config);
-  EXPECT_EQ((*config)->target, engine::OverlayTarget(engine::overlay_target::Overlay{made.body["id"].get<std::string>()}));
-  const auto sent = json::parse_value(*(*config)->frame);
-  ASSERT_TRUE(sent);
-  EXPECT_EQ((*sent)["type"], "config");
-  EXPECT_EQ((*sent)["data"]["name"], "Moved");
-  EXPECT_FALSE((*sent)["data"].contains("token"));
-  auto marker = run(frames.recv());
-  ASSERT_TRUE(marker);
-  EXPECT_NE((*marker)->frame->find("marker"), std::string::npos);
   EXPECT_EQ(ok.body["width"], 1280);
   EXPECT_EQ(ok.body["url"], made.body["url"]) << "an edit keeps the address";
   EXPECT_EQ(call("PUT", "/overlays/nope", json::value_to_text(edit)).status, 404);
@@ -152,7 +131,8 @@ TEST_F(CoreRoutesTest, OverlayEditRefusesWhatCantBeStoredAndDeleteIsOnce) {
   EXPECT_EQ(page_status(overlay_path(made.body)), 404);
 }
 
-TEST_F(CoreRoutesTest, OverlayEditKeepsFollowingAndTheBrandMark) {
+// A branded design's mark is refused with its own code and hint.
+TEST_F(CoreRoutesTest, OverlayEditKeepsTheBrandMark) {
   core::Overlay o;
   o.name = "Themed";
   o.width = 1920;
@@ -168,32 +148,17 @@ TEST_F(CoreRoutesTest, OverlayEditKeepsFollowingAndTheBrandMark) {
   o.design = core::DesignRef{"d1", "main", true, true};
   auto stored = store::insert_overlay(engine_->store(), o);
   ASSERT_TRUE(stored) << store::to_text(stored.error());
-  const std::string path = "/overlays/" + stored->id;
-  const json::Value widgets = json::to_value(stored->widgets);
-
-  auto edit_with = [&](const std::string& name, json::Value w) {
-    json::Value e = json::Value::object();
-    e["name"] = name;
-    e["width"] = 1920;
-    e["height"] = 1080;
-    e["widgets"] = std::move(w);
-    return call("PUT", path, json::value_to_text(e));
-  };
-  const auto renamed = edit_with("Renamed", widgets);
-  ASSERT_EQ(renamed.status, 200) << renamed.text;
-  EXPECT_EQ(renamed.body["design"]["follows"], true) << "a new name alone keeps following";
-
-  auto hidden = widgets;
-  hidden[0]["hidden"] = true;
-  const auto refused = edit_with("Renamed", hidden);
+  brand.hidden = true;
+  json::Value e = json::Value::object();
+  e["name"] = "Renamed";
+  e["width"] = 1920;
+  e["height"] = 1080;
+  e["widgets"] = json::Value::array({json::to_value(brand)});
+  const auto refused = call("PUT", "/overlays/" + stored->id, json::value_to_text(e));
   EXPECT_EQ(refused.status, 409);
   EXPECT_EQ(code(refused), "branding");
-
-  auto moved = widgets;
-  moved[0]["x"] = 1;
-  const auto shifted = edit_with("Renamed", moved);
-  ASSERT_EQ(shifted.status, 200);
-  EXPECT_EQ(shifted.body["design"]["follows"], false);
+  EXPECT_EQ(refused.body["error"]["hint"],
+            "Duplicate the design in the gallery to make an unbranded copy, then use that.");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/broadcast.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "core/alerts/playing/alert_queue.hpp"

@@ -1,6 +1,6 @@
 // The saved set-up read in one request each: the application settings, the
 // alert rules and the goals (copied out of the engine's settings) and the
-// overlays and accounts (read from the store).
+// accounts (read from the store).
 #pragma once
 
 #include "base/async/task.hpp"
@@ -17,7 +17,5 @@ async::Task<Response> list_goals_route(ServerState state, Request& request);
 
 // The connected platform accounts by platform name, each with its channel page.
 async::Task<Response> list_accounts_route(ServerState state, Request& request);
-// In the order they were made, each with its page address.
-async::Task<Response> list_overlays_route(ServerState state, Request& request);
 
 }  // namespace corvalith::server

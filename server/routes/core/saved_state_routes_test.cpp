@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/broadcast.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "base/version.hpp"
@@ -16,7 +17,7 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/clock.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "server/access/session_tokens.hpp"
+#include "server/session_tokens.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
 #include "server/testing/schema_check.hpp"
 #include "store/tables/access/accounts.hpp"

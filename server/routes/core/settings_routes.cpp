@@ -3,7 +3,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/jobs/one_call_jobs.hpp"
-#include "engine/settings/apply_settings.hpp"
+#include "engine/jobs/settings/apply_settings.hpp"
 #include "server/access/remote_roles.hpp"
 #include "server/engine_access.hpp"
 #include "server/http/json_body.hpp"

@@ -1,7 +1,7 @@
 // The page's view of the program's self-update and its three requests: check
 // now, install the offered update (after a backup of the data), restart to
 // finish. The desktop's update tasks do the work; these routes read the
-// engine's update state and wake them.
+// engine's update state and wake them ("engine/updates/update_requests.hpp").
 #pragma once
 
 #include "base/async/task.hpp"
@@ -9,8 +9,6 @@
 #include "server/server_state.hpp"
 
 namespace corvalith::server {
-
-inline constexpr std::chrono::seconds kUpdateCheckWait{20};
 
 async::Task<Response> update_status_route(ServerState state, Request& request);
 async::Task<Response> update_check_route(ServerState state, Request& request);

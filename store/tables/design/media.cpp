@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
@@ -110,6 +111,15 @@ std::string to_text(const MediaError& e) {
 
 std::filesystem::path media_folder(const Database& db) { return db.data_folder() / kMediaFolder; }
 
+bool is_safe_media_id(std::string_view id) {
+  return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), base::is_ascii_alnum);
+}
+
+std::optional<std::filesystem::path> media_file_path(const Database& db, std::string_view id) {
+  if (!is_safe_media_id(id)) return std::nullopt;
+  return media_folder(db) / id;
+}
+
 std::optional<std::pair<MediaKind, std::string_view>> sniff_media_type(std::span<const std::uint8_t> c) {
   using R = std::pair<MediaKind, std::string_view>;
   if (starts(c, 0, "\x89PNG\r\n\x1a\n")) return R{MediaKind::Image, "image/png"};
@@ -190,8 +200,9 @@ StoreResult<std::optional<std::pair<MediaItem, std::filesystem::path>>> get_medi
     return query_optional(c, "SELECT id, kind, name, mime, bytes, created_at FROM media WHERE id = ?1", {id}, media_row);
   }));
   if (!item) return std::optional<std::pair<MediaItem, std::filesystem::path>>{};
-  std::filesystem::path p = media_folder(db) / item->id;
-  return std::optional(std::pair{std::move(*item), std::move(p)});
+  auto p = media_file_path(db, item->id);
+  if (!p) return std::optional<std::pair<MediaItem, std::filesystem::path>>{};
+  return std::optional(std::pair{std::move(*item), std::move(*p)});
 }
 
 StoreResult<std::vector<MediaItem>> list_media(Database& db) {
@@ -206,8 +217,9 @@ StoreResult<std::optional<std::string>> find_media_by_sha256(Database& db, std::
     return query_optional(c, "SELECT id FROM media WHERE sha256 = ?1 ORDER BY created_at LIMIT 1", {sha256}, col0_text);
   }));
   if (!id) return std::optional<std::string>{};
+  const auto path = media_file_path(db, *id);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(media_folder(db) / *id, ec) || ec) return std::optional<std::string>{};
+  if (!path || !std::filesystem::is_regular_file(*path, ec) || ec) return std::optional<std::string>{};
   return id;
 }
 
@@ -215,7 +227,7 @@ StoreStatus delete_media(Database& db, std::string_view id) {
   CORVALITH_TRY(auto deleted,
       db.with_write_transaction([&](Connection& c) { return execute(c, "DELETE FROM media WHERE id = ?1", {id}); }));
   if (deleted == 0) return std::unexpected(StoreError::not_found("media"));
-  remove_quietly(media_folder(db) / std::string(id));
+  if (auto path = media_file_path(db, id)) remove_quietly(*path);
   return {};
 }
 
@@ -236,7 +248,9 @@ StoreResult<std::uint64_t> prune_speech_media(Database& db, std::int64_t before_
     }
     return n;
   }));
-  for (const auto& id : ids) remove_quietly(media_folder(db) / id);
+  for (const auto& id : ids) {
+    if (auto path = media_file_path(db, id)) remove_quietly(*path);
+  }
   return deleted;
 }
 

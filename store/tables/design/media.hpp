@@ -54,6 +54,12 @@ inline constexpr std::string_view kMediaFolder = "media";
 
 std::filesystem::path media_folder(const Database& db);
 
+// 1 to 64 ASCII letters or digits: the only names a media file may have.
+bool is_safe_media_id(std::string_view id);
+// The file of media `id`; none when the id is no safe name, as in a damaged
+// or foreign row, so that no stored id ever reaches outside the folder.
+std::optional<std::filesystem::path> media_file_path(const Database& db, std::string_view id);
+
 std::optional<std::pair<MediaKind, std::string_view>> sniff_media_type(std::span<const std::uint8_t> content);
 bool is_known_media_mime(std::string_view mime);
 
@@ -65,6 +71,7 @@ std::string sha256_hex(std::span<const std::uint8_t> content);
 [[nodiscard]] std::expected<MediaItem, MediaError> store_media_file(Database& db, std::string_view name,
                                                       std::span<const std::uint8_t> content, bool generated,
                                                       FileOps& ops = system_file_ops());
+// None as well for a row whose id names no file of the folder.
 [[nodiscard]] StoreResult<std::optional<std::pair<MediaItem, std::filesystem::path>>> get_media(Database& db, std::string_view id);
 [[nodiscard]] StoreResult<std::vector<MediaItem>> list_media(Database& db);
 [[nodiscard]] StoreResult<std::optional<std::string>> find_media_by_sha256(Database& db, std::string_view sha256);

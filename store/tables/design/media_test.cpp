@@ -128,6 +128,28 @@ TEST_F(MediaTest, PruningTakesOldSpeechOnlyAndKeepsTheKept) {
   EXPECT_TRUE(*get_media(db(), upload->id));
 }
 
+// A damaged or foreign row's id never becomes a path outside the folder: no
+// file is served, found by digest or removed for it.
+TEST_F(MediaTest, ARowWhoseIdIsNoFileNameNamesNoFile) {
+  const auto outside = dir_.path() / "corvalith.db";
+  ASSERT_TRUE(std::filesystem::exists(outside));
+  std::filesystem::create_directories(dir_.path() / "media");
+  run("INSERT INTO media VALUES ('../corvalith.db', 'image', 'n', 'image/png', 1, 'd1', 0)");
+  EXPECT_EQ(*get_media(db(), "../corvalith.db"), std::nullopt);
+  EXPECT_EQ(*find_media_by_sha256(db(), "d1"), std::nullopt);
+  run("UPDATE media SET name = 'speech.wav', kind = 'sound'");
+  EXPECT_EQ(*prune_speech_media(db(), 1, {}), 1u);
+  run("INSERT INTO media VALUES ('../corvalith.db', 'image', 'n', 'image/png', 1, 'd1', 0)");
+  EXPECT_TRUE(delete_media(db(), "../corvalith.db"));
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  const std::string too_long(65, 'a');
+  for (std::string_view id : {std::string_view(), std::string_view("a/b"), std::string_view(".."),
+                              std::string_view("a.png"), std::string_view(too_long)}) {
+    EXPECT_EQ(media_file_path(db(), id), std::nullopt) << id;
+  }
+  EXPECT_EQ(media_file_path(db(), "01HX"), dir_.path() / "media" / "01HX");
+}
+
 TEST_F(MediaTest, ReadingAFileAppliesTheSameRules) {
   const auto p = dir_.path() / "in.bin";
   for (auto [content, ok] : {std::pair{std::string("OggS!"), true}, std::pair{std::string("x"), false},

@@ -8,7 +8,7 @@
 #include "base/time.hpp"
 #include "base/try.hpp"
 #include "store/ids.hpp"
-#include "store/json_columns.hpp"
+#include "store/tables/json_columns.hpp"
 #include "store/tables/columns.hpp"
 
 namespace corvalith::store {

@@ -1,6 +1,7 @@
 // Still pictures of scenes that are not on air, and the warm-up before them: picture
 // feeds filled from outside the engine are asked for a fresh picture and given a
 // quarter of a second to deliver it.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 

@@ -1,6 +1,8 @@
 // The engine's small reads and writes of single parts of its state: one scene's items,
 // an item's readiness, a source's waiting flag, opens in progress, an output's status
 // and a frame-fed source's feed. The polled ones never wait on a busy engine.
+#include <algorithm>
+
 #include "ziroraraz/encode/output_hub.hpp"
 #include "ziroraraz/engine/sound/audio_lists.hpp"
 #include "ziroraraz/engine/media_engine.hpp"

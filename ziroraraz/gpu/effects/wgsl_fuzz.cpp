@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/testing/fuzz_target.hpp"
 #include "ziroraraz/gpu/wgsl/wgsl_to_glsl.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,0 +1,36 @@
+#include "server/start/api_tables.hpp"
+
+#include <vector>
+
+#include "base/try.hpp"
+#include "server/pages/media_files.hpp"
+#include "server/routes/api_keys.hpp"
+#include "server/routes/api_router.hpp"
+#include "server/routes/core/core_routes.hpp"
+#include "server/sockets/live_socket.hpp"
+#include "server/sockets/overlay_socket.hpp"
+#include "server/spec/api_documents.hpp"
+
+namespace corvalith::server {
+
+std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
+  std::vector<RouteHandler> handlers;
+  handlers.push_back({"GET", "/openapi.json", serve_openapi});
+  handlers.push_back({"GET", "/asyncapi.json", serve_asyncapi});
+  handlers.push_back({"GET", "/media/{id}", [engine = state.engine](Request& r) {
+                        return serve_media_file(engine, *r.param("id"), r.headers);
+                      }});
+  handlers.push_back({"GET", "/api-keys", [state](Request& r) { return list_api_keys_route(state, r); }});
+  handlers.push_back({"POST", "/api-keys", [state](Request& r) { return create_api_key_route(state, r); }});
+  handlers.push_back({"DELETE", "/api-keys/{id}", [state](Request& r) { return revoke_api_key_route(state, r); }});
+  handlers.push_back({"GET", "/live", [state](Request& r) { return live_socket_upgrade(state, r); }});
+  add_core_routes(state, handlers);
+
+  Router sockets;
+  CORVALITH_CHECK_OR_RETURN(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {
+    return overlay_socket_upgrade(state, r);
+  }));
+  return build_api_tables(std::move(handlers), std::move(sockets));
+}
+
+}  // namespace corvalith::server
