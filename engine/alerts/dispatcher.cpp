@@ -65,6 +65,23 @@ async::Task<core::AlertQueueView> resume_alert_queue(Engine& engine) {
   co_return view;
 }
 
+async::Task<core::AlertQueueView> skip_current_alert(Engine& engine) {
+  auto change = change_alert_queue(engine, [](core::AlertQueue& q, std::int64_t now) {
+    return core::skip_playing_alert(q, now);
+  });
+  core::AlertQueueView view = co_await std::move(change);
+  engine.alerts().wake_dispatcher();
+  co_return view;
+}
+
+async::Task<core::AlertQueueView> clear_waiting_alerts(Engine& engine) {
+  auto change = change_alert_queue(engine, [](core::AlertQueue& q, std::int64_t) {
+    (void)core::clear_waiting_alerts(q);
+    return core::QueueEffects{};
+  });
+  co_return co_await std::move(change);
+}
+
 async::Task<core::AlertQueueView> set_alert_queue_muted(Engine& engine, bool muted) {
   auto gating = engine.alerts().lock_speech_gate();
   auto gate = co_await std::move(gating);

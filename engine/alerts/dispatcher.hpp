@@ -34,6 +34,11 @@ inline constexpr std::int64_t kDispatcherLongestWaitMs = 30'000;
 // Under the speech gate: sets `muted` without advancing the queue, then
 // empties the chat speech queue (muting) or wakes the speech task (unmuting).
 [[nodiscard]] async::Task<core::AlertQueueView> set_alert_queue_muted(Engine& engine, bool muted);
+// Ends the playing alert (the gap starts now), then wakes the dispatcher even
+// when nothing played; the waiting alerts keep their order.
+[[nodiscard]] async::Task<core::AlertQueueView> skip_current_alert(Engine& engine);
+// Drops every waiting alert without an overlay frame; the playing one plays on.
+[[nodiscard]] async::Task<core::AlertQueueView> clear_waiting_alerts(Engine& engine);
 // The tray's "Pause or resume alerts": reads `paused`, then flips it.
 [[nodiscard]] async::Task<void> toggle_alert_pause(EngineRef engine);
 

@@ -17,6 +17,7 @@
 #include "engine/jobs/audience/stream_label_jobs.hpp"
 #include "engine/labels/stream_labels.hpp"
 #include "engine/studio/studio_tools.hpp"
+#include "store/db/database.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -45,6 +46,28 @@ std::string render_value(const core::TemplateValues& base, const std::string& va
   vars.insert_or_assign("value", value);
   vars.insert_or_assign("name", value);
   return core::render_template(*parts, vars);
+}
+
+// The overlays with a label widget: the copy kept since the store's last
+// overlay write, else read again (and kept). None when the read fails.
+async::Task<std::optional<std::vector<core::Overlay>>> label_overlays(Engine& engine) {
+  StreamLabels& labels = engine.labels();
+  // Taken before the read: a write during it makes the copy stale at once.
+  const std::uint64_t generation = engine.store().overlays_generation();
+  auto kept = labels.overlays.read([&](const std::optional<LabelOverlays>& c) -> std::optional<std::vector<core::Overlay>> {
+    if (c && c->generation == generation) return c->overlays;
+    return std::nullopt;
+  });
+  if (kept) co_return kept;
+  auto listing = label_overlays_job(engine);
+  auto listed = co_await std::move(listing);
+  if (!listed) co_return std::nullopt;
+  std::vector<core::Overlay> holding;
+  for (auto& o : *listed) {
+    if (holds_label(o)) holding.push_back(std::move(o));
+  }
+  labels.overlays.update([&](std::optional<LabelOverlays>& c) { c = LabelOverlays{generation, holding}; });
+  co_return holding;
 }
 
 }  // namespace
@@ -111,11 +134,18 @@ async::Task<OverlayLabels> build_overlay_labels(Engine& engine, const core::Over
 }
 
 async::Task<void> publish_overlay_labels(Engine& engine) {
-  auto listing = label_overlays_job(engine);
+  StreamLabels& labels = engine.labels();
+  const std::uint64_t request = labels.publish_requested.fetch_add(1) + 1;
+  auto acquiring = labels.publishing.acquire();
+  const async::SemaphorePermit permit = co_await std::move(acquiring);
+  // A publication that began after this request has sent its change already.
+  if (labels.publish_covered.load() >= request) co_return;
+  const std::uint64_t covers = labels.publish_requested.load();
+
+  auto listing = label_overlays(engine);
   auto overlays = co_await std::move(listing);
   if (!overlays) co_return;
   for (const auto& overlay : *overlays) {
-    if (!holds_label(overlay)) continue;
     auto building = build_overlay_labels(engine, overlay);
     OverlayLabels built = co_await std::move(building);
     json::Value data = json::Value::object();
@@ -124,6 +154,7 @@ async::Task<void> publish_overlay_labels(Engine& engine) {
     const std::uint64_t seq = engine.bus().take_seq();
     engine.bus().send_overlay(build_state_frame(overlay_target::Overlay{overlay.id}, seq, data));
   }
+  labels.publish_covered.store(covers);
 }
 
 async::Task<std::map<std::string, std::string>> current_label_texts(Engine& engine, std::int32_t tz_offset_min) {

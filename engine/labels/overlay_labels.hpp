@@ -25,7 +25,9 @@ struct OverlayLabels {
 [[nodiscard]] async::Task<OverlayLabels> build_overlay_labels(Engine& engine, const core::Overlay& overlay);
 
 // A "state" frame with the labels to each overlay that holds a label widget, oldest
-// first; a failed listing sends nothing.
+// first; a failed listing sends nothing. One publication runs at a time, and the
+// calls that wait meanwhile are answered by the next one. The overlays are read
+// from the store only when it wrote an overlay since the last read.
 [[nodiscard]] async::Task<void> publish_overlay_labels(Engine& engine);
 
 // Every label source's text by its name, the viewer's months at `tz_offset_min`

@@ -6,9 +6,14 @@
 //   co_await record_label_event(engine, event);   // tallies, then publishes the labels
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+#include "base/async/semaphore.hpp"
 #include "base/async/task.hpp"
+#include "core/design/overlay.hpp"
 #include "core/labels/stream_labels.hpp"
 #include "core/model/event.hpp"
 #include "engine/engine.hpp"
@@ -21,8 +26,21 @@ struct LabelState {
   bool hydrated = false;  // filled from the event log once
 };
 
+// The overlays that hold a label widget, as read at one overlays generation of
+// the store: current for as long as the store's generation is the same.
+struct LabelOverlays {
+  std::uint64_t generation = 0;
+  std::vector<core::Overlay> overlays;
+};
+
 struct StreamLabels {
   LockedValue<LabelState> guarded;
+  LockedValue<std::optional<LabelOverlays>> overlays;
+  // One publication at a time; requests that come meanwhile are all covered by
+  // the next one, which starts after their changes.
+  async::Semaphore publishing{1};
+  std::atomic<std::uint64_t> publish_requested{0};
+  std::atomic<std::uint64_t> publish_covered{0};
 };
 
 // The latest supporters, the all-time tally and this month's at UTC from the event

@@ -49,6 +49,18 @@ class StreamLabelsTest : public Pipeline {
     return e;
   }
 
+  // The overlays that got a labels frame for this event, in the order sent.
+  std::vector<std::string> labelled_overlays(core::Event e) {
+    handled(std::move(e));
+    std::vector<std::string> out;
+    for (;;) {
+      auto got = run(async::with_timeout(overlay_.recv(), 200ms));
+      if (!got || !*got) return out;
+      const auto* to = std::get_if<overlay_target::Overlay>(&(**got)->target);
+      if (to && (**got)->type == "state") out.push_back(to->id);
+    }
+  }
+
   json::Value labels_after(core::Event e) {
     handled(std::move(e));
     json::Value last;
@@ -61,6 +73,23 @@ class StreamLabelsTest : public Pipeline {
     }
   }
 };
+
+TEST_F(StreamLabelsTest, OverlaysWrittenSinceTheLastPublicationAreSeenByTheNext) {
+  const std::string first = add_overlay({label("a", {{"source", "session_follows"}})});
+  EXPECT_EQ(labelled_overlays(follow("f1")), std::vector<std::string>{first});
+  EXPECT_EQ(labelled_overlays(follow("f2")), std::vector<std::string>{first}) << "the kept list";
+
+  // Written past the engine, straight into the store: the kept list is stale.
+  const std::string second = add_overlay({label("b", {{"source", "session_follows"}})});
+  EXPECT_EQ(labelled_overlays(follow("f3")), (std::vector<std::string>{first, second}));
+  auto edited = store::get_overlay(engine_->store(), first);
+  ASSERT_TRUE(edited);
+  edited->widgets.clear();
+  ASSERT_TRUE(store::update_overlay(engine_->store(), *edited));
+  EXPECT_EQ(labelled_overlays(follow("f4")), std::vector<std::string>{second}) << "its label is gone";
+  ASSERT_TRUE(store::delete_overlay_row(engine_->store(), second));
+  EXPECT_TRUE(labelled_overlays(follow("f5")).empty());
+}
 
 TEST_F(StreamLabelsTest, AnEventReachesEveryLabelOfTheOverlay) {
   add_overlay({

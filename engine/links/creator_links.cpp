@@ -128,12 +128,17 @@ async::Task<EngineResult<std::string>> patch_creator_links(Engine& engine, const
   co_return answer;
 }
 
-async::Task<void> push_creator_links(Engine& engine) {
+async::Task<EngineResult<std::string>> creator_links_view(const Engine& engine) {
   std::string why;
   auto read = read_creator_links(engine, why);
   auto stored = co_await std::move(read);
   if (!stored) base::log_warn(kLog, "corrupt or unreadable creator_links setting; falling back to empty links error={}", why);
   auto build = links_answer(engine, stored ? std::move(*stored) : core::CreatorLinks{});
+  co_return co_await std::move(build);
+}
+
+async::Task<void> push_creator_links(Engine& engine) {
+  auto build = creator_links_view(engine);
   auto answer = co_await std::move(build);
   if (!answer) {
     base::log_warn(kLog, "couldn't push updated overlay links error={}", to_text(answer.error()));

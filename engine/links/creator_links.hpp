@@ -20,6 +20,9 @@ class Engine;
 // the page and the overlays are sent it.
 [[nodiscard]] async::Task<EngineResult<std::string>> patch_creator_links(Engine& engine, const json::Value& patch);
 
+// The stored links with "resolved", as the overlays show them; unreadable
+// links count as none (logged). Nothing is saved or sent.
+[[nodiscard]] async::Task<EngineResult<std::string>> creator_links_view(const Engine& engine);
 // The stored links rebuilt against the accounts there are now and sent out;
 // unreadable links count as none. A failure is logged only.
 [[nodiscard]] async::Task<void> push_creator_links(Engine& engine);

@@ -30,9 +30,9 @@ void each_object(const json::Value& v, const std::string& at,
 TEST(ComponentSchemas, HoldTheWholeMapAndKeepTheirWritingRules) {
   const json::Value map = build_component_schemas();
   ASSERT_TRUE(map.is_object());
-  EXPECT_EQ(map.size(), 85u);
-  EXPECT_EQ(map.begin().key(), "ApiError");
-  EXPECT_EQ(std::prev(map.end()).key(), "TestAlertRequest");
+  EXPECT_EQ(map.size(), 92u);
+  EXPECT_EQ(map.begin().key(), "AlertQueueState");
+  EXPECT_EQ(std::prev(map.end()).key(), "WaitingAlert");
 
   std::set<std::string> targets;
   each_object(map, "", [&](const json::Value& s, const std::string& at) {
@@ -60,7 +60,7 @@ TEST(ComponentSchemas, HoldTheWholeMapAndKeepTheirWritingRules) {
       }
     }
   });
-  EXPECT_EQ(targets.size(), 29u);
+  EXPECT_EQ(targets.size(), 33u);
 }
 
 TEST(ComponentSchemas, TwoBuildsAreEqualAndIndependent) {

@@ -71,8 +71,57 @@ SchemaMap core_schemas() {
             .prop("port", integer())
             .prop("setup_done", boolean())
             .prop("headless", boolean().desc("true on the headless server: there is no Studio, so its stats are not asked for."))
-            .prop("connectors", object())
-            .req({"version", "port", "connectors"}));
+            .prop("connectors", object().desc("Per platform (and `obs`, `relay`): its link state."))
+            .prop("live", object().more(boolean()).desc("Per platform the viewer tracking has seen: whether it is live."))
+            .prop("panic", boolean())
+            .prop("safe_mode", object())
+            .req({"version", "port", "setup_done", "connectors", "live", "panic", "safe_mode"}));
+  m.add("RenderedAlert", object()
+                             .desc("An alert as the overlays get it.")
+                             .prop("alert_id", text())
+                             .prop("event_id", text())
+                             .prop("rule_id", or_null("string"))
+                             .prop("kind", text())
+                             .prop("platform", text())
+                             .prop("title", text())
+                             .prop("body", text())
+                             .prop("duration_ms", integer().min(0))
+                             .prop("test", boolean())
+                             .req({"alert_id", "event_id", "kind", "platform", "title", "body", "duration_ms", "test"}));
+  m.add("PlayingAlert", object()
+                            .prop("alert", ref("RenderedAlert"))
+                            .prop("started_at", integer())
+                            .req({"alert", "started_at"}));
+  m.add("WaitingAlert", object()
+                            .prop("alert", ref("RenderedAlert"))
+                            .prop("priority", integer())
+                            .prop("enqueued_at", integer())
+                            .req({"alert", "priority", "enqueued_at"}));
+  m.add("AlertQueueState", object()
+                               .desc("The alert queue after the request's own change; the live `queue` frame carries the same.")
+                               .prop("paused", boolean())
+                               .prop("muted", boolean())
+                               .prop("playing", ref_or_null("PlayingAlert"))
+                               .prop("waiting", array(ref("WaitingAlert")))
+                               .req({"paused", "muted", "playing", "waiting"}));
+  m.add("BackupInfo", object()
+                          .prop("id", text().desc("The file name without `.db`: its time in Unix ms, `-` and its kind."))
+                          .prop("bytes", integer().min(0))
+                          .prop("created_at", integer())
+                          .prop("reason", text().one_of_texts({"daily", "manual", "migration", "restore", "update", "import", "other"}))
+                          .prop("version", or_null("string").desc("The version that made it; null when not recorded."))
+                          .req({"id", "bytes", "created_at", "reason", "version"}));
+  m.add("BackupList", array(ref("BackupInfo")).desc("Newest first."));
+  m.add("PairCodeResponse",
+        object()
+            .prop("code", text().min_len(10).max_len(10).desc("Ten characters of `23456789ABCDEFGHJKMNPQRSTUVWXYZ`."))
+            .prop("expires_at", integer().desc("Unix ms; the code lives two minutes."))
+            .prop("lan", object()
+                             .prop("active", boolean().desc("The address is this computer's on the local network."))
+                             .prop("restart_needed", boolean().desc("LAN access is on but this run listens on this computer only."))
+                             .req({"active", "restart_needed"}))
+            .prop("url", text().desc("The page a device opens to pair: the origin, `/app/#pair=` and the code."))
+            .req({"code", "expires_at", "lan", "url"}));
   m.add("PairRequest", object().prop("code", text()).req({"code"}));
   m.add("PairResponse", object().prop("token", text()).req({"token"}));
   return m;

@@ -1,5 +1,9 @@
 #include "store/db/database.hpp"
 
+#include <sqlite3.h>
+
+#include <cstring>
+
 #include "base/try.hpp"
 #include "store/db/backup.hpp"
 
@@ -37,6 +41,15 @@ StoreResult<std::vector<Connection>> open_reader_connections(const std::filesyst
 Database::Database(std::filesystem::path data_folder, Connection writer, std::vector<Connection> readers)
     : data_folder_(std::move(data_folder)), writer_(std::make_unique<Slot>()) {
   writer_->conn = std::move(writer);
+  if (writer_->conn.raw()) {
+    // Every row change of the writer passes here, whichever code wrote it.
+    sqlite3_update_hook(
+        writer_->conn.raw(),
+        [](void* slot, int, const char*, const char* table, sqlite3_int64) {
+          if (std::strcmp(table, "overlays") == 0) static_cast<Slot*>(slot)->overlays_touched = true;
+        },
+        writer_.get());
+  }
   readers_.reserve(readers.size());
   for (auto& r : readers) {
     auto slot = std::make_unique<Slot>();

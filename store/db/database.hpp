@@ -55,6 +55,7 @@ class Database {
   template <class F>
   auto with_connection(F&& op) -> std::invoke_result_t<F&, Connection&> {
     std::lock_guard lock(writer_->mutex);
+    WriteSettle settle{*writer_};
     return op(writer_->conn);
   }
 
@@ -65,6 +66,7 @@ class Database {
   auto with_write_transaction(F&& op) -> std::invoke_result_t<F&, Connection&> {
     using R = std::invoke_result_t<F&, Connection&>;
     std::lock_guard lock(writer_->mutex);
+    WriteSettle settle{*writer_};
     Connection& c = writer_->conn;
     if (auto b = c.execute_batch("BEGIN DEFERRED"); !b) return R(std::unexpect, std::move(b.error()));
     RollbackGuard guard{c};
@@ -77,10 +79,25 @@ class Database {
   // A labelled copy of the database, made under the writer lock.
   [[nodiscard]] StoreStatus backup_database(std::string_view label);
 
+  // Grows after each write of the overlays table has ended (committed or not),
+  // so a copy of the overlays read at one value is current while it stands.
+  [[nodiscard]] std::uint64_t overlays_generation() const { return writer_->overlays_generation.load(); }
+
  private:
   struct Slot {
     std::mutex mutex;
     Connection conn;
+    bool overlays_touched = false;  // the writer's row hook, under the mutex
+    std::atomic<std::uint64_t> overlays_generation{0};
+  };
+  // Counts a write of the overlays table once it is over, still under the lock.
+  struct WriteSettle {
+    Slot& slot;
+    ~WriteSettle() {
+      if (!slot.overlays_touched) return;
+      slot.overlays_touched = false;
+      slot.overlays_generation.fetch_add(1);
+    }
   };
   // Rolls back whatever transaction is still open when the operation ends,
   // also when it ends by an exception; a failed rollback is ignored.

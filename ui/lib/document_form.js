@@ -1,13 +1,13 @@
 // A settings document whose change route answers it whole, edited as a form:
-// read by an empty change (until its read route stands), kept as it was
-// saved and as a draft, and taken again from every answer.
+// read by its read route, kept as it was saved and as a draft, and taken
+// again from every answer.
 import { useEffect, useState } from "./html.js";
 import { call } from "./api.js";
 import { useAction } from "./components.js";
 
 // `draftOf` turns the document into the form's values; `onTaken` sees every
 // document taken.
-export function useDocumentForm(operation, draftOf, onTaken) {
+export function useDocumentForm(readOperation, draftOf, onTaken) {
   const [saved, setSaved] = useState(null);
   const [draft, setDraft] = useState(null);
   const read = useAction();
@@ -18,7 +18,7 @@ export function useDocumentForm(operation, draftOf, onTaken) {
     onTaken?.(doc);
   };
   useEffect(() => {
-    read.run(async () => take(await call(operation, { body: {} })));
+    read.run(async () => take(await call(readOperation)));
   }, []);
   // Runs `send` (which answers the document) and takes its answer.
   const store = async (send) => {

@@ -11,35 +11,47 @@
 const op = (method, path, body, answer, query = []) => ({ method, path, body, answer, query });
 
 export const operations = {
+  appStatus: op("GET", "/status", null, "AppStatus"),
   // Updates
   updateStatus: op("GET", "/updates", null, "UpdateStatus"),
   checkForUpdates: op("POST", "/updates/check", null, "UpdateStatus"),
   installUpdate: op("POST", "/updates/install", null, "UpdateInstalling"),
   restartIntoUpdate: op("POST", "/updates/restart", null, "UpdateRestarting"),
-  // Settings and links: the routes answer the whole document, so an empty
-  // change reads it until a read route stands.
+  // Settings and links: read whole, changed by the members sent.
+  readSettings: op("GET", "/settings", null, "EngineSettings"),
   changeSettings: op("PUT", "/settings", "SettingsPatch", "EngineSettings"),
+  readLinks: op("GET", "/links", null, "LinksResponse"),
   changeLinks: op("PUT", "/links", "CreatorLinksPatch", "LinksResponse"),
   // Platform accounts
+  listAccounts: op("GET", "/accounts", null, "AccountEntry[]"),
   disconnectAccount: op("DELETE", "/accounts/{platform}", null, null),
   // Overlays
+  listOverlays: op("GET", "/overlays", null, "OverlayView[]"),
   createOverlay: op("POST", "/overlays", "NewOverlay", "OverlayView"),
   readOverlay: op("GET", "/overlays/{id}", null, "OverlayView"),
   editOverlay: op("PUT", "/overlays/{id}", "OverlayEdit", "OverlayView"),
   deleteOverlay: op("DELETE", "/overlays/{id}", null, null),
   newOverlayAddress: op("POST", "/overlays/{id}/regenerate-url", null, "OverlayView"),
   // Alerts
+  listAlertRules: op("GET", "/alert-rules", null, "AlertRule[]"),
   createAlertRule: op("POST", "/alert-rules", "AlertRule", "AlertRule"),
   replaceAlertRule: op("PUT", "/alert-rules/{id}", "AlertRule", "AlertRule"),
   deleteAlertRule: op("DELETE", "/alert-rules/{id}", null, null),
   splitAlertRule: op("POST", "/alert-rules/{id}/clone-platform", "ClonePlatformRuleRequest", "SplitRules"),
   testAlert: op("POST", "/test", "TestAlertRequest", "Accepted"),
+  readQueue: op("GET", "/queue", null, "AlertQueueState"),
+  pauseQueue: op("POST", "/queue/pause", null, "AlertQueueState"),
+  resumeQueue: op("POST", "/queue/resume", null, "AlertQueueState"),
+  skipAlert: op("POST", "/queue/skip", null, "AlertQueueState"),
   removeQueuedAlert: op("POST", "/queue/{alert_id}/remove", null, "AlertQueueState"),
+  // Stream labels: each source's text by its name
+  streamLabels: op("GET", "/labels", null, null, ["tz_offset_min"]),
   // The event log
   listEvents: op("GET", "/events", null, "EventPage", ["limit", "kinds", "before"]),
   replayEvent: op("POST", "/events/{id}/replay", null, "Accepted"),
   whyEvent: op("GET", "/events/{id}/why", null, "AlertDecision"),
   // Goals
+  listGoals: op("GET", "/goals", null, "GoalView[]"),
   createGoal: op("POST", "/goals", "GoalView", "GoalView"),
   replaceGoal: op("PUT", "/goals/{id}", "GoalView", "GoalView"),
   deleteGoal: op("DELETE", "/goals/{id}", null, null),
@@ -49,6 +61,8 @@ export const operations = {
   createApiKey: op("POST", "/api-keys", "ApiKeyCreate", "ApiKeyCreated"),
   revokeApiKey: op("DELETE", "/api-keys/{id}", null, null),
   // Backups
+  listBackups: op("GET", "/backups", null, "BackupInfo[]"),
+  makeBackup: op("POST", "/backups", null, "BackupInfo[]"),
   restoreBackup: op("POST", "/backups/{id}/restore", null, "RestoreStaged"),
 };
 
@@ -56,19 +70,7 @@ export const operations = {
 // that the feature comes later. The tests fail once one of them is built, so
 // that its page is given the feature then.
 export const waiting = [
-  "GET /status",
-  "GET /accounts",
   "POST /accounts/{platform}/connect",
-  "GET /overlays",
-  "GET /alert-rules",
-  "GET /queue",
-  "POST /queue/pause",
-  "POST /queue/resume",
-  "POST /queue/skip",
-  "GET /goals",
-  "GET /settings",
-  "GET /links",
-  "GET /backups",
   "GET /designs",
 ];
 
@@ -199,6 +201,15 @@ export const shapes = {
   ApiKeyCreate: { name: "string", scopes: "array", expires_at: "integer|null|absent" },
   ApiKeyCreated: { key: "ApiKeySummary", token: "string" },
 
+  AccountEntry: {
+    platform: "string", name: "string", login: "string", url: "string|null", avatar_url: "string|null",
+    connected_at: "integer", scopes_ok: "boolean",
+  },
+  AppStatus: {
+    version: "string", port: "integer", setup_done: "boolean", connectors: "object", live: "object", panic: "boolean",
+    safe_mode: "object",
+  },
+  BackupInfo: { id: "string", bytes: "integer", created_at: "integer", reason: "string", version: "string|null" },
   RestoreStaged: { restart_needed: "boolean", message: "string" },
 
   Hello: { seq: "integer" },

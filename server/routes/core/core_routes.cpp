@@ -2,6 +2,7 @@
 
 #include "server/routes/core/account_routes.hpp"
 #include "server/routes/core/alert_rule_routes.hpp"
+#include "server/routes/core/backup_routes.hpp"
 #include "server/routes/core/event_log_routes.hpp"
 #include "server/routes/core/goal_routes.hpp"
 #include "server/routes/core/labels_route.hpp"
@@ -9,7 +10,10 @@
 #include "server/routes/core/overlay_routes.hpp"
 #include "server/routes/core/pairing_route.hpp"
 #include "server/routes/core/queue_removal_route.hpp"
+#include "server/routes/core/queue_routes.hpp"
+#include "server/routes/core/saved_state_routes.hpp"
 #include "server/routes/core/settings_routes.hpp"
+#include "server/routes/core/status_route.hpp"
 #include "server/routes/core/test_alert_route.hpp"
 #include "server/routes/core/update_routes.hpp"
 
@@ -31,29 +35,46 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
     std::string_view path;
     RouteFn fn;
   } routes[] = {
+      {"GET", "/status", app_status_route},
+      {"GET", "/accounts", list_accounts_route},
       {"DELETE", "/accounts/{platform}", disconnect_account_route},
+      {"GET", "/links", read_links_route},
       {"PUT", "/links", patch_links_route},
+      {"GET", "/overlays", list_overlays_route},
       {"POST", "/overlays", create_overlay_route},
       {"GET", "/overlays/{id}", read_overlay_route},
       {"PUT", "/overlays/{id}", edit_overlay_route},
       {"DELETE", "/overlays/{id}", delete_overlay_route},
       {"POST", "/overlays/{id}/regenerate-url", rotate_overlay_url_route},
+      {"GET", "/alert-rules", list_alert_rules_route},
       {"POST", "/alert-rules", create_alert_rule_route},
       {"PUT", "/alert-rules/{id}", replace_alert_rule_route},
       {"DELETE", "/alert-rules/{id}", delete_alert_rule_route},
       {"POST", "/alert-rules/{id}/clone-platform", clone_alert_rule_route},
       {"POST", "/test", test_alert_route},
+      {"GET", "/queue", read_queue_route},
+      {"POST", "/queue/pause", pause_queue_route},
+      {"POST", "/queue/resume", resume_queue_route},
+      {"POST", "/queue/skip", skip_queue_route},
+      {"POST", "/queue/mute", mute_queue_route},
+      {"POST", "/queue/unmute", unmute_queue_route},
+      {"POST", "/queue/clear", clear_queue_route},
       {"POST", "/queue/{alert_id}/remove", remove_queued_alert_route},
       {"GET", "/events", list_events_route},
       {"POST", "/events/{id}/replay", replay_event_route},
       {"GET", "/events/{id}/why", event_decision_route},
+      {"GET", "/goals", list_goals_route},
       {"POST", "/goals", create_goal_route},
       {"PUT", "/goals/{id}", replace_goal_route},
       {"DELETE", "/goals/{id}", delete_goal_route},
       {"POST", "/goals/{id}/adjust", adjust_goal_route},
       {"GET", "/labels", label_values_route},
+      {"POST", "/session/pair-code", pair_code_route},
       {"POST", "/session/pair", pair_session_route},
+      {"GET", "/settings", read_settings_route},
       {"PUT", "/settings", patch_settings_route},
+      {"GET", "/backups", list_backups_route},
+      {"POST", "/backups", make_backup_route},
       {"POST", "/backups/{id}/restore", restore_backup_route},
       {"GET", "/updates", update_status_route},
       {"POST", "/updates/check", update_check_route},

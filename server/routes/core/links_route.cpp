@@ -7,6 +7,13 @@
 
 namespace corvalith::server {
 
+async::Task<Response> read_links_route(ServerState state, Request&) {
+  auto reading = engine::creator_links_view(*state.engine);
+  auto answer = co_await std::move(reading);
+  if (!answer) co_return engine_error_reply(std::move(answer.error()));
+  co_return json_reply(200, std::move(*answer));
+}
+
 async::Task<Response> patch_links_route(ServerState state, Request& request) {
   auto read_body = read_json_body<json::Value>(request);
   auto body = co_await std::move(read_body);

@@ -9,6 +9,8 @@
 
 namespace corvalith::server {
 
+// The saved links with "resolved", as the overlays show them; nothing is saved or sent.
+async::Task<Response> read_links_route(ServerState state, Request& request);
 async::Task<Response> patch_links_route(ServerState state, Request& request);
 
 }  // namespace corvalith::server

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "engine/designs/overlay_changes.hpp"
+#include "engine/designs/overlay_list.hpp"
 #include "engine/designs/overlay_pages.hpp"
 #include "engine/engine.hpp"
 #include "server/http/json_body.hpp"
@@ -34,13 +36,26 @@ CORVALITH_JSON_RECORD_FORM(OverlayView, "OverlayView", field("id", &OverlayView:
                            field("updated_at", &OverlayView::updated_at), field("design", &OverlayView::design))
 
 // The view's url is the page address the engine holds now.
+OverlayView overlay_view(const engine::Engine& engine, const core::Overlay& o) {
+  return OverlayView{o.id, o.name, engine::overlay_url(engine.addresses(), o), o.width, o.height, o.widgets, o.updated_at,
+                     o.design};
+}
+
 Response overlay_reply(unsigned status, const engine::Engine& engine, engine::EngineResult<core::Overlay> o) {
   if (!o) return engine_error_reply(std::move(o.error()));
-  return json_reply(status, json::to_text(OverlayView{o->id, o->name, engine::overlay_url(engine.addresses(), *o),
-                                                      o->width, o->height, o->widgets, o->updated_at, o->design}));
+  return json_reply(status, json::to_text(overlay_view(engine, *o)));
 }
 
 }  // namespace
+
+async::Task<Response> list_overlays_route(ServerState state, Request&) {
+  auto listing = engine::list_overlays(*state.engine);
+  auto overlays = co_await std::move(listing);
+  if (!overlays) co_return engine_error_reply(std::move(overlays.error()));
+  std::vector<OverlayView> views;
+  for (const auto& o : *overlays) views.push_back(overlay_view(*state.engine, o));
+  co_return json_reply(200, json::to_text(views));
+}
 
 async::Task<Response> create_overlay_route(ServerState state, Request& request) {
   auto read = read_json_body<engine::NewOverlay>(request);

@@ -11,6 +11,8 @@
 
 namespace corvalith::server {
 
+// In the order they were made.
+async::Task<Response> list_overlays_route(ServerState state, Request& request);
 async::Task<Response> create_overlay_route(ServerState state, Request& request);
 async::Task<Response> read_overlay_route(ServerState state, Request& request);
 async::Task<Response> edit_overlay_route(ServerState state, Request& request);

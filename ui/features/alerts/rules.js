@@ -1,15 +1,15 @@
 // Alert rules: the editor with the checks' own texts beside their fields,
-// the rules this window knows, deleting, and giving one platform its own rule.
+// the saved rules, deleting, and giving one platform its own rule.
 import { html, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
-import { knownRecords } from "../../lib/known.js";
+import { savedList } from "../../lib/saved_list.js";
 import {
   Card, CheckField, CheckGroup, ConfirmButton, ErrorMessage, Later, OkMessage, Pill, SelectField, TextField, useAction,
 } from "../../lib/components.js";
 import { alertKinds, platformName } from "../../lib/words.js";
 
-export const knownRules = knownRecords();
+export const savedRules = savedList("listAlertRules");
 
 const rulePlatforms = [["twitch", "Twitch"], ["youtube", "YouTube"], ["kick", "Kick"], ["facebook", "Facebook"], ["tips", "Tips"]];
 const splitPlatforms = [["twitch", "Twitch"], ["youtube", "YouTube"], ["kick", "Kick"], ["tips", "Tips"]];
@@ -80,7 +80,7 @@ export function RuleEditor({ rule, onDone }) {
       ? call("replaceAlertRule", { params: { id: rule.id }, body })
       : call("createAlertRule", { body })));
     if (saved) {
-      knownRules.put(saved);
+      savedRules.put(saved);
       onDone?.(saved);
     }
   };
@@ -118,9 +118,9 @@ function SplitForm({ rule }) {
     e.preventDefault();
     split.run(async () => {
       const answer = await call("splitAlertRule", { params: { id: rule.id }, body: { platform } });
-      knownRules.put(answer.parent);
-      knownRules.put(answer.created);
-      if (answer.sibling) knownRules.put(answer.sibling);
+      savedRules.put(answer.parent);
+      savedRules.put(answer.created);
+      if (answer.sibling) savedRules.put(answer.sibling);
       return answer;
     });
   };
@@ -150,7 +150,7 @@ function RuleItem({ rule }) {
           <${ConfirmButton} label="Delete" what=${rule.name} question=${`Delete ${rule.name || "this rule"}?`} yes="Delete"
             onConfirm=${() => remove.run(async () => {
               await call("deleteAlertRule", { params: { id: rule.id } });
-              knownRules.remove(rule.id);
+              savedRules.remove(rule.id);
             })} />
         </div>
         <${SplitForm} rule=${rule} />`}
@@ -159,11 +159,11 @@ function RuleItem({ rule }) {
 }
 
 export function RulesCard() {
-  const rules = knownRules.use();
+  const { records: rules, loaded, error } = savedRules.use();
   const [creating, setCreating] = useState(false);
   return html`<${Card} title="Alert rules" id="rules">
-    <${Later}>Corvalith can't list the rules saved before yet; that comes in a later version. Rules you make or
-      change here are listed until you close the window.<//>
+    <${ErrorMessage} error=${error} />
+    ${loaded && !rules.length ? html`<p class="muted">No alert rules yet: nothing shows on your overlays until one matches.</p>` : null}
     ${rules.length ? html`<ul class="plain">${rules.map((r) => html`<${RuleItem} key=${r.id} rule=${r} />`)}</ul>` : null}
     ${creating
       ? html`<${Card} title="New alert rule" level=${3}><${RuleEditor} onDone=${() => setCreating(false)} /><//>`

@@ -1,16 +1,16 @@
 // Goals: follower, sub, tip, bits or custom targets with their progress.
-// The live socket sends every goal whenever one changes; until one does, the
-// page lists the goals this window made.
+// The saved goals are read when the page opens; the live socket then sends
+// every goal whenever one changes.
 import { html, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
-import { knownRecords } from "../../lib/known.js";
-import { useLatest } from "../../lib/live.js";
+import { savedList } from "../../lib/saved_list.js";
+import { useFrame } from "../../lib/live.js";
 import {
-  Card, ConfirmButton, ErrorMessage, Later, Page, Progress, SelectField, TextField, useAction, useReady,
+  Card, ConfirmButton, ErrorMessage, Page, Progress, SelectField, TextField, useAction, useReady,
 } from "../../lib/components.js";
 
-const knownGoals = knownRecords();
+const savedGoals = savedList("listGoals");
 
 const kinds = [["follows", "Followers"], ["subs", "Subscriptions"], ["tips", "Tips"], ["bits", "Bits"], ["custom", "Anything you count"]];
 const units = { follows: "followers", subs: "subscriptions", bits: "bits", custom: "" };
@@ -64,7 +64,7 @@ function GoalForm({ goal, onDone }) {
       ? call("replaceGoal", { params: { id: goal.id }, body })
       : call("createGoal", { body })));
     if (saved) {
-      knownGoals.put(saved);
+      savedGoals.put(saved);
       onDone?.(saved);
       if (!goal) {
         setTitle("");
@@ -98,7 +98,7 @@ function AdjustForm({ goal }) {
     e.preventDefault();
     const changed = await adjust.run(() => call("adjustGoal", { params: { id: goal.id }, body: { delta: Number(delta) } }));
     if (changed) {
-      knownGoals.put(changed);
+      savedGoals.put(changed);
       setDelta("");
     }
   };
@@ -124,7 +124,7 @@ function GoalItem({ goal }) {
         <${ConfirmButton} label="Delete" what=${goal.title} question=${`Delete ${goal.title}?`} yes="Delete"
           onConfirm=${() => remove.run(async () => {
             await call("deleteGoal", { params: { id: goal.id } });
-            knownGoals.remove(goal.id);
+            savedGoals.remove(goal.id);
           })} />
       </div>`}
     <${ErrorMessage} error=${remove.error} />
@@ -132,19 +132,17 @@ function GoalItem({ goal }) {
 }
 
 export default function Goals() {
-  const known = knownGoals.use();
-  const frame = useLatest("goals");
+  const { records: goals, loaded, error } = savedGoals.use();
   // A goals frame holds every goal, and follows every change.
-  const goals = frame ?? known;
-  useReady("goals", true);
+  useFrame("goals", savedGoals.replace);
+  useReady("goals", loaded || error !== null);
   return html`<${Page} title="Goals" intro="Targets for your stream, shown on your overlays with their progress.">
     <div class="stack">
       <${Card} title="New goal" id="new-goal"><${GoalForm} /><//>
       <${Card} title="Your goals" id="goals">
-        ${frame ? null : html`<${Later}>Corvalith lists every goal once one of them changes; a list on opening comes
-          in a later version.<//>`}
+        <${ErrorMessage} error=${error} />
         ${goals.length ? html`<ul class="plain">${goals.map((g) => html`<${GoalItem} key=${g.id} goal=${g} />`)}</ul>`
-          : html`<p class="muted">No goal to show yet.</p>`}
+          : loaded ? html`<p class="muted">No goals yet.</p>` : null}
       <//>
     </div>
   <//>`;

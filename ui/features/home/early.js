@@ -5,7 +5,12 @@ import { call, signedIn } from "../../lib/api.js";
 
 const onHome = /^#?\/?(home)?([?/]|$)/.test(location.hash);
 const early = signedIn && onHome
-  ? { updates: call("updateStatus"), events: call("listEvents", { query: { limit: 8 } }) }
+  ? {
+    status: call("appStatus"),
+    queue: call("readQueue"),
+    updates: call("updateStatus"),
+    events: call("listEvents", { query: { limit: 8 } }),
+  }
   : {};
 for (const p of Object.values(early)) p.catch(() => {});
 

@@ -6,14 +6,15 @@ import { useFrame, useLatest, useLinkState } from "../../lib/live.js";
 import { Card, ConfirmButton, ErrorMessage, Later, Page, Pill, timeOf, useAction, useReady } from "../../lib/components.js";
 import { connectorStates, eventSummary, kindName, platformName } from "../../lib/words.js";
 import { takeEarly } from "./early.js";
+import { LabelsCard } from "./labels.js";
 
 const accountPlatforms = ["twitch", "youtube", "kick", "facebook"];
 
-function ProgramCard({ updates, failure }) {
+function ProgramCard({ status, updates, failure }) {
   const link = useLinkState();
   return html`<${Card} title="Corvalith" id="program">
     <dl class="facts">
-      <dt>Version</dt><dd>${updates?.current ?? "—"}</dd>
+      <dt>Version</dt><dd>${status?.version ?? updates?.current ?? "—"}</dd>
       <dt>Local server</dt><dd class="mono">${apiBase.replace(/^https?:\/\//, "")}</dd>
       <dt>Live updates</dt>
       <dd>${link === "open" ? html`<${Pill} tone="ok">On<//>` : html`<${Pill} tone="warn">Reconnecting<//>`}</dd>
@@ -26,20 +27,28 @@ function ProgramCard({ updates, failure }) {
   <//>`;
 }
 
-function Account({ platform, status }) {
+function Account({ platform, status, account, onGone }) {
   const [tone, text] = connectorStates[status?.state] ?? ["idle", status?.state ?? "Not connected"];
   const disconnect = useAction();
-  const connected = status && status.state !== "off";
+  const connected = account || (status && status.state !== "off");
+  const name = account?.name ?? status?.name;
   return html`<li>
     <div class="row spread">
-      <span><strong>${platformName(platform)}</strong>${status?.name ? html` · ${status.name}` : null}</span>
+      <span><strong>${platformName(platform)}</strong>${name ? html` · ${name}` : null}
+        ${account?.url ? html` · <a href=${`https://${account.url}`} target="_blank" rel="noopener noreferrer">${account.url}</a>` : null}</span>
       <${Pill} tone=${tone}>${text}<//>
     </div>
     ${status?.detail ? html`<p class="muted">${status.detail}</p>` : null}
     ${connected ? html`<div class="actions">
       <${ConfirmButton} label="Disconnect" what=${platformName(platform)}
         question=${`Forget the ${platformName(platform)} account?`} yes="Disconnect"
-        onConfirm=${() => disconnect.run(() => call("disconnectAccount", { params: { platform } }))} />
+        onConfirm=${async () => {
+          const done = await disconnect.run(async () => {
+            await call("disconnectAccount", { params: { platform } });
+            return true;
+          });
+          if (done) onGone(platform);
+        }} />
     </div>` : null}
     <${ErrorMessage} error=${disconnect.error} />
   </li>`;
@@ -47,10 +56,20 @@ function Account({ platform, status }) {
 
 function AccountsCard({ status }) {
   const connectors = status?.connectors;
+  // The accounts are kept on the PC only: a paired device is refused them.
+  const [accounts, setAccounts] = useState(null);
+  const [failure, setFailure] = useState(null);
+  useEffect(() => {
+    call("listAccounts").then(setAccounts, setFailure);
+  }, []);
+  const byPlatform = new Map((accounts ?? []).map((a) => [a.platform, a]));
+  const gone = (platform) => setAccounts((list) => (list ?? []).filter((a) => a.platform !== platform));
   return html`<${Card} title="Platform accounts" id="accounts">
-    ${connectors
-      ? html`<ul class="plain">${accountPlatforms.map((p) => html`<${Account} platform=${p} status=${connectors[p]} />`)}</ul>`
-      : html`<p class="muted">No account has reported its state since this window opened.</p>`}
+    ${failure?.status === 403 ? null : html`<${ErrorMessage} error=${failure} />`}
+    ${connectors || accounts
+      ? html`<ul class="plain">${accountPlatforms.map((p) => html`<${Account} platform=${p} status=${connectors?.[p]}
+          account=${byPlatform.get(p)} onGone=${gone} />`)}</ul>`
+      : html`<p class="muted">Reading the accounts…</p>`}
     <${Later}>Signing in to Twitch, YouTube, Kick and Facebook comes in a later version of Corvalith.<//>
   <//>`;
 }
@@ -62,11 +81,11 @@ function LiveCard({ status, queue }) {
   return html`<${Card} title="What is live" id="live">
     <dl class="facts">
       <dt>Streams</dt>
-      <dd>${live === null ? "Not reported yet" : live.length ? html`<${Pill} tone="ok">Live on ${live.join(", ")}<//>` : html`<${Pill}>Not live<//>`}</dd>
+      <dd>${live === null ? "—" : live.length ? html`<${Pill} tone="ok">Live on ${live.join(", ")}<//>` : html`<${Pill}>Not live<//>`}</dd>
       ${viewers.length ? html`<dt>Viewers</dt><dd>${viewers.map(([p, n]) => `${platformName(p)} ${n ?? "—"}`).join(", ")}</dd>` : null}
       ${status?.panic === true ? html`<dt>Panic mode</dt><dd><${Pill} tone="bad">On<//></dd>` : null}
       <dt>Alert on screen</dt>
-      <dd>${playing ? playing.title || kindName(playing.kind) : queue ? "None" : "Nothing queued since this window opened"}</dd>
+      <dd>${playing ? playing.title || kindName(playing.kind) : queue ? "None" : "—"}</dd>
       ${queue ? html`<dt>Alerts waiting</dt><dd>${queue.waiting.length}${queue.paused ? html` <${Pill} tone="warn">Paused<//>` : null}</dd>` : null}
     </dl>
     <p><a href="#/alerts">Alerts and the queue</a></p>
@@ -112,8 +131,10 @@ export default function Home() {
   const [events, setEvents] = useState(null);
   const [eventsFailure, setEventsFailure] = useState(null);
   const [notices, setNotices] = useState([]);
-  const status = useLatest("status");
-  const queue = useLatest("queue");
+  // Read once, then kept current by the frames that come after the read.
+  const [status, setStatus] = useState(null);
+  const [statusFailure, setStatusFailure] = useState(null);
+  const [queue, setQueue] = useState(null);
   const update = useLatest("update");
 
   const loadEvents = useCallback(() => {
@@ -128,8 +149,13 @@ export default function Home() {
   // Before the first paint: the early answers are likely in already.
   useLayoutEffect(() => {
     takeEarly("updates", () => call("updateStatus")).then(setUpdates, setUpdatesFailure);
+    takeEarly("status", () => call("appStatus")).then((s) => setStatus((now) => ({ ...s, ...now })), setStatusFailure);
+    takeEarly("queue", () => call("readQueue")).then((q) => setQueue((now) => now ?? q), () => {});
     loadEvents();
   }, []);
+  // A status frame holds the members that changed.
+  useFrame("status", useCallback((s) => setStatus((now) => ({ ...now, ...s })), []));
+  useFrame("queue", setQueue);
   // Frames the socket had to drop: the latest events come from the log again.
   useFrame("resync", loadEvents);
   useEffect(() => {
@@ -137,16 +163,19 @@ export default function Home() {
   }, [update]);
   useFrame("event", useCallback((e) => setEvents((list) => (list ? [e, ...list.filter((x) => x.id !== e.id)].slice(0, 8) : list)), []));
   useFrame("notice", useCallback((n) => setNotices((list) => [n, ...list].slice(0, 5)), []));
-  useReady("home", (updates || updatesFailure) && events);
+  useReady("home", (updates || updatesFailure) && events && (status || statusFailure));
 
   return html`<${Page} title="Home">
     <${NoticesCard} notices=${notices} dismiss=${(i) => setNotices((list) => list.filter((_, j) => j !== i))} />
     <div class="grid">
-      <${ProgramCard} updates=${updates} failure=${updatesFailure} />
+      <${ProgramCard} status=${status} updates=${updates} failure=${updatesFailure || statusFailure} />
       <${LiveCard} status=${status} queue=${queue} />
       <${AccountsCard} status=${status} />
       <${StudioCard} />
     </div>
-    <div class="stack"><${RecentCard} events=${events} failure=${eventsFailure} /></div>
+    <div class="stack">
+      <${LabelsCard} />
+      <${RecentCard} events=${events} failure=${eventsFailure} />
+    </div>
   <//>`;
 }

@@ -41,7 +41,7 @@ function Resolved({ resolved }) {
 }
 
 export default function Links() {
-  const { saved, draft, setDraft, read, save, store } = useDocumentForm("changeLinks", draftOf);
+  const { saved, draft, setDraft, read, save, store } = useDocumentForm("readLinks", draftOf);
   useReady("links", saved !== null || read.error !== null);
   const set = (key) => (value) => setDraft((d) => ({ ...d, [key]: value }));
   const setCustom = (i, key) => (value) => setDraft((d) => ({ ...d, custom: d.custom.map((c, j) => (j === i ? { ...c, [key]: value } : c)) }));

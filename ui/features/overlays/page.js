@@ -4,12 +4,12 @@
 import { html, useEffect, useRef, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
-import { knownRecords } from "../../lib/known.js";
+import { savedList } from "../../lib/saved_list.js";
 import {
-  Card, ConfirmButton, CopyButton, ErrorMessage, Later, OkMessage, Page, SelectField, TextField, useAction, useReady,
+  Card, ConfirmButton, CopyButton, ErrorMessage, OkMessage, Page, SelectField, TextField, useAction, useReady,
 } from "../../lib/components.js";
 
-const knownOverlays = knownRecords();
+const savedOverlays = savedList("listOverlays");
 
 const presets = [["starter", "Alerts, chat and events"], ["alerts_only", "Alerts only"], ["chat_only", "Chat only"], ["blank", "Empty"]];
 
@@ -30,7 +30,7 @@ function CreateCard() {
     if (height.trim() !== "") body.height = Number(height);
     const made = await create.run(() => call("createOverlay", { body }));
     if (made) {
-      knownOverlays.put(made);
+      savedOverlays.put(made);
       setName("");
     }
   };
@@ -80,7 +80,7 @@ function OverlayItem({ overlay }) {
     e.preventDefault();
     const body = { name, width: overlay.width, height: overlay.height, widgets: overlay.widgets };
     const saved = await rename.run(() => call("editOverlay", { params: { id: overlay.id }, body }));
-    if (saved) knownOverlays.put(saved);
+    if (saved) savedOverlays.put(saved);
   };
   return html`<${Card} title=${overlay.name} level=${3}>
     <form class="row" onSubmit=${saveName} novalidate aria-label=${`Rename ${overlay.name}`}>
@@ -103,12 +103,12 @@ function OverlayItem({ overlay }) {
         question="The old address stops working at once. Go on?" yes="Make a new address"
         onConfirm=${async () => {
           const renewed = await rotate.run(() => call("newOverlayAddress", { params: { id: overlay.id } }));
-          if (renewed) knownOverlays.put(renewed);
+          if (renewed) savedOverlays.put(renewed);
         }} />
       <${ConfirmButton} label="Delete" what=${overlay.name} question=${`Delete ${overlay.name}? Its address stops working.`}
         yes="Delete" onConfirm=${() => remove.run(async () => {
           await call("deleteOverlay", { params: { id: overlay.id } });
-          knownOverlays.remove(overlay.id);
+          savedOverlays.remove(overlay.id);
         })} />
     </div>
     ${rotate.done ? html`<${OkMessage}>A new address is in place; copy it into OBS again.<//>` : null}
@@ -118,14 +118,14 @@ function OverlayItem({ overlay }) {
 }
 
 export default function Overlays() {
-  const overlays = knownOverlays.use();
-  useReady("overlays", true);
+  const { records: overlays, loaded, error } = savedOverlays.use();
+  useReady("overlays", loaded || error !== null);
   return html`<${Page} title="Overlays" intro="Pages for OBS or any browser that show your alerts, chat and events.">
     <div class="stack">
       <${CreateCard} />
       <${Card} title="Your overlays" id="overlays">
-        <${Later}>Corvalith can't list the overlays saved before yet; that comes in a later version. Their addresses
-          keep working, and the overlays you make here are listed until you close the window.<//>
+        <${ErrorMessage} error=${error} />
+        ${loaded && !overlays.length ? html`<p class="muted">No overlays yet. Make one above, then add its address to OBS as a browser source.</p>` : null}
         ${overlays.map((o) => html`<${OverlayItem} key=${o.id} overlay=${o} />`)}
       <//>
     </div>

@@ -31,7 +31,7 @@ export function applyLook(settings) {
 const draftOf = (s) => ({ ...s, keep_chat_days: String(s.keep_chat_days) });
 
 export default function Settings() {
-  const { saved, draft, setDraft, read, save, store } = useDocumentForm("changeSettings", draftOf, applyLook);
+  const { saved, draft, setDraft, read, save, store } = useDocumentForm("readSettings", draftOf, applyLook);
   useReady("settings", saved !== null || read.error !== null);
 
   const set = (key) => (value) => setDraft((d) => ({ ...d, [key]: value }));

@@ -27,7 +27,8 @@ class Flow {
   }
 
   // A page of the interface at "#/<route>", signed in as the desktop window is.
-  async open(route, { signedIn = true } = {}) {
+  // `allow`: [pattern, status] pairs the page may answer before goto returns.
+  async open(route, { signedIn = true, allow = [] } = {}) {
     const context = await this.browser.newContext({ viewport: { width: 1240, height: 800 }, colorScheme: "dark" });
     this.contexts.push(context);
     await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: this.host.api });
@@ -37,6 +38,7 @@ class Flow {
     const w = new Watched(page, route);
     this.watched.push(w);
     page.watched = w;
+    for (const [pattern, status] of allow) w.allow(pattern, status);
     await page.goto(`${this.host.api}/app/#/${route}`);
     return page;
   }

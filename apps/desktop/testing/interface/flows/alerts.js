@@ -91,6 +91,22 @@ module.exports = {
     await page.locator(`#queue li[data-alert="${removed}"]`).waitFor({ state: "detached" });
     t.check((await page.locator("#queue .message.error").count()) === 0, "the removal was taken");
     t.check(!frames.some((f) => f.type === "alert" && f.data.alert_id === removed), "the removed alert never reached the overlay");
+
+    // Paused from the page: the queue itself is paused, and says so when read again.
+    const queue = page.locator("#queue");
+    await queue.getByRole("button", { name: "Pause alerts" }).click();
+    await queue.locator('[data-queue-state="paused"]').waitFor();
+    t.check((await t.call("GET", "/queue")).body.paused === true, "the queue is paused");
+    await queue.getByRole("button", { name: "Resume alerts" }).click();
+    await queue.locator('[data-queue-state="playing"]').waitFor();
+    t.check((await t.call("GET", "/queue")).body.paused === false, "the queue plays again");
+    // The alert left waiting plays once resumed; skipping takes it off the overlay.
+    const skip = queue.getByRole("button", { name: "Skip the alert on screen" });
+    await until("an alert on screen", async () => (await t.call("GET", "/queue")).body.playing !== null);
+    const playing = (await t.call("GET", "/queue")).body.playing.alert.alert_id;
+    await until("the skip button", () => skip.isEnabled());
+    await skip.click();
+    await until("the hide frame of the skipped alert", () => frames.some((f) => f.type === "alert_hide" && f.data.alert_id === playing));
     frames.close();
     await t.look(page, "alerts-queue");
   },

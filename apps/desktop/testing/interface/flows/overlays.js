@@ -5,9 +5,13 @@
 
 module.exports = {
   async overlays(t) {
+    // Made before the page opened: the saved list shows it.
+    const earlier = await t.call("POST", "/overlays", { name: "Made earlier" });
     const page = await t.open("overlays");
     page.watched.allow(/^POST \/api\/v1\/overlays$/, 400);
     await t.ready(page, "overlays");
+    await page.locator("#overlays .card", { hasText: "Made earlier" }).waitFor();
+    await t.call("DELETE", `/overlays/${earlier.body.id}`);
     const form = page.getByRole("form", { name: "New overlay" });
     await form.getByLabel("Name").fill("Stream scene");
     await form.getByLabel("Width (pixels)").fill("1280");

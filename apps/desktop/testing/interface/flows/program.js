@@ -17,6 +17,9 @@ module.exports = {
       await page.locator("#recent li", { hasText: text }).first().waitFor();
     }
     t.check((await page.locator("#recent li").count()) <= 8, "the home page keeps to the latest events");
+    // The stream labels follow the events: the follow is the latest follower now.
+    await page.locator('#labels [data-label="latest_follower"]').waitFor();
+    await page.locator('#labels [data-label="session_follows"]', { hasText: /^[1-9]/ }).waitFor();
     await t.look(page, "home");
     // The window's narrowest size: the side bar goes above the page.
     await page.setViewportSize({ width: 380, height: 700 });
@@ -52,7 +55,7 @@ module.exports = {
     const page = await t.open("alerts");
     await t.ready(page, "alerts");
     await page.getByRole("button", { name: "New rule" }).click();
-    const selectors = ["h1", "h2", "h3", "p", "label", ".help", "button", "input", "select", ".side a", ".later-note", ".pill"];
+    const selectors = ["h1", "h2", "h3", "p", "label", ".help", "button", "input", "select", ".side a", ".pill"];
     const sizes = () => page.evaluate((list) => list.map((s) => {
       const el = document.querySelector(s);
       return el ? parseFloat(getComputedStyle(el).fontSize) : null;
@@ -78,21 +81,26 @@ module.exports = {
 
   async backups(t) {
     const page = await t.open("backups");
-    page.watched.allow(/^POST \/api\/v1\/backups\/[^/]+\/restore$/, 404);
     await t.ready(page, "backups");
-    const field = page.getByRole("textbox", { name: "Backup" });
-    await field.fill("1700000000000-nothing");
-    await page.getByRole("button", { name: "Restore it" }).click();
-    await page.locator(".field .error", { hasText: "That backup doesn't exist." }).waitFor();
-    t.check((await field.getAttribute("aria-invalid")) === "true", "the refused field is marked");
-    // The program made its daily backup at start: that one can be staged.
+    // The program made its daily backup at start: the list shows it.
     const folder = path.join(t.host.home, "data", "backups");
-    const made = fs.readdirSync(folder).find((f) => f.endsWith(".db"));
-    t.check(made, "the program made a backup at start");
-    await field.fill(made.replace(/\.db$/, ""));
-    await page.getByRole("button", { name: "Restore it" }).click();
+    const daily = fs.readdirSync(folder).find((f) => f.endsWith("-daily.db"));
+    t.check(daily, "the program made a backup at start");
+    const dailyId = daily.replace(/\.db$/, "");
+    const rows = page.locator("#backup-list tbody tr");
+    await page.locator(`tr[data-backup="${dailyId}"]`, { hasText: "Every day" }).waitFor();
+    const listed = await rows.count();
+    await page.getByRole("button", { name: "Make a backup now" }).click();
+    await page.getByText("Backup made.").waitFor();
+    t.check((await rows.count()) === listed + 1, "the new backup joins the list");
+    t.check((await rows.first().textContent()).includes("Made by hand"), "the newest backup comes first");
+    t.check(fs.readdirSync(folder).some((f) => f.endsWith("-manual.db")), "the backup is on disk");
+    // Restoring asks first, then stages the backup for the next start.
+    const row = page.locator(`tr[data-backup="${dailyId}"]`);
+    await row.getByRole("button", { name: /^Restore/ }).click();
+    await row.getByRole("button", { name: "Restore at the next start" }).click();
     await page.getByText("Restart Corvalith to finish restoring.").waitFor();
-    t.check(fs.readFileSync(path.join(t.host.home, "data", "restore-on-start"), "utf8") === made.replace(/\.db$/, ""),
+    t.check(fs.readFileSync(path.join(t.host.home, "data", "restore-on-start"), "utf8") === dailyId,
       "the restore is staged for the next start");
     fs.rmSync(path.join(t.host.home, "data", "restore-on-start"));
     await t.look(page, "backups");
@@ -107,7 +115,7 @@ module.exports = {
     await page.getByLabel("Address 1").fill("https://example.com/merch");
     await page.getByRole("button", { name: "Save the links" }).click();
     await page.getByText("Saved; overlays show them now.").waitFor();
-    const stored = await t.call("PUT", "/links", {});
+    const stored = await t.call("GET", "/links");
     t.check(stored.body.twitch === "https://twitch.tv/example_streamer", "the Twitch link is saved");
     t.check(stored.body.custom.length === 1 && stored.body.custom[0].label === "Merch", "the custom link is saved");
     await page.locator("#resolved", { hasText: "Merch" }).waitFor();
@@ -122,8 +130,7 @@ module.exports = {
   },
 
   async "not signed in"(t) {
-    const page = await t.open("home", { signedIn: false });
-    page.watched.allow(/^GET \/api\/v1\/updates$/, 401);
+    const page = await t.open("home", { signedIn: false, allow: [[/^GET \/api\/v1\/updates$/, 401]] });
     await page.getByText("This dashboard isn't signed in to the app.").waitFor();
     await t.look(page, "not-signed-in");
   },
