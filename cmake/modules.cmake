@@ -91,7 +91,7 @@ function(corvalith_pch_sum pch)
 endfunction()
 
 function(corvalith_module name)
-  cmake_parse_arguments(ARG "" "PCH" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH;TEST_LOCK" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(srcs ${all})
   list(FILTER srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
@@ -127,7 +127,13 @@ function(corvalith_module name)
       target_precompile_headers(${name}_tests REUSE_FROM ${pch}test_pch)
       add_dependencies(${name}_tests ${pch}test_pch_sum)
     endif()
+    # TEST_LOCK: the module's tests run one at a time (their real peers, started
+    # together, take each other's ports and time).
+    set(lock)
+    if(ARG_TEST_LOCK)
+      set(lock RESOURCE_LOCK ${ARG_TEST_LOCK})
+    endif()
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "CORVALITH_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      PROPERTIES ENVIRONMENT "CORVALITH_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${lock})
   endif()
 endfunction()
