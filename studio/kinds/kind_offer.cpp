@@ -51,9 +51,15 @@ constexpr std::array<Label, 20> kSourceKinds = {{
     {"browser_source", "Browser"},
 }};
 
+// Compares ids, not the row's address with null: g++ 12 can't evaluate that at
+// compile time under the address sanitizer.
 constexpr bool offered_sources_are_engine_kinds() {
   for (const auto& k : kSourceKinds) {
-    if (k.id != kCloneKind && ziroraraz::find_source_kind(k.id) == nullptr) return false;
+    bool read = k.id == kCloneKind;
+    for (const auto& row : ziroraraz::kSourceKinds) {
+      for (const auto id : row.ids) read = read || id == k.id;
+    }
+    if (!read) return false;
   }
   return true;
 }
