@@ -42,8 +42,8 @@ struct SourceReading {
 using SourceReader = std::expected<ReadContent, std::string> (*)(const json::Value& settings,
                                                                  const SourceReading& reading);
 
-// Whether a running source of the kind gives sound: never, always, or as its spec
-// asks (the spec's `gives_sound`).
+// Whether a running source of the kind gives sound: never, always, or as its
+// SourceSpec asks (its `gives_sound`).
 enum class KindSound : std::uint8_t { Never, Always, WhenAsked };
 
 struct SourceKindRow {
