@@ -17,31 +17,18 @@ using connector::testing::TestAuthority;
 
 class FacebookTest : public ::testing::Test {
  protected:
-  FacebookTest()
-      : fake_(&ca_, [this](const FakeRequest& r) {
-          std::function<FakeReply(const FakeRequest&)> a;
-          {
-            std::lock_guard lock(mutex_);
-            a = answer_;
-          }
-          return a ? a(r) : FakeReply::json(404, "{}");
-        }) {}
+  FacebookTest() : fake_(&ca_) {}
   std::shared_ptr<const Graph> graph(std::string page = "page1") {
     return std::make_shared<Graph>(fake_.base() + "/v21.0/", std::move(page), "page-token",
                                    connector::http::ClientOptions{.user_agent = "Corvalith/test", .ca_bundle = ca_.bundle()});
   }
-  void answer(std::function<FakeReply(const FakeRequest&)> a) {
-    std::lock_guard lock(mutex_);
-    answer_ = std::move(a);
-  }
+  void answer(FakePlatform::Answer a) { fake_.set_answer(std::move(a)); }
   template <class T>
   std::string failure(const connector::Result<T>& r) {
     return r ? "(success)" : core::connector_error_text(r.error());
   }
 
   TestAuthority ca_;
-  std::mutex mutex_;
-  std::function<FakeReply(const FakeRequest&)> answer_;
   FakePlatform fake_;
   connector::testing::TaskRunner runner_;
 };

@@ -19,15 +19,7 @@ using connector::testing::TestAuthority;
 
 class KickTest : public ::testing::Test {
  protected:
-  KickTest()
-      : fake_(&ca_, [this](const FakeRequest& r) {
-          std::function<FakeReply(const FakeRequest&)> answer;
-          {
-            std::lock_guard lock(mutex_);
-            answer = answer_;
-          }
-          return answer ? answer(r) : FakeReply::json(404, "{}");
-        }) {}
+  KickTest() : fake_(&ca_) {}
 
   std::shared_ptr<KickApi> api(std::int64_t expires_in_ms = 3'600'000) {
     return std::make_shared<KickApi>(
@@ -43,18 +35,13 @@ class KickTest : public ::testing::Test {
         },
         connector::http::ClientOptions{.user_agent = "Corvalith/test", .ca_bundle = ca_.bundle()});
   }
-  void answer(std::function<FakeReply(const FakeRequest&)> a) {
-    std::lock_guard lock(mutex_);
-    answer_ = std::move(a);
-  }
+  void answer(FakePlatform::Answer a) { fake_.set_answer(std::move(a)); }
   template <class T>
   std::string failure(const connector::Result<T>& r) {
     return r ? "(success)" : core::connector_error_text(r.error());
   }
 
   TestAuthority ca_;
-  std::mutex mutex_;
-  std::function<FakeReply(const FakeRequest&)> answer_;
   FakePlatform fake_;
   connector::testing::TaskRunner runner_;
   std::atomic<int> renewals_{0};

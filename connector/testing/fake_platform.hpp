@@ -425,9 +425,18 @@ class FakePlatform {
     (void)::listen(fd_, 64);
     acceptor_ = std::thread([this] { accept_loop(); });
   }
+  // Answers 404 until a test sets its answer.
+  explicit FakePlatform(const TestAuthority* tls)
+      : FakePlatform(tls, [](const FakeRequest&) { return FakeReply::json(404, "{}"); }) {}
   ~FakePlatform() { stop(); }
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
+
+  // Replaces the answer; requests already being answered keep the old one.
+  void set_answer(Answer answer) {
+    std::lock_guard lock(mutex_);
+    answer_ = std::move(answer);
+  }
 
   // Closes the listener and every open connection, and waits for their threads.
   void stop() {
@@ -536,12 +545,14 @@ class FakePlatform {
       while (c.ok()) {
         auto request = read_request(c);
         if (!request) break;
+        Answer answer;
         {
           std::lock_guard lock(mutex_);
           requests_.push_back(*request);
+          answer = answer_;
         }
         changed_.notify_all();
-        FakeReply reply = answer_(*request);
+        FakeReply reply = answer(*request);
         if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
         if (reply.hang_up) break;
         if (reply.websocket) {
