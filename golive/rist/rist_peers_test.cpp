@@ -65,11 +65,16 @@ TEST_F(RistPeers, TheProbeReachesEachProfile) {
   ASSERT_TRUE(r1) << format_link_error(r1.error());
   const auto r2 = reach(address(main_port, "?aes-type=128"), "correct-horse");
   ASSERT_TRUE(r2) << format_link_error(r2.error());
-  // librist stays silent towards frames it can't open, so the probe hears nothing.
+  // librist mostly stays silent towards frames it can't open, so the probe
+  // hears nothing; when it does answer (a keepalive under load), the answers
+  // don't open with the wrong passphrase. Either way the probe fails naming it.
   const auto wrong = reach(address(main_port, "?aes-type=128"), "battery-staple");
   ASSERT_FALSE(wrong);
-  EXPECT_EQ(format_link_error(wrong.error()),
-            "Couldn't reach 127.0.0.1:" + std::to_string(main_port) + " (no answer: is the receiver listening, on this profile?).");
+  const auto said = format_link_error(wrong.error());
+  const auto at = "127.0.0.1:" + std::to_string(main_port);
+  EXPECT_TRUE(said == "Couldn't reach " + at + " (no answer: is the receiver listening, on this profile?)." ||
+              said == at + " answered, but its answers don't open: check the passphrase.")
+      << said;
   const auto nobody = reach(address(even_port()));
   ASSERT_FALSE(nobody);
   EXPECT_EQ(format_link_error(nobody.error()).rfind("Couldn't reach 127.0.0.1:", 0), 0U);

@@ -63,7 +63,9 @@ async::Task<Reach> reach_rist(DirectDestination d) {
     auto got = co_await std::move(receive);
     if (!got || !*got) continue;  // a probe is due, or the receive failed
     const auto [n, from] = **got;
-    if (from.ip != peer.ip) continue;
+    // Only the receiver's own port answers: another sender on this host (an
+    // earlier session's keepalives reaching a reused port) is not its verdict.
+    if (from != peer) continue;
     const ByteView datagram(buffer.data(), n);
     if (session && session->login) {
       if (auto frame = eapol_payload(datagram)) {
