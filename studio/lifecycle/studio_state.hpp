@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "studio/document/stage.hpp"
+#include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_output.hpp"
 #include "studio/lifecycle/undo_history.hpp"
 #include "studio/settings/studio_settings.hpp"
@@ -50,6 +51,8 @@ struct StudioState {
   std::optional<StudioOutput> virtual_camera;
   std::optional<StudioOutput> ndi_output;
   std::optional<std::chrono::steady_clock::time_point> stream_started_at;
+  // The destinations' cap on the main stream; it outlives the stream's starts and stops.
+  std::optional<StreamCap> stream_adjustments;
 
   UndoHistory history;
   std::uint64_t follow_generation = 0;
