@@ -17,6 +17,8 @@
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_output.hpp"
 #include "studio/lifecycle/undo_history.hpp"
+#include "studio/own_engine/ndi_output.hpp"
+#include "studio/services/virtual_camera.hpp"
 #include "studio/settings/studio_settings.hpp"
 
 namespace corvalith::studio {
@@ -48,8 +50,9 @@ struct StudioState {
   std::optional<StudioOutput> recording;
   std::vector<StudioOutput> source_recordings;
   std::optional<StudioOutput> replay_buffer;
-  std::optional<StudioOutput> virtual_camera;
-  std::optional<StudioOutput> ndi_output;
+  std::optional<VirtualCameraHandle> virtual_camera;
+  std::optional<std::string> camera_source;  // none: the camera shows the program
+  std::optional<NdiOutput> ndi_output;
   std::optional<std::chrono::steady_clock::time_point> stream_started_at;
   // The destinations' cap on the main stream; it outlives the stream's starts and stops.
   std::optional<StreamCap> stream_adjustments;
@@ -65,7 +68,8 @@ struct StudioState {
 // recording or a source recording, a healthy replay buffer, the virtual camera or NDI.
 [[nodiscard]] bool any_output_busy(const StudioState& state);
 
-// Every output taken out of the state, in the order they are stopped at close.
+// Every output taken out of the state, in the order they are stopped at close. The
+// virtual camera and the NDI output, which no engine output carries, stop here.
 [[nodiscard]] std::vector<StudioOutput> take_studio_outputs(StudioState& state);
 // Drops the outputs that ended on their own.
 void reap_finished_outputs(StudioState& state);

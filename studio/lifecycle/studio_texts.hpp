@@ -26,6 +26,8 @@ inline constexpr std::string_view kCommandNotBuilt = "That Studio command isn't 
 inline constexpr std::string_view kNothingRecording = "Nothing is recording.";
 inline constexpr std::string_view kRecordingStopped = "The recording stopped: ";
 inline constexpr std::string_view kReplaySeconds = "seconds: 5 to 21600.";
+inline constexpr std::string_view kCameraDidNotRestart =
+    "The camera's setup changed, but the camera couldn't start again: ";
 inline constexpr std::string_view kReplayCouldNotSave = "The replay buffer couldn't save.";
 inline constexpr std::string_view kReplayBufferOff = "The replay buffer is off: turn it on first.";
 
