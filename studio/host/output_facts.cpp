@@ -1,5 +1,7 @@
 #include "studio/host/output_facts.hpp"
 
+#include <utility>
+
 #include "studio/document/lookups.hpp"
 #include "studio/lifecycle/studio_status.hpp"
 

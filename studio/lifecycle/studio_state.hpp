@@ -5,10 +5,12 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,10 +25,19 @@
 
 namespace corvalith::studio {
 
+// Raised when a group closes to make way for another, so the group's consumers that
+// wake tell a switch from a plain stop.
+struct GroupSwitchSignal {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool switching = false;
+};
+
 struct EncodeGroupEntry {
   StudioOutput output;
   bool vertical = false;
   std::optional<std::chrono::steady_clock::time_point> started_at;
+  std::shared_ptr<GroupSwitchSignal> switch_signal = std::make_shared<GroupSwitchSignal>();
 };
 
 struct StudioState {
@@ -46,6 +57,7 @@ struct StudioState {
   std::optional<StudioOutput> stream_output;
   std::optional<StudioOutput> vertical_output;
   std::optional<StudioOutput> light_output;
+  bool light_without_b_frames = false;  // the lighter stream was capped for a destination
   std::map<std::string, EncodeGroupEntry> encode_groups;
   std::optional<StudioOutput> recording;
   std::vector<StudioOutput> source_recordings;
