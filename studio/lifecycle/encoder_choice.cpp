@@ -107,12 +107,13 @@ EncoderSettings output_encoder_params(const StudioSettings& settings, const std:
     if (cap->keyframe_s != 0) p.keyframe_s = cap->keyframe_s;
     if (cap->no_b_frames) p.b_frames = false;
   }
-  if (step_down) {
-    const std::uint64_t pct = std::clamp<std::uint32_t>(step_down_pct, 10, 100);
-    const auto kbps = static_cast<std::uint32_t>(std::uint64_t{p.video_kbps} * pct / 100);
-    p.video_kbps = std::max<std::uint32_t>(kbps, 300);
-  }
+  if (step_down) p.video_kbps = stepped_down_kbps(p.video_kbps, step_down_pct);
   return p;
+}
+
+std::uint32_t stepped_down_kbps(std::uint32_t kbps, std::uint8_t pct) {
+  const std::uint64_t held = std::clamp<std::uint32_t>(pct, 10, 100);
+  return std::max<std::uint32_t>(static_cast<std::uint32_t>(std::uint64_t{kbps} * held / 100), 300);
 }
 
 EncoderSettings recording_encoder_params(const StudioSettings& settings, std::span<const std::string> offered) {

@@ -68,6 +68,10 @@ struct GroupOutputConfig {
 [[nodiscard]] std::string h264_encoder_variant(std::string_view id);
 [[nodiscard]] std::string hevc_encoder_variant(std::string_view id);
 
+// `pct` (held within 10 to 100) of the bitrate, never under 300 kbit/s: how auto
+// quality and the step-down lower a stream.
+[[nodiscard]] std::uint32_t stepped_down_kbps(std::uint32_t kbps, std::uint8_t pct);
+
 // The main stream under the cap; a step-down keeps `step_down_pct` (10 to 100) of the
 // bitrate, never under 300 kbit/s.
 [[nodiscard]] EncoderSettings output_encoder_params(const StudioSettings& settings, const std::optional<StreamCap>& cap,

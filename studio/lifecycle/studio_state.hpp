@@ -68,6 +68,9 @@ struct StudioState {
   std::optional<std::chrono::steady_clock::time_point> stream_started_at;
   // The destinations' cap on the main stream; it outlives the stream's starts and stops.
   std::optional<StreamCap> stream_adjustments;
+  // Auto quality: on while the streams are held below 100 %; the latest percentage.
+  bool auto_quality_on = false;
+  std::uint8_t auto_quality_pct = 100;
 
   UndoHistory history;
   std::uint64_t follow_generation = 0;
