@@ -6,7 +6,6 @@ import { signedIn } from "./api.js";
 import { startLive, useLinkState } from "./live.js";
 import { ErrorMessage, Page, Pill } from "./components.js";
 import { features } from "../features/index.js";
-import { PairBrowser } from "../features/pairing/pair_browser.js";
 
 function currentPath() {
   const hash = location.hash.replace(/^#\/?/, "");
@@ -97,6 +96,17 @@ function SideBar({ path }) {
   </nav>`;
 }
 
+// Only a browser without the window's token pairs: its form loads then.
+function Pairing({ onPaired }) {
+  const [Form, setForm] = useState(null);
+  const [failure, setFailure] = useState(null);
+  useEffect(() => {
+    import("../features/pairing/pair_browser.js").then((m) => setForm(() => m.PairBrowser), setFailure);
+  }, []);
+  if (failure) return html`<main id="main" class="boot"><${ErrorMessage} error=${failure} /></main>`;
+  return Form ? html`<${Form} onPaired=${onPaired} />` : html`<main id="main" class="boot"><p role="status">Opening…</p></main>`;
+}
+
 export function Shell() {
   const path = useRoute();
   // Turns true once a browser without the window's token has paired.
@@ -109,7 +119,7 @@ export function Shell() {
   useEffect(() => {
     document.title = feature && signedIn ? `${feature.label} · Corvalith` : "Corvalith";
   }, [feature, signedIn]);
-  if (!signedIn) return html`<${PairBrowser} onPaired=${() => setPaired(true)} />`;
+  if (!signedIn) return html`<${Pairing} onPaired=${() => setPaired(true)} />`;
   let body;
   if (!feature) {
     body = html`<${Page} title="Not in Corvalith yet">
