@@ -176,9 +176,9 @@ export default function Home() {
       <${ProgramCard} status=${status} updates=${updates} failure=${updatesFailure || statusFailure} />
       <${LiveCard} status=${status} queue=${queue} />
       <${AccountsCard} status=${status} />
-      <${StudioCard} />
     </div>
     <div class="stack">
+      <${StudioCard} />
       <${SessionCard} />
       <${LabelsCard} />
       <${RecentCard} events=${events} failure=${eventsFailure} />
