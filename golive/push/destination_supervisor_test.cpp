@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "base/async/runtime.hpp"
@@ -157,6 +161,49 @@ TEST_F(DestinationSupervisor, AMainServerThatDiesHandsTheStreamToTheBackup) {
   const auto got = testing::ffprobe(backup.recording("k"));
   EXPECT_EQ(got.codec("video"), "h264");
   EXPECT_GE(got.frames("video"), 60) << "the stream went on at the backup";
+}
+
+// A server that takes connections into its backlog and never answers.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 8);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~SilentServer() { ::close(fd_); }
+  std::uint16_t port = 0;
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(DestinationSupervisor, AServerThatNeverAnswersHoldsUpNoOtherDestination) {
+  testing::Nginx nginx(temp_.path());
+  ASSERT_TRUE(nginx.up());
+  SilentServer silent;
+  Supervised stuck(runtime_, {.id = "s", .main = target("rtmp://127.0.0.1:" + std::to_string(silent.port) + "/app"),
+                              .stream_key = "k"},
+                   hub_);
+  Supervised good(runtime_, {.id = "g", .main = target("rtmp://127.0.0.1:" + std::to_string(nginx.rtmp_port) + "/app"),
+                             .stream_key = "good"},
+                  hub_);
+  testing::begin_clip_stream(*hub_, clip());
+  ASSERT_TRUE(good.wait_for<destination_state::Live>());
+  testing::ClipPlayer player(hub_, clip());
+  player.join();
+  hub_end_stream(*hub_);
+  ASSERT_TRUE(good.wait_for<destination_state::Waiting>());
+  EXPECT_TRUE(is<destination_state::Connecting>(stuck.status())) << "its handshake still waits for its 10 s";
+  std::this_thread::sleep_for(300ms);
+  nginx.peer.stop();
+  EXPECT_EQ(testing::ffprobe(nginx.recording("good")).frames("video"), clip_video_frames());
 }
 
 // The local ingest as a server that refuses every key but its own.
