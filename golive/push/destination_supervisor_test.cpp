@@ -278,6 +278,29 @@ TEST_F(DestinationSupervisor, RetryWaitsGrowAndAStopEndsTheWaitAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms) << "the 1 s wait did not run out first";
 }
 
+TEST_F(DestinationSupervisor, AStreamThatEndsDuringARetryWaitStartsTheNextAfresh) {
+  const auto port = testing::free_port();  // nothing listens there
+  base::testing::LogCapture log("corvalith::golive::push");
+  Supervised d(runtime_,
+               {.id = "e", .main = target("rtmp://127.0.0.1:" + std::to_string(port) + "/app"), .stream_key = "k",
+                .first_retry = 1s, .max_retry = 1s},
+               hub_);
+  const auto retry_number = [](std::uint32_t n) {
+    return [n](const DestinationStatus& s) {
+      const auto* r = std::get_if<destination_state::Reconnecting>(&s.state);
+      return r && r->attempt == n;
+    };
+  };
+  testing::begin_clip_stream(*hub_, clip());
+  ASSERT_TRUE(d.wait(retry_number(2)).first);
+  hub_end_stream(*hub_);
+  ASSERT_TRUE(d.wait_for<destination_state::Waiting>(2s));
+  const auto lines = log.lines().size();
+  testing::begin_clip_stream(*hub_, clip());
+  ASSERT_TRUE(d.wait(retry_number(1)).first) << "the next stream counts from 1 again";
+  EXPECT_EQ(log.lines().size(), lines + 1) << "the new stream's first failure, and nothing for the old one";
+}
+
 TEST(LongWait, GrowsToFiveMinutesWithinItsSpread) {
   using std::chrono::seconds;
   EXPECT_EQ(long_wait_after(0, 0.0), seconds(48));
