@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -59,6 +60,9 @@ class Child {
  public:
   static std::expected<Child, std::string> start(const std::filesystem::path& program,
                                                  const std::vector<std::string>& args) {
+    // An FFmpeg that ends while its input is written must not end the program.
+    static std::once_flag ignore_sigpipe;
+    std::call_once(ignore_sigpipe, [] { ::signal(SIGPIPE, SIG_IGN); });
     int in[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0) return std::unexpected(std::string(std::strerror(errno)));
     if (::pipe2(err, O_CLOEXEC) != 0) {
