@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -204,6 +205,31 @@ TEST_F(DestinationSupervisor, AServerThatNeverAnswersHoldsUpNoOtherDestination) 
   std::this_thread::sleep_for(300ms);
   nginx.peer.stop();
   EXPECT_EQ(testing::ffprobe(nginx.recording("good")).frames("video"), clip_video_frames());
+}
+
+TEST_F(DestinationSupervisor, AServerThatStopsReadingStallsTheSendAndIsTriedAgainUntilItIsBack) {
+  testing::Nginx nginx(temp_.path());
+  ASSERT_TRUE(nginx.up());
+  Supervised d(runtime_,
+               {.id = "f", .main = target("rtmp://127.0.0.1:" + std::to_string(nginx.rtmp_port) + "/app"),
+                .stream_key = "frozen", .first_retry = 100ms, .max_retry = 200ms},
+               hub_);
+  testing::begin_clip_stream(*hub_, clip());
+  ASSERT_TRUE(d.wait_for<destination_state::Live>());
+  testing::ClipPlayer player(hub_, clip(), 0);
+  std::this_thread::sleep_for(1s);
+  nginx.peer.signal(SIGSTOP);  // the server stops reading; the socket's buffers fill
+  const auto [stalled, seen] = d.wait(
+      [](const DestinationStatus& s) {
+        const auto* r = std::get_if<destination_state::Reconnecting>(&s.state);
+        return r != nullptr;
+      },
+      90s);  // the buffers of both sides fill at the stream's own pace first
+  nginx.peer.signal(SIGCONT);
+  ASSERT_TRUE(stalled) << destination_status_to_json(seen).dump();
+  EXPECT_EQ(std::get<destination_state::Reconnecting>(seen.state).reason,
+            "Sending to 127.0.0.1 stalled: your upload may be too slow for it.");
+  EXPECT_TRUE(d.wait_for<destination_state::Live>(30s)) << "back on the air once the server reads again";
 }
 
 // The local ingest as a server that refuses every key but its own.
