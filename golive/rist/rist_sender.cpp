@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/async/first_of.hpp"
+#include "base/async/notify.hpp"
 #include "base/async/queue.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
@@ -63,13 +64,23 @@ async::Task<void> rist_receive_pump(std::shared_ptr<UdpSocket> socket, async::Qu
   }
 }
 
-// The pumps end with the control side.
-struct Pumps {
-  std::vector<async::AbortHandle> tasks;
-  ~Pumps() {
-    for (auto& t : tasks) t.abort();
+// Every socket's pump side by side on the caller's strand, beside the sends;
+// they end with the control side.
+async::Task<void> run_pumps(const std::vector<std::shared_ptr<UdpSocket>>& sockets, std::size_t from,
+                            async::QueueSender<Received> to_control) {
+  if (from >= sockets.size()) {
+    async::Notify never;
+    co_await never.wait();
   }
-};
+  if (from + 1 == sockets.size()) {
+    auto pump = rist_receive_pump(sockets[from], std::move(to_control));
+    co_await std::move(pump);
+    co_return;
+  }
+  auto race = async::first_of(rist_receive_pump(sockets[from], to_control),
+                              run_pumps(sockets, from + 1, to_control));
+  co_await std::move(race);
+}
 
 void send_to_every(const std::vector<std::shared_ptr<UdpSocket>>& sockets, ByteView bytes, const SocketAddress& to) {
   for (const auto& s : sockets) (void)s->try_send_to(bytes, to);
@@ -84,14 +95,15 @@ class Control {
   async::Task<DirectOutcome> run() {
     start_ = Clock::now();
     auto [to_control, queue] = async::bounded_queue<Received>(kControlQueue);
-    const auto executor = co_await async::asio::this_coro::executor;
-    Pumps pumps;
-    for (const auto& s : sockets_) {
-      pumps.tasks.push_back(async::spawn_abortable(executor, "rist receive", rist_receive_pump(s, to_control)));
-    }
-    {
-      auto drop = std::move(to_control);  // the pumps hold the only senders
-    }
+    auto pumps = run_pumps(sockets_, 0, std::move(to_control));
+    auto loop = control_loop(queue);
+    auto race = async::first_of(std::move(loop), std::move(pumps));
+    auto ended = co_await std::move(race);
+    co_return std::move(std::get<0>(ended));
+  }
+
+ private:
+  async::Task<DirectOutcome> control_loop(async::QueueReceiver<Received>& queue) {
     auto next_report = start_;
     auto next_tick = start_;
     for (;;) {
@@ -111,14 +123,14 @@ class Control {
       if (!got) continue;
       if (!*got) {
         // No pump is left: only the timers remain.
-        co_await async::sleep_for(std::min(next_report, next_tick) - Clock::now());
+        auto pause = async::sleep_for(std::min(next_report, next_tick) - Clock::now());
+        co_await std::move(pause);
         continue;
       }
       if (auto refusal = handle(std::move(**got))) co_return std::move(*refusal);
     }
   }
 
- private:
   void report() {
     Bytes compound = rtcp_sender_report(c_->ssrc, start_);
     put_bytes(compound, rist_echo_request(c_->ssrc));
