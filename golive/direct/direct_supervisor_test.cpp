@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <thread>
 
 #include "base/async/runtime.hpp"
@@ -156,6 +161,98 @@ TEST_F(DirectSupervisor, RistCarriesTheClipInTheClearAndEncrypted) {
     // librist doesn't hand on the first packet of a flow, so the first second
     // (up to the clip's second keyframe) can't be decoded.
     expect_clip(file, c.receiver_options, 30);
+  }
+}
+
+// A UDP relay on 127.0.0.1 for RIST's simple profile (RTP on an even port,
+// RTCP on the next) that loses every n-th first sending of an RTP packet on
+// its way to the receiver (none for 0); resends (SSRC + 1) and RTCP pass.
+class LossyRelay {
+ public:
+  LossyRelay(std::uint16_t even_port, std::uint16_t receiver_port, long every) {
+    for (int i = 0; i < 2; ++i) {
+      fd_[i] = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      a.sin_port = htons(static_cast<std::uint16_t>(even_port + i));
+      ::bind(fd_[i], reinterpret_cast<sockaddr*>(&a), sizeof a);
+      timeval tv{0, 20000};
+      ::setsockopt(fd_[i], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      receiver_[i] = a;
+      receiver_[i].sin_port = htons(static_cast<std::uint16_t>(receiver_port + i));
+    }
+    thread_ = std::jthread([this, every](std::stop_token stop) {
+      std::uint8_t b[2048];
+      while (!stop.stop_requested()) {
+        for (int i = 0; i < 2; ++i) {
+          sockaddr_in from{};
+          socklen_t len = sizeof from;
+          const auto n = ::recvfrom(fd_[i], b, sizeof b, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+          if (n <= 0) continue;
+          const bool from_receiver = from.sin_port == receiver_[i].sin_port;
+          if (!from_receiver) sender_[i] = from;
+          if (!from_receiver && i == 0 && n > 12 && (b[11] & 1) == 0 && every > 0 && ++firsts % every == 0) {
+            ++lost;
+            continue;
+          }
+          const sockaddr_in& to = from_receiver ? sender_[i] : receiver_[i];
+          ::sendto(fd_[i], b, static_cast<std::size_t>(n), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+        std::this_thread::sleep_for(100us);
+      }
+    });
+  }
+  ~LossyRelay() {
+    thread_.request_stop();
+    thread_.join();
+    for (int fd : fd_) ::close(fd);
+  }
+  std::atomic<long> lost{0};
+
+ private:
+  long firsts = 0;  // first sendings of RTP packets
+  int fd_[2] = {-1, -1};
+  sockaddr_in receiver_[2]{};
+  sockaddr_in sender_[2]{};
+  std::jthread thread_;
+};
+
+TEST_F(DirectSupervisor, RistSendsAgainWhatALossyRouteLost) {
+  // The same clip over a clean route and over one that loses 4 % of the packets:
+  // the receiver hands on as much of it both times.
+  std::uintmax_t clean = 0;
+  for (const long every : {0L, 25L}) {
+    const auto file = temp_ / ("route" + std::to_string(every) + ".ts");
+    testing::UdpCapture capture(file);
+    std::uint16_t receiver_port = 0, relay_port = 0;
+    while (receiver_port == 0 || receiver_port % 2 != 0 || receiver_port >= 65534) {
+      receiver_port = testing::free_port(true);
+    }
+    while (relay_port == 0 || relay_port % 2 != 0 || relay_port >= 65534 || relay_port == receiver_port) {
+      relay_port = testing::free_port(true);
+    }
+    testing::Peer receiver({"ristreceiver", "-p", "0", "-S", "0", "-v", "4", "-i",
+                            "rist://@127.0.0.1:" + std::to_string(receiver_port) + "?buffer=500", "-o",
+                            "udp://127.0.0.1:" + std::to_string(capture.port)},
+                           temp_ / "rist.log");
+    LossyRelay relay(relay_port, receiver_port, every);
+    std::this_thread::sleep_for(300ms);
+    hub_ = new_media_hub();
+    Supervised d(runtime_,
+                 {.id = "route", .kind = DirectKind::Rist, .address = "rist://127.0.0.1:" + std::to_string(relay_port)},
+                 hub_);
+    play_clip(d);
+    std::this_thread::sleep_for(1500ms);  // the receiver's buffer lets its last packets go
+    receiver.stop();
+    const auto got = std::filesystem::file_size(file);
+    if (every == 0) {
+      clean = got;
+      continue;
+    }
+    EXPECT_GT(relay.lost.load(), 5);
+    EXPECT_GE(got + kTsPayload, clean) << "what was lost came again";
+    expect_clip(file, "lossy", 30);  // as above: librist's first packet
   }
 }
 
