@@ -94,7 +94,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // The one clock of stored and queue times and of the engine's sleeps.
   Clock& clock() const;
   // The slots of neighbours not built yet ("engine/handoffs/handoffs.hpp"), and the
-  // desktop's Studio host ("engine/studio/studio_host_slot.hpp").
+  // desktop's Studio host ("engine/studio_host/studio_host_slot.hpp").
   Handoffs& handoffs() const;
   // The asynchronous locks held across Studio host calls, in their one order
   // ("studio/host/studio_locks.hpp").

@@ -1,9 +1,9 @@
-#include "engine/studio/outputs_guard.hpp"
+#include "engine/studio_host/outputs_guard.hpp"
 
 #include <utility>
 
 #include "base/log.hpp"
-#include "engine/studio/studio_host_slot.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 
 namespace corvalith::engine {
 

@@ -1,11 +1,11 @@
-#include "engine/studio/studio_status_view.hpp"
+#include "engine/studio_host/studio_status_view.hpp"
 
 #include <string>
 #include <utility>
 
 #include "engine/running_marker.hpp"
-#include "engine/studio/studio_host_errors.hpp"
-#include "engine/studio/studio_host_slot.hpp"
+#include "engine/studio_host/studio_host_errors.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 
 namespace corvalith::engine {
 

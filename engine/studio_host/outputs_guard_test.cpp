@@ -1,4 +1,4 @@
-#include "engine/studio/outputs_guard.hpp"
+#include "engine/studio_host/outputs_guard.hpp"
 
 #include <memory>
 #include <string>
@@ -8,10 +8,10 @@
 
 #include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
-#include "engine/studio/library_change.hpp"
-#include "engine/studio/studio_host_errors.hpp"
-#include "engine/studio/studio_host_slot.hpp"
-#include "engine/studio/studio_recording.hpp"
+#include "engine/studio_host/library_change.hpp"
+#include "engine/studio_host/studio_host_errors.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_recording.hpp"
 #include "engine/testing/test_engine.hpp"
 
 namespace corvalith::engine {

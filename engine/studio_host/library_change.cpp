@@ -1,9 +1,9 @@
-#include "engine/studio/library_change.hpp"
+#include "engine/studio_host/library_change.hpp"
 
 #include <utility>
 
 #include "engine/engine.hpp"
-#include "engine/studio/outputs_guard.hpp"
+#include "engine/studio_host/outputs_guard.hpp"
 
 namespace corvalith::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/studio/studio_host_slot.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "engine/studio/studio_host_errors.hpp"
+#include "engine/studio_host/studio_host_errors.hpp"
 
 #include "studio/host/host_errors.hpp"
 

@@ -1,12 +1,12 @@
-#include "engine/studio/studio_recording.hpp"
+#include "engine/studio_host/studio_recording.hpp"
 
 #include <cstddef>
 #include <utility>
 
 #include "base/text/utf8.hpp"
 #include "engine/engine.hpp"
-#include "engine/studio/studio_host_errors.hpp"
-#include "engine/studio/studio_host_slot.hpp"
+#include "engine/studio_host/studio_host_errors.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 #include "studio/host/studio_locks.hpp"
 
 namespace corvalith::engine {
