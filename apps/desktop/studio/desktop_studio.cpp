@@ -10,10 +10,12 @@
 
 #include "apps/desktop/studio/output_reports.hpp"
 #include "base/async/blocking.hpp"
+#include "base/log_redaction.hpp"
 #include "store/durable/save_worker.hpp"
 #include "studio/importers/obs_import.hpp"
 #include "studio/importers/streamlabs_import.hpp"
 #include "studio/kinds/level_meters.hpp"
+#include "studio/session/log_tail.hpp"
 #include "studio/host/collection_tasks.hpp"
 #include "studio/host/recording_tasks.hpp"
 #include "studio/host/remux_task.hpp"
@@ -229,6 +231,22 @@ studio::HostTask<json::Value> DesktopStudio::streamlabs_collections() {
   auto listed = co_await async::spawn_blocking(std::move(list));
   if (!listed) co_return std::unexpected(std::move(listed.error().message));
   co_return std::move(*listed);
+}
+
+// The log's last lines for the page, each redacted here as well as by the
+// page's route: the shown log never carries a key, whoever asks for it.
+studio::HostTask<json::Value> DesktopStudio::read_log(std::uint32_t lines) {
+  auto file = context_.data_folder / "logs" / "corvalith.log";
+  auto read = [file, lines]() -> HostResult<json::Value> {
+    auto got = studio::read_log_lines(file, lines);
+    if (!got) return std::unexpected("The log can't be read: " + got.error().message());
+    json::Value shown = json::Value::array();
+    for (const auto& line : *got) shown.push_back(base::redact_log_line(line));
+    return json::Value{{"file", file.string()}, {"lines", std::move(shown)}};
+  };
+  auto answer = co_await async::spawn_blocking(std::move(read));
+  if (!answer) co_return std::unexpected(std::move(answer.error().message));
+  co_return std::move(*answer);
 }
 
 studio::HostTask<json::Value> DesktopStudio::screen_access() { co_return json::Value{{"granted", true}}; }

@@ -9,9 +9,12 @@
 //   engine::set_studio_host(*engine, host);
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/async/semaphore.hpp"
 #include "base/async/window_loop.hpp"
@@ -55,6 +58,7 @@ class DesktopStudio final : public studio::StudioHost {
   async::Task<void> stop_output_workers() override;
   studio::HostTask<json::Value> obs_collections() override;
   studio::HostTask<json::Value> streamlabs_collections() override;
+  studio::HostTask<json::Value> read_log(std::uint32_t lines) override;
   studio::HostTask<json::Value> screen_access() override;
 
  private:

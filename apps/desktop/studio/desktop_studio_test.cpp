@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "apps/desktop/window/gtk_window_loop.hpp"
+#include "base/async/runtime.hpp"
+#include "base/log_redaction.hpp"
 #include "engine/studio_host/library_change.hpp"
 #include "engine/studio_host/outputs_guard.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
@@ -155,6 +157,28 @@ TEST_F(DesktopStudioTest, TheEngineRecordsThroughTheHostAndTheGuardHoldsTheColle
   EXPECT_NE(store::testing::read_all(store::studio_file_path(data.path(), store::LibraryKind::Collections, "second"))
                 .find("\"Second act\""),
             std::string::npos);
+}
+
+// The log the page reads never shows a key, also when a line of it came from
+// before the written log masked keys.
+TEST(DesktopStudioLog, TheShownLogIsRedactedAndToppedUpFromTheOlderLog) {
+  store::testing::TempFolder data;
+  std::filesystem::create_directories(data.path() / "logs");
+  store::testing::write_plain(data.path() / "logs" / "corvalith.1.log", "older line\n");
+  store::testing::write_plain(data.path() / "logs" / "corvalith.log",
+                              "pushing rtmp://ingest.example/app/sk_9f8e7d6c\nthe key is abcdefgh12345678\n");
+  async::Runtime runtime({.workers = 1});
+  DesktopStudio host(std::make_shared<async::HeadlessWindowLoop>(), studio::StudioContext{data.path(), {}});
+  auto shown = async::block_on(runtime.executor(), host.read_log(3));
+  ASSERT_TRUE(shown && *shown);
+  const std::string mask(base::kLogMask);
+  EXPECT_EQ((**shown)["lines"], json::Value({"older line", "pushing rtmp://ingest.example/app/" + mask,
+                                             "the key is " + mask}));
+  std::filesystem::remove(data.path() / "logs" / "corvalith.log");
+  auto missing = async::block_on(runtime.executor(), host.read_log(3));
+  ASSERT_TRUE(missing);
+  ASSERT_FALSE(*missing);
+  EXPECT_TRUE(missing->error().starts_with("The log can't be read: "));
 }
 
 }  // namespace
