@@ -190,7 +190,8 @@ struct Run {
       std::optional<std::string> authorization = "Bearer " + *token;
       if (!sendable(*authorization)) authorization.reset();
       started_at_ms = base::now_unix_ms();
-      co_await call->start(encode_chat_stream_request(chat_id, page_token), std::move(authorization));
+      std::string request = encode_chat_stream_request(chat_id, page_token);
+      co_await call->start(std::move(request), std::move(authorization));
 
       bool opened = false;  // a message came on this connection
       std::optional<ChatStreamEnd> outcome;

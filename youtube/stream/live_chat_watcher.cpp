@@ -38,7 +38,8 @@ struct Watcher {
 
   async::Task<void> report(core::ConnectorStatus status) {
     connected_reported = std::holds_alternative<core::ConnectorStatus::Connected>(status);
-    (void)co_await push_youtube_event(core::EventKind::Connector{std::move(status)}, events);
+    core::EventKind kind = core::EventKind::Connector{std::move(status)};
+    (void)co_await push_youtube_event(std::move(kind), events);
   }
   async::Task<void> report_connected() {
     if (!connected_reported) co_await report(core::ConnectorStatus::Connected{});
@@ -57,7 +58,8 @@ struct Watcher {
   }
 
   async::Task<void> quota_pause() {
-    co_await report(core::ConnectorStatus::Disconnected{quota_text()});
+    core::ConnectorStatus status = core::ConnectorStatus::Disconnected{quota_text()};
+    co_await report(std::move(status));
     const auto length = until_pacific_midnight(base::now_unix_ms(), quota_extra_seconds());
     api->set_quota_pause(length);
     co_await options.wait(length);
@@ -98,13 +100,15 @@ struct Watcher {
     if (saved_chat && saved_chat->first == chat_id) tracked = std::move(saved_chat->second);
     saved_chat.reset();
     live->set(chat_id);
-    (void)co_await push_youtube_event(core::EventKind::StreamOnline{}, events);
+    core::EventKind online = core::EventKind::StreamOnline{};
+    (void)co_await push_youtube_event(std::move(online), events);
     auto stream = run_youtube_chat_stream(api, chat_id, events, tracked, options.stream);
     const ChatStreamEnd end = co_await std::move(stream);
     live->set(std::nullopt);
     if (std::holds_alternative<chat_stream_end::ChatEnded>(end)) {
       api->forget_active_broadcasts();
-      (void)co_await push_youtube_event(core::EventKind::StreamOffline{}, events);
+      core::EventKind offline = core::EventKind::StreamOffline{};
+      (void)co_await push_youtube_event(std::move(offline), events);
       co_return true;
     }
     if (tracked) saved_chat.emplace(chat_id, std::move(tracked));
@@ -131,9 +135,10 @@ struct Watcher {
   }
 
   async::Task<void> run() {
-    if (!co_await push_youtube_event(core::EventKind::Connector{core::ConnectorStatus::Connected{}}, events)) {
-      co_return;
-    }
+    // Values are named before each wait: g++ 12 destroys temporaries of an
+    // awaiting expression twice.
+    core::EventKind first_report = core::EventKind::Connector{core::ConnectorStatus::Connected{}};
+    if (!co_await push_youtube_event(std::move(first_report), events)) co_return;
     connected_reported = true;
     for (bool first = true;; first = false) {
       if (!first && !events.is_open()) co_return;
