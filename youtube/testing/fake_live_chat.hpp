@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,7 @@ struct FakeChatCall {
   int status = 0;                     // a gRPC status code; 0 ends cleanly
   std::string status_message;
   bool hold_open = false;  // after the messages, wait until the fake stops
+  std::function<void()> before;  // runs on the service's thread before the messages
 };
 
 struct SeenChatCall {
@@ -122,6 +124,7 @@ class FakeLiveChat {
       }
     }
     changed_.notify_all();
+    if (call.before) call.before();
     for (const auto& m : call.messages) {
       grpc::Slice slice(m);
       if (!writer->Write(grpc::ByteBuffer(&slice, 1))) return grpc::Status::CANCELLED;
