@@ -1,7 +1,8 @@
 // YouTube's live chat, from its fake through the engine's real intake to an
 // overlay page's socket: the program started as it starts, its saved YouTube
 // sign-in restored against a fake Data API and a fake live-chat service over
-// gRPC; a chat line and a super chat streamed once the page is listening.
+// gRPC; a chat line and a super chat streamed once the page is listening,
+// the super chat shown with its built-in alert.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -146,7 +147,8 @@ TEST_F(YoutubeEventsTest, AChatLineAndASuperChatReachTheOverlaySocket) {
     return false;
   };
   EXPECT_TRUE(seen("hello from youtube", "Viewer m-1")) << "the chat line";
-  EXPECT_TRUE(seen("thanks a lot", "Yuki")) << "the super chat: " << json::value_to_text(json::Value(socket.lines()));
+  EXPECT_TRUE(seen(R"("type":"paid_message")", "thanks a lot")) << "the super chat";
+  EXPECT_TRUE(seen(R"("type":"alert")", "Yuki sent $5!")) << "its alert: " << json::value_to_text(json::Value(socket.lines()));
 }
 
 }  // namespace
