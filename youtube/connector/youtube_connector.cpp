@@ -8,6 +8,7 @@
 #include "base/text/unicode.hpp"
 #include "base/text/whitespace.hpp"
 #include "connector/answer_reading.hpp"
+#include "youtube/api/polls.hpp"
 #include "youtube/api/video_snippet.hpp"
 #include "youtube/api/viewer_count.hpp"
 
@@ -147,6 +148,26 @@ connector::Op<std::optional<std::uint64_t>> YoutubeConnector::viewer_count() {
 connector::Op<core::TotalAnswer> YoutubeConnector::channel_totals(connector::TotalKind kind) {
   auto totals = youtube_channel_totals(api_, kind);
   co_return co_await std::move(totals);
+}
+
+connector::Op<std::optional<connector::PlatformPollCapability>> YoutubeConnector::poll_capability() {
+  co_return std::optional<connector::PlatformPollCapability>(youtube_poll_capability(*live_));
+}
+
+connector::Op<connector::NativePollState> YoutubeConnector::start_poll(connector::NativePollSpec spec) {
+  auto starting = youtube_start_poll(api_, live_, std::move(spec));
+  co_return co_await std::move(starting);
+}
+
+connector::Op<std::optional<connector::NativePollState>> YoutubeConnector::poll_status(std::string poll_id) {
+  auto known = api_->latest_poll(poll_id);
+  if (!known) co_return std::optional<connector::NativePollState>();
+  co_return std::optional<connector::NativePollState>(poll_state_of(*known));
+}
+
+connector::Op<std::optional<connector::NativePollState>> YoutubeConnector::end_poll(std::string poll_id) {
+  auto ending = youtube_end_poll(api_, std::move(poll_id));
+  co_return co_await std::move(ending);
 }
 
 }  // namespace corvalith::youtube

@@ -45,6 +45,10 @@ class YoutubeConnector final : public connector::Connector {
   void set_name_list(std::vector<std::string> keys) override;
   connector::Op<std::optional<std::uint64_t>> viewer_count() override;
   connector::Op<core::TotalAnswer> channel_totals(connector::TotalKind kind) override;
+  connector::Op<std::optional<connector::PlatformPollCapability>> poll_capability() override;
+  connector::Op<connector::NativePollState> start_poll(connector::NativePollSpec spec) override;
+  connector::Op<std::optional<connector::NativePollState>> poll_status(std::string poll_id) override;
+  connector::Op<std::optional<connector::NativePollState>> end_poll(std::string poll_id) override;
 
   [[nodiscard]] const std::shared_ptr<Api>& api() const { return api_; }
 

@@ -10,6 +10,7 @@
 #include "base/json/json.hpp"
 #include "connector/testing/run_task.hpp"
 #include "youtube/api/channel_lookup.hpp"
+#include "youtube/api/polls.hpp"
 #include "youtube/api/video_snippet.hpp"
 #include "youtube/api/viewer_count.hpp"
 #include "youtube/testing/fake_youtube.hpp"
@@ -216,6 +217,44 @@ TEST_F(YoutubeConnectorTest, ChaptersAreWrittenIntoTheWholeSnippet) {
   EXPECT_EQ(core::connector_error_text(fails(yt_.add_chapters("v1", "0:00 Start"))),
             "YouTube refused: the stream's video wasn't found");
   EXPECT_EQ(api_requests().size(), 4u);
+}
+
+TEST_F(YoutubeConnectorTest, PollsArePostedInTheLiveChatAndClosedOnce) {
+  const auto capability = run(yt_.poll_capability());
+  EXPECT_EQ(capability->mode, connector::PollMode::ChatFallback);
+  EXPECT_EQ(capability->reason, "not_live");
+  const std::string question(100, 'q');
+  const std::string option = "é" + std::string(34, 'o');  // 35 characters
+  EXPECT_EQ(core::connector_error_text(fails(yt_.start_poll({question + "?", {"a", "b"}, std::nullopt}))),
+            "YouTube refused: Question exceeds YouTube 100 character limit.");
+  EXPECT_EQ(core::connector_error_text(fails(yt_.start_poll({"q", {"a"}, std::nullopt}))),
+            "YouTube refused: YouTube polls allow 2 to 4 answers of at most 35 characters.");
+  (void)fails(yt_.start_poll({question, {option, "b"}, std::nullopt}));  // fits, but not live
+  EXPECT_TRUE(api_requests().empty());
+
+  live_->set("chat-1");
+  EXPECT_EQ(run(yt_.poll_capability())->mode, connector::PollMode::Native);
+  reply("POST /youtube/v3/liveChat/messages", FakeReply::json(200, R"({"id":" P1 "})"));
+  EXPECT_EQ(run(yt_.start_poll({question, {option, "b", "c"}, 60})), (connector::NativePollState{"P1", {0, 0, 0}, false}));
+  auto sent = api_requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(body_of(sent[0])["snippet"]["pollDetails"]["metadata"]["options"][0], json::Value({{"optionText", option}}));
+  EXPECT_EQ(body_of(sent[0])["snippet"]["type"], "pollEvent");
+
+  // The stream counted votes; the transition answer carries none.
+  (void)api_->store_poll({"P1", {3, 1, 0}, false});
+  reply("POST /youtube/v3/liveChat/messages/transition", FakeReply::json(200, R"({"id":"P1"})"));
+  EXPECT_EQ(run(yt_.end_poll("P1")), std::optional(connector::NativePollState{"P1", {3, 1, 0}, true}));
+  EXPECT_EQ(api_requests().back().target, "/youtube/v3/liveChat/messages/transition?id=P1&status=closed&part=snippet");
+  // YouTube refuses to close it again: the known end stands.
+  reply("POST /youtube/v3/liveChat/messages/transition", FakeReply::json(400, R"({"error":{"message":"closed"}})"));
+  EXPECT_EQ(run(yt_.end_poll("P1")), std::optional(connector::NativePollState{"P1", {3, 1, 0}, true}));
+  EXPECT_EQ(run(yt_.poll_status("P1")), std::optional(connector::NativePollState{"P1", {3, 1, 0}, true}));
+  EXPECT_FALSE(run(yt_.poll_status("P2")));
+  const auto closed = poll_snapshot_from_message(
+      *json::parse_value(R"({"id":"P3","snippet":{"pollDetails":{"status":"Closed","metadata":{"options":[{"tally":"+4"},{"tally":-1}]}}}})"),
+      0, false);
+  EXPECT_EQ(*closed, (PollSnapshot{"P3", {4, 0}, true}));
 }
 
 }  // namespace
