@@ -147,8 +147,16 @@ TEST_F(YoutubeEventsTest, AChatLineAndASuperChatReachTheOverlaySocket) {
     return false;
   };
   EXPECT_TRUE(seen("hello from youtube", "Viewer m-1")) << "the chat line";
-  EXPECT_TRUE(seen(R"("type":"paid_message")", "thanks a lot")) << "the super chat";
-  EXPECT_TRUE(seen(R"("type":"alert")", "Yuki sent $5!")) << "its alert: " << json::value_to_text(json::Value(socket.lines()));
+  // The super chat's event and its alert may come in either order.
+  bool paid = false;
+  bool alert = false;
+  for (std::string line = socket.line(); !line.empty(); line = socket.line()) {
+    paid = paid || (line.find(R"("type":"paid_message")") != std::string::npos && line.find("thanks a lot") != std::string::npos);
+    alert = alert || (line.find(R"("type":"alert")") != std::string::npos && line.find("Yuki sent $5!") != std::string::npos);
+    if (paid && alert) break;
+  }
+  EXPECT_TRUE(paid) << "the super chat: " << json::value_to_text(json::Value(socket.lines()));
+  EXPECT_TRUE(alert) << "its alert: " << json::value_to_text(json::Value(socket.lines()));
 }
 
 }  // namespace
