@@ -5,11 +5,14 @@
 
 #include "base/async/notify.hpp"
 #include "base/json/json.hpp"
+#include "base/text/whitespace.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/accounts/platform_changes.hpp"
 #include "engine/env_config.hpp"
 #include "engine/events/event_queue.hpp"
+#include "engine/jobs/audience/account_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
+#include "engine/tasks/engine_tasks.hpp"
 #include "store/secrets/saved_sign_in.hpp"
 #include "store/tables/access/accounts.hpp"
 #include "youtube/api/channel_lookup.hpp"
@@ -49,6 +52,21 @@ void start_youtube_connector(EngineRef engine, std::shared_ptr<youtube::Api> api
   engine->platform_changes().bump(core::Platform::Youtube);
 }
 
+async::Task<void> refresh_youtube_account(EngineRef engine, std::shared_ptr<youtube::Api> api,
+                                          store::ConnectedAccount saved) {
+  // A handle that came from a lookup starts with "@": the row is settled.
+  const std::string_view login = base::trim(saved.login);
+  if (!login.empty() && login.front() == '@') co_return;
+  auto lookup = youtube::lookup_youtube_channel(std::move(api));
+  auto found = co_await std::move(lookup);
+  // Failures stay silent; tokens of another channel leave the row alone.
+  if (!found || found->id != saved.user_id) co_return;
+  YoutubeChannelFound update{saved.user_id, found->handle.value_or(""), found->title, found->avatar_url,
+                             saved.connected_at};
+  auto job = refresh_youtube_account_job(*engine, std::move(update));
+  (void)co_await std::move(job);
+}
+
 async::Task<void> restore_youtube_sign_in(EngineRef engine) {
   if (!youtube_sign_in_configured(engine->env())) co_return;
   auto read = run_blocking([e = engine] {
@@ -61,13 +79,15 @@ async::Task<void> restore_youtube_sign_in(EngineRef engine) {
   auto listing = run_blocking(*engine, [](store::Database& db) { return store::list_accounts(db); });
   auto accounts = co_await std::move(listing);
   if (!accounts) co_return;
-  const bool saved_account = std::any_of(accounts->begin(), accounts->end(), [](const store::ConnectedAccount& a) {
+  const auto account = std::find_if(accounts->begin(), accounts->end(), [](const store::ConnectedAccount& a) {
     return a.platform == "youtube" && !a.user_id.empty();
   });
-  if (!saved_account) co_return;
+  if (account == accounts->end()) co_return;
   auto api = make_youtube_api(engine, std::move(**tokens));
   if (!api) co_return;
-  start_youtube_connector(engine, std::move(*api));
+  start_youtube_connector(engine, *api);
+  auto refresh = refresh_youtube_account(engine, std::move(*api), *account);
+  engine->tasks().keep(async::spawn_abortable(engine->executor(), "YouTube account refresh", std::move(refresh)));
 }
 
 }  // namespace corvalith::engine

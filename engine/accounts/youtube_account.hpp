@@ -11,6 +11,7 @@
 
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
+#include "store/tables/access/accounts.hpp"
 #include "youtube/youtube_api.hpp"
 
 namespace corvalith::engine {
@@ -24,7 +25,13 @@ namespace corvalith::engine {
 // Puts the channel's connector in the map and starts its live chat watcher.
 void start_youtube_connector(EngineRef engine, std::shared_ptr<youtube::Api> api);
 
-// The saved sign-in at start; nothing when there is none or no app is configured.
+// The saved account row brought up to date with the channel's handle, name and
+// picture when it was saved without an "@" handle; silent in every case.
+[[nodiscard]] async::Task<void> refresh_youtube_account(EngineRef engine, std::shared_ptr<youtube::Api> api,
+                                                        store::ConnectedAccount saved);
+
+// The saved sign-in at start (and the row's refresh); nothing when there is
+// none or no app is configured.
 [[nodiscard]] async::Task<void> restore_youtube_sign_in(EngineRef engine);
 
 }  // namespace corvalith::engine

@@ -1,12 +1,14 @@
 // YouTube's live chat, from its fake through the engine's real intake to an
 // overlay page's socket: the program started as it starts, its saved YouTube
-// sign-in restored against a fake Data API and a fake live-chat service over
+// sign-in restored against a fake Data API (its row refreshed with the
+// channel's handle) and a fake live-chat service over
 // gRPC; a chat line and a super chat streamed once the page is listening,
 // the super chat shown with its built-in alert.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
@@ -35,6 +37,10 @@ class YoutubeEventsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake_.on_api([](const FakeRequest& r) {
+      if (r.path() == "/youtube/v3/channels") {
+        return FakeReply::json(200, R"({"items":[{"id":"UC-me","snippet":{"title":"My Channel","customUrl":" @me ",
+            "thumbnails":{"default":{"url":"https://yt.example/me.jpg"}}}}]})");
+      }
       if (r.path() == "/youtube/v3/liveBroadcasts") {
         return FakeReply::json(200, R"({"items":[{"id":"b-1","snippet":{"liveChatId":"chat-1"}}]})");
       }
@@ -60,7 +66,7 @@ class YoutubeEventsTest : public ::testing::Test {
     {
       auto db = store::migrate_database(dir_.path());
       ASSERT_TRUE(db);
-      ASSERT_TRUE(store::upsert_account(*db, {"youtube", "UC-me", "@me", "Me", {}, std::nullopt, 1}));
+      ASSERT_TRUE(store::upsert_account(*db, {"youtube", "UC-me", "", "Me", {}, std::nullopt, 1}));
     }
     auto secrets = std::make_shared<store::MemorySecrets>();
     ASSERT_TRUE(secrets->set(store::kYoutubeTokensEntry,
@@ -124,6 +130,15 @@ TEST_F(YoutubeEventsTest, AChatLineAndASuperChatReachTheOverlaySocket) {
   ASSERT_FALSE(modules.empty());
   const auto overlay = call("POST", "/overlays", R"({"name":"Main"})");
   ASSERT_EQ(overlay.status, 201) << overlay.text;
+  // Saved without a handle: the start-up refresh reads the channel.
+  bool refreshed = false;
+  for (int i = 0; i < 100 && !refreshed; ++i) {
+    const auto accounts = call("GET", "/accounts", "");
+    refreshed = accounts.text.find(R"("login":"@me")") != std::string::npos &&
+                accounts.text.find("My Channel") != std::string::npos;
+    if (!refreshed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(refreshed) << call("GET", "/accounts", "").text;
   // The watcher follows the chat once the call has come.
   ASSERT_TRUE(fake_.chat.wait_for_calls(1));
   EXPECT_EQ(fake_.chat.calls()[0].authorization, "Bearer access-1");
