@@ -12,7 +12,7 @@
 #include "engine/events/event_queue.hpp"
 #include "engine/jobs/audience/account_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
-#include "engine/tasks/engine_tasks.hpp"
+#include "engine/engine_tasks.hpp"
 #include "store/secrets/saved_sign_in.hpp"
 #include "store/tables/access/accounts.hpp"
 #include "youtube/api/channel_lookup.hpp"

@@ -38,7 +38,7 @@
 #include "engine/running_marker.hpp"
 #include "engine/settings/start_report.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "engine/tasks/engine_tasks.hpp"
+#include "engine/engine_tasks.hpp"
 #include "engine/updates/update_state.hpp"
 #include "store/db/database.hpp"
 #include "store/secrets/secret_store.hpp"

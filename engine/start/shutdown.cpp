@@ -9,7 +9,7 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/events/event_queue.hpp"
-#include "engine/tasks/engine_tasks.hpp"
+#include "engine/engine_tasks.hpp"
 #include "store/db/migrate.hpp"
 #include "store/durable/save_worker.hpp"
 

@@ -27,7 +27,7 @@
 #include "engine/start/store_open.hpp"
 #include "engine/studio/studio_settings_load.hpp"
 #include "engine/tasks/daily_backup.hpp"
-#include "engine/tasks/engine_tasks.hpp"
+#include "engine/engine_tasks.hpp"
 #include "engine/tasks/housekeeping.hpp"
 #include "base/try.hpp"
 

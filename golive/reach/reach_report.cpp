@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/json/form.hpp"
-#include "golive/direct/srt_attempt.hpp"
+#include "golive/supervise/srt_attempt.hpp"
 
 namespace corvalith::golive {
 

@@ -1,7 +1,7 @@
 // Direct destinations under their supervisor: SRT to srt-live-transmit and
 // RIST to ristreceiver, each reading a clip that the hub plays, read back with
 // ffprobe; the attempt limits and failure texts; the RIST resends.
-#include "golive/direct/direct_supervisor.hpp"
+#include "golive/supervise/direct_supervisor.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "golive/direct/direct_supervisor.hpp"
+#include "golive/supervise/direct_supervisor.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "base/text/utf8.hpp"
-#include "golive/direct/srt_attempt.hpp"
+#include "golive/supervise/srt_attempt.hpp"
 #include "golive/rist/rist_sender.hpp"
 
 namespace corvalith::golive {

@@ -1,4 +1,4 @@
-#include "golive/direct/srt_attempt.hpp"
+#include "golive/supervise/srt_attempt.hpp"
 
 #include <algorithm>
 #include <memory>

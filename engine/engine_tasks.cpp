@@ -1,4 +1,4 @@
-#include "engine/tasks/engine_tasks.hpp"
+#include "engine/engine_tasks.hpp"
 
 #include <algorithm>
 #include <utility>
