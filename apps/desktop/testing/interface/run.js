@@ -116,6 +116,7 @@ const flows = {
   ...require("./flows/events.js"),
   ...require("./flows/settings.js"),
   ...require("./flows/api_keys.js"),
+  ...require("./flows/remote_control.js"),
   ...require("./flows/api_table.js"),
 };
 

@@ -1,0 +1,42 @@
+// Remote control: the obs-websocket server switched on from its page, on a
+// port of its own; the password shown once; a new password; switched off.
+"use strict";
+
+const net = require("node:net");
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer().listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+module.exports = {
+  async "remote control"(t) {
+    const page = await t.open("remote-control");
+    await t.ready(page, "remote-control");
+    await page.locator("#remote-server").getByText("Off").waitFor();
+    const port = await freePort();
+    const reach = page.getByRole("form", { name: "How tools reach it" });
+    await reach.getByLabel("Port").fill(String(port));
+    await reach.getByRole("button", { name: "Save and restart the server" }).click();
+    await reach.getByText("Saved.").waitFor();
+
+    await page.getByRole("button", { name: "Switch on" }).click();
+    await page.locator("#remote-server").getByText(`Listening on port ${port}`).waitFor();
+    const first = await page.locator("#remote-password code").innerText();
+    t.check(/^[A-HJ-NP-Za-km-z2-9]{24}$/.test(first), `a password's text: ${first}`);
+    await t.look(page, "remote-control-on");
+
+    await page.getByRole("button", { name: "Make a new password" }).click();
+    await page.getByRole("group", { name: "Sign every tool out and make a new password?" })
+      .getByRole("button", { name: "Make a new password" }).click();
+    await page.waitForFunction((old) => document.querySelector("#remote-password code")?.textContent !== old, first);
+
+    await page.getByRole("button", { name: "Switch off" }).click();
+    await page.locator("#remote-server").getByText("Off").waitFor();
+    await t.look(page, "remote-control");
+  },
+};
