@@ -17,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
+#include "engine/handoffs/handoffs.hpp"
 #include "engine/obsws/obsws_hub.hpp"
+#include "engine/obsws/obsws_names.hpp"
 #include "engine/obsws/obsws_settings_ops.hpp"
 #include "engine/testing/test_engine.hpp"
+#include "server/testing/fake_studio.hpp"
 #include "server/testing/peers.hpp"
 
 namespace corvalith::server {
@@ -270,6 +273,29 @@ TEST_F(ObswsServer, RepliesHaveObsStudiosShapes) {
     }
   }
   EXPECT_TRUE(summary) << out.output;
+}
+
+}  // namespace
+}  // namespace corvalith::server
+
+namespace corvalith::server {
+namespace {
+
+TEST_F(ObswsServer, EventsOfTheStudioReachTheClientsThatSubscribed) {
+  auto studio = std::make_shared<testing::FakeStudio>();
+  engine_->handoffs().put<studio::StudioHost>(studio);
+  port_ = free_port();
+  auto made = run(engine::update_obsws_settings(*engine_, {.enabled = true, .port = port_}));
+  ASSERT_TRUE(made && *made);
+  password_ = **made;
+  start_obsws_server(engine_);
+  run(wait_for_obsws_listener(engine_));
+  auto r = raw({"events"})["events"];
+  EXPECT_EQ(r["responses"], parse("[100,100]"));
+  ASSERT_EQ(r["events"].size(), 1u) << json::value_to_text(r);
+  EXPECT_EQ(r["events"][0], parse(R"({"eventData":{"sceneName":"Live","sceneUuid":")" + engine::uuid_from_name("Live") +
+                                  R"("},"eventIntent":4,"eventType":"CurrentProgramSceneChanged"})"));
+  EXPECT_TRUE(studio->recording);
 }
 
 }  // namespace

@@ -111,6 +111,25 @@ def run(name):
         ws.send(json.dumps({"op": 8, "d": {"haltOnFailure": "yes", "requests": requests * 50}}))
         full = json.loads(ws.recv())
         return {"halted": halted, "full_count": len(full["d"]["results"]), "full_id": full["d"]["requestId"]}
+    if name == "events":
+        # Subscribed to scene events only: a program scene switch arrives, an
+        # output change (not subscribed) does not.
+        ws, _, _ = identified(eventSubscriptions=4)
+        time.sleep(0.3)  # the event task takes its first sample
+        ws.send(json.dumps({"op": 6, "d": {"requestType": "StartRecord"}}))
+        ws.send(json.dumps({"op": 6, "d": {"requestType": "SetCurrentProgramScene", "requestData": {"sceneName": "Live"}}}))
+        seen = []
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and not any(m["op"] == 5 for m in seen):
+            seen.append(json.loads(ws.recv()))
+        time.sleep(1.2)  # a later sample would carry any other event
+        ws.settimeout(0.2)
+        try:
+            while True:
+                seen.append(json.loads(ws.recv()))
+        except (websocket.WebSocketTimeoutException, OSError):
+            pass
+        return {"events": [m["d"] for m in seen if m["op"] == 5], "responses": [m["d"]["requestStatus"]["code"] for m in seen if m["op"] == 7]}
     if name == "settings_change":
         ws, _, _ = identified()
         print(json.dumps({"ready": True}), flush=True)

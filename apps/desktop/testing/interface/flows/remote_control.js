@@ -17,7 +17,7 @@ module.exports = {
   async "remote control"(t) {
     const page = await t.open("remote-control");
     await t.ready(page, "remote-control");
-    await page.locator("#remote-server").getByText("Off").waitFor();
+    await page.locator("#remote-server").getByText("Off", { exact: true }).waitFor();
     const port = await freePort();
     const reach = page.getByRole("form", { name: "How tools reach it" });
     await reach.getByLabel("Port").fill(String(port));
@@ -36,7 +36,7 @@ module.exports = {
     await page.waitForFunction((old) => document.querySelector("#remote-password code")?.textContent !== old, first);
 
     await page.getByRole("button", { name: "Switch off" }).click();
-    await page.locator("#remote-server").getByText("Off").waitFor();
+    await page.locator("#remote-server").getByText("Off", { exact: true }).waitFor();
     await t.look(page, "remote-control");
   },
 };
