@@ -2,6 +2,8 @@
 """Compares the reply shapes of an obs-websocket server with OBS Studio's own.
 
 usage: obsws_shapes.py OUR_PORT OUR_PASSWORD
+       obsws_shapes.py --bench NODE_PATH COUNT   (GetVersion round trips through
+                                                  obs-websocket-js against OBS)
 Starts OBS Studio headless under Xvfb with a private HOME on a free port, sends
 the same requests to both servers and prints one JSON line per difference in
 member names, JSON types, status codes and failure comments, then a summary
@@ -150,7 +152,24 @@ def compare_status(label, path, ours, theirs, out):
             out.append({"request": label, "at": path + "/" + k, "ours": ours.get(k), "obs": theirs.get(k)})
 
 
+def bench(node_path, count):
+    obs_port = free_port()
+    tmp, proc = start_obs(obs_port)
+    try:
+        Client(obs_port, OBS_PASSWORD, time.time() + 90)  # OBS is up once this identifies
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "obsws_js.js")
+        opts = {"url": "ws://127.0.0.1:%d" % obs_port, "password": OBS_PASSWORD, "mode": "bench", "count": count}
+        out = subprocess.run(["node", script, json.dumps(opts)], env=dict(os.environ, NODE_PATH=node_path),
+                             capture_output=True, text=True, timeout=300)
+        print(out.stdout.strip(), flush=True)
+    finally:
+        stop_obs(tmp, proc)
+
+
 def main():
+    if sys.argv[1] == "--bench":
+        bench(sys.argv[2], int(sys.argv[3]))
+        return
     our_port, our_password = int(sys.argv[1]), sys.argv[2]
     obs_port = free_port()
     tmp, proc = start_obs(obs_port)
