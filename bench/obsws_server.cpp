@@ -156,7 +156,9 @@ int main() {
               "memory %.1f KiB per identified session\n",
               kSessions, kBurst * kBursts, delivered.load(), seconds, delivered.load() / seconds,
               (rss_after - rss_before) / kSessions);
-  engine->obsws().raise_generation();  // retires the sessions
+  // A restart pass retires them; the new listener serves the next clients.
+  (void)async::block_on(runtime.executor(), server::obsws_supervisor(engine));
+  (void)async::block_on(runtime.executor(), server::wait_for_obsws_listener(engine));
 
   // 3. Fan-out over the wire to as many obs-websocket-js clients as the server admits.
   const std::string cmd = "NODE_PATH='" + modules + "' node '" + server::testing::node_script("obsws_fanout.js") + "' '" +
@@ -164,7 +166,9 @@ int main() {
                                                           {"clients", kWireClients}, {"events", kBurst}}) + "'";
   FILE* pipe = ::popen(cmd.c_str(), "r");
   char line[4096];
-  if (pipe && std::fgets(line, sizeof line, pipe) && std::string_view(line).starts_with("ready")) {
+  const bool ready = pipe && std::fgets(line, sizeof line, pipe);
+  if (ready && !std::string_view(line).starts_with("ready")) std::printf("wire fan-out: %s", line);
+  if (ready && std::string_view(line).starts_with("ready")) {
     for (int k = 0; k < kBurst; ++k) engine->obsws().publish(event);
     if (std::fgets(line, sizeof line, pipe)) {
       auto r = json::parse_value(line);
