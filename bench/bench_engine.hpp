@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/async/broadcast.hpp"
 #include "base/async/runtime.hpp"
 #include "core/model/event.hpp"
 #include "engine/bus/live_bus.hpp"
@@ -20,7 +21,7 @@
 #include "engine/start/start.hpp"
 #include "store/secrets/secret_store.hpp"
 
-namespace corvalith::bench {
+namespace bench {
 
 inline std::filesystem::path fresh_folder(const std::string& name) {
   auto p = std::filesystem::temp_directory_path() / ("corvalith-bench-" + name + "-" + std::to_string(::getpid()));
@@ -30,29 +31,31 @@ inline std::filesystem::path fresh_folder(const std::string& name) {
 }
 
 struct StartedEngine {
-  std::unique_ptr<async::Runtime> runtime;
-  engine::EngineRef engine;  // null when the start failed
+  std::unique_ptr<corvalith::async::Runtime> runtime;
+  corvalith::engine::EngineRef engine;  // null when the start failed
 };
 
 inline StartedEngine start_bench_engine(const std::filesystem::path& folder) {
-  StartedEngine s{std::make_unique<async::Runtime>(), nullptr};
-  auto engine = async::block_on(s.runtime->executor(), engine::engine_start(engine::EnvConfig{}, folder,
-                                                                            std::make_shared<store::MemorySecrets>()));
+  StartedEngine s{std::make_unique<corvalith::async::Runtime>(), nullptr};
+  auto engine = corvalith::async::block_on(
+      s.runtime->executor(), corvalith::engine::engine_start(corvalith::engine::EnvConfig{}, folder,
+                                                             std::make_shared<corvalith::store::MemorySecrets>()));
   if (engine && *engine) s.engine = **engine;
   return s;
 }
 
 // Shuts the engine down as the quit does, then the runtime, then removes the folder.
 inline void stop_bench_engine(StartedEngine& s, const std::filesystem::path& folder) {
-  if (s.engine) engine::engine_shutdown(*s.engine);
+  if (s.engine) corvalith::engine::engine_shutdown(*s.engine);
   s.engine.reset();
   s.runtime.reset();
   std::filesystem::remove_all(folder);
 }
 
-inline async::Task<void> push_all(engine::EngineRef engine, std::vector<core::Event> events) {
+inline corvalith::async::Task<void> push_all(corvalith::engine::EngineRef engine,
+                                             std::vector<corvalith::core::Event> events) {
   for (auto& e : events) {
-    auto pushing = engine::push_engine_event(*engine, std::move(e));
+    auto pushing = corvalith::engine::push_engine_event(*engine, std::move(e));
     (void)co_await std::move(pushing);
   }
 }
@@ -60,7 +63,7 @@ inline async::Task<void> push_all(engine::EngineRef engine, std::vector<core::Ev
 // Until `n` "event" frames went out. Frames end with their type; a search
 // through each whole frame (the queue frame holds every waiting alert) would
 // cost more than the road.
-inline async::Task<void> wait_events(engine::LiveReceiver rx, int n) {
+inline corvalith::async::Task<void> wait_events(corvalith::engine::LiveReceiver rx, int n) {
   int seen = 0;
   while (seen < n) {
     auto receiving = rx.recv();
@@ -70,4 +73,4 @@ inline async::Task<void> wait_events(engine::LiveReceiver rx, int n) {
   }
 }
 
-}  // namespace corvalith::bench
+}  // namespace bench

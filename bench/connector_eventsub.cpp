@@ -38,9 +38,9 @@ namespace {
 
 using namespace corvalith;
 using namespace std::chrono_literals;
-using bench::fresh_folder;
-using bench::push_all;
-using bench::wait_events;
+using ::bench::fresh_folder;
+using ::bench::push_all;
+using ::bench::wait_events;
 using connector::testing::FakeWebSocket;
 using twitch::testing::FakeReply;
 using twitch::testing::FakeRequest;
@@ -118,7 +118,7 @@ twitch::EventSubOptions options_for(const twitch::testing::FakeTwitch& fake) {
 
 void eventsub_burst(benchmark::State& state) {
   auto folder = fresh_folder("eventsub");
-  auto s = bench::start_bench_engine(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -132,7 +132,7 @@ void eventsub_burst(benchmark::State& state) {
   if (!twitch.fake().server().wait_for_requests(ready, 10s)) {
     state.SkipWithError("the session didn't subscribe");
     session.abort();
-    bench::stop_bench_engine(s, folder);
+    ::bench::stop_bench_engine(s, folder);
     return;
   }
   std::this_thread::sleep_for(200ms);  // the "connected" report passes before the first burst
@@ -151,12 +151,12 @@ void eventsub_burst(benchmark::State& state) {
   state.counters["events_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kBurst, benchmark::Counter::kIsRate);
   session.abort();
-  bench::stop_bench_engine(s, folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 void intake_burst(benchmark::State& state) {
   auto folder = fresh_folder("intake");
-  auto s = bench::start_bench_engine(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -180,7 +180,7 @@ void intake_burst(benchmark::State& state) {
   }
   state.counters["events_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kBurst, benchmark::Counter::kIsRate);
-  bench::stop_bench_engine(s, folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 long resident_kib() {
@@ -198,7 +198,7 @@ long resident_kib() {
 void memory_per_platform(benchmark::State& state) {
   constexpr int kAccounts = 20;
   auto folder = fresh_folder("memory");
-  auto s = bench::start_bench_engine(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -225,7 +225,7 @@ void memory_per_platform(benchmark::State& state) {
   }
   state.counters["heap_kib_per_account"] = heap_per;
   state.counters["rss_kib_per_account"] = rss_per;
-  bench::stop_bench_engine(s, folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 BENCHMARK(eventsub_burst)->Name("chat_burst_1000/eventsub")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -36,9 +36,9 @@ namespace {
 
 using namespace corvalith;
 using namespace std::chrono_literals;
-using bench::fresh_folder;
-using bench::push_all;
-using bench::wait_events;
+using ::bench::fresh_folder;
+using ::bench::push_all;
+using ::bench::wait_events;
 
 constexpr int kBurst = 1000;
 
@@ -55,7 +55,7 @@ std::vector<core::Event> burst(int round) {
 
 void pipeline_burst(benchmark::State& state) {
   auto folder = fresh_folder("pipeline");
-  auto s = bench::start_bench_engine(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -71,7 +71,7 @@ void pipeline_burst(benchmark::State& state) {
   }
   state.counters["events_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kBurst, benchmark::Counter::kIsRate);
-  bench::stop_bench_engine(s, folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 void bare_inserts(benchmark::State& state) {
@@ -113,7 +113,7 @@ async::Task<std::string> next_alert(engine::OverlayReceiver& rx) {
 // An interrupting alert shows at once, whatever was on screen.
 void enqueue_to_overlay(benchmark::State& state) {
   auto folder = fresh_folder("latency");
-  auto s = bench::start_bench_engine(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -128,7 +128,7 @@ void enqueue_to_overlay(benchmark::State& state) {
     };
     benchmark::DoNotOptimize(async::block_on(s.runtime->executor(), shown()));
   }
-  bench::stop_bench_engine(s, folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 // Each alert is reported finished by its overlay as soon as it shows; the
@@ -136,7 +136,7 @@ void enqueue_to_overlay(benchmark::State& state) {
 void dispatcher_gap(benchmark::State& state) {
   constexpr int kAlerts = 100;
   auto folder = fresh_folder("gap");
-  auto s = bench::start_bench_engine(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -171,7 +171,7 @@ void dispatcher_gap(benchmark::State& state) {
   for (double e : errors) sum += e;
   state.counters["gap_error_mean_ms"] = errors.empty() ? 0 : sum / static_cast<double>(errors.size());
   state.counters["gap_error_worst_ms"] = errors.empty() ? 0 : *std::max_element(errors.begin(), errors.end());
-  bench::stop_bench_engine(s, folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 BENCHMARK(pipeline_burst)->Name("event_burst_1000/pipeline")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
