@@ -26,14 +26,24 @@ module.exports = {
 
     await page.getByRole("button", { name: "Switch on" }).click();
     await page.locator("#remote-server").getByText(`Listening on port ${port}`).waitFor();
-    const first = await page.locator("#remote-password code").innerText();
+    // The first switch-on makes a password; a program that has one keeps it
+    // until a new one is asked for.
+    const newPassword = async () => {
+      const before = await page.locator("#remote-password code").count() ? await page.locator("#remote-password code").innerText() : "";
+      await page.getByRole("button", { name: "Make a new password" }).click();
+      await page.getByRole("group", { name: "Sign every tool out and make a new password?" })
+        .getByRole("button", { name: "Make a new password" }).click();
+      await page.waitForFunction((old) => {
+        const now = document.querySelector("#remote-password code")?.textContent;
+        return now && now !== old;
+      }, before);
+      return page.locator("#remote-password code").innerText();
+    };
+    const first = await newPassword();
     t.check(/^[A-HJ-NP-Za-km-z2-9]{24}$/.test(first), `a password's text: ${first}`);
     await t.look(page, "remote-control-on");
-
-    await page.getByRole("button", { name: "Make a new password" }).click();
-    await page.getByRole("group", { name: "Sign every tool out and make a new password?" })
-      .getByRole("button", { name: "Make a new password" }).click();
-    await page.waitForFunction((old) => document.querySelector("#remote-password code")?.textContent !== old, first);
+    const second = await newPassword();
+    t.check(second !== first, "a new password differs from the last");
 
     await page.getByRole("button", { name: "Switch off" }).click();
     await page.locator("#remote-server").getByText("Off", { exact: true }).waitFor();
