@@ -19,7 +19,7 @@
 #include "bench/bench_server.hpp"
 #include "engine/obsws/obsws_hub.hpp"
 #include "engine/obsws/obsws_password.hpp"
-#include "engine/obsws/obsws_settings_ops.hpp"
+#include "engine/remote_control/obsws_settings_ops.hpp"
 #include "server/obsws/obsws_events.hpp"
 #include "server/obsws/obsws_server.hpp"
 #include "server/obsws/obsws_session.hpp"

@@ -14,7 +14,7 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/obsws/obsws_hub.hpp"
-#include "engine/obsws/obsws_settings_ops.hpp"
+#include "engine/remote_control/obsws_settings_ops.hpp"
 #include "server/obsws/obsws_event_task.hpp"
 #include "server/obsws/obsws_session.hpp"
 #include "server/obsws/obsws_socket.hpp"

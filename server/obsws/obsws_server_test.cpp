@@ -20,7 +20,7 @@
 #include "engine/handoffs/handoffs.hpp"
 #include "engine/obsws/obsws_hub.hpp"
 #include "engine/obsws/obsws_names.hpp"
-#include "engine/obsws/obsws_settings_ops.hpp"
+#include "engine/remote_control/obsws_settings_ops.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/testing/fake_studio.hpp"
 #include "server/testing/peers.hpp"

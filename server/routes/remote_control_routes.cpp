@@ -7,7 +7,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/obsws/obsws_hub.hpp"
-#include "engine/obsws/obsws_settings_ops.hpp"
+#include "engine/remote_control/obsws_settings_ops.hpp"
 #include "engine/obsws/remote_control_status.hpp"
 #include "server/http/api_error.hpp"
 #include "server/http/json_body.hpp"

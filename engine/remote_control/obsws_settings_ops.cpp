@@ -1,4 +1,4 @@
-#include "engine/obsws/obsws_settings_ops.hpp"
+#include "engine/remote_control/obsws_settings_ops.hpp"
 
 #include <utility>
 
