@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
-#include "engine/handoffs/handoffs.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/obsws/obsws_hub.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "engine/remote_control/obsws_settings_ops.hpp"
@@ -283,7 +283,7 @@ namespace {
 
 TEST_F(ObswsServer, EventsOfTheStudioReachTheClientsThatSubscribed) {
   auto studio = std::make_shared<testing::FakeStudio>();
-  engine_->handoffs().put<studio::StudioHost>(studio);
+  engine::set_studio_host(*engine_, studio);
   port_ = free_port();
   auto made = run(engine::update_obsws_settings(*engine_, {.enabled = true, .port = port_}));
   ASSERT_TRUE(made && *made);

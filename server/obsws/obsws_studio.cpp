@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/handoffs/handoffs.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "server/obsws/obsws_requests.hpp"
 #include "studio/host/host_errors.hpp"
@@ -30,10 +30,12 @@ engine::ObswsRequestError wrong_type(std::string_view name, std::string_view mus
 }  // namespace
 
 std::shared_ptr<studio::StudioHost> obsws_studio_host(const engine::Engine& engine) {
-  return engine.handoffs().get<studio::StudioHost>();
+  return engine::studio_host_if_present(engine);
 }
 
-engine::ObswsRequestError no_studio_host() { return engine::obsws_request_error(kObswsNotReady, kNoStudioHost); }
+engine::ObswsRequestError no_studio_host() {
+  return engine::obsws_request_error(kObswsNotReady, engine::kStudioUnavailable);
+}
 
 engine::ObswsRequestError studio_failure(std::string text) {
   return engine::obsws_request_error(engine::kObswsRequestProcessingFailed,

@@ -18,9 +18,6 @@
 
 namespace corvalith::server {
 
-inline constexpr std::string_view kNoStudioHost =
-    "The Studio runs in the Corvalith app on your computer. Open Corvalith there.";
-
 // The Studio host, or nothing when the program runs without a desktop Studio.
 [[nodiscard]] std::shared_ptr<studio::StudioHost> obsws_studio_host(const engine::Engine& engine);
 [[nodiscard]] engine::ObswsRequestError no_studio_host();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.hpp"
-#include "engine/handoffs/handoffs.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/testing/fake_studio.hpp"
@@ -18,7 +18,7 @@ class ObswsStudioRequests : public engine::testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine_->handoffs().put<studio::StudioHost>(studio_);
+    engine::set_studio_host(*engine_, studio_);
   }
   // The status and data of one request.
   json::Value ask(std::string_view type, std::string_view data = "{}") {
