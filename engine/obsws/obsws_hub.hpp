@@ -1,48 +1,51 @@
 // The obs-websocket server's shared state, held by the engine so that the
-// server's supervisor, its sessions and the engine's event conversion meet in one
-// place that lives as long as the engine: a change signal, the event broadcast,
-// two shared records, the session counters, the note of a start from the
-// routes, the wrong-password throttle and the server task slot, each behind
-// its own lock. What each part means belongs to the server; here it is only
-// kept.
+// supervisor, the listeners, the sessions and the event task meet in one place
+// that lives as long as the engine and survives every restart of the server:
+// the server generation, the event broadcast, the two connection limits, the
+// restart lock and the running listener, the status, the identified-session
+// count with the event task's wake-up, the wrong-password table and the event
+// task's slot. What each part means belongs to the server; here it is kept.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "base/async/broadcast.hpp"
+#include "base/async/notify.hpp"
 #include "base/async/runtime.hpp"
+#include "base/async/semaphore.hpp"
 #include "base/async/watch.hpp"
-#include "base/json/value.hpp"
 #include "engine/locked_value.hpp"
+#include "engine/obsws/obsws_throttle.hpp"
 
 namespace corvalith::engine {
 
 inline constexpr std::size_t kObswsEventCapacity = 256;
+inline constexpr std::size_t kObswsConnections = 8;
+inline constexpr std::size_t kObswsUnidentified = 3;
 
-// One obs-websocket event: its subscription tag and its JSON text.
+// One obs-websocket event: its subscription category and its finished JSON text.
 struct ObswsEvent {
-  std::uint64_t tag = 0;
-  std::shared_ptr<const std::string> text;
+  std::uint64_t category = 0;
+  std::string text;
 };
 
-struct ObswsSessionCounters {
-  std::uint64_t sessions_opened = 0;
-  std::uint64_t sessions_open = 0;
-  std::uint64_t requests = 0;
+// What the remote-control view shows of the server.
+struct ObswsStatus {
+  bool running = false;
+  std::optional<std::string> error;  // why it isn't running, for the user
+  bool operator==(const ObswsStatus&) const = default;
 };
 
-// Whether the server was started from the routes, and the note it left.
-struct ObswsRouteStart {
-  bool started_from_routes = false;
-  std::optional<std::string> note;
+// The running listener: its stop signal and its task.
+struct ObswsListener {
+  async::WatchSender<bool> stop;
+  async::AbortHandle task;
 };
 
 class ObswsHub {
@@ -51,48 +54,61 @@ class ObswsHub {
   ObswsHub(const ObswsHub&) = delete;
   ObswsHub& operator=(const ObswsHub&) = delete;
 
-  // The change signal; the hub keeps no receiver of its own.
-  void signal_change(std::uint64_t value) { changed_.send(value); }
-  [[nodiscard]] async::WatchReceiver<std::uint64_t> subscribe_changes() const { return changed_.subscribe(); }
+  // The server generation: raised by every restart pass; sessions of an older
+  // one close.
+  std::uint64_t raise_generation();
+  [[nodiscard]] std::uint64_t generation() const { return generation_.get(); }
+  [[nodiscard]] async::WatchReceiver<std::uint64_t> subscribe_generation() const { return generation_.subscribe(); }
 
-  // Nobody listening drops the event.
+  // Nobody listening drops the event; the text is shared by every receiver.
   void publish(ObswsEvent event) { (void)events_.send(std::move(event)); }
   [[nodiscard]] async::BroadcastReceiver<ObswsEvent> subscribe_events() { return events_.subscribe(); }
 
-  [[nodiscard]] std::vector<json::Value> shared_list() const { return shared_list_.get(); }
-  void set_shared_list(std::vector<json::Value> list) { shared_list_.set(std::move(list)); }
-  [[nodiscard]] std::optional<json::Value> shared_value() const { return shared_value_.get(); }
-  void set_shared_value(std::optional<json::Value> value) { shared_value_.set(std::move(value)); }
+  async::Semaphore& connection_slots() { return connections_; }
+  async::Semaphore& unidentified_slots() { return unidentified_; }
+  async::Mutex& restart_lock() { return restart_lock_; }
 
-  [[nodiscard]] ObswsSessionCounters counters() const { return counters_.get(); }
+  [[nodiscard]] std::optional<ObswsListener> take_listener() { return listener_.exchange(std::nullopt); }
+  void put_listener(ObswsListener listener) { listener_.set(std::move(listener)); }
+
+  [[nodiscard]] ObswsStatus status() const { return status_.get(); }
+  void set_status(ObswsStatus status) { status_.set(std::move(status)); }
+
+  [[nodiscard]] std::uint64_t identified_sessions() const { return identified_.load(); }
+  void session_identified() { identified_.fetch_add(1); }
+  void identified_session_ended() { identified_.fetch_sub(1); }
+
+  // Wakes the event task so that it samples the Studio at once.
+  void wake() { wakeup_.raise(); }
+  async::Notify& wakeup() { return wakeup_; }
+
+  // The wrong-password throttle, kept across restarts of the server.
   template <class F>
-  auto update_counters(F&& f) {
-    return counters_.update(std::forward<F>(f));
+  auto with_wrong_passwords(F&& f) {
+    return wrong_passwords_.update(std::forward<F>(f));
   }
 
-  [[nodiscard]] ObswsRouteStart route_start() const { return route_start_.get(); }
-  void set_route_start(ObswsRouteStart start) { route_start_.set(std::move(start)); }
-
-  // The wrong passwords of each client device.
-  [[nodiscard]] std::uint32_t wrong_passwords(std::string_view device) const;
-  // The device's count after this one.
-  std::uint32_t record_wrong_password(std::string_view device);
-  void forget_wrong_passwords(std::string_view device);
-
-  // The running listener task, when there is one.
-  [[nodiscard]] bool has_server_task() const;
-  void set_server_task(async::AbortHandle task) { server_task_.set(std::move(task)); }
-  [[nodiscard]] std::optional<async::AbortHandle> take_server_task() { return server_task_.exchange(std::nullopt); }
+  // Starts `start()` as the event task unless one is running already.
+  template <class Start>
+  void ensure_event_task(Start&& start) {
+    event_task_.update([&](std::optional<async::AbortHandle>& slot) {
+      if (slot && !slot->is_finished()) return;
+      slot = start();
+    });
+  }
 
  private:
-  async::WatchSender<std::uint64_t> changed_;
+  async::WatchSender<std::uint64_t> generation_;
   async::Broadcast<ObswsEvent> events_{kObswsEventCapacity};
-  LockedValue<std::vector<json::Value>> shared_list_;
-  LockedValue<std::optional<json::Value>> shared_value_;
-  LockedValue<ObswsSessionCounters> counters_;
-  LockedValue<ObswsRouteStart> route_start_;
-  LockedValue<std::map<std::string, std::uint32_t, std::less<>>> wrong_passwords_;
-  LockedValue<std::optional<async::AbortHandle>> server_task_;
+  async::Semaphore connections_{kObswsConnections};
+  async::Semaphore unidentified_{kObswsUnidentified};
+  async::Mutex restart_lock_;
+  LockedValue<std::optional<ObswsListener>> listener_;
+  LockedValue<ObswsStatus> status_;
+  std::atomic<std::uint64_t> identified_{0};
+  async::Notify wakeup_;
+  LockedValue<WrongPasswordTable> wrong_passwords_;
+  LockedValue<std::optional<async::AbortHandle>> event_task_;
 };
 
 }  // namespace corvalith::engine

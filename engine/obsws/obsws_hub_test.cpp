@@ -7,25 +7,25 @@
 namespace corvalith::engine {
 namespace {
 
-TEST(ObswsHub, WrongPasswordsAreCountedPerDeviceUntilForgotten) {
+TEST(ObswsHub, RaisingTheGenerationWakesItsWatchers) {
   ObswsHub hub;
-  EXPECT_EQ(hub.wrong_passwords("phone"), 0u);
-  EXPECT_EQ(hub.record_wrong_password("phone"), 1u);
-  EXPECT_EQ(hub.record_wrong_password("phone"), 2u);
-  EXPECT_EQ(hub.record_wrong_password("laptop"), 1u);
-  hub.forget_wrong_passwords("phone");
-  EXPECT_EQ(hub.wrong_passwords("phone"), 0u);
-  EXPECT_EQ(hub.wrong_passwords("laptop"), 1u);
+  auto rx = hub.subscribe_generation();
+  EXPECT_EQ(hub.raise_generation(), 1u);
+  EXPECT_EQ(hub.raise_generation(), 2u);
+  EXPECT_EQ(rx.get(), 2u);
 }
 
-TEST(ObswsHub, TheServerTaskSlotHandsItsTaskOutOnce) {
+TEST(ObswsHub, TheEventTaskIsStartedOnlyWhileNoneRuns) {
+  async::Runtime runtime(async::RuntimeOptions{.workers = 1, .blocking_threads = 1});
   ObswsHub hub;
-  EXPECT_FALSE(hub.has_server_task());
-  hub.set_server_task(async::AbortHandle{});
-  EXPECT_TRUE(hub.has_server_task());
-  EXPECT_TRUE(hub.take_server_task());
-  EXPECT_FALSE(hub.has_server_task());
-  EXPECT_FALSE(hub.take_server_task());
+  int started = 0;
+  auto start = [&] {
+    ++started;
+    return async::spawn_abortable(runtime.executor(), "idle", async::sleep_for(std::chrono::hours(1)));
+  };
+  hub.ensure_event_task(start);
+  hub.ensure_event_task(start);
+  EXPECT_EQ(started, 1);
 }
 
 // A keychain that refuses everything, as a locked one does.

@@ -15,5 +15,6 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap golive_destination_and_schedule_schemas();
 [[nodiscard]] SchemaMap links_schemas();
 [[nodiscard]] SchemaMap poll_schemas();
+[[nodiscard]] SchemaMap remote_control_schemas();
 
 }  // namespace corvalith::server::spec

@@ -13,6 +13,7 @@
 #include "server/session_tokens.hpp"
 #include "server/server_shared.hpp"
 #include "server/http/rate_limiter.hpp"
+#include "server/obsws/obsws_server.hpp"
 
 namespace corvalith::server {
 
@@ -84,6 +85,8 @@ async::Task<std::expected<RunningServer, ServerStartError>> run_local_server(
   async::AbortHandle task = async::spawn_abortable(executor, "local server", log_server_stopped(std::move(serve)));
 
   base::log_info(kLog, "local server listening addr={}", *text);
+  // The obs-websocket server follows its own settings: off until the user turns it on.
+  start_obsws_server(engine);
   co_return RunningServer{*text, *port, state.shared, std::move(task), new_remote_gateway(handler, engine, *port)};
 }
 

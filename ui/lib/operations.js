@@ -75,6 +75,10 @@ export const operations = {
   listBackups: op("GET", "/backups", null, "BackupInfo[]"),
   makeBackup: op("POST", "/backups", null, "BackupInfo[]"),
   restoreBackup: op("POST", "/backups/{id}/restore", null, "RestoreStaged"),
+  // Remote control: the obs-websocket server
+  readRemoteControl: op("GET", "/studio/remote-control", null, "RemoteControlStatus"),
+  changeRemoteControl: op("POST", "/studio/remote-control", "RemoteControlPatch", "RemoteControlStatus"),
+  newRemoteControlPassword: op("POST", "/studio/remote-control/password", null, "RemoteControlPassword"),
 };
 
 // Routes the pages are waiting for: until one is built, its page says plainly
@@ -101,6 +105,12 @@ export const liveFrames = {
 };
 
 export const shapes = {
+  RemoteControlStatus: {
+    enabled: "boolean", port: "integer", lan: "boolean", has_password: "boolean", clients: "integer",
+    listening: "boolean", error: "string|null", password: "string|absent",
+  },
+  RemoteControlPatch: { enabled: "boolean|absent", port: "integer|absent", lan: "boolean|absent" },
+  RemoteControlPassword: { password: "string" },
   UpdateStatus: {
     current: "string", latest: "string|null", channel: "string", blocked_while_live: "boolean",
     notes_url: "string|null", notes: "string|null", published_at: "string|null", can_install: "boolean",

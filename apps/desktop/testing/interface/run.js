@@ -129,6 +129,7 @@ const flows = {
   ...require("./flows/events.js"),
   ...require("./flows/settings.js"),
   ...require("./flows/api_keys.js"),
+  ...require("./flows/remote_control.js"),
   ...require("./flows/api_table.js"),
   ...require("./flows/first_run.js"),
   ...require("./flows/pairing.js"),

@@ -1,0 +1,236 @@
+#include "server/obsws/obsws_studio_requests.hpp"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "base/text/whitespace.hpp"
+#include "engine/obsws/obsws_names.hpp"
+#include "server/obsws/obsws_messages.hpp"
+#include "server/obsws/obsws_requests.hpp"
+#include "server/obsws/obsws_studio.hpp"
+
+namespace corvalith::server {
+
+namespace {
+
+using Result = engine::ObswsResult<json::Value>;
+
+constexpr std::uint16_t kOutputRunning = 500;
+constexpr std::uint16_t kOutputNotRunning = 501;
+constexpr std::uint16_t kOutputPaused = 502;
+constexpr std::uint16_t kOutputNotPaused = 503;
+constexpr std::uint16_t kStudioModeNotActive = 506;
+
+const json::Value& member(const json::Value& v, std::string_view key) {
+  static const json::Value kNull;
+  if (!v.is_object()) return kNull;
+  auto it = v.find(key);
+  return it == v.end() ? kNull : *it;
+}
+
+bool flag(const json::Value& v, std::string_view key) {
+  const auto& m = member(v, key);
+  return m.is_boolean() && m.get<bool>();
+}
+
+std::optional<std::string> text(const json::Value& v, std::string_view key) {
+  const auto& m = member(v, key);
+  if (!m.is_string()) return std::nullopt;
+  return m.get<std::string>();
+}
+
+std::uint64_t count(const json::Value& v, std::string_view key) {
+  const auto& m = member(v, key);
+  return is_whole_count(m) ? m.get<std::uint64_t>() : 0;
+}
+
+double seconds(const json::Value& v, std::string_view key) {
+  const auto& m = member(v, key);
+  return m.is_number() ? m.get<double>() : 0.0;
+}
+
+std::uint64_t milliseconds(double s) {
+  const double ms = s * 1000.0;
+  if (!(ms > 0)) return 0;
+  if (ms >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(ms);
+}
+
+engine::ObswsRequestError failure(std::uint16_t code, std::string_view comment) {
+  return engine::obsws_request_error(code, comment);
+}
+
+async::Task<Result> stats(const engine::EngineRef& engine) {
+  auto reading = with_studio_host(engine, [](studio::StudioHost& host) { return host.stats(); });
+  co_return co_await std::move(reading);
+}
+
+json::Value scene_pair(std::string_view first, std::string_view second, const std::string& name) {
+  json::Value out = json::Value::object();
+  out[std::string(first) + "Name"] = name;
+  out[std::string(first) + "Uuid"] = engine::uuid_from_name(name);
+  out[std::string(second) + "Name"] = name;
+  out[std::string(second) + "Uuid"] = engine::uuid_from_name(name);
+  return out;
+}
+
+async::Task<Result> scene_request(engine::EngineRef engine, const std::string& type, const json::Value& data) {
+  if (type == "CreateScene") {
+    auto name = require_string(data, "sceneName");
+    if (!name) co_return std::unexpected(std::move(name.error()));
+    const std::string trimmed(base::trim(*name));
+    auto reading = studio_state(engine);
+    auto state = co_await std::move(reading);
+    if (!state) co_return std::unexpected(std::move(state.error()));
+    const auto names = scene_names(*state);
+    if (std::find(names.begin(), names.end(), trimmed) != names.end()) {
+      co_return std::unexpected(engine::obsws_scene_exists());
+    }
+    auto adding = run_studio_command(engine, studio::command::AddScene{trimmed, false});
+    auto added = co_await std::move(adding);
+    if (!added) co_return std::unexpected(std::move(added.error()));
+    co_return json::Value{{"sceneUuid", engine::uuid_from_name(trimmed)}};
+  }
+  auto reading = studio_state(engine);
+  auto state = co_await std::move(reading);
+  if (!state) co_return std::unexpected(std::move(state.error()));
+  const std::string current = text(*state, "current").value_or("");
+  const auto preview = text(*state, "preview");
+  if (type == "GetSceneList") {
+    json::Value out = json::Value::object();
+    out["currentProgramSceneName"] = current;
+    out["currentProgramSceneUuid"] = engine::uuid_from_name(current);
+    out["currentPreviewSceneName"] = preview ? json::Value(*preview) : json::Value(nullptr);
+    out["currentPreviewSceneUuid"] = preview ? json::Value(engine::uuid_from_name(*preview)) : json::Value(nullptr);
+    out["scenes"] = engine::scene_list_entries(scene_names(*state));
+    co_return out;
+  }
+  if (type == "GetCurrentProgramScene") co_return scene_pair("scene", "currentProgramScene", current);
+  if (type == "GetCurrentPreviewScene") {
+    if (!preview) co_return std::unexpected(failure(kStudioModeNotActive, "Studio mode is not active."));
+    co_return scene_pair("scene", "currentPreviewScene", *preview);
+  }
+  if (type == "SetCurrentPreviewScene" && member(*state, "preview").is_null()) {
+    co_return std::unexpected(failure(kStudioModeNotActive, "Studio mode is not active."));
+  }
+  auto scene = resolve_scene_in(*state, data);
+  if (!scene) co_return std::unexpected(std::move(scene.error()));
+  studio::StudioCommand command = studio::command::SwitchScene{*scene};
+  if (type == "SetCurrentPreviewScene") command = studio::command::SetPreviewScene{*scene};
+  if (type == "RemoveScene") command = studio::command::RemoveScene{*scene};
+  auto running = run_studio_command(engine, std::move(command));
+  auto done = co_await std::move(running);
+  if (!done) co_return std::unexpected(std::move(done.error()));
+  co_return nullptr;
+}
+
+async::Task<Result> set_recording(const engine::EngineRef& engine, bool on) {
+  auto op = [on](studio::StudioHost& host) { return host.set_recording(on); };
+  auto setting = with_studio_host(engine, op);
+  auto done = co_await std::move(setting);
+  if (!done) co_return std::unexpected(std::move(done.error()));
+  co_return nullptr;
+}
+
+async::Task<Result> record_request(engine::EngineRef engine, const std::string& type, const json::Value& data) {
+  auto reading = stats(engine);
+  auto doc = co_await std::move(reading);
+  if (!doc) co_return std::unexpected(std::move(doc.error()));
+  const auto& record = member(*doc, "record");
+  const bool active = flag(record, "active");
+  const bool paused = flag(record, "paused");
+  if (type == "GetRecordStatus") co_return output_status_data(*doc, "record");
+  if (type == "StartRecord" || type == "StopRecord" || type == "ToggleRecord") {
+    const bool start = type == "StartRecord" || (type == "ToggleRecord" && !active);
+    if (active == start) {
+      co_return std::unexpected(start ? failure(kOutputRunning, "The output is already running.")
+                                      : failure(kOutputNotRunning, "The output is not running."));
+    }
+    const std::string path = text(record, "file").value_or("");
+    auto setting = set_recording(engine, start);
+    auto done = co_await std::move(setting);
+    if (!done) co_return std::unexpected(std::move(done.error()));
+    if (type == "ToggleRecord") co_return json::Value{{"outputActive", start}};
+    if (type == "StopRecord") co_return json::Value{{"outputPath", path}};
+    co_return nullptr;
+  }
+  if (!active) co_return std::unexpected(failure(kOutputNotRunning, "The record output is not running."));
+  if (type == "SplitRecordFile") {
+    auto splitting = with_studio_host(engine, [](studio::StudioHost& host) { return host.split_recording_file(); });
+    auto done = co_await std::move(splitting);
+    if (!done) co_return std::unexpected(std::move(done.error()));
+    co_return nullptr;
+  }
+  if (type == "CreateRecordChapter") {
+    const std::string name = text(data, "chapterName").value_or("");
+    auto op = [name](studio::StudioHost& host) { return host.add_chapter(name); };
+    auto adding = with_studio_host(engine, op);
+    auto done = co_await std::move(adding);
+    if (!done) co_return std::unexpected(std::move(done.error()));
+    co_return nullptr;
+  }
+  if (type == "PauseRecord" && paused) co_return std::unexpected(failure(kOutputPaused, "The record output is already paused."));
+  if (type == "ResumeRecord" && !paused) co_return std::unexpected(failure(kOutputNotPaused, "The record output is not paused."));
+  const bool target = type == "PauseRecord" || (type == "ToggleRecordPause" && !paused);
+  auto op = [target](studio::StudioHost& host) { return host.set_recording_paused(target); };
+  auto pausing = with_studio_host(engine, op);
+  auto done = co_await std::move(pausing);
+  if (!done) co_return std::unexpected(std::move(done.error()));
+  if (type == "ToggleRecordPause") co_return json::Value{{"outputPaused", target}};
+  co_return nullptr;
+}
+
+bool one_of(std::string_view type, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), type) != names.end();
+}
+
+}  // namespace
+
+json::Value output_status_data(const json::Value& stats, std::string_view kind) {
+  const auto& o = member(stats, kind);
+  const double s = seconds(o, "seconds");
+  json::Value out{{"outputActive", flag(o, "active")},
+                  {"outputBytes", count(o, "bytes")},
+                  {"outputDuration", milliseconds(s)},
+                  {"outputTimecode", timecode_text(s)}};
+  if (kind == "record") {
+    out["outputPaused"] = flag(o, "paused");
+  } else {
+    out["outputCongestion"] = 0.0;
+    out["outputReconnecting"] = flag(o, "reconnecting");
+    out["outputSkippedFrames"] = count(o, "dropped");
+    out["outputTotalFrames"] = count(o, "frames");
+  }
+  return out;
+}
+
+async::Task<Result> run_studio_request(engine::EngineRef engine, std::string type, json::Value data) {
+  if (!obsws_studio_host(*engine)) co_return std::unexpected(no_studio_host());
+  if (type == "GetStats") {
+    auto reading = stats(engine);
+    auto doc = co_await std::move(reading);
+    if (!doc) co_return std::unexpected(std::move(doc.error()));
+    co_return stats_data(*doc);
+  }
+  if (one_of(type, {"GetSceneList", "GetCurrentProgramScene", "SetCurrentProgramScene", "GetCurrentPreviewScene",
+                    "SetCurrentPreviewScene", "CreateScene", "RemoveScene"})) {
+    auto running = scene_request(engine, type, data);
+    co_return co_await std::move(running);
+  }
+  if (one_of(type, {"GetRecordStatus", "StartRecord", "StopRecord", "ToggleRecord", "PauseRecord", "ResumeRecord",
+                    "ToggleRecordPause", "SplitRecordFile", "CreateRecordChapter"})) {
+    auto running = record_request(engine, type, data);
+    co_return co_await std::move(running);
+  }
+  if (type == "GetStreamStatus") {
+    auto reading = stats(engine);
+    auto doc = co_await std::move(reading);
+    if (!doc) co_return std::unexpected(std::move(doc.error()));
+    co_return output_status_data(*doc, "stream");
+  }
+  // The Studio's side of this request isn't built: the host's own answer for it.
+  co_return std::unexpected(studio_failure(std::string(studio::kOperationNotHere)));
+}
+
+}  // namespace corvalith::server

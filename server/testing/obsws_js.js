@@ -1,0 +1,52 @@
+// Drives an obs-websocket server with obs-websocket-js (the JSON build) and
+// prints one JSON line of what it saw.
+//   node obsws_js.js '{"url":"ws://127.0.0.1:4455","password":"...","mode":"basic"}'
+// Modes: basic (identify, GetVersion, a batch that halts), wrong (a wrong
+// password), bench (round trips of one request: "request", "count").
+const { default: OBSWebSocket, EventSubscription, RequestBatchExecutionType } = require('obs-websocket-js/json');
+
+async function main() {
+  const opts = JSON.parse(process.argv[2]);
+  const obs = new OBSWebSocket();
+  if (opts.mode === 'wrong') {
+    try {
+      await obs.connect(opts.url, 'not the password');
+      console.log(JSON.stringify({ connected: true }));
+    } catch (e) {
+      console.log(JSON.stringify({ code: e.code, message: e.message }));
+    }
+    return;
+  }
+  const hello = await obs.connect(opts.url, opts.password, { eventSubscriptions: EventSubscription.None, rpcVersion: 1 });
+  if (opts.mode === 'bench') {
+    const times = [];
+    for (let k = 0; k < (opts.count || 200); k++) {
+      const t = process.hrtime.bigint();
+      await obs.call(opts.request || 'GetVersion', opts.data);
+      times.push(Number(process.hrtime.bigint() - t) / 1e6);
+    }
+    times.sort((a, b) => a - b);
+    console.log(JSON.stringify({ median_ms: times[times.length >> 1], p99_ms: times[Math.floor(times.length * 0.99)] }));
+    await obs.disconnect();
+    return;
+  }
+  const version = await obs.call('GetVersion');
+  let unknown;
+  try {
+    await obs.call('GetPersistentData', { realm: 'x', slotName: 'y' });
+  } catch (e) {
+    unknown = { code: e.code, message: e.message };
+  }
+  const batch = await obs.callBatch([
+    { requestType: 'GetHotkeyList' },
+    { requestType: 'Sleep', requestData: { sleepMillis: 10 } },
+    { requestType: 'GetVersion' },
+  ], { haltOnFailure: true, executionType: RequestBatchExecutionType.SerialRealtime });
+  console.log(JSON.stringify({ hello, version, unknown, batch }));
+  await obs.disconnect();
+}
+
+main().catch((e) => {
+  console.log(JSON.stringify({ error: String(e && e.message), code: e && e.code }));
+  process.exitCode = 1;
+});
