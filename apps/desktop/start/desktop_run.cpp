@@ -48,7 +48,7 @@
 #include "engine/updates/update_state.hpp"
 #include "engine/alerts/test_alert.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/tasks/engine_tasks.hpp"
+#include "engine/engine_tasks.hpp"
 #include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"

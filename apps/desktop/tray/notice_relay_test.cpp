@@ -7,7 +7,7 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/bus/notice.hpp"
 #include "engine/start/shutdown.hpp"
-#include "engine/tasks/engine_tasks.hpp"
+#include "engine/engine_tasks.hpp"
 #include "engine/testing/test_engine.hpp"
 
 namespace corvalith::desktop {

@@ -11,7 +11,7 @@
 #include "base/testing/log_capture.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/start/shutdown.hpp"
-#include "engine/tasks/engine_tasks.hpp"
+#include "engine/engine_tasks.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/archive/zip_writer.hpp"
 #include "store/testing/file_text.hpp"
