@@ -1,7 +1,11 @@
 // Against OBS Studio itself: one OBS for the whole program, started once.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -167,6 +171,84 @@ TEST_F(ObsPeerTest, AConnectionToAKilledOBSIsUnreachableAndANewOneWorksWhenItIsB
   ASSERT_TRUE(obs_->start());
   auto again = open();
   EXPECT_TRUE(runner_.run(obs_probe(again)).has_value());
+}
+
+
+// A local RTMP ingest: ffmpeg listening, writing what arrives to a file.
+class Ingest {
+ public:
+  Ingest(const std::filesystem::path& out, std::uint16_t port) : out_(out) {
+    url_ = "rtmp://127.0.0.1:" + std::to_string(port) + "/live";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const std::string listen = url_ + "/key", file = out.string(), log = out.string() + ".log";
+      std::freopen(log.c_str(), "w", stderr);
+      ::execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "warning", "-listen", "1", "-f", "flv", "-i",
+               listen.c_str(), "-c", "copy", "-f", "flv", "-y", file.c_str(), static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+  }
+  ~Ingest() {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  const std::string& url() const { return url_; }
+  std::uintmax_t bytes() const {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(out_, ec);
+    return ec ? 0 : n;
+  }
+
+ private:
+  std::filesystem::path out_;
+  std::string url_;
+  pid_t pid_ = 0;
+};
+
+TEST_F(ObsPeerTest, StreamsIntoALocalIngestAndGetsItsOwnServiceBack) {
+  auto client = open();
+  // A fresh OBS has an empty service, which obs-websocket refuses to be given
+  // back (RequestFieldEmpty): the user's own service is one with settings.
+  auto own = custom_rtmp_service_settings("rtmp://own.example/app", "user-key");
+  own.settings["extra"] = json::Value::object();
+  own.settings["extra"]["nested"] = json::Value::array({1, "two"});
+  ASSERT_TRUE(runner_.run(obs_set_stream_service(client, own)).has_value());
+  const auto before = runner_.run(obs_get_stream_service(client));
+  ASSERT_TRUE(before.has_value());
+  Ingest ingest(obs_->dir() / "ingest.flv", testing::free_port());
+  const auto ours = custom_rtmp_service_settings(ingest.url(), "key");
+  ASSERT_TRUE(runner_.run(obs_set_stream_service(client, ours)).has_value());
+  const auto set = runner_.run(obs_get_stream_service(client));
+  ASSERT_TRUE(set.has_value());
+  EXPECT_TRUE(is_custom_rtmp_server(*set, ingest.url()));
+
+  // ffmpeg may take a moment to listen: OBS is asked again until its output runs.
+  bool active = false;
+  for (int i = 0; i < 60 && !active; ++i) {
+    (void)runner_.run(obs_start_stream(client));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    active = runner_.run(obs_stream_status(client)).value_or(false);
+  }
+  ASSERT_TRUE(active);
+  for (int i = 0; i < 60 && ingest.bytes() < 20000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_GE(ingest.bytes(), 20000u);
+  EXPECT_EQ(runner_.run(obs_set_stream_service(client, *before)),
+            ObsResult<void>(std::unexpected(ObsError(obs_error::Other{std::string(kStreamingNow)}))));
+  const auto stats = runner_.run(obs_get_stats(client, 1234));
+  ASSERT_TRUE(stats.has_value());
+  EXPECT_EQ(stats->at, 1234u);
+  EXPECT_TRUE(stats->stream_active);
+  EXPECT_GT(stats->stream_bytes, 0u);
+  EXPECT_GT(stats->render_total_frames, 0u);
+
+  ASSERT_TRUE(runner_.run(obs_stop_stream(client)).has_value());
+  for (int i = 0; i < 40 && runner_.run(obs_stream_status(client)).value_or(true); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  const auto back = runner_.run(obs_set_stream_service(client, *before));
+  ASSERT_TRUE(back.has_value()) << obs_error_text(back.error()) << " " << before->kind << json::value_to_text(before->settings);
+  EXPECT_EQ(runner_.run(obs_get_stream_service(client)), *before);
 }
 
 }  // namespace
