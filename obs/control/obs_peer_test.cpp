@@ -139,8 +139,16 @@ TEST_F(ObsPeerTest, AThemeScreenPutInAndTakenOutLeavesOBSAsItWas) {
     EXPECT_TRUE(runner_.run(obs_remove_scene(client, scene)).has_value());
   }
   EXPECT_TRUE(runner_.run(obs_remove_source_from_scene(client, "No such scene", input)).has_value());
-  EXPECT_EQ(runner_.run(obs_list_scenes(client)), before);
-  EXPECT_EQ(input_names(*runner_.run(obs_list_inputs(client))), input_names(*inputs_before));
+  // OBS lets go of removed sources on a thread of its own: wait (bounded) until it has.
+  auto after = runner_.run(obs_list_scenes(client));
+  auto inputs_after = runner_.run(obs_list_inputs(client));
+  for (int i = 0; i < 100 && (after != before || input_names(*inputs_after) != input_names(*inputs_before)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    after = runner_.run(obs_list_scenes(client));
+    inputs_after = runner_.run(obs_list_inputs(client));
+  }
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(input_names(*inputs_after), input_names(*inputs_before));
 
   // What OBS saves of its collection holds the same scenes and sources.
   obs_->stop();
@@ -225,13 +233,13 @@ TEST_F(ObsPeerTest, StreamsIntoALocalIngestAndGetsItsOwnServiceBack) {
 
   // ffmpeg may take a moment to listen: OBS is asked again until its output runs.
   bool active = false;
-  for (int i = 0; i < 60 && !active; ++i) {
+  for (int i = 0; i < 120 && !active; ++i) {
     (void)runner_.run(obs_start_stream(client));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     active = runner_.run(obs_stream_status(client)).value_or(false);
   }
   ASSERT_TRUE(active);
-  for (int i = 0; i < 60 && ingest.bytes() < 20000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  for (int i = 0; i < 240 && ingest.bytes() < 20000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_GE(ingest.bytes(), 20000u);
   EXPECT_EQ(runner_.run(obs_set_stream_service(client, *before)),
             ObsResult<void>(std::unexpected(ObsError(obs_error::Other{std::string(kStreamingNow)}))));
