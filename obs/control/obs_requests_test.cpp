@@ -56,7 +56,8 @@ TEST(ObsRequestsTest, ListsScenesFromOBSsTopSceneDown) {
   EXPECT_EQ(names, (std::vector<std::string>{"C", "B", "A"}));
   EXPECT_EQ(obs.runner.run(obs_program_scene(client))->names, names);
   // Empty scenes ask for no item's state.
-  EXPECT_EQ(std::count(obs.requests().begin(), obs.requests().end(), "GetSceneItemEnabled"), 0);
+  const auto sent = obs.requests();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "GetSceneItemEnabled"), 0);
 }
 
 TEST(ObsRequestsTest, StartingAndStoppingTakeTheWantedStateAsDone) {
