@@ -40,7 +40,7 @@ struct ClientState {
   explicit ClientState(Strand s) : strand(s), stream(s) {}
   Strand strand;
   Stream stream;
-  bool open = true;
+  std::atomic<bool> open{true};  // read by connected() from any thread
   async::Mutex write_lock;
   std::uint64_t next_id = 1;
   std::map<std::string, async::OneShotSender<ObsAnswer>> waiting;

@@ -187,16 +187,14 @@ class Ingest {
  public:
   Ingest(const std::filesystem::path& out, std::uint16_t port) : out_(out) {
     url_ = "rtmp://127.0.0.1:" + std::to_string(port) + "/live";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const std::string listen = url_ + "/key", file = out.string(), log = out.string() + ".log";
-      std::freopen(log.c_str(), "w", stderr);
-      ::execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "warning", "-listen", "1", "-f", "flv", "-i",
-               listen.c_str(), "-c", "copy", "-f", "flv", "-y", file.c_str(), static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    pid_ = testing::spawn({"ffmpeg", "-nostdin", "-loglevel", "warning", "-listen", "1", "-f", "flv", "-i",
+                           url_ + "/key", "-c", "copy", "-f", "flv", "-y", out.string()},
+                          env, out.string() + ".log");
   }
   ~Ingest() {
+    if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     int status = 0;
     ::waitpid(pid_, &status, 0);

@@ -5,7 +5,9 @@
 // start() brings it back on the same settings.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,6 +38,27 @@ inline std::uint16_t free_port() {
 }
 
 inline bool obs_installed() { return fs::exists("/usr/bin/obs") && fs::exists("/usr/bin/xvfb-run"); }
+
+// Starts `args` with `env` in a session of its own, its output appended to `log`.
+inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& log) {
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
 
 class RealObs {
  public:
@@ -60,25 +84,25 @@ class RealObs {
   bool start() {
     const fs::path pidfile = dir_ / "obs.pid";
     fs::remove(pidfile);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::setsid();
-      const std::string home = (dir_ / "home").string(), cfg = (dir_ / "config").string(),
-                        rt = (dir_ / "run").string();
-      ::setenv("HOME", home.c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
-      ::setenv("XDG_RUNTIME_DIR", rt.c_str(), 1);
-      ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      const std::string log = (dir_ / "obs-stdout.txt").string();
-      std::freopen(log.c_str(), "a", stdout);
-      std::freopen(log.c_str(), "a", stderr);
-      const std::string pf = pidfile.string();
-      ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -nolisten tcp", "sh", "-c",
-               "echo $$ > \"$0\"; exec obs \"$@\"", pf.c_str(), "--minimize-to-tray", "--multi", "--collection",
-               kName, "--profile", kName, "--disable-missing-files-check", static_cast<char*>(nullptr));
-      std::_Exit(127);
+    // Everything is made before the spawn: the child only execs.
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view entry(*e);
+      const auto name = entry.substr(0, entry.find('='));
+      if (name == "HOME" || name == "XDG_CONFIG_HOME" || name == "XDG_RUNTIME_DIR" || name == "DISPLAY") continue;
+      env_text.emplace_back(entry);
     }
+    env_text.push_back("HOME=" + (dir_ / "home").string());
+    env_text.push_back("XDG_CONFIG_HOME=" + (dir_ / "config").string());
+    env_text.push_back("XDG_RUNTIME_DIR=" + (dir_ / "run").string());
+    env_text.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    env_text.push_back("QT_QPA_PLATFORM=xcb");
+    const std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -nolisten tcp", "sh", "-c",
+                                           "echo $$ > \"$0\"; exec obs \"$@\"", pidfile.string(),
+                                           "--minimize-to-tray", "--multi", "--collection", kName, "--profile", kName,
+                                           "--disable-missing-files-check"};
+    const pid_t child = spawn(args, env_text, dir_ / "obs-stdout.txt");
+    if (child <= 0) return false;
     group_ = child;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
