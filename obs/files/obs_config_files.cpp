@@ -1,6 +1,8 @@
 #include "obs/files/obs_config_files.hpp"
 
+#include <charconv>
 #include <cstdlib>
+#include <map>
 #include <system_error>
 
 #include "base/json/json.hpp"
@@ -46,16 +48,89 @@ std::vector<fs::path> obs_websocket_config_candidates(const ObsConfigEnv& env) {
   return {};
 }
 
+namespace {
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  const auto st = fs::status(p, ec);
+  return !ec && fs::is_regular_file(st);
+}
+
+// "obs-studio/global.ini" beside "obs-studio/plugin_config/obs-websocket/config.json".
+fs::path global_ini_of(const fs::path& ws_path) {
+  return ws_path.parent_path().parent_path().parent_path() / "global.ini";
+}
+
+// obs-websocket before 5.5 (OBS 28 to 30.0) keeps its settings in OBS's
+// global.ini, section [OBSWebSocket]; none when the file has no such section.
+std::optional<ObsConfigRead> read_global_ini(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size > kPluginConfigLimit) return std::nullopt;
+  auto text = base::read_whole_file(path, kPluginConfigLimit);
+  if (!text) return std::nullopt;
+  bool in_section = false, seen = false;
+  std::map<std::string, std::string, std::less<>> values;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    std::string_view line = base::trim(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.starts_with('[')) {
+      in_section = line == "[OBSWebSocket]";
+      seen = seen || in_section;
+      continue;
+    }
+    const auto eq = line.find('=');
+    if (!in_section || eq == std::string_view::npos) continue;
+    values[std::string(base::trim(line.substr(0, eq)))] = std::string(line.substr(eq + 1));
+  }
+  if (!seen) return std::nullopt;
+  ObsWebsocketConfig out;
+  out.path = path;
+  const auto flag = [&](std::string_view key, bool fallback) -> std::optional<bool> {
+    auto it = values.find(key);
+    if (it == values.end()) return fallback;
+    if (it->second == "true") return true;
+    if (it->second == "false") return false;
+    return std::nullopt;
+  };
+  const auto enabled = flag("ServerEnabled", true), auth = flag("AuthRequired", false);
+  if (!enabled || !auth) return ObsConfigRead(ObsConfigUnreadable{std::string(kObsConfigUnreadable)});
+  out.server_enabled = *enabled;
+  out.auth_required = *auth;
+  if (auto it = values.find("ServerPort"); it != values.end()) {
+    unsigned port = 0;
+    auto [p, e] = std::from_chars(it->second.data(), it->second.data() + it->second.size(), port);
+    if (e != std::errc() || p != it->second.data() + it->second.size() || port < 1 || port > 65535) {
+      return ObsConfigRead(ObsConfigUnreadable{std::string(kObsConfigUnreadable)});
+    }
+    out.port = static_cast<std::uint16_t>(port);
+  }
+  if (auto it = values.find("ServerPassword"); it != values.end() && out.auth_required && !it->second.empty() &&
+                                               base::count_chars(it->second) <= 256) {
+    out.password = it->second;
+  }
+  return ObsConfigRead(std::move(out));
+}
+
+}  // namespace
+
 ObsConfigRead read_obs_websocket_config(const std::vector<fs::path>& candidates) {
   const fs::path* chosen = nullptr;
   for (const auto& c : candidates) {
-    std::error_code ec;
-    const auto st = fs::status(c, ec);
-    if (ec || !fs::is_regular_file(st)) continue;
+    if (!is_file(c)) continue;
     chosen = &c;
     break;
   }
-  if (chosen == nullptr) return ObsConfigNotFound{};
+  if (chosen == nullptr) {
+    for (const auto& c : candidates) {
+      const auto ini = global_ini_of(c);
+      if (!is_file(ini)) continue;
+      if (auto read = read_global_ini(ini)) return std::move(*read);
+    }
+    return ObsConfigNotFound{};
+  }
   std::error_code ec;
   const auto size = fs::file_size(*chosen, ec);
   if (ec || size > kObsWebsocketConfigLimit) return unreadable();

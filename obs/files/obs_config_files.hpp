@@ -50,6 +50,9 @@ struct ObsConfigEnv {
 // The candidate in the folder OBS keeps its settings in ("obs-studio").
 [[nodiscard]] std::filesystem::path obs_websocket_config_in(const std::filesystem::path& obs_studio_folder);
 
+// The first candidate that is a file; without one, the [OBSWebSocket] section
+// of OBS's global.ini beside a candidate, where obs-websocket before 5.5 keeps
+// the same settings.
 [[nodiscard]] ObsConfigRead read_obs_websocket_config(const std::vector<std::filesystem::path>& candidates);
 
 [[nodiscard]] std::optional<std::filesystem::path> aitum_multistream_config_path(const std::filesystem::path& ws_path);

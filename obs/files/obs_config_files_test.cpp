@@ -103,6 +103,23 @@ TEST_F(ObsConfigFilesTest, GivesThePasswordOnlyWhenOBSAsksForOne) {
   EXPECT_FALSE(std::get<ObsWebsocketConfig>(off).server_enabled);
 }
 
+TEST_F(ObsConfigFilesTest, OlderOBSsGlobalIniStandsInWhenThereIsNoWebsocketFile) {
+  const auto candidate = obs_websocket_config_in(dir_);
+  const auto ini = dir_ / "global.ini";
+  std::ofstream(ini) << "[General]\nServerPort=1\n\n[OBSWebSocket]\nServerEnabled=true\nServerPort=4461\n"
+                        "AuthRequired=true\nServerPassword=pw\n";
+  const auto got = read_obs_websocket_config({candidate});
+  ASSERT_TRUE(std::holds_alternative<ObsWebsocketConfig>(got));
+  EXPECT_EQ(std::get<ObsWebsocketConfig>(got).port, 4461);
+  EXPECT_EQ(std::get<ObsWebsocketConfig>(got).password, "pw");
+  std::ofstream(ini) << "[OBSWebSocket]\nServerPort=70000\n";
+  EXPECT_EQ(read_obs_websocket_config({candidate}), ObsConfigRead(kUnreadable));
+  std::ofstream(ini) << "[General]\nFirstRun=true\n";
+  EXPECT_EQ(read_obs_websocket_config({candidate}), ObsConfigRead(ObsConfigNotFound{}));
+  // The plug-in's own file wins when it is there.
+  EXPECT_EQ(std::get<ObsWebsocketConfig>(read(R"({"server_port":4462})")).port, 4462);
+}
+
 TEST_F(ObsConfigFilesTest, FindsThePluginFilesBesideTheWebsocketOne) {
   EXPECT_EQ(vertical_canvas_config_path("/c/obs-studio/plugin_config/obs-websocket/config.json"),
             fs::path("/c/obs-studio/plugin_config/vertical-canvas/config.json"));
