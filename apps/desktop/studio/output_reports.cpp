@@ -11,6 +11,26 @@ json::Value report_or_null(const std::optional<studio::StudioOutput>& output) {
   return output ? output_report(*output) : json::Value();
 }
 
+// The camera and NDI keep no start time or failure of their own: they show as
+// on or off.
+json::Value running_report(bool active) {
+  json::Value r = json::Value::object();
+  r["active"] = active;
+  r["reconnecting"] = false;
+  r["seconds"] = nullptr;
+  r["error"] = nullptr;
+  return r;
+}
+
+json::Value camera_report(const std::optional<studio::VirtualCameraHandle>& camera) {
+  return camera ? running_report(true) : json::Value();
+}
+
+json::Value ndi_report(const std::optional<studio::NdiOutput>& ndi) {
+  if (!ndi) return json::Value();
+  return running_report(ndi->running && ndi->running->load());
+}
+
 }  // namespace
 
 json::Value output_report(const studio::StudioOutput& output) {
@@ -49,8 +69,8 @@ json::Value outputs_report(const studio::StudioState& state) {
   r["light_stream"] = report_or_null(state.light_output);
   r["record"] = report_or_null(state.recording);
   r["replay"] = report_or_null(state.replay_buffer);
-  r["virtualcam"] = report_or_null(state.virtual_camera);
-  r["ndi"] = report_or_null(state.ndi_output);
+  r["virtualcam"] = camera_report(state.virtual_camera);
+  r["ndi"] = ndi_report(state.ndi_output);
   json::Value sources = json::Value::array();
   for (const auto& output : state.source_recordings) {
     if (output.active()) sources.push_back(output.file().string());
