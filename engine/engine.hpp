@@ -50,6 +50,7 @@ class LiveFlag;
 class LiveBus;
 class MarkerRecord;
 class ObswsHub;
+class ObsLinkState;
 class OpenHealthRecord;
 class PlatformKeySet;
 class PlatformChangeCounters;
@@ -119,6 +120,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::shared_ptr<BuiltinDesigns> builtin_designs_handle() const;  // the local server installs into it
   StudioTools& studio() const;
   ObswsHub& obsws() const;
+  // The external OBS link's settings-file candidates and wake-up ("engine/obs/obs_link_state.hpp").
+  ObsLinkState& obs_link() const;
   ChatSpeech& chat_speech() const;
   ChatMemory& chat_memory() const;
   ChatHighlight& chat_highlight() const;

@@ -7,9 +7,6 @@ namespace corvalith::golive {
 
 using json::field;
 
-CORVALITH_JSON_RECORD_FORM(StreamService, "StreamService", field("kind", &StreamService::kind),
-                           field("settings", &StreamService::settings))
-
 CORVALITH_JSON_RECORD_FORM(VerticalBefore, "VerticalBefore", field("server", &VerticalBefore::server),
                            field("key", &VerticalBefore::key))
 

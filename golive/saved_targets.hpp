@@ -9,6 +9,7 @@
 #include "base/json/declare.hpp"
 #include "base/json/error.hpp"
 #include "base/json/value.hpp"
+#include "obs/payload/obs_payloads.hpp"
 
 namespace corvalith::golive {
 
@@ -16,12 +17,7 @@ inline constexpr std::string_view kObsBeforeEntry = "golive_obs_before";
 inline constexpr std::string_view kVerticalBeforeEntry = "golive_vertical_before";
 
 // OBS's own stream service, exactly as OBS gave it.
-struct StreamService {
-  std::string kind;
-  json::Value settings;
-  bool operator==(const StreamService&) const = default;
-};
-CORVALITH_JSON_RECORD(StreamService);
+using StreamService = obs::StreamService;
 
 // Both empty when the plug-in already streamed to the local ingest.
 struct VerticalBefore {

@@ -32,6 +32,7 @@
 #include "studio/host/studio_locks.hpp"
 #include "engine/health/open_health_record.hpp"
 #include "engine/jobs/settings/setting_save_locks.hpp"
+#include "engine/obs/obs_link_state.hpp"
 #include "engine/obsws/obsws_hub.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/settings/state_lock.hpp"
@@ -85,6 +86,7 @@ struct Engine::Services {
   CreditsTexts credits_texts;
   StudioTools studio;
   ObswsHub obsws;
+  ObsLinkState obs_link;
   ChatSpeech chat_speech;
   ChatMemory chat_memory;
   ChatHighlight chat_highlight;
@@ -136,6 +138,7 @@ BuiltinDesigns& Engine::builtin_designs() const { return *services_->builtin_des
 std::shared_ptr<BuiltinDesigns> Engine::builtin_designs_handle() const { return services_->builtin_designs; }
 StudioTools& Engine::studio() const { return services_->studio; }
 ObswsHub& Engine::obsws() const { return services_->obsws; }
+ObsLinkState& Engine::obs_link() const { return services_->obs_link; }
 ChatSpeech& Engine::chat_speech() const { return services_->chat_speech; }
 ChatMemory& Engine::chat_memory() const { return services_->chat_memory; }
 ChatHighlight& Engine::chat_highlight() const { return services_->chat_highlight; }

@@ -2,10 +2,12 @@
 
 #include "base/log.hpp"
 #include "engine/jobs/one_call_jobs.hpp"
+#include "engine/obs/obs_link.hpp"
 #include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/start/start.hpp"
 #include "server/engine_access.hpp"
+#include "obs/files/obs_config_files.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "store/tables/settings/settings_docs.hpp"
 #include "server/server_shared.hpp"
@@ -28,6 +30,8 @@ std::expected<StartedApp, std::string> desktop_start(async::Runtime& runtime, co
   engine::EngineRef engine = std::move(**started);
 
   engine::start_running_marker(*engine, data_dir, safe_mode_switch);
+  // The link to an external OBS reads OBS's own settings where OBS keeps them here.
+  engine::start_obs_link(engine, obs::obs_websocket_config_candidates(obs::obs_config_env()));
   if (engine::safe_mode_snapshot(*engine).active) {
     base::log_warn(kLog, "Safe Mode active at launch: VST plugins and third-party plugins held off safe_mode={}",
                    safe_mode_switch);

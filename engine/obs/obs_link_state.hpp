@@ -1,0 +1,35 @@
+// What the engine keeps for the link to an external OBS: where OBS's own
+// obs-websocket settings file may lie (read by every connect in automatic
+// mode) and the wake-up that makes the link task start over at once.
+#pragma once
+
+#include <filesystem>
+#include <shared_mutex>
+#include <vector>
+
+#include "base/async/notify.hpp"
+
+namespace corvalith::engine {
+
+class ObsLinkState {
+ public:
+  [[nodiscard]] std::vector<std::filesystem::path> candidates() const {
+    std::shared_lock lock(mutex_);
+    return candidates_;
+  }
+  void replace(std::vector<std::filesystem::path> list) {
+    {
+      std::unique_lock lock(mutex_);
+      candidates_ = std::move(list);
+    }
+    wake.raise();
+  }
+  // One stored wake-up: raised while the link is busy, it ends its next wait at once.
+  async::Notify wake;
+
+ private:
+  mutable std::shared_mutex mutex_;
+  std::vector<std::filesystem::path> candidates_;
+};
+
+}  // namespace corvalith::engine
