@@ -17,7 +17,7 @@
 #include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/obs/obs_link_state.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/tasks/engine_tasks.hpp"
+#include "engine/engine_tasks.hpp"
 #include "obs/client/obs_client.hpp"
 #include "obs/files/obs_config_files.hpp"
 #include "store/secrets/secret_store.hpp"

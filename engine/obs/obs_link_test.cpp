@@ -12,7 +12,7 @@
 #include "engine/obs/obs_link_check.hpp"
 #include "engine/obs/obs_link_state.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/tasks/engine_tasks.hpp"
+#include "engine/engine_tasks.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "obs/files/obs_config_files.hpp"
 #include "obs/testing/real_obs.hpp"
