@@ -160,6 +160,9 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));
   ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";
   EXPECT_TRUE(x.window_shown("Corvalith"));
+  // Its name and class are the desktop entry's StartupWMClass, so the desktop
+  // groups the window under the entry.
+  EXPECT_EQ(x.window_class("Corvalith"), "com.vuzururazazevo.corvalith/com.vuzururazazevo.corvalith");
   // The window carries the program's icon at every size it is built in.
   EXPECT_EQ(x.window_icon_sizes("Corvalith"), (std::vector<unsigned long>{16, 24, 32, 48, 64, 128, 256}));
   // The home page's picture, once it is drawn and the screen has settled, is
