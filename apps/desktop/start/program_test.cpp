@@ -73,6 +73,12 @@ class Program {
       setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
       setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
       setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+      // Under the address checker the program's allocations keep their whole
+      // stacks: GTK's libraries have no frame pointers, and the leak
+      // suppressions name the library a leak comes from, deep in the stack.
+      if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+        setenv("ASAN_OPTIONS", (std::string(asan) + ":fast_unwind_on_malloc=0").c_str(), 1);
+      }
       std::vector<char*> argv{const_cast<char*>(CORVALITH_DESKTOP_BIN)};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
