@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "base/log_redaction.hpp"
+
 namespace corvalith::base {
 
 namespace {
@@ -25,7 +27,8 @@ void write_log(LogLevel level, LogTarget target, std::string_view text) noexcept
     // thread that is writing.
     const std::shared_ptr<spdlog::logger> logger = spdlog::default_logger();
     if (!logger) return;
-    logger->log(to_spdlog(level), "[{}] {}", target.name, text);
+    // No stream key, token or address credential reaches a log file.
+    logger->log(to_spdlog(level), "[{}] {}", target.name, redact_written_line(text));
   } catch (...) {
     // Logging must never take its caller down.
   }

@@ -22,6 +22,7 @@
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/time.hpp"
+#include "bench/bench_engine.hpp"
 #include "bench/ratio_reporter.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/engine.hpp"
@@ -37,18 +38,14 @@ namespace {
 
 using namespace corvalith;
 using namespace std::chrono_literals;
+using ::bench::fresh_folder;
+using ::bench::push_all;
+using ::bench::wait_events;
 using connector::testing::FakeWebSocket;
 using twitch::testing::FakeReply;
 using twitch::testing::FakeRequest;
 
 constexpr int kBurst = 1000;
-
-std::filesystem::path fresh_folder(const std::string& name) {
-  auto p = std::filesystem::temp_directory_path() / ("corvalith-bench-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p;
-}
 
 std::string chat_event(int round, int i) {
   const std::string n = std::to_string(round) + "-" + std::to_string(i);
@@ -61,44 +58,6 @@ std::string chat_notification(int round, int i) {
   return R"({"metadata":{"message_id":"n-)" + std::to_string(round) + "-" + std::to_string(i) +
          R"(","message_type":"notification","subscription_type":"channel.chat.message"},"payload":{"event":)" +
          chat_event(round, i) + "}}";
-}
-
-struct Started {
-  std::unique_ptr<async::Runtime> runtime;
-  engine::EngineRef engine;
-};
-
-Started start(const std::filesystem::path& folder) {
-  Started s{std::make_unique<async::Runtime>(), nullptr};
-  auto engine = async::block_on(s.runtime->executor(), engine::engine_start(engine::EnvConfig{}, folder,
-                                                                            std::make_shared<store::MemorySecrets>()));
-  if (engine && *engine) s.engine = **engine;
-  return s;
-}
-
-void stop(Started& s, const std::filesystem::path& folder) {
-  engine::engine_shutdown(*s.engine);
-  s.engine.reset();
-  s.runtime.reset();
-  std::filesystem::remove_all(folder);
-}
-
-// Until `n` "event" frames went out.
-async::Task<void> wait_events(engine::LiveReceiver rx, int n) {
-  int seen = 0;
-  while (seen < n) {
-    auto receiving = rx.recv();
-    auto frame = co_await std::move(receiving);
-    if (!frame) co_return;
-    if ((**frame).ends_with(",\"type\":\"event\",\"v\":1}")) ++seen;
-  }
-}
-
-async::Task<void> push_all(engine::EngineRef engine, std::vector<core::Event> events) {
-  for (auto& e : events) {
-    auto pushing = engine::push_engine_event(*engine, std::move(e));
-    (void)co_await std::move(pushing);
-  }
 }
 
 // A fake Twitch whose EventSub connection sends one burst each time it is asked.
@@ -159,7 +118,7 @@ twitch::EventSubOptions options_for(const twitch::testing::FakeTwitch& fake) {
 
 void eventsub_burst(benchmark::State& state) {
   auto folder = fresh_folder("eventsub");
-  Started s = start(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -173,7 +132,7 @@ void eventsub_burst(benchmark::State& state) {
   if (!twitch.fake().server().wait_for_requests(ready, 10s)) {
     state.SkipWithError("the session didn't subscribe");
     session.abort();
-    stop(s, folder);
+    ::bench::stop_bench_engine(s, folder);
     return;
   }
   std::this_thread::sleep_for(200ms);  // the "connected" report passes before the first burst
@@ -192,12 +151,12 @@ void eventsub_burst(benchmark::State& state) {
   state.counters["events_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kBurst, benchmark::Counter::kIsRate);
   session.abort();
-  stop(s, folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 void intake_burst(benchmark::State& state) {
   auto folder = fresh_folder("intake");
-  Started s = start(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -221,7 +180,7 @@ void intake_burst(benchmark::State& state) {
   }
   state.counters["events_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kBurst, benchmark::Counter::kIsRate);
-  stop(s, folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 long resident_kib() {
@@ -239,7 +198,7 @@ long resident_kib() {
 void memory_per_platform(benchmark::State& state) {
   constexpr int kAccounts = 20;
   auto folder = fresh_folder("memory");
-  Started s = start(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -266,7 +225,7 @@ void memory_per_platform(benchmark::State& state) {
   }
   state.counters["heap_kib_per_account"] = heap_per;
   state.counters["rss_kib_per_account"] = rss_per;
-  stop(s, folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 BENCHMARK(eventsub_burst)->Name("chat_burst_1000/eventsub")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -17,6 +17,7 @@
 
 #include "base/async/broadcast.hpp"
 #include "base/async/runtime.hpp"
+#include "bench/bench_engine.hpp"
 #include "bench/ratio_reporter.hpp"
 #include "core/alerts/playing/rendered_alert.hpp"
 #include "engine/alerts/alert_decision.hpp"
@@ -35,15 +36,11 @@ namespace {
 
 using namespace corvalith;
 using namespace std::chrono_literals;
+using ::bench::fresh_folder;
+using ::bench::push_all;
+using ::bench::wait_events;
 
 constexpr int kBurst = 1000;
-
-std::filesystem::path fresh_folder(const std::string& name) {
-  auto p = std::filesystem::temp_directory_path() / ("corvalith-bench-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p;
-}
 
 // Chat, follow, subscription, tip in turn; every event with its own source id.
 std::vector<core::Event> burst(int round) {
@@ -56,42 +53,9 @@ std::vector<core::Event> burst(int round) {
   return events;
 }
 
-struct Started {
-  std::unique_ptr<async::Runtime> runtime;
-  engine::EngineRef engine;
-};
-
-Started start(const std::filesystem::path& folder) {
-  Started s{std::make_unique<async::Runtime>(), nullptr};
-  auto engine = async::block_on(s.runtime->executor(), engine::engine_start(engine::EnvConfig{}, folder,
-                                                                            std::make_shared<store::MemorySecrets>()));
-  if (engine && *engine) s.engine = **engine;
-  return s;
-}
-
-async::Task<void> push_all(engine::EngineRef engine, std::vector<core::Event> events) {
-  for (auto& e : events) {
-    auto pushing = engine::push_engine_event(*engine, std::move(e));
-    (void)co_await std::move(pushing);
-  }
-}
-
-// Until `n` "event" frames went out.
-async::Task<void> wait_events(engine::LiveReceiver rx, int n) {
-  int seen = 0;
-  while (seen < n) {
-    auto receiving = rx.recv();
-    auto frame = co_await std::move(receiving);
-    if (!frame) co_return;
-    // Frames end with their type; a search through each whole frame (the
-    // queue frame holds every waiting alert) would cost more than the road.
-    if ((**frame).ends_with(",\"type\":\"event\",\"v\":1}")) ++seen;
-  }
-}
-
 void pipeline_burst(benchmark::State& state) {
   auto folder = fresh_folder("pipeline");
-  Started s = start(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -107,10 +71,7 @@ void pipeline_burst(benchmark::State& state) {
   }
   state.counters["events_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kBurst, benchmark::Counter::kIsRate);
-  engine::engine_shutdown(*s.engine);
-  s.engine.reset();
-  s.runtime.reset();
-  std::filesystem::remove_all(folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 void bare_inserts(benchmark::State& state) {
@@ -152,7 +113,7 @@ async::Task<std::string> next_alert(engine::OverlayReceiver& rx) {
 // An interrupting alert shows at once, whatever was on screen.
 void enqueue_to_overlay(benchmark::State& state) {
   auto folder = fresh_folder("latency");
-  Started s = start(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -167,10 +128,7 @@ void enqueue_to_overlay(benchmark::State& state) {
     };
     benchmark::DoNotOptimize(async::block_on(s.runtime->executor(), shown()));
   }
-  engine::engine_shutdown(*s.engine);
-  s.engine.reset();
-  s.runtime.reset();
-  std::filesystem::remove_all(folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 // Each alert is reported finished by its overlay as soon as it shows; the
@@ -178,7 +136,7 @@ void enqueue_to_overlay(benchmark::State& state) {
 void dispatcher_gap(benchmark::State& state) {
   constexpr int kAlerts = 100;
   auto folder = fresh_folder("gap");
-  Started s = start(folder);
+  auto s = ::bench::start_bench_engine(folder);
   if (!s.engine) {
     state.SkipWithError("the engine didn't start");
     return;
@@ -213,10 +171,7 @@ void dispatcher_gap(benchmark::State& state) {
   for (double e : errors) sum += e;
   state.counters["gap_error_mean_ms"] = errors.empty() ? 0 : sum / static_cast<double>(errors.size());
   state.counters["gap_error_worst_ms"] = errors.empty() ? 0 : *std::max_element(errors.begin(), errors.end());
-  engine::engine_shutdown(*s.engine);
-  s.engine.reset();
-  s.runtime.reset();
-  std::filesystem::remove_all(folder);
+  ::bench::stop_bench_engine(s, folder);
 }
 
 BENCHMARK(pipeline_burst)->Name("event_burst_1000/pipeline")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -55,6 +55,11 @@ struct StreamRun {
   core::CreditsRoll credits;
   std::vector<std::pair<std::string, std::int64_t>> money_totals;  // currency, minor units
   std::set<std::string> source_ids;  // payments whose totals stay as they are
+  // The session's counters; additions stop at the largest value.
+  std::uint32_t follows = 0;
+  std::uint32_t subs = 0;  // subscriptions bought, and each gift of a batch
+  std::uint64_t bits = 0;
+  std::map<core::Platform, std::uint32_t> chat_lines;
 };
 
 struct SettingsState {

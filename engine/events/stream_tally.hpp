@@ -1,5 +1,7 @@
-// The running tally of the stream on air: the end-credits roll and the money
-// taken per currency. Live events only; the caller checks the origin.
+// The running tally of the stream on air: the end-credits roll, the money
+// taken per currency and the session's counters (follows, subscriptions,
+// bits, chat lines per platform). Live events only; the caller checks the
+// origin.
 #pragma once
 
 #include "core/model/event.hpp"

@@ -72,6 +72,7 @@ async::Task<void> handle_stream_online(EngineRef engine, const core::Event& even
     s.live[event.platform] = true;
     if (!was_live) {
       s.viewers.clear();
+      s.peak_viewers = 0;  // the peak is the session's, not the last stream's
       s.stream = StreamRun{};
       s.stream.in_progress = true;
       s.stream.started_at = event.received_at;

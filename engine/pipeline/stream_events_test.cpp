@@ -24,7 +24,8 @@ core::Event stream_change(core::Platform p, bool online, core::EventOrigin origi
 // Twitch starts the stream, YouTube joins it, Kick (with a viewer count)
 // leaves, and the last platform ends it.
 TEST_F(Pipeline, TheFirstPlatformStartsTheStreamAndTheLastEndsIt) {
-  handled(follow("before"));  // credits of an earlier stream
+  handled(follow("before"));  // credits and counts of an earlier stream
+  engine_->settings().update([](SettingsState& s) { s.peak_viewers = 99; });
   const auto live = live_until_handled(stream_change(core::Platform::Twitch, true));
   ASSERT_EQ(of_type(live, "resync").size(), 1u);
   EXPECT_EQ(of_type(live, "resync")[0]["data"], (json::Value{{"missed", 0}}));
@@ -55,6 +56,8 @@ TEST_F(Pipeline, TheFirstPlatformStartsTheStreamAndTheLastEndsIt) {
   EXPECT_TRUE(run_now.in_progress);
   EXPECT_EQ(run_now.started_at, kStart);
   EXPECT_EQ(run_now.credits.followers.size(), 1u);
+  EXPECT_EQ(run_now.follows, 1u) << "the session counts from its start";
+  EXPECT_EQ(engine_->settings().read([](const SettingsState& s) { return s.peak_viewers; }), 0u);
   auto stored = [&] {
     auto rows = store::list_stream_health_records(engine_->store(), 10);
     EXPECT_TRUE(rows);

@@ -26,7 +26,7 @@ class EngineTest : public ::testing::Test {
     ASSERT_TRUE(db) << store::to_text(db.error());
     engine_ = std::make_shared<Engine>(EngineParts{runtime_.executor(),
                                                    std::make_shared<store::Database>(std::move(*db)), dir_.path(),
-                                                   EnvConfig{}, std::make_shared<store::MemorySecrets>(),
+                                                   env_, std::make_shared<store::MemorySecrets>(),
                                                    SettingsState{}, clock_});
   }
 
@@ -50,6 +50,7 @@ class EngineTest : public ::testing::Test {
   store::testing::TempFolder dir_;
   async::Runtime runtime_{async::RuntimeOptions{.workers = 2, .blocking_threads = 2}};
   std::shared_ptr<Clock> clock_;  // the system's unless a test sets one before SetUp
+  EnvConfig env_;                 // none of the outside services unless a test sets them before SetUp
   EngineRef engine_;
 };
 

@@ -87,6 +87,9 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
   state.ndi_output.reset();
   state.virtual_camera.reset();
   clear_undo_history(state.history);
+  // Held keys end here. Letting the push keys go on the old stage waits for the
+  // stage to keep push-key state; until then the ids have nothing to release.
+  (void)take_held_shortcuts(context.shortcuts);
   if (state.follow_generation != UINT64_MAX) ++state.follow_generation;
 
   auto old_stage = std::move(state.stage);

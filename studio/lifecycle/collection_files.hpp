@@ -15,6 +15,7 @@
 #include "base/json/value.hpp"
 #include "store/studio/library.hpp"
 #include "studio/document/stage.hpp"
+#include "studio/lifecycle/held_shortcuts.hpp"
 
 namespace corvalith::studio {
 
@@ -24,6 +25,7 @@ inline constexpr std::string_view kDefaultSceneName = "Main";
 struct StudioContext {
   std::filesystem::path data_folder;
   StageServices services;
+  StudioShortcutState* shortcuts = nullptr;  // the desktop's, when it has one
 };
 
 namespace collection_read {

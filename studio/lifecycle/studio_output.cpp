@@ -51,4 +51,11 @@ void StudioOutput::stop() {
   }
 }
 
+std::expected<bool, std::string> StudioOutput::set_bitrate(std::uint32_t kbps) {
+  if (!engine_) return std::unexpected(std::string("The output has stopped."));
+  auto taken = engine_->set_output_bitrate(id_, kbps);
+  if (!taken) return std::unexpected(ziroraraz::to_text(taken.error()));
+  return *taken;
+}
+
 }  // namespace corvalith::studio

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -33,6 +35,9 @@ class StudioOutput {
   [[nodiscard]] std::optional<std::string> failure_text() const;
   // Hands the last pictures over and closes the file; afterwards the record holds nothing.
   void stop();
+  // A new video bitrate for the running encoder; false when the encoder keeps a fixed
+  // quality and has none to change.
+  [[nodiscard]] std::expected<bool, std::string> set_bitrate(std::uint32_t kbps);
 
   [[nodiscard]] ziroraraz::OutputId id() const { return id_; }
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }

@@ -110,6 +110,19 @@ TEST(StudioSaves, ABlankCanvasIsNeverSavedAndTwoQuickSavesEndWithTheSecond) {
   const auto text = store::testing::read_all(path);
   EXPECT_NE(text.find("\"scene_count\": 3"), std::string::npos);
   EXPECT_NE(text.find("\n  \"name\": \"Corvalith\""), std::string::npos);  // pretty, two spaces
+
+  // The file's name is the file's alone: the open document keeps its own, or none.
+  auto named = collection_with(1);
+  named["name"] = "Friday";
+  Stage kept(named);
+  Stage nameless(collection_with(1));
+  { auto doc = nameless.document.write(); (**doc).erase("name"); }
+  save_studio_files(false, kept, dir.path() / "kept.json");
+  save_studio_files(false, nameless, dir.path() / "nameless.json");
+  EXPECT_EQ((**kept.document.read())["name"], "Friday");
+  EXPECT_FALSE((**nameless.document.read()).contains("name"));
+  ASSERT_TRUE(store::wait_for_saves(5s));
+  EXPECT_NE(store::testing::read_all(dir.path() / "nameless.json").find("\"name\": \"Corvalith\""), std::string::npos);
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ std::vector<StudioOutput> take_studio_outputs(StudioState& s) {
   for (auto& r : s.source_recordings) out.push_back(std::move(r));
   s.source_recordings.clear();
   take_into(out, s.replay_buffer);
-  take_into(out, s.virtual_camera);
-  take_into(out, s.ndi_output);
+  s.virtual_camera.reset();
+  s.ndi_output.reset();
   s.stream_started_at.reset();
   return out;
 }

@@ -5,25 +5,39 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "studio/document/stage.hpp"
+#include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_output.hpp"
 #include "studio/lifecycle/undo_history.hpp"
+#include "studio/own_engine/ndi_output.hpp"
+#include "studio/services/virtual_camera.hpp"
 #include "studio/settings/studio_settings.hpp"
 
 namespace corvalith::studio {
+
+// Raised when a group closes to make way for another, so the group's consumers that
+// wake tell a switch from a plain stop.
+struct GroupSwitchSignal {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool switching = false;
+};
 
 struct EncodeGroupEntry {
   StudioOutput output;
   bool vertical = false;
   std::optional<std::chrono::steady_clock::time_point> started_at;
+  std::shared_ptr<GroupSwitchSignal> switch_signal = std::make_shared<GroupSwitchSignal>();
 };
 
 struct StudioState {
@@ -43,13 +57,20 @@ struct StudioState {
   std::optional<StudioOutput> stream_output;
   std::optional<StudioOutput> vertical_output;
   std::optional<StudioOutput> light_output;
+  bool light_without_b_frames = false;  // the lighter stream was capped for a destination
   std::map<std::string, EncodeGroupEntry> encode_groups;
   std::optional<StudioOutput> recording;
   std::vector<StudioOutput> source_recordings;
   std::optional<StudioOutput> replay_buffer;
-  std::optional<StudioOutput> virtual_camera;
-  std::optional<StudioOutput> ndi_output;
+  std::optional<VirtualCameraHandle> virtual_camera;
+  std::optional<std::string> camera_source;  // none: the camera shows the program
+  std::optional<NdiOutput> ndi_output;
   std::optional<std::chrono::steady_clock::time_point> stream_started_at;
+  // The destinations' cap on the main stream; it outlives the stream's starts and stops.
+  std::optional<StreamCap> stream_adjustments;
+  // Auto quality: on while the streams are held below 100 %; the latest percentage.
+  bool auto_quality_on = false;
+  std::uint8_t auto_quality_pct = 100;
 
   UndoHistory history;
   std::uint64_t follow_generation = 0;
@@ -62,7 +83,8 @@ struct StudioState {
 // recording or a source recording, a healthy replay buffer, the virtual camera or NDI.
 [[nodiscard]] bool any_output_busy(const StudioState& state);
 
-// Every output taken out of the state, in the order they are stopped at close.
+// Every output taken out of the state, in the order they are stopped at close. The
+// virtual camera and the NDI output, which no engine output carries, stop here.
 [[nodiscard]] std::vector<StudioOutput> take_studio_outputs(StudioState& state);
 // Drops the outputs that ended on their own.
 void reap_finished_outputs(StudioState& state);

@@ -25,6 +25,11 @@ inline constexpr std::string_view kReadOffTheMainThread = "read off the main thr
 inline constexpr std::string_view kCommandNotBuilt = "That Studio command isn't available in this version yet.";
 inline constexpr std::string_view kNothingRecording = "Nothing is recording.";
 inline constexpr std::string_view kRecordingStopped = "The recording stopped: ";
+inline constexpr std::string_view kReplaySeconds = "seconds: 5 to 21600.";
+inline constexpr std::string_view kCameraDidNotRestart =
+    "The camera's setup changed, but the camera couldn't start again: ";
+inline constexpr std::string_view kReplayCouldNotSave = "The replay buffer couldn't save.";
+inline constexpr std::string_view kReplayBufferOff = "The replay buffer is off: turn it on first.";
 
 // "The recordings folder <folder> can't be made: " and the system's reason.
 [[nodiscard]] std::string recordings_folder_failed(std::string_view folder, std::string_view reason);

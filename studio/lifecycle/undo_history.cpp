@@ -24,6 +24,20 @@ const UndoEntry* newest(const UndoHistory& history) {
   return history.undo.empty() ? nullptr : &history.undo.back();
 }
 
+Snapshot take_snapshot(const json::Value& document) {
+  auto copy = std::make_shared<const json::Value>(document);
+  const auto size = json_size_estimate(*copy);
+  return {std::move(copy), size};
+}
+
+// The document as the newest entry left it, shared, when it is still that; else a copy.
+Snapshot snapshot_before(const UndoHistory& history, const json::Value& document) {
+  if (const auto* e = newest(history); e != nullptr && e->after.document && *e->after.document == document) {
+    return e->after;
+  }
+  return take_snapshot(document);
+}
+
 bool key_matches(const UndoHistory& history, const HistoryKey& key, HistoryClock::time_point now) {
   const auto* e = newest(history);
   return e != nullptr && e->key == key && whole_seconds_since(e->time, now) < 3;
@@ -104,18 +118,20 @@ struct Labeller {
 
   using Out = std::optional<PendingHistoryEntry>;
 
-  [[nodiscard]] Out plain(std::string label) const { return PendingHistoryEntry{std::move(label), {}, document}; }
+  [[nodiscard]] Out plain(std::string label) const {
+    return PendingHistoryEntry{std::move(label), {}, snapshot_before(history, document)};
+  }
 
   // An entry that later edits on the same thing fold into while `matches`.
   [[nodiscard]] Out keyed(std::string label, HistoryKey key, bool matches) const {
-    if (matches) return PendingHistoryEntry{{}, {}, json::Value(), true};
-    return PendingHistoryEntry{std::move(label), std::move(key), document};
+    if (matches) return PendingHistoryEntry{{}, {}, {}, true};
+    return PendingHistoryEntry{std::move(label), std::move(key), snapshot_before(history, document)};
   }
 
   // A pointer gesture: open until its last step ends it.
   [[nodiscard]] Out gesture(std::string label, HistoryKey key, bool gesture_end, bool matches) const {
-    if (matches) return PendingHistoryEntry{{}, {}, json::Value(), true, gesture_end, !gesture_end};
-    PendingHistoryEntry p{std::move(label), std::move(key), document};
+    if (matches) return PendingHistoryEntry{{}, {}, {}, true, gesture_end, !gesture_end};
+    PendingHistoryEntry p{std::move(label), std::move(key), snapshot_before(history, document)};
     p.open = !gesture_end;
     return p;
   }
@@ -236,7 +252,7 @@ struct Labeller {
     HistoryKey key{c.scene, "crop", static_cast<std::uint64_t>(c.item)};
     const auto* e = newest(history);
     const bool matches = e != nullptr && e->key == key && e->open && whole_seconds_since(e->time, now) <= 29;
-    if (matches) return PendingHistoryEntry{{}, {}, json::Value(), true, c.gesture_end, false};
+    if (matches) return PendingHistoryEntry{{}, {}, {}, true, c.gesture_end, false};
     return gesture("Crop " + *name, key, c.gesture_end, false);
   }
   Out operator()(const command::SetItemTransform& c) const {
@@ -340,17 +356,16 @@ std::optional<PendingHistoryEntry> history_entry_label(const UndoHistory& histor
 void push_history_entry(UndoHistory& h, const json::Value& document, PendingHistoryEntry pending, bool succeeded,
                         HistoryClock::time_point now) {
   if (!succeeded) return;
-  json::Value after = document;
   if (pending.merge) {
     if (h.undo.empty()) return;
     auto& e = h.undo.back();
     const bool compare = pending.gesture_end || (!pending.open && !e.open);
-    if (compare && e.before == after) {
+    if (compare && *e.before.document == document) {
       h.undo.pop_back();
     } else {
       e.time = now;
-      e.after = std::move(after);
-      e.size = json_size_estimate(e.before) + json_size_estimate(e.after);
+      e.after = take_snapshot(document);
+      e.size = e.before.size + e.after.size;
       if (pending.gesture_end) {
         e.open = false;
       } else if (pending.open) {
@@ -361,11 +376,11 @@ void push_history_entry(UndoHistory& h, const json::Value& document, PendingHist
     trim_history(h);
     return;
   }
-  if (after == pending.before) return;
+  if (*pending.before.document == document) return;
   h.redo.clear();
-  UndoEntry e{std::move(pending.label), std::move(pending.key), now, std::move(pending.before), std::move(after), 0,
-              pending.open};
-  e.size = json_size_estimate(e.before) + json_size_estimate(e.after);
+  UndoEntry e{std::move(pending.label), std::move(pending.key), now, std::move(pending.before),
+              take_snapshot(document), 0, pending.open};
+  e.size = e.before.size + e.after.size;
   h.undo.push_back(std::move(e));
   trim_history(h);
 }
@@ -374,7 +389,7 @@ std::optional<std::string> undo_studio_edit(UndoHistory& h, Stage& stage) {
   if (h.undo.empty()) return std::nullopt;
   auto e = std::move(h.undo.back());
   h.undo.pop_back();
-  restore_snapshot(stage, e.before);
+  restore_snapshot(stage, *e.before.document);
   e.key.reset();
   e.open = false;
   auto label = e.label;
@@ -386,7 +401,7 @@ std::optional<std::string> redo_studio_edit(UndoHistory& h, Stage& stage) {
   if (h.redo.empty()) return std::nullopt;
   auto e = std::move(h.redo.back());
   h.redo.pop_back();
-  restore_snapshot(stage, e.after);
+  restore_snapshot(stage, *e.after.document);
   auto label = e.label;
   h.undo.push_back(std::move(e));
   return label;

@@ -5,11 +5,16 @@
 //
 // The history is bounded in both entries and bytes on both stacks together, so a
 // long session of edits to a large collection cannot grow it without end.
+//
+// A snapshot is shared, not copied, between an entry's "after" and the next entry's
+// "before" when the document didn't change between them: a copy of a large
+// collection costs more than the edit itself.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,12 +37,18 @@ struct HistoryKey {
   friend bool operator==(const HistoryKey&, const HistoryKey&) = default;
 };
 
+// One whole document, never changed once taken, with its size estimate.
+struct Snapshot {
+  std::shared_ptr<const json::Value> document;
+  std::uint64_t size = 0;
+};
+
 struct UndoEntry {
   std::string label;
   std::optional<HistoryKey> key;
   HistoryClock::time_point time;
-  json::Value before;
-  json::Value after;
+  Snapshot before;
+  Snapshot after;
   std::uint64_t size = 0;
   bool open = false;
 };
@@ -45,7 +56,7 @@ struct UndoEntry {
 struct PendingHistoryEntry {
   std::string label;
   std::optional<HistoryKey> key;
-  json::Value before;
+  Snapshot before;
   bool merge = false;
   bool gesture_end = false;
   bool open = false;

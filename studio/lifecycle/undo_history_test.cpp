@@ -43,8 +43,8 @@ TEST(UndoHistory, SliderStepsFoldIntoOneEntryWithinThreeSeconds) {
   record(h, volume(-9), 2, 3, t0 + 4s);  // 2 s after the last step: still one entry
   ASSERT_EQ(h.undo.size(), 1U);
   EXPECT_EQ(h.undo[0].label, "Change volume of Mic");
-  EXPECT_EQ(h.undo[0].before, doc_with(0));
-  EXPECT_EQ(h.undo[0].after, doc_with(3));
+  EXPECT_EQ(*h.undo[0].before.document, doc_with(0));
+  EXPECT_EQ(*h.undo[0].after.document, doc_with(3));
   record(h, volume(-12), 3, 4, t0 + 7s);  // 3 s later: a new entry
   command::SetSourceAudio mute{"Mic"};
   mute.patch.muted = true;

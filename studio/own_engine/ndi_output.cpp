@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -20,12 +21,25 @@ StageError say(std::string text) { return StageError{std::move(text)}; }
 
 }  // namespace
 
-NdiOutput::~NdiOutput() {
+void NdiOutput::end() {
   if (thread.joinable()) {
     if (stop) stop->store(true);
     thread.join();
   }
 }
+
+NdiOutput& NdiOutput::operator=(NdiOutput&& o) noexcept {
+  if (this != &o) {
+    end();
+    name = std::move(o.name);
+    running = std::move(o.running);
+    stop = std::move(o.stop);
+    thread = std::move(o.thread);
+  }
+  return *this;
+}
+
+NdiOutput::~NdiOutput() { end(); }
 
 StageResult<NdiOutput> start_ndi_output(Stage& stage, std::string_view name) {
   CORVALITH_TRY(auto engine, running_engine(stage));

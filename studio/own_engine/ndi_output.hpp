@@ -21,7 +21,12 @@ struct NdiOutput {
   std::thread thread;
   NdiOutput() = default;
   NdiOutput(NdiOutput&&) = default;
+  // The output held before ends first.
+  NdiOutput& operator=(NdiOutput&& o) noexcept;
   ~NdiOutput();
+
+ private:
+  void end();
 };
 
 [[nodiscard]] StageResult<NdiOutput> start_ndi_output(Stage& stage, std::string_view name);

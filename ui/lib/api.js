@@ -1,13 +1,21 @@
 // The client of the local API. The address and the session token come from
-// the object the desktop window defines before any page script runs; the
-// token stays in memory and is never written anywhere. Failures are thrown as
-// ApiError with the API's own code, message and hint.
+// the object the desktop window defines before any page script runs, or, in a
+// browser that pairs, from the pairing answer; the token stays in memory and
+// is never written anywhere. Failures are thrown as ApiError with the API's
+// own code, message and hint.
 import { operations, problemsOf } from "./operations.js";
 
 const globals = typeof window !== "undefined" ? window.__CORVALITH__ : undefined;
 
 export const apiBase = globals?.api ?? location.origin;
-export const signedIn = typeof globals?.token === "string" && globals.token !== "";
+let token = typeof globals?.token === "string" ? globals.token : "";
+export let signedIn = token !== "";
+
+// A paired browser's token, from POST /session/pair; kept for this page only.
+export function signInWith(paired) {
+  token = paired;
+  signedIn = token !== "";
+}
 export const inDesktop = globals?.desktop === true;
 // Tests ask for every answer to be held against its shape.
 const checkShapes = typeof window !== "undefined" && window.__CORVALITH_CHECK_SHAPES__ === true;
@@ -22,7 +30,7 @@ export class ApiError extends Error {
 }
 
 function authHeaders() {
-  return signedIn ? { Authorization: `Bearer ${globals.token}` } : {};
+  return signedIn ? { Authorization: `Bearer ${token}` } : {};
 }
 
 // The live socket's address; browsers can't send a header with a WebSocket,
@@ -30,7 +38,7 @@ function authHeaders() {
 export function liveAddress(since) {
   const base = apiBase.replace(/^http/, "ws") + "/api/v1/live";
   const query = new URLSearchParams();
-  if (signedIn) query.set("session", globals.token);
+  if (signedIn) query.set("session", token);
   if (since !== undefined && since !== null) query.set("since", String(since));
   const text = query.toString();
   return text ? `${base}?${text}` : base;

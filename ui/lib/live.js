@@ -125,3 +125,24 @@ export function useLinkState() {
   }, []);
   return value;
 }
+
+// Calls `load` a moment after frames of `types` come in: once per burst, not
+// once per frame.
+export function useSoonAfter(types, load, ms = 1000) {
+  const key = types.join(" ");
+  useEffect(() => {
+    let pending = null;
+    const soon = () => {
+      if (pending) return;
+      pending = setTimeout(() => {
+        pending = null;
+        load();
+      }, ms);
+    };
+    const offs = types.map((t) => onFrame(t, soon));
+    return () => {
+      for (const off of offs) off();
+      clearTimeout(pending);
+    };
+  }, [key, load, ms]);
+}

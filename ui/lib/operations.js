@@ -12,6 +12,14 @@ const op = (method, path, body, answer, query = []) => ({ method, path, body, an
 
 export const operations = {
   appStatus: op("GET", "/status", null, "AppStatus"),
+  // First-run set-up and the stream's figures
+  listThemes: op("GET", "/themes", null, "Theme[]"),
+  completeSetup: op("POST", "/setup/complete", null, null),
+  sessionStats: op("GET", "/stats/session", null, "SessionStats"),
+  channelTotals: op("GET", "/channel-totals", null, "ChannelTotalsResponse"),
+  // Pairing another browser: the PC asks for a code, the other browser redeems it.
+  makePairCode: op("POST", "/session/pair-code", null, "PairCodeResponse"),
+  pairThisBrowser: op("POST", "/session/pair", "PairRequest", "PairResponse"),
   // Updates
   updateStatus: op("GET", "/updates", null, "UpdateStatus"),
   checkForUpdates: op("POST", "/updates/check", null, "UpdateStatus"),
@@ -25,6 +33,9 @@ export const operations = {
   // Platform accounts
   listAccounts: op("GET", "/accounts", null, "AccountEntry[]"),
   disconnectAccount: op("DELETE", "/accounts/{platform}", null, null),
+  // The hosted tip page
+  readTipPage: op("GET", "/tips", null, "TipPage"),
+  unpublishTipPage: op("DELETE", "/tips", null, null),
   // Overlays
   listOverlays: op("GET", "/overlays", null, "OverlayView[]"),
   createOverlay: op("POST", "/overlays", "NewOverlay", "OverlayView"),
@@ -72,6 +83,8 @@ export const operations = {
 export const waiting = [
   "POST /accounts/{platform}/connect",
   "GET /designs",
+  "PUT /tips",
+  "GET /studio/engine",
 ];
 
 // The live socket's frames that pages listen to, with the shape of their data.
@@ -208,6 +221,26 @@ export const shapes = {
   AppStatus: {
     version: "string", port: "integer", setup_done: "boolean", connectors: "object", live: "object", panic: "boolean",
     safe_mode: "object",
+  },
+  Theme: { id: "string", name: "string", description: "string" },
+  SessionStats: {
+    live: "boolean", started_at: "integer|null", follows: "integer", subs: "integer", tips: "SessionTip[]",
+    bits: "integer", messages: "integer", peak_viewers: "integer", viewers: "object",
+  },
+  SessionTip: { currency: "string", minor: "integer" },
+  ChannelTotalsResponse: { totals: "object" },
+  ChannelTotal: {
+    value: "integer|null", status: "string", reason: "string|null|absent", rounded: "boolean",
+    since_connected: "boolean", updated_at: "integer|null|absent",
+  },
+  PairCodeResponse: { code: "string", expires_at: "integer", lan: "PairLan", url: "string" },
+  PairLan: { active: "boolean", restart_needed: "boolean" },
+  PairRequest: { code: "string" },
+  PairResponse: { token: "string" },
+  // The relay's document, kept as it answered: these members are null until a page is set up.
+  TipPage: {
+    handle: "string|null|absent", display_name: "string|null|absent", message: "string|null|absent",
+    page_url: "string|null|absent", webhooks: "any", razorpay: "any", kofi: "any", stripe: "any",
   },
   BackupInfo: { id: "string", bytes: "integer", created_at: "integer", reason: "string", version: "string|null" },
   RestoreStaged: { restart_needed: "boolean", message: "string" },

@@ -2,13 +2,15 @@
 // link's state, and the page of the address after "#/". Pages load when first
 // opened; the home page is preloaded by index.html.
 import { html, useEffect, useLayoutEffect, useState } from "./html.js";
-import { call, signedIn } from "./api.js";
+import { signedIn } from "./api.js";
 import { startLive, useLinkState } from "./live.js";
 import { ErrorMessage, Page, Pill } from "./components.js";
 import { features } from "../features/index.js";
 
 function currentPath() {
   const hash = location.hash.replace(/^#\/?/, "");
+  // A pairing link opens on the home page once the browser has paired.
+  if (hash.startsWith("pair=")) return "home";
   const path = hash.split(/[?/]/)[0];
   return path || "home";
 }
@@ -94,30 +96,30 @@ function SideBar({ path }) {
   </nav>`;
 }
 
-// Opened in a browser without the desktop's token: the API's own refusal says why.
-function NotSignedIn() {
-  const [error, setError] = useState(null);
+// Only a browser without the window's token pairs: its form loads then.
+function Pairing({ onPaired }) {
+  const [Form, setForm] = useState(null);
+  const [failure, setFailure] = useState(null);
   useEffect(() => {
-    call("updateStatus").then(() => setError(null), setError);
+    import("../features/pairing/pair_browser.js").then((m) => setForm(() => m.PairBrowser), setFailure);
   }, []);
-  return html`<main id="main" class="boot">
-    <${Page} title="Corvalith">
-      ${error ? html`<${ErrorMessage} error=${error} />` : html`<p>Checking…</p>`}
-    <//>
-  </main>`;
+  if (failure) return html`<main id="main" class="boot"><${ErrorMessage} error=${failure} /></main>`;
+  return Form ? html`<${Form} onPaired=${onPaired} />` : html`<main id="main" class="boot"><p role="status">Opening…</p></main>`;
 }
 
 export function Shell() {
   const path = useRoute();
+  // Turns true once a browser without the window's token has paired.
+  const [, setPaired] = useState(false);
   // Without a token no page is loaded: the pages would only be refused.
   const { feature, page: PageComponent, failure } = usePage(signedIn ? path : null);
   useEffect(() => {
     if (signedIn) startLive();
-  }, []);
+  }, [signedIn]);
   useEffect(() => {
     document.title = feature && signedIn ? `${feature.label} · Corvalith` : "Corvalith";
-  }, [feature]);
-  if (!signedIn) return html`<${NotSignedIn} />`;
+  }, [feature, signedIn]);
+  if (!signedIn) return html`<${Pairing} onPaired=${() => setPaired(true)} />`;
   let body;
   if (!feature) {
     body = html`<${Page} title="Not in Corvalith yet">

@@ -209,18 +209,33 @@ TEST(MediaEngine, SwitchesScenesWithATransitionAndTapsSeeTheFrames) {
   });
   ASSERT_TRUE(tap);
 
-  ASSERT_TRUE(engine.start_transition("Other", transitions::Fade{}, 600));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  auto mid = engine.program_picture();
-  ASSERT_TRUE(mid);
-  const auto c = pixel(*mid, 240, 150);
-  EXPECT_GT(c[0], 20);  // red still shows through
-  EXPECT_GT(c[2], 20);  // blue comes in
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  auto after = engine.program_picture();
-  ASSERT_TRUE(after);
-  expect_near(pixel(*after, 40, 40), {0, 0, 255, 255});
+  // Sampled until seen, so a busy machine that delays the frame thread or this
+  // one still finds the mix of the fade and then its end.
+  ASSERT_TRUE(engine.start_transition("Other", transitions::Fade{}, 2000));
+  const auto sample_until = [&](auto&& seen) {
+    for (int i = 0; i < 500; ++i) {
+      auto picture = engine.program_picture();
+      if (picture && seen(*picture)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  EXPECT_TRUE(sample_until([](const RgbaImage& mid) {
+    const auto c = pixel(mid, 240, 150);
+    return c[0] > 20 && c[2] > 20;  // red still shows through as blue comes in
+  }));
+  EXPECT_TRUE(sample_until([](const RgbaImage& after) {
+    const auto c = pixel(after, 40, 40);
+    return c[0] <= 2 && c[1] <= 2 && c[2] >= 253;
+  }));
 
+  for (int i = 0; i < 500; ++i) {  // the tap's newest frame catches up with the program
+    {
+      std::lock_guard lock(m);
+      if (!frames.empty() && frames.back().y[100] <= 35) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   engine.stop_frame_tap(*tap);
   std::lock_guard lock(m);
   ASSERT_GT(frames.size(), 10U);

@@ -4,6 +4,9 @@
 // from its input, one a line:
 //   events N    N audience events in turn (chat, follow, subscription, tip)
 //               pushed into the engine's event queue; answers "ok N"
+//   setting K V the settings document K saved as the text V (the rest of the
+//               line), as a feature without a route to write it would have
+//               saved it; answers "ok" or "failed <why>"
 // and shuts the engine down cleanly at the end of its input.
 #include <cstdio>
 #include <iostream>
@@ -16,6 +19,7 @@
 #include "engine/events/event_queue.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/testing/audience_events.hpp"
+#include "store/settings_by_key.hpp"
 
 namespace {
 
@@ -55,6 +59,18 @@ int main(int argc, char** argv) {
       async::block_on(runtime.executor(), push_events(started->engine, n, pushed));
       pushed += n;
       std::printf("ok %d\n", n);
+      std::fflush(stdout);
+    } else if (line.starts_with("setting ")) {
+      const std::string rest = line.substr(8);
+      const auto space = rest.find(' ');
+      if (space == std::string::npos) {
+        std::printf("failed no value\n");
+      } else if (auto saved = store::upsert_setting(started->engine->store(), rest.substr(0, space), rest.substr(space + 1));
+                 !saved) {
+        std::printf("failed %s\n", store::to_text(saved.error()).c_str());
+      } else {
+        std::printf("ok\n");
+      }
       std::fflush(stdout);
     }
   }

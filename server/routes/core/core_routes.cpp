@@ -12,9 +12,12 @@
 #include "server/routes/core/queue_removal_route.hpp"
 #include "server/routes/core/queue_routes.hpp"
 #include "server/routes/core/saved_state_routes.hpp"
+#include "server/routes/core/session_figures_routes.hpp"
 #include "server/routes/core/settings_routes.hpp"
+#include "server/routes/core/setup_routes.hpp"
 #include "server/routes/core/status_route.hpp"
 #include "server/routes/core/test_alert_route.hpp"
+#include "server/routes/core/tip_page_routes.hpp"
 #include "server/routes/core/update_routes.hpp"
 
 namespace corvalith::server {
@@ -36,10 +39,16 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
     RouteFn fn;
   } routes[] = {
       {"GET", "/status", app_status_route},
+      {"GET", "/themes", list_themes_route},
+      {"GET", "/stats/session", session_stats_route},
+      {"GET", "/channel-totals", channel_totals_route},
+      {"POST", "/setup/complete", complete_setup_route},
       {"GET", "/accounts", list_accounts_route},
       {"DELETE", "/accounts/{platform}", disconnect_account_route},
       {"GET", "/links", read_links_route},
       {"PUT", "/links", patch_links_route},
+      {"GET", "/tips", read_tip_page_route},
+      {"DELETE", "/tips", unpublish_tip_page_route},
       {"GET", "/overlays", list_overlays_route},
       {"POST", "/overlays", create_overlay_route},
       {"GET", "/overlays/{id}", read_overlay_route},

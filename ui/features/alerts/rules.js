@@ -110,26 +110,37 @@ export function RuleEditor({ rule, onDone }) {
   </form>`;
 }
 
+// Behind a button: every rule has it, and most of them never need it.
 function SplitForm({ rule }) {
+  const [open, setOpen] = useState(false);
   const [platform, setPlatform] = useState("kick");
   const split = useAction();
   const placed = placeError(split.error, [[/./, "platform"]]);
-  const run = (e) => {
+  const run = async (e) => {
     e.preventDefault();
-    split.run(async () => {
-      const answer = await call("splitAlertRule", { params: { id: rule.id }, body: { platform } });
-      savedRules.put(answer.parent);
-      savedRules.put(answer.created);
-      if (answer.sibling) savedRules.put(answer.sibling);
-      return answer;
+    const answer = await split.run(async () => {
+      const made = await call("splitAlertRule", { params: { id: rule.id }, body: { platform } });
+      savedRules.put(made.parent);
+      savedRules.put(made.created);
+      if (made.sibling) savedRules.put(made.sibling);
+      return made;
     });
+    if (answer) setOpen(false);
   };
+  const made = split.done && split.done.created
+    ? html`<${OkMessage}>${platformName(platform)} has its own rule now: ${split.done.created.name}.<//>` : null;
+  if (!open) {
+    return html`<button type="button" class="small" aria-expanded="false" onClick=${() => setOpen(true)}
+        aria-label=${`Give one platform its own rule like ${rule.name}`}>Give one platform its own rule…</button>
+      ${made}`;
+  }
   return html`<form class="row" onSubmit=${run} novalidate aria-label=${`Split ${rule.name}`}>
     <${SelectField} label="Give one platform its own rule" value=${platform} onValue=${setPlatform}
-      options=${splitPlatforms} error=${placed.fields.platform} />
+      options=${splitPlatforms} error=${placed.fields.platform}
+      help="That platform's alerts then follow a copy of this rule, which you can change on its own." />
     <button type="submit" disabled=${split.busy}>Split it off</button>
+    <button type="button" onClick=${() => setOpen(false)}>Cancel</button>
     <${ErrorMessage} error=${placed.form} />
-    ${split.done && split.done.created ? html`<${OkMessage}>${platformName(platform)} has its own rule now: ${split.done.created.name}.<//>` : null}
   </form>`;
 }
 
@@ -152,8 +163,8 @@ function RuleItem({ rule }) {
               await call("deleteAlertRule", { params: { id: rule.id } });
               savedRules.remove(rule.id);
             })} />
-        </div>
-        <${SplitForm} rule=${rule} />`}
+          <${SplitForm} rule=${rule} />
+        </div>`}
     <${ErrorMessage} error=${remove.error} />
   </li>`;
 }

@@ -1,8 +1,8 @@
 // The stream labels as the overlays show them: the latest supporters and the
 // counts of this stream, this month and all time, read again as events come in.
-import { html, useCallback, useEffect, useRef, useState } from "../../lib/html.js";
+import { html, useCallback, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
-import { useFrame } from "../../lib/live.js";
+import { useSoonAfter } from "../../lib/live.js";
 import { Card, ErrorMessage } from "../../lib/components.js";
 
 const groups = [
@@ -25,27 +25,15 @@ const offset = () => -new Date().getTimezoneOffset();
 export function LabelsCard() {
   const [labels, setLabels] = useState(null);
   const [failure, setFailure] = useState(null);
-  const pending = useRef(null);
   const load = useCallback(() => {
     call("streamLabels", { query: { tz_offset_min: offset() } }).then((l) => {
       setFailure(null);
       setLabels(l);
     }, setFailure);
   }, []);
-  useEffect(() => {
-    load();
-    return () => clearTimeout(pending.current);
-  }, []);
+  useEffect(load, []);
   // A burst of events reads the labels once, a moment after it.
-  const soon = useCallback(() => {
-    if (pending.current) return;
-    pending.current = setTimeout(() => {
-      pending.current = null;
-      load();
-    }, 1000);
-  }, []);
-  useFrame("event", soon);
-  useFrame("resync", soon);
+  useSoonAfter(["event", "resync"], load);
   const shown = labels ? groups.map(([title, items]) => [title, items.filter(([key]) => labels[key])]).filter(([, items]) => items.length) : [];
   return html`<${Card} title="Stream labels" id="labels">
     <${ErrorMessage} error=${failure} />

@@ -1,5 +1,6 @@
-// The home page: the program, its accounts, what plays and what came in, kept
-// current by the live socket.
+// The home page: first-run set-up while it isn't done, the program, its
+// accounts, what plays, this stream's figures and what came in, kept current
+// by the live socket.
 import { html, useCallback, useEffect, useLayoutEffect, useState } from "../../lib/html.js";
 import { apiBase, call } from "../../lib/api.js";
 import { useFrame, useLatest, useLinkState } from "../../lib/live.js";
@@ -7,6 +8,8 @@ import { Card, ConfirmButton, ErrorMessage, Later, Page, Pill, timeOf, useAction
 import { connectorStates, eventSummary, kindName, platformName } from "../../lib/words.js";
 import { takeEarly } from "./early.js";
 import { LabelsCard } from "./labels.js";
+import { SessionCard } from "./session.js";
+import { SetupCard } from "./setup.js";
 
 const accountPlatforms = ["twitch", "youtube", "kick", "facebook"];
 
@@ -166,14 +169,17 @@ export default function Home() {
   useReady("home", (updates || updatesFailure) && events && (status || statusFailure));
 
   return html`<${Page} title="Home">
+    ${status?.setup_done === false
+      ? html`<${SetupCard} onDone=${() => setStatus((now) => ({ ...now, setup_done: true }))} />` : null}
     <${NoticesCard} notices=${notices} dismiss=${(i) => setNotices((list) => list.filter((_, j) => j !== i))} />
     <div class="grid">
       <${ProgramCard} status=${status} updates=${updates} failure=${updatesFailure || statusFailure} />
       <${LiveCard} status=${status} queue=${queue} />
       <${AccountsCard} status=${status} />
-      <${StudioCard} />
     </div>
     <div class="stack">
+      <${StudioCard} />
+      <${SessionCard} />
       <${LabelsCard} />
       <${RecentCard} events=${events} failure=${eventsFailure} />
     </div>

@@ -76,6 +76,14 @@ function OverlayItem({ overlay }) {
   const rotate = useAction();
   const remove = useAction();
   const placed = placeError(rename.error, [[/name/, "name"]], ["name"]);
+  // The preview closes before its address stops working, so the page in it
+  // never asks the old address for the files it loads as it goes.
+  const closingPreview = async () => {
+    const shown = showPreview;
+    setShowPreview(false);
+    await new Promise((resolve) => setTimeout(resolve));
+    return shown;
+  };
   const saveName = async (e) => {
     e.preventDefault();
     const body = { name, width: overlay.width, height: overlay.height, widgets: overlay.widgets };
@@ -102,14 +110,21 @@ function OverlayItem({ overlay }) {
       <${ConfirmButton} label="New address" what=${`for ${overlay.name}`} danger=${false}
         question="The old address stops working at once. Go on?" yes="Make a new address"
         onConfirm=${async () => {
+          const shown = await closingPreview();
           const renewed = await rotate.run(() => call("newOverlayAddress", { params: { id: overlay.id } }));
           if (renewed) savedOverlays.put(renewed);
+          setShowPreview(shown);
         }} />
       <${ConfirmButton} label="Delete" what=${overlay.name} question=${`Delete ${overlay.name}? Its address stops working.`}
-        yes="Delete" onConfirm=${() => remove.run(async () => {
-          await call("deleteOverlay", { params: { id: overlay.id } });
-          savedOverlays.remove(overlay.id);
-        })} />
+        yes="Delete" onConfirm=${async () => {
+          const shown = await closingPreview();
+          const gone = await remove.run(async () => {
+            await call("deleteOverlay", { params: { id: overlay.id } });
+            return true;
+          });
+          if (gone) savedOverlays.remove(overlay.id);
+          else setShowPreview(shown);
+        }} />
     </div>
     ${rotate.done ? html`<${OkMessage}>A new address is in place; copy it into OBS again.<//>` : null}
     <${ErrorMessage} error=${rotate.error || remove.error} />

@@ -8,6 +8,7 @@ import {
   Card, CheckField, ErrorMessage, Later, OkMessage, Page, SelectField, TextField, useReady,
 } from "../../lib/components.js";
 import { useDocumentForm } from "../../lib/document_form.js";
+import { OpenInBrowserCard } from "../pairing/open_in_browser.js";
 
 const themes = ["system", "dark", "light", "graphite", "slate", "moonlight", "forest", "ember", "obsidian", "daylight", "mist", "linen", "contrast"];
 const lightThemes = new Set(["light", "daylight", "mist", "linen"]);
@@ -107,6 +108,7 @@ export default function Settings() {
         ${save.done ? html`<${OkMessage}>Saved.<//>` : null}
       </div>
     </form>` : null}
+    <div class="stack"><${OpenInBrowserCard} /></div>
     <div class="stack"><${Later}>The settings of chat moderation, the chat bot, speech, OBS and the other features get
       their pages as those features come to Corvalith.<//></div>
   <//>`;

@@ -12,7 +12,8 @@ const path = require("node:path");
 const readline = require("node:readline");
 const { chromium } = require("playwright-core");
 
-async function startHost(binary) {
+// `extraEnv`: settings of the program's environment (a relay's address) for this host alone.
+async function startHost(binary, extraEnv = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "corvalith-pages-"));
   fs.mkdirSync(path.join(home, "run"), { mode: 0o700 });
   const env = {
@@ -22,6 +23,7 @@ async function startHost(binary) {
     XDG_DATA_HOME: path.join(home, "share"),
     // Secrets stay in memory: the test never reaches the user's keychain.
     DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent",
+    ...extraEnv,
   };
   const child = spawn(binary, [path.join(home, "data")], { stdio: ["pipe", "pipe", "pipe"], env });
   let errors = "";

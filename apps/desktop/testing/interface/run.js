@@ -17,9 +17,11 @@ const { startHost, startBrowser, initScript, Watched } = require("./harness.js")
 const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
 class Flow {
-  constructor(name, host, browser, screens) {
+  constructor(name, host, browser, screens, hostBinary) {
     this.name = name;
     this.host = host;
+    this.hostBinary = hostBinary;
+    this.ownHosts = [];
     this.browser = browser;
     this.screens = screens;
     this.watched = [];
@@ -28,19 +30,29 @@ class Flow {
 
   // A page of the interface at "#/<route>", signed in as the desktop window is.
   // `allow`: [pattern, status] pairs the page may answer before goto returns.
-  async open(route, { signedIn = true, allow = [] } = {}) {
+  // `host`: a program of the flow's own (ownHost) in place of the shared one.
+  async open(route, { signedIn = true, allow = [], host = this.host } = {}) {
     const context = await this.browser.newContext({ viewport: { width: 1240, height: 800 }, colorScheme: "dark" });
     this.contexts.push(context);
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: this.host.api });
-    if (signedIn) await context.addInitScript(initScript(this.host.api, this.host.token));
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: host.api });
+    if (signedIn) await context.addInitScript(initScript(host.api, host.token));
     const page = await context.newPage();
     page.setDefaultTimeout(8000);
     const w = new Watched(page, route);
     this.watched.push(w);
     page.watched = w;
     for (const [pattern, status] of allow) w.allow(pattern, status);
-    await page.goto(`${this.host.api}/app/#/${route}`);
+    await page.goto(route.startsWith("http") ? route : `${host.api}/app/#/${route}`);
     return page;
+  }
+
+  // A program of the flow's own on a fresh data folder, for a flow that needs
+  // a state no other flow changes (a first start) or settings of its own;
+  // stopped when the flow ends.
+  async ownHost(extraEnv = {}) {
+    const host = await startHost(this.hostBinary, extraEnv);
+    this.ownHosts.push(host);
+    return host;
   }
 
   // A page outside the interface (an overlay page), watched the same way.
@@ -75,13 +87,13 @@ class Flow {
   }
 
   // A call to the API as the window makes it, for what a flow checks beside the page.
-  async call(method, route, body, token = this.host.token) {
+  async call(method, route, body, token = this.host.token, host = this.host) {
     const init = { method, headers: { Authorization: `Bearer ${token}` } };
     if (body !== undefined) {
       init.headers["Content-Type"] = "application/json";
       init.body = JSON.stringify(body);
     }
-    const r = await fetch(`${this.host.api}/api/v1${route}`, init);
+    const r = await fetch(`${host.api}/api/v1${route}`, init);
     const text = await r.text();
     return { status: r.status, body: text ? JSON.parse(text) : null };
   }
@@ -105,6 +117,7 @@ class Flow {
       }
     }
     for (const c of this.contexts) await c.close();
+    for (const h of this.ownHosts) await h.stop();
   }
 }
 
@@ -117,10 +130,13 @@ const flows = {
   ...require("./flows/settings.js"),
   ...require("./flows/api_keys.js"),
   ...require("./flows/api_table.js"),
+  ...require("./flows/first_run.js"),
+  ...require("./flows/pairing.js"),
+  ...require("./flows/tips.js"),
 };
 
-async function runFlow(name, host, browser, screens) {
-  const flow = new Flow(name, host, browser, screens);
+async function runFlow(name, host, browser, screens, hostBinary) {
+  const flow = new Flow(name, host, browser, screens, hostBinary);
   try {
     await flows[name](flow);
   } catch (e) {
@@ -153,7 +169,7 @@ async function main() {
         while (queue.length) {
           const name = queue.shift();
           const started = Date.now();
-          const failures = await runFlow(name, host, browser, screens);
+          const failures = await runFlow(name, host, browser, screens, hostBinary);
           if (failures.length) {
             failed++;
             console.log(`FAIL ${name}:\n  ${failures.join("\n  ")}`);

@@ -56,6 +56,7 @@ module.exports = {
     await item.waitFor();
 
     // Splitting it: YouTube has no follows; Kick gets its own rule.
+    await item.getByRole("button", { name: "Give one platform its own rule like Big follows" }).click();
     const split = item.getByRole("form", { name: "Split Big follows" });
     await split.getByLabel("Give one platform its own rule").selectOption("youtube");
     await split.getByRole("button", { name: "Split it off" }).click();

@@ -15,14 +15,16 @@ module.exports = {
 
     await page.getByRole("group", { name: "Kinds of event" }).getByLabel("Tip", { exact: true }).check();
     await page.waitForFunction(() => [...document.querySelectorAll("#log tbody tr")].every((r) => r.textContent.includes("tipped")));
-    const tip = page.locator("#log tbody tr").first();
+    // Held by its id: the home flow's events may come in above it meanwhile.
+    const tipId = await page.locator("#log tbody tr").first().getAttribute("data-event");
+    const tip = page.locator(`#log tbody tr[data-event="${tipId}"]`);
     await tip.getByRole("button", { name: /^Why\? / }).click();
     await tip.getByText(/It showed (an|no) alert\./).waitFor();
     const count = await page.locator("#log tbody tr").count();
     await tip.getByRole("button", { name: /^Replay / }).click();
     await page.locator("#log").getByText("Replayed.").waitFor();
     await page.locator("#log tbody tr").filter({ has: page.locator(".pill", { hasText: "Replay" }) }).first().waitFor();
-    t.check((await page.locator("#log tbody tr").count()) === count + 1, "the replay arrives as a new event");
+    t.check((await page.locator("#log tbody tr").count()) >= count + 1, "the replay arrives as a new event");
     await t.look(page, "events");
 
     await page.getByRole("group", { name: "Kinds of event" }).getByLabel("Tip", { exact: true }).uncheck();

@@ -20,6 +20,10 @@ module.exports = {
     // The stream labels follow the events: the follow is the latest follower now.
     await page.locator('#labels [data-label="latest_follower"]').waitFor();
     await page.locator('#labels [data-label="session_follows"]', { hasText: /^[1-9]/ }).waitFor();
+    // So do this stream's figures.
+    await page.locator('#session [data-stat="follows"]', { hasText: /^[1-9]/ }).waitFor();
+    await page.locator('#session [data-stat="messages"]', { hasText: /^[1-9]/ }).waitFor();
+    t.check(!/None yet/.test(await page.locator('#session [data-stat="tips"]').textContent()), "the tip counts in the stream's figures");
     await t.look(page, "home");
     // The window's narrowest size: the side bar goes above the page.
     await page.setViewportSize({ width: 380, height: 700 });

@@ -1,0 +1,24 @@
+// The destinations' cap and auto quality on the window's thread. The cap is kept for
+// every later start and brings a running main stream's bitrate in line; auto quality
+// lowers (or restores) the running streams' bitrates by a percentage when the upload
+// can't keep up. Without a Studio both are only kept for the next starts.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "studio/lifecycle/encoder_choice.hpp"
+#include "studio/lifecycle/studio_state.hpp"
+
+namespace corvalith::studio {
+
+// None: no cap.
+[[nodiscard]] std::expected<void, std::string> apply_stream_cap(StudioState& state, std::optional<StreamCap> cap);
+
+// 100 or more is the normal bitrate. Answers the main stream's bitrate now, also
+// when no main stream runs.
+std::uint32_t set_stream_bitrate(StudioState& state, std::uint8_t pct);
+
+}  // namespace corvalith::studio

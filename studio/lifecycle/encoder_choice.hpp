@@ -1,0 +1,96 @@
+// From the Studio's settings to the encoder settings of each output: which encoder
+// the user's choice names among those the Studio offers, its H.264 and HEVC
+// variants, the platform's cap and the bitrate step-down on the main stream, the
+// recording's own qualities and what an encode group's output starts with.
+// Pure functions, but for the stream delay's memory cap that a group sets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "studio/services/encoder_settings.hpp"
+#include "studio/settings/studio_settings.hpp"
+
+namespace corvalith::studio {
+
+// What the destinations allow the main stream.
+struct StreamCap {
+  std::optional<std::uint32_t> max_kbps;
+  std::uint32_t keyframe_s = 0;  // 0 keeps the settings'
+  bool h264_only = false;
+  bool no_b_frames = false;
+  friend bool operator==(const StreamCap&, const StreamCap&) = default;
+};
+
+enum class GroupCodec : std::uint8_t { H264, Hevc, Av1, Vp9 };
+
+// The settings an encode group is opened with, as far as its output needs them.
+struct EncodeGroupRequest {
+  std::vector<std::array<std::uint32_t, 3>> tracks;  // handed to the engine unchanged
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t video_kbps = 0;
+  std::uint32_t keyframe_s = 0;  // 0 keeps the settings'
+  std::uint32_t audio_kbps = 0;
+  GroupCodec codec = GroupCodec::H264;
+  bool vertical = false;
+  bool capped = false;
+  bool no_b_frames = false;
+  bool vod = false;
+};
+
+struct GroupOutputConfig {
+  EncoderSettings params;
+  std::vector<std::array<std::uint32_t, 3>> tracks;
+  bool reconnect = false;
+  std::uint32_t reconnect_tries = 0;
+  std::uint32_t reconnect_every_s = 0;
+  std::uint32_t delay_s = 0;
+  bool vod = false;
+  std::uint8_t vod_track = 0;
+  bool own_encoder = false;
+  friend bool operator==(const GroupOutputConfig&, const GroupOutputConfig&) = default;
+};
+
+// The encoder ids the Studio offers, in the catalogue's order.
+[[nodiscard]] std::vector<std::string> offered_encoder_ids();
+
+// The main stream's encoder settings. `offered` stands for the catalogue's list.
+[[nodiscard]] EncoderSettings normalize_encoder_id(const StudioSettings& settings,
+                                                   std::span<const std::string> offered);
+[[nodiscard]] EncoderSettings normalize_encoder_id(const StudioSettings& settings);
+
+[[nodiscard]] std::string h264_encoder_variant(std::string_view id);
+[[nodiscard]] std::string hevc_encoder_variant(std::string_view id);
+
+// `pct` (held within 10 to 100) of the bitrate, never under 300 kbit/s: how auto
+// quality and the step-down lower a stream.
+[[nodiscard]] std::uint32_t stepped_down_kbps(std::uint32_t kbps, std::uint8_t pct);
+
+// The main stream under the cap; a step-down keeps `step_down_pct` (10 to 100) of the
+// bitrate, never under 300 kbit/s.
+[[nodiscard]] EncoderSettings output_encoder_params(const StudioSettings& settings, const std::optional<StreamCap>& cap,
+                                                    bool step_down, std::uint8_t step_down_pct);
+
+// The recording's and the replay buffer's.
+[[nodiscard]] EncoderSettings recording_encoder_params(const StudioSettings& settings,
+                                                       std::span<const std::string> offered);
+[[nodiscard]] EncoderSettings recording_encoder_params(const StudioSettings& settings);
+
+// What the recording uses: the capped stream's settings at the canvas's size when it
+// records at the stream's quality under a cap, else its own.
+[[nodiscard]] EncoderSettings stream_output_params(const StudioSettings& settings, const std::optional<StreamCap>& cap);
+
+// Also sets the stream delay's memory cap from the settings.
+[[nodiscard]] GroupOutputConfig encode_group_output_config(const StudioSettings& settings,
+                                                           const EncodeGroupRequest& group);
+
+// delay_max_mb held within 16 to 4096, as every stream start sets the delay's cap.
+[[nodiscard]] std::uint32_t stream_delay_limit_mb(const StudioSettings& settings);
+
+}  // namespace corvalith::studio
