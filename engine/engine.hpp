@@ -23,6 +23,10 @@ class Database;
 class SecretStore;
 }  // namespace corvalith::store
 
+namespace corvalith::studio {
+class StudioLocks;
+}
+
 namespace corvalith::engine {
 
 struct EngineParts;
@@ -89,8 +93,12 @@ class Engine : public std::enable_shared_from_this<Engine> {
   AlertDecisions& decisions() const;
   // The one clock of stored and queue times and of the engine's sleeps.
   Clock& clock() const;
-  // The slots of neighbours not built yet ("engine/handoffs/handoffs.hpp").
+  // The slots of neighbours not built yet ("engine/handoffs/handoffs.hpp"), and the
+  // desktop's Studio host ("engine/studio_host/studio_host_slot.hpp").
   Handoffs& handoffs() const;
+  // The asynchronous locks held across Studio host calls, in their one order
+  // ("studio/host/studio_locks.hpp").
+  studio::StudioLocks& studio_locks() const;
   DuplicateEvents& duplicates() const;
   EventQueue& events() const;
   ItemNumbers& item_numbers() const;

@@ -1,7 +1,7 @@
 // The slots of the engine's neighbours that are not built yet: the stream
 // history and Discord, actions and automations, plug-ins, the audience
-// features, the chat bot, the Studio tools' tasks, speech, the Studio host and
-// the stream info. Each owner's interface (in this folder) names the
+// features, the chat bot, the Studio tools' tasks, speech and the stream info,
+// and the desktop's Studio host (set_studio_host, engine/studio_host/studio_host_slot.hpp). Each owner's interface (in this folder) names the
 // operations the event pipeline hands over; the owner puts its implementation
 // in its slot when it starts. An empty slot skips the hand-off with a debug
 // line: nothing here pretends to have done the work.

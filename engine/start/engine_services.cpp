@@ -29,6 +29,7 @@
 #include "engine/events/event_queue.hpp"
 #include "engine/events/item_numbers.hpp"
 #include "engine/handoffs/handoffs.hpp"
+#include "studio/host/studio_locks.hpp"
 #include "engine/health/open_health_record.hpp"
 #include "engine/jobs/settings/setting_save_locks.hpp"
 #include "engine/obsws/obsws_hub.hpp"
@@ -71,6 +72,7 @@ struct Engine::Services {
   AlertQueueService alerts;
   AlertDecisions decisions;
   Handoffs handoffs;
+  studio::StudioLocks studio_locks;
   DuplicateEvents duplicates;
   EventQueue events;
   ItemNumbers item_numbers;
@@ -117,6 +119,7 @@ AlertQueueService& Engine::alerts() const { return services_->alerts; }
 AlertDecisions& Engine::decisions() const { return services_->decisions; }
 Clock& Engine::clock() const { return *services_->clock; }
 Handoffs& Engine::handoffs() const { return services_->handoffs; }
+studio::StudioLocks& Engine::studio_locks() const { return services_->studio_locks; }
 DuplicateEvents& Engine::duplicates() const { return services_->duplicates; }
 EventQueue& Engine::events() const { return services_->events; }
 ItemNumbers& Engine::item_numbers() const { return services_->item_numbers; }

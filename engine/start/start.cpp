@@ -9,6 +9,7 @@
 #include "engine/accounts/kick_facebook_accounts.hpp"
 #include "engine/chat/platform_actions_owner.hpp"
 #include "engine/accounts/twitch_account.hpp"
+#include "engine/accounts/youtube_account.hpp"
 #include "engine/designs/designs.hpp"
 #include "engine/chat/watch_time.hpp"
 #include "engine/streaminfo/stream_info_youtube_pending.hpp"
@@ -73,6 +74,8 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   install_platform_actions(*engine);
   auto twitch_sign_in = restore_twitch_sign_in(engine);
   co_await std::move(twitch_sign_in);
+  auto youtube_sign_in = restore_youtube_sign_in(engine);
+  co_await std::move(youtube_sign_in);
   auto other_sign_ins = restore_kick_and_facebook_sign_ins(engine);
   co_await std::move(other_sign_ins);
 

@@ -27,9 +27,10 @@ struct DirectDestination {
   std::string address;  // trimmed
   std::string key;      // the SRT stream id, RIST password or passphrase, WHIP bearer token
   std::chrono::nanoseconds first_retry{std::chrono::seconds(1)};
-  std::chrono::nanoseconds longest_retry{std::chrono::seconds(30)};
-  std::uint32_t tries = 6;
-  std::shared_ptr<MediaHub> hub;
+  std::chrono::nanoseconds max_retry{std::chrono::seconds(30)};
+  // None: give up at the first failure; 0: never give up; n: after n failures.
+  std::optional<std::uint32_t> max_attempts = 6;
+  std::shared_ptr<MediaHub> light_hub;  // the lighter encode, for WHIP only
 };
 
 // Nothing when the destination can be tried, else Invalid with the first problem.

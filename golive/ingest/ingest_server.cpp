@@ -9,6 +9,7 @@
 #include "base/async/semaphore.hpp"
 #include "base/log.hpp"
 #include "base/overload.hpp"
+#include "golive/stop_flag.hpp"
 
 namespace corvalith::golive {
 namespace {
@@ -17,15 +18,6 @@ constexpr base::LogTarget kTarget{"corvalith::golive::ingest"};
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 using Result = std::expected<void, IngestError>;
-
-// True when the flag is true or its owner is gone.
-async::Task<void> stopped(async::WatchReceiver<bool>& stop) {
-  if (stop.get()) co_return;
-  for (;;) {
-    auto changed = co_await stop.changed();
-    if (!changed || stop.get()) co_return;
-  }
-}
 
 // Frees the route however the connection ends, also when its task is dropped.
 struct RouteGuard {
@@ -87,7 +79,7 @@ async::Task<void> ingest_accept_loop(IngestServer server, async::WatchReceiver<b
   auto limit = std::make_shared<async::Semaphore>(kConnectionsPerRoute * server.routes.size());
   auto routes = std::make_shared<const IngestRoutes>(server.routes);
   for (;;) {
-    auto race = async::first_of(stopped(stop), server.listener.accept());
+    auto race = async::first_of(wait_for_stop(stop), server.listener.accept());
     auto next = co_await std::move(race);
     if (next.index() == 0) break;
     auto& accepted = std::get<1>(next);

@@ -8,6 +8,7 @@
 #include "base/async/runtime.hpp"
 #include "golive/push/test_publisher.hpp"
 #include "golive/testing/flv_file.hpp"
+#include "golive/testing/nginx_rtmp.hpp"
 #include "golive/testing/peers.hpp"
 
 namespace corvalith::golive {
@@ -97,62 +98,9 @@ TEST_F(RtmpPeers, FfmpegListeningReceivesTheWholeClip) {
   expect_clip(out);
 }
 
-// nginx in the foreground, one process, recording what is published; its TLS
-// front takes RTMPS with a certificate made for the test.
-class Nginx {
- public:
-  explicit Nginx(const fs::path& dir) : dir_(dir) {
-    fs::create_directories(dir / "rec");
-    fs::permissions(dir / "rec", fs::perms::all);
-    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-    testing::command_output("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
-                            "-addext subjectAltName=DNS:localhost -keyout '" + key + "' -out '" + cert + "' 2>/dev/null");
-    rtmp_port = testing::free_port();
-    tls_port = testing::free_port();
-    testing::write_text_file(dir / "nginx.conf", R"(
-load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;
-load_module /usr/lib/nginx/modules/ngx_stream_module.so;
-daemon off;
-master_process off;
-pid )" + (dir / "nginx.pid").string() + R"(;
-error_log )" + (dir / "error.log").string() + R"( info;
-events {}
-rtmp {
-  server {
-    listen 127.0.0.1:)" + std::to_string(rtmp_port) + R"(;
-    application app {
-      live on;
-      record all;
-      record_path )" + (dir / "rec").string() + R"(;
-      record_unique off;
-    }
-  }
-}
-stream {
-  server {
-    listen 127.0.0.1:)" + std::to_string(tls_port) + R"( ssl;
-    ssl_certificate )" + cert + R"(;
-    ssl_certificate_key )" + key + R"(;
-    proxy_pass 127.0.0.1:)" + std::to_string(rtmp_port) + R"(;
-  }
-}
-)");
-    peer = testing::Peer({"nginx", "-p", dir.string(), "-c", (dir / "nginx.conf").string()}, dir / "nginx.out");
-  }
-  bool up() const { return testing::wait_for_listener(rtmp_port) && testing::wait_for_listener(tls_port); }
-  fs::path recording(const std::string& key) const { return dir_ / "rec" / (key + ".flv"); }
-
-  std::uint16_t rtmp_port = 0;
-  std::uint16_t tls_port = 0;
-  testing::Peer peer;
-
- private:
-  fs::path dir_;
-};
-
 TEST_F(RtmpPeers, NginxRecordsWhatIsPublishedOverRtmpAndRtmps) {
   ASSERT_FALSE(clip().tags.empty());
-  Nginx nginx(dir_);
+  testing::Nginx nginx(dir_);
   ASSERT_TRUE(nginx.up()) << testing::command_output("cat '" + (dir_ / "error.log").string() + "'");
   auto plain = publish("rtmp://127.0.0.1:" + std::to_string(nginx.rtmp_port) + "/app", "plain");
   ASSERT_TRUE(plain) << plain.error();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/json/form.hpp"
+#include "golive/direct/srt_attempt.hpp"
 
 namespace corvalith::golive {
 
@@ -25,12 +26,9 @@ ReachReport reach_failure(std::string message) { return ReachReport{.ok = false,
 ReachReport reach_failure(const LinkError& error) { return reach_failure(format_link_error(error)); }
 
 std::optional<std::uint32_t> srt_latency_advice(std::chrono::microseconds rtt, std::chrono::microseconds configured) {
-  const std::int64_t a = std::chrono::duration_cast<std::chrono::milliseconds>(4 * rtt).count();
-  std::int64_t s = (a + 9) / 10 * 10;
-  if (s <= 120) return std::nullopt;
-  s = std::min<std::int64_t>(s, 8000);
-  if (configured >= std::chrono::milliseconds(s)) return std::nullopt;
-  return static_cast<std::uint32_t>(s);
+  const auto latency = srt_latency_from_rtt(rtt);
+  if (!latency || configured >= *latency) return std::nullopt;
+  return static_cast<std::uint32_t>(latency->count());
 }
 
 }  // namespace corvalith::golive

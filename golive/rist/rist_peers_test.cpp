@@ -12,6 +12,7 @@
 #include "golive/rist/rtcp.hpp"
 #include "golive/testing/flv_file.hpp"
 #include "golive/testing/peers.hpp"
+#include "golive/testing/udp_capture.hpp"
 #include "golive/ts/ts_clip_testing.hpp"
 #include "golive/ts/ts_muxer.hpp"
 
@@ -95,42 +96,6 @@ TEST_F(RistPeers, ALoginMeetsTheReceiversUserFile) {
   EXPECT_EQ(format_link_error(got.error()), "The receiver runs a librist too old for this login (before 0.2.16).");
 }
 
-// What ristreceiver hands on, written to a file.
-class UdpCapture {
- public:
-  explicit UdpCapture(const std::filesystem::path& file) : out_(file, std::ios::binary) {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    timeval tv{0, 100000};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    thread_ = std::thread([this] {
-      std::uint8_t b[2048];
-      while (!done_) {
-        const auto n = ::recv(fd_, b, sizeof b, 0);
-        if (n > 0) out_.write(reinterpret_cast<const char*>(b), n);
-      }
-    });
-  }
-  ~UdpCapture() {
-    done_ = true;
-    thread_.join();
-    ::close(fd_);
-  }
-  std::uint16_t port = 0;
-
- private:
-  std::ofstream out_;
-  int fd_ = -1;
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
-
 // RTP of payload type 33 (MPEG-TS) with its RTCP, as a RIST sender sends it.
 async::Task<void> send_rtp(std::shared_ptr<RistMainSession> session, std::uint16_t port) {
   const auto executor = co_await async::asio::this_coro::executor;
@@ -181,7 +146,7 @@ TEST_F(RistPeers, AClipSentInTheClearAndEncryptedArrivesWhole) {
   const Case cases[] = {{"?buffer=300", 0, ""}, {"?buffer=300&secret=correct-horse&aes-type=256", 1, "correct-horse"}};
   for (const auto& c : cases) {
     const auto file = dir_ / ("got" + std::to_string(c.profile) + ".ts");
-    UdpCapture capture(file);
+    testing::UdpCapture capture(file);
     const auto port = even_port();
     auto peer = receiver(port, c.options, c.profile, capture.port);
     std::this_thread::sleep_for(300ms);

@@ -75,9 +75,12 @@ TEST(RistMainSession, ANewPeerNonceWithinTenMillisecondsIsDropped) {
   auto sender_b = new_rist_main_session("correct horse", rist_target(""));
   auto receiver = new_rist_main_session("correct horse", rist_target(""));
   const Bytes packet{0x80, 33, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 42};
-  ASSERT_TRUE(parse_rist_packet(*receiver, build_rist_packet(*sender_a, 1, 2, packet)));
-  ASSERT_TRUE(parse_rist_packet(*receiver, build_rist_packet(*sender_a, 1, 2, packet))) << "the cached key";
-  EXPECT_FALSE(parse_rist_packet(*receiver, build_rist_packet(*sender_b, 1, 2, packet)));
+  // Built first, so that only the receiver's work falls inside its 10 ms.
+  const Bytes a1 = build_rist_packet(*sender_a, 1, 2, packet), a2 = build_rist_packet(*sender_a, 1, 2, packet);
+  const Bytes b1 = build_rist_packet(*sender_b, 1, 2, packet);
+  ASSERT_TRUE(parse_rist_packet(*receiver, a1));
+  ASSERT_TRUE(parse_rist_packet(*receiver, a2)) << "the cached key";
+  EXPECT_FALSE(parse_rist_packet(*receiver, b1));
   std::this_thread::sleep_for(std::chrono::milliseconds(12));
   EXPECT_TRUE(parse_rist_packet(*receiver, build_rist_packet(*sender_b, 1, 2, packet)));
   Bytes keepalive{0x10, 0x08, 0xCC, 0xE0, 0, 0, 0, 1, 5, 0, 0, 0, 0, 0, 0, 0, 1};

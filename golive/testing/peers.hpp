@@ -61,6 +61,11 @@ class Peer {
 
   [[nodiscard]] bool started() const { return pid_ > 0; }
 
+  // Sends a signal to it and its children (SIGSTOP freezes a server mid-stream).
+  void signal(int sig) const {
+    if (pid_ > 0) ::kill(-pid_, sig);
+  }
+
   // Waits up to `limit` for the program to end by itself; its exit status, or -1.
   int wait_exit(std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;

@@ -70,6 +70,10 @@ struct EngineNotice {
   friend bool operator==(const EngineNotice&, const EngineNotice&) = default;
 };
 
+namespace detail {
+void log_not_here(HostOp op);
+}
+
 // The answer of an operation that isn't built, as a task.
 template <class T>
 HostTask<T> not_here(HostOp op);
@@ -117,16 +121,19 @@ class StudioHost {
   virtual HostTask<json::Value> run_command(StudioCommand /*command*/) {
     return not_here<json::Value>(HostOp::RunCommand);
   }
-  // 17 to 20: answered at once. Levels: none while the media engine doesn't run.
+  // 17 to 20: answered at once. Levels: none while the media engine doesn't run
+  // (and from a host without meters).
   [[nodiscard]] virtual std::optional<json::Value> meter_levels(const std::vector<std::string>& /*sources*/,
                                                                 bool /*reading*/) {
+    detail::log_not_here(HostOp::MeterLevels);
     return std::nullopt;
   }
   [[nodiscard]] virtual std::optional<json::Value> meter_levels_alt(const std::vector<std::string>& /*sources*/,
                                                                     bool /*reading*/) {
+    detail::log_not_here(HostOp::MeterLevelsAlt);
     return std::nullopt;
   }
-  virtual void capture_hotkey(bool /*waiting*/) {}
+  virtual void capture_hotkey(bool /*waiting*/) { detail::log_not_here(HostOp::CaptureHotkey); }
   [[nodiscard]] virtual HostOutputFlags output_flags() const = 0;
   // 21 to 24
   virtual HostTask<StudioSettings> settings() { return not_here<StudioSettings>(HostOp::Settings); }
@@ -291,10 +298,6 @@ class StudioHost {
     return not_here<json::Value>(HostOp::LibraryRequest);
   }
 };
-
-namespace detail {
-void log_not_here(HostOp op);
-}
 
 template <class T>
 HostTask<T> not_here(HostOp op) {

@@ -32,6 +32,8 @@
 #include "apps/desktop/tray/notice_relay.hpp"
 #include "apps/desktop/start/quit_signals.hpp"
 #include "apps/desktop/start/single_instance.hpp"
+#include "apps/desktop/studio/desktop_studio.hpp"
+#include "apps/desktop/window/gtk_window_loop.hpp"
 #include "apps/desktop/tray/tray_host.hpp"
 #include "apps/desktop/tray/tray_icon.hpp"
 #include "apps/desktop/update/update_check.hpp"
@@ -49,6 +51,8 @@
 #include "engine/tasks/engine_tasks.hpp"
 #include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "studio/session/session_note.hpp"
 
 namespace corvalith::desktop {
 
@@ -184,9 +188,8 @@ void set_window_icons(const AppContext& context) {
   }
 }
 
-// The quit sequence: the engine shut down, the running marker removed (no
-// Studio is open in this program yet, so the close counts as clean), the log
-// flushed.
+// The quit sequence: the engine shut down, the running marker removed (the
+// Studio closed before it, so the close counts as clean), the log flushed.
 void quit_sequence(Shell& shell) {
   base::log_info(kLog, "Corvalith quitting");
   if (shell.engine) {
@@ -408,9 +411,21 @@ int run_desktop(const std::vector<std::string>& args) {
              if (gate->open) async::spawn(executor, "heartbeat", run_beat(std::move(beat)));
            }});
   start_update_tasks(shell, runtime);
+  // The built-in Studio lives on this thread; the engine, the local server and
+  // the obs-websocket server reach it through its host.
+  auto studio_loop = std::make_shared<GtkWindowLoop>();
+  const studio::StudioContext studio_context{data_dir, {}};
+  auto previous_session = std::make_shared<studio::RecoverySlot>();
+  studio::take_left_session_note(data_dir, *previous_session);
+  engine::set_studio_host(*shell.engine,
+                          std::make_shared<DesktopStudio>(studio_loop, studio_context, previous_session));
   if (!options.start_hidden) shell.open_main_window();
 
   gtk_main();
+  // Studio calls still waiting are answered "The window closed."; a Studio left
+  // open closes as a close would.
+  studio_loop->end();
+  close_studio_at_quit(studio_context);
   {
     const std::lock_guard lock(gate->mutex);
     gate->open = false;

@@ -1,0 +1,266 @@
+#include "apps/desktop/studio/desktop_studio.hpp"
+
+#include <chrono>
+#include <expected>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "apps/desktop/studio/output_reports.hpp"
+#include "base/async/blocking.hpp"
+#include "base/log_redaction.hpp"
+#include "store/durable/save_worker.hpp"
+#include "studio/importers/obs_import.hpp"
+#include "studio/importers/streamlabs_import.hpp"
+#include "studio/kinds/level_meters.hpp"
+#include "studio/session/log_tail.hpp"
+#include "studio/host/collection_tasks.hpp"
+#include "studio/host/recording_tasks.hpp"
+#include "studio/host/remux_task.hpp"
+#include "studio/host/scene_edit_task.hpp"
+#include "studio/host/studio_task.hpp"
+#include "studio/lifecycle/output_flags.hpp"
+
+namespace corvalith::desktop {
+
+namespace {
+
+using studio::HostResult;
+using studio::StudioState;
+
+// How long a close waits for the outputs to hand their last pictures over, and
+// for the collection's saves to reach the disk.
+constexpr auto kCloseDrain = std::chrono::seconds(6);
+constexpr auto kCloseSaves = std::chrono::seconds(10);
+
+template <class T>
+struct Flat {
+  using type = T;
+};
+template <class T>
+struct Flat<std::expected<T, std::string>> {
+  using type = T;
+};
+
+// One window call: the body's answer, with a body that answers a value or a
+// sentence folded into one result beside the window call's own sentences.
+template <class F>
+auto window_call(async::WindowLoop& loop, F body)
+    -> studio::HostTask<typename Flat<std::invoke_result_t<F&, StudioState&>>::type> {
+  using R = std::invoke_result_t<F&, StudioState&>;
+  auto answer = co_await studio::run_studio_task(loop, std::move(body));
+  if (!answer) co_return std::unexpected(std::move(answer.error()));
+  if constexpr (std::is_same_v<R, typename Flat<R>::type>) {
+    if constexpr (std::is_void_v<R>) {
+      co_return HostResult<void>{};
+    } else {
+      co_return std::move(*answer);
+    }
+  } else {
+    co_return std::move(*answer);
+  }
+}
+
+}  // namespace
+
+DesktopStudio::DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::StudioContext context,
+                             std::shared_ptr<studio::RecoverySlot> previous_session)
+    : loop_(loop), context_(std::move(context)), previous_session_(std::move(previous_session)) {}
+
+std::string DesktopStudio::debug_form() const {
+  return fmt::format("DesktopStudio {{ app: window loop, data: \"{}\", shelf_lock: async lock }}",
+                     context_.data_folder.string());
+}
+
+studio::HostTask<studio::StudioStatus> DesktopStudio::status() {
+  auto body = [](StudioState& s) { return studio::studio_status(s); };
+  auto answer = co_await window_call(*loop_, std::move(body));
+  // The status never fails: a window that can't answer reports a closed Studio.
+  if (!answer) co_return studio::StudioStatus{};
+  co_return std::move(*answer);
+}
+
+studio::HostTask<studio::StudioStatus> DesktopStudio::ensure_open() { return open(true); }
+
+studio::HostTask<studio::StudioStatus> DesktopStudio::open(bool restore) {
+  auto shelf = shelf_lock_;
+  auto held = co_await shelf->lock();
+  auto body = [context = context_, restore, slot = previous_session_](StudioState& s) {
+    return studio::open_studio(s, context, {.load = restore, .previous_session = slot.get()});
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<studio::StudioStatus> DesktopStudio::switch_collection() {
+  auto shelf = shelf_lock_;
+  auto held = co_await shelf->lock();
+  auto body = [context = context_](StudioState& s) { return studio::switch_collection(s, context); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<studio::StudioStatus> DesktopStudio::close() {
+  auto shelf = shelf_lock_;
+  auto held = co_await shelf->lock();
+  // The outputs come out first and stop off the window's thread, so a long final
+  // write never holds the window.
+  auto take = [](StudioState& s) { return studio::close_studio_outputs(s); };
+  auto outputs = co_await window_call(*loop_, std::move(take));
+  if (!outputs) co_return std::unexpected(std::move(outputs.error()));
+  auto drain = [outputs = std::move(*outputs)]() mutable { studio::drain_studio_outputs(std::move(outputs), kCloseDrain); };
+  auto drained = co_await async::spawn_blocking(std::move(drain));
+  if (!drained) co_return std::unexpected(std::move(drained.error().message));
+  auto body = [context = context_](StudioState& s) { return studio::close_studio(s, context, false); };
+  auto closed = co_await window_call(*loop_, std::move(body));
+  if (!closed) co_return closed;
+  auto saves = [] { return store::wait_for_saves(kCloseSaves); };
+  (void)co_await async::spawn_blocking(std::move(saves));
+  co_return closed;
+}
+
+studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand command) {
+  auto body = [command = std::move(command)](StudioState& s) mutable {
+    return studio::run_scene_edit(s, std::move(command));
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+std::optional<json::Value> DesktopStudio::meter_levels(const std::vector<std::string>& sources, bool reading) {
+  auto levels = studio::read_meter_levels(sources, reading, false);
+  if (!levels) return std::nullopt;
+  return studio::meter_levels_to_json(*levels);
+}
+
+// The third reading, with the flag handed on.
+std::optional<json::Value> DesktopStudio::meter_levels_alt(const std::vector<std::string>& sources, bool reading) {
+  auto levels = studio::read_meter_levels(sources, reading, true);
+  if (!levels) return std::nullopt;
+  return studio::meter_levels_to_json(*levels);
+}
+
+studio::HostOutputFlags DesktopStudio::output_flags() const {
+  const auto byte = studio::output_flags();
+  return {.recording = (byte & studio::kRecordingRunning) != 0,
+          .replay_buffer = (byte & studio::kReplayBufferRunning) != 0};
+}
+
+studio::HostTask<studio::StudioSettings> DesktopStudio::settings() {
+  auto body = [data = context_.data_folder](StudioState& s) { return studio::studio_settings(s, data); };
+  auto answer = co_await window_call(*loop_, std::move(body));
+  // Never fails: a window that can't answer gives the defaults.
+  if (!answer) co_return studio::studio_settings_default();
+  co_return std::move(*answer);
+}
+
+studio::HostTask<json::Value> DesktopStudio::set_recording(bool on) {
+  if (on) {
+    auto start = [data = context_.data_folder](StudioState& s) {
+      (void)studio::studio_settings(s, data);
+      return studio::start_recording(s);
+    };
+    co_return co_await window_call(*loop_, std::move(start));
+  }
+  auto stop = [](StudioState& s) { return studio::stop_recording(s); };
+  co_return co_await window_call(*loop_, std::move(stop));
+}
+
+studio::HostTask<json::Value> DesktopStudio::recording_status() {
+  auto body = [](StudioState& s) { return studio::recording_status(s); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::set_recording_paused(bool paused) {
+  auto body = [paused](StudioState& s) -> HostResult<json::Value> {
+    if (auto set = studio::set_recording_paused(s, paused); !set) return std::unexpected(std::move(set.error()));
+    return studio::recording_status(s);
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::add_chapter(std::string title) {
+  auto body = [title = std::move(title)](StudioState& s) -> HostResult<json::Value> {
+    if (auto added = studio::add_chapter(s, title); !added) return std::unexpected(std::move(added.error()));
+    return json::Value();
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::remux(std::string path) {
+  auto body = [path = std::move(path)](StudioState& s) { return studio::remux_task(s, path); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// The outputs' part of the statistics: what the active-output checks read.
+studio::HostTask<json::Value> DesktopStudio::stats() {
+  auto body = [](StudioState& s) { return outputs_report(s); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::group_status() {
+  auto body = [](StudioState& s) { return main_stream_report(s); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// The outputs stop when their records drop (at close or a stop); no output of
+// this Studio keeps a worker of its own that outlives them, so none is left to
+// stop, and none keeps sending a delay buffer after its stop.
+std::optional<studio::HostOutputStats> DesktopStudio::output_stats() const { return std::nullopt; }
+
+async::Task<void> DesktopStudio::stop_output_workers() { co_return; }
+
+// The other programs' folders are found afresh each time; a program that isn't
+// on this computer lists nothing.
+studio::HostTask<json::Value> DesktopStudio::obs_collections() {
+  auto list = [] {
+    auto folder = studio::chosen_obs_folder();
+    return studio::collection_summaries_to_json(folder ? studio::list_obs_collections(*folder)
+                                                       : std::vector<studio::CollectionSummary>{});
+  };
+  auto listed = co_await async::spawn_blocking(std::move(list));
+  if (!listed) co_return std::unexpected(std::move(listed.error().message));
+  co_return std::move(*listed);
+}
+
+studio::HostTask<json::Value> DesktopStudio::streamlabs_collections() {
+  auto list = [] {
+    auto folder = studio::chosen_streamlabs_folder();
+    return studio::collection_summaries_to_json(folder ? studio::list_streamlabs_collections(*folder)
+                                                       : std::vector<studio::CollectionSummary>{});
+  };
+  auto listed = co_await async::spawn_blocking(std::move(list));
+  if (!listed) co_return std::unexpected(std::move(listed.error().message));
+  co_return std::move(*listed);
+}
+
+// The log's last lines for the page, each redacted here as well as by the
+// page's route: the shown log never carries a key, whoever asks for it.
+studio::HostTask<json::Value> DesktopStudio::read_log(std::uint32_t lines) {
+  auto file = context_.data_folder / "logs" / "corvalith.log";
+  auto read = [file, lines]() -> HostResult<json::Value> {
+    auto got = studio::read_log_lines(file, lines);
+    if (!got) return std::unexpected("The log can't be read: " + got.error().message());
+    json::Value shown = json::Value::array();
+    for (const auto& line : *got) shown.push_back(base::redact_log_line(line));
+    return json::Value{{"file", file.string()}, {"lines", std::move(shown)}};
+  };
+  auto answer = co_await async::spawn_blocking(std::move(read));
+  if (!answer) co_return std::unexpected(std::move(answer.error().message));
+  co_return std::move(*answer);
+}
+
+studio::HostTask<json::Value> DesktopStudio::screen_access() { co_return json::Value{{"granted", true}}; }
+
+}  // namespace corvalith::desktop
+
+namespace corvalith::desktop {
+
+void close_studio_at_quit(const studio::StudioContext& context) {
+  auto state = studio::take_studio_state_at_exit();
+  if (!state.stage) return;
+  studio::drain_studio_outputs(studio::close_studio_outputs(state), kCloseDrain);
+  (void)studio::close_studio(state, context, false);
+  (void)store::wait_for_saves(kCloseSaves);
+}
+
+}  // namespace corvalith::desktop

@@ -1,0 +1,75 @@
+// The desktop's Studio host: the built-in Studio on the window's thread, reached
+// by the engine, the local server and the obs-websocket server through the host
+// interface. Every Studio operation posts its body to the window's thread and
+// waits at most 15 s for it to start (studio/host/studio_task.hpp). Opening,
+// switching and closing take the shelf lock for their whole run, so changes of
+// the open collection never interleave.
+//
+//   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data_folder, {}});
+//   engine::set_studio_host(*engine, host);
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/async/semaphore.hpp"
+#include "base/async/window_loop.hpp"
+#include "studio/host/studio_host.hpp"
+#include "studio/lifecycle/collection_files.hpp"
+#include "studio/session/session_note.hpp"
+
+namespace corvalith::desktop {
+
+class DesktopStudio final : public studio::StudioHost {
+ public:
+  // `previous_session` holds the record of a run that didn't close, handed to the
+  // first open.
+  DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::StudioContext context,
+                std::shared_ptr<studio::RecoverySlot> previous_session = nullptr);
+
+  [[nodiscard]] std::string debug_form() const override;
+
+  studio::HostTask<studio::StudioStatus> status() override;
+  studio::HostTask<studio::StudioStatus> ensure_open() override;
+  studio::HostTask<studio::StudioStatus> open(bool restore) override;
+  studio::HostTask<studio::StudioStatus> switch_collection() override;
+  studio::HostTask<studio::StudioStatus> close() override;
+  studio::HostTask<json::Value> run_command(studio::StudioCommand command) override;
+
+  [[nodiscard]] std::optional<json::Value> meter_levels(const std::vector<std::string>& sources,
+                                                        bool reading) override;
+  [[nodiscard]] std::optional<json::Value> meter_levels_alt(const std::vector<std::string>& sources,
+                                                            bool reading) override;
+  [[nodiscard]] studio::HostOutputFlags output_flags() const override;
+  studio::HostTask<studio::StudioSettings> settings() override;
+  studio::HostTask<json::Value> set_recording(bool on) override;
+  studio::HostTask<json::Value> recording_status() override;
+  studio::HostTask<json::Value> set_recording_paused(bool paused) override;
+  studio::HostTask<json::Value> add_chapter(std::string title) override;
+  studio::HostTask<json::Value> remux(std::string path) override;
+  studio::HostTask<json::Value> stats() override;
+  studio::HostTask<json::Value> group_status() override;
+
+  [[nodiscard]] std::optional<studio::HostOutputStats> output_stats() const override;
+  async::Task<void> stop_output_workers() override;
+  studio::HostTask<json::Value> obs_collections() override;
+  studio::HostTask<json::Value> streamlabs_collections() override;
+  studio::HostTask<json::Value> read_log(std::uint32_t lines) override;
+  studio::HostTask<json::Value> screen_access() override;
+
+ private:
+  std::shared_ptr<async::WindowLoop> loop_;
+  studio::StudioContext context_;
+  std::shared_ptr<studio::RecoverySlot> previous_session_;
+  std::shared_ptr<async::Mutex> shelf_lock_ = std::make_shared<async::Mutex>();
+};
+
+// On the window's thread once its loop is over: a Studio still open stops its
+// outputs, saves its collection and closes, as a close would.
+void close_studio_at_quit(const studio::StudioContext& context);
+
+}  // namespace corvalith::desktop

@@ -1,0 +1,20 @@
+#include "engine/studio_host/library_change.hpp"
+
+#include <utility>
+
+#include "engine/engine.hpp"
+#include "engine/studio_host/outputs_guard.hpp"
+
+namespace corvalith::engine {
+
+async::Task<EngineResult<std::unique_ptr<studio::LockChain>>> begin_library_change(const Engine& engine,
+                                                                                 std::string_view kind) {
+  auto locks = std::make_unique<studio::LockChain>(engine.studio_locks());
+  co_await locks->take(studio::StudioLock::StudioSwitch);
+  const std::string_view what = kind == "profiles" ? "profiles" : "scene collections";
+  auto idle = co_await refuse_while_outputs_active(engine, what);
+  if (!idle) co_return std::unexpected(std::move(idle.error()));
+  co_return std::move(locks);
+}
+
+}  // namespace corvalith::engine

@@ -1,0 +1,43 @@
+#include "engine/studio_host/studio_status_view.hpp"
+
+#include <string>
+#include <utility>
+
+#include "engine/running_marker.hpp"
+#include "engine/studio_host/studio_host_errors.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+
+namespace corvalith::engine {
+
+StudioEngineStatus offline_studio_status() {
+  StudioEngineStatus status;
+  status.detail = std::string(kStudioUnavailable);
+  return status;
+}
+
+async::Task<StudioEngineStatus> studio_status(const Engine& engine) {
+  StudioEngineStatus view = offline_studio_status();
+  if (auto host = studio_host_or_unavailable(engine)) {
+    auto status = co_await (*host)->status();
+    view = StudioEngineStatus{};
+    if (status) {
+      view.available = status->available;
+      view.running = status->open;
+      view.version = status->engine;
+      view.recovered = status->previous_session;
+    } else {
+      view.available = true;
+    }
+  }
+  const auto safe = safe_mode_snapshot(engine);
+  if (safe.active || safe.offer || safe.collection_pending) view.safe_mode = safe;
+  co_return view;
+}
+
+async::Task<EngineResult<json::Value>> studio_stream_status(const Engine& engine) {
+  auto host = studio_host_or_unavailable(engine);
+  if (!host) co_return std::unexpected(std::move(host.error()));
+  co_return from_host(co_await (*host)->group_status());
+}
+
+}  // namespace corvalith::engine
