@@ -76,13 +76,29 @@ TEST(StudioSaves, AKillDuringSavesNeverLosesTheCollection) {
     const int spawned = posix_spawn(&child, "/proc/self/exe", &quiet, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&quiet);
     ASSERT_EQ(spawned, 0);
-    // The first save is down, so there is a collection to lose.
-    for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) std::this_thread::sleep_for(2ms);
+    // Killed and reaped however the run ends: a child left saving would hold
+    // the test's output open.
+    int status = 0;
+    bool reaped = false;
+    const auto kill_child = [&] {
+      if (reaped) return;
+      ::kill(child, SIGKILL);
+      reaped = ::waitpid(child, &status, 0) == child;
+    };
+    struct Reaper {
+      decltype(kill_child)& reap;
+      ~Reaper() { reap(); }
+    } reaper{kill_child};
+    // The first save is down, so there is a collection to lose. A sanitizer
+    // build on a busy machine takes seconds to start the child.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(2ms);
+    }
     ASSERT_TRUE(std::filesystem::exists(path));
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    kill_child();
+    ASSERT_TRUE(reaped);
     ASSERT_TRUE(WIFSIGNALED(status));
 
     auto stage = load_collection_with_recovery(StudioContext{dir.path(), {}}, Canvas{}, path);

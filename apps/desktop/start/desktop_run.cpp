@@ -296,12 +296,14 @@ int run_desktop(const std::vector<std::string>& args) {
   const std::filesystem::path& data_dir = options.data.path;
   // One id everywhere: the windows' name and class match the desktop entry's.
   g_set_prgname(std::string(kAppIdentifier).c_str());
-  gdk_set_program_class(std::string(kAppIdentifier).c_str());
   int gtk_argc = 0;
   if (!gtk_init_check(&gtk_argc, nullptr)) {
     std::fprintf(stderr, "%s\n", kNoDisplayLine);
     return 1;
   }
+  // After GTK's start, which sets the class from the capitalised name and
+  // drops one set before it; windows take the class when they are made.
+  gdk_set_program_class(std::string(kAppIdentifier).c_str());
   init_logging(data_dir);
   install_crash_hook([] { flush_log(file_log_sender()); });
   setup_crash_reports(data_dir);

@@ -16,10 +16,13 @@
 #include <linux/close_range.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "apps/desktop/start/desktop_run.hpp"
 #include "base/testing/open_descriptors.hpp"
@@ -73,6 +76,12 @@ class Program {
       setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
       setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
       setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+      // Under the address checker the program's allocations keep their whole
+      // stacks: GTK's libraries have no frame pointers, and the leak
+      // suppressions name the library a leak comes from, deep in the stack.
+      if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+        setenv("ASAN_OPTIONS", (std::string(asan) + ":fast_unwind_on_malloc=0").c_str(), 1);
+      }
       std::vector<char*> argv{const_cast<char*>(CORVALITH_DESKTOP_BIN)};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -140,6 +149,19 @@ std::size_t count_of(const std::string& text, std::string_view part) {
   return n;
 }
 
+// The time of day, in seconds, of each log line holding `part` (lines start
+// "2026-12-27T20:19:55.477024Z").
+std::vector<double> seconds_of_lines(const std::string& text, std::string_view part) {
+  std::vector<double> out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(part) == std::string::npos || line.size() < 26 || line[10] != 'T') continue;
+    out.push_back(std::stoi(line.substr(11, 2)) * 3600.0 + std::stoi(line.substr(14, 2)) * 60.0 +
+                  std::stod(line.substr(17, 9)));
+  }
+  return out;
+}
+
 // A bound, not a speed: on a machine busy with builds the web view's processes
 // can take most of a minute to draw their first page.
 template <class F>
@@ -162,6 +184,9 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));
   ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";
   EXPECT_TRUE(x.window_shown("Corvalith"));
+  // Its name and class are the desktop entry's StartupWMClass, so the desktop
+  // groups the window under the entry.
+  EXPECT_EQ(x.window_class("Corvalith"), "com.vuzururazazevo.corvalith/com.vuzururazazevo.corvalith");
   // The window carries the program's icon at every size it is built in.
   EXPECT_EQ(x.window_icon_sizes("Corvalith"), (std::vector<unsigned long>{16, 24, 32, 48, 64, 128, 256}));
   // The home page's picture, once it is drawn and the screen has settled, is
@@ -189,15 +214,26 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
                 .find("x-scheme-handler/corvalith=com.vuzururazazevo.corvalith.desktop"),
             std::string::npos);
 
-  // The same link twice within 2 s reaches the page once; both starts end at once.
-  for (int i = 0; i < 2; ++i) {
+  // The same link twice within 2 s reaches the page once; both starts end at
+  // once. They start together, so on a busy machine too they mostly hand over
+  // within 2 s of each other; the count follows from when they did.
+  {
     Program second(home.path(), x.name(), {"corvalith://store/install?id=7"}, bus.address());
+    Program third(home.path(), x.name(), {"corvalith://store/install?id=7"}, bus.address());
     EXPECT_EQ(second.wait_exit(10s), 0);
+    EXPECT_EQ(third.wait_exit(10s), 0);
   }
   ASSERT_TRUE(first.wait_for_log("a deep link was handed to the page"));
   std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(count_of(first.log(), "a deep link was handed to the page"), 1U);
-  EXPECT_EQ(count_of(first.log(), "handed the start to the running Corvalith"), 2U);
+  const auto handed = seconds_of_lines(first.log(), "handed the start to the running Corvalith");
+  ASSERT_EQ(handed.size(), 2U);
+  const double apart = std::abs(handed[1] - handed[0]);
+  const auto delivered = count_of(first.log(), "a deep link was handed to the page");
+  if (apart < 1.5) {
+    EXPECT_EQ(delivered, 1U) << apart << " s apart";
+  } else if (apart > 2.5) {
+    EXPECT_EQ(delivered, 2U) << apart << " s apart";
+  }
 
   first.signal(SIGTERM);
   EXPECT_EQ(first.wait_exit(), 0);

@@ -12,6 +12,7 @@
 
 #include "ziroraraz/testing/xvfb.hpp"
 
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace corvalith::desktop::testing {
@@ -71,6 +72,18 @@ class Xvfb : public ziroraraz::testing::Xvfb {
   }
 
   bool window_shown(const std::string& title) const { return top_level(title) != None; }
+
+  // The name and class the window with this title gives the desktop
+  // (WM_CLASS), as "name/class"; empty when there is none.
+  std::string window_class(const std::string& title) const {
+    const Window w = top_level(title);
+    XClassHint hint{};
+    if (w == None || XGetClassHint(display(), w, &hint) == 0) return {};
+    std::string out = std::string(hint.res_name ? hint.res_name : "") + "/" + (hint.res_class ? hint.res_class : "");
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return out;
+  }
 
   // Asks the window with this title to close, as a window manager's close
   // button does (WM_DELETE_WINDOW); false when there is none.

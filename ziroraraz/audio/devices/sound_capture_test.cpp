@@ -1,5 +1,6 @@
 #include "ziroraraz/audio/devices/sound_capture.hpp"
 
+#include <cmath>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,21 @@ std::string write_raw(const std::string& dir, const std::vector<CapturedSound>& 
 std::string stats_of(const std::string& raw) {
   return run_and_read("sox -t f32 -r 48000 -c 2 " + raw +
                       " -n remix 1 silence 1 0.01 1% reverse silence 1 0.01 1% reverse stat");
+}
+
+// The power of the left channel at `hz` (Goertzel's filter over all the blocks).
+double power_at(const std::vector<CapturedSound>& blocks, double hz) {
+  const double k = 2 * std::cos(2 * 3.14159265358979 * hz / 48'000);
+  double s1 = 0;
+  double s2 = 0;
+  for (const CapturedSound& b : blocks) {
+    for (std::size_t i = 0; i < b.samples.size(); i += 2) {
+      const double s0 = b.samples[i] + k * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+  }
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
 }
 
 TEST(SoundCapture, TheDesktopFallsBackToTheSpeakersLoopbackAndHearsWhatTheyPlay) {
@@ -91,13 +107,18 @@ TEST(MonitoringOutput, TheMonitoringMixReachesTheSpeakersAndNamesThem) {
     std::this_thread::sleep_until(began + std::chrono::microseconds(21'333 * (b + 1)));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const std::string raw = write_raw(server.dir(), drain_capture_sound(*rec->shared));
+  const std::vector<CapturedSound> heard = drain_capture_sound(*rec->shared);
+  const std::string raw = write_raw(server.dir(), heard);
   EXPECT_EQ(monitor_device_name(*(*out)->feed.device), std::optional<std::string>(kNullSink));
   // The speakers took the monitoring sound from the ring, and it reached the sink.
   EXPECT_GT((*out)->feed.state->state.ring->read.load(), 0U);
   const std::string stats = stats_of(raw);
   EXPECT_GT(sox_stat(stats, "Maximum amplitude:"), 0.1) << stats;
-  EXPECT_NEAR(sox_stat(stats, "Rough   frequency:"), 440, 20) << stats;
+  // The tone is what the speakers played: 440 Hz stands far above its
+  // neighbours. (On a busy machine the speakers can run dry for a moment; the
+  // gaps add zero crossings, so sox's rough frequency is no measure here.)
+  const double tone = power_at(heard, 440);
+  for (const double other : {300.0, 600.0, 1000.0}) EXPECT_GT(tone, 20 * power_at(heard, other)) << other << " Hz";
   EXPECT_EQ(open_monitoring_output("", 0).error().text, "monitoring sample rate can't be 0");
 }
 
