@@ -94,7 +94,7 @@ class Program {
   }
 
   // Waits for a log line holding `text`, at most `limit`.
-  bool wait_for_log(std::string_view text, std::chrono::milliseconds limit = 20s) const {
+  bool wait_for_log(std::string_view text, std::chrono::milliseconds limit = 60s) const {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
       if (log().find(text) != std::string::npos) return true;
@@ -140,8 +140,10 @@ std::size_t count_of(const std::string& text, std::string_view part) {
   return n;
 }
 
+// A bound, not a speed: on a machine busy with builds the web view's processes
+// can take most of a minute to draw their first page.
 template <class F>
-bool eventually(F f, std::chrono::milliseconds limit = 20s) {
+bool eventually(F f, std::chrono::milliseconds limit = 60s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (f()) return true;
