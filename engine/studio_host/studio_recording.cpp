@@ -64,6 +64,14 @@ async::Task<EngineResult<json::Value>> studio_save_replay(const Engine& engine) 
   co_return from_host(co_await (*host)->save_replay_buffer());
 }
 
+async::Task<EngineResult<json::Value>> studio_set_replay_buffer(const Engine& engine, bool on) {
+  studio::LockChain locks(engine.studio_locks());
+  if (on) co_await locks.take(studio::StudioLock::StudioSwitch);
+  auto host = studio_host_or_unavailable(engine);
+  if (!host) co_return std::unexpected(std::move(host.error()));
+  co_return from_host(co_await (*host)->set_replay_buffer(on));
+}
+
 async::Task<EngineResult<bool>> studio_preview_paused(const Engine& engine) {
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));

@@ -1,6 +1,6 @@
 // The engine's recording controls of the built-in Studio: start and stop, pause,
-// a new file, a chapter mark, the replay buffer's save, and the preview's pause.
-// Each fetches the host, calls it and turns a failure sentence into the
+// a new file, a chapter mark, the replay buffer and its save, and the preview's
+// pause. Each fetches the host, calls it and turns a failure sentence into the
 // program's error. Starting a recording waits for the Studio switch lock, so a
 // change of collection or profile never runs between the checks and the start.
 #pragma once
@@ -22,6 +22,9 @@ class Engine;
 // An empty name: the Studio numbers the chapter.
 [[nodiscard]] async::Task<EngineResult<void>> studio_add_record_chapter(const Engine& engine, std::string name);
 [[nodiscard]] async::Task<EngineResult<json::Value>> studio_save_replay(const Engine& engine);
+// The Studio's answer, {"active": flag}. Turning on waits behind the other
+// encoder starts; turning off is never held up.
+[[nodiscard]] async::Task<EngineResult<json::Value>> studio_set_replay_buffer(const Engine& engine, bool on);
 [[nodiscard]] async::Task<EngineResult<bool>> studio_preview_paused(const Engine& engine);
 // The paused state read back after the change.
 [[nodiscard]] async::Task<EngineResult<bool>> studio_set_preview_paused(const Engine& engine, bool paused);

@@ -33,6 +33,7 @@
 #include "apps/desktop/start/quit_signals.hpp"
 #include "apps/desktop/start/single_instance.hpp"
 #include "apps/desktop/studio/desktop_studio.hpp"
+#include "apps/desktop/studio/session_marker_loop.hpp"
 #include "apps/desktop/window/gtk_window_loop.hpp"
 #include "apps/desktop/tray/tray_host.hpp"
 #include "apps/desktop/tray/tray_icon.hpp"
@@ -52,6 +53,7 @@
 #include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "studio/services/built_services.hpp"
 #include "studio/session/session_note.hpp"
 
 namespace corvalith::desktop {
@@ -414,11 +416,13 @@ int run_desktop(const std::vector<std::string>& args) {
   // The built-in Studio lives on this thread; the engine, the local server and
   // the obs-websocket server reach it through its host.
   auto studio_loop = std::make_shared<GtkWindowLoop>();
-  const studio::StudioContext studio_context{data_dir, {}};
+  const studio::StudioContext studio_context{data_dir, {.studio = studio::built_studio_services()}};
   auto previous_session = std::make_shared<studio::RecoverySlot>();
   studio::take_left_session_note(data_dir, *previous_session);
   engine::set_studio_host(*shell.engine,
                           std::make_shared<DesktopStudio>(studio_loop, studio_context, previous_session));
+  shell.engine->tasks().keep(async::spawn_abortable(runtime.executor(), "session marker",
+                                                    run_session_marker_loop(studio_loop, data_dir)));
   if (!options.start_hidden) shell.open_main_window();
 
   gtk_main();

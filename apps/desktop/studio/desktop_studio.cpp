@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <expected>
+#include <map>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -16,10 +19,15 @@
 #include "studio/importers/streamlabs_import.hpp"
 #include "studio/kinds/level_meters.hpp"
 #include "studio/session/log_tail.hpp"
+#include "studio/host/camera_ndi_tasks.hpp"
 #include "studio/host/collection_tasks.hpp"
+#include "studio/host/encoder_tasks.hpp"
 #include "studio/host/recording_tasks.hpp"
+#include "studio/host/missing_file_search.hpp"
 #include "studio/host/remux_task.hpp"
+#include "studio/host/replay_tasks.hpp"
 #include "studio/host/scene_edit_task.hpp"
+#include "studio/host/studio_reads.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/lifecycle/output_flags.hpp"
 
@@ -67,7 +75,9 @@ auto window_call(async::WindowLoop& loop, F body)
 
 DesktopStudio::DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::StudioContext context,
                              std::shared_ptr<studio::RecoverySlot> previous_session)
-    : loop_(loop), context_(std::move(context)), previous_session_(std::move(previous_session)) {}
+    : loop_(loop), context_(std::move(context)), previous_session_(std::move(previous_session)) {
+  if (context_.shortcuts == nullptr) context_.shortcuts = &shortcuts_;
+}
 
 std::string DesktopStudio::debug_form() const {
   return fmt::format("DesktopStudio {{ app: window loop, data: \"{}\", shelf_lock: async lock }}",
@@ -188,6 +198,78 @@ studio::HostTask<json::Value> DesktopStudio::add_chapter(std::string title) {
 
 studio::HostTask<json::Value> DesktopStudio::remux(std::string path) {
   auto body = [path = std::move(path)](StudioState& s) { return studio::remux_task(s, path); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// The buffer starts with the profile's settings as they are on disk now.
+studio::HostTask<json::Value> DesktopStudio::set_replay_buffer(bool on) {
+  auto body = [data = context_.data_folder, on](StudioState& s) {
+    if (on) (void)studio::studio_settings(s, data);
+    return studio::set_replay_buffer(s, on);
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::save_replay_buffer() {
+  auto body = [](StudioState& s) { return studio::save_replay_buffer(s); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::set_virtual_camera(bool on, std::optional<std::string> source) {
+  auto body = [on, source = std::move(source)](StudioState& s) mutable {
+    return studio::set_virtual_camera(s, on, std::move(source));
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::set_ndi_output(bool on, std::string name) {
+  std::optional<std::string> announced;
+  if (!name.empty()) announced = std::move(name);
+  auto body = [on, announced = std::move(announced)](StudioState& s) mutable {
+    return studio::set_ndi_output(s, on, std::move(announced));
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// The list comes from the window's thread; the disk is searched off it, with no
+// time limit (the search bounds itself).
+studio::HostTask<json::Value> DesktopStudio::search_missing_files(std::string folder) {
+  auto list = [](StudioState& s) { return studio::search_missing_files(s); };
+  auto missing = co_await window_call(*loop_, std::move(list));
+  if (!missing) co_return std::unexpected(std::move(missing.error()));
+  auto search = [missing = std::move(*missing), folder = std::move(folder)] {
+    return studio::find_missing_files(missing, folder);
+  };
+  auto found = co_await async::spawn_blocking(std::move(search));
+  if (!found) co_return std::unexpected(std::move(found.error().message));
+  json::Value matches = json::Value::object();
+  for (const auto& [path, at] : *found) matches[path] = at;
+  co_return json::Value{{"found", std::move(matches)}};
+}
+
+studio::HostTask<json::Value> DesktopStudio::encoder_options(std::string encoder, json::Value values) {
+  if (!values.is_null() && !values.is_object()) co_return std::unexpected(std::string("values: an object."));
+  std::map<std::string, std::string> given;
+  if (values.is_object()) {
+    for (const auto& [key, value] : values.items()) {
+      if (!value.is_string()) co_return std::unexpected("values: \"" + key + "\" must be text.");
+      given.emplace(key, value.get<std::string>());
+    }
+  }
+  auto body = [encoder = std::move(encoder), given = std::move(given)](StudioState& s) {
+    return studio::encoder_options(s, encoder, given);
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::monitoring_devices() {
+  auto body = [](StudioState& s) { return studio::monitoring_devices(s); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// The flag asks for windows as well; this platform lists no running apps.
+studio::HostTask<json::Value> DesktopStudio::running_apps(bool /*windows*/) {
+  auto body = [](StudioState&) { return studio::running_apps(); };
   co_return co_await window_call(*loop_, std::move(body));
 }
 

@@ -20,6 +20,7 @@
 #include "base/async/window_loop.hpp"
 #include "studio/host/studio_host.hpp"
 #include "studio/lifecycle/collection_files.hpp"
+#include "studio/lifecycle/held_shortcuts.hpp"
 #include "studio/session/session_note.hpp"
 
 namespace corvalith::desktop {
@@ -27,7 +28,7 @@ namespace corvalith::desktop {
 class DesktopStudio final : public studio::StudioHost {
  public:
   // `previous_session` holds the record of a run that didn't close, handed to the
-  // first open.
+  // first open. A context without a shortcut state gets the host's own.
   DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::StudioContext context,
                 std::shared_ptr<studio::RecoverySlot> previous_session = nullptr);
 
@@ -51,6 +52,15 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> set_recording_paused(bool paused) override;
   studio::HostTask<json::Value> add_chapter(std::string title) override;
   studio::HostTask<json::Value> remux(std::string path) override;
+  studio::HostTask<json::Value> set_replay_buffer(bool on) override;
+  studio::HostTask<json::Value> save_replay_buffer() override;
+  studio::HostTask<json::Value> set_virtual_camera(bool on, std::optional<std::string> source) override;
+  // An empty name announces the default one.
+  studio::HostTask<json::Value> set_ndi_output(bool on, std::string name) override;
+  studio::HostTask<json::Value> search_missing_files(std::string folder) override;
+  studio::HostTask<json::Value> encoder_options(std::string encoder, json::Value values) override;
+  studio::HostTask<json::Value> monitoring_devices() override;
+  studio::HostTask<json::Value> running_apps(bool windows) override;
   studio::HostTask<json::Value> stats() override;
   studio::HostTask<json::Value> group_status() override;
 
@@ -63,6 +73,8 @@ class DesktopStudio final : public studio::StudioHost {
 
  private:
   std::shared_ptr<async::WindowLoop> loop_;
+  // The Studio shortcuts held down; a collection switch ends their holds.
+  studio::StudioShortcutState shortcuts_;
   studio::StudioContext context_;
   std::shared_ptr<studio::RecoverySlot> previous_session_;
   std::shared_ptr<async::Mutex> shelf_lock_ = std::make_shared<async::Mutex>();

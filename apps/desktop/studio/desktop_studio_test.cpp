@@ -4,8 +4,10 @@
 // it wrote plays back whole (ffprobe).
 #include "apps/desktop/studio/desktop_studio.hpp"
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,7 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "apps/desktop/studio/session_marker_loop.hpp"
 #include "apps/desktop/window/gtk_window_loop.hpp"
+#include "camshare/camera_layout.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log_redaction.hpp"
 #include "engine/studio_host/library_change.hpp"
@@ -22,11 +26,15 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/studio_recording.hpp"
 #include "engine/studio_host/studio_status_view.hpp"
+#include "engine/studio_host/studio_virtual_camera.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/durable/save_worker.hpp"
 #include "store/studio/library.hpp"
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
+#include "studio/services/built_services.hpp"
+#include "studio/services/virtual_camera.hpp"
+#include "studio/session/session_note.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
 #include "apps/desktop/testing/xvfb.hpp"
 
@@ -157,6 +165,167 @@ TEST_F(DesktopStudioTest, TheEngineRecordsThroughTheHostAndTheGuardHoldsTheColle
   EXPECT_NE(store::testing::read_all(store::studio_file_path(data.path(), store::LibraryKind::Collections, "second"))
                 .find("\"Second act\""),
             std::string::npos);
+}
+
+// The Studio's other outputs, reached as a route or obs-websocket reaches them:
+// the replay buffer keeps some seconds and its save plays back (ffprobe), and the
+// session marker follows it; the virtual camera turns on and off, and the NDI
+// output sends into the stand-in runtime until it is turned off.
+TEST_F(DesktopStudioTest, TheReplayBufferCameraAndNdiOutputRunThroughTheHost) {
+  testing::Xvfb x;
+  ASSERT_NE(x.display(), nullptr);
+  setenv("DISPLAY", x.name().c_str(), 1);
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  ::setenv("NDI_RUNTIME_DIR_V6", CORVALITH_FAKE_NDI_DIR, 1);
+  studio::set_camera_section_name_for_tests("Local\\CorvalithDesktopCameraTest" + std::to_string(::getpid()));
+
+  store::testing::TempFolder data;
+  const auto replays = data.path() / "replays";
+  const auto first_file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
+  std::filesystem::create_directories(first_file.parent_path());
+  store::testing::write_plain(first_file, collection("Opening"));
+  const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
+  std::filesystem::create_directories(profile.parent_path());
+  store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"replay_mb":0,"replay_seconds":5,)"
+                                       R"("record_folder":")" + replays.string() + "\"}");
+  store::save_studio_library(data.path(), store::default_library());
+  ASSERT_TRUE(store::wait_for_saves(5s));
+
+  auto& eng = *engine_;
+  auto loop = std::make_shared<GtkWindowLoop>();
+  engine::set_studio_host(eng, std::make_shared<DesktopStudio>(
+                                   loop, studio::StudioContext{data.path(), {.studio = studio::built_studio_services()}}));
+  void* ndi = ::dlopen(CORVALITH_FAKE_NDI_DIR "/libndi.so.6", RTLD_NOW);
+  ASSERT_NE(ndi, nullptr);
+  auto sent_frames = reinterpret_cast<int (*)()>(::dlsym(ndi, "fake_ndi_sent_frames"));
+  ASSERT_NE(sent_frames, nullptr);
+
+  auto marker = async::spawn_abortable(runtime_.executor(), "session marker",
+                                       run_session_marker_loop(loop, data.path(), 20ms));
+  auto marked_replay = [&](bool on) {
+    for (int i = 0; i < 200; ++i) {
+      auto note = studio::read_session_note(studio::session_note_path(data.path()));
+      if (note && note->replay == on) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  };
+
+  std::string failure;
+  std::optional<std::filesystem::path> replay;
+  std::thread caller([&] {
+    auto check = [&](bool ok, std::string_view what) {
+      if (!ok && failure.empty()) failure = what;
+      return ok;
+    };
+    auto host = engine::studio_host_or_unavailable(eng);
+    if (!check(host.has_value(), "the host is in the engine's slot")) return;
+    auto saved_early = run(engine::studio_save_replay(eng));
+    check(!saved_early, "no save while the buffer is off");
+    if (!check(run((*host)->ensure_open()).has_value(), "open")) return;
+
+    auto on = run(engine::studio_set_replay_buffer(eng, true));
+    if (!check(on && *on == json::Value({{"active", true}}), "the replay buffer turns on")) return;
+    check((*host)->output_flags().replay_buffer, "the output flags show the buffer");
+    check(marked_replay(true), "the session marker shows the buffer");
+    // The engine keeps some seconds before a save succeeds.
+    bool saved = false;
+    for (int i = 0; i < 200 && !saved; ++i) {
+      std::this_thread::sleep_for(50ms);
+      if (i >= 30) saved = run(engine::studio_save_replay(eng)).has_value();
+    }
+    check(saved, "the save is taken");
+    for (int i = 0; i < 200 && !replay; ++i) {
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(replays, ec)) {
+        if (e.path().filename().string().starts_with("Replay ") && played_seconds(e.path()) > 0) replay = e.path();
+      }
+      if (!replay) std::this_thread::sleep_for(50ms);
+    }
+    auto off = run(engine::studio_set_replay_buffer(eng, false));
+    check(off && *off == json::Value({{"active", false}}), "the replay buffer turns off");
+    check(marked_replay(false), "the session marker lets the buffer go");
+
+    auto bad = run(engine::studio_set_virtual_camera(eng, true, std::string(" Opening")));
+    check(!bad && engine::to_text(bad.error()).find("name: 1 to 100 letters on one line.") != std::string::npos,
+          "a bad camera source is the caller's error");
+    auto unknown = run(engine::studio_set_virtual_camera(eng, true, std::string("Nowhere")));
+    check(!unknown && code_of(unknown.error()) == "studio_no_scene", "the camera shows only a scene it has");
+    auto camera = run(engine::studio_set_virtual_camera(eng, true, std::string("Opening")));
+    check(camera && (*camera)["active"].get<bool>() && camera->contains("every_app"), "the camera turns on");
+    auto camera_off = run(engine::studio_set_virtual_camera(eng, false, std::nullopt));
+    check(camera_off && *camera_off == json::Value({{"active", false}}), "the camera turns off");
+
+    auto sending = run((*host)->set_ndi_output(true, "Corvalith Test"));
+    check(sending && *sending == json::Value({{"active", true}, {"name", "Corvalith Test"}}), "NDI turns on");
+    for (int i = 0; i < 300 && sent_frames() < 3; ++i) std::this_thread::sleep_for(10ms);
+    check(sent_frames() >= 3, "NDI sends pictures");
+    auto quiet = run((*host)->set_ndi_output(false, ""));
+    check(quiet && *quiet == json::Value({{"active", false}, {"name", nullptr}}), "NDI turns off");
+    const int after = sent_frames();
+    std::this_thread::sleep_for(200ms);
+    check(sent_frames() == after, "NDI stops sending");
+
+    check(run((*host)->close()).has_value(), "closed");
+  });
+  std::thread quit([&] {
+    caller.join();
+    (void)loop->post([] { gtk_main_quit(); });
+  });
+  gtk_main();
+  quit.join();
+  marker.abort();
+  EXPECT_TRUE(marker.wait_until_finished(5000ms));
+  loop->end();
+  ::dlclose(ndi);
+  studio::set_camera_section_name_for_tests(std::string(camshare::kDirectShowSection));
+
+  ASSERT_EQ(failure, "");
+  ASSERT_TRUE(replay);
+  EXPECT_GT(played_seconds(*replay), 0.5);
+}
+
+// The reads of the settings pages answer from the open Studio, and the encoder
+// panel's values must be texts.
+TEST_F(DesktopStudioTest, TheSettingsReadsAnswerFromTheOpenStudio) {
+  testing::Xvfb x;
+  ASSERT_NE(x.display(), nullptr);
+  setenv("DISPLAY", x.name().c_str(), 1);
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  store::testing::TempFolder data;
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+
+  std::string failure;
+  std::thread caller([&] {
+    auto check = [&](bool ok, std::string_view what) {
+      if (!ok && failure.empty()) failure = what;
+      return ok;
+    };
+    auto closed = run(host->monitoring_devices());
+    check(!closed && closed.error() == "Start the Studio first.", "the devices need an open Studio");
+    if (!check(run(host->ensure_open()).has_value(), "open")) return;
+    auto devices = run(host->monitoring_devices());
+    check(devices && (*devices)["devices"][0] == json::Value({{"name", "Default"}, {"id", "default"}}),
+          "Default comes first");
+    auto options = run(host->encoder_options("x264", json::Value({{"preset", "veryfast"}})));
+    check(options && (*options)["values"] == json::Value({{"preset", "veryfast"}}) &&
+              (*options)["options"].is_array(),
+          "the encoder's options and the values given");
+    auto bad = run(host->encoder_options("x264", json::Value({{"bframes", 2}})));
+    check(!bad && bad.error() == "values: \"bframes\" must be text.", "a value that isn't text");
+    auto apps = run(host->running_apps(true));
+    check(apps && *apps == json::Value({{"front", nullptr}, {"running", json::Value::array()}}), "no running apps");
+    check(run(host->close()).has_value(), "closed");
+  });
+  std::thread quit([&] {
+    caller.join();
+    (void)loop->post([] { gtk_main_quit(); });
+  });
+  gtk_main();
+  quit.join();
+  loop->end();
+  ASSERT_EQ(failure, "");
 }
 
 // The log the page reads never shows a key, also when a line of it came from
