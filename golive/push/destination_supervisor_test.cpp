@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/async/runtime.hpp"
+#include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
 #include "golive/ingest/ingest_server.hpp"
 #include "golive/testing/hub_player.hpp"
@@ -150,7 +151,7 @@ TEST_F(DestinationSupervisor, AMainServerThatDiesHandsTheStreamToTheBackup) {
     const auto* r = std::get_if<destination_state::Reconnecting>(&s.state);
     return r && r->reason.ends_with("Trying its backup server.");
   });
-  ASSERT_TRUE(switched) << destination_status_to_json(seen).dump();
+  ASSERT_TRUE(switched) << json::value_to_text(destination_status_to_json(seen));
   EXPECT_EQ(std::get<destination_state::Reconnecting>(seen.state).reason,
             "Couldn't reach 127.0.0.1. Trying its backup server.");
   ASSERT_TRUE(d.wait_for<destination_state::Live>());
@@ -226,7 +227,7 @@ TEST_F(DestinationSupervisor, AServerThatStopsReadingStallsTheSendAndIsTriedAgai
       },
       90s);  // the buffers of both sides fill at the stream's own pace first
   nginx.peer.signal(SIGCONT);
-  ASSERT_TRUE(stalled) << destination_status_to_json(seen).dump();
+  ASSERT_TRUE(stalled) << json::value_to_text(destination_status_to_json(seen));
   EXPECT_EQ(std::get<destination_state::Reconnecting>(seen.state).reason,
             "Sending to 127.0.0.1 stalled: your upload may be too slow for it.");
   EXPECT_TRUE(d.wait_for<destination_state::Live>(30s)) << "back on the air once the server reads again";
@@ -261,7 +262,7 @@ TEST_F(DestinationSupervisor, AWrongKeyGivesUpByTheAttemptLimitAndNeverLogsTheKe
                   .max_retry = 40ms, .max_attempts = c.max_attempts},
                  hub_);
     const auto [failed, seen] = d.wait([](const DestinationStatus& s) { return is<destination_state::Failed>(s); });
-    ASSERT_TRUE(failed) << destination_status_to_json(seen).dump();
+    ASSERT_TRUE(failed) << json::value_to_text(destination_status_to_json(seen));
     const auto& f = std::get<destination_state::Failed>(seen.state);
     EXPECT_EQ(f.attempts, c.attempts);
     EXPECT_TRUE(f.refused);
@@ -287,7 +288,7 @@ TEST_F(DestinationSupervisor, RetryWaitsGrowAndAStopEndsTheWaitAtOnce) {
       const auto* r = std::get_if<destination_state::Reconnecting>(&s.state);
       return r && r->attempt == attempt;
     });
-    ASSERT_TRUE(ok) << attempt << " " << destination_status_to_json(s).dump();
+    ASSERT_TRUE(ok) << attempt << " " << json::value_to_text(destination_status_to_json(s));
     const auto& r = std::get<destination_state::Reconnecting>(s.state);
     EXPECT_EQ(r.reason, "Couldn't reach 127.0.0.1.");
     waits.push_back(r.retry_in_ms);

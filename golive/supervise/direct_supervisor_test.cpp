@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/async/runtime.hpp"
+#include "base/json/json.hpp"
 #include "golive/rist/rist_sender.hpp"
 #include "golive/testing/hub_player.hpp"
 #include "golive/testing/peers.hpp"
@@ -278,7 +279,7 @@ TEST_F(DirectSupervisor, FailuresGiveUpByTheLimitWithAShortReason) {
                              .max_retry = 20ms, .max_attempts = c.max_attempts};
     Supervised d(runtime_, record, hub_);
     const auto [failed, seen] = d.wait([](const DestinationStatus& s) { return is<destination_state::Failed>(s); });
-    ASSERT_TRUE(failed) << c.address << " " << destination_status_to_json(seen).dump();
+    ASSERT_TRUE(failed) << c.address << " " << json::value_to_text(destination_status_to_json(seen));
     const auto& f = std::get<destination_state::Failed>(seen.state);
     EXPECT_EQ(f.attempts, c.attempts) << c.address;
     EXPECT_TRUE(f.refused) << c.address;
