@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -311,11 +312,13 @@ TEST(MediaEngine, ShutdownKeepsItsDeadlines) {
     std::uint64_t now_ns() override { return monotonic_now_ns(); }
     void sleep_until_ns(std::uint64_t t) override {
       if (async::current_thread_name() == "corvalith-watchdog") {
+        stuck_now = true;
         while (true) std::this_thread::sleep_for(std::chrono::hours(1));
       }
       system_engine_clock().sleep_until_ns(t);
     }
     void wake_all() override { system_engine_clock().wake_all(); }
+    std::atomic<bool> stuck_now{false};
   };
   static StuckClock stuck;  // outlives the detached watchdog
   EngineServices services;
@@ -323,7 +326,9 @@ TEST(MediaEngine, ShutdownKeepsItsDeadlines) {
   base::testing::LogCapture logs;
   auto started = start_engine(small_canvas(), {}, {}, services);
   ASSERT_TRUE(started);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The shut-down is timed once the watchdog is stuck, however late its thread started.
+  for (int i = 0; i < 1000 && !stuck.stuck_now; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(stuck.stuck_now);
   const auto t0 = std::chrono::steady_clock::now();
   started->reset();
   const auto took = std::chrono::steady_clock::now() - t0;
