@@ -88,16 +88,6 @@ class ObswsHub {
     return wrong_passwords_.update(std::forward<F>(f));
   }
 
-  // At the engine's shut-down: the listener and the event task hold the
-  // engine, so they are ended here to let it go.
-  void end_tasks() {
-    if (auto listener = take_listener()) {
-      listener->stop.send(true);
-      listener->task.abort();
-    }
-    if (auto events = event_task_.exchange(std::nullopt)) events->abort();
-  }
-
   // Starts `start()` as the event task unless one is running already.
   template <class Start>
   void ensure_event_task(Start&& start) {

@@ -8,7 +8,6 @@
 #include "engine/alerts/alert_queue_saves.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/golive/live_flag.hpp"
-#include "engine/obsws/obsws_hub.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/engine_tasks.hpp"
 #include "store/db/migrate.hpp"
@@ -26,7 +25,6 @@ void engine_shutdown(Engine& engine, ShutdownLimits limits) {
   // and with it the database's connections. Every other task waiting on its
   // buses (a socket's feed) is woken to end.
   engine.bus().close();
-  engine.obsws().end_tasks();
   const std::size_t running = engine.tasks().end_all(limits.tasks);
   if (running > 0) {
     base::log_warn(base::LogTarget{"corvalith_engine"}, "engine tasks still running at shutdown count={}", running);
