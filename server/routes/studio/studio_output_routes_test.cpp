@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/routes/studio/studio_routes_fixture.hpp"
+#include "server/testing/schema_check.hpp"
 
 namespace corvalith::server {
 namespace {
@@ -103,6 +104,33 @@ TEST_F(StudioRoutesTest, TheStatusSaysWhetherTheStudioIsThereAndOpen) {
   EXPECT_EQ(a.body["available"], false);
   EXPECT_EQ(a.body["running"], false);
   EXPECT_EQ(a.body["detail"], "The Studio runs in the Corvalith app on your computer. Open Corvalith there.");
+}
+
+// The replies and bodies the API document describes, checked with ajv.
+TEST_F(StudioRoutesTest, RepliesMatchTheirSchemas) {
+  std::vector<std::pair<std::string, std::string>> cases;
+  host_->state.open = true;
+  host_->state.engine = "Ziroraraz 4.1.1";
+  host_->state.previous_session = studio::Recovered{true, false, false, {}, {}};
+  cases.push_back({"StudioEngineStatus", call("GET", "/studio/engine").text});
+  host_->answer = json::Value{{"file", "/data/logs/corvalith.log"}, {"lines", {"a token=x1", "b"}}};
+  cases.push_back({"StudioLog", call("GET", "/studio/engine/log?lines=2").text});
+  host_->answer = json::Value{{"active", false}, {"at", 0}};
+  const std::string tbar = R"({"at":0.7,"release":true})";
+  cases.push_back({"StudioTBarRequest", tbar});
+  cases.push_back({"StudioTBar", call("PUT", "/studio/engine/studio-mode/tbar", tbar).text});
+  host_->answer = json::Value{{"to", "/rec/take.mp4"}};
+  cases.push_back({"StudioRemuxStarted", call("POST", "/studio/engine/remux", R"({"file":"/rec/take.mkv"})").text});
+  cases.push_back({"StudioLevelsRequest", R"({"names":["Mic"],"window":null,"canvas":"vertical"})"});
+  cases.push_back({"StudioSwitchRequest", R"({"on":true})"});
+  cases.push_back({"StudioTopLayerRequest", R"({"scene":null})"});
+  cases.push_back({"ApiError", call("POST", "/studio/engine/levels", R"({"names":["Mic"],"window":"FAST"})").text});
+  without_studio();
+  cases.push_back({"StudioEngineStatus", call("GET", "/studio/engine").text});
+  cases.push_back({"ApiError", call("POST", "/studio/engine/record", R"({"on":true})").text});
+
+  const auto verdicts = testing::check_bodies(testing::served_openapi(base_, session()), cases);
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(verdicts[i], "ok") << cases[i].first << " " << cases[i].second;
 }
 
 }  // namespace
