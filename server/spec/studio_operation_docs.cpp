@@ -10,7 +10,7 @@ constexpr OperationDoc kDocs[] = {
      "", "StudioEngineStatus"},
     {"POST", "/studio/engine/start", "Studio Engine",
      "Start the Studio engine.",
-     "", ""},
+     "", "StudioEngineStatus"},
     {"POST", "/studio/engine/stop", "Studio Engine",
      "Stop the Studio engine.",
      "", ""},

@@ -79,6 +79,12 @@ export const operations = {
   readRemoteControl: op("GET", "/studio/remote-control", null, "RemoteControlStatus"),
   changeRemoteControl: op("POST", "/studio/remote-control", "RemoteControlPatch", "RemoteControlStatus"),
   newRemoteControlPassword: op("POST", "/studio/remote-control/password", null, "RemoteControlPassword"),
+  // The Studio
+  studioStatus: op("GET", "/studio/engine", null, "StudioEngineStatus"),
+  startStudio: op("POST", "/studio/engine/start", null, "StudioEngineStatus"),
+  setStudioRecording: op("POST", "/studio/engine/record", "StudioSwitchRequest", "StudioOutputState"),
+  setStudioReplayBuffer: op("POST", "/studio/engine/replay", "StudioSwitchRequest", "StudioOutputState"),
+  readStudioLog: op("GET", "/studio/engine/log", null, "StudioLog", ["lines"]),
 };
 
 // Routes the pages are waiting for: until one is built, its page says plainly
@@ -88,7 +94,6 @@ export const waiting = [
   "POST /accounts/{platform}/connect",
   "GET /designs",
   "PUT /tips",
-  "GET /studio/engine",
 ];
 
 // The live socket's frames that pages listen to, with the shape of their data.
@@ -105,6 +110,14 @@ export const liveFrames = {
 };
 
 export const shapes = {
+  StudioEngineStatus: {
+    available: "boolean", running: "boolean", version: "string|null", renderer: "string|null", detail: "string|null",
+    recovered: "StudioRecovered|absent", safe_mode: "object|null|absent",
+  },
+  StudioRecovered: { record: "boolean", replay: "boolean", live: "boolean", again: "array", failed: "array" },
+  StudioSwitchRequest: { on: "boolean" },
+  StudioOutputState: {},
+  StudioLog: { file: "string", lines: "array" },
   RemoteControlStatus: {
     enabled: "boolean", port: "integer", lan: "boolean", has_password: "boolean", clients: "integer",
     listening: "boolean", error: "string|null", password: "string|absent",

@@ -3,6 +3,7 @@
 #include "server/routes/studio/studio_command_routes.hpp"
 #include "server/routes/studio/studio_output_routes.hpp"
 #include "server/routes/studio/studio_reading_routes.hpp"
+#include "server/routes/studio/studio_start_route.hpp"
 
 namespace corvalith::server {
 
@@ -19,6 +20,7 @@ void bind_route(const ServerState& state, std::vector<RouteHandler>& handlers, s
 
 void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
   bind_route(state, handlers, "GET", "/studio/engine", studio_status_route);
+  bind_route(state, handlers, "POST", "/studio/engine/start", studio_start_route);
   bind_route(state, handlers, "POST", "/studio/engine/record", record_route);
   bind_route(state, handlers, "POST", "/studio/engine/replay", replay_route);
   bind_route(state, handlers, "POST", "/studio/engine/remux", remux_route);

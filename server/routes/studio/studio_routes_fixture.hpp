@@ -29,6 +29,7 @@ class ScriptedStudio final : public studio::StudioHost {
   std::optional<studio::StudioCommand> last;   // the last command itself
   std::vector<std::string> calls;              // the host operations asked, with their argument
   studio::StudioStatus state;
+  std::optional<std::string> refuse_recording;  // set_recording's failure alone
 
   std::string debug_form() const override { return "scripted Studio"; }
   studio::HostOutputFlags output_flags() const override { return {}; }
@@ -37,6 +38,11 @@ class ScriptedStudio final : public studio::StudioHost {
 
   studio::HostTask<studio::StudioStatus> status() override {
     note("status");
+    co_return state;
+  }
+  studio::HostTask<studio::StudioStatus> open(bool restore) override {
+    note(restore ? "open restore" : "open held");
+    state.open = true;
     co_return state;
   }
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
@@ -65,6 +71,7 @@ class ScriptedStudio final : public studio::StudioHost {
   }
   studio::HostTask<json::Value> set_recording(bool on) override {
     note(on ? "set_recording on" : "set_recording off");
+    if (refuse_recording) co_return std::unexpected(*refuse_recording);
     co_return reply();
   }
   studio::HostTask<json::Value> set_replay_buffer(bool on) override {
