@@ -18,7 +18,7 @@
 #include "obs/control/obs_stream_service.hpp"
 #include "obs/control/answer_fields.hpp"
 #include "obs/testing/real_obs.hpp"
-#include "obs/testing/run_task.hpp"
+#include "base/testing/run_task.hpp"
 #include "obs/theme/old_widgets.hpp"
 #include "obs/theme/theme_edits.hpp"
 
@@ -57,7 +57,7 @@ class ObsPeerTest : public ::testing::Test {
   }
 
   static RealObs* obs_;
-  testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
 };
 
 RealObs* ObsPeerTest::obs_ = nullptr;
