@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "connector/keep_short_text.hpp"
 #include "base/testing/run_task.hpp"
+#include "connector/keep_short_text.hpp"
 
 namespace corvalith::connector {
 namespace {

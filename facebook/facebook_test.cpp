@@ -2,8 +2,8 @@
 
 #include "base/async/first_of.hpp"
 #include "base/json/json.hpp"
-#include "connector/testing/fake_platform.hpp"
 #include "base/testing/run_task.hpp"
+#include "connector/testing/fake_platform.hpp"
 #include "facebook/comment_feed.hpp"
 #include "facebook/facebook_connector.hpp"
 

@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "base/json/json.hpp"
+#include "base/testing/run_task.hpp"
 #include "base/time.hpp"
 #include "connector/testing/fake_platform.hpp"
-#include "base/testing/run_task.hpp"
 #include "kick/kick_connector.hpp"
 #include "kick/kick_events.hpp"
 

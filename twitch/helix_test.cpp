@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "base/time.hpp"
 #include "base/testing/run_task.hpp"
+#include "base/time.hpp"
 #include "twitch/testing/fake_twitch.hpp"
 
 namespace corvalith::twitch {

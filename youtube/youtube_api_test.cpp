@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/json/json.hpp"
+#include "base/testing/run_task.hpp"
 #include "base/time.hpp"
 #include "connector/testing/fake_platform.hpp"
-#include "base/testing/run_task.hpp"
 
 namespace corvalith::youtube {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/run_task.hpp"
 #include "connector/http/form_encoding.hpp"
 #include "connector/testing/fake_platform.hpp"
-#include "base/testing/run_task.hpp"
 
 namespace corvalith::connector::http {
 namespace {

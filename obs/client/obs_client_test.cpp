@@ -8,8 +8,8 @@
 
 #include "base/async/join_all.hpp"
 #include "base/json/value.hpp"
-#include "obs/testing/fake_obs.hpp"
 #include "base/testing/run_task.hpp"
+#include "obs/testing/fake_obs.hpp"
 
 namespace corvalith::obs {
 namespace {

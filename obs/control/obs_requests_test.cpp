@@ -6,11 +6,11 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "base/testing/run_task.hpp"
 #include "obs/aitum/aitum_vertical.hpp"
 #include "obs/control/obs_stats.hpp"
 #include "obs/control/obs_stream_service.hpp"
 #include "obs/testing/fake_obs.hpp"
-#include "base/testing/run_task.hpp"
 #include "obs/theme/old_widgets.hpp"
 
 namespace corvalith::obs {

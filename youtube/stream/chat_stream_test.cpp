@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/time.hpp"
 #include "base/testing/run_task.hpp"
+#include "base/time.hpp"
 #include "youtube/live_chat_messages.hpp"
 #include "youtube/testing/fake_youtube.hpp"
 
