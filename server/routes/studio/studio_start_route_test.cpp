@@ -50,7 +50,9 @@ TEST_F(StudioRoutesTest, StartRefusesWhatItCantDo) {
     EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
     EXPECT_EQ(code(a), c.code) << c.body;
     EXPECT_TRUE(message(a).starts_with(c.message_start)) << message(a);
-    if (c.status == 400) EXPECT_TRUE(message(a).ends_with(").")) << message(a);
+    if (c.status == 400) {
+      EXPECT_TRUE(message(a).ends_with(").")) << message(a);
+    }
   }
   EXPECT_TRUE(host_->asked().empty());
   EXPECT_EQ(call("POST", "/studio/engine/start", "", key_without_studio()).status, 403);
