@@ -86,6 +86,34 @@ TEST(SceneEditTask, ATableOfCommandsEachCheckedOnTheDocument) {
        }},
       {"remove a scene", command::RemoveScene{"Intro"}, "",
        [](const json::Value& d) { EXPECT_EQ(source_named(d, "Intro"), nullptr); }},
+      {"show the source again", command::AddExistingSource{"Main", "Crimson"}, "",
+       [](const json::Value& d) { EXPECT_NE(item_of(d, "Main", 2), nullptr); }},
+      {"the new item to the bottom", command::MoveItem{"Main", 2, 10000}, "",
+       [](const json::Value& d) { EXPECT_TRUE(item_has_id((*member(*source_named(d, "Main"), "settings", "items"))[0], 2)); }},
+      {"two boxes at once", command::SetItemBoxes{"Main", {{1, 0, 0, 32, 18}, {2, 100, 50, 64, 36}}, 0, true}, "",
+       [](const json::Value& d) {
+         EXPECT_EQ(number_of(member(*item_of(d, "Main", 2), "pos", "x")), 100.0);
+         EXPECT_EQ(number_of(member(*item_of(d, "Main", 1), "scale", "x")), 0.5);
+       }},
+      {"boxes with an item that isn't there", command::SetItemBoxes{"Main", {{1, 5, 5, 32, 18}, {9, 0, 0, 1, 1}}, 0, false},
+       "\"Main\" has no item 9.", {}},
+      {"a whole transform", command::SetItemTransform{"Main", 2, [] {
+         ItemBox t;
+         t.x = 7;
+         t.scale_x = -1;
+         t.alignment = 5;
+         return t;
+       }()}, "",
+       [](const json::Value& d) {
+         EXPECT_EQ(number_of(member(*item_of(d, "Main", 2), "pos", "x")), 7.0);
+         EXPECT_EQ(number_of(member(*item_of(d, "Main", 2), "scale", "x")), -1.0);
+       }},
+      {"out of no group", command::SetItemGroup{"Main", 1, std::nullopt}, "It isn't in a group.", {}},
+      {"both into a new group", command::GroupItems{"Main", "Pair", {1, 2}}, "",
+       [](const json::Value& d) {
+         EXPECT_NE(source_named(d, "Pair"), nullptr);
+         EXPECT_EQ(item_of(d, "Main", 1), nullptr);
+       }},
       {"a read of another task", command::VstPlugins{}, "read off the main thread", {}},
   };
   for (const auto& c : cases) {

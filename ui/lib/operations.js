@@ -79,6 +79,11 @@ export const operations = {
   readRemoteControl: op("GET", "/studio/remote-control", null, "RemoteControlStatus"),
   changeRemoteControl: op("POST", "/studio/remote-control", "RemoteControlPatch", "RemoteControlStatus"),
   newRemoteControlPassword: op("POST", "/studio/remote-control/password", null, "RemoteControlPassword"),
+  // A Studio scene's items
+  listSceneItems: op("GET", "/studio/engine/scenes/{scene}/items", null, "StudioItemView[]"),
+  addSceneItem: op("POST", "/studio/engine/scenes/{scene}/items", "StudioAddItemRequest", "object"),
+  placeSceneItem: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/box", "StudioItemBoxRequest", "StudioItemView"),
+  editSceneItem: op("POST", "/studio/engine/scenes/{scene}/items/{id}/edit", "StudioItemEdit", null),
 };
 
 // Routes the pages are waiting for: until one is built, its page says plainly
@@ -89,6 +94,7 @@ export const waiting = [
   "GET /designs",
   "PUT /tips",
   "GET /studio/engine",
+  "GET /studio/engine/scenes",
 ];
 
 // The live socket's frames that pages listen to, with the shape of their data.
@@ -105,6 +111,18 @@ export const liveFrames = {
 };
 
 export const shapes = {
+  StudioItemView: {
+    id: "integer", name: "string", kind: "string", visible: "boolean", show: "string", locked: "boolean",
+    audio: "boolean", group: "boolean", blend: "string", scale_filter: "string", srgb_off: "boolean",
+    frame: "array", children: "StudioItemView[]", show_transition: "string|null", hide_transition: "string|null",
+    deinterlace: "string|null", top_field_first: "boolean", media: "boolean", own_filters: "boolean",
+  },
+  StudioAddItemRequest: {
+    kind: "string|absent", name: "string|absent", settings: "object|null|absent", existing: "string|null|absent",
+    copy: "boolean|absent", group: "string|null|absent", items: "array|null|absent", fit: "boolean|absent",
+  },
+  StudioItemBoxRequest: { x: "number", y: "number", w: "number", h: "number", save: "boolean|absent" },
+  StudioItemEdit: { do: "string" },
   RemoteControlStatus: {
     enabled: "boolean", port: "integer", lan: "boolean", has_password: "boolean", clients: "integer",
     listening: "boolean", error: "string|null", password: "string|absent",

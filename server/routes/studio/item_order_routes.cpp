@@ -7,7 +7,7 @@
 
 #include "base/json/form.hpp"
 #include "server/http/json_body.hpp"
-#include "server/routes/studio/studio_command_runner.hpp"
+#include "server/routes/studio/studio_command_frame.hpp"
 #include "server/routes/studio/studio_edit_routes.hpp"
 #include "studio/edits/item_actions.hpp"
 
@@ -33,45 +33,49 @@ CORVALITH_JSON_RECORD_FORM(PlaceBody, "PlaceBody", json::field("to", &PlaceBody:
 }  // namespace
 
 async::Task<Response> item_edit_route(ServerState state, Request& request) {
-  std::string scene = *request.param("scene");
-  auto id = item_id_param(request);
+  std::string scene = path_text(request, "scene");
+  auto id = item_id_param(request, "id");
   if (!id) co_return std::move(id.error());
   auto read = read_json_body<studio::DoBody>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
-  auto answer = studio_no_content_answer(std::move(state), c::EditSceneItem{std::move(scene), *id, body->action});
-  co_return co_await std::move(answer);
+  studio::StudioCommand command = c::EditSceneItem{std::move(scene), *id, body->action};
+  auto answering = answer_studio_no_content(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 async::Task<Response> item_group_route(ServerState state, Request& request) {
-  std::string scene = *request.param("scene");
-  auto id = item_id_param(request);
+  std::string scene = path_text(request, "scene");
+  auto id = item_id_param(request, "id");
   if (!id) co_return std::move(id.error());
   auto read = read_json_body<GroupBody>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
-  auto answer = studio_no_content_answer(std::move(state), c::SetItemGroup{std::move(scene), *id, body->group});
-  co_return co_await std::move(answer);
+  studio::StudioCommand command = c::SetItemGroup{std::move(scene), *id, body->group};
+  auto answering = answer_studio_no_content(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 async::Task<Response> item_order_route(ServerState state, Request& request) {
-  std::string scene = *request.param("scene");
-  auto id = item_id_param(request);
+  std::string scene = path_text(request, "scene");
+  auto id = item_id_param(request, "id");
   if (!id) co_return std::move(id.error());
   auto read = read_json_body<PlaceBody>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
-  auto answer = studio_no_content_answer(std::move(state), c::MoveItem{std::move(scene), *id, body->to});
-  co_return co_await std::move(answer);
+  studio::StudioCommand command = c::MoveItem{std::move(scene), *id, body->to};
+  auto answering = answer_studio_no_content(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 async::Task<Response> scene_move_route(ServerState state, Request& request) {
-  std::string scene = *request.param("scene");
+  std::string scene = path_text(request, "scene");
   auto read = read_json_body<PlaceBody>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
-  auto answer = studio_no_content_answer(std::move(state), c::MoveScene{std::move(scene), body->to});
-  co_return co_await std::move(answer);
+  studio::StudioCommand command = c::MoveScene{std::move(scene), body->to};
+  auto answering = answer_studio_no_content(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 }  // namespace corvalith::server

@@ -11,7 +11,7 @@
 #include "base/json/json.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
-#include "server/routes/studio/studio_command_runner.hpp"
+#include "server/routes/studio/studio_command_frame.hpp"
 #include "server/routes/studio/studio_edit_routes.hpp"
 
 namespace corvalith::server {
@@ -107,62 +107,66 @@ std::optional<studio::StudioCommand> add_item_command(std::string scene, AddItem
 }  // namespace
 
 async::Task<Response> add_scene_item_route(ServerState state, Request& request) {
-  std::string scene = *request.param("scene");
+  std::string scene = path_text(request, "scene");
   auto read = read_json_body<AddItemBody>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
-  auto command = add_item_command(std::move(scene), std::move(*body));
-  if (!command) co_return invalid_reply("kind and name for a new source, or existing for one already made.");
-  auto answer = studio_json_answer(std::move(state), std::move(*command), 201);
-  co_return co_await std::move(answer);
+  auto chosen = add_item_command(std::move(scene), std::move(*body));
+  if (!chosen) co_return invalid_reply("kind and name for a new source, or existing for one already made.");
+  studio::StudioCommand command = std::move(*chosen);
+  auto answering = answer_studio_json(state, std::move(command), 201);
+  co_return co_await std::move(answering);
 }
 
 async::Task<Response> item_box_route(ServerState state, Request& request) {
-  std::string scene = *request.param("scene");
-  auto id = item_id_param(request);
+  std::string scene = path_text(request, "scene");
+  auto id = item_id_param(request, "id");
   if (!id) co_return std::move(id.error());
   auto read = read_json_body<BoxBody>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
-  auto answer = studio_json_answer(std::move(state),
-                                   c::SetItemBox{std::move(scene), *id, body->x, body->y, body->w, body->h, body->save});
-  co_return co_await std::move(answer);
+  studio::StudioCommand command = c::SetItemBox{std::move(scene), *id, body->x, body->y, body->w, body->h, body->save};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 async::Task<Response> item_boxes_route(ServerState state, Request& request) {
-  std::string scene = *request.param("scene");
+  std::string scene = path_text(request, "scene");
   auto read = read_json_body<BoxesBody>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
   std::vector<studio::ItemBoxValue> boxes;
   boxes.reserve(body->items.size());
   for (const auto& b : body->items) boxes.push_back({b.id, b.x, b.y, b.w, b.h});
-  auto answer = studio_json_answer(std::move(state), c::SetItemBoxes{std::move(scene), std::move(boxes),
-                                                                     static_cast<std::uint8_t>(body->reason), body->save});
-  co_return co_await std::move(answer);
+  studio::StudioCommand command = c::SetItemBoxes{std::move(scene), std::move(boxes),
+                                                                     static_cast<std::uint8_t>(body->reason), body->save};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 async::Task<Response> item_crop_route(ServerState state, Request& request) {
-  std::string scene = *request.param("scene");
-  auto id = item_id_param(request);
+  std::string scene = path_text(request, "scene");
+  auto id = item_id_param(request, "id");
   if (!id) co_return std::move(id.error());
   auto read = read_json_body<CropBody>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
-  auto answer = studio_json_answer(std::move(state), c::SetItemCrop{std::move(scene), *id, body->left, body->top,
-                                                                    body->right, body->bottom, body->save});
-  co_return co_await std::move(answer);
+  studio::StudioCommand command = c::SetItemCrop{std::move(scene), *id, body->left, body->top,
+                                                                    body->right, body->bottom, body->save};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 async::Task<Response> item_transform_route(ServerState state, Request& request) {
-  std::string scene = *request.param("scene");
-  auto id = item_id_param(request);
+  std::string scene = path_text(request, "scene");
+  auto id = item_id_param(request, "id");
   if (!id) co_return std::move(id.error());
   auto read = read_json_body<studio::ItemBox>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
-  auto answer = studio_json_answer(std::move(state), c::SetItemTransform{std::move(scene), *id, std::move(*body)});
-  co_return co_await std::move(answer);
+  studio::StudioCommand command = c::SetItemTransform{std::move(scene), *id, std::move(*body)};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 }  // namespace corvalith::server

@@ -7,7 +7,7 @@
 
 #include "base/json/form.hpp"
 #include "server/http/json_body.hpp"
-#include "server/routes/studio/studio_command_runner.hpp"
+#include "server/routes/studio/studio_command_frame.hpp"
 #include "server/routes/studio/studio_edit_routes.hpp"
 
 namespace corvalith::server {
@@ -83,7 +83,6 @@ studio::AudioPatch audio_patch(AudioChange change) {
   p.picture = change.canvas == AudioCanvas::Vertical ? studio::PictureChoice::Vertical : studio::PictureChoice::Main;
   p.volume_db = change.volume_db;
   p.muted = change.muted;
-  p.mute_both = false;  // a main mute changes the main mix alone
   p.balance = change.balance;
   p.sync_ms = change.sync_ms;
   p.mono = change.mono;
@@ -103,25 +102,26 @@ studio::AudioPatch audio_patch(AudioChange change) {
 }  // namespace
 
 async::Task<Response> source_audio_route(ServerState state, Request& request) {
-  std::string source = *request.param("name");
+  std::string source = path_text(request, "name");
   auto read = read_json_body<AudioChange>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
-  auto answer =
-      studio_no_content_answer(std::move(state), c::SetSourceAudio{std::move(source), audio_patch(std::move(*body))});
-  co_return co_await std::move(answer);
+  studio::StudioCommand command = c::SetSourceAudio{std::move(source), audio_patch(std::move(*body))};
+  auto answering = answer_studio_no_content(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 async::Task<Response> source_filter_add_route(ServerState state, Request& request) {
-  std::string source = *request.param("name");
+  std::string source = path_text(request, "name");
   auto read = read_json_body<NewSource>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
   if (body->settings.is_null()) body->settings = json::Value::object();
   studio::FilterTarget target{std::move(source), std::nullopt};
-  auto answer = studio_json_answer(std::move(state), c::AddFilter{std::move(target), std::move(body->kind),
-                                                                  std::move(body->name), std::move(body->settings)});
-  co_return co_await std::move(answer);
+  studio::StudioCommand command = c::AddFilter{std::move(target), std::move(body->kind),
+                                                                  std::move(body->name), std::move(body->settings)};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 }  // namespace corvalith::server

@@ -1,25 +1,7 @@
 #include "server/routes/studio/studio_edit_routes.hpp"
 
-#include <charconv>
-#include <string>
 
 namespace corvalith::server {
-
-std::expected<std::int64_t, Response> item_id_param(const Request& request) {
-  const std::string* text = request.param("id");
-  const std::string shown = text ? *text : std::string();
-  std::string_view digits = shown;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  std::int64_t id = 0;
-  const char* end = digits.data() + digits.size();
-  const auto [at, ec] = std::from_chars(digits.data(), end, id);
-  const bool two_signs = shown.size() > 1 && shown[0] == '+' && shown[1] == '-';
-  if (digits.empty() || ec != std::errc() || at != end || two_signs) {
-    return std::unexpected(Response::text(400, "text/plain; charset=utf-8",
-                                          "Invalid URL: Cannot parse `id` with value `" + shown + "` to a `i64`"));
-  }
-  return id;
-}
 
 void add_studio_edit_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
   auto bind = [&](std::string_view method, std::string_view path, auto route) {

@@ -4,8 +4,6 @@
 // and body, builds one Studio command and answers with what the Studio gave.
 #pragma once
 
-#include <cstdint>
-#include <expected>
 #include <vector>
 
 #include "base/async/task.hpp"
@@ -14,10 +12,6 @@
 #include "server/server_state.hpp"
 
 namespace corvalith::server {
-
-// The path's item id: a signed 64-bit decimal with an optional sign, else the
-// router's own plain-text 400.
-[[nodiscard]] std::expected<std::int64_t, Response> item_id_param(const Request& request);
 
 async::Task<Response> add_scene_item_route(ServerState state, Request& request);
 async::Task<Response> item_box_route(ServerState state, Request& request);
