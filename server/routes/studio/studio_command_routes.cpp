@@ -76,11 +76,16 @@ async::Task<Response> audio_care_route(ServerState state, Request& request) {
 }
 
 async::Task<Response> scene_items_route(ServerState state, Request& request) {
-  co_return co_await answer_studio_json(state, cmd::ListSceneItems{path_text(request, "scene")});
+  // The command and the task as locals: g++ 12 frees a temporary built inside co_await twice.
+  studio::StudioCommand command = cmd::ListSceneItems{path_text(request, "scene")};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 async::Task<Response> source_filters_route(ServerState state, Request& request) {
-  co_return co_await answer_studio_json(state, cmd::ListFilters{{path_text(request, "name"), std::nullopt}});
+  studio::StudioCommand command = cmd::ListFilters{{path_text(request, "name"), std::nullopt}};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
 }
 
 async::Task<Response> add_scene_route(ServerState state, Request& request) {

@@ -95,7 +95,9 @@ class Flow {
     }
     const r = await fetch(`${host.api}/api/v1${route}`, init);
     const text = await r.text();
-    return { status: r.status, body: text ? JSON.parse(text) : null };
+    // The router's own refusals (a path segment that isn't an id) are plain text.
+    const json = (r.headers.get("content-type") ?? "").includes("json");
+    return { status: r.status, body: text ? (json ? JSON.parse(text) : text) : null };
   }
 
   check(condition, message) {
