@@ -38,6 +38,7 @@
 #include "studio/host/scene_edit_task.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/own_engine/own_engine.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
 
 namespace {
 
