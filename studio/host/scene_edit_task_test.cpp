@@ -86,6 +86,40 @@ TEST(SceneEditTask, ATableOfCommandsEachCheckedOnTheDocument) {
        }},
       {"remove a scene", command::RemoveScene{"Intro"}, "",
        [](const json::Value& d) { EXPECT_EQ(source_named(d, "Intro"), nullptr); }},
+      {"no audio given: nothing looked up", command::SetSourceAudio{"Nowhere", {}}, "", [](const json::Value&) {}},
+      {"the audio of a source", [] {
+         AudioPatch p;
+         p.picture = PictureChoice::Main;
+         p.volume_db = -100;
+         p.muted = true;
+         p.sync_ms = -950;
+         p.mono = true;
+         p.tracks = std::vector<std::uint32_t>{1, 6};
+         p.push_to_talk_ms = 300;
+         p.monitor = "me_and_stream";
+         return StudioCommand(command::SetSourceAudio{"Crimson", p});
+       }(), "",
+       [](const json::Value& d) {
+         const auto& s = *source_named(d, "Crimson");
+         EXPECT_EQ(number_of(member(s, "volume")), 0.0);
+         EXPECT_EQ(bool_member(s, "muted"), true);
+         EXPECT_EQ(member(s, "sync")->get<std::int64_t>(), -950'000'000);
+         EXPECT_EQ(member(s, "flags")->get<std::int64_t>(), 2);
+         EXPECT_EQ(member(s, "mixers")->get<std::int64_t>(), 33);
+         EXPECT_EQ(member(s, "push-to-talk"), nullptr);
+         EXPECT_EQ(member(s, "push-to-talk-delay")->get<std::int64_t>(), 300);
+         EXPECT_EQ(member(s, "monitoring_type")->get<std::int64_t>(), 2);
+       }},
+      {"the audio of a source that isn't there", [] {
+         AudioPatch p;
+         p.muted = true;
+         return StudioCommand(command::SetSourceAudio{"Nowhere", p});
+       }(), "There's no source called \"Nowhere\".", {}},
+      {"everywhere for an ordinary source", [] {
+         AudioPatch p;
+         p.global_main = true;
+         return StudioCommand(command::SetSourceAudio{"Crimson", p});
+       }(), "\"Crimson\" doesn't play everywhere.", {}},
       {"show the source again", command::AddExistingSource{"Main", "Crimson"}, "",
        [](const json::Value& d) { EXPECT_NE(item_of(d, "Main", 2), nullptr); }},
       {"the new item to the bottom", command::MoveItem{"Main", 2, 10000}, "",

@@ -19,6 +19,7 @@
 #include "studio/edits/scene_items.hpp"
 #include "studio/edits/scene_list_edits.hpp"
 #include "studio/edits/source_edits.hpp"
+#include "studio/lifecycle/source_audio_change.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 
 namespace corvalith::studio {
@@ -119,6 +120,7 @@ struct Interpreter {
   EditAnswer operator()(command::GroupItems& c) const {
     return item_answer(group_scene_items(stage, c.group, c.scene, c.items));
   }
+  EditAnswer operator()(command::SetSourceAudio& c) const { return done(change_source_audio(stage, c.source, c.patch)); }
   EditAnswer operator()(command::SetItemCrop& c) const {
     return item_answer(set_item_crop(stage, c.scene, c.item, c.left, c.top, c.right, c.bottom));
   }
