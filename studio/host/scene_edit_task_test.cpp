@@ -212,3 +212,23 @@ TEST(SceneEditTask, AClosedStudioAnswersStartTheStudioFirst) {
 
 }  // namespace
 }  // namespace corvalith::studio
+
+namespace corvalith::studio {
+namespace {
+
+TEST(SceneEditTask, AddedItemsAnswerTheirViewsInTheRoutesShapes) {
+  auto state = open_state();
+  auto made = run_scene_edit(state, command::AddNewSource{"Break", "color_source", "Blue",
+                                                          testing::parse(R"({"color":4294901760})"), false});
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ((*made)["item"]["name"], "Blue");
+  EXPECT_EQ((*made)["reused"], false);
+  EXPECT_EQ((*made)["settings"]["color"].get<std::uint64_t>(), 4294901760U);
+  auto shown = run_scene_edit(state, command::AddExistingSource{"Break", "Red"});
+  ASSERT_TRUE(shown) << shown.error();
+  ASSERT_EQ(shown->size(), 1U);
+  EXPECT_EQ((*shown)["item"]["name"], "Red");
+}
+
+}  // namespace
+}  // namespace corvalith::studio

@@ -68,10 +68,20 @@ struct Interpreter {
   EditAnswer operator()(command::AddNewSource& c) const {
     auto added = add_source_to_scene(stage, c.scene, c.kind, c.name, c.settings, c.flag);
     if (!added) return failed(added.error());
-    return item_view_to_json(added->item);
+    // The settings of the source the item shows: a reused capture keeps its own.
+    auto settings = source_settings(stage, added->item.name);
+    json::Value out = json::Value::object();
+    out["item"] = item_view_to_json(added->item);
+    out["reused"] = added->reused;
+    out["settings"] = settings ? std::move(*settings) : json::Value::object();
+    return out;
   }
   EditAnswer operator()(command::AddExistingSource& c) const {
-    return item_answer(show_source_in_scene(stage, c.scene, c.source));
+    auto shown = show_source_in_scene(stage, c.scene, c.source);
+    if (!shown) return failed(shown.error());
+    json::Value out = json::Value::object();
+    out["item"] = item_view_to_json(*shown);
+    return out;
   }
   EditAnswer operator()(command::EditSceneItem& c) const { return done(edit_scene_item(stage, c.scene, c.item, c.action)); }
   EditAnswer operator()(command::RenameSource& c) const { return done(rename_source(stage, c.source, c.new_name)); }
