@@ -99,7 +99,9 @@ class Flow {
     }
     const r = await fetch(`${host.api}/api/v1${route}`, init);
     const text = await r.text();
-    return { status: r.status, body: text ? JSON.parse(text) : null };
+    // The router's own refusals (a path segment that isn't an id) are plain text.
+    const json = (r.headers.get("content-type") ?? "").includes("json");
+    return { status: r.status, body: text ? (json ? JSON.parse(text) : text) : null };
   }
 
   check(condition, message) {
@@ -134,6 +136,7 @@ const flows = {
   ...require("./flows/settings.js"),
   ...require("./flows/api_keys.js"),
   ...require("./flows/remote_control.js"),
+  ...require("./flows/scenes.js"),
   ...require("./flows/api_table.js"),
   ...require("./flows/first_run.js"),
   ...require("./flows/pairing.js"),
