@@ -1,0 +1,42 @@
+// The request bodies of the go-live routes. Each refuses members it doesn't
+// know.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json/declare.hpp"
+#include "golive/destinations/destination_edits.hpp"
+#include "golive/golive_config.hpp"
+
+namespace corvalith::server {
+
+struct GoLiveDestinationCreate {
+  std::string name;
+  std::string url;
+  std::string key;
+  golive::DestinationCanvas canvas = golive::DestinationCanvas::Main;
+  std::optional<std::string> brand;
+};
+CORVALITH_JSON_RECORD(GoLiveDestinationCreate);
+
+struct OrderBody {
+  std::vector<golive::OrderItem> destinations;
+  bool confirm_upload = false;
+  bool confirm_last = false;
+};
+CORVALITH_JSON_RECORD(OrderBody);
+
+struct TestBody {
+  std::string url;
+  std::string key;
+};
+CORVALITH_JSON_RECORD(TestBody);
+
+struct AitumBody {
+  bool ok = false;
+};
+CORVALITH_JSON_RECORD(AitumBody);
+
+}  // namespace corvalith::server
