@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <cstdint>
 #include <utility>
 
@@ -11,7 +12,9 @@
 #include "engine/golive/live_flag.hpp"
 #include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/settings/state_lock.hpp"
+#include "golive/checks/golive_settings_check.hpp"
 #include "golive/crypto/crypto.hpp"
+#include "golive/cutter/cut_command.hpp"
 #include "golive/reach/reach.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "studio/host/studio_locks.hpp"
@@ -52,7 +55,7 @@ EngineError removal_error(golive::RemovalRefusal refusal) {
 // is live a change may need checks against the running encodes, which this
 // version doesn't make: such a change is refused rather than applied blind.
 async::Task<EngineResult<GoLiveConfig>> reordered_copy(Engine& engine, const std::vector<golive::OrderItem>& items) {
-  auto cloning = golive_config_clone(engine);
+  auto cloning = saved_golive_config(engine);
   auto config = co_await std::move(cloning);
   if (!config) co_return config;
   auto list = golive::reorder_destinations(*config, items);
@@ -66,7 +69,8 @@ async::Task<EngineResult<GoLiveConfig>> reordered_copy(Engine& engine, const std
 }
 
 // Sets one member of the saved configuration under the state lock, with the
-// go-live lock before it when `golive` says so.
+// go-live lock before it when `golive` says so. `change` may refuse by
+// returning an error; nothing is saved then.
 template <class Change>
 async::Task<EngineResult<GoLiveConfig>> change_config(Engine& engine, bool golive, Change change) {
   studio::LockChain locks(engine.studio_locks());
@@ -76,10 +80,14 @@ async::Task<EngineResult<GoLiveConfig>> change_config(Engine& engine, bool goliv
   }
   auto locking = lock_engine_state(engine);
   auto state = co_await std::move(locking);
-  auto cloning = golive_config_clone(engine);
+  auto cloning = saved_golive_config(engine);
   auto config = co_await std::move(cloning);
   if (!config) co_return config;
-  change(*config);
+  if constexpr (std::is_void_v<std::invoke_result_t<Change&, GoLiveConfig&>>) {
+    change(*config);
+  } else {
+    if (auto changed = change(*config); !changed) co_return std::unexpected(std::move(changed.error()));
+  }
   auto saving = save_golive_config(engine, *config);
   if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
   co_return config;
@@ -89,7 +97,7 @@ async::Task<EngineResult<GoLiveConfig>> change_config(Engine& engine, bool goliv
 
 std::string destination_key_entry(std::string_view id) { return "golive_dest_" + std::string(id); }
 
-async::Task<EngineResult<GoLiveConfig>> golive_config_clone(Engine& engine) {
+async::Task<EngineResult<GoLiveConfig>> saved_golive_config(Engine& engine) {
   auto loading = load_setting_for_run<GoLiveSetting>(engine);
   co_return co_await std::move(loading);
 }
@@ -105,7 +113,7 @@ async::Task<EngineResult<DestinationConfig>> add_custom_destination(Engine& engi
   co_await std::move(taking);
   auto locking = lock_engine_state(engine);
   auto state = co_await std::move(locking);
-  auto cloning = golive_config_clone(engine);
+  auto cloning = saved_golive_config(engine);
   auto config = co_await std::move(cloning);
   if (!config) co_return std::unexpected(std::move(config.error()));
 
@@ -161,7 +169,7 @@ async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string i
   {
     auto locking = lock_engine_state(engine);
     auto state = co_await std::move(locking);
-    auto cloning = golive_config_clone(engine);
+    auto cloning = saved_golive_config(engine);
     auto config = co_await std::move(cloning);
     if (!config) co_return std::unexpected(std::move(config.error()));
     auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine), false);
@@ -173,7 +181,7 @@ async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string i
   {
     auto locking = lock_engine_state(engine);
     auto state = co_await std::move(locking);
-    auto cloning = golive_config_clone(engine);
+    auto cloning = saved_golive_config(engine);
     auto config = co_await std::move(cloning);
     if (!config) co_return std::unexpected(std::move(config.error()));
     auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine), false);
@@ -187,7 +195,7 @@ async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string i
 }
 
 async::Task<EngineResult<golive::ReachReport>> test_saved_destination(Engine& engine, std::string id) {
-  auto cloning = golive_config_clone(engine);
+  auto cloning = saved_golive_config(engine);
   auto config = co_await std::move(cloning);
   if (!config) co_return std::unexpected(std::move(config.error()));
   const auto found = std::ranges::find(config->destinations, id, &DestinationConfig::id);
@@ -213,6 +221,39 @@ async::Task<EngineResult<GoLiveConfig>> set_aitum_ok(Engine& engine, bool ok) {
 
 async::Task<EngineResult<GoLiveConfig>> set_auto_quality(Engine& engine, bool on) {
   auto changing = change_config(engine, false, [on](GoLiveConfig& c) { c.auto_quality = on; });
+  co_return co_await std::move(changing);
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_vertical_source(Engine& engine, golive::VerticalSource source) {
+  auto changing = change_config(engine, true, [source](GoLiveConfig& c) { c.vertical_source = source; });
+  co_return co_await std::move(changing);
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_vertical_cut(Engine& engine, golive::CutConfig cut) {
+  if (auto usable = golive::check_cut_config(cut); !usable) {
+    co_return std::unexpected(EngineError::invalid(std::move(usable.error())));
+  }
+  auto changing = change_config(engine, true, [cut = std::move(cut)](GoLiveConfig& c) { c.cut = cut; });
+  co_return co_await std::move(changing);
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_golive_advanced(Engine& engine, golive::Advanced advanced) {
+  const bool live = main_stream_live(engine);
+  auto changing = change_config(engine, true, [&](GoLiveConfig& c) -> EngineResult<void> {
+    if (auto checked = golive::check_golive_settings(advanced, c.destinations); !checked) {
+      return std::unexpected(EngineError::invalid(std::move(checked.error())));
+    }
+    // Whether a live encode would change needs the running encode plan, which
+    // this version doesn't keep: the switch waits for the stream to end.
+    if (live && advanced.ignore_service_limits != c.advanced.ignore_service_limits) {
+      return std::unexpected(EngineError{EngineError::Record{
+          {ErrorKind::Unavailable, "golive_needs_new_encode",
+           "Ignore service limits can't change during a stream in this version.",
+           "Stop and start the stream again to change Ignore service limits."}}});
+    }
+    c.advanced = std::move(advanced);
+    return {};
+  });
   co_return co_await std::move(changing);
 }
 

@@ -1,6 +1,6 @@
 // The go-live configuration's changes from the page: adding, ordering and
-// removing destinations, testing one, and the switches of upload protection,
-// the Aitum note and Auto Quality. Each takes the go-live lock where the
+// removing destinations, testing one, the switches of upload protection, the
+// Aitum note and Auto Quality, the vertical picture and the advanced settings. Each takes the go-live lock where the
 // change concerns the running session, then the engine state lock, changes a
 // copy of the saved configuration and saves it whole; a refused or failed
 // change leaves the saved one as it was.
@@ -29,7 +29,7 @@ inline constexpr std::size_t kMaxCustomDestinations = 8;
 [[nodiscard]] std::string destination_key_entry(std::string_view id);
 
 // The saved configuration, its default when none was saved.
-[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> golive_config_clone(Engine& engine);
+[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> saved_golive_config(Engine& engine);
 [[nodiscard]] async::Task<EngineResult<void>> save_golive_config(Engine& engine, golive::GoLiveConfig config);
 
 // A destination of the user's own, its members already checked.
@@ -59,5 +59,15 @@ struct NewDestination {
 [[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_golive_protection(Engine& engine, bool on);
 [[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_aitum_ok(Engine& engine, bool ok);
 [[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_auto_quality(Engine& engine, bool on);
+
+// Where the vertical picture comes from, and how it is cut out of the main one.
+[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_vertical_source(Engine& engine,
+                                                                                golive::VerticalSource source);
+// The cut is checked first; its refusal is the first failing check's text.
+[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_vertical_cut(Engine& engine, golive::CutConfig cut);
+
+// The whole advanced settings, checked against the saved destinations.
+[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_golive_advanced(Engine& engine,
+                                                                                golive::Advanced advanced);
 
 }  // namespace corvalith::engine

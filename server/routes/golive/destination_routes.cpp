@@ -3,10 +3,10 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/golive/golive_config_ops.hpp"
-#include "engine/golive/golive_view.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
 #include "server/routes/golive/destination_checks.hpp"
+#include "server/routes/golive/golive_answers.hpp"
 #include "server/routes/golive/golive_bodies.hpp"
 #include "server/routes/golive/golive_routes.hpp"
 
@@ -30,9 +30,7 @@ async::Task<Response> order_destinations_route(ServerState state, Request& reque
   if (!body) co_return api_error_response(std::move(body.error()));
   auto ordering = engine::set_destination_order(*state.engine, std::move(body->destinations), body->confirm_upload,
                                                 body->confirm_last);
-  auto saved = co_await std::move(ordering);
-  if (!saved) co_return engine_error_reply(std::move(saved.error()));
-  co_return json_reply(200, json::value_to_text(engine::golive_config_to_json(*saved)));
+  co_return saved_config_reply(co_await std::move(ordering));
 }
 
 async::Task<Response> remove_destination_route(ServerState state, Request& request) {

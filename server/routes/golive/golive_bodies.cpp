@@ -21,4 +21,6 @@ CORVALITH_JSON_RECORD_FORM(TestBody, "TestBody", json::kDenyUnknown, json::field
 
 CORVALITH_JSON_RECORD_FORM(AitumBody, "AitumBody", json::kDenyUnknown, json::field("ok", &AitumBody::ok))
 
+CORVALITH_JSON_RECORD_FORM(SourceBody, "SourceBody", json::kDenyUnknown, json::field("source", &SourceBody::source))
+
 }  // namespace corvalith::server

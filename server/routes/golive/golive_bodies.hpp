@@ -1,5 +1,5 @@
 // The request bodies of the go-live routes. Each refuses members it doesn't
-// know.
+// know; the cut and the advanced settings come as the saved records' forms.
 #pragma once
 
 #include <optional>
@@ -38,5 +38,10 @@ struct AitumBody {
   bool ok = false;
 };
 CORVALITH_JSON_RECORD(AitumBody);
+
+struct SourceBody {
+  golive::VerticalSource source = golive::VerticalSource::Canvas;
+};
+CORVALITH_JSON_RECORD(SourceBody);
 
 }  // namespace corvalith::server

@@ -25,6 +25,9 @@ void add_golive_routes(const ServerState& state, std::vector<RouteHandler>& hand
       {"PUT", "/golive/aitum", aitum_route},
       {"PUT", "/golive/auto-quality", auto_quality_route},
       {"GET", "/golive/networks", networks_route},
+      {"PUT", "/golive/vertical/source", vertical_source_route},
+      {"PUT", "/golive/vertical/cut", vertical_cut_route},
+      {"PUT", "/golive/advanced", advanced_route},
   };
   for (const auto& r : routes) {
     handlers.push_back({r.method, r.path, [state, fn = r.fn](Request& q) { return fn(state, q); }});

@@ -27,4 +27,9 @@ async::Task<Response> aitum_route(ServerState state, Request& request);
 async::Task<Response> auto_quality_route(ServerState state, Request& request);
 async::Task<Response> networks_route(ServerState state, Request& request);
 
+// golive_settings_routes.cpp
+async::Task<Response> vertical_source_route(ServerState state, Request& request);
+async::Task<Response> vertical_cut_route(ServerState state, Request& request);
+async::Task<Response> advanced_route(ServerState state, Request& request);
+
 }  // namespace corvalith::server

@@ -34,7 +34,7 @@ class GoLiveRoutesTest : public CoreRoutesTest {
     ASSERT_TRUE(saved);
   }
   golive::GoLiveConfig saved() {
-    auto config = run(engine::golive_config_clone(*engine_));
+    auto config = run(engine::saved_golive_config(*engine_));
     EXPECT_TRUE(config);
     return config ? *config : golive::GoLiveConfig{};
   }

@@ -215,6 +215,88 @@ TEST_F(GoLiveRoutesTest, SwitchesSaveTheirMemberAndRefuseOtherMembers) {
   }
 }
 
+TEST_F(GoLiveRoutesTest, VerticalCutIsCheckedBeforeItIsSaved) {
+  constexpr std::string_view boxes = R"("camera":{"x":0.7,"y":0,"w":0.3,"h":0.3},"game":{"x":0.2,"y":0,"w":0.56,"h":1})";
+  const auto cut = [&](std::string_view extra) { return "{\"layout\":\"camera_top\"," + std::string(boxes) + std::string(extra) + "}"; };
+  const struct {
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {R"({"layout":"half_half","camera":{"x":0,"y":0,"w":0.5,"h":0.5},"game":{"x":0.6,"y":0,"w":0.5,"h":1}})",
+       "game: the box goes past the edge of the picture."},
+      {R"({"layout":"camera_top","camera":{"x":0,"y":0,"w":0.01,"h":0.5},"game":{"x":0,"y":0,"w":1,"h":1}})",
+       "camera: the box must be inside the picture and not tiny."},
+      {cut(R"(,"camera_share":61)"), "camera_share: 20 to 60 percent of the height."},
+      {cut(R"(,"width":720)"), "size: 1080×1920 or 720×1280."},
+      {cut(R"(,"fps":50)"), "fps: 30 or 60."},
+      {cut(R"(,"kbps":999)"), "kbps: 1,000 to 12,000."},
+  };
+  for (const auto& c : cases) {
+    const auto a = call("PUT", "/golive/vertical/cut", c.body);
+    EXPECT_EQ(a.status, 400) << c.body;
+    EXPECT_EQ(message(a), c.message) << c.body;
+  }
+  EXPECT_EQ(call("PUT", "/golive/vertical/cut", R"({"layout":"camera_top","game":{"x":0,"y":0,"w":1,"h":1}})").status, 400);
+  EXPECT_EQ(saved().cut, golive::CutConfig{});
+
+  // A game-only cut keeps a camera box it never checks; other members are ignored.
+  const auto game_only =
+      call("PUT", "/golive/vertical/cut",
+           R"({"layout":"game_only","camera":{"x":5,"y":5,"w":0,"h":0},"game":{"x":0,"y":0,"w":1,"h":1},"fps":60,"x":1})");
+  ASSERT_EQ(game_only.status, 200) << game_only.text;
+  EXPECT_EQ(game_only.body["cut"]["fps"], 60);
+  EXPECT_EQ(game_only.body["cut"]["kbps"], 4500);
+  EXPECT_EQ(saved().cut.layout, golive::CutLayout::GameOnly);
+
+  const auto source = call("PUT", "/golive/vertical/source", R"({"source":"cut"})");
+  ASSERT_EQ(source.status, 200) << source.text;
+  EXPECT_EQ(source.body["vertical_source"], "cut");
+  EXPECT_EQ(saved().vertical_source, golive::VerticalSource::Cut);
+  EXPECT_EQ(call("PUT", "/golive/vertical/source", R"({"source":"cut","x":1})").status, 400);
+  EXPECT_EQ(call("PUT", "/golive/vertical/source", R"({"source":"square"})").status, 400);
+}
+
+TEST_F(GoLiveRoutesTest, AdvancedSettingsReplaceTheWholeSavedSet) {
+  GoLiveConfig config;
+  config.destinations = {platform("twitch", DestinationKind::Twitch, true), custom("c_1", true)};
+  config.advanced.keep_free_pct = 30;
+  config.advanced.per["twitch"].first_retry_s = 4;
+  save(config);
+  const struct {
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {R"({"rules":{"slow_pct":40}})", "rules.slow_pct: 50 to 95 percent."},
+      {R"({"rules":{"first_to_pause":"nobody"}})", "rules.first_to_pause: no such destination."},
+      {R"({"keep_free_pct":51})", "keep_free_pct: 0 to 50 percent."},
+      {R"({"port":80})", "port: 1024 to 65535."},
+      {R"({"bind":"  "})", "bind: a connection's name or address (up to 64 characters), or none."},
+      {R"({"per":{"c_1":{"server":"rtmp://b/live"}}})", "per.c_1.server: a server of your own already has its address."},
+      {R"({"per":{"twitch":{"backup":"twitch"}}})", "per.twitch.backup: a destination can't back itself up."},
+  };
+  for (const auto& c : cases) {
+    const auto a = call("PUT", "/golive/advanced", c.body);
+    EXPECT_EQ(a.status, 400) << c.body;
+    EXPECT_EQ(message(a), c.message) << c.body;
+  }
+  EXPECT_EQ(call("PUT", "/golive/advanced", R"({"port":70000})").status, 400) << "out of its integer range";
+  EXPECT_EQ(saved(), config);
+
+  const auto a = call("PUT", "/golive/advanced", R"({"port":1936,"per":{"twitch":{"backup":"c_1"}},"other":1})");
+  ASSERT_EQ(a.status, 200) << a.text;
+  const auto after = saved();
+  EXPECT_EQ(after.advanced.port, 1936);
+  EXPECT_EQ(after.advanced.keep_free_pct, 20) << "a member left out takes its default";
+  EXPECT_EQ(after.advanced.per.at("twitch").first_retry_s, 1U);
+  EXPECT_EQ(after.advanced.per.at("twitch").backup, "c_1");
+
+  engine_->live_flag().set(true);
+  const auto live = call("PUT", "/golive/advanced", R"({"ignore_service_limits":true})");
+  EXPECT_EQ(live.status, 422);
+  EXPECT_EQ(code(live), "golive_needs_new_encode");
+  EXPECT_EQ(call("PUT", "/golive/advanced", R"({"port":1937})").status, 200) << "other settings change while live";
+}
+
 TEST_F(GoLiveRoutesTest, TestsReachALocalRtmpReceiver) {
   const auto bad = {std::string(R"({"url":"   "})"),
                     R"({"url":")" + std::string(2049, 'a') + R"("})",
@@ -283,6 +365,13 @@ TEST_F(GoLiveRoutesTest, RepliesMatchTheirSchemas) {
   cases.push_back({"GoLiveTestRequest", test});
   cases.push_back({"ReachResult", call("POST", "/golive/test", test).text});
   cases.push_back({"NetworkInterfaceList", call("GET", "/golive/networks").text});
+  const std::string cut = R"({"layout":"half_half","camera":{"x":0,"y":0,"w":1,"h":0.5},"game":{"x":0,"y":0.5,"w":1,"h":0.5}})";
+  cases.push_back({"CutConfig", cut});
+  cases.push_back({"GoLiveConfig", call("PUT", "/golive/vertical/cut", cut).text});
+  cases.push_back({"GoLiveVerticalSourceRequest", R"({"source":"canvas"})"});
+  const std::string advanced = R"({"rules":{"slow_pct":80},"bind":"eth0"})";
+  cases.push_back({"GoLiveAdvanced", advanced});
+  cases.push_back({"GoLiveConfig", call("PUT", "/golive/advanced", advanced).text});
   cases.push_back({"ApiError", call("DELETE", "/golive/destinations/none").text});
   const auto verdicts = testing::check_bodies(testing::served_openapi(base_, session()), cases);
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(verdicts[i], "ok") << cases[i].first << " " << cases[i].second;

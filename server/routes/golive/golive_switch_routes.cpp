@@ -3,24 +3,15 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/golive/golive_config_ops.hpp"
-#include "engine/golive/golive_view.hpp"
 #include "golive/net/network_links.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_bodies.hpp"
 #include "server/routes/core/route_answers.hpp"
+#include "server/routes/golive/golive_answers.hpp"
 #include "server/routes/golive/golive_bodies.hpp"
 #include "server/routes/golive/golive_routes.hpp"
 
 namespace corvalith::server {
-
-namespace {
-
-Response saved_config_reply(engine::EngineResult<golive::GoLiveConfig> saved) {
-  if (!saved) return engine_error_reply(std::move(saved.error()));
-  return json_reply(200, json::value_to_text(engine::golive_config_to_json(*saved)));
-}
-
-}  // namespace
 
 async::Task<Response> protection_route(ServerState state, Request& request) {
   auto read = read_json_body<OnBody>(request);
