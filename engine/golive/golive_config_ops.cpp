@@ -224,6 +224,19 @@ async::Task<EngineResult<GoLiveConfig>> set_auto_quality(Engine& engine, bool on
   co_return co_await std::move(changing);
 }
 
+async::Task<EngineResult<GoLiveConfig>> set_destination_enhanced(Engine& engine, std::string id, bool on) {
+  auto changing = change_config(engine, true, [&](GoLiveConfig& c) -> EngineResult<void> {
+    const auto found = std::ranges::find(c.destinations, id, &DestinationConfig::id);
+    if (found == c.destinations.end()) return std::unexpected(EngineError::not_found("destination"));
+    if (on && (found->kind != DestinationKind::Twitch || found->canvas == golive::DestinationCanvas::Vertical)) {
+      return std::unexpected(EngineError::invalid("enhanced: Twitch's main picture only."));
+    }
+    found->enhanced = on;
+    return {};
+  });
+  co_return co_await std::move(changing);
+}
+
 async::Task<EngineResult<GoLiveConfig>> set_vertical_source(Engine& engine, golive::VerticalSource source) {
   auto changing = change_config(engine, true, [source](GoLiveConfig& c) { c.vertical_source = source; });
   co_return co_await std::move(changing);

@@ -60,6 +60,10 @@ struct NewDestination {
 [[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_aitum_ok(Engine& engine, bool ok);
 [[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_auto_quality(Engine& engine, bool on);
 
+// Twitch's enhanced broadcasting for one destination: its main picture only.
+[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_destination_enhanced(Engine& engine, std::string id,
+                                                                                     bool on);
+
 // Where the vertical picture comes from, and how it is cut out of the main one.
 [[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_vertical_source(Engine& engine,
                                                                                 golive::VerticalSource source);

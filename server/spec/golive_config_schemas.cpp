@@ -111,6 +111,7 @@ SchemaMap golive_config_schemas() {
   m.add("GoLiveProtectionRequest", one_switch("on"));
   m.add("GoLiveAitumRequest", one_switch("ok"));
   m.add("GoLiveAutoQualityRequest", one_switch("on"));
+  m.add("GoLiveEnhancedRequest", one_switch("on"));
   return m;
 }
 

@@ -103,7 +103,7 @@ constexpr OperationDoc kDocs[] = {
      "", ""},
     {"PUT", "/golive/destinations/{id}/enhanced", "Go Live",
      "Turn enhanced broadcasting on or off for a destination.",
-     "", ""},
+     "GoLiveEnhancedRequest", "GoLiveConfig"},
     {"PUT", "/golive/destinations/{id}/quality", "Go Live",
      "Set per-destination stream quality (`same_as_main` or `custom`, PC only). While Studio is streaming, performs a single-destination live switch without interrupting other destinations.",
      "SetDestinationQualityRequest", "GoLiveView"},

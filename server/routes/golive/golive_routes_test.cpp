@@ -297,6 +297,25 @@ TEST_F(GoLiveRoutesTest, AdvancedSettingsReplaceTheWholeSavedSet) {
   EXPECT_EQ(call("PUT", "/golive/advanced", R"({"port":1937})").status, 200) << "other settings change while live";
 }
 
+TEST_F(GoLiveRoutesTest, EnhancedBroadcastingIsForTwitchsMainPictureOnly) {
+  GoLiveConfig config;
+  config.destinations = {platform("twitch", DestinationKind::Twitch, true), platform("kick", DestinationKind::Kick, true),
+                         platform("twitch_v", DestinationKind::Twitch, true)};
+  config.destinations[2].canvas = golive::DestinationCanvas::Vertical;
+  save(config);
+  for (const char* id : {"kick", "twitch_v"}) {
+    const auto a = call("PUT", std::string("/golive/destinations/") + id + "/enhanced", R"({"on":true})");
+    EXPECT_EQ(a.status, 400) << id;
+    EXPECT_EQ(message(a), "enhanced: Twitch's main picture only.") << id;
+  }
+  EXPECT_EQ(call("PUT", "/golive/destinations/kick/enhanced", R"({"on":false})").status, 200) << "off is always fine";
+  EXPECT_EQ(call("PUT", "/golive/destinations/none/enhanced", R"({"on":true})").status, 404);
+  const auto on = call("PUT", "/golive/destinations/twitch/enhanced", R"({"on":true})");
+  ASSERT_EQ(on.status, 200) << on.text;
+  EXPECT_EQ(on.body["destinations"][0]["enhanced"], true);
+  EXPECT_TRUE(saved().destinations[0].enhanced);
+}
+
 TEST_F(GoLiveRoutesTest, TestsReachALocalRtmpReceiver) {
   const auto bad = {std::string(R"({"url":"   "})"),
                     R"({"url":")" + std::string(2049, 'a') + R"("})",

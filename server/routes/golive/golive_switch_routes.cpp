@@ -37,6 +37,14 @@ async::Task<Response> auto_quality_route(ServerState state, Request& request) {
   co_return saved_config_reply(co_await std::move(setting));
 }
 
+async::Task<Response> enhanced_route(ServerState state, Request& request) {
+  auto read = read_json_body<OnBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  auto setting = engine::set_destination_enhanced(*state.engine, *request.param("id"), body->on);
+  co_return saved_config_reply(co_await std::move(setting));
+}
+
 // The computer's IPv4 connections a bonded stream may go out through.
 async::Task<Response> networks_route(ServerState /*state*/, Request& /*request*/) {
   json::Value out = json::Value::array();
