@@ -134,6 +134,7 @@ const flows = {
   ...require("./flows/first_run.js"),
   ...require("./flows/pairing.js"),
   ...require("./flows/tips.js"),
+  ...require("./flows/golive.js"),
 };
 
 async function runFlow(name, host, browser, screens, hostBinary) {
