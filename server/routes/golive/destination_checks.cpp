@@ -5,7 +5,7 @@
 
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
-#include "golive/destinations/destination_edits.hpp"
+#include "golive/destination_edits.hpp"
 #include "golive/direct/direct_target.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/golive/golive_config_ops.hpp"
+#include "engine/golive_config/golive_config_ops.hpp"
 #include "server/routes/golive/golive_bodies.hpp"
 
 namespace corvalith::server {

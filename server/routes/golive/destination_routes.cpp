@@ -2,7 +2,7 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "engine/golive/golive_config_ops.hpp"
+#include "engine/golive_config/golive_config_ops.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
 #include "server/routes/golive/destination_checks.hpp"

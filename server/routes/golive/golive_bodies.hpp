@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
-#include "golive/destinations/destination_edits.hpp"
+#include "golive/destination_edits.hpp"
 #include "golive/golive_config.hpp"
 
 namespace corvalith::server {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/golive/golive_config_ops.hpp"
+#include "engine/golive_config/golive_config_ops.hpp"
 #include "golive/golive_config.hpp"
 #include "server/access/remote_gateway.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"

@@ -1,4 +1,4 @@
-#include "golive/destinations/destination_edits.hpp"
+#include "golive/destination_edits.hpp"
 
 #include <algorithm>
 #include <set>

@@ -14,7 +14,7 @@
 
 #include "base/async/task.hpp"
 #include "engine/error.hpp"
-#include "golive/destinations/destination_edits.hpp"
+#include "golive/destination_edits.hpp"
 #include "golive/golive_config.hpp"
 #include "golive/reach/reach_report.hpp"
 

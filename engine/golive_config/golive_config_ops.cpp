@@ -1,4 +1,4 @@
-#include "engine/golive/golive_config_ops.hpp"
+#include "engine/golive_config/golive_config_ops.hpp"
 
 #include <algorithm>
 #include <array>
