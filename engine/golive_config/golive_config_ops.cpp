@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <type_traits>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/core.h>

@@ -1,5 +1,6 @@
 #include "server/routes/golive/destination_checks.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
