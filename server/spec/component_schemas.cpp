@@ -15,6 +15,7 @@ json::Value build_component_schemas() {
   all.merge(golive_view_schemas());
   all.merge(store_schemas());
   all.merge(golive_destination_and_schedule_schemas());
+  all.merge(golive_config_schemas());
   all.merge(links_schemas());
   all.merge(remote_control_schemas());
   all.merge(poll_schemas());

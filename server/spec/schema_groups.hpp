@@ -13,6 +13,7 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap golive_view_schemas();
 [[nodiscard]] SchemaMap store_schemas();
 [[nodiscard]] SchemaMap golive_destination_and_schedule_schemas();
+[[nodiscard]] SchemaMap golive_config_schemas();
 [[nodiscard]] SchemaMap links_schemas();
 [[nodiscard]] SchemaMap poll_schemas();
 [[nodiscard]] SchemaMap remote_control_schemas();

@@ -90,6 +90,15 @@ export const operations = {
   addSceneItem: op("POST", "/studio/engine/scenes/{scene}/items", "StudioAddItemRequest", "object"),
   placeSceneItem: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/box", "StudioItemBoxRequest", "StudioItemView"),
   editSceneItem: op("POST", "/studio/engine/scenes/{scene}/items/{id}/edit", "StudioItemEdit", null),
+  // Go live: the destinations and the switches of the saved go-live configuration
+  addDestination: op("POST", "/golive/destinations", "GoLiveDestinationCreate", "DestinationConfig"),
+  orderDestinations: op("PUT", "/golive/destinations", "GoLiveOrderRequest", "GoLiveConfig"),
+  removeDestination: op("DELETE", "/golive/destinations/{id}", null, null),
+  testDestination: op("POST", "/golive/destinations/{id}/test", null, "ReachResult"),
+  testServer: op("POST", "/golive/test", "GoLiveTestRequest", "ReachResult"),
+  setEnhanced: op("PUT", "/golive/destinations/{id}/enhanced", "GoLiveEnhancedRequest", "GoLiveConfig"),
+  setProtection: op("PUT", "/golive/protection", "GoLiveProtectionRequest", "GoLiveConfig"),
+  setAutoQuality: op("PUT", "/golive/auto-quality", "GoLiveAutoQualityRequest", "GoLiveConfig"),
 };
 
 // Routes the pages are waiting for: until one is built, its page says plainly
@@ -100,6 +109,7 @@ export const waiting = [
   "GET /designs",
   "PUT /tips",
   "GET /studio/engine/scenes",
+  "GET /golive",
 ];
 
 // The live socket's frames that pages listen to, with the shape of their data.
@@ -286,6 +296,24 @@ export const shapes = {
   BackupInfo: { id: "string", bytes: "integer", created_at: "integer", reason: "string", version: "string|null" },
   RestoreStaged: { restart_needed: "boolean", message: "string" },
 
+  GoLiveDestinationCreate: {
+    name: "string", url: "string", key: "string", canvas: "string|absent", brand: "string|null|absent",
+  },
+  DestinationConfig: {
+    id: "string", kind: "string", name: "string|absent", url: "string|absent", enabled: "boolean",
+    canvas: "string|absent", light: "boolean|absent", enhanced: "boolean|absent", brand: "string|absent",
+    quality: "object|absent",
+  },
+  GoLiveConfig: {
+    destinations: "DestinationConfig[]", protect: "boolean", aitum_ok: "boolean", vertical_source: "string",
+    cut: "object", advanced: "object", auto_quality: "boolean",
+  },
+  GoLiveOrderRequest: { destinations: "array", confirm_upload: "boolean|absent", confirm_last: "boolean|absent" },
+  GoLiveTestRequest: { url: "string", key: "string|absent" },
+  ReachResult: { ok: "boolean", rtt_ms: "integer|absent", message: "string", srt_latency_ms: "integer|absent" },
+  GoLiveEnhancedRequest: { on: "boolean" },
+  GoLiveProtectionRequest: { on: "boolean" },
+  GoLiveAutoQualityRequest: { on: "boolean" },
   Hello: { seq: "integer" },
   EngineStatus: { connectors: "object|absent", viewers: "object|absent", live: "any|absent" },
   Notice: { message: "string", key: "string|null|absent", level: "string" },

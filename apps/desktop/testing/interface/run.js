@@ -142,6 +142,7 @@ const flows = {
   ...require("./flows/pairing.js"),
   ...require("./flows/tips.js"),
   ...require("./flows/studio.js"),
+  ...require("./flows/golive.js"),
 };
 
 async function runFlow(name, host, browser, screens, hostBinary) {
