@@ -60,7 +60,7 @@ TEST(ComponentSchemas, HoldTheWholeMapAndKeepTheirWritingRules) {
       }
     }
   });
-  EXPECT_EQ(targets.size(), 36u);
+  EXPECT_EQ(targets.size(), 39u);
 }
 
 TEST(ComponentSchemas, TwoBuildsAreEqualAndIndependent) {

@@ -35,8 +35,9 @@ module.exports = {
     t.check(!(await protection.isChecked()), "upload protection shows as saved: off");
     const send = row.getByLabel("Send to Backup server");
     t.check(await send.isChecked(), "a server added while nothing streams sends");
-    await send.uncheck();
-    for (let i = 0; i < 100 && (await send.isChecked()); i++) await page.waitForTimeout(50);
+    // The box shows the saved list, so it changes only once the save has answered.
+    await send.click();
+    for (const until = Date.now() + 60000; (await send.isChecked()) && Date.now() < until;) await page.waitForTimeout(50);
     t.check(!(await send.isChecked()), "the saved list shows the server switched off");
     await t.look(page, "golive");
 
