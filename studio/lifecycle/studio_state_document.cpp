@@ -7,7 +7,7 @@
 #include "studio/document/lookups.hpp"
 #include "studio/document/transitions.hpp"
 #include "studio/program/program_controls.hpp"
-#include "studio/scenes/scene_lists_view.hpp"
+#include "studio/lifecycle/scene_lists_view.hpp"
 #include "studio/transitions/studio_mode_options.hpp"
 
 namespace corvalith::studio {

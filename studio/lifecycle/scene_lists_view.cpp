@@ -1,4 +1,4 @@
-#include "studio/scenes/scene_lists_view.hpp"
+#include "studio/lifecycle/scene_lists_view.hpp"
 
 #include <optional>
 #include <utility>
