@@ -8,12 +8,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/async/broadcast.hpp"
 #include "base/async/notify.hpp"
@@ -69,7 +71,12 @@ class ObswsHub {
   async::Mutex& restart_lock() { return restart_lock_; }
 
   [[nodiscard]] std::optional<ObswsListener> take_listener() { return listener_.exchange(std::nullopt); }
-  void put_listener(ObswsListener listener) { listener_.set(std::move(listener)); }
+  // After the shut-down a new listener is stopped at once.
+  void put_listener(ObswsListener listener);
+
+  // A session's task, held so that the shut-down can end it; after the
+  // shut-down it is aborted at once.
+  void keep_session(async::AbortHandle session);
 
   [[nodiscard]] ObswsStatus status() const { return status_.get(); }
   void set_status(ObswsStatus status) { status_.set(std::move(status)); }
@@ -88,14 +95,21 @@ class ObswsHub {
     return wrong_passwords_.update(std::forward<F>(f));
   }
 
-  // Starts `start()` as the event task unless one is running already.
+  // Starts `start()` as the event task unless one is running already or the
+  // shut-down has begun.
   template <class Start>
   void ensure_event_task(Start&& start) {
     event_task_.update([&](std::optional<async::AbortHandle>& slot) {
-      if (slot && !slot->is_finished()) return;
+      if (closed_.load() || (slot && !slot->is_finished())) return;
       slot = start();
     });
   }
+
+  // At the engine's shut-down: the listener, the event task and every session
+  // hold the engine and wait on this hub, so they are ended here and waited for
+  // up to `limit`: the listener first, so that it starts no session after the
+  // others were ended. The tasks still running then.
+  std::size_t end_tasks(std::chrono::milliseconds limit);
 
  private:
   async::WatchSender<std::uint64_t> generation_;
@@ -109,6 +123,8 @@ class ObswsHub {
   async::Notify wakeup_;
   LockedValue<WrongPasswordTable> wrong_passwords_;
   LockedValue<std::optional<async::AbortHandle>> event_task_;
+  LockedValue<std::vector<async::AbortHandle>> sessions_;
+  std::atomic<bool> closed_{false};
 };
 
 }  // namespace corvalith::engine

@@ -8,6 +8,7 @@
 #include "engine/alerts/alert_queue_saves.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/golive/live_flag.hpp"
+#include "engine/obsws/obsws_hub.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/engine_tasks.hpp"
 #include "store/db/migrate.hpp"
@@ -25,7 +26,9 @@ void engine_shutdown(Engine& engine, ShutdownLimits limits) {
   // and with it the database's connections. Every other task waiting on its
   // buses (a socket's feed) is woken to end.
   engine.bus().close();
-  const std::size_t running = engine.tasks().end_all(limits.tasks);
+  // The obs-websocket sessions park on the server's hub inside the engine.
+  const std::size_t obsws_running = engine.obsws().end_tasks(limits.tasks);
+  const std::size_t running = engine.tasks().end_all(limits.tasks) + obsws_running;
   if (running > 0) {
     base::log_warn(base::LogTarget{"corvalith_engine"}, "engine tasks still running at shutdown count={}", running);
   }

@@ -160,7 +160,7 @@ async::Task<void> obsws_listen(engine::EngineRef engine, async::WatchReceiver<bo
     auto session = obsws_session_task(std::move(socket), ip, engine, settings.credentials.salt,
                                       settings.credentials.secret, generation, std::move(*unidentified),
                                       std::move(*connection));
-    async::spawn(engine->executor(), "obs-websocket session", std::move(session));
+    hub.keep_session(async::spawn_abortable(engine->executor(), "obs-websocket session", std::move(session)));
   }
   // Closed here, before the task counts as ended, so the next listener can bind at once.
   acceptor.close(ec);

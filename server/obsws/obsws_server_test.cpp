@@ -21,6 +21,7 @@
 #include "engine/obsws/obsws_hub.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "engine/remote_control/obsws_settings_ops.hpp"
+#include "engine/start/shutdown.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/testing/fake_studio.hpp"
 #include "server/testing/peers.hpp"
@@ -64,6 +65,10 @@ std::string raw_client() { return std::string(CORVALITH_NODE_PEERS) + "/obsws_ra
 
 class ObswsServer : public engine::testing::EngineTest {
  protected:
+  // As the program's quit: the sessions and the listener end with the engine.
+  void TearDown() override {
+    if (engine_) engine::engine_shutdown(*engine_);
+  }
   // Switches the server on (making its password) and waits for it to listen.
   void start(bool lan = false) {
     port_ = free_port();
@@ -295,7 +300,7 @@ TEST_F(ObswsServer, EventsOfTheStudioReachTheClientsThatSubscribed) {
   ASSERT_EQ(r["events"].size(), 1u) << json::value_to_text(r);
   EXPECT_EQ(r["events"][0], parse(R"({"eventData":{"sceneName":"Live","sceneUuid":")" + engine::uuid_from_name("Live") +
                                   R"("},"eventIntent":4,"eventType":"CurrentProgramSceneChanged"})"));
-  EXPECT_TRUE(studio->recording);
+  EXPECT_TRUE(studio->recording_now());
 }
 
 }  // namespace

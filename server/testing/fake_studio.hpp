@@ -21,6 +21,12 @@ class FakeStudio final : public studio::StudioHost {
   bool paused = false;
   std::optional<std::string> refuse;  // the next command's failure
 
+  // For a test's thread, while the server's workers may be changing it.
+  bool recording_now() {
+    std::lock_guard lock(mutex_);
+    return recording;
+  }
+
   std::string debug_form() const override { return "fake Studio"; }
   studio::HostOutputFlags output_flags() const override { return {}; }
   std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }

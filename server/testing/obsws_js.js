@@ -2,7 +2,8 @@
 // prints one JSON line of what it saw.
 //   node obsws_js.js '{"url":"ws://127.0.0.1:4455","password":"...","mode":"basic"}'
 // Modes: basic (identify, GetVersion, a batch that halts), wrong (a wrong
-// password), bench (round trips of one request: "request", "count").
+// password), bench (round trips of one request: "request", "count"), scenes
+// (the scene list, a program switch to "scene" and the event it brings).
 const { default: OBSWebSocket, EventSubscription, RequestBatchExecutionType } = require('obs-websocket-js/json');
 
 async function main() {
@@ -15,6 +16,24 @@ async function main() {
     } catch (e) {
       console.log(JSON.stringify({ code: e.code, message: e.message }));
     }
+    return;
+  }
+  if (opts.mode === 'scenes') {
+    await obs.connect(opts.url, opts.password, { eventSubscriptions: EventSubscription.Scenes, rpcVersion: 1 });
+    const changed = new Promise((resolve) => obs.once('CurrentProgramSceneChanged', resolve));
+    const list = await obs.call('GetSceneList');
+    const before = await obs.call('GetCurrentProgramScene');
+    await obs.call('SetCurrentProgramScene', { sceneName: opts.scene });
+    const event = await Promise.race([changed, new Promise((resolve) => setTimeout(() => resolve(null), 10000))]);
+    const after = await obs.call('GetCurrentProgramScene');
+    let missing;
+    try {
+      await obs.call('SetCurrentProgramScene', { sceneName: 'Nowhere' });
+    } catch (e) {
+      missing = { code: e.code, message: e.message };
+    }
+    console.log(JSON.stringify({ list, before, event, after, missing }));
+    await obs.disconnect();
     return;
   }
   const hello = await obs.connect(opts.url, opts.password, { eventSubscriptions: EventSubscription.None, rpcVersion: 1 });

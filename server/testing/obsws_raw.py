@@ -39,8 +39,21 @@ def close_of(ws):
             return {"code": code, "reason": data[2:].decode()}
 
 
+def connect_when_free():
+    """A connection once a login slot is free: the sessions the scenarios before
+    left may still be ending on the server, and a fourth is turned away meanwhile."""
+    deadline = time.monotonic() + 5
+    while True:
+        try:
+            return connect()
+        except (websocket.WebSocketException, OSError):
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
+
+
 def identified(password=PASSWORD, **identify):
-    ws = connect()
+    ws = connect_when_free()
     hello = json.loads(ws.recv())
     d = {"rpcVersion": 1, "authentication": answer(password, hello)}
     d.update(identify)
@@ -91,7 +104,7 @@ def run(name):
         ws.send("{nope")
         return close_of(ws)
     if name == "first":
-        ws = connect()
+        ws = connect_when_free()
         ws.recv()
         ws.send(json.dumps({"op": 6, "d": {"requestType": "GetVersion"}}))
         return close_of(ws)

@@ -20,6 +20,7 @@
 #include "studio/edits/scene_list_edits.hpp"
 #include "studio/edits/source_edits.hpp"
 #include "studio/lifecycle/source_audio_change.hpp"
+#include "studio/lifecycle/studio_state_document.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 
 namespace corvalith::studio {
@@ -46,6 +47,7 @@ SourceTarget target_of(const FilterTarget& t) {
 struct Interpreter {
   Stage& stage;
 
+  EditAnswer operator()(command::ScenesState&) const { return studio_state(stage); }
   EditAnswer operator()(command::AddScene& c) const {
     if (c.vertical) return std::unexpected(std::string(texts::kCommandNotBuilt));
     return done(add_scene(stage, c.scene));

@@ -22,6 +22,7 @@
 #include "studio/host/camera_ndi_tasks.hpp"
 #include "studio/host/collection_tasks.hpp"
 #include "studio/host/encoder_tasks.hpp"
+#include "studio/host/obsws_state_view.hpp"
 #include "studio/host/recording_tasks.hpp"
 #include "studio/host/missing_file_search.hpp"
 #include "studio/host/remux_task.hpp"
@@ -276,6 +277,12 @@ studio::HostTask<json::Value> DesktopStudio::running_apps(bool /*windows*/) {
 // The outputs' part of the statistics: what the active-output checks read.
 studio::HostTask<json::Value> DesktopStudio::stats() {
   auto body = [](StudioState& s) { return outputs_report(s); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// What the obs-websocket server compares between two samples for its events.
+studio::HostTask<json::Value> DesktopStudio::obsws_state() {
+  auto body = [](StudioState& s) { return studio::obsws_state_view(s); };
   co_return co_await window_call(*loop_, std::move(body));
 }
 

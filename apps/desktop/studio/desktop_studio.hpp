@@ -62,6 +62,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> monitoring_devices() override;
   studio::HostTask<json::Value> running_apps(bool windows) override;
   studio::HostTask<json::Value> stats() override;
+  studio::HostTask<json::Value> obsws_state() override;
   studio::HostTask<json::Value> group_status() override;
 
   [[nodiscard]] std::optional<studio::HostOutputStats> output_stats() const override;

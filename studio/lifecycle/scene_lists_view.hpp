@@ -1,0 +1,18 @@
+// The scene list the page and the Studio state document show: one row per scene
+// of the main canvas, in its order, with what the list needs to draw it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "studio/document/stage.hpp"
+#include "studio/scenes/scene_results.hpp"
+
+namespace corvalith::studio {
+
+// Never fails: a scene that can't be read counts 0 items and no override.
+[[nodiscard]] std::vector<SceneListEntry> scene_lists_view(Stage& stage);
+// One row, for a list of either canvas.
+[[nodiscard]] SceneListEntry scene_list_entry(Stage& stage, std::string name, bool current, bool preview);
+
+}  // namespace corvalith::studio

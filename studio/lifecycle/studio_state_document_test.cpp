@@ -1,0 +1,83 @@
+#include "studio/lifecycle/studio_state_document.hpp"
+
+#include <gtest/gtest.h>
+
+#include "base/json/json.hpp"
+#include "studio/edits/program_scenes.hpp"
+#include "studio/edits/scene_list_edits.hpp"
+#include "studio/lifecycle/scene_edit_interpreter.hpp"
+#include "studio/testing/stage_testing.hpp"
+#include "studio/transitions/transition_rules.hpp"
+
+namespace corvalith::studio {
+namespace {
+
+using testing::parse;
+using testing::stage_of;
+
+// Two main scenes (one with two items) and one scene of the vertical canvas.
+constexpr std::string_view kCollection = R"j({"sources":[
+  {"id":"color_source_v3","name":"C"},
+  {"id":"scene","name":"Intro","settings":{"items":[{"id":1,"name":"C"},{"id":2,"name":"C"}]}},
+  {"id":"scene","name":"Live","settings":{"items":[]}},
+  {"id":"scene","name":"Tall","settings":{"items":[{"id":1,"name":"C"}]}}],
+  "current_program_scene":"Intro","current_scene":"Intro",
+  "transitions":[{"id":"fade_transition","name":"Fade","duration":450}],"current_transition":"Fade",
+  "corvalith":{"vertical":{"on":false,"current_scene":"Tall","scene_order":[{"name":"Tall"}]}}})j";
+
+json::Value state_of(Stage& stage) {
+  auto answer = apply_studio_edit(stage, command::ScenesState{});
+  EXPECT_TRUE(answer) << answer.error();
+  return answer ? *answer : json::Value();
+}
+
+TEST(StudioStateDocument, ScenesTransitionsAndTheAbsentParts) {
+  auto stage = stage_of(kCollection);
+  auto state = state_of(*stage);
+  EXPECT_EQ(state["scenes"], parse(R"j([
+    {"name":"Intro","items":2,"current":true,"preview":false,"transition":null},
+    {"name":"Live","items":0,"current":false,"preview":false,"transition":null}])j"));
+  EXPECT_EQ(state["current"], "Intro");
+  EXPECT_EQ(state["transition"], parse(R"j({"kind":"fade_transition","ms":450})j"));
+  ASSERT_EQ(state["named_transitions"].size(), 1U);
+  EXPECT_EQ(state["named_transitions"][0]["default"], true);
+  // Studio Mode off, the vertical canvas off, no top layer.
+  EXPECT_EQ(state["preview"], nullptr);
+  EXPECT_EQ(state["vertical"], nullptr);
+  EXPECT_EQ(state["top_layer"], nullptr);
+  EXPECT_EQ(state["tbar"], parse(R"j({"active":false,"at":0})j"));
+  EXPECT_EQ(state["black"], false);
+  EXPECT_EQ(state["transition_matrix"], json::Value::array());
+}
+
+TEST(StudioStateDocument, FollowsTheEditsOfTheStage) {
+  auto stage = stage_of(kCollection);
+  ASSERT_TRUE(switch_program_scene(*stage, "Live"));
+  set_studio_mode(*stage, true);
+  ASSERT_TRUE(set_preview_scene(*stage, "Intro"));
+  ASSERT_TRUE(set_top_layer(*stage, "Intro"));
+  ASSERT_TRUE(set_scene_transition(*stage, "Intro", TransitionInfo{"cut_transition", 0}));
+  ASSERT_TRUE(set_transition_rule(*stage, std::nullopt, "Live", "Fade"));
+  auto state = state_of(*stage);
+  EXPECT_EQ(state["current"], "Live");
+  EXPECT_EQ(state["preview"], "Intro");
+  EXPECT_EQ(state["top_layer"], "Intro");
+  EXPECT_EQ(state["scenes"][0]["preview"], true);
+  EXPECT_EQ(state["scenes"][1]["current"], true);
+  EXPECT_EQ(state["scenes"][0]["transition"], parse(R"j({"kind":"cut_transition","ms":0})j"));
+  // The matrix's rule into a scene is that scene's transition.
+  EXPECT_EQ(state["scenes"][1]["transition"], parse(R"j({"kind":"fade_transition","ms":450})j"));
+  EXPECT_EQ(state["scenes"][1]["transition_name"], "Fade");
+  EXPECT_EQ(state["transition_matrix"], parse(R"j([{"from":null,"to":"Live","transition":"Fade"}])j"));
+}
+
+TEST(StudioStateDocument, TheVerticalCanvasWhileItIsOn) {
+  auto doc = parse(kCollection);
+  doc["corvalith"]["vertical"]["on"] = true;
+  auto stage = stage_of(json::value_to_text(doc));
+  EXPECT_EQ(state_of(*stage)["vertical"], parse(R"j({"width":1080,"height":1920,"current":"Tall","scenes":[
+    {"name":"Tall","items":1,"current":true,"preview":false,"transition":null}]})j"));
+}
+
+}  // namespace
+}  // namespace corvalith::studio
