@@ -32,12 +32,6 @@ async::Task<void> either_signal(GiveUpSignals signals) {
   co_await std::move(race);
 }
 
-async::Task<void> never() {
-  auto [tx, rx] = async::watch(false);
-  while (co_await rx.changed()) {
-  }
-}
-
 }  // namespace
 
 void track_closing_task(ClosingTasks& closing, std::string name, GoLiveTask task) {
@@ -70,7 +64,7 @@ async::Task<void> close_stopped_task(std::shared_ptr<ClosingTasks> closing, std:
   auto ended = wait_golive_task(task);
   auto timer = async::sleep_for(deadline);
   auto in_time = async::first_of(std::move(ended), std::move(timer));
-  auto signal = give_up ? either_signal(std::move(*give_up)) : never();
+  auto signal = give_up ? either_signal(std::move(*give_up)) : wait_forever();
   auto race = async::first_of(std::move(in_time), std::move(signal));
   auto got = co_await std::move(race);
   if (got.index() == 0 && std::get<0>(got).index() == 0) {

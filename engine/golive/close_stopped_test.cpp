@@ -17,11 +17,7 @@ using namespace std::chrono_literals;
 constexpr std::string_view kCutOff = "Go live: a stopped destination did not close in time; cutting it off";
 
 // A task that never ends by itself.
-async::Task<void> stubborn() {
-  auto [tx, rx] = async::watch(false);
-  while (co_await rx.changed()) {
-  }
-}
+async::Task<void> stubborn() { return wait_forever(); }
 
 async::Task<void> quick() { co_await async::sleep_for(20ms); }
 

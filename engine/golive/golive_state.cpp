@@ -18,6 +18,12 @@ async::Task<void> wait_golive_task(GoLiveTask task) {
   while (!task.handle.is_finished()) co_await async::sleep_for(kEndPoll);
 }
 
+async::Task<void> wait_forever() {
+  auto [tx, rx] = async::watch(false);
+  while (co_await rx.changed()) {
+  }
+}
+
 SignalCell new_signal_cell() { return async::watch(false).first; }
 
 void fire_signal(SignalCell& cell) { cell.send(true); }

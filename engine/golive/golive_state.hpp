@@ -39,6 +39,9 @@ struct GoLiveTask {
 // Ends once the task has ended (looked at every 10 ms: closes are rare and short).
 async::Task<void> wait_golive_task(GoLiveTask task);
 
+// Never ends by itself: the branch of a race that must not win.
+async::Task<void> wait_forever();
+
 // A signal cell: false until fired, then true for good.
 using SignalCell = async::WatchSender<bool>;
 [[nodiscard]] SignalCell new_signal_cell();
