@@ -1,6 +1,7 @@
 #include "server/spec/component_schemas.hpp"
 
 #include "server/spec/schema_groups.hpp"
+#include "server/spec/studio_edit_docs.hpp"
 
 namespace corvalith::server::spec {
 
@@ -14,9 +15,12 @@ json::Value build_component_schemas() {
   all.merge(golive_view_schemas());
   all.merge(store_schemas());
   all.merge(golive_destination_and_schedule_schemas());
+  all.merge(golive_config_schemas());
   all.merge(links_schemas());
   all.merge(remote_control_schemas());
   all.merge(poll_schemas());
+  all.merge(studio_route_schemas());
+  all.merge(studio_edit_schemas());
   return std::move(all).value();
 }
 

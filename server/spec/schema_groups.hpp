@@ -13,8 +13,10 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap golive_view_schemas();
 [[nodiscard]] SchemaMap store_schemas();
 [[nodiscard]] SchemaMap golive_destination_and_schedule_schemas();
+[[nodiscard]] SchemaMap golive_config_schemas();
 [[nodiscard]] SchemaMap links_schemas();
 [[nodiscard]] SchemaMap poll_schemas();
 [[nodiscard]] SchemaMap remote_control_schemas();
+[[nodiscard]] SchemaMap studio_route_schemas();
 
 }  // namespace corvalith::server::spec

@@ -7,7 +7,9 @@
 #include "server/routes/api_keys.hpp"
 #include "server/routes/api_router.hpp"
 #include "server/routes/core/core_routes.hpp"
+#include "server/routes/golive/golive_routes.hpp"
 #include "server/routes/remote_control_routes.hpp"
+#include "server/routes/studio/studio_edit_routes.hpp"
 #include "server/routes/studio/studio_routes.hpp"
 #include "server/sockets/live_socket.hpp"
 #include "server/sockets/overlay_socket.hpp"
@@ -27,8 +29,10 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   handlers.push_back({"DELETE", "/api-keys/{id}", [state](Request& r) { return revoke_api_key_route(state, r); }});
   handlers.push_back({"GET", "/live", [state](Request& r) { return live_socket_upgrade(state, r); }});
   add_core_routes(state, handlers);
+  add_golive_routes(state, handlers);
   add_remote_control_routes(state, handlers);
   add_studio_routes(state, handlers);
+  add_studio_edit_routes(state, handlers);
 
   Router sockets;
   CORVALITH_CHECK_OR_RETURN(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {

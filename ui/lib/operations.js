@@ -79,6 +79,26 @@ export const operations = {
   readRemoteControl: op("GET", "/studio/remote-control", null, "RemoteControlStatus"),
   changeRemoteControl: op("POST", "/studio/remote-control", "RemoteControlPatch", "RemoteControlStatus"),
   newRemoteControlPassword: op("POST", "/studio/remote-control/password", null, "RemoteControlPassword"),
+  // The Studio
+  studioStatus: op("GET", "/studio/engine", null, "StudioEngineStatus"),
+  startStudio: op("POST", "/studio/engine/start", null, "StudioEngineStatus"),
+  setStudioRecording: op("POST", "/studio/engine/record", "StudioSwitchRequest", "StudioOutputState"),
+  setStudioReplayBuffer: op("POST", "/studio/engine/replay", "StudioSwitchRequest", "StudioOutputState"),
+  readStudioLog: op("GET", "/studio/engine/log", null, "StudioLog", ["lines"]),
+  // A Studio scene's items
+  listSceneItems: op("GET", "/studio/engine/scenes/{scene}/items", null, "StudioItemView[]"),
+  addSceneItem: op("POST", "/studio/engine/scenes/{scene}/items", "StudioAddItemRequest", "object"),
+  placeSceneItem: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/box", "StudioItemBoxRequest", "StudioItemView"),
+  editSceneItem: op("POST", "/studio/engine/scenes/{scene}/items/{id}/edit", "StudioItemEdit", null),
+  // Go live: the destinations and the switches of the saved go-live configuration
+  addDestination: op("POST", "/golive/destinations", "GoLiveDestinationCreate", "DestinationConfig"),
+  orderDestinations: op("PUT", "/golive/destinations", "GoLiveOrderRequest", "GoLiveConfig"),
+  removeDestination: op("DELETE", "/golive/destinations/{id}", null, null),
+  testDestination: op("POST", "/golive/destinations/{id}/test", null, "ReachResult"),
+  testServer: op("POST", "/golive/test", "GoLiveTestRequest", "ReachResult"),
+  setEnhanced: op("PUT", "/golive/destinations/{id}/enhanced", "GoLiveEnhancedRequest", "GoLiveConfig"),
+  setProtection: op("PUT", "/golive/protection", "GoLiveProtectionRequest", "GoLiveConfig"),
+  setAutoQuality: op("PUT", "/golive/auto-quality", "GoLiveAutoQualityRequest", "GoLiveConfig"),
 };
 
 // Routes the pages are waiting for: until one is built, its page says plainly
@@ -88,7 +108,8 @@ export const waiting = [
   "POST /accounts/{platform}/connect",
   "GET /designs",
   "PUT /tips",
-  "GET /studio/engine",
+  "GET /studio/engine/scenes",
+  "GET /golive",
 ];
 
 // The live socket's frames that pages listen to, with the shape of their data.
@@ -105,6 +126,26 @@ export const liveFrames = {
 };
 
 export const shapes = {
+  StudioEngineStatus: {
+    available: "boolean", running: "boolean", version: "string|null", renderer: "string|null", detail: "string|null",
+    recovered: "StudioRecovered|absent", safe_mode: "object|null|absent",
+  },
+  StudioRecovered: { record: "boolean", replay: "boolean", live: "boolean", again: "array", failed: "array" },
+  StudioSwitchRequest: { on: "boolean" },
+  StudioOutputState: {},
+  StudioLog: { file: "string", lines: "array" },
+  StudioItemView: {
+    id: "integer", name: "string", kind: "string", visible: "boolean", show: "string", locked: "boolean",
+    audio: "boolean", group: "boolean", blend: "string", scale_filter: "string", srgb_off: "boolean",
+    frame: "array", children: "StudioItemView[]", show_transition: "string|null", hide_transition: "string|null",
+    deinterlace: "string|null", top_field_first: "boolean", media: "boolean", own_filters: "boolean",
+  },
+  StudioAddItemRequest: {
+    kind: "string|absent", name: "string|absent", settings: "object|null|absent", existing: "string|null|absent",
+    copy: "boolean|absent", group: "string|null|absent", items: "array|null|absent", fit: "boolean|absent",
+  },
+  StudioItemBoxRequest: { x: "number", y: "number", w: "number", h: "number", save: "boolean|absent" },
+  StudioItemEdit: { do: "string" },
   RemoteControlStatus: {
     enabled: "boolean", port: "integer", lan: "boolean", has_password: "boolean", clients: "integer",
     listening: "boolean", error: "string|null", password: "string|absent",
@@ -255,6 +296,24 @@ export const shapes = {
   BackupInfo: { id: "string", bytes: "integer", created_at: "integer", reason: "string", version: "string|null" },
   RestoreStaged: { restart_needed: "boolean", message: "string" },
 
+  GoLiveDestinationCreate: {
+    name: "string", url: "string", key: "string", canvas: "string|absent", brand: "string|null|absent",
+  },
+  DestinationConfig: {
+    id: "string", kind: "string", name: "string|absent", url: "string|absent", enabled: "boolean",
+    canvas: "string|absent", light: "boolean|absent", enhanced: "boolean|absent", brand: "string|absent",
+    quality: "object|absent",
+  },
+  GoLiveConfig: {
+    destinations: "DestinationConfig[]", protect: "boolean", aitum_ok: "boolean", vertical_source: "string",
+    cut: "object", advanced: "object", auto_quality: "boolean",
+  },
+  GoLiveOrderRequest: { destinations: "array", confirm_upload: "boolean|absent", confirm_last: "boolean|absent" },
+  GoLiveTestRequest: { url: "string", key: "string|absent" },
+  ReachResult: { ok: "boolean", rtt_ms: "integer|absent", message: "string", srt_latency_ms: "integer|absent" },
+  GoLiveEnhancedRequest: { on: "boolean" },
+  GoLiveProtectionRequest: { on: "boolean" },
+  GoLiveAutoQualityRequest: { on: "boolean" },
   Hello: { seq: "integer" },
   EngineStatus: { connectors: "object|absent", viewers: "object|absent", live: "any|absent" },
   Notice: { message: "string", key: "string|null|absent", level: "string" },

@@ -1,0 +1,273 @@
+#include "engine/golive_config/golive_config_ops.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include <fmt/core.h>
+
+#include "engine/engine.hpp"
+#include "engine/golive/live_flag.hpp"
+#include "engine/jobs/settings/setting_jobs.hpp"
+#include "engine/settings/state_lock.hpp"
+#include "golive/checks/golive_settings_check.hpp"
+#include "golive/crypto/crypto.hpp"
+#include "golive/cutter/cut_command.hpp"
+#include "golive/reach/reach.hpp"
+#include "store/secrets/secret_store.hpp"
+#include "studio/host/studio_locks.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+using golive::DestinationConfig;
+using golive::DestinationKind;
+using golive::GoLiveConfig;
+
+// The stream is live: the main picture streams. The vertical picture has no
+// flag of its own yet, so it counts as not streaming.
+bool main_stream_live(const Engine& engine) { return engine.live_flag().get(); }
+
+std::expected<std::string, EngineError> new_destination_id() {
+  std::array<std::uint8_t, 6> bytes{};
+  if (!golive::random_bytes(bytes)) return std::unexpected(EngineError::internal("no random bytes for a destination id"));
+  std::string id = "c_";
+  for (std::uint8_t b : bytes) id += fmt::format("{:02x}", b);
+  return id;
+}
+
+EngineError removal_error(golive::RemovalRefusal refusal) {
+  switch (refusal) {
+    case golive::RemovalRefusal::NotFound: return EngineError::not_found("destination");
+    case golive::RemovalRefusal::Platform:
+      return EngineError::invalid("Twitch, YouTube and Kick can be switched off, not removed.");
+    case golive::RemovalRefusal::LastSending: break;
+  }
+  return {EngineError::Record{{ErrorKind::Conflict, "golive_last_destination",
+                               "That's the last destination sending: removing it stops the sending.",
+                               "Switch it off first (it asks), then remove it."}}};
+}
+
+// The order checked against a copy taken under the state lock. While a stream
+// is live a change may need checks against the running encodes, which this
+// version doesn't make: such a change is refused rather than applied blind.
+async::Task<EngineResult<GoLiveConfig>> reordered_copy(Engine& engine, const std::vector<golive::OrderItem>& items) {
+  auto cloning = saved_golive_config(engine);
+  auto config = co_await std::move(cloning);
+  if (!config) co_return config;
+  auto list = golive::reorder_destinations(*config, items);
+  if (!list) co_return std::unexpected(EngineError::invalid(std::move(list.error())));
+  if (main_stream_live(engine) && *list != config->destinations) {
+    co_return std::unexpected(EngineError::unavailable(
+        "Destinations can't be switched or reordered during a stream in this version; stop the stream first."));
+  }
+  config->destinations = std::move(*list);
+  co_return config;
+}
+
+// Sets one member of the saved configuration under the state lock, with the
+// go-live lock before it when `golive` says so. `change` may refuse by
+// returning an error; nothing is saved then.
+template <class Change>
+async::Task<EngineResult<GoLiveConfig>> change_config(Engine& engine, bool golive, Change change) {
+  studio::LockChain locks(engine.studio_locks());
+  if (golive) {
+    auto taking = locks.take(studio::StudioLock::Golive);
+    co_await std::move(taking);
+  }
+  auto locking = lock_engine_state(engine);
+  auto state = co_await std::move(locking);
+  auto cloning = saved_golive_config(engine);
+  auto config = co_await std::move(cloning);
+  if (!config) co_return config;
+  if constexpr (std::is_void_v<std::invoke_result_t<Change&, GoLiveConfig&>>) {
+    change(*config);
+  } else {
+    if (auto changed = change(*config); !changed) co_return std::unexpected(std::move(changed.error()));
+  }
+  auto saving = save_golive_config(engine, *config);
+  if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
+  co_return config;
+}
+
+}  // namespace
+
+std::string destination_key_entry(std::string_view id) { return "golive_dest_" + std::string(id); }
+
+async::Task<EngineResult<GoLiveConfig>> saved_golive_config(Engine& engine) {
+  auto loading = load_setting_for_run<GoLiveSetting>(engine);
+  co_return co_await std::move(loading);
+}
+
+async::Task<EngineResult<void>> save_golive_config(Engine& engine, GoLiveConfig config) {
+  auto saving = save_setting_job<GoLiveSetting>(engine, std::move(config));
+  co_return co_await std::move(saving);
+}
+
+async::Task<EngineResult<DestinationConfig>> add_custom_destination(Engine& engine, NewDestination added) {
+  studio::LockChain locks(engine.studio_locks());
+  auto taking = locks.take(studio::StudioLock::Golive);
+  co_await std::move(taking);
+  auto locking = lock_engine_state(engine);
+  auto state = co_await std::move(locking);
+  auto cloning = saved_golive_config(engine);
+  auto config = co_await std::move(cloning);
+  if (!config) co_return std::unexpected(std::move(config.error()));
+
+  const auto custom = std::ranges::count(config->destinations, DestinationKind::Custom, &DestinationConfig::kind);
+  if (static_cast<std::size_t>(custom) >= kMaxCustomDestinations) {
+    co_return std::unexpected(
+        EngineError::conflict(fmt::format("You can add up to {} servers of your own.", kMaxCustomDestinations)));
+  }
+  auto id = new_destination_id();
+  if (!id) co_return std::unexpected(std::move(id.error()));
+  if (auto kept = engine.secrets().set(destination_key_entry(*id), added.key); !kept) {
+    co_return std::unexpected(EngineError::unavailable(store::to_text(kept.error())));
+  }
+
+  DestinationConfig made;
+  made.id = std::move(*id);
+  made.kind = DestinationKind::Custom;
+  made.name = std::move(added.name);
+  made.url = std::move(added.url);
+  made.enabled = !main_stream_live(engine);
+  made.canvas = added.canvas;
+  made.brand = std::move(added.brand);
+  config->destinations.push_back(made);
+  auto saving = save_golive_config(engine, std::move(*config));
+  if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
+  co_return made;
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_destination_order(Engine& engine, std::vector<golive::OrderItem> items,
+                                                             bool /*confirm_upload*/, bool /*confirm_last*/) {
+  // The confirmations answer the checks a live change makes; a change while
+  // live is refused before they matter (reordered_copy).
+  {
+    auto locking = lock_engine_state(engine);
+    auto state = co_await std::move(locking);
+    auto first = reordered_copy(engine, items);
+    if (auto checked = co_await std::move(first); !checked) co_return checked;
+  }
+  studio::LockChain locks(engine.studio_locks());
+  auto taking = locks.take(studio::StudioLock::Golive);
+  co_await std::move(taking);
+  auto locking = lock_engine_state(engine);
+  auto state = co_await std::move(locking);
+  auto second = reordered_copy(engine, items);
+  auto config = co_await std::move(second);
+  if (!config) co_return config;
+  auto saving = save_golive_config(engine, *config);
+  if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
+  co_return config;
+}
+
+async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string id) {
+  {
+    auto locking = lock_engine_state(engine);
+    auto state = co_await std::move(locking);
+    auto cloning = saved_golive_config(engine);
+    auto config = co_await std::move(cloning);
+    if (!config) co_return std::unexpected(std::move(config.error()));
+    auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine), false);
+    if (!checked) co_return std::unexpected(removal_error(checked.error()));
+  }
+  studio::LockChain locks(engine.studio_locks());
+  auto taking = locks.take(studio::StudioLock::Golive);
+  co_await std::move(taking);
+  {
+    auto locking = lock_engine_state(engine);
+    auto state = co_await std::move(locking);
+    auto cloning = saved_golive_config(engine);
+    auto config = co_await std::move(cloning);
+    if (!config) co_return std::unexpected(std::move(config.error()));
+    auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine), false);
+    if (!checked) co_return std::unexpected(removal_error(checked.error()));
+    auto saving = save_golive_config(engine, golive::without_destination(std::move(*config), *checked));
+    if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
+  }
+  // A key left behind is harmless: the next destination gets another id.
+  (void)engine.secrets().remove(destination_key_entry(id));
+  co_return EngineResult<void>{};
+}
+
+async::Task<EngineResult<golive::ReachReport>> test_saved_destination(Engine& engine, std::string id) {
+  auto cloning = saved_golive_config(engine);
+  auto config = co_await std::move(cloning);
+  if (!config) co_return std::unexpected(std::move(config.error()));
+  const auto found = std::ranges::find(config->destinations, id, &DestinationConfig::id);
+  if (found == config->destinations.end()) co_return std::unexpected(EngineError::not_found("destination"));
+  if (found->kind != DestinationKind::Custom) {
+    co_return golive::reach_failure("Testing a platform's own ingest isn't available in this version.");
+  }
+  auto key = engine.secrets().get(destination_key_entry(id));
+  std::string secret = key && *key ? std::move(**key) : std::string();
+  auto testing = golive::test_reach(found->url.value_or(""), std::move(secret));
+  co_return co_await std::move(testing);
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_golive_protection(Engine& engine, bool on) {
+  auto changing = change_config(engine, true, [on](GoLiveConfig& c) { c.protect = on; });
+  co_return co_await std::move(changing);
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_aitum_ok(Engine& engine, bool ok) {
+  auto changing = change_config(engine, false, [ok](GoLiveConfig& c) { c.aitum_ok = ok; });
+  co_return co_await std::move(changing);
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_auto_quality(Engine& engine, bool on) {
+  auto changing = change_config(engine, false, [on](GoLiveConfig& c) { c.auto_quality = on; });
+  co_return co_await std::move(changing);
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_destination_enhanced(Engine& engine, std::string id, bool on) {
+  auto changing = change_config(engine, true, [&](GoLiveConfig& c) -> EngineResult<void> {
+    const auto found = std::ranges::find(c.destinations, id, &DestinationConfig::id);
+    if (found == c.destinations.end()) return std::unexpected(EngineError::not_found("destination"));
+    if (on && (found->kind != DestinationKind::Twitch || found->canvas == golive::DestinationCanvas::Vertical)) {
+      return std::unexpected(EngineError::invalid("enhanced: Twitch's main picture only."));
+    }
+    found->enhanced = on;
+    return {};
+  });
+  co_return co_await std::move(changing);
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_vertical_source(Engine& engine, golive::VerticalSource source) {
+  auto changing = change_config(engine, true, [source](GoLiveConfig& c) { c.vertical_source = source; });
+  co_return co_await std::move(changing);
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_vertical_cut(Engine& engine, golive::CutConfig cut) {
+  if (auto usable = golive::check_cut_config(cut); !usable) {
+    co_return std::unexpected(EngineError::invalid(std::move(usable.error())));
+  }
+  auto changing = change_config(engine, true, [cut = std::move(cut)](GoLiveConfig& c) { c.cut = cut; });
+  co_return co_await std::move(changing);
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_golive_advanced(Engine& engine, golive::Advanced advanced) {
+  const bool live = main_stream_live(engine);
+  auto changing = change_config(engine, true, [&](GoLiveConfig& c) -> EngineResult<void> {
+    if (auto checked = golive::check_golive_settings(advanced, c.destinations); !checked) {
+      return std::unexpected(EngineError::invalid(std::move(checked.error())));
+    }
+    // Whether a live encode would change needs the running encode plan, which
+    // this version doesn't keep: the switch waits for the stream to end.
+    if (live && advanced.ignore_service_limits != c.advanced.ignore_service_limits) {
+      return std::unexpected(EngineError{EngineError::Record{
+          {ErrorKind::Unavailable, "golive_needs_new_encode",
+           "Ignore service limits can't change during a stream in this version.",
+           "Stop and start the stream again to change Ignore service limits."}}});
+    }
+    c.advanced = std::move(advanced);
+    return {};
+  });
+  co_return co_await std::move(changing);
+}
+
+}  // namespace corvalith::engine

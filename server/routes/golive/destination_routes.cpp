@@ -1,0 +1,43 @@
+#include <utility>
+
+#include "base/json/json.hpp"
+#include "base/json/value.hpp"
+#include "engine/golive_config/golive_config_ops.hpp"
+#include "server/http/json_body.hpp"
+#include "server/routes/core/route_answers.hpp"
+#include "server/routes/golive/destination_checks.hpp"
+#include "server/routes/golive/golive_answers.hpp"
+#include "server/routes/golive/golive_bodies.hpp"
+#include "server/routes/golive/golive_routes.hpp"
+
+namespace corvalith::server {
+
+async::Task<Response> add_destination_route(ServerState state, Request& request) {
+  auto read = read_json_body<GoLiveDestinationCreate>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  auto checked = check_new_destination(std::move(*body));
+  if (!checked) co_return invalid_reply(std::move(checked.error()));
+  auto adding = engine::add_custom_destination(*state.engine, std::move(*checked));
+  auto added = co_await std::move(adding);
+  if (!added) co_return engine_error_reply(std::move(added.error()));
+  co_return json_reply(201, json::to_text(*added));
+}
+
+async::Task<Response> order_destinations_route(ServerState state, Request& request) {
+  auto read = read_json_body<OrderBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  auto ordering = engine::set_destination_order(*state.engine, std::move(body->destinations), body->confirm_upload,
+                                                body->confirm_last);
+  co_return saved_config_reply(co_await std::move(ordering));
+}
+
+async::Task<Response> remove_destination_route(ServerState state, Request& request) {
+  auto removing = engine::remove_destination(*state.engine, *request.param("id"));
+  auto removed = co_await std::move(removing);
+  if (!removed) co_return engine_error_reply(std::move(removed.error()));
+  co_return Response::empty(204);
+}
+
+}  // namespace corvalith::server

@@ -1,0 +1,60 @@
+#include <utility>
+
+#include "base/json/json.hpp"
+#include "base/json/value.hpp"
+#include "engine/golive_config/golive_config_ops.hpp"
+#include "golive/net/network_links.hpp"
+#include "server/http/json_body.hpp"
+#include "server/http/request_bodies.hpp"
+#include "server/routes/core/route_answers.hpp"
+#include "server/routes/golive/golive_answers.hpp"
+#include "server/routes/golive/golive_bodies.hpp"
+#include "server/routes/golive/golive_routes.hpp"
+
+namespace corvalith::server {
+
+async::Task<Response> protection_route(ServerState state, Request& request) {
+  auto read = read_json_body<OnBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  auto setting = engine::set_golive_protection(*state.engine, body->on);
+  co_return saved_config_reply(co_await std::move(setting));
+}
+
+async::Task<Response> aitum_route(ServerState state, Request& request) {
+  auto read = read_json_body<AitumBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  auto setting = engine::set_aitum_ok(*state.engine, body->ok);
+  co_return saved_config_reply(co_await std::move(setting));
+}
+
+async::Task<Response> auto_quality_route(ServerState state, Request& request) {
+  auto read = read_json_body<OnBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  auto setting = engine::set_auto_quality(*state.engine, body->on);
+  co_return saved_config_reply(co_await std::move(setting));
+}
+
+async::Task<Response> enhanced_route(ServerState state, Request& request) {
+  auto read = read_json_body<OnBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  auto setting = engine::set_destination_enhanced(*state.engine, *request.param("id"), body->on);
+  co_return saved_config_reply(co_await std::move(setting));
+}
+
+// The computer's IPv4 connections a bonded stream may go out through.
+async::Task<Response> networks_route(ServerState /*state*/, Request& /*request*/) {
+  json::Value out = json::Value::array();
+  for (const auto& link : golive::list_interfaces()) {
+    json::Value row = json::Value::object();
+    row["name"] = link.name;
+    row["ip"] = golive::ip_text(link.address);
+    out.push_back(std::move(row));
+  }
+  co_return json_reply(200, json::value_to_text(out));
+}
+
+}  // namespace corvalith::server
