@@ -41,16 +41,10 @@ async::Task<HubChange> one_change(StateReceiver& rx, std::size_t index) {
   co_return HubChange{index, !got};
 }
 
-async::Task<void> forever() {
-  auto [tx, rx] = async::watch(false);
-  while (co_await rx.changed()) {
-  }
-}
-
 // The first of the receivers to change; never with none.
 async::Task<HubChange> any_change(std::vector<StateReceiver>& rx, std::size_t from) {
   if (rx.empty()) {
-    co_await forever();
+    co_await wait_forever();
     co_return HubChange{};
   }
   if (from + 1 == rx.size()) {
@@ -64,7 +58,7 @@ async::Task<HubChange> any_change(std::vector<StateReceiver>& rx, std::size_t fr
 }
 
 async::Task<void> tick_timer(bool enabled) {
-  if (!enabled) co_await forever();
+  if (!enabled) co_await wait_forever();
   co_await async::sleep_for(kMainLoopTick);
 }
 
