@@ -47,6 +47,7 @@ class EventQueue;
 class Handoffs;
 class ItemNumbers;
 class LiveFlag;
+class GoLiveState;
 class LiveBus;
 class MarkerRecord;
 class ObswsHub;
@@ -111,6 +112,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   Connectors& connectors() const;
   // Whether the stream is live, as the go-live loop sets it ("engine/golive/live_flag.hpp").
   LiveFlag& live_flag() const;
+  // Going live: the settings at work, the local ingest, the running destinations ("engine/golive/golive_state.hpp").
+  GoLiveState& golive() const;
   // The end credits' written entries, kept between frames ("engine/bus/credits_frames.hpp").
   CreditsTexts& credits_texts() const;
   BuiltinDesigns& builtin_designs() const;

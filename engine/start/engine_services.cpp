@@ -8,6 +8,7 @@
 
 #include "engine/accounts/channel_totals_cache.hpp"
 #include "engine/accounts/connectors.hpp"
+#include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/bus/credits_frames.hpp"
 #include "engine/designs/builtin_designs.hpp"
@@ -83,6 +84,7 @@ struct Engine::Services {
   ChannelTotalsCache channel_totals;
   Connectors connectors;
   LiveFlag live_flag;
+  GoLiveState golive;
   CreditsTexts credits_texts;
   StudioTools studio;
   ObswsHub obsws;
@@ -131,6 +133,7 @@ PlatformChangeCounters& Engine::platform_changes() const { return services_->pla
 ChannelTotalsCache& Engine::channel_totals() const { return services_->channel_totals; }
 Connectors& Engine::connectors() const { return services_->connectors; }
 LiveFlag& Engine::live_flag() const { return services_->live_flag; }
+GoLiveState& Engine::golive() const { return services_->golive; }
 CreditsTexts& Engine::credits_texts() const { return services_->credits_texts; }
 WatchTime& Engine::watch_time() const { return services_->watch_time; }
 StreamLabels& Engine::labels() const { return services_->labels; }

@@ -9,6 +9,7 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/obsws/obsws_hub.hpp"
+#include "engine/golive_tasks/golive_startup.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/engine_tasks.hpp"
 #include "store/db/migrate.hpp"
@@ -21,6 +22,8 @@ void engine_shutdown(Engine& engine, ShutdownLimits limits) {
   engine.events().close();
   // The platforms' event tasks end with the queue; they hold no saves.
   engine.connectors().stop_all();
+  // The local ingest closes and every destination stops; with the hubs gone the go-live loop ends.
+  golive_shutdown(engine);
   engine.live_flag().drop();
   // The engine's own tasks hold it and wait on it: ended here, they let it go,
   // and with it the database's connections. Every other task waiting on its

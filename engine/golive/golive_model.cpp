@@ -1,0 +1,142 @@
+#include "engine/golive/golive_model.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "golive/direct/direct_target.hpp"
+
+namespace corvalith::engine {
+
+using golive::DestinationCanvas;
+using golive::DestinationConfig;
+using golive::DestinationKind;
+using golive::GoLiveConfig;
+
+GoLiveConfig golive_config_clone(const GoLiveState& state) { return state.config.get(); }
+
+void set_golive_config(GoLiveState& state, GoLiveConfig config) { state.config.set(std::move(config)); }
+
+std::vector<NamedHub> list_hubs(const GoLiveState& state) {
+  return state.hubs.read([](const auto& hubs) {
+    std::vector<NamedHub> out;
+    out.reserve(hubs.size());
+    for (const auto& [name, entry] : hubs) out.push_back({name, entry.vertical, entry.hub});
+    return out;
+  });
+}
+
+std::shared_ptr<golive::MediaHub> get_or_create_hub(GoLiveState& state, const std::string& name, bool vertical) {
+  auto found = state.hubs.read([&](const auto& hubs) -> std::shared_ptr<golive::MediaHub> {
+    auto it = hubs.find(name);
+    return it == hubs.end() ? nullptr : it->second.hub;
+  });
+  if (found) return found;
+  bool created = false;
+  auto hub = state.hubs.update([&](auto& hubs) {
+    auto [it, inserted] = hubs.try_emplace(name, HubEntry{nullptr, vertical});
+    if (inserted) {
+      it->second.hub = golive::new_media_hub();
+      created = true;
+    }
+    return it->second.hub;
+  });
+  if (created) state.changed.raise();
+  return hub;
+}
+
+bool hub_is_live(const golive::MediaHub& hub) { return hub.stream_state().get().active; }
+
+bool any_hub_live(const GoLiveState& state) {
+  return state.hubs.read([](const auto& hubs) {
+    return std::any_of(hubs.begin(), hubs.end(), [](const auto& h) { return hub_is_live(*h.second.hub); });
+  });
+}
+
+bool named_hub_live(const GoLiveState& state, std::string_view name) {
+  return state.hubs.read([&](const auto& hubs) {
+    auto it = hubs.find(std::string(name));
+    return it != hubs.end() && hub_is_live(*it->second.hub);
+  });
+}
+
+std::string destination_platform_label(const DestinationConfig& d) {
+  switch (d.kind) {
+    case DestinationKind::Twitch: return "Twitch";
+    case DestinationKind::Youtube: return d.canvas == DestinationCanvas::Vertical ? "YouTube Shorts live" : "YouTube";
+    case DestinationKind::Kick: return "Kick";
+    case DestinationKind::Custom: break;
+  }
+  return d.name && !d.name->empty() ? *d.name : "Custom server";
+}
+
+const DestinationConfig* find_destination(const GoLiveConfig& config, std::string_view id) {
+  auto it = std::find_if(config.destinations.begin(), config.destinations.end(),
+                         [&](const DestinationConfig& d) { return d.id == id; });
+  return it == config.destinations.end() ? nullptr : &*it;
+}
+
+const DestinationConfig* primary_of_backup(const GoLiveConfig& config, std::string_view id) {
+  for (const auto& d : config.destinations) {
+    auto per = config.advanced.per.find(d.id);
+    if (per != config.advanced.per.end() && per->second.backup == id) return &d;
+  }
+  return nullptr;
+}
+
+bool destination_is_enabled(const GoLiveConfig& config, const std::set<std::string>& standbys,
+                            const DestinationConfig& d) {
+  const DestinationConfig* primary = primary_of_backup(config, d.id);
+  if (primary && primary->enabled) return standbys.contains(primary->id);
+  return d.enabled;
+}
+
+bool is_direct_address(const DestinationConfig& d) { return d.url && golive::direct_kind_of(*d.url).has_value(); }
+
+bool uses_light_stream(const DestinationConfig& d) {
+  return d.light && d.canvas == DestinationCanvas::Main && !is_direct_address(d);
+}
+
+FeedGroup destination_feed_group(GoLiveState& state, const DestinationConfig& d) {
+  if (d.canvas == DestinationCanvas::Vertical) {
+    return {std::string(kVerticalHub), get_or_create_hub(state, std::string(kVerticalHub), true), false};
+  }
+  auto light = get_or_create_hub(state, std::string(kLightHub), false);
+  if (uses_light_stream(d) && hub_is_live(*light)) return {std::string(kLightHub), std::move(light), true};
+  return {std::string(kMainHub), get_or_create_hub(state, std::string(kMainHub), false), false};
+}
+
+void refresh_peer_signals(GoLiveState& state) {
+  state.running.update([](auto& running) {
+    std::vector<std::string> live;
+    for (auto& [id, r] : running) {
+      if (std::holds_alternative<golive::destination_state::Live>(r.status.get().state)) live.push_back(id);
+    }
+    for (auto& [id, r] : running) {
+      const bool other = std::any_of(live.begin(), live.end(), [&](const std::string& l) { return l != id; });
+      if (r.peer.get() != other) r.peer.send(other);
+    }
+  });
+}
+
+void forget_canvas_failures(GoLiveState& state, const GoLiveConfig& config, DestinationCanvas canvas) {
+  std::vector<std::string> ids;
+  for (const auto& d : config.destinations) {
+    if (d.canvas == canvas) ids.push_back(d.id);
+  }
+  state.failures.update([&](auto& failures) {
+    for (const auto& id : ids) failures.erase(id);
+  });
+  state.failed_ids.update([&](auto& failed) {
+    for (const auto& id : ids) failed.erase(id);
+  });
+}
+
+void record_golive_log(GoLiveState& state, std::string id, std::string label, bool on) {
+  DestinationEvent event{std::move(id), std::move(label), golive::unix_ms_now(), on};
+  state.golive_log.update([&](auto& log) {
+    if (log.size() >= kGoLiveLogSize) log.erase(log.begin());
+    log.push_back(std::move(event));
+  });
+}
+
+}  // namespace corvalith::engine

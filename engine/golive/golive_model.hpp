@@ -1,0 +1,66 @@
+// The small questions go-live asks of its state: the working settings, the
+// hubs and whether they carry a stream, which destinations are on, what feeds
+// each one, their labels, and the destination log.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/golive/golive_state.hpp"
+#include "golive/golive_config.hpp"
+#include "golive/hub/media_hub.hpp"
+
+namespace corvalith::engine {
+
+inline constexpr std::string_view kMainHub = "main";
+inline constexpr std::string_view kVerticalHub = "vertical";
+inline constexpr std::string_view kLightHub = "light";
+
+[[nodiscard]] golive::GoLiveConfig golive_config_clone(const GoLiveState& state);
+// Replaces the working copy; the saved row is the caller's.
+void set_golive_config(GoLiveState& state, golive::GoLiveConfig config);
+
+struct NamedHub {
+  std::string name;
+  bool vertical = false;
+  std::shared_ptr<golive::MediaHub> hub;
+};
+[[nodiscard]] std::vector<NamedHub> list_hubs(const GoLiveState& state);
+// A new hub wakes `changed`.
+std::shared_ptr<golive::MediaHub> get_or_create_hub(GoLiveState& state, const std::string& name, bool vertical);
+[[nodiscard]] bool hub_is_live(const golive::MediaHub& hub);
+[[nodiscard]] bool any_hub_live(const GoLiveState& state);
+[[nodiscard]] bool named_hub_live(const GoLiveState& state, std::string_view name);
+
+// "Twitch", "YouTube", "YouTube Shorts live", "Kick", a custom server's name or "Custom server".
+[[nodiscard]] std::string destination_platform_label(const golive::DestinationConfig& d);
+[[nodiscard]] const golive::DestinationConfig* find_destination(const golive::GoLiveConfig& config, std::string_view id);
+// The first destination that names `id` as its backup.
+[[nodiscard]] const golive::DestinationConfig* primary_of_backup(const golive::GoLiveConfig& config, std::string_view id);
+// A standby backup of an enabled primary is on only while it stands in for it.
+[[nodiscard]] bool destination_is_enabled(const golive::GoLiveConfig& config, const std::set<std::string>& standbys,
+                                          const golive::DestinationConfig& d);
+// Main canvas, asks for the lighter stream, and not sent directly by the Studio.
+[[nodiscard]] bool uses_light_stream(const golive::DestinationConfig& d);
+[[nodiscard]] bool is_direct_address(const golive::DestinationConfig& d);
+
+struct FeedGroup {
+  std::string name;
+  std::shared_ptr<golive::MediaHub> hub;
+  bool light = false;
+};
+// The vertical picture feeds the vertical canvas; the lighter stream, while it
+// is live, those that ask for it; the main picture every other.
+[[nodiscard]] FeedGroup destination_feed_group(GoLiveState& state, const golive::DestinationConfig& d);
+
+// Each running destination's peer cell: true while another running one is live.
+void refresh_peer_signals(GoLiveState& state);
+// Forgets the failures seen of the destinations on `canvas`, so they are told again.
+void forget_canvas_failures(GoLiveState& state, const golive::GoLiveConfig& config, golive::DestinationCanvas canvas);
+// One on or off event, the oldest dropped past the log's size.
+void record_golive_log(GoLiveState& state, std::string id, std::string label, bool on);
+
+}  // namespace corvalith::engine

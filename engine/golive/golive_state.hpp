@@ -1,0 +1,133 @@
+// The engine's going-live state: the working copy of the go-live settings, the
+// local ingest and its hubs, the destinations that run and those still
+// closing, and what the main loop keeps between its ticks. Every lock here is
+// held only to copy, insert, remove or swap, never across a wait; whoever
+// changes the running session holds `golive_lock` for the whole change.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/async/notify.hpp"
+#include "base/async/runtime.hpp"
+#include "base/async/semaphore.hpp"
+#include "base/async/watch.hpp"
+#include "engine/locked_value.hpp"
+#include "golive/golive_config.hpp"
+#include "golive/health/upload_protection.hpp"
+#include "golive/hub/media_hub.hpp"
+#include "golive/status_updates.hpp"
+
+namespace corvalith::engine {
+
+// A spawned go-live task: it can be cut off, and waited for.
+struct GoLiveTask {
+  async::AbortHandle handle;
+};
+
+[[nodiscard]] GoLiveTask spawn_golive_task(const async::Executor& executor, std::string name, async::Task<void> task);
+// Ends once the task has ended (looked at every 10 ms: closes are rare and short).
+async::Task<void> wait_golive_task(GoLiveTask task);
+
+// Never ends by itself: the branch of a race that must not win.
+async::Task<void> wait_forever();
+
+// A signal cell: false until fired, then true for good.
+using SignalCell = async::WatchSender<bool>;
+[[nodiscard]] SignalCell new_signal_cell();
+void fire_signal(SignalCell& cell);
+
+struct RunningDestination {
+  std::string group;  // the encode group it is fed from
+  SignalCell stop;
+  golive::StatusReader status;
+  SignalCell peer;  // another running destination is live
+  std::optional<GoLiveTask> task;
+  bool light = false;  // fed from the lighter stream
+};
+
+struct ClosingTask {
+  std::string name;  // the destination id
+  GoLiveTask task;
+};
+using ClosingTasks = LockedValue<std::vector<ClosingTask>>;
+
+struct HubEntry {
+  std::shared_ptr<golive::MediaHub> hub;
+  bool vertical = false;
+};
+
+struct IngestTask {
+  async::WatchSender<bool> shutdown;  // dropping it ends the accept loop
+  async::AbortHandle accept_loop;
+};
+
+struct DestinationEvent {
+  std::string id;
+  std::string label;
+  std::uint64_t at_ms = 0;
+  bool on = false;
+};
+inline constexpr std::size_t kGoLiveLogSize = 200;
+
+// Per primary: its last seen live state and since when; and the primaries
+// whose backup stands in.
+struct Failover {
+  std::map<std::string, std::pair<bool, std::chrono::steady_clock::time_point>> seen;
+  std::set<std::string> standbys;
+};
+
+// Written by the main loop only: how often the main stream began, and whether it is live.
+struct StreamWatch {
+  std::uint64_t started = 0;
+  bool live = false;
+  bool operator==(const StreamWatch&) const = default;
+};
+
+class GoLiveState {
+ public:
+  GoLiveState();
+  GoLiveState(const GoLiveState&) = delete;
+  GoLiveState& operator=(const GoLiveState&) = delete;
+
+  async::Mutex golive_lock;
+  async::Mutex setup_lock;
+  // Woken when a hub is created and when the Studio's go-live outputs start.
+  async::Notify changed;
+
+  LockedValue<golive::GoLiveConfig, std::shared_mutex> config;
+  bool startup_done = false;  // the start-up's own, under `setup_lock`
+  LockedValue<std::optional<std::string>> ingest_address;
+  LockedValue<std::optional<IngestTask>> ingest_task;
+  LockedValue<std::optional<std::filesystem::path>> data_folder;
+  LockedValue<std::map<std::string, HubEntry>, std::shared_mutex> hubs;
+
+  std::atomic<bool> studio_outputs_on{false};
+  std::atomic<bool> live{false};
+  std::atomic<std::uint32_t> main_incoming_kbps{0};
+  async::WatchSender<StreamWatch> stream_watch;
+
+  LockedValue<std::map<std::string, RunningDestination>> running;
+  std::shared_ptr<ClosingTasks> closing_tasks = std::make_shared<ClosingTasks>();
+  LockedValue<std::map<std::string, std::string>> start_blocked_reasons;
+  LockedValue<std::set<std::string>> blocked_standbys;
+  LockedValue<std::map<std::string, golive::DestinationStatus>> failures;
+  LockedValue<std::set<std::string>> failed_ids;
+  LockedValue<Failover> failover;
+  LockedValue<golive::UploadProtection> protection;
+  LockedValue<std::map<std::string, std::string>> platform_labels;
+  LockedValue<std::vector<DestinationEvent>> golive_log;
+  std::atomic<bool> record_open{false};
+};
+
+}  // namespace corvalith::engine

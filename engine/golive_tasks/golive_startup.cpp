@@ -1,0 +1,135 @@
+#include "engine/golive_tasks/golive_startup.hpp"
+
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/async/runtime.hpp"
+#include "base/log.hpp"
+#include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive_tasks/main_loop.hpp"
+#include "engine/jobs/run_blocking.hpp"
+#include "engine/settings/settings_docs.hpp"
+#include "golive/crypto/crypto.hpp"
+#include "golive/ingest/ingest_server.hpp"
+#include "golive/vertical_youtube_default.hpp"
+#include "store/secrets/secret_store.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+constexpr base::LogTarget kLog{"corvalith::engine::golive"};
+constexpr std::string_view kGoLiveKey = "golive";
+
+EngineError keychain_error(const store::KeychainError& e) { return EngineError::internal(store::to_text(e)); }
+
+}  // namespace
+
+EngineResult<std::string> load_or_create_ingest_key(Engine& engine) {
+  auto stored = engine.secrets().get(kIngestKeyEntry);
+  if (!stored) return std::unexpected(keychain_error(stored.error()));
+  if (*stored) return std::move(**stored);
+  std::array<std::uint8_t, 18> bytes{};
+  if (!golive::random_bytes(bytes)) {
+    return std::unexpected(EngineError{EngineError::Record{
+        error_record_from_texts("internal", "unexpected situation", std::nullopt)}});
+  }
+  std::string key = "qx_";
+  for (auto b : bytes) key += fmt::format("{:02x}", b);
+  if (auto saved = engine.secrets().set(kIngestKeyEntry, key); !saved) {
+    return std::unexpected(keychain_error(saved.error()));
+  }
+  return key;
+}
+
+async::Task<void> golive_startup(EngineRef engine, std::uint16_t port) {
+  GoLiveState& state = engine->golive();
+  if (state.startup_done) co_return;
+  auto setup = co_await state.setup_lock.lock();
+  if (state.startup_done) co_return;
+
+  auto read = [](store::Database& db) { return get_setting<golive::GoLiveConfig>(db, kGoLiveKey); };
+  auto load = run_blocking(*engine, std::move(read));
+  auto loaded = co_await std::move(load);
+  if (!loaded) {
+    base::log_error(kLog, "the Go live setting couldn't be read error={}", to_text(loaded.error()));
+  } else {
+    golive::GoLiveConfig config = *loaded ? std::move(**loaded) : golive::go_live_config_default();
+    state.protection.update([&](golive::UploadProtection& p) { golive::set_protection_rules(p, config.advanced.rules); });
+    config = golive::ensure_vertical_youtube_destination(std::move(config));
+    set_golive_config(state, std::move(config));
+  }
+
+  auto folder = [](store::Database& db) { return db.data_folder(); };
+  auto find_folder = run_blocking(*engine, std::move(folder));
+  if (auto path = co_await std::move(find_folder)) state.data_folder.set(std::move(*path));
+
+  auto key = load_or_create_ingest_key(*engine);
+  if (!key) {
+    base::log_error(kLog, "Go live: no ingest key, the local server stays off error={}", to_text(key.error()));
+    co_return;
+  }
+  const std::uint16_t first_port = port == 0 ? 0 : golive_config_clone(state).advanced.port;
+  auto main_hub = get_or_create_hub(state, std::string(kMainHub), false);
+  auto vertical_hub = get_or_create_hub(state, std::string(kVerticalHub), true);
+  auto light_hub = get_or_create_hub(state, std::string(kLightHub), false);
+
+  auto server = golive::bind_ingest_server(engine->executor(), first_port, *key, main_hub);
+  if (!server && first_port != 0) server = golive::bind_ingest_server(engine->executor(), 0, *key, main_hub);
+  if (!server) {
+    base::log_error(kLog, "Go live: the local server couldn't start error={}", server.error().message());
+    co_return;
+  }
+  golive::add_ingest_route(*server, *key + "v", vertical_hub);
+  golive::add_ingest_route(*server, *key + "l", light_hub);
+
+  const std::string address = golive::ingest_rtmp_url(server->listener);
+  state.ingest_address.set(address);
+  base::log_info(kLog, "Go live: OBS can stream here server={}", address);
+  state.startup_done = true;
+
+  auto [stop_tx, stop_rx] = async::watch(false);
+  auto accept = async::spawn_abortable(engine->executor(), "golive ingest",
+                                       golive::ingest_accept_loop(std::move(*server), std::move(stop_rx)));
+  // The previous sender, if any, goes after the lock: its accept loop ends.
+  auto previous = state.ingest_task.exchange(IngestTask{std::move(stop_tx), std::move(accept)});
+  previous.reset();
+  async::spawn(engine->executor(), "golive main loop", golive_main_loop(engine));
+}
+
+async::Task<EngineResult<IngestUrl>> golive_ingest_url(EngineRef engine) {
+  auto address = engine->golive().ingest_address.get();
+  if (!address) {
+    co_return std::unexpected(EngineError{EngineError::Record{
+        ErrorRecord{ErrorKind::Unavailable, "golive_off", "Corvalith's local stream server isn't running.",
+                    "Restart Corvalith and try again."}}});
+  }
+  auto key = load_or_create_ingest_key(*engine);
+  if (!key) co_return std::unexpected(std::move(key.error()));
+  co_return IngestUrl{std::move(*address), std::move(*key)};
+}
+
+async::Task<EngineResult<IngestUrl>> golive_vertical_ingest_url(EngineRef engine) {
+  auto ask = golive_ingest_url(std::move(engine));
+  auto url = co_await std::move(ask);
+  if (url) url->key += "v";
+  co_return url;
+}
+
+void golive_shutdown(Engine& engine) {
+  GoLiveState& state = engine.golive();
+  auto ingest = state.ingest_task.exchange(std::nullopt);
+  if (ingest) ingest->shutdown.send(true);
+  auto running = state.running.exchange({});
+  for (auto& [id, r] : running) {
+    fire_signal(r.stop);
+  }
+  running.clear();
+  auto hubs = state.hubs.exchange({});
+  hubs.clear();
+}
+
+}  // namespace corvalith::engine

@@ -1,0 +1,83 @@
+#include "engine/golive_tasks/golive_status.hpp"
+
+#include "base/json/value.hpp"
+#include "engine/accounts/connectors.hpp"
+#include "engine/bus/frames.hpp"
+#include "engine/bus/live_bus.hpp"
+#include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+std::optional<core::Platform> platform_of(golive::DestinationKind kind) {
+  switch (kind) {
+    case golive::DestinationKind::Twitch: return core::Platform::Twitch;
+    case golive::DestinationKind::Youtube: return core::Platform::Youtube;
+    case golive::DestinationKind::Kick: return core::Platform::Kick;
+    case golive::DestinationKind::Custom: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+GoLiveView golive_status_view(Engine& engine) {
+  GoLiveState& state = engine.golive();
+  const auto config = golive_config_clone(state);
+  GoLiveView view;
+  view.ingest = state.ingest_address.get();
+  for (const auto& h : list_hubs(state)) {
+    if (h.name == kMainHub) {
+      view.live = hub_is_live(*h.hub);
+      view.stats = golive::hub_stream_stats(*h.hub);
+    } else if (h.name == kVerticalHub) {
+      view.vertical_live = hub_is_live(*h.hub);
+      view.vertical_stats = golive::hub_stream_stats(*h.hub);
+    }
+  }
+  auto health = state.running.update([](auto& running) {
+    std::map<std::string, golive::DestinationStatus> out;
+    for (auto& [id, r] : running) out.emplace(id, r.status.get());
+    return out;
+  });
+  const auto failures = state.failures.get();
+  const auto blocked = state.start_blocked_reasons.get();
+  for (const auto& d : config.destinations) {
+    golive::DestinationView row;
+    row.id = d.id;
+    row.kind = d.kind;
+    row.canvas = d.canvas;
+    row.name = destination_platform_label(d);
+    row.enabled = d.enabled;
+    const auto platform = platform_of(d.kind);
+    row.connected = !platform || engine.connectors().connector_for(*platform) != nullptr;
+    if (auto it = health.find(d.id); it != health.end()) {
+      row.health = it->second;
+    } else if (auto f = failures.find(d.id); f != failures.end()) {
+      row.health = f->second;
+    }
+    if (auto b = blocked.find(d.id); b != blocked.end()) row.blocked = b->second;
+    row.brand = d.brand;
+    row.light = d.light;
+    row.enhanced = d.enhanced;
+    row.quality = d.quality;
+    view.destinations.push_back(std::move(row));
+  }
+  view.protect = config.protect;
+  view.aitum_ok = config.aitum_ok;
+  view.cut.source = config.vertical_source;
+  view.cut.config = config.cut;
+  view.advanced = config.advanced;
+  view.auto_quality = config.auto_quality;
+  return view;
+}
+
+json::Value golive_status_json(Engine& engine) { return golive_view_to_json(golive_status_view(engine)); }
+
+void publish_golive_status(Engine& engine) {
+  engine.bus().publish_live(build_event_frame(std::nullopt, "golive", golive_status_json(engine)));
+}
+
+}  // namespace corvalith::engine

@@ -1,0 +1,32 @@
+// What a destination's task needs to push one RTMP or RTMPS destination: the
+// server (and a backup) checked, the stream key, how it retries. A custom
+// server's key comes from the secret store when the destination starts; a
+// platform's server and key from its connector.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "base/async/task.hpp"
+#include "engine/engine.hpp"
+#include "golive/golive_config.hpp"
+#include "golive/push/destination_supervisor.hpp"
+
+namespace corvalith::engine {
+
+inline constexpr std::string_view kDestinationKeyPrefix = "golive_dest_";
+inline constexpr std::chrono::seconds kPlatformAnswerLimit{30};
+
+struct RetryChoice {
+  std::uint32_t first_wait_s = 1;
+  std::uint32_t max_wait_s = 30;
+  std::uint32_t tries = 6;
+};
+// From the destination's own advanced entry, else 1 s, 30 s; 6 tries.
+[[nodiscard]] RetryChoice destination_retry_policy(const golive::Advanced& advanced, const std::string& id);
+
+// A ready `PushDestination`, or the sentence that tells the user why the destination can't start.
+async::Task<std::expected<golive::PushDestination, std::string>> resolve_push_target(EngineRef engine,
+                                                                                    golive::DestinationConfig d);
+
+}  // namespace corvalith::engine

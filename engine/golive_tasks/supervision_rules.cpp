@@ -1,0 +1,139 @@
+#include "engine/golive_tasks/supervision_rules.hpp"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "base/log.hpp"
+#include "engine/bus/live_bus.hpp"
+#include "engine/bus/typed_frames.hpp"
+#include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive_tasks/golive_reconcile.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+constexpr base::LogTarget kLog{"corvalith::engine::golive"};
+
+using golive::destination_state::Failed;
+using golive::destination_state::Live;
+
+struct NewFailure {
+  std::string label;
+  std::string reason;
+  std::optional<std::string> detail;
+};
+
+}  // namespace
+
+async::Task<void> check_failed_destinations(EngineRef engine) {
+  GoLiveState& state = engine->golive();
+  const auto config = golive_config_clone(state);
+  std::vector<NewFailure> fresh;
+  state.running.update([&](auto& running) {
+    state.failures.update([&](auto& failures) {
+      state.failed_ids.update([&](auto& failed_ids) {
+        for (auto& [id, r] : running) {
+          const golive::DestinationStatus status = r.status.get();
+          if (std::holds_alternative<Live>(status.state)) {
+            failures.erase(id);
+            failed_ids.erase(id);
+          } else if (const auto* failed = std::get_if<Failed>(&status.state)) {
+            failures[id] = status;
+            if (failed_ids.insert(id).second) {
+              const golive::DestinationConfig* d = find_destination(config, id);
+              fresh.push_back({d ? destination_platform_label(*d) : id, failed->reason, failed->detail});
+            }
+          }
+        }
+      });
+    });
+  });
+  for (auto& f : fresh) {
+    LiveAlert alert;
+    alert.id = "destination:" + f.label;
+    alert.level = NoticeLevel::Error;
+    alert.message = std::move(f.reason);
+    alert.detail = std::move(f.detail);
+    engine->bus().publish_live(build_live_alert_frame(alert));
+  }
+  // Stopping the Studio's own stream when every destination failed waits for the
+  // Studio host to switch its streaming off; an outside encoder is the user's to stop.
+  co_return;
+}
+
+std::optional<std::string> every_enabled_destination_failed(Engine& engine, const golive::GoLiveConfig& config) {
+  GoLiveState& state = engine.golive();
+  const auto standbys = state.failover.read([](const Failover& f) { return f.standbys; });
+  auto statuses = state.running.update([](auto& running) {
+    std::map<std::string, golive::DestinationStatus> out;
+    for (auto& [id, r] : running) out.emplace(id, r.status.get());
+    return out;
+  });
+  std::optional<std::string> first;
+  bool any = false;
+  for (const auto& d : config.destinations) {
+    if (d.canvas != golive::DestinationCanvas::Main || !destination_is_enabled(config, standbys, d)) continue;
+    auto it = statuses.find(d.id);
+    if (it != statuses.end() && std::holds_alternative<golive::destination_state::Paused>(it->second.state)) continue;
+    const auto* failed = it == statuses.end() ? nullptr : std::get_if<Failed>(&it->second.state);
+    if (!failed) return std::nullopt;
+    if (!first) first = failed->reason;
+    any = true;
+  }
+  return any ? first : std::nullopt;
+}
+
+async::Task<void> supervise_standby_backups(EngineRef engine, std::chrono::steady_clock::time_point now) {
+  GoLiveState& state = engine->golive();
+  auto guard = state.golive_lock.try_lock();
+  if (!guard) co_return;
+  const auto config = golive_config_clone(state);
+  std::vector<std::string> primaries;
+  for (const auto& [id, per] : config.advanced.per) {
+    if (per.backup) primaries.push_back(id);
+  }
+  bool changed = false;
+  state.running.update([&](auto& running) {
+    state.start_blocked_reasons.update([&](auto& reasons) {
+      state.failover.update([&](Failover& f) {
+        std::erase_if(f.seen, [&](const auto& e) {
+          return std::find(primaries.begin(), primaries.end(), e.first) == primaries.end();
+        });
+        for (const auto& p : primaries) {
+          const golive::DestinationConfig* d = find_destination(config, p);
+          if (!d || !d->enabled) {
+            changed |= f.standbys.erase(p) > 0;
+            continue;
+          }
+          auto r = running.find(p);
+          const bool live = r != running.end() && std::holds_alternative<Live>(r->second.status.get().state);
+          if (r == running.end() && !reasons.contains(p)) continue;
+          auto [seen, inserted] = f.seen.try_emplace(p, live, now);
+          if (!inserted && seen->second.first != live) seen->second = {live, now};
+          const bool held = now - seen->second.second >= kFailoverHold;
+          if (f.standbys.contains(p)) {
+            if (held && live) {
+              base::log_info(kLog, "Go live: a destination is back, its backup stops dest={}", p);
+              f.standbys.erase(p);
+              changed = true;
+            }
+          } else if (held && !live) {
+            base::log_info(kLog, "Go live: a destination can't send, its backup takes over dest={}", p);
+            f.standbys.insert(p);
+            changed = true;
+          }
+        }
+      });
+    });
+  });
+  if (changed) {
+    auto reconcile = golive_reconcile(engine, *guard);
+    co_await std::move(reconcile);
+  }
+}
+
+}  // namespace corvalith::engine
