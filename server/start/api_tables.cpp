@@ -8,6 +8,9 @@
 #include "server/routes/api_router.hpp"
 #include "server/routes/core/core_routes.hpp"
 #include "server/routes/remote_control_routes.hpp"
+#include "server/routes/studio/missing_files_routes.hpp"
+#include "server/routes/studio/moments_config_route.hpp"
+#include "server/routes/studio/side_output_routes.hpp"
 #include "server/sockets/live_socket.hpp"
 #include "server/sockets/overlay_socket.hpp"
 #include "server/spec/api_documents.hpp"
@@ -27,6 +30,9 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   handlers.push_back({"GET", "/live", [state](Request& r) { return live_socket_upgrade(state, r); }});
   add_core_routes(state, handlers);
   add_remote_control_routes(state, handlers);
+  add_side_output_routes(state, handlers);
+  add_moments_config_routes(state, handlers);
+  add_missing_files_routes(state, handlers);
 
   Router sockets;
   CORVALITH_CHECK_OR_RETURN(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {

@@ -130,6 +130,7 @@ const flows = {
   ...require("./flows/settings.js"),
   ...require("./flows/api_keys.js"),
   ...require("./flows/remote_control.js"),
+  ...require("./flows/studio_outputs.js"),
   ...require("./flows/api_table.js"),
   ...require("./flows/first_run.js"),
   ...require("./flows/pairing.js"),
