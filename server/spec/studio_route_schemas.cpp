@@ -34,6 +34,29 @@ SchemaMap studio_route_schemas() {
                            .desc("A chapter mark at this moment of the running recording.")
                            .prop("name", text().desc("Up to 100 characters, no control character; empty or left "
                                                      "out: the recording numbers the mark.")));
+  m.add("OnBody", object().desc("true turns on (or pauses), false off (or resumes).").prop("on", boolean()).req({"on"}));
+  m.add("SceneBody", object()
+                         .desc("A scene's name, as stored (not trimmed).")
+                         .prop("scene", text())
+                         .req({"scene"}));
+  m.add("StudioModeOptions", object()
+                                 .desc("Studio Mode's options, all four each time.")
+                                 .prop("swap", boolean().desc("Swap after a transition."))
+                                 .prop("duplicate_scene", boolean().desc("Copy the scene on air."))
+                                 .prop("duplicate_sources", boolean().desc("Copy its sources too."))
+                                 .prop("double_click", boolean().desc("Double-click a scene to send it on air."))
+                                 .req({"swap", "duplicate_scene", "duplicate_sources", "double_click"}));
+  m.add("QuickBody",
+        object()
+            .desc("Send the preview on air; a quick transition for this one switch, else the collection's.")
+            .prop("quick", object()
+                               .set("type", json::Value::array({"object", "null"}))
+                               .prop("kind", text().one_of_texts({"cut_transition", "corvalith_move", "fade_transition",
+                                                                  "wipe_transition", "swipe_transition",
+                                                                  "slide_transition", "obs_stinger_transition",
+                                                                  "fade_to_color_transition"}))
+                               .prop("ms", integer().min(0).max(20000))
+                               .req({"kind", "ms"})));
   m.add("FolderBody", object()
                           .desc("The folder tree to search (8 levels deep at most, hidden folders skipped).")
                           .prop("folder", text().desc("An absolute folder path, at most 4,096 bytes."))

@@ -11,7 +11,9 @@
 #include "server/routes/studio/missing_files_routes.hpp"
 #include "server/routes/studio/moments_config_route.hpp"
 #include "server/routes/studio/side_output_routes.hpp"
+#include "server/routes/studio/studio_mode_routes.hpp"
 #include "server/routes/studio/studio_routes.hpp"
+#include "server/routes/studio/switch_routes.hpp"
 #include "server/sockets/live_socket.hpp"
 #include "server/sockets/overlay_socket.hpp"
 #include "server/spec/api_documents.hpp"
@@ -34,6 +36,8 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_side_output_routes(state, handlers);
   add_moments_config_routes(state, handlers);
   add_missing_files_routes(state, handlers);
+  add_switch_routes(state, handlers);
+  add_studio_mode_routes(state, handlers);
   add_studio_routes(state, handlers);
 
   Router sockets;

@@ -17,7 +17,9 @@
 #include "studio/host/recording_tasks.hpp"
 #include "studio/host/studio_reads.hpp"
 #include "studio/host/studio_host.hpp"
+#include "studio/lifecycle/scene_edit_interpreter.hpp"
 #include "studio/lifecycle/studio_state.hpp"
+#include "studio/lifecycle/studio_texts.hpp"
 
 namespace corvalith::server::testing {
 
@@ -35,6 +37,28 @@ class StateStudio final : public studio::StudioHost {
   std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
   async::Task<void> stop_output_workers() override { co_return; }
 
+  // Scene edits by the Studio's own interpreter (no undo history or save here).
+  studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
+    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {
+      if (!s.stage) return std::unexpected(std::string(studio::texts::kStartStudioFirst));
+      return studio::apply_studio_edit(*s.stage, std::move(command));
+    });
+  }
+  studio::HostTask<json::Value> set_recording_paused(bool paused) override {
+    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {
+      if (auto set = studio::set_recording_paused(s, paused); !set) return std::unexpected(std::move(set.error()));
+      return json::Value(nullptr);
+    });
+  }
+  // The collection document's member, or null.
+  json::Value document_member(std::string_view member) {
+    return with_state([&](studio::StudioState& s) {
+      if (!s.stage) return json::Value(nullptr);
+      auto doc = s.stage->document.read();
+      if (!doc || !(*doc)->contains(member)) return json::Value(nullptr);
+      return (**doc)[std::string(member)];
+    });
+  }
   studio::HostTask<json::Value> set_virtual_camera(bool on, std::optional<std::string> source) override {
     co_return with_state([&](studio::StudioState& s) { return studio::set_virtual_camera(s, on, std::move(source)); });
   }
