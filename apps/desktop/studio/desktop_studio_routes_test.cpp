@@ -127,8 +127,10 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
   const auto chapters = server::testing::run_command(
       "ffprobe -v error -show_entries chapter_tags=title -of csv=p=0 '" + recorded + "'");
   EXPECT_EQ(chapters.output, "Chapter 1\nQuestions\n") << recorded;
-  EXPECT_NE(store::testing::read_all(file).find(R"("current_program_scene":"Main")"), std::string::npos)
-      << "the switch was saved with the collection";
+  ASSERT_TRUE(store::wait_for_saves(5s));
+  const auto saved = json::parse_value(store::testing::read_all(file));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["current_program_scene"], "Main") << "the switch was saved with the collection";
 }
 
 }  // namespace
