@@ -9,6 +9,11 @@ module.exports = {
   async "studio outputs"(t) {
     const page = await t.open("studio-outputs");
     await t.ready(page, "studio-outputs");
+    // Every refusal below is the one the flow asks for.
+    for (const [route, status] of [["virtualcam", 400], ["virtualcam", 422], ["ndi", 422], ["record/chapter", 400],
+      ["missing-files/search", 400], ["missing-files/search", 422]]) {
+      page.watched.allow(new RegExp(`^POST /api/v1/studio/engine/${route}$`), status);
+    }
 
     const camera = page.locator("#virtual-camera");
     await camera.getByLabel("Show only this scene or source").fill(" Main");
