@@ -92,6 +92,17 @@ class StudioRoutesTest : public CoreRoutesTest {
     CoreRoutesTest::SetUp();
     engine::set_studio_host(*engine_, studio_);
   }
+  // The Studio closes with the test: a stage left to whoever holds the host
+  // last would keep its media engine running past the test program's end.
+  void TearDown() override {
+    studio_->with_state([](studio::StudioState& s) {
+      s.virtual_camera.reset();
+      s.ndi_output.reset();
+      s.recording.reset();
+      s.stage.reset();
+    });
+    CoreRoutesTest::TearDown();
+  }
   // The status and body text of a paired device's call with the owner role.
   std::pair<unsigned, std::string> remote_owner_call(std::string method, std::string path, std::string body = "") {
     RemoteCall c{std::move(method), "/api/v1" + path, {{"content-type", "application/json"}}, std::move(body), "phone",
