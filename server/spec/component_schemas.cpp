@@ -1,6 +1,7 @@
 #include "server/spec/component_schemas.hpp"
 
 #include "server/spec/schema_groups.hpp"
+#include "server/spec/studio_edit_docs.hpp"
 
 namespace corvalith::server::spec {
 
@@ -19,6 +20,8 @@ json::Value build_component_schemas() {
   all.merge(poll_schemas());
   all.merge(studio_route_schemas());
   all.merge(moments_schemas());
+  all.merge(studio_control_schemas());
+  all.merge(studio_edit_schemas());
   return std::move(all).value();
 }
 

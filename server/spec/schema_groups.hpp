@@ -18,5 +18,6 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap remote_control_schemas();
 [[nodiscard]] SchemaMap studio_route_schemas();
 [[nodiscard]] SchemaMap moments_schemas();
+[[nodiscard]] SchemaMap studio_control_schemas();
 
 }  // namespace corvalith::server::spec

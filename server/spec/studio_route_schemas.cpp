@@ -1,73 +1,74 @@
+// The bodies and replies of the Studio's status, outputs, commands, levels and log.
 #include "server/spec/schema_groups.hpp"
 
 namespace corvalith::server::spec {
 
+namespace {
+Schema db_pair() { return array(number().min(-100)).min_items(2).max_items(2); }
+Schema texts() { return array(text()); }
+}  // namespace
+
 SchemaMap studio_route_schemas() {
   SchemaMap m;
-  const char* kName = "1 to 100 characters, no blank at either end, no control character; sent as is.";
-  m.add("CameraBody", object()
-                          .desc("Turn the virtual camera on (a restart when it runs) or off.")
-                          .prop("on", boolean())
-                          .prop("source", or_null("string").desc(std::string("A scene or source the camera shows "
-                                                                             "alone; none: the program. ") +
-                                                                 kName))
-                          .req({"on"}));
-  m.add("VirtualCameraState",
+  m.add("StudioEngineStatus",
         object()
-            .desc("The virtual camera after the change.")
-            .prop("active", boolean())
-            .prop("every_app", boolean().desc("Only while active: every app sees the camera, not only the older ones."))
-            .req({"active"}));
-  m.add("NdiBody", object()
-                       .desc("Turn the NDI network output on (a restart when it runs) or off.")
-                       .prop("on", boolean())
-                       .prop("name", or_null("string").desc(std::string("The NDI source name other machines see; "
-                                                                        "none: \"Corvalith\". ") +
-                                                            kName))
-                       .req({"on"}));
-  m.add("NdiOutputState", object()
-                              .desc("The NDI output after the change.")
-                              .prop("active", boolean())
-                              .prop("name", or_null("string").desc("The source name in use; null while off."))
-                              .req({"active", "name"}));
-  m.add("ChapterBody", object()
-                           .desc("A chapter mark at this moment of the running recording.")
-                           .prop("name", text().desc("Up to 100 characters, no control character; empty or left "
-                                                     "out: the recording numbers the mark.")));
-  m.add("OnBody", object().desc("true turns on (or pauses), false off (or resumes).").prop("on", boolean()).req({"on"}));
-  m.add("SceneBody", object()
-                         .desc("A scene's name, as stored (not trimmed).")
-                         .prop("scene", text())
-                         .req({"scene"}));
-  m.add("StudioModeOptions", object()
-                                 .desc("Studio Mode's options, all four each time.")
-                                 .prop("swap", boolean().desc("Swap after a transition."))
-                                 .prop("duplicate_scene", boolean().desc("Copy the scene on air."))
-                                 .prop("duplicate_sources", boolean().desc("Copy its sources too."))
-                                 .prop("double_click", boolean().desc("Double-click a scene to send it on air."))
-                                 .req({"swap", "duplicate_scene", "duplicate_sources", "double_click"}));
-  m.add("QuickBody",
-        object()
-            .desc("Send the preview on air; a quick transition for this one switch, else the collection's.")
-            .prop("quick", object()
-                               .set("type", json::Value::array({"object", "null"}))
-                               .prop("kind", text().one_of_texts({"cut_transition", "corvalith_move", "fade_transition",
-                                                                  "wipe_transition", "swipe_transition",
-                                                                  "slide_transition", "obs_stinger_transition",
-                                                                  "fade_to_color_transition"}))
-                               .prop("ms", integer().min(0).max(20000))
-                               .req({"kind", "ms"})));
-  m.add("FolderBody", object()
-                          .desc("The folder tree to search (8 levels deep at most, hidden folders skipped).")
-                          .prop("folder", text().desc("An absolute folder path, at most 4,096 bytes."))
-                          .req({"folder"}));
-  m.add("MissingFilesFound",
-        object()
-            .desc("Where the missing files were found; the search changes nothing.")
-            .prop("found", object()
-                               .desc("Missing path as listed → the file found for it; paths not found are left out.")
-                               .set("additionalProperties", text().value()))
-            .req({"found"}));
+            .prop("available", boolean())
+            .prop("running", boolean())
+            .prop("version", or_null("string"))
+            .prop("renderer", or_null("string"))
+            .prop("detail", or_null("string").desc("A sentence for the user."))
+            .prop("recovered", object()
+                                   .desc("What ran when Corvalith closed unexpectedly, and what came back.")
+                                   .prop("record", boolean())
+                                   .prop("replay", boolean())
+                                   .prop("live", boolean())
+                                   .prop("again", texts())
+                                   .prop("failed", texts())
+                                   .req({"record", "replay", "live", "again", "failed"}))
+            .prop("safe_mode", object()
+                                   .prop("unclean_exit", boolean())
+                                   .prop("active", boolean())
+                                   .prop("offer", boolean())
+                                   .prop("collection_pending", boolean())
+                                   .prop("plugins_disabled", boolean())
+                                   .prop("vsts_disabled", boolean())
+                                   .prop("auto_start_disabled", boolean())
+                                   .prop("reason", text()))
+            .req({"available", "running", "version", "renderer", "detail"}));
+  m.add("StudioSwitchRequest", object().prop("on", boolean()).req({"on"}));
+  m.add("StudioOutputState", object().desc("The output's state as the Studio reports it.").more(true));
+  m.add("StudioRemuxRequest", object().prop("file", text().max_len(4096).desc("The whole path of the recording.")).req({"file"}));
+  m.add("StudioRemuxStarted", object().prop("to", text().desc("The MP4 file being written.")).req({"to"}));
+  m.add("StudioTBarRequest", object().prop("at", number().min(0).max(1)).prop("release", boolean()).req({"at"}));
+  m.add("StudioTBar", object().prop("active", boolean()).prop("at", number()).req({"active", "at"}));
+  m.add("StudioPrivacy", object()
+                             .prop("hide_notifications", boolean())
+                             .prop("hide_apps", texts().max_items(32))
+                             .prop("supported", boolean())
+                             .req({"hide_notifications", "hide_apps", "supported"}));
+  m.add("StudioAudioCare", object()
+                               .prop("ducking", or_null("object"))
+                               .prop("loudness_lufs", or_null("number"))
+                               .req({"ducking", "loudness_lufs"}));
+  m.add("StudioTopLayerRequest", object().prop("scene", or_null("string")));
+  m.add("StudioLevelsRequest", object()
+                                   .prop("names", texts().max_items(64))
+                                   .prop("window", or_null("string").one_of_texts_or_null({"fast", "slow"}))
+                                   .prop("canvas", text().one_of_texts({"main", "vertical"}))
+                                   .req({"names"}));
+  m.add("StudioLevels", object()
+                            .desc("One member per requested source the meters know, by name.")
+                            .more(object()
+                                      .prop("peak", db_pair())
+                                      .prop("magnitude", db_pair())
+                                      .prop("input_peak", db_pair())
+                                      .prop("gated", boolean())
+                                      .prop("speech", boolean())
+                                      .req({"peak", "magnitude", "input_peak", "gated", "speech"})));
+  m.add("StudioLog", object()
+                         .prop("file", text())
+                         .prop("lines", texts().desc("The newest lines, oldest first, secrets masked."))
+                         .req({"file", "lines"}));
   return m;
 }
 

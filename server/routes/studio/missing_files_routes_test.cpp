@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/routes/studio/studio_routes_fixture.hpp"
+#include "server/routes/studio/state_studio_fixture.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::server {
@@ -24,7 +24,7 @@ TEST(WholePathTest, OnlyPathsNamingTheirRootAreWhole) {
 }
 
 // The Studio's answer goes back as it is; the folder is checked first.
-class MissingFilesRouteTest : public testing::StudioRoutesTest {};
+class MissingFilesRouteTest : public testing::StateStudioRoutesTest {};
 
 TEST_F(MissingFilesRouteTest, ASearchChecksTheFolderThenAnswersWhatTheStudioFound) {
   const auto refuse = [&](const std::string& body, const std::string& want) {

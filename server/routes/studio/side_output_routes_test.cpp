@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "camshare/camera_layout.hpp"
-#include "server/routes/studio/studio_routes_fixture.hpp"
+#include "server/routes/studio/state_studio_fixture.hpp"
 #include "server/testing/schema_check.hpp"
 #include "studio/services/virtual_camera.hpp"
 #include "studio/testing/stage_testing.hpp"
@@ -15,7 +15,7 @@
 namespace corvalith::server {
 namespace {
 
-using testing::StudioRoutesTest;
+using testing::StateStudioRoutesTest;
 
 struct Case {
   std::string body;
@@ -33,7 +33,7 @@ std::string seen(const Answer& a) {
 const std::string kNameRule = "invalid: name: 1 to 100 letters on one line.";
 const std::string kStopped = "studio_stopped: Start the Studio first.";
 
-class SideOutputRoutesTest : public StudioRoutesTest {
+class SideOutputRoutesTest : public StateStudioRoutesTest {
  protected:
   void check(const std::string& path, const std::vector<Case>& cases) {
     for (const auto& c : cases) {

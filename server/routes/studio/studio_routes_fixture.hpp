@@ -1,117 +1,129 @@
-// Tests only: the Studio routes' fixture. The real server at 127.0.0.1 over a
-// test engine whose Studio host runs the Studio's own window-thread tasks on a
-// Studio state of its own (inline, under a lock, without a window), so the
-// routes meet the Studio's real answers and refusals.
+// Tests only: the Studio routes' fixture, the real server at 127.0.0.1 called
+// with curl, over a Studio host that answers what the test sets and keeps what
+// it was asked, and the remote gateway a paired phone's requests come through.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "server/access/remote_gateway.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
-#include "studio/host/camera_ndi_tasks.hpp"
-#include "studio/host/missing_file_search.hpp"
-#include "studio/host/recording_tasks.hpp"
-#include "studio/host/studio_reads.hpp"
 #include "studio/host/studio_host.hpp"
-#include "studio/lifecycle/scene_edit_interpreter.hpp"
-#include "studio/lifecycle/studio_state.hpp"
-#include "studio/lifecycle/studio_texts.hpp"
 
-namespace corvalith::server::testing {
+namespace corvalith::server {
 
-class StateStudio final : public studio::StudioHost {
+// Answers `answer`, or fails with `refuse`, and keeps the last request.
+class ScriptedStudio final : public studio::StudioHost {
  public:
-  // `f` runs on the state under the lock, as the window's thread would run it.
-  template <class F>
-  auto with_state(F&& f) {
-    const std::lock_guard lock(mutex_);
-    return std::forward<F>(f)(state_);
-  }
+  json::Value answer = nullptr;
+  std::optional<std::string> refuse;
+  std::optional<json::Value> meters;          // none: the host has no meter table
+  std::vector<std::size_t> commands;           // the index of each command run
+  std::optional<studio::StudioCommand> last;   // the last command itself
+  std::vector<std::string> calls;              // the host operations asked, with their argument
+  studio::StudioStatus state;
+  std::optional<std::string> refuse_recording;  // set_recording's failure alone
 
-  std::string debug_form() const override { return "Studio state for tests"; }
+  std::string debug_form() const override { return "scripted Studio"; }
   studio::HostOutputFlags output_flags() const override { return {}; }
   std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
   async::Task<void> stop_output_workers() override { co_return; }
 
-  // Scene edits by the Studio's own interpreter (no undo history or save here).
+  studio::HostTask<studio::StudioStatus> status() override {
+    note("status");
+    co_return state;
+  }
+  studio::HostTask<studio::StudioStatus> open(bool restore) override {
+    note(restore ? "open restore" : "open held");
+    state.open = true;
+    co_return state;
+  }
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
-    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {
-      if (!s.stage) return std::unexpected(std::string(studio::texts::kStartStudioFirst));
-      return studio::apply_studio_edit(*s.stage, std::move(command));
-    });
+    {
+      std::lock_guard lock(mutex_);
+      commands.push_back(command.index());
+      last = std::move(command);
+    }
+    co_return reply();
   }
-  studio::HostTask<json::Value> set_recording_paused(bool paused) override {
-    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {
-      if (auto set = studio::set_recording_paused(s, paused); !set) return std::unexpected(std::move(set.error()));
-      return json::Value(nullptr);
-    });
+  studio::HostTask<json::Value> kind_options(std::string kind) override {
+    note("kind_options " + kind);
+    co_return reply();
   }
-  // The collection document's member, or null.
-  json::Value document_member(std::string_view member) {
-    return with_state([&](studio::StudioState& s) {
-      if (!s.stage) return json::Value(nullptr);
-      auto doc = s.stage->document.read();
-      if (!doc || !(*doc)->contains(member)) return json::Value(nullptr);
-      return (**doc)[std::string(member)];
-    });
+  studio::HostTask<json::Value> kind_defaults(std::string kind) override {
+    note("kind_defaults " + kind);
+    co_return reply();
   }
-  studio::HostTask<json::Value> set_virtual_camera(bool on, std::optional<std::string> source) override {
-    co_return with_state([&](studio::StudioState& s) { return studio::set_virtual_camera(s, on, std::move(source)); });
+  std::optional<json::Value> meter_levels(const std::vector<std::string>& names, bool fast) override {
+    note("meter_levels " + std::to_string(names.size()) + (fast ? " fast" : " slow"));
+    return meters;
   }
-  studio::HostTask<json::Value> set_ndi_output(bool on, std::string name) override {
-    std::optional<std::string> announced;
-    if (!name.empty()) announced = std::move(name);
-    co_return with_state([&](studio::StudioState& s) { return studio::set_ndi_output(s, on, std::move(announced)); });
+  std::optional<json::Value> meter_levels_alt(const std::vector<std::string>& names, bool fast) override {
+    note("meter_levels_alt " + std::to_string(names.size()) + (fast ? " fast" : " slow"));
+    return meters;
   }
-  // As the desktop does it: the list from the state, then the walk of the disk.
-  studio::HostTask<json::Value> search_missing_files(std::string folder) override {
-    const auto missing = with_state([](studio::StudioState& s) { return studio::search_missing_files(s); });
-    json::Value found = json::Value::object();
-    for (const auto& [path, at] : studio::find_missing_files(missing, folder)) found[path] = at;
-    co_return json::Value{{"found", std::move(found)}};
+  studio::HostTask<json::Value> set_recording(bool on) override {
+    note(on ? "set_recording on" : "set_recording off");
+    if (refuse_recording) co_return std::unexpected(*refuse_recording);
+    co_return reply();
   }
-  studio::HostTask<json::Value> add_chapter(std::string title) override {
-    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {
-      if (auto added = studio::add_chapter(s, title); !added) return std::unexpected(std::move(added.error()));
-      return json::Value(nullptr);
-    });
+  studio::HostTask<json::Value> set_replay_buffer(bool on) override {
+    note(on ? "set_replay_buffer on" : "set_replay_buffer off");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> read_log(std::uint32_t lines) override {
+    note("read_log " + std::to_string(lines));
+    co_return reply();
+  }
+  studio::HostTask<json::Value> remux(std::string path) override {
+    note("remux " + path);
+    co_return reply();
   }
 
- private:
+  std::vector<std::string> asked() {
+    std::lock_guard lock(mutex_);
+    return calls;
+  }
+
+ protected:
+  void note(std::string call) {
+    std::lock_guard lock(mutex_);
+    calls.push_back(std::move(call));
+  }
+  studio::HostResult<json::Value> reply() {
+    std::lock_guard lock(mutex_);
+    if (refuse) return std::unexpected(*refuse);
+    return answer;
+  }
   std::mutex mutex_;
-  studio::StudioState state_;
 };
 
 class StudioRoutesTest : public CoreRoutesTest {
  protected:
+  // The Studio is there unless a test takes it away.
   void SetUp() override {
     CoreRoutesTest::SetUp();
-    engine::set_studio_host(*engine_, studio_);
+    engine::set_studio_host(*engine_, host_);
   }
-  // The Studio closes with the test: a stage left to whoever holds the host
-  // last would keep its media engine running past the test program's end.
-  void TearDown() override {
-    studio_->with_state([](studio::StudioState& s) {
-      s.virtual_camera.reset();
-      s.ndi_output.reset();
-      s.recording.reset();
-      s.stage.reset();
-    });
-    CoreRoutesTest::TearDown();
-  }
-  // The status and body text of a paired device's call with the owner role.
-  std::pair<unsigned, std::string> remote_owner_call(std::string method, std::string path, std::string body = "") {
+  void without_studio() { engine::set_studio_host(*engine_, nullptr); }
+
+  // A paired phone's request, through the remote gateway.
+  RemoteReply remote(std::string method, std::string path, std::string body = "") {
     RemoteCall c{std::move(method), "/api/v1" + path, {{"content-type", "application/json"}}, std::move(body), "phone",
                  "owner"};
-    auto reply = run(server_.remote_gateway->call(std::move(c)));
-    return {reply.status, reply.body};
+    return run(server_.remote_gateway->call(std::move(c)));
   }
+  // A key that may read the alerts but not drive the Studio.
+  std::string key_without_studio() { return api_key({core::ApiKeyScope::Alerts}); }
 
-  std::shared_ptr<StateStudio> studio_ = std::make_shared<StateStudio>();
+  std::shared_ptr<ScriptedStudio> host_ = std::make_shared<ScriptedStudio>();
 };
 
-}  // namespace corvalith::server::testing
+}  // namespace corvalith::server

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/routes/studio/studio_routes_fixture.hpp"
+#include "server/routes/studio/state_studio_fixture.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::server {
@@ -17,7 +17,7 @@ struct Step {
   std::string answer;  // "" for 204, else "code: message"
 };
 
-class SwitchRoutesTest : public testing::StudioRoutesTest {
+class SwitchRoutesTest : public testing::StateStudioRoutesTest {
  protected:
   void walk(const std::vector<Step>& steps) {
     for (const auto& s : steps) {
