@@ -421,7 +421,7 @@ constexpr OperationDoc kDocs[] = {
      "", ""},
     {"PUT", "/moments/config", "Moments & Show",
      "Change the Live Moments settings.",
-     "", ""},
+     "MomentsConfigPatch", "MomentsConfig"},
     {"GET", "/moments/lane", "Moments & Show",
      "The Live Moments lane.",
      "", ""},

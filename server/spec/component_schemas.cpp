@@ -20,6 +20,8 @@ json::Value build_component_schemas() {
   all.merge(remote_control_schemas());
   all.merge(poll_schemas());
   all.merge(studio_route_schemas());
+  all.merge(moments_schemas());
+  all.merge(studio_control_schemas());
   all.merge(studio_edit_schemas());
   return std::move(all).value();
 }

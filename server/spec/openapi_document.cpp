@@ -98,6 +98,13 @@ std::optional<Value> request_body(const OperationDoc& op) {
 std::string success_status(const OperationDoc& op) {
   if (auto edit = studio_edit_success_status(op.method, op.path)) return std::string(*edit);
   if (op.method == "DELETE") return "204";
+  if (op.method == "POST" && op.path == "/studio/engine/record/chapter") return "204";
+  if ((op.method == "POST" && (op.path == "/studio/engine/scenes/{scene}/current" || op.path == "/studio/engine/record/pause" ||
+                               op.path == "/studio/engine/studio-mode/transition")) ||
+      (op.method == "PUT" && (op.path == "/studio/engine/studio-mode" || op.path == "/studio/engine/studio-mode/preview" ||
+                              op.path == "/studio/engine/studio-mode/options"))) {
+    return "204";
+  }
   if (op.method == "POST" && (op.path == "/api-keys" || op.path == "/schedule" || op.path == "/store/install" ||
                               op.path == "/alert-rules/{id}/clone-platform" || op.path == "/backups")) {
     return "201";

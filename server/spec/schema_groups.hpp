@@ -18,5 +18,7 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap poll_schemas();
 [[nodiscard]] SchemaMap remote_control_schemas();
 [[nodiscard]] SchemaMap studio_route_schemas();
+[[nodiscard]] SchemaMap moments_schemas();
+[[nodiscard]] SchemaMap studio_control_schemas();
 
 }  // namespace corvalith::server::spec

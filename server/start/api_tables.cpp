@@ -9,8 +9,13 @@
 #include "server/routes/core/core_routes.hpp"
 #include "server/routes/golive/golive_routes.hpp"
 #include "server/routes/remote_control_routes.hpp"
+#include "server/routes/studio/missing_files_routes.hpp"
+#include "server/routes/studio/moments_config_route.hpp"
+#include "server/routes/studio/side_output_routes.hpp"
+#include "server/routes/studio/studio_mode_routes.hpp"
 #include "server/routes/studio/studio_edit_routes.hpp"
 #include "server/routes/studio/studio_routes.hpp"
+#include "server/routes/studio/switch_routes.hpp"
 #include "server/sockets/live_socket.hpp"
 #include "server/sockets/overlay_socket.hpp"
 #include "server/spec/api_documents.hpp"
@@ -31,6 +36,11 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_core_routes(state, handlers);
   add_golive_routes(state, handlers);
   add_remote_control_routes(state, handlers);
+  add_side_output_routes(state, handlers);
+  add_moments_config_routes(state, handlers);
+  add_missing_files_routes(state, handlers);
+  add_switch_routes(state, handlers);
+  add_studio_mode_routes(state, handlers);
   add_studio_routes(state, handlers);
   add_studio_edit_routes(state, handlers);
 

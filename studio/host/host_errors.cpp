@@ -59,7 +59,9 @@ constexpr std::array<HostErrorRow, 27> kRows{{
         "Scenes and sources share one set of names."),
     row({{M::Contains, "already has a filter called"}}, 409, "studio_name_taken",
         "Each filter on a source needs its own name."),
-    row({{M::Contains, "isn't here yet"}}, 422, "studio_not_supported", "Use Reload for now."),
+    // Also a command this Studio has no stage operation for: no failure of the settings.
+    row({{M::Contains, "isn't here yet"}, {M::Is, texts::kCommandNotBuilt}}, 422, "studio_not_supported",
+        "Use Reload for now."),
     row({{M::Begins, "The replay buffer is off"}}, 422, "studio_replay_off",
         "Turn on Replay buffer in Studio, Go live (the menu beside Record)."),
     row({{M::Contains, "display isn't there"}}, 404, "studio_no_screen", "Pick a display from the list again."),

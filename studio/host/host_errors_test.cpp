@@ -62,6 +62,7 @@ TEST(HostErrors, EveryRowHoldsAgainstTheStudiosOwnSentences) {
       {failure::name_taken("Cam").text, 409, "studio_name_taken", ""},
       {failure::filter_taken("Cam", "Blur").text, 409, "studio_name_taken", ""},
       {std::string(kOperationNotHere), 422, "studio_not_supported", ""},
+      {std::string(texts::kCommandNotBuilt), 422, "studio_not_supported", ""},
       {"The replay buffer is off.", 422, "studio_replay_off", ""},
       {"That display isn't there any more.", 404, "studio_no_screen", ""},
       {"That needs the Corvalith app on this computer.", 422, "studio_not_here", ""},

@@ -79,6 +79,11 @@ export const operations = {
   readRemoteControl: op("GET", "/studio/remote-control", null, "RemoteControlStatus"),
   changeRemoteControl: op("POST", "/studio/remote-control", "RemoteControlPatch", "RemoteControlStatus"),
   newRemoteControlPassword: op("POST", "/studio/remote-control/password", null, "RemoteControlPassword"),
+  // The Studio's side outputs, a recording's chapters and the search for missing files
+  setVirtualCamera: op("POST", "/studio/engine/virtualcam", "CameraBody", "VirtualCameraState"),
+  setNdiOutput: op("POST", "/studio/engine/ndi", "NdiBody", "NdiOutputState"),
+  addChapter: op("POST", "/studio/engine/record/chapter", "ChapterBody", null),
+  searchMissingFiles: op("POST", "/studio/engine/missing-files/search", "FolderBody", "MissingFilesFound"),
   // The Studio
   studioStatus: op("GET", "/studio/engine", null, "StudioEngineStatus"),
   startStudio: op("POST", "/studio/engine/start", null, "StudioEngineStatus"),
@@ -152,6 +157,13 @@ export const shapes = {
   },
   RemoteControlPatch: { enabled: "boolean|absent", port: "integer|absent", lan: "boolean|absent" },
   RemoteControlPassword: { password: "string" },
+  CameraBody: { on: "boolean", source: "string|null|absent" },
+  VirtualCameraState: { active: "boolean", every_app: "boolean|absent" },
+  NdiBody: { on: "boolean", name: "string|null|absent" },
+  NdiOutputState: { active: "boolean", name: "string|null" },
+  ChapterBody: { name: "string|absent" },
+  FolderBody: { folder: "string" },
+  MissingFilesFound: { found: "object" },
   UpdateStatus: {
     current: "string", latest: "string|null", channel: "string", blocked_while_live: "boolean",
     notes_url: "string|null", notes: "string|null", published_at: "string|null", can_install: "boolean",

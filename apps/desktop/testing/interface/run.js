@@ -136,6 +136,7 @@ const flows = {
   ...require("./flows/settings.js"),
   ...require("./flows/api_keys.js"),
   ...require("./flows/remote_control.js"),
+  ...require("./flows/studio_outputs.js"),
   ...require("./flows/scenes.js"),
   ...require("./flows/api_table.js"),
   ...require("./flows/first_run.js"),

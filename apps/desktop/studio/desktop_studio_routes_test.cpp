@@ -1,0 +1,137 @@
+// The Studio routes as a user reaches them: the real local server over the
+// desktop's Studio host on a GTK main loop under an Xvfb of the test's own.
+// A recording to MP4 takes chapter marks and a pause from the API, the program
+// scene is switched, and the file's chapters read back with ffprobe.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "apps/desktop/studio/desktop_studio.hpp"
+#include "apps/desktop/window/gtk_window_loop.hpp"
+#include "base/json/json.hpp"
+#include "engine/start/shutdown.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/testing/test_engine.hpp"
+#include "server/server_shared.hpp"
+#include "server/start/local_server.hpp"
+#include "server/testing/peers.hpp"
+#include "store/durable/save_worker.hpp"
+#include "store/studio/library.hpp"
+#include "store/testing/file_text.hpp"
+#include "store/testing/temp_folder.hpp"
+#include "apps/desktop/testing/xvfb.hpp"
+// Last: Xlib's macros (Bool, None) would clash with the names above.
+
+namespace corvalith::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kCollection =
+    R"({"current_program_scene":"Opening","current_scene":"Opening","scene_order":[{"name":"Opening"},{"name":"Main"}],)"
+    R"("sources":[{"id":"color_source_v3","versioned_id":"color_source_v3","name":"Fill",)"
+    R"("settings":{"color":4278190335,"width":320,"height":180}},)"
+    R"({"id":"scene","versioned_id":"scene","name":"Opening","settings":{"id_counter":1,"items":[{"name":"Fill","id":1,"visible":true}]}},)"
+    R"({"id":"scene","versioned_id":"scene","name":"Main","settings":{"id_counter":0,"items":[]}}]})";
+
+class DesktopStudioRoutesTest : public engine::testing::EngineTest {};
+
+TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
+  testing::Xvfb x;
+  ASSERT_NE(x.display(), nullptr);
+  setenv("DISPLAY", x.name().c_str(), 1);
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+
+  store::testing::TempFolder data;
+  const auto recordings = data.path() / "recordings";
+  const auto file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
+  std::filesystem::create_directories(file.parent_path());
+  store::testing::write_plain(file, kCollection);
+  const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
+  std::filesystem::create_directories(profile.parent_path());
+  store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"record_format":"mp4",)"
+                                       R"("record_remux":false,"record_folder":")" +
+                                           recordings.string() + "\"}");
+  store::save_studio_library(data.path(), store::default_library());
+  ASSERT_TRUE(store::wait_for_saves(5s));
+
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+  engine::set_studio_host(*engine_, host);
+  server::ServerConfig config;
+  config.port = 0;
+  auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
+  auto started = run(server::run_local_server(config, engine_, drains, {}));
+  ASSERT_TRUE(started) << started.error().message;
+  const std::string base = "http://127.0.0.1:" + std::to_string(started->port) + "/api/v1";
+  const std::string token = started->shared->sessions.token();
+  auto post = [&](const std::string& path, const std::string& body) {
+    const auto out = server::testing::run_command(
+        "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X POST -H 'Authorization: Bearer " + token +
+        "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" + base + path + "'");
+    return out.output;
+  };
+
+  std::string failure;
+  std::string recorded;
+  std::thread caller([&] {
+    auto check = [&](bool ok, std::string what) {
+      if (!ok && failure.empty()) failure = std::move(what);
+      return ok;
+    };
+    auto opened = run(host->ensure_open());
+    if (!check(opened && opened->open, "open")) return;
+    std::string a = post("/studio/engine/record/chapter", "{}");
+    check(a == R"({"error":{"code":"studio_failed","hint":"Check the settings and try again.","message":"Nothing is recording."}} 422)",
+          "a chapter with no recording: " + a);
+    auto record = run(host->set_recording(true));
+    if (!check(record && record->is_object(), "record")) return;
+    recorded = (*record)["file"].get<std::string>();
+    a = post("/studio/engine/scenes/Main/current", "");
+    check(a == " 204", "switch: " + a);
+    std::this_thread::sleep_for(300ms);  // the marks fall at distinct moments
+    a = post("/studio/engine/record/chapter", "{}");
+    check(a == " 204", "the first mark: " + a);
+    a = post("/studio/engine/record/pause", R"({"on":true})");
+    check(a == " 204", "pause: " + a);
+    a = post("/studio/engine/record/pause", R"({"on":false})");
+    check(a == " 204", "resume: " + a);
+    std::this_thread::sleep_for(300ms);
+    a = post("/studio/engine/record/chapter", R"({"name":"  Questions  "})");
+    check(a == " 204", "the named mark: " + a);
+    for (int i = 0; i < 200; ++i) {
+      auto status = run(host->recording_status());
+      if (status && status->is_object() && (*status)["seconds"].get<std::uint64_t>() >= 2) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    check(run(host->set_recording(false)).has_value(), "stop");
+    auto closed = run(host->close());
+    check(closed && !closed->open, "closed");
+  });
+  std::thread quit([&] {
+    caller.join();
+    (void)loop->post([] { gtk_main_quit(); });
+  });
+  gtk_main();
+  quit.join();
+  loop->end();
+  started->serve_task.abort();
+  engine::engine_shutdown(*engine_);
+
+  ASSERT_EQ(failure, "");
+  const auto chapters = server::testing::run_command(
+      "ffprobe -v error -show_entries chapter_tags=title -of csv=p=0 '" + recorded + "'");
+  EXPECT_EQ(chapters.output, "Chapter 1\nQuestions\n") << recorded;
+  ASSERT_TRUE(store::wait_for_saves(5s));
+  const auto saved = json::parse_value(store::testing::read_all(file));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["current_program_scene"], "Main") << "the switch was saved with the collection";
+}
+
+}  // namespace
+}  // namespace corvalith::desktop

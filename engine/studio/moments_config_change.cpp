@@ -1,0 +1,65 @@
+#include "engine/studio/moments_config_change.hpp"
+
+#include <utility>
+
+#include "base/json/json.hpp"
+#include "base/try.hpp"
+#include "engine/engine.hpp"
+#include "engine/jobs/settings/setting_docs.hpp"
+#include "engine/jobs/settings/setting_jobs.hpp"
+#include "engine/settings/state_lock.hpp"
+#include "engine/studio/studio_tools.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+// Named by the value in force, so the words fit what the member holds.
+std::string kind_message(const std::string& member, const json::Value& current) {
+  std::string_view word = "text";
+  if (current.is_boolean()) {
+    word = "true or false";
+  } else if (current.is_number_unsigned() || (current.is_number_integer() && current.get<std::int64_t>() >= 0)) {
+    word = "a whole number of 0 or more";
+  } else if (current.is_number()) {
+    word = "a number";
+  } else if (current.is_array()) {
+    word = "a list";
+  }
+  return member + ": must be " + std::string(word) + ".";
+}
+
+}  // namespace
+
+EngineResult<core::MomentsConfig> patch_moments_config(const core::MomentsConfig& current, const MomentsPatch& patch) {
+  const json::Value base = json::to_value(current);
+  json::Value result = base;
+  for (const auto& [member, value] : patch) {  // the map's order: by name, byte-wise
+    const auto in_force = base.find(member);
+    if (in_force == base.end()) continue;
+    json::Value trial = base;
+    trial[member] = value;
+    if (!json::from_value<core::MomentsConfig>(trial)) {
+      return std::unexpected(EngineError::invalid(kind_message(member, *in_force)));
+    }
+    result[member] = value;
+  }
+  auto next = json::from_value<core::MomentsConfig>(result);
+  if (!next) return std::unexpected(EngineError::invalid(json::to_text(next.error())));
+  if (auto problem = core::validate_moments_config(*next)) {
+    return std::unexpected(EngineError::invalid(std::string(core::to_text(*problem))));
+  }
+  return std::move(*next);
+}
+
+async::Task<EngineResult<core::MomentsConfig>> change_moments_config(Engine& engine, MomentsPatch patch) {
+  auto locking = lock_engine_state(engine);
+  auto guard = co_await std::move(locking);
+  CORVALITH_CO_TRY(auto next, patch_moments_config(engine.studio().moments(), patch));
+  auto saving = save_setting_job<StudioMomentsSetting>(engine, next);
+  CORVALITH_CO_CHECK_OR_RETURN(co_await std::move(saving));
+  engine.studio().set_moments(next);
+  co_return next;
+}
+
+}  // namespace corvalith::engine

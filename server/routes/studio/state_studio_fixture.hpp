@@ -1,0 +1,117 @@
+// Tests only: a fixture for the Studio routes. The real server at 127.0.0.1 over a
+// test engine whose Studio host runs the Studio's own window-thread tasks on a
+// Studio state of its own (inline, under a lock, without a window), so the
+// routes meet the Studio's real answers and refusals.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "server/routes/core/core_routes_fixture.hpp"
+#include "studio/host/camera_ndi_tasks.hpp"
+#include "studio/host/missing_file_search.hpp"
+#include "studio/host/recording_tasks.hpp"
+#include "studio/host/studio_reads.hpp"
+#include "studio/host/studio_host.hpp"
+#include "studio/lifecycle/scene_edit_interpreter.hpp"
+#include "studio/lifecycle/studio_state.hpp"
+#include "studio/lifecycle/studio_texts.hpp"
+
+namespace corvalith::server::testing {
+
+class StateStudio final : public studio::StudioHost {
+ public:
+  // `f` runs on the state under the lock, as the window's thread would run it.
+  template <class F>
+  auto with_state(F&& f) {
+    const std::lock_guard lock(mutex_);
+    return std::forward<F>(f)(state_);
+  }
+
+  std::string debug_form() const override { return "Studio state for tests"; }
+  studio::HostOutputFlags output_flags() const override { return {}; }
+  std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
+  async::Task<void> stop_output_workers() override { co_return; }
+
+  // Scene edits by the Studio's own interpreter (no undo history or save here).
+  studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
+    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {
+      if (!s.stage) return std::unexpected(std::string(studio::texts::kStartStudioFirst));
+      return studio::apply_studio_edit(*s.stage, std::move(command));
+    });
+  }
+  studio::HostTask<json::Value> set_recording_paused(bool paused) override {
+    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {
+      if (auto set = studio::set_recording_paused(s, paused); !set) return std::unexpected(std::move(set.error()));
+      return json::Value(nullptr);
+    });
+  }
+  // The collection document's member, or null.
+  json::Value document_member(std::string_view member) {
+    return with_state([&](studio::StudioState& s) {
+      if (!s.stage) return json::Value(nullptr);
+      auto doc = s.stage->document.read();
+      if (!doc || !(*doc)->contains(member)) return json::Value(nullptr);
+      return (**doc)[std::string(member)];
+    });
+  }
+  studio::HostTask<json::Value> set_virtual_camera(bool on, std::optional<std::string> source) override {
+    co_return with_state([&](studio::StudioState& s) { return studio::set_virtual_camera(s, on, std::move(source)); });
+  }
+  studio::HostTask<json::Value> set_ndi_output(bool on, std::string name) override {
+    std::optional<std::string> announced;
+    if (!name.empty()) announced = std::move(name);
+    co_return with_state([&](studio::StudioState& s) { return studio::set_ndi_output(s, on, std::move(announced)); });
+  }
+  // As the desktop does it: the list from the state, then the walk of the disk.
+  studio::HostTask<json::Value> search_missing_files(std::string folder) override {
+    const auto missing = with_state([](studio::StudioState& s) { return studio::search_missing_files(s); });
+    json::Value found = json::Value::object();
+    for (const auto& [path, at] : studio::find_missing_files(missing, folder)) found[path] = at;
+    co_return json::Value{{"found", std::move(found)}};
+  }
+  studio::HostTask<json::Value> add_chapter(std::string title) override {
+    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {
+      if (auto added = studio::add_chapter(s, title); !added) return std::unexpected(std::move(added.error()));
+      return json::Value(nullptr);
+    });
+  }
+
+ private:
+  std::mutex mutex_;
+  studio::StudioState state_;
+};
+
+class StateStudioRoutesTest : public CoreRoutesTest {
+ protected:
+  void SetUp() override {
+    CoreRoutesTest::SetUp();
+    engine::set_studio_host(*engine_, studio_);
+  }
+  // The Studio closes with the test: a stage left to whoever holds the host
+  // last would keep its media engine running past the test program's end.
+  void TearDown() override {
+    studio_->with_state([](studio::StudioState& s) {
+      s.virtual_camera.reset();
+      s.ndi_output.reset();
+      s.recording.reset();
+      s.stage.reset();
+    });
+    CoreRoutesTest::TearDown();
+  }
+  // The status and body text of a paired device's call with the owner role.
+  std::pair<unsigned, std::string> remote_owner_call(std::string method, std::string path, std::string body = "") {
+    RemoteCall c{std::move(method), "/api/v1" + path, {{"content-type", "application/json"}}, std::move(body), "phone",
+                 "owner"};
+    auto reply = run(server_.remote_gateway->call(std::move(c)));
+    return {reply.status, reply.body};
+  }
+
+  std::shared_ptr<StateStudio> studio_ = std::make_shared<StateStudio>();
+};
+
+}  // namespace corvalith::server::testing

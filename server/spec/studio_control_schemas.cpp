@@ -1,0 +1,74 @@
+#include "server/spec/schema_groups.hpp"
+
+namespace corvalith::server::spec {
+
+SchemaMap studio_control_schemas() {
+  SchemaMap m;
+  const char* kName = "1 to 100 characters, no blank at either end, no control character; sent as is.";
+  m.add("CameraBody", object()
+                          .desc("Turn the virtual camera on (a restart when it runs) or off.")
+                          .prop("on", boolean())
+                          .prop("source", or_null("string").desc(std::string("A scene or source the camera shows "
+                                                                             "alone; none: the program. ") +
+                                                                 kName))
+                          .req({"on"}));
+  m.add("VirtualCameraState",
+        object()
+            .desc("The virtual camera after the change.")
+            .prop("active", boolean())
+            .prop("every_app", boolean().desc("Only while active: every app sees the camera, not only the older ones."))
+            .req({"active"}));
+  m.add("NdiBody", object()
+                       .desc("Turn the NDI network output on (a restart when it runs) or off.")
+                       .prop("on", boolean())
+                       .prop("name", or_null("string").desc(std::string("The NDI source name other machines see; "
+                                                                        "none: \"Corvalith\". ") +
+                                                            kName))
+                       .req({"on"}));
+  m.add("NdiOutputState", object()
+                              .desc("The NDI output after the change.")
+                              .prop("active", boolean())
+                              .prop("name", or_null("string").desc("The source name in use; null while off."))
+                              .req({"active", "name"}));
+  m.add("ChapterBody", object()
+                           .desc("A chapter mark at this moment of the running recording.")
+                           .prop("name", text().desc("Up to 100 characters, no control character; empty or left "
+                                                     "out: the recording numbers the mark.")));
+  m.add("OnBody", object().desc("true turns on (or pauses), false off (or resumes).").prop("on", boolean()).req({"on"}));
+  m.add("SceneBody", object()
+                         .desc("A scene's name, as stored (not trimmed).")
+                         .prop("scene", text())
+                         .req({"scene"}));
+  m.add("StudioModeOptions", object()
+                                 .desc("Studio Mode's options, all four each time.")
+                                 .prop("swap", boolean().desc("Swap after a transition."))
+                                 .prop("duplicate_scene", boolean().desc("Copy the scene on air."))
+                                 .prop("duplicate_sources", boolean().desc("Copy its sources too."))
+                                 .prop("double_click", boolean().desc("Double-click a scene to send it on air."))
+                                 .req({"swap", "duplicate_scene", "duplicate_sources", "double_click"}));
+  m.add("QuickBody",
+        object()
+            .desc("Send the preview on air; a quick transition for this one switch, else the collection's.")
+            .prop("quick", object()
+                               .set("type", json::Value::array({"object", "null"}))
+                               .prop("kind", text().one_of_texts({"cut_transition", "corvalith_move", "fade_transition",
+                                                                  "wipe_transition", "swipe_transition",
+                                                                  "slide_transition", "obs_stinger_transition",
+                                                                  "fade_to_color_transition"}))
+                               .prop("ms", integer().min(0).max(20000))
+                               .req({"kind", "ms"})));
+  m.add("FolderBody", object()
+                          .desc("The folder tree to search (8 levels deep at most, hidden folders skipped).")
+                          .prop("folder", text().desc("An absolute folder path, at most 4,096 bytes."))
+                          .req({"folder"}));
+  m.add("MissingFilesFound",
+        object()
+            .desc("Where the missing files were found; the search changes nothing.")
+            .prop("found", object()
+                               .desc("Missing path as listed → the file found for it; paths not found are left out.")
+                               .set("additionalProperties", text().value()))
+            .req({"found"}));
+  return m;
+}
+
+}  // namespace corvalith::server::spec
