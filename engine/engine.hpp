@@ -111,6 +111,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
   Connectors& connectors() const;
   // Whether the stream is live, as the go-live loop sets it ("engine/golive/live_flag.hpp").
   LiveFlag& live_flag() const;
+  // Whether the built-in Studio streams for going live, as its stream start and
+  // stop set it ("engine/studio_host/studio_streaming.hpp").
+  LiveFlag& studio_streaming() const;
   // The end credits' written entries, kept between frames ("engine/bus/credits_frames.hpp").
   CreditsTexts& credits_texts() const;
   BuiltinDesigns& builtin_designs() const;

@@ -83,6 +83,7 @@ struct Engine::Services {
   ChannelTotalsCache channel_totals;
   Connectors connectors;
   LiveFlag live_flag;
+  LiveFlag studio_streaming;
   CreditsTexts credits_texts;
   StudioTools studio;
   ObswsHub obsws;
@@ -131,6 +132,7 @@ PlatformChangeCounters& Engine::platform_changes() const { return services_->pla
 ChannelTotalsCache& Engine::channel_totals() const { return services_->channel_totals; }
 Connectors& Engine::connectors() const { return services_->connectors; }
 LiveFlag& Engine::live_flag() const { return services_->live_flag; }
+LiveFlag& Engine::studio_streaming() const { return services_->studio_streaming; }
 CreditsTexts& Engine::credits_texts() const { return services_->credits_texts; }
 WatchTime& Engine::watch_time() const { return services_->watch_time; }
 StreamLabels& Engine::labels() const { return services_->labels; }

@@ -16,6 +16,7 @@ json::Value build_component_schemas() {
   all.merge(golive_destination_and_schedule_schemas());
   all.merge(links_schemas());
   all.merge(remote_control_schemas());
+  all.merge(studio_streaming_schemas());
   all.merge(poll_schemas());
   return std::move(all).value();
 }

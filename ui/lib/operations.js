@@ -79,6 +79,8 @@ export const operations = {
   readRemoteControl: op("GET", "/studio/remote-control", null, "RemoteControlStatus"),
   changeRemoteControl: op("POST", "/studio/remote-control", "RemoteControlPatch", "RemoteControlStatus"),
   newRemoteControlPassword: op("POST", "/studio/remote-control/password", null, "RemoteControlPassword"),
+  // The built-in Studio's stream for going live
+  setStudioStreaming: op("POST", "/studio/engine/stream", "StreamBody", null),
 };
 
 // Routes the pages are waiting for: until one is built, its page says plainly
@@ -110,6 +112,7 @@ export const shapes = {
     listening: "boolean", error: "string|null", password: "string|absent",
   },
   RemoteControlPatch: { enabled: "boolean|absent", port: "integer|absent", lan: "boolean|absent" },
+  StreamBody: { on: "boolean", discard_delay: "boolean|absent" },
   RemoteControlPassword: { password: "string" },
   UpdateStatus: {
     current: "string", latest: "string|null", channel: "string", blocked_while_live: "boolean",
