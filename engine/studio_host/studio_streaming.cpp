@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "base/text/utf8.hpp"
 #include "engine/engine.hpp"
@@ -51,7 +52,9 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
     if (!already_live) engine.studio_streaming().set(false);
     co_return std::unexpected(std::move(ingest.error()));
   }
-  auto started = co_await (*host)->start_stream(ingest->address, ingest->key, {});
+  std::vector<ziroraraz::ExtraQuality> qualities;  // no Twitch enhanced broadcasting asked for
+  auto starting = (*host)->start_stream(ingest->address, ingest->key, std::move(qualities));
+  auto started = co_await std::move(starting);
   if (!started) {
     if (!already_live) engine.studio_streaming().set(false);
     co_return std::unexpected(describe_studio_error(std::move(started.error())));
