@@ -31,6 +31,7 @@
 
 #include "base/async/runtime.hpp"
 #include "bench/process_usage.hpp"
+#include "bench/rtmp_receiver.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "golive/push/test_publisher.hpp"
 #include "golive/testing/flv_file.hpp"
@@ -46,20 +47,6 @@ using Clock = std::chrono::steady_clock;
 using namespace bench;
 
 constexpr int kDestinations = 4;
-
-// A server that takes one stream and throws it away.
-struct Receiver {
-  int port = 0;
-  pid_t pid = -1;
-};
-Receiver start_receiver() {
-  Receiver r;
-  r.port = testing::free_port();
-  r.pid = spawn_quiet({"ffmpeg", "-hide_banner", "-loglevel", "error", "-listen", "1", "-i",
-                       fmt::format("rtmp://127.0.0.1:{}/live/key", r.port), "-c", "copy", "-f", "null", "-"});
-  testing::wait_for_listen_socket(static_cast<std::uint16_t>(r.port));
-  return r;
-}
 
 struct Delays {
   std::mutex lock;

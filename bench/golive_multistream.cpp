@@ -18,6 +18,7 @@
 
 #include "base/async/runtime.hpp"
 #include "bench/process_usage.hpp"
+#include "bench/rtmp_receiver.hpp"
 #include "golive/ingest/ingest_server.hpp"
 #include "golive/push/destination_supervisor.hpp"
 #include "golive/testing/peers.hpp"
@@ -29,19 +30,6 @@ using namespace corvalith::golive;
 using namespace bench;
 
 constexpr int kDestinations = 4;
-
-struct Receiver {
-  int port = 0;
-  pid_t pid = -1;
-};
-Receiver start_receiver() {
-  Receiver r;
-  r.port = testing::free_port();
-  r.pid = spawn_quiet({"ffmpeg", "-hide_banner", "-loglevel", "error", "-listen", "1", "-i",
-                       fmt::format("rtmp://127.0.0.1:{}/live/key", r.port), "-c", "copy", "-f", "null", "-"});
-  testing::wait_for_listen_socket(static_cast<std::uint16_t>(r.port));
-  return r;
-}
 
 std::vector<std::string> encoder_args(int seconds, const std::string& output) {
   return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",

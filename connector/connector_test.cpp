@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/run_task.hpp"
 #include "connector/keep_short_text.hpp"
-#include "connector/testing/run_task.hpp"
 
 namespace corvalith::connector {
 namespace {
@@ -43,7 +43,7 @@ std::string refusal_text(const Result<T>& r) {
 }
 
 TEST(ConnectorDefaults, FailOrAnswerEmptyForTheConnectorsOwnPlatform) {
-  testing::TaskRunner runner;
+  base::testing::TaskRunner runner;
   BareConnector youtube(Platform::Youtube);
   EXPECT_EQ(refusal_text(runner.run(youtube.add_marker("x"))), "YouTube doesn't let apps add stream markers");
   BareConnector facebook(Platform::Facebook);
@@ -70,7 +70,7 @@ TEST(ConnectorDefaults, FailOrAnswerEmptyForTheConnectorsOwnPlatform) {
 }
 
 TEST(ConnectorDefaults, IngestAddressesComeFromPrepareIngest) {
-  testing::TaskRunner runner;
+  base::testing::TaskRunner runner;
   BareConnector kick(Platform::Kick);
   kick.ingest = IngestTarget{"rtmps://ingest/app", "secret-key", std::nullopt, std::nullopt};
   EXPECT_EQ(runner.run(kick.ingest_url()).value(), "rtmps://ingest/app");

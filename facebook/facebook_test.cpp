@@ -2,8 +2,8 @@
 
 #include "base/async/first_of.hpp"
 #include "base/json/json.hpp"
+#include "base/testing/run_task.hpp"
 #include "connector/testing/fake_platform.hpp"
-#include "connector/testing/run_task.hpp"
 #include "facebook/comment_feed.hpp"
 #include "facebook/facebook_connector.hpp"
 
@@ -30,7 +30,7 @@ class FacebookTest : public ::testing::Test {
 
   TestAuthority ca_;
   FakePlatform fake_;
-  connector::testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
 };
 
 TEST_F(FacebookTest, GraphFailuresAreReadByCodeAndStatus) {

@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "base/json/json.hpp"
+#include "base/testing/run_task.hpp"
 #include "base/time.hpp"
 #include "connector/testing/fake_platform.hpp"
-#include "connector/testing/run_task.hpp"
 #include "kick/kick_connector.hpp"
 #include "kick/kick_events.hpp"
 
@@ -43,7 +43,7 @@ class KickTest : public ::testing::Test {
 
   TestAuthority ca_;
   FakePlatform fake_;
-  connector::testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
   std::atomic<int> renewals_{0};
   std::vector<KickTokens> saved_;
 };

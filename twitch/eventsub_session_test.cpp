@@ -8,7 +8,7 @@
 #include "base/async/first_of.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
-#include "connector/testing/run_task.hpp"
+#include "base/testing/run_task.hpp"
 #include "twitch/testing/fake_twitch.hpp"
 
 namespace corvalith::twitch {
@@ -83,7 +83,7 @@ class EventSubTest : public ::testing::Test {
   }
 
   FakeTwitch twitch_;
-  connector::testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
   std::atomic<int> subscriptions_{0};
   std::function<FakeReply(const std::string& type)> subscribe_answer_;
   std::shared_ptr<async::QueueReceiver<core::Event>> rx_;

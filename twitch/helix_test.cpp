@@ -4,8 +4,8 @@
 
 #include <atomic>
 
+#include "base/testing/run_task.hpp"
 #include "base/time.hpp"
-#include "connector/testing/run_task.hpp"
 #include "twitch/testing/fake_twitch.hpp"
 
 namespace corvalith::twitch {
@@ -21,7 +21,7 @@ class HelixTest : public ::testing::Test {
     return runner_.run(send_helix_request(helix, "GET", path, {}, std::nullopt));
   }
   FakeTwitch twitch_;
-  connector::testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
 };
 
 TEST_F(HelixTest, SendsTheClientIdAndTokenAndReadsTheAnswer) {

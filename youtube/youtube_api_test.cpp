@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/json/json.hpp"
+#include "base/testing/run_task.hpp"
 #include "base/time.hpp"
 #include "connector/testing/fake_platform.hpp"
-#include "connector/testing/run_task.hpp"
 
 namespace corvalith::youtube {
 namespace {
@@ -159,7 +159,7 @@ class YoutubeApiTest : public ::testing::Test {
   std::vector<YoutubeTokens> saved_;
   std::atomic<int> token_calls_{0};
   FakePlatform fake_;
-  connector::testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
 };
 
 TEST_F(YoutubeApiTest, ARefusedTokenIsRefreshedOnceAndTheRequestSentAgain) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/run_task.hpp"
 #include "connector/http/form_encoding.hpp"
 #include "connector/testing/fake_platform.hpp"
-#include "connector/testing/run_task.hpp"
 
 namespace corvalith::connector::http {
 namespace {
@@ -17,7 +17,7 @@ using testing::TestAuthority;
 class HttpClientTest : public ::testing::Test {
  protected:
   TestAuthority ca_;
-  testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
   Client client(std::chrono::milliseconds total = std::chrono::milliseconds(5000)) const {
     return Client({.user_agent = "Corvalith/test", .connect_timeout = std::chrono::milliseconds(2000),
                    .total_timeout = total, .ca_bundle = ca_.bundle()});

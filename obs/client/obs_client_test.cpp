@@ -8,8 +8,8 @@
 
 #include "base/async/join_all.hpp"
 #include "base/json/value.hpp"
+#include "base/testing/run_task.hpp"
 #include "obs/testing/fake_obs.hpp"
-#include "obs/testing/run_task.hpp"
 
 namespace corvalith::obs {
 namespace {
@@ -76,7 +76,7 @@ struct SignInCase {
 };
 
 TEST(ObsClientTest, SignsInWithTheRightPasswordOnlyAndProbes) {
-  testing::TaskRunner runner;
+  base::testing::TaskRunner runner;
   FakeObs obs(probe_answers, {.password = "hunter2"});
   const std::vector<SignInCase> cases = {{"hunter2", true}, {"wrong", false}, {std::nullopt, false}};
   for (const auto& c : cases) {
@@ -93,7 +93,7 @@ TEST(ObsClientTest, SignsInWithTheRightPasswordOnlyAndProbes) {
 }
 
 TEST(ObsClientTest, ASilentHostIsUnreachableAtTheDeadlineNotTheClientsOwnLimit) {
-  testing::TaskRunner runner;
+  base::testing::TaskRunner runner;
   FakeObs silent([](auto&, auto&) { return FakeReply{}; }, {.silent = true});
   const auto start = std::chrono::steady_clock::now();
   auto client = runner.run(obs_open_client("127.0.0.1", silent.port(), std::nullopt));
@@ -105,7 +105,7 @@ TEST(ObsClientTest, ASilentHostIsUnreachableAtTheDeadlineNotTheClientsOwnLimit) 
 }
 
 TEST(ObsClientTest, AClosedPortIsUnreachable) {
-  testing::TaskRunner runner;
+  base::testing::TaskRunner runner;
   std::uint16_t port = 0;
   { port = FakeObs([](auto&, auto&) { return FakeReply{}; }).port(); }
   auto client = runner.run(obs_open_client("127.0.0.1", port, std::nullopt));
@@ -114,7 +114,7 @@ TEST(ObsClientTest, AClosedPortIsUnreachable) {
 }
 
 TEST(ObsClientTest, RefusesTooOldAPeerAtTheHandshake) {
-  testing::TaskRunner runner;
+  base::testing::TaskRunner runner;
   struct Case {
     testing::FakeObsOptions options;
     std::string want;
@@ -135,7 +135,7 @@ TEST(ObsClientTest, RefusesTooOldAPeerAtTheHandshake) {
 }
 
 TEST(ObsClientTest, AProbeWhoseSecondRequestFailsGivesThatFailureOnly) {
-  testing::TaskRunner runner;
+  base::testing::TaskRunner runner;
   FakeObs obs([](const std::string& type, const json::Value& d) {
     if (type == "GetCurrentProgramScene") return FakeReply{702, {}};
     return probe_answers(type, d);
@@ -149,7 +149,7 @@ TEST(ObsClientTest, AProbeWhoseSecondRequestFailsGivesThatFailureOnly) {
 }
 
 TEST(ObsClientTest, AnswersReachTheirOwnAskersWhenManyAskAtOnce) {
-  testing::TaskRunner runner;
+  base::testing::TaskRunner runner;
   FakeObs obs([](const std::string&, const json::Value& d) {
     FakeReply r;
     r.data["echo"] = d["n"];
@@ -174,7 +174,7 @@ TEST(ObsClientTest, AnswersReachTheirOwnAskersWhenManyAskAtOnce) {
 }
 
 TEST(ObsClientTest, ARequestAfterOBSWentAwayIsUnreachable) {
-  testing::TaskRunner runner;
+  base::testing::TaskRunner runner;
   auto obs = std::make_unique<FakeObs>(probe_answers);
   auto client = runner.run(obs_open_client("127.0.0.1", obs->port(), std::nullopt));
   ASSERT_TRUE(client.has_value());

@@ -12,13 +12,13 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "base/testing/run_task.hpp"
 #include "obs/client/obs_client.hpp"
+#include "obs/control/answer_fields.hpp"
 #include "obs/control/obs_requests.hpp"
 #include "obs/control/obs_stats.hpp"
 #include "obs/control/obs_stream_service.hpp"
-#include "obs/control/answer_fields.hpp"
 #include "obs/testing/real_obs.hpp"
-#include "obs/testing/run_task.hpp"
 #include "obs/theme/old_widgets.hpp"
 #include "obs/theme/theme_edits.hpp"
 
@@ -57,7 +57,7 @@ class ObsPeerTest : public ::testing::Test {
   }
 
   static RealObs* obs_;
-  testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
 };
 
 RealObs* ObsPeerTest::obs_ = nullptr;

@@ -6,11 +6,11 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "base/testing/run_task.hpp"
 #include "obs/aitum/aitum_vertical.hpp"
 #include "obs/control/obs_stats.hpp"
 #include "obs/control/obs_stream_service.hpp"
 #include "obs/testing/fake_obs.hpp"
-#include "obs/testing/run_task.hpp"
 #include "obs/theme/old_widgets.hpp"
 
 namespace corvalith::obs {
@@ -36,7 +36,7 @@ class ScriptedObs {
         }) {}
   ObsClient open() { return std::move(*runner.run(obs_open_client("127.0.0.1", obs_.port(), std::nullopt))); }
   std::vector<std::string> requests() const { return obs_.requests(); }
-  testing::TaskRunner runner;
+  base::testing::TaskRunner runner;
 
  private:
   std::map<std::string, FakeReply> answers_;

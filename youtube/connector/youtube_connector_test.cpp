@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/json/json.hpp"
-#include "connector/testing/run_task.hpp"
+#include "base/testing/run_task.hpp"
 #include "youtube/api/channel_lookup.hpp"
 #include "youtube/api/polls.hpp"
 #include "youtube/api/video_snippet.hpp"
@@ -61,7 +61,7 @@ class YoutubeConnectorTest : public ::testing::Test {
   std::shared_ptr<Api> api_ = fake_.api();
   std::shared_ptr<LiveCell> live_ = std::make_shared<LiveCell>();
   YoutubeConnector yt_{api_, live_};
-  connector::testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
   std::mutex mutex_;
   std::vector<std::pair<std::string, FakeReply>> replies_;
 };

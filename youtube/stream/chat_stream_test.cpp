@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/run_task.hpp"
 #include "base/time.hpp"
-#include "connector/testing/run_task.hpp"
 #include "youtube/live_chat_messages.hpp"
 #include "youtube/testing/fake_youtube.hpp"
 
@@ -141,7 +141,7 @@ class ChatStreamTest : public ::testing::Test {
   }
 
   testing::FakeYoutube fake_;
-  connector::testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
   std::mutex mutex_;
   std::vector<std::chrono::milliseconds> waits_;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "connector/testing/run_task.hpp"
+#include "base/testing/run_task.hpp"
 #include "youtube/testing/fake_youtube.hpp"
 
 namespace corvalith::youtube {
@@ -75,7 +75,7 @@ class LiveChatWatcherTest : public ::testing::Test {
   std::shared_ptr<Api> api_ = fake_.api();
   std::shared_ptr<async::Notify> wake_ = std::make_shared<async::Notify>();
   std::shared_ptr<LiveCell> live_ = std::make_shared<LiveCell>();
-  connector::testing::TaskRunner runner_;
+  base::testing::TaskRunner runner_;
   std::atomic<std::size_t> listings_{0};
   std::mutex mutex_;
   std::vector<milliseconds> waits_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <latch>
 #include <memory>
 #include <optional>
@@ -10,8 +11,9 @@
 #include <vector>
 
 #include "base/async/runtime.hpp"
+#include "base/async/task.hpp"
 
-namespace corvalith::connector::testing {
+namespace corvalith::base::testing {
 
 class TaskRunner {
  public:
@@ -55,4 +57,4 @@ class TaskRunner {
   async::Runtime runtime_;
 };
 
-}  // namespace corvalith::connector::testing
+}  // namespace corvalith::base::testing
