@@ -13,7 +13,7 @@ void set_local_ingest(const Engine& engine, std::optional<LocalIngest> ingest) {
   engine.handoffs().put<LocalIngest>(ingest ? std::make_shared<LocalIngest>(std::move(*ingest)) : nullptr);
 }
 
-EngineResult<LocalIngest> golive_ingest_url(const Engine& engine) {
+EngineResult<LocalIngest> local_ingest_address(const Engine& engine) {
   if (auto ingest = engine.handoffs().get<LocalIngest>()) return *ingest;
   return std::unexpected(EngineError::action(
       action_error_unprocessable("golive_off", std::string(kGoliveOff), std::string(kGoliveOffHint))));

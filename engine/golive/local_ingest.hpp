@@ -25,6 +25,6 @@ inline constexpr std::string_view kGoliveOffHint = "Restart Corvalith and try ag
 // None: the ingest has stopped.
 void set_local_ingest(const Engine& engine, std::optional<LocalIngest> ingest);
 // The address and key, or 422 "golive_off".
-[[nodiscard]] EngineResult<LocalIngest> golive_ingest_url(const Engine& engine);
+[[nodiscard]] EngineResult<LocalIngest> local_ingest_address(const Engine& engine);
 
 }  // namespace corvalith::engine

@@ -47,7 +47,7 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
   if (!already_live && (*host)->is_available()) engine.studio_streaming().set(true);
 
   // No encode group is planned on this computer: the direct stream into the local ingest.
-  auto ingest = golive_ingest_url(engine);
+  auto ingest = local_ingest_address(engine);
   if (!ingest) {
     if (!already_live) engine.studio_streaming().set(false);
     co_return std::unexpected(std::move(ingest.error()));
