@@ -15,7 +15,7 @@
 
 #include "apps/desktop/window/gtk_window_loop.hpp"
 #include "engine/golive/live_flag.hpp"
-#include "engine/golive/local_ingest.hpp"
+#include "engine/handoffs/local_ingest.hpp"
 #include "engine/studio_host/outputs_guard.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"

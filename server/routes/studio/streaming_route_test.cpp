@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/golive/live_flag.hpp"
-#include "engine/golive/local_ingest.hpp"
+#include "engine/handoffs/local_ingest.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
 

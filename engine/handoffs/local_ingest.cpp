@@ -1,4 +1,4 @@
-#include "engine/golive/local_ingest.hpp"
+#include "engine/handoffs/local_ingest.hpp"
 
 #include <memory>
 #include <utility>
