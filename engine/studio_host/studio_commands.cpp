@@ -12,8 +12,8 @@ async::Task<EngineResult<json::Value>> run_studio_command(const Engine& engine, 
   if (auto checked = studio_field_help(command); !checked) co_return std::unexpected(std::move(checked.error()));
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
-  auto ran = co_await (*host)->run_command(std::move(command));
-  co_return from_host(std::move(ran));
+  auto running = (*host)->run_command(std::move(command));
+  co_return from_host(co_await std::move(running));
 }
 
 async::Task<EngineResult<json::Value>> studio_sound_levels(const Engine& engine, std::vector<std::string> names,
@@ -26,7 +26,8 @@ async::Task<EngineResult<json::Value>> studio_sound_levels(const Engine& engine,
   auto levels = alternate ? (*host)->meter_levels_alt(sources, direct) : (*host)->meter_levels(sources, direct);
   if (levels) co_return std::move(*levels);
   host->reset();
-  co_return co_await run_studio_command(engine, std::move(command));
+  auto running = run_studio_command(engine, std::move(command));
+  co_return co_await std::move(running);
 }
 
 }  // namespace corvalith::engine

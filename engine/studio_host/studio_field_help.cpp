@@ -103,24 +103,27 @@ Check alignment(std::optional<std::uint32_t> a) {
   return {};
 }
 
-Check transform(const studio::TransformPatch& p) {
-  const auto bad_place = [](std::optional<float> v) { return v && !finite_within(*v, kLongestSide); };
-  if (bad_place(p.x) || bad_place(p.y)) return fail("x, y: numbers from -100000 to 100000.");
-  if (p.rotation && !std::isfinite(*p.rotation)) return fail("rotation: a number of degrees.");
-  const auto bad_scale = [](std::optional<float> v) {
-    return v && (!std::isfinite(*v) || std::abs(*v) < 0.0001F || std::abs(*v) > 1000.0F);
-  };
-  if (bad_scale(p.scale_x) || bad_scale(p.scale_y)) {
+Check transform(const studio::ItemBox& t) {
+  if (!finite_within(t.x, kLongestSide) || !finite_within(t.y, kLongestSide)) {
+    return fail("x, y: numbers from -100000 to 100000.");
+  }
+  if (!std::isfinite(t.rotation)) return fail("rotation: a number of degrees.");
+  const auto bad_scale = [](float v) { return !std::isfinite(v) || std::abs(v) < 0.0001F || std::abs(v) > 1000.0F; };
+  if (bad_scale(t.scale_x) || bad_scale(t.scale_y)) {
     return fail("scale_x, scale_y: from 0.0001 to 1000, either sign (minus flips).");
   }
-  if (auto r = alignment(p.alignment); !r) return r;
-  if (auto r = alignment(p.bounds_alignment); !r) return r;
-  if (p.bounds_type && std::ranges::find(kBoundsTypes, *p.bounds_type) == kBoundsTypes.end()) {
+  if (auto r = alignment(t.alignment); !r) return r;
+  if (auto r = alignment(t.bounds_alignment); !r) return r;
+  if (std::ranges::find(kBoundsTypes, t.bounds) == kBoundsTypes.end()) {
     return fail("bounds: none, stretch, fit, fill, width, height or max.");
   }
-  const auto bad_bound = [](std::optional<float> v) { return v && (!std::isfinite(*v) || *v < 0 || *v > kLongestSide); };
-  if (bad_bound(p.bounds_width) || bad_bound(p.bounds_height)) {
+  const auto bad_bound = [](float v) { return !std::isfinite(v) || v < 0 || v > kLongestSide; };
+  if (bad_bound(t.bounds_width) || bad_bound(t.bounds_height)) {
     return fail("bounds_width, bounds_height: from 0 to 100000.");
+  }
+  const auto bad_crop = [](std::int32_t v) { return v < 0 || v > kLongestSide; };
+  if (bad_crop(t.crop_left) || bad_crop(t.crop_top) || bad_crop(t.crop_right) || bad_crop(t.crop_bottom)) {
+    return fail("crop_left, crop_top, crop_right, crop_bottom: from 0 to 100000 pixels.");
   }
   return {};
 }
@@ -355,7 +358,7 @@ struct Help {
   Check operator()(const cmd::GetItemTransform& c) const { return name(c.scene); }
   Check operator()(const cmd::SetItemTransform& c) const {
     if (auto r = name(c.scene); !r) return r;
-    return transform(c.patch);
+    return transform(c.transform);
   }
   Check operator()(const cmd::TransitionKindSettings& c) const { return transition_kind(c.kind); }
   Check operator()(const cmd::SetTransitionKindSettings& c) const {

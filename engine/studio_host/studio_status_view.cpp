@@ -21,17 +21,28 @@ async::Task<StudioEngineStatus> studio_status(const Engine& engine) {
     auto status = co_await (*host)->status();
     view = StudioEngineStatus{};
     if (status) {
-      view.available = status->available;
-      view.running = status->open;
-      view.version = status->engine;
-      view.recovered = status->previous_session;
+      view = studio_status_view(*status);
     } else {
       view.available = true;
     }
   }
-  const auto safe = safe_mode_snapshot(engine);
-  if (safe.active || safe.offer || safe.collection_pending) view.safe_mode = safe;
+  attach_safe_mode(engine, view);
   co_return view;
+}
+
+StudioEngineStatus studio_status_view(const studio::StudioStatus& status) {
+  StudioEngineStatus view;
+  view.available = status.available;
+  view.running = status.open;
+  view.version = status.engine;
+  view.recovered = status.previous_session;
+  return view;
+}
+
+void attach_safe_mode(const Engine& engine, StudioEngineStatus& view) {
+  const auto safe = safe_mode_snapshot(engine);
+  view.safe_mode.reset();
+  if (safe.active || safe.offer || safe.collection_pending) view.safe_mode = safe;
 }
 
 async::Task<EngineResult<json::Value>> studio_stream_status(const Engine& engine) {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "base/async/runtime.hpp"
@@ -83,12 +85,15 @@ class DirectSupervisor : public ::testing::Test {
   void SetUp() override { ASSERT_FALSE(clip().empty()); }
 
   // Plays the clip once into the hub while the destination is live, then ends the stream.
-  void play_clip(Supervised& d) {
+  // `capture`: what the receiver hands on, waited for while the sender can still
+  // send again what was lost.
+  void play_clip(Supervised& d, const std::filesystem::path* capture = nullptr) {
     testing::begin_clip_stream(*hub_, clip());
     ASSERT_TRUE(d.wait_for<destination_state::Live>());
     testing::ClipPlayer player(hub_, clip());
     player.join();
     std::this_thread::sleep_for(500ms);  // the receiver's latency, then its last packets
+    if (capture != nullptr) wait_until_settled(*capture);
     hub_end_stream(*hub_);
     ASSERT_TRUE(d.wait_for<destination_state::Waiting>());
   }
@@ -100,6 +105,26 @@ class DirectSupervisor : public ::testing::Test {
     EXPECT_EQ(probe.codec("audio"), "aac") << what;
     EXPECT_NEAR(static_cast<double>(probe.frames("video")), static_cast<double>(clip_video_frames() - lost), 2.0)
         << what;
+  }
+
+  // A capture is whole once its file has stopped growing for longer than the
+  // receiver's buffer; a bound for a busy machine, not a speed.
+  static void wait_until_settled(const std::filesystem::path& file) {
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    std::uintmax_t last = 0;
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(50ms);
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(file, ec);
+      const auto now = std::chrono::steady_clock::now();
+      if (ec || size != last) {
+        last = ec ? 0 : size;
+        since = now;
+      } else if (now - since >= 2s) {
+        return;
+      }
+    }
   }
 
   async::Runtime runtime_{{.workers = 2}};
@@ -234,7 +259,7 @@ TEST_F(DirectSupervisor, RistSendsAgainWhatALossyRouteLost) {
       relay_port = testing::free_port(true);
     }
     testing::Peer receiver({"ristreceiver", "-p", "0", "-S", "0", "-v", "4", "-i",
-                            "rist://@127.0.0.1:" + std::to_string(receiver_port) + "?buffer=500", "-o",
+                            "rist://@127.0.0.1:" + std::to_string(receiver_port) + "?buffer=1000", "-o",
                             "udp://127.0.0.1:" + std::to_string(capture.port)},
                            temp_ / "rist.log");
     LossyRelay relay(relay_port, receiver_port, every);
@@ -243,8 +268,8 @@ TEST_F(DirectSupervisor, RistSendsAgainWhatALossyRouteLost) {
     Supervised d(runtime_,
                  {.id = "route", .kind = DirectKind::Rist, .address = "rist://127.0.0.1:" + std::to_string(relay_port)},
                  hub_);
-    play_clip(d);
-    std::this_thread::sleep_for(1500ms);  // the receiver's buffer lets its last packets go
+    play_clip(d, &file);
+    wait_until_settled(file);  // the receiver's buffer lets its last packets go
     receiver.stop();
     const auto got = std::filesystem::file_size(file);
     if (every == 0) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/json/json.hpp"
+#include "base/whole_file.hpp"
 #include "base/json/value.hpp"
 #include "base/testing/run_task.hpp"
 #include "obs/client/obs_client.hpp"
@@ -200,6 +201,8 @@ class Ingest {
     ::waitpid(pid_, &status, 0);
   }
   const std::string& url() const { return url_; }
+  // What ffmpeg said, for a failure's message.
+  std::string log() const { return base::read_whole_file(out_.string() + ".log").value_or("(no log)"); }
   std::uintmax_t bytes() const {
     std::error_code ec;
     const auto n = std::filesystem::file_size(out_, ec);
@@ -236,7 +239,7 @@ TEST_F(ObsPeerTest, StreamsIntoALocalIngestAndGetsItsOwnServiceBack) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     active = runner_.run(obs_stream_status(client)).value_or(false);
   }
-  ASSERT_TRUE(active);
+  ASSERT_TRUE(active) << "the ingest's ffmpeg: " << ingest.log();
   for (int i = 0; i < 240 && ingest.bytes() < 20000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_GE(ingest.bytes(), 20000u);
   EXPECT_EQ(runner_.run(obs_set_stream_service(client, *before)),

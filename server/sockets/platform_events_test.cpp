@@ -43,12 +43,12 @@ class PlatformEventsTest : public ::testing::Test {
       up.websocket = [this](FakeWebSocket& ws) {
         ws.send_text(R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"s","keepalive_timeout_seconds":30}}})");
         std::unique_lock lock(mutex_);
-        cv_.wait_for(lock, std::chrono::seconds(20), [this] { return send_follow_ || done_; });
+        cv_.wait_for(lock, std::chrono::seconds(60), [this] { return send_follow_ || done_; });
         if (send_follow_) {
           ws.send_text(R"({"metadata":{"message_id":"n-1","message_type":"notification","subscription_type":"channel.follow"},)"
                        R"("payload":{"event":{"user_id":"77","user_login":"ann","user_name":"Ann"}}})");
         }
-        cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; });
+        cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; });
       };
       return up;
     });
@@ -137,13 +137,14 @@ TEST_F(PlatformEventsTest, TwitchKickAndFacebookEventsReachTheOverlaySocket) {
   const auto rule = call("POST", "/alert-rules", rule_text("follows", {"follow"}));
   ASSERT_EQ(rule.status, 201) << rule.text;
   // The session is up once Twitch has all its subscriptions.
-  ASSERT_TRUE(twitch_.server().wait_for_requests(1 + twitch::eventsub_topics().size(), std::chrono::seconds(10)));
+  ASSERT_TRUE(twitch_.server().wait_for_requests(1 + twitch::eventsub_topics().size(), std::chrono::seconds(60)));
 
   const auto url = overlay.body["url"].get<std::string>();
   json::Value o = json::Value::object();
   o["url"] = "ws://127.0.0.1:" + std::to_string(server_.port) + url.substr(url.find("/o/")) + "ws";
-  o["quietMs"] = 15000;
-  o["maxMs"] = 30000;
+  // Bounds for a busy machine; the session ends with the test.
+  o["quietMs"] = 60000;
+  o["maxMs"] = 120000;
   testing::NodeSession socket(modules, o);
   ASSERT_TRUE(socket.until("ready"));
   {

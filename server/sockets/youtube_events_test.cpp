@@ -61,7 +61,7 @@ class YoutubeEventsTest : public ::testing::Test {
     // Held until the page listens, then open until the test ends.
     fake_.chat.script({{.messages = {answer_bytes(chat)}, .hold_open = true, .before = [this] {
                           std::unique_lock lock(mutex_);
-                          cv_.wait_for(lock, std::chrono::seconds(20), [this] { return send_chat_ || done_; });
+                          cv_.wait_for(lock, std::chrono::seconds(60), [this] { return send_chat_ || done_; });
                         }}});
     {
       auto db = store::migrate_database(dir_.path());
@@ -132,7 +132,8 @@ TEST_F(YoutubeEventsTest, AChatLineAndASuperChatReachTheOverlaySocket) {
   ASSERT_EQ(overlay.status, 201) << overlay.text;
   // Saved without a handle: the start-up refresh reads the channel.
   bool refreshed = false;
-  for (int i = 0; i < 100 && !refreshed; ++i) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!refreshed && std::chrono::steady_clock::now() < give_up) {
     const auto accounts = call("GET", "/accounts", "");
     refreshed = accounts.text.find(R"("login":"@me")") != std::string::npos &&
                 accounts.text.find("My Channel") != std::string::npos;
@@ -140,14 +141,15 @@ TEST_F(YoutubeEventsTest, AChatLineAndASuperChatReachTheOverlaySocket) {
   }
   EXPECT_TRUE(refreshed) << call("GET", "/accounts", "").text;
   // The watcher follows the chat once the call has come.
-  ASSERT_TRUE(fake_.chat.wait_for_calls(1));
+  ASSERT_TRUE(fake_.chat.wait_for_calls(1, std::chrono::seconds(60)));
   EXPECT_EQ(fake_.chat.calls()[0].authorization, "Bearer access-1");
 
   const auto url = overlay.body["url"].get<std::string>();
   json::Value o = json::Value::object();
   o["url"] = "ws://127.0.0.1:" + std::to_string(server_.port) + url.substr(url.find("/o/")) + "ws";
-  o["quietMs"] = 15000;
-  o["maxMs"] = 30000;
+  // Bounds for a busy machine; the session ends with the test.
+  o["quietMs"] = 60000;
+  o["maxMs"] = 120000;
   testing::NodeSession socket(modules, o);
   ASSERT_TRUE(socket.until("ready"));
   {

@@ -1,6 +1,7 @@
 #include "server/spec/component_schemas.hpp"
 
 #include "server/spec/schema_groups.hpp"
+#include "server/spec/studio_edit_docs.hpp"
 
 namespace corvalith::server::spec {
 
@@ -18,6 +19,8 @@ json::Value build_component_schemas() {
   all.merge(remote_control_schemas());
   all.merge(studio_streaming_schemas());
   all.merge(poll_schemas());
+  all.merge(studio_route_schemas());
+  all.merge(studio_edit_schemas());
   return std::move(all).value();
 }
 

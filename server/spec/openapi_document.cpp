@@ -1,3 +1,4 @@
+#include "server/spec/studio_edit_docs.hpp"
 #include "server/spec/openapi_document.hpp"
 
 #include <cctype>
@@ -95,6 +96,7 @@ std::optional<Value> request_body(const OperationDoc& op) {
 }
 
 std::string success_status(const OperationDoc& op) {
+  if (auto edit = studio_edit_success_status(op.method, op.path)) return std::string(*edit);
   if (op.method == "DELETE") return "204";
   if (op.method == "POST" && (op.path == "/api-keys" || op.path == "/schedule" || op.path == "/store/install" ||
                               op.path == "/alert-rules/{id}/clone-platform" || op.path == "/backups")) {

@@ -16,6 +16,7 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap links_schemas();
 [[nodiscard]] SchemaMap poll_schemas();
 [[nodiscard]] SchemaMap remote_control_schemas();
+[[nodiscard]] SchemaMap studio_route_schemas();
 [[nodiscard]] SchemaMap studio_streaming_schemas();
 
 }  // namespace corvalith::server::spec

@@ -9,6 +9,7 @@
 #include "server/routes/core/core_routes.hpp"
 #include "server/routes/remote_control_routes.hpp"
 #include "server/routes/studio/streaming_route.hpp"
+#include "server/routes/studio/studio_edit_routes.hpp"
 #include "server/routes/studio/studio_routes.hpp"
 #include "server/sockets/live_socket.hpp"
 #include "server/sockets/overlay_socket.hpp"
@@ -30,6 +31,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_core_routes(state, handlers);
   add_remote_control_routes(state, handlers);
   add_studio_routes(state, handlers);
+  add_studio_edit_routes(state, handlers);
   add_studio_streaming_routes(state, handlers);
 
   Router sockets;

@@ -25,8 +25,9 @@ class SaveErrorCategory final : public std::error_category {
 };
 
 const SaveErrorCategory& save_category() {
-  static const SaveErrorCategory category;
-  return category;
+  // Never destroyed: the detached worker may still name a failure while the program ends.
+  static const auto* category = new SaveErrorCategory();
+  return *category;
 }
 
 // The listener sits apart from the queue's own lock, so that taking a

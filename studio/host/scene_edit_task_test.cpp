@@ -86,6 +86,68 @@ TEST(SceneEditTask, ATableOfCommandsEachCheckedOnTheDocument) {
        }},
       {"remove a scene", command::RemoveScene{"Intro"}, "",
        [](const json::Value& d) { EXPECT_EQ(source_named(d, "Intro"), nullptr); }},
+      {"no audio given: nothing looked up", command::SetSourceAudio{"Nowhere", {}}, "", [](const json::Value&) {}},
+      {"the audio of a source", [] {
+         AudioPatch p;
+         p.picture = PictureChoice::Main;
+         p.volume_db = -100;
+         p.muted = true;
+         p.sync_ms = -950;
+         p.mono = true;
+         p.tracks = std::vector<std::uint32_t>{1, 6};
+         p.push_to_talk_ms = 300;
+         p.monitor = "me_and_stream";
+         return StudioCommand(command::SetSourceAudio{"Crimson", p});
+       }(), "",
+       [](const json::Value& d) {
+         const auto& s = *source_named(d, "Crimson");
+         EXPECT_EQ(number_of(member(s, "volume")), 0.0);
+         EXPECT_EQ(bool_member(s, "muted"), true);
+         EXPECT_EQ(member(s, "sync")->get<std::int64_t>(), -950'000'000);
+         EXPECT_EQ(member(s, "flags")->get<std::int64_t>(), 2);
+         EXPECT_EQ(member(s, "mixers")->get<std::int64_t>(), 33);
+         EXPECT_EQ(member(s, "push-to-talk"), nullptr);
+         EXPECT_EQ(member(s, "push-to-talk-delay")->get<std::int64_t>(), 300);
+         EXPECT_EQ(member(s, "monitoring_type")->get<std::int64_t>(), 2);
+       }},
+      {"the audio of a source that isn't there", [] {
+         AudioPatch p;
+         p.muted = true;
+         return StudioCommand(command::SetSourceAudio{"Nowhere", p});
+       }(), "There's no source called \"Nowhere\".", {}},
+      {"everywhere for an ordinary source", [] {
+         AudioPatch p;
+         p.global_main = true;
+         return StudioCommand(command::SetSourceAudio{"Crimson", p});
+       }(), "\"Crimson\" doesn't play everywhere.", {}},
+      {"show the source again", command::AddExistingSource{"Main", "Crimson"}, "",
+       [](const json::Value& d) { EXPECT_NE(item_of(d, "Main", 2), nullptr); }},
+      {"the new item to the bottom", command::MoveItem{"Main", 2, 10000}, "",
+       [](const json::Value& d) { EXPECT_TRUE(item_has_id((*member(*source_named(d, "Main"), "settings", "items"))[0], 2)); }},
+      {"two boxes at once", command::SetItemBoxes{"Main", {{1, 0, 0, 32, 18}, {2, 100, 50, 64, 36}}, 0, true}, "",
+       [](const json::Value& d) {
+         EXPECT_EQ(number_of(member(*item_of(d, "Main", 2), "pos", "x")), 100.0);
+         EXPECT_EQ(number_of(member(*item_of(d, "Main", 1), "scale", "x")), 0.5);
+       }},
+      {"boxes with an item that isn't there", command::SetItemBoxes{"Main", {{1, 5, 5, 32, 18}, {9, 0, 0, 1, 1}}, 0, false},
+       "\"Main\" has no item 9.", {}},
+      {"a whole transform", command::SetItemTransform{"Main", 2, [] {
+         ItemBox t;
+         t.x = 7;
+         t.scale_x = -1;
+         t.alignment = 5;
+         return t;
+       }()}, "",
+       [](const json::Value& d) {
+         EXPECT_EQ(number_of(member(*item_of(d, "Main", 2), "pos", "x")), 7.0);
+         EXPECT_EQ(number_of(member(*item_of(d, "Main", 2), "scale", "x")), -1.0);
+       }},
+      {"out of no group", command::SetItemGroup{"Main", 1, std::nullopt}, "It isn't in a group.", {}},
+      {"both into a new group", command::GroupItems{"Main", "Pair", {1, 2}}, "",
+       [](const json::Value& d) {
+         EXPECT_NE(source_named(d, "Pair"), nullptr);
+         EXPECT_EQ(item_of(d, "Main", 1), nullptr);
+       }},
       {"a read of another task", command::VstPlugins{}, "read off the main thread", {}},
   };
   for (const auto& c : cases) {
@@ -146,6 +208,26 @@ TEST(SceneEditTask, AClosedStudioAnswersStartTheStudioFirst) {
   auto answer = run_scene_edit(state, command::AddScene{"Intro"});
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), "Start the Studio first.");
+}
+
+}  // namespace
+}  // namespace corvalith::studio
+
+namespace corvalith::studio {
+namespace {
+
+TEST(SceneEditTask, AddedItemsAnswerTheirViewsInTheRoutesShapes) {
+  auto state = open_state();
+  auto made = run_scene_edit(state, command::AddNewSource{"Break", "color_source", "Blue",
+                                                          testing::parse(R"({"color":4294901760})"), false});
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ((*made)["item"]["name"], "Blue");
+  EXPECT_EQ((*made)["reused"], false);
+  EXPECT_EQ((*made)["settings"]["color"].get<std::uint64_t>(), 4294901760U);
+  auto shown = run_scene_edit(state, command::AddExistingSource{"Break", "Red"});
+  ASSERT_TRUE(shown) << shown.error();
+  ASSERT_EQ(shown->size(), 1U);
+  EXPECT_EQ((*shown)["item"]["name"], "Red");
 }
 
 }  // namespace

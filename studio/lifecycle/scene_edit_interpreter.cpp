@@ -9,12 +9,17 @@
 #include "studio/edits/edit_frame.hpp"
 #include "studio/edits/filter_edits.hpp"
 #include "studio/edits/filter_lists.hpp"
+#include "studio/edits/grouping.hpp"
 #include "studio/edits/item_actions.hpp"
 #include "studio/edits/item_box_edits.hpp"
+#include "studio/edits/item_transform_edit.hpp"
 #include "studio/edits/paste.hpp"
 #include "studio/edits/program_scenes.hpp"
+#include "studio/edits/restore.hpp"
+#include "studio/edits/scene_items.hpp"
 #include "studio/edits/scene_list_edits.hpp"
 #include "studio/edits/source_edits.hpp"
+#include "studio/lifecycle/source_audio_change.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 
 namespace corvalith::studio {
@@ -63,10 +68,20 @@ struct Interpreter {
   EditAnswer operator()(command::AddNewSource& c) const {
     auto added = add_source_to_scene(stage, c.scene, c.kind, c.name, c.settings, c.flag);
     if (!added) return failed(added.error());
-    return item_view_to_json(added->item);
+    // The settings of the source the item shows: a reused capture keeps its own.
+    auto settings = source_settings(stage, added->item.name);
+    json::Value out = json::Value::object();
+    out["item"] = item_view_to_json(added->item);
+    out["reused"] = added->reused;
+    out["settings"] = settings ? std::move(*settings) : json::Value::object();
+    return out;
   }
   EditAnswer operator()(command::AddExistingSource& c) const {
-    return item_answer(show_source_in_scene(stage, c.scene, c.source));
+    auto shown = show_source_in_scene(stage, c.scene, c.source);
+    if (!shown) return failed(shown.error());
+    json::Value out = json::Value::object();
+    out["item"] = item_view_to_json(*shown);
+    return out;
   }
   EditAnswer operator()(command::EditSceneItem& c) const { return done(edit_scene_item(stage, c.scene, c.item, c.action)); }
   EditAnswer operator()(command::RenameSource& c) const { return done(rename_source(stage, c.source, c.new_name)); }
@@ -104,6 +119,18 @@ struct Interpreter {
   EditAnswer operator()(command::SetItemBox& c) const {
     return item_answer(set_item_box(stage, c.scene, c.item, c.x, c.y, c.width, c.height));
   }
+  EditAnswer operator()(command::SetItemBoxes& c) const { return item_boxes_answer(c); }
+  EditAnswer operator()(command::SetItemTransform& c) const {
+    return item_answer(apply_item_transform(stage, c.scene, c.item, c.transform));
+  }
+  EditAnswer operator()(command::MoveItem& c) const {
+    return done(restack_scene_item(stage, c.scene, c.item, static_cast<std::size_t>(c.to)));
+  }
+  EditAnswer operator()(command::SetItemGroup& c) const { return done(move_item_to_group(stage, c.scene, c.item, c.group)); }
+  EditAnswer operator()(command::GroupItems& c) const {
+    return item_answer(group_scene_items(stage, c.group, c.scene, c.items));
+  }
+  EditAnswer operator()(command::SetSourceAudio& c) const { return done(change_source_audio(stage, c.source, c.patch)); }
   EditAnswer operator()(command::SetItemCrop& c) const {
     return item_answer(set_item_crop(stage, c.scene, c.item, c.left, c.top, c.right, c.bottom));
   }
@@ -113,6 +140,17 @@ struct Interpreter {
   }
   EditAnswer operator()(command::SetPreviewScene& c) const { return done(set_preview_scene(stage, c.scene)); }
   EditAnswer operator()(command::AddGroup& c) const { return item_answer(add_group(stage, c.scene, c.group)); }
+
+  EditAnswer item_boxes_answer(const command::SetItemBoxes& c) const {
+    std::vector<BoxEntry> entries;
+    entries.reserve(c.boxes.size());
+    for (const auto& b : c.boxes) entries.push_back({b.id, b.x, b.y, b.width, b.height});
+    auto placed = set_item_boxes(stage, c.scene, entries);
+    if (!placed) return failed(placed.error());
+    json::Value out = json::Value::array();
+    for (const auto& view : *placed) out.push_back(item_view_to_json(view));
+    return out;
+  }
 
   // Answered before they would come here: by the task that runs commands, or by the
   // edit task itself.

@@ -15,6 +15,7 @@
 
 #include "base/json/value.hpp"
 #include "studio/edits/item_actions.hpp"
+#include "studio/scenes/scene_results.hpp"
 
 namespace corvalith::studio {
 
@@ -51,15 +52,6 @@ struct AudioPatch {
   std::optional<bool> global_main;
   std::optional<bool> global_vertical;
   std::optional<bool> vertical_linked;
-};
-
-struct TransformPatch {
-  std::optional<float> x, y, rotation, scale_x, scale_y;
-  std::optional<std::uint32_t> alignment;
-  std::optional<std::string> bounds_type;
-  std::optional<float> bounds_width, bounds_height;
-  std::optional<std::uint32_t> bounds_alignment;
-  std::optional<bool> locked;
 };
 
 struct ItemBoxValue {
@@ -130,7 +122,7 @@ struct SetItemBox { std::string scene; std::int64_t item = 0; float x = 0, y = 0
 struct SetItemBoxes { std::string scene; std::vector<ItemBoxValue> boxes; std::uint8_t operation = 0; bool gesture_end = false; };
 struct SetItemCrop { std::string scene; std::int64_t item = 0; std::int32_t left = 0, top = 0, right = 0, bottom = 0; bool gesture_end = false; };
 struct GetItemTransform { std::string scene; std::int64_t item = 0; };
-struct SetItemTransform { std::string scene; std::int64_t item = 0; TransformPatch patch; };
+struct SetItemTransform { std::string scene; std::int64_t item = 0; ItemBox transform; };
 struct TransitionKindSettings { std::string kind; };
 struct SetTransitionKindSettings { std::string kind; json::Value settings; };
 struct SetStudioMode { bool on = false; };

@@ -13,6 +13,8 @@ export const features = [
   { path: "api-keys", label: "API keys", load: () => import("./api-keys/page.js") },
   { path: "backups", label: "Backups", load: () => import("./backups/page.js") },
   { path: "remote-control", label: "Remote control", load: () => import("./remote-control/page.js") },
+  { path: "studio", label: "Studio", load: () => import("./studio/page.js") },
   { path: "updates", label: "Updates", load: () => import("./updates/page.js") },
+  { path: "scenes", label: "Scenes", load: () => import("./scenes/page.js") },
   { path: "designs", label: "Designs", load: () => import("./designs/page.js"), later: true },
 ];

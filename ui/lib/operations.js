@@ -79,6 +79,17 @@ export const operations = {
   readRemoteControl: op("GET", "/studio/remote-control", null, "RemoteControlStatus"),
   changeRemoteControl: op("POST", "/studio/remote-control", "RemoteControlPatch", "RemoteControlStatus"),
   newRemoteControlPassword: op("POST", "/studio/remote-control/password", null, "RemoteControlPassword"),
+  // The Studio
+  studioStatus: op("GET", "/studio/engine", null, "StudioEngineStatus"),
+  startStudio: op("POST", "/studio/engine/start", null, "StudioEngineStatus"),
+  setStudioRecording: op("POST", "/studio/engine/record", "StudioSwitchRequest", "StudioOutputState"),
+  setStudioReplayBuffer: op("POST", "/studio/engine/replay", "StudioSwitchRequest", "StudioOutputState"),
+  readStudioLog: op("GET", "/studio/engine/log", null, "StudioLog", ["lines"]),
+  // A Studio scene's items
+  listSceneItems: op("GET", "/studio/engine/scenes/{scene}/items", null, "StudioItemView[]"),
+  addSceneItem: op("POST", "/studio/engine/scenes/{scene}/items", "StudioAddItemRequest", "object"),
+  placeSceneItem: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/box", "StudioItemBoxRequest", "StudioItemView"),
+  editSceneItem: op("POST", "/studio/engine/scenes/{scene}/items/{id}/edit", "StudioItemEdit", null),
   // The built-in Studio's stream for going live
   setStudioStreaming: op("POST", "/studio/engine/stream", "StreamBody", null),
 };
@@ -90,7 +101,7 @@ export const waiting = [
   "POST /accounts/{platform}/connect",
   "GET /designs",
   "PUT /tips",
-  "GET /studio/engine",
+  "GET /studio/engine/scenes",
 ];
 
 // The live socket's frames that pages listen to, with the shape of their data.
@@ -107,6 +118,26 @@ export const liveFrames = {
 };
 
 export const shapes = {
+  StudioEngineStatus: {
+    available: "boolean", running: "boolean", version: "string|null", renderer: "string|null", detail: "string|null",
+    recovered: "StudioRecovered|absent", safe_mode: "object|null|absent",
+  },
+  StudioRecovered: { record: "boolean", replay: "boolean", live: "boolean", again: "array", failed: "array" },
+  StudioSwitchRequest: { on: "boolean" },
+  StudioOutputState: {},
+  StudioLog: { file: "string", lines: "array" },
+  StudioItemView: {
+    id: "integer", name: "string", kind: "string", visible: "boolean", show: "string", locked: "boolean",
+    audio: "boolean", group: "boolean", blend: "string", scale_filter: "string", srgb_off: "boolean",
+    frame: "array", children: "StudioItemView[]", show_transition: "string|null", hide_transition: "string|null",
+    deinterlace: "string|null", top_field_first: "boolean", media: "boolean", own_filters: "boolean",
+  },
+  StudioAddItemRequest: {
+    kind: "string|absent", name: "string|absent", settings: "object|null|absent", existing: "string|null|absent",
+    copy: "boolean|absent", group: "string|null|absent", items: "array|null|absent", fit: "boolean|absent",
+  },
+  StudioItemBoxRequest: { x: "number", y: "number", w: "number", h: "number", save: "boolean|absent" },
+  StudioItemEdit: { do: "string" },
   RemoteControlStatus: {
     enabled: "boolean", port: "integer", lan: "boolean", has_password: "boolean", clients: "integer",
     listening: "boolean", error: "string|null", password: "string|absent",

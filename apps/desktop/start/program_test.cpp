@@ -182,7 +182,12 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   Program first(home.path(), x.name(), {}, bus.address());
   ASSERT_TRUE(first.wait_for_log("the local server listens")) << first.log();
   EXPECT_TRUE(std::filesystem::exists(home.path() / "running.json"));
-  ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";
+  if (!eventually([&] { return x.app_page_shown(); })) {
+    std::filesystem::create_directories(CORVALITH_SCREENS);
+    const std::string shot = std::string(CORVALITH_SCREENS) + "/window-app-not-shown.png";
+    (void)x.save_screenshot(shot);
+    FAIL() << "the window never showed /app/; the screen: " << shot << "\nthe log:\n" << first.log();
+  }
   EXPECT_TRUE(x.window_shown("Corvalith"));
   // Its name and class are the desktop entry's StartupWMClass, so the desktop
   // groups the window under the entry.
@@ -191,7 +196,12 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   EXPECT_EQ(x.window_icon_sizes("Corvalith"), (std::vector<unsigned long>{16, 24, 32, 48, 64, 128, 256}));
   // The home page's picture, once it is drawn and the screen has settled, is
   // kept beside the interface's screenshots.
-  EXPECT_TRUE(eventually([&] { return x.home_page_shown(); })) << "the window never drew the home page";
+  if (!eventually([&] { return x.home_page_shown(); })) {
+    std::filesystem::create_directories(CORVALITH_SCREENS);
+    const std::string shot = std::string(CORVALITH_SCREENS) + "/window-home-not-drawn.png";
+    (void)x.save_screenshot(shot);
+    ADD_FAILURE() << "the window never drew the home page; the screen: " << shot << "\nthe log:\n" << first.log();
+  }
   int w = 0;
   int h = 0;
   (void)eventually([&, last = x.screenshot(w, h)]() mutable {
@@ -394,7 +404,12 @@ TEST(Program, ItsChildProcessesHoldNoneOfItsSocketsPipesOrFiles) {
     Program second(home.path(), x.name(), {}, bus.address());  // brings the window up
     EXPECT_EQ(second.wait_exit(10s), 0);
   }
-  ASSERT_TRUE(eventually([&] { return x.app_page_shown(); })) << "the window never showed /app/";
+  if (!eventually([&] { return x.app_page_shown(); })) {
+    std::filesystem::create_directories(CORVALITH_SCREENS);
+    const std::string shot = std::string(CORVALITH_SCREENS) + "/window-handed-over-not-shown.png";
+    (void)x.save_screenshot(shot);
+    FAIL() << "the window never showed /app/; the screen: " << shot << "\nthe log:\n" << p.log();
+  }
 
   // What the program holds that a child could use: sockets, pipes, files. The
   // web view shares memory with its processes on purpose.

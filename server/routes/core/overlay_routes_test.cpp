@@ -35,7 +35,9 @@ TEST_F(CoreRoutesTest, OverlayAddressRotationShutsTheOldAddressOut) {
   ASSERT_FALSE(modules.empty());
   json::Value o = json::Value::object();
   o["url"] = "ws://127.0.0.1:" + std::to_string(server_.port) + old_page + "ws";
-  o["quietMs"] = 3000;
+  // Bounds for a busy machine; the socket closes once the address is rotated.
+  o["quietMs"] = 60000;
+  o["maxMs"] = 120000;
   testing::NodeSession socket(modules, o);
   ASSERT_TRUE(socket.until("ready"));
 

@@ -1,6 +1,9 @@
 #include "server/routes/studio/studio_routes.hpp"
 
 #include "server/routes/studio/studio_command_routes.hpp"
+#include "server/routes/studio/studio_output_routes.hpp"
+#include "server/routes/studio/studio_reading_routes.hpp"
+#include "server/routes/studio/studio_start_route.hpp"
 
 namespace corvalith::server {
 
@@ -16,6 +19,13 @@ void bind_route(const ServerState& state, std::vector<RouteHandler>& handlers, s
 }  // namespace
 
 void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
+  bind_route(state, handlers, "GET", "/studio/engine", studio_status_route);
+  bind_route(state, handlers, "POST", "/studio/engine/start", studio_start_route);
+  bind_route(state, handlers, "POST", "/studio/engine/record", record_route);
+  bind_route(state, handlers, "POST", "/studio/engine/replay", replay_route);
+  bind_route(state, handlers, "POST", "/studio/engine/remux", remux_route);
+  bind_route(state, handlers, "POST", "/studio/engine/levels", levels_route);
+  bind_route(state, handlers, "GET", "/studio/engine/log", studio_log_route);
   bind_route(state, handlers, "PUT", "/studio/engine/studio-mode/tbar", tbar_route);
   bind_route(state, handlers, "PUT", "/studio/engine/privacy", privacy_route);
   bind_route(state, handlers, "PUT", "/studio/engine/audio-care", audio_care_route);

@@ -97,7 +97,8 @@ function LiveCard({ status, queue }) {
 
 function StudioCard() {
   return html`<${Card} title="Studio" id="studio">
-    <${Later}>The Studio's scenes, sources, recording and streaming get their pages in a later version of Corvalith.<//>
+    <p><a href="#/studio">The Studio, its recording and its log</a></p>
+    <${Later}>The Studio's scenes, sources and streaming get their pages in a later version of Corvalith.<//>
   <//>`;
 }
 

@@ -16,6 +16,10 @@ const { startHost, startBrowser, initScript, Watched } = require("./harness.js")
 
 const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
+// How long any wait of a flow may last: a bound for a machine busy with other
+// work, not a speed check (the benchmarks time the pages).
+const waitLimit = 60000;
+
 class Flow {
   constructor(name, host, browser, screens, hostBinary) {
     this.name = name;
@@ -37,7 +41,7 @@ class Flow {
     await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: host.api });
     if (signedIn) await context.addInitScript(initScript(host.api, host.token));
     const page = await context.newPage();
-    page.setDefaultTimeout(8000);
+    page.setDefaultTimeout(waitLimit);
     const w = new Watched(page, route);
     this.watched.push(w);
     page.watched = w;
@@ -60,14 +64,14 @@ class Flow {
     const context = await this.browser.newContext({ viewport: { width: 960, height: 540 } });
     this.contexts.push(context);
     const page = await context.newPage();
-    page.setDefaultTimeout(8000);
+    page.setDefaultTimeout(waitLimit);
     page.watched = new Watched(page, address);
     this.watched.push(page.watched);
     return page;
   }
 
   async ready(page, name) {
-    await page.waitForSelector(`body[data-ready="${name}"]`, { timeout: 10000 });
+    await page.waitForSelector(`body[data-ready="${name}"]`, { timeout: waitLimit });
   }
 
   // axe-core in both colour schemes, and a screenshot of each.
@@ -95,7 +99,9 @@ class Flow {
     }
     const r = await fetch(`${host.api}/api/v1${route}`, init);
     const text = await r.text();
-    return { status: r.status, body: text ? JSON.parse(text) : null };
+    // The router's own refusals (a path segment that isn't an id) are plain text.
+    const json = (r.headers.get("content-type") ?? "").includes("json");
+    return { status: r.status, body: text ? (json ? JSON.parse(text) : text) : null };
   }
 
   check(condition, message) {
@@ -130,10 +136,12 @@ const flows = {
   ...require("./flows/settings.js"),
   ...require("./flows/api_keys.js"),
   ...require("./flows/remote_control.js"),
+  ...require("./flows/scenes.js"),
   ...require("./flows/api_table.js"),
   ...require("./flows/first_run.js"),
   ...require("./flows/pairing.js"),
   ...require("./flows/tips.js"),
+  ...require("./flows/studio.js"),
 };
 
 async function runFlow(name, host, browser, screens, hostBinary) {

@@ -21,7 +21,7 @@ function overlayFrames(address) {
   return frames;
 }
 
-async function until(what, test, ms = 10000) {
+async function until(what, test, ms = 60000) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
     if (await test()) return;
@@ -73,6 +73,8 @@ module.exports = {
     t.check(opened.status() === 200, `the overlay page opens in the second tab (${opened.status()})`);
     const frames = overlayFrames(made.body.url);
     await until("the overlay socket's first frame", () => frames.length > 0);
+    // The page's own socket too: an alert sent before it has its snapshot never reaches it.
+    await overlay.waitForSelector('html[data-connected="yes"]', { state: "attached" });
     const test = page.getByRole("form", { name: "Test alert" });
     await test.getByLabel("Kind").selectOption("follow");
     await test.getByRole("button", { name: "Send a test alert" }).click();

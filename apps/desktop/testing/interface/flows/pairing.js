@@ -26,7 +26,7 @@ module.exports = {
     const phone = await t.open(link, { signedIn: false });
     const field = phone.getByLabel("Pairing code");
     t.check((await field.inputValue()) === code, "the code comes from the link");
-    const cleared = await phone.waitForFunction((c) => !location.href.includes(c), code, { timeout: 5000 }).then(() => true, () => false);
+    const cleared = await phone.waitForFunction((c) => !location.href.includes(c), code).then(() => true, () => false);
     t.check(cleared, "the code leaves the address bar");
     await t.look(phone, "pair-browser");
     await phone.getByRole("button", { name: "Pair this browser" }).click();

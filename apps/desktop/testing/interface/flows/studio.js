@@ -1,0 +1,30 @@
+// The Studio page: its state, recording and the replay buffer, and the log.
+// The page host runs without the desktop Studio, so every control says where
+// the Studio runs instead of pretending to switch anything.
+"use strict";
+
+const elsewhere = "The Studio runs in the Corvalith app on your computer. Open Corvalith there.";
+
+module.exports = {
+  async "studio"(t) {
+    const page = await t.open("studio");
+    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log)$/, 422);
+    await t.ready(page, "studio");
+    const status = page.locator("#studio-status");
+    await status.getByText("Not on this computer", { exact: true }).waitFor();
+    await status.getByText(elsewhere).waitFor();
+    await page.getByRole("button", { name: "Start the Studio" }).click();
+    await page.locator("#studio-start").getByText(elsewhere).waitFor();
+
+    await page.locator("#recording-switch").getByRole("button", { name: "Start recording" }).click();
+    await page.locator("#recording-switch").getByText(elsewhere).waitFor();
+    await page.locator("#replay-switch").getByRole("button", { name: "Stop the replay buffer" }).click();
+    await page.locator("#replay-switch").getByText(elsewhere).waitFor();
+    t.check(await page.locator("#studio-recording").getByText("The Studio took it.").count() === 0,
+      "no switch claims success without a Studio");
+
+    await page.getByRole("button", { name: "Show the newest lines" }).click();
+    await page.locator("#studio-log").getByText(elsewhere).waitFor();
+    await t.look(page, "studio");
+  },
+};

@@ -1,0 +1,129 @@
+// Tests only: the Studio routes' fixture, the real server at 127.0.0.1 called
+// with curl, over a Studio host that answers what the test sets and keeps what
+// it was asked, and the remote gateway a paired phone's requests come through.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "server/access/remote_gateway.hpp"
+#include "server/routes/core/core_routes_fixture.hpp"
+#include "studio/host/studio_host.hpp"
+
+namespace corvalith::server {
+
+// Answers `answer`, or fails with `refuse`, and keeps the last request.
+class ScriptedStudio final : public studio::StudioHost {
+ public:
+  json::Value answer = nullptr;
+  std::optional<std::string> refuse;
+  std::optional<json::Value> meters;          // none: the host has no meter table
+  std::vector<std::size_t> commands;           // the index of each command run
+  std::optional<studio::StudioCommand> last;   // the last command itself
+  std::vector<std::string> calls;              // the host operations asked, with their argument
+  studio::StudioStatus state;
+  std::optional<std::string> refuse_recording;  // set_recording's failure alone
+
+  std::string debug_form() const override { return "scripted Studio"; }
+  studio::HostOutputFlags output_flags() const override { return {}; }
+  std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
+  async::Task<void> stop_output_workers() override { co_return; }
+
+  studio::HostTask<studio::StudioStatus> status() override {
+    note("status");
+    co_return state;
+  }
+  studio::HostTask<studio::StudioStatus> open(bool restore) override {
+    note(restore ? "open restore" : "open held");
+    state.open = true;
+    co_return state;
+  }
+  studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
+    {
+      std::lock_guard lock(mutex_);
+      commands.push_back(command.index());
+      last = std::move(command);
+    }
+    co_return reply();
+  }
+  studio::HostTask<json::Value> kind_options(std::string kind) override {
+    note("kind_options " + kind);
+    co_return reply();
+  }
+  studio::HostTask<json::Value> kind_defaults(std::string kind) override {
+    note("kind_defaults " + kind);
+    co_return reply();
+  }
+  std::optional<json::Value> meter_levels(const std::vector<std::string>& names, bool fast) override {
+    note("meter_levels " + std::to_string(names.size()) + (fast ? " fast" : " slow"));
+    return meters;
+  }
+  std::optional<json::Value> meter_levels_alt(const std::vector<std::string>& names, bool fast) override {
+    note("meter_levels_alt " + std::to_string(names.size()) + (fast ? " fast" : " slow"));
+    return meters;
+  }
+  studio::HostTask<json::Value> set_recording(bool on) override {
+    note(on ? "set_recording on" : "set_recording off");
+    if (refuse_recording) co_return std::unexpected(*refuse_recording);
+    co_return reply();
+  }
+  studio::HostTask<json::Value> set_replay_buffer(bool on) override {
+    note(on ? "set_replay_buffer on" : "set_replay_buffer off");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> read_log(std::uint32_t lines) override {
+    note("read_log " + std::to_string(lines));
+    co_return reply();
+  }
+  studio::HostTask<json::Value> remux(std::string path) override {
+    note("remux " + path);
+    co_return reply();
+  }
+
+  std::vector<std::string> asked() {
+    std::lock_guard lock(mutex_);
+    return calls;
+  }
+
+ protected:
+  void note(std::string call) {
+    std::lock_guard lock(mutex_);
+    calls.push_back(std::move(call));
+  }
+  studio::HostResult<json::Value> reply() {
+    std::lock_guard lock(mutex_);
+    if (refuse) return std::unexpected(*refuse);
+    return answer;
+  }
+  std::mutex mutex_;
+};
+
+class StudioRoutesTest : public CoreRoutesTest {
+ protected:
+  // The Studio is there unless a test takes it away.
+  void SetUp() override {
+    CoreRoutesTest::SetUp();
+    engine::set_studio_host(*engine_, host_);
+  }
+  void without_studio() { engine::set_studio_host(*engine_, nullptr); }
+
+  // A paired phone's request, through the remote gateway.
+  RemoteReply remote(std::string method, std::string path, std::string body = "") {
+    RemoteCall c{std::move(method), "/api/v1" + path, {{"content-type", "application/json"}}, std::move(body), "phone",
+                 "owner"};
+    return run(server_.remote_gateway->call(std::move(c)));
+  }
+  // A key that may read the alerts but not drive the Studio.
+  std::string key_without_studio() { return api_key({core::ApiKeyScope::Alerts}); }
+
+  std::shared_ptr<ScriptedStudio> host_ = std::make_shared<ScriptedStudio>();
+};
+
+}  // namespace corvalith::server

@@ -1,0 +1,170 @@
+#include "server/spec/studio_edit_docs.hpp"
+
+#include <utility>
+
+namespace corvalith::server::spec {
+
+namespace {
+
+Schema item_view() {
+  return object()
+      .desc("One scene item as the Studio shows it.")
+      .prop("id", integer().int64().desc("The item's id in its scene."))
+      .prop("name", text())
+      .prop("kind", text())
+      .prop("visible", boolean())
+      .prop("show", text().one_of_texts({"both", "stream", "recording"}))
+      .prop("locked", boolean())
+      .prop("audio", boolean())
+      .prop("group", boolean())
+      .prop("blend", text())
+      .prop("scale_filter", text())
+      .prop("srgb_off", boolean())
+      .prop("frame", array(one_of({number(), null_type()}))
+                         .min_items(6)
+                         .max_items(6)
+                         .desc("The visible picture on the canvas: its width vector, its height vector, its top-left corner."))
+      .prop("children", array(ref("StudioItemView")).desc("A group's items, top first."))
+      .prop("show_transition", or_null("string"))
+      .prop("hide_transition", or_null("string"))
+      .prop("deinterlace", or_null("string"))
+      .prop("top_field_first", boolean())
+      .prop("media", boolean())
+      .prop("own_filters", boolean())
+      .req({"id", "name", "kind", "visible", "show", "locked", "audio", "group", "blend", "scale_filter", "srgb_off",
+            "frame", "children", "top_field_first", "media", "own_filters"});
+}
+
+Schema box_numbers(Schema s) {
+  return std::move(s)
+      .prop("x", number().desc("Left edge, canvas pixels (-100000 to 100000)."))
+      .prop("y", number().desc("Top edge, canvas pixels."))
+      .prop("w", number().desc("Width, at least 1 pixel."))
+      .prop("h", number().desc("Height, at least 1 pixel."));
+}
+
+}  // namespace
+
+SchemaMap studio_edit_schemas() {
+  SchemaMap m;
+  m.add("StudioItemView", item_view());
+  m.add("StudioItemViews", array(ref("StudioItemView")).desc("The placed items, in the order they were asked for."));
+  m.add("StudioAddedSource", object()
+                                 .desc("A new source's item, its settings, and whether an existing capture was reused.")
+                                 .prop("item", ref("StudioItemView"))
+                                 .prop("settings", object().more(true))
+                                 .prop("reused", boolean())
+                                 .req({"item", "settings", "reused"}));
+  m.add("StudioAddedItem", object().prop("item", ref("StudioItemView")).req({"item"}));
+  m.add("StudioAddItemAnswer", one_of({ref("StudioAddedSource"), ref("StudioAddedItem"), ref("StudioItemView")}));
+  m.add("StudioAddItemRequest",
+        object()
+            .desc("A group (with `items`: of these items), else an existing source (`copy`: a copy of it), else a new "
+                  "source of `kind` and `name`.")
+            .prop("group", or_null("string"))
+            .prop("items", nullable_array(integer().int64()).max_items(500))
+            .prop("existing", or_null("string"))
+            .prop("copy", boolean())
+            .prop("kind", text().desc("An OBS source id, like color_source."))
+            .prop("name", text())
+            .prop("settings", or_null("object").more(true))
+            .prop("fit", boolean().desc("Fit the new source's item to the canvas.")));
+  m.add("StudioItemBoxRequest", box_numbers(object())
+                             .prop("save", boolean().desc("Write the collection (the end of a drag)."))
+                             .req({"x", "y", "w", "h"}));
+  m.add("StudioItemBoxes",
+        object()
+            .prop("items", array(box_numbers(object().prop("id", integer().int64())).req({"id", "x", "y", "w", "h"}))
+                               .min_items(1)
+                               .max_items(500))
+            .prop("save", boolean())
+            .prop("reason", text().one_of_texts({"move", "align", "distribute"}).def("move"))
+            .req({"items"}));
+  m.add("StudioItemCrop", object()
+                              .desc("Pixels of the item's picture cut away on each side, 0 to 100000.")
+                              .prop("left", integer().min(0).max(100000))
+                              .prop("top", integer().min(0).max(100000))
+                              .prop("right", integer().min(0).max(100000))
+                              .prop("bottom", integer().min(0).max(100000))
+                              .prop("save", boolean())
+                              .req({"left", "top", "right", "bottom"}));
+  m.add("StudioItemTransform",
+        object()
+            .desc("The whole transform of a scene item.")
+            .prop("x", number())
+            .prop("y", number())
+            .prop("rotation", number())
+            .prop("scale_x", number())
+            .prop("scale_y", number())
+            .prop("alignment", integer().min(0).max(15))
+            .prop("bounds", text().one_of_texts({"none", "stretch", "fit", "fill", "width", "height", "max"}))
+            .prop("bounds_alignment", integer().min(0).max(15))
+            .prop("bounds_width", number())
+            .prop("bounds_height", number())
+            .prop("crop_left", integer().min(0))
+            .prop("crop_top", integer().min(0))
+            .prop("crop_right", integer().min(0))
+            .prop("crop_bottom", integer().min(0))
+            .prop("width", integer().min(0))
+            .prop("height", integer().min(0))
+            .req({"x", "y", "rotation", "scale_x", "scale_y", "alignment", "bounds", "bounds_alignment",
+                  "bounds_width", "bounds_height", "crop_left", "crop_top", "crop_right", "crop_bottom"}));
+  m.add("StudioItemEdit",
+        object()
+            .prop("do", text().one_of_texts({"show", "hide", "lock", "unlock", "fit", "remove", "up", "down", "top",
+                                             "bottom", "stretch", "center", "reset", "flip_h", "flip_v", "rotate_cw",
+                                             "rotate_ccw", "rotate180", "duplicate", "blend_normal", "blend_additive",
+                                             "blend_subtract", "blend_screen", "blend_multiply", "blend_lighten",
+                                             "blend_darken", "blend_method_default", "blend_method_srgb_off",
+                                             "scale_off", "scale_point", "scale_bicubic", "scale_bilinear",
+                                             "scale_lanczos", "scale_area", "stream_and_recording", "stream_only",
+                                             "recording_only"}))
+            .req({"do"}));
+  m.add("StudioItemGroup",
+        object().prop("group", or_null("integer").desc("The group item to go into; null: out of its group.")));
+  m.add("StudioPlace", object()
+                           .prop("to", integer().min(0).desc("The place counted from the top (0: first)."))
+                           .req({"to"}));
+  m.add("StudioAudioChange",
+        object()
+            .desc("What to change of a source's sound; a member left out or null stays as it is.")
+            .prop("canvas", text().one_of_texts({"main", "vertical"}).def("main"))
+            .prop("volume_db", number().desc("-100 to 26."))
+            .prop("muted", boolean())
+            .prop("vertical_linked", boolean())
+            .prop("global_main", boolean())
+            .prop("global_vertical", boolean())
+            .prop("monitor", text().one_of_texts({"off", "only_me", "me_and_stream"}))
+            .prop("balance", number().desc("0 (left) to 1 (right)."))
+            .prop("sync_ms", integer().min(-950).max(20000))
+            .prop("mono", boolean())
+            .prop("push_to_talk", boolean())
+            .prop("push_to_talk_ms", integer().min(0).max(5000))
+            .prop("push_to_mute", boolean())
+            .prop("push_to_mute_ms", integer().min(0).max(5000))
+            .prop("mic", boolean())
+            .prop("tracks", array(integer().min(1).max(6)).max_items(6)));
+  m.add("StudioNewFilter", object()
+                               .prop("kind", text().desc("An OBS filter id."))
+                               .prop("name", text())
+                               .prop("settings", or_null("object").more(true))
+                               .req({"kind", "name"}));
+  return m;
+}
+
+std::optional<std::string_view> studio_edit_success_status(std::string_view method, std::string_view path) {
+  if (method == "POST" && path == "/studio/engine/scenes/{scene}/items") return "201";
+  constexpr std::pair<std::string_view, std::string_view> kNoContent[] = {
+      {"POST", "/studio/engine/scenes/{scene}/items/{id}/edit"},
+      {"PUT", "/studio/engine/scenes/{scene}/items/{id}/group"},
+      {"PUT", "/studio/engine/scenes/{scene}/items/{id}/order"},
+      {"POST", "/studio/engine/scenes/{scene}/move"},
+      {"PUT", "/studio/engine/sources/{name}/audio"},
+  };
+  for (const auto& [m, p] : kNoContent) {
+    if (m == method && p == path) return "204";
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvalith::server::spec

@@ -1,0 +1,75 @@
+// The bodies and replies of the Studio's status, outputs, commands, levels and log.
+#include "server/spec/schema_groups.hpp"
+
+namespace corvalith::server::spec {
+
+namespace {
+Schema db_pair() { return array(number().min(-100)).min_items(2).max_items(2); }
+Schema texts() { return array(text()); }
+}  // namespace
+
+SchemaMap studio_route_schemas() {
+  SchemaMap m;
+  m.add("StudioEngineStatus",
+        object()
+            .prop("available", boolean())
+            .prop("running", boolean())
+            .prop("version", or_null("string"))
+            .prop("renderer", or_null("string"))
+            .prop("detail", or_null("string").desc("A sentence for the user."))
+            .prop("recovered", object()
+                                   .desc("What ran when Corvalith closed unexpectedly, and what came back.")
+                                   .prop("record", boolean())
+                                   .prop("replay", boolean())
+                                   .prop("live", boolean())
+                                   .prop("again", texts())
+                                   .prop("failed", texts())
+                                   .req({"record", "replay", "live", "again", "failed"}))
+            .prop("safe_mode", object()
+                                   .prop("unclean_exit", boolean())
+                                   .prop("active", boolean())
+                                   .prop("offer", boolean())
+                                   .prop("collection_pending", boolean())
+                                   .prop("plugins_disabled", boolean())
+                                   .prop("vsts_disabled", boolean())
+                                   .prop("auto_start_disabled", boolean())
+                                   .prop("reason", text()))
+            .req({"available", "running", "version", "renderer", "detail"}));
+  m.add("StudioSwitchRequest", object().prop("on", boolean()).req({"on"}));
+  m.add("StudioOutputState", object().desc("The output's state as the Studio reports it.").more(true));
+  m.add("StudioRemuxRequest", object().prop("file", text().max_len(4096).desc("The whole path of the recording.")).req({"file"}));
+  m.add("StudioRemuxStarted", object().prop("to", text().desc("The MP4 file being written.")).req({"to"}));
+  m.add("StudioTBarRequest", object().prop("at", number().min(0).max(1)).prop("release", boolean()).req({"at"}));
+  m.add("StudioTBar", object().prop("active", boolean()).prop("at", number()).req({"active", "at"}));
+  m.add("StudioPrivacy", object()
+                             .prop("hide_notifications", boolean())
+                             .prop("hide_apps", texts().max_items(32))
+                             .prop("supported", boolean())
+                             .req({"hide_notifications", "hide_apps", "supported"}));
+  m.add("StudioAudioCare", object()
+                               .prop("ducking", or_null("object"))
+                               .prop("loudness_lufs", or_null("number"))
+                               .req({"ducking", "loudness_lufs"}));
+  m.add("StudioTopLayerRequest", object().prop("scene", or_null("string")));
+  m.add("StudioLevelsRequest", object()
+                                   .prop("names", texts().max_items(64))
+                                   .prop("window", or_null("string").one_of_texts_or_null({"fast", "slow"}))
+                                   .prop("canvas", text().one_of_texts({"main", "vertical"}))
+                                   .req({"names"}));
+  m.add("StudioLevels", object()
+                            .desc("One member per requested source the meters know, by name.")
+                            .more(object()
+                                      .prop("peak", db_pair())
+                                      .prop("magnitude", db_pair())
+                                      .prop("input_peak", db_pair())
+                                      .prop("gated", boolean())
+                                      .prop("speech", boolean())
+                                      .req({"peak", "magnitude", "input_peak", "gated", "speech"})));
+  m.add("StudioLog", object()
+                         .prop("file", text())
+                         .prop("lines", texts().desc("The newest lines, oldest first, secrets masked."))
+                         .req({"file", "lines"}));
+  return m;
+}
+
+}  // namespace corvalith::server::spec

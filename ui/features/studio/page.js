@@ -1,0 +1,79 @@
+// The Studio: whether it is there and open, recording and the replay buffer
+// switched on and off, and the newest lines of the program's log.
+import { html, useEffect, useState } from "../../lib/html.js";
+import { call } from "../../lib/api.js";
+import { Card, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
+import { StreamControl } from "./stream_control.js";
+
+function StatusCard({ status, failure, onStatus }) {
+  const start = useAction();
+  const state = !status ? null
+    : !status.available ? ["idle", "Not on this computer"]
+    : status.running ? ["ok", "Open"] : ["warn", "Not started"];
+  return html`<${Card} title="The Studio" id="studio-status">
+    <${ErrorMessage} error=${failure} />
+    ${status ? html`<dl class="facts">
+      <dt>State</dt><dd><${Pill} tone=${state[0]}>${state[1]}<//></dd>
+      <dt>Engine</dt><dd>${status.version ?? "—"}</dd>
+      ${status.renderer ? html`<dt>Drawing with</dt><dd>${status.renderer}</dd>` : null}
+    </dl>
+    ${status.running ? null : html`<div class="actions" id="studio-start">
+      <button type="button" class="primary" disabled=${start.busy}
+        onClick=${() => start.run(async () => onStatus(await call("startStudio")))}>Start the Studio</button>
+      <${ErrorMessage} error=${start.error} />
+    </div>`}
+    ${status.detail ? html`<p>${status.detail}</p>` : null}
+    ${status.safe_mode?.active ? html`<p><${Pill} tone="warn">Safe Mode<//> ${status.safe_mode.reason ?? ""}</p>` : null}
+    ${status.recovered ? html`<p>Corvalith closed unexpectedly last time.
+      ${status.recovered.again.length ? ` Started again: ${status.recovered.again.join(", ")}.` : ""}</p>` : null}` : null}
+  <//>`;
+}
+
+// One output switched on or off; the Studio's own answer is shown as it came.
+function OutputSwitch({ label, operation, id }) {
+  const action = useAction();
+  const turn = (on) => action.run(() => call(operation, { body: { on } }));
+  return html`<div class="actions" id=${id}>
+    <button type="button" class="primary" disabled=${action.busy} onClick=${() => turn(true)}>Start ${label}</button>
+    <button type="button" disabled=${action.busy} onClick=${() => turn(false)}>Stop ${label}</button>
+    ${action.done ? html`<${OkMessage}>The Studio took it.<//>` : null}
+    <${ErrorMessage} error=${action.error} />
+  </div>`;
+}
+
+function LogCard() {
+  const read = useAction();
+  const [log, setLog] = useState(null);
+  return html`<${Card} title="The log" id="studio-log">
+    <div class="actions">
+      <button type="button" disabled=${read.busy} onClick=${() => read.run(async () => setLog(await call("readStudioLog", { query: { lines: 200 } })))}>
+        Show the newest lines</button>
+    </div>
+    <${ErrorMessage} error=${read.error} />
+    ${log ? html`<p class="muted mono">${log.file}</p>
+      ${log.lines.length === 0 ? html`<p class="muted">The log is empty.</p>`
+        : html`<pre class="log" tabindex="0" aria-label="Log lines">${log.lines.join("\n")}</pre>`}` : null}
+  <//>`;
+}
+
+export default function Studio() {
+  const [status, setStatus] = useState(null);
+  const read = useAction();
+  useEffect(() => {
+    read.run(async () => setStatus(await call("studioStatus")));
+  }, []);
+  useReady("studio", status !== null || read.error !== null);
+  return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, and the program's log.">
+    <div class="stack">
+      <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
+      <${Card} title="Stream" id="studio-stream-card"><${StreamControl} /><//>
+      <${Card} title="Recording" id="studio-recording">
+        <${OutputSwitch} label="recording" operation="setStudioRecording" id="recording-switch" />
+      <//>
+      <${Card} title="Replay buffer" id="studio-replay">
+        <${OutputSwitch} label="the replay buffer" operation="setStudioReplayBuffer" id="replay-switch" />
+      <//>
+      <${LogCard} />
+    </div>
+  <//>`;
+}
