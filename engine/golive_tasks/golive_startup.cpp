@@ -9,6 +9,7 @@
 #include "base/log.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/handoffs/local_ingest.hpp"
 #include "engine/golive_tasks/main_loop.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_docs.hpp"
@@ -88,6 +89,8 @@ async::Task<void> golive_startup(EngineRef engine, std::uint16_t port) {
 
   const std::string address = golive::ingest_rtmp_url(server->listener);
   state.ingest_address.set(address);
+  // The built-in Studio's stream publishes into the main route of this ingest.
+  set_local_ingest(*engine, LocalIngest{address, *key});
   base::log_info(kLog, "Go live: OBS can stream here server={}", address);
   state.startup_done = true;
 
@@ -121,6 +124,7 @@ async::Task<EngineResult<IngestUrl>> golive_vertical_ingest_url(EngineRef engine
 
 void golive_shutdown(Engine& engine) {
   GoLiveState& state = engine.golive();
+  set_local_ingest(engine, std::nullopt);
   auto ingest = state.ingest_task.exchange(std::nullopt);
   if (ingest) ingest->shutdown.send(true);
   auto running = state.running.exchange({});

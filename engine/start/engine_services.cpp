@@ -85,6 +85,7 @@ struct Engine::Services {
   Connectors connectors;
   LiveFlag live_flag;
   GoLiveState golive;
+  LiveFlag studio_streaming;
   CreditsTexts credits_texts;
   StudioTools studio;
   ObswsHub obsws;
@@ -134,6 +135,7 @@ ChannelTotalsCache& Engine::channel_totals() const { return services_->channel_t
 Connectors& Engine::connectors() const { return services_->connectors; }
 LiveFlag& Engine::live_flag() const { return services_->live_flag; }
 GoLiveState& Engine::golive() const { return services_->golive; }
+LiveFlag& Engine::studio_streaming() const { return services_->studio_streaming; }
 CreditsTexts& Engine::credits_texts() const { return services_->credits_texts; }
 WatchTime& Engine::watch_time() const { return services_->watch_time; }
 StreamLabels& Engine::labels() const { return services_->labels; }

@@ -18,6 +18,7 @@ json::Value build_component_schemas() {
   all.merge(golive_config_schemas());
   all.merge(links_schemas());
   all.merge(remote_control_schemas());
+  all.merge(studio_streaming_schemas());
   all.merge(poll_schemas());
   all.merge(studio_route_schemas());
   all.merge(moments_schemas());

@@ -21,6 +21,7 @@
 #include "server/testing/schema_check.hpp"
 #include "store/tables/installs/installed_item_view.hpp"
 #include "store/testing/temp_folder.hpp"
+#include "server/routes/studio/streaming_route.hpp"
 #include "studio/settings/auto_config_view.hpp"
 
 namespace corvalith::server::spec {
@@ -119,6 +120,7 @@ std::vector<Pair> pairs() {
       pair_of("CreatorLinks", links),
       pair_of("ResolvedLinks", resolved),
       request_of("PollSpec", core::PollRequest{"Best?", {"a", "b"}, 60, true}),
+      pair_of("StreamBody", StreamBody{true, true}),
       pair_of("PlatformPollStatus", poll_status),
       pair_of("PollView", poll),
       {"DestinationQuality", json::to_text(golive::DestinationQuality{}),

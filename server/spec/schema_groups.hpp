@@ -20,5 +20,6 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap studio_route_schemas();
 [[nodiscard]] SchemaMap moments_schemas();
 [[nodiscard]] SchemaMap studio_control_schemas();
+[[nodiscard]] SchemaMap studio_streaming_schemas();
 
 }  // namespace corvalith::server::spec

@@ -13,6 +13,7 @@
 #include "server/routes/studio/moments_config_route.hpp"
 #include "server/routes/studio/side_output_routes.hpp"
 #include "server/routes/studio/studio_mode_routes.hpp"
+#include "server/routes/studio/streaming_route.hpp"
 #include "server/routes/studio/studio_edit_routes.hpp"
 #include "server/routes/studio/studio_routes.hpp"
 #include "server/routes/studio/switch_routes.hpp"
@@ -43,6 +44,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_studio_mode_routes(state, handlers);
   add_studio_routes(state, handlers);
   add_studio_edit_routes(state, handlers);
+  add_studio_streaming_routes(state, handlers);
 
   Router sockets;
   CORVALITH_CHECK_OR_RETURN(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {

@@ -15,6 +15,7 @@ void stop_stream(StudioState& state) {
   state.light_without_b_frames = false;
   state.stream_output.reset();
   state.stream_started_at.reset();
+  state.stream_profile.reset();
 }
 
 void stop_light_stream(StudioState& state) {

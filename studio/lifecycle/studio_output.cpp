@@ -1,6 +1,7 @@
 #include "studio/lifecycle/studio_output.hpp"
 
 #include <utility>
+#include <variant>
 
 #include "base/log.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
@@ -15,9 +16,13 @@ StudioOutput::StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziror
                            std::filesystem::path file)
     : engine_(std::move(engine)), id_(id), file_(std::move(file)) {}
 
+StudioOutput::StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id,
+                           std::unique_ptr<OwnPush> push)
+    : engine_(std::move(engine)), id_(id), push_(std::move(push)) {}
+
 StudioOutput::StudioOutput(StudioOutput&& o) noexcept
     : engine_(std::move(o.engine_)), id_(std::exchange(o.id_, 0)), file_(std::move(o.file_)),
-      started_at_(o.started_at_) {}
+      push_(std::move(o.push_)), started_at_(o.started_at_) {}
 
 StudioOutput& StudioOutput::operator=(StudioOutput&& o) noexcept {
   if (this != &o) {
@@ -25,6 +30,7 @@ StudioOutput& StudioOutput::operator=(StudioOutput&& o) noexcept {
     engine_ = std::move(o.engine_);
     id_ = std::exchange(o.id_, 0);
     file_ = std::move(o.file_);
+    push_ = std::move(o.push_);
     started_at_ = o.started_at_;
   }
   return *this;
@@ -32,23 +38,52 @@ StudioOutput& StudioOutput::operator=(StudioOutput&& o) noexcept {
 
 StudioOutput::~StudioOutput() { stop(); }
 
+namespace {
+
+const golive::destination_state::Failed* push_failure(const std::optional<PushState>& push) {
+  return push ? std::get_if<golive::destination_state::Failed>(&push->status.state) : nullptr;
+}
+
+}  // namespace
+
 bool StudioOutput::active() const {
   if (!engine_) return false;
   auto status = engine_->output_status(id_);
-  return status && !status->failure;
+  if (!status || status->failure) return false;
+  const auto push = push_state();
+  return push_failure(push) == nullptr &&
+         !(push && std::holds_alternative<golive::destination_state::Stopped>(push->status.state));
 }
 
 std::optional<std::string> StudioOutput::failure_text() const {
   if (!engine_) return std::nullopt;
-  return engine_->output_failure_text(id_);
+  if (auto failure = engine_->output_failure_text(id_)) return failure;
+  const auto push = push_state();
+  if (const auto* failed = push_failure(push)) return failed->reason;
+  return std::nullopt;
+}
+
+std::optional<PushState> StudioOutput::push_state() const {
+  if (!push_) return std::nullopt;
+  return push_->state();
+}
+
+std::optional<ziroraraz::OutputStatus> StudioOutput::engine_status() const {
+  if (!engine_) return std::nullopt;
+  auto status = engine_->output_status(id_);
+  if (!status) return std::nullopt;
+  return std::move(*status);
 }
 
 void StudioOutput::stop() {
   auto engine = std::exchange(engine_, nullptr);
-  if (!engine) return;
-  if (auto stopped = engine->stop_output(id_); !stopped) {
-    base::log_warn(kTarget, "an output didn't stop cleanly error={}", ziroraraz::to_text(stopped.error()));
+  if (engine) {
+    if (auto stopped = engine->stop_output(id_); !stopped) {
+      base::log_warn(kTarget, "an output didn't stop cleanly error={}", ziroraraz::to_text(stopped.error()));
+    }
   }
+  // After the engine output: its last tags reach the hub before the stream ends.
+  push_.reset();
 }
 
 std::expected<bool, std::string> StudioOutput::set_bitrate(std::uint32_t kbps) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "studio/outputs/own_push.hpp"
+#include "ziroraraz/engine/engine_state.hpp"
 #include "ziroraraz/ids.hpp"
 
 namespace corvalith::ziroraraz {
@@ -23,13 +25,16 @@ class StudioOutput {
  public:
   StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id,
                std::filesystem::path file = {});
+  // A stream that pushes to its own server: the push ends after the engine output.
+  StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id, std::unique_ptr<OwnPush> push);
   StudioOutput(StudioOutput&&) noexcept;
   StudioOutput& operator=(StudioOutput&&) noexcept;
   StudioOutput(const StudioOutput&) = delete;
   StudioOutput& operator=(const StudioOutput&) = delete;
   ~StudioOutput();
 
-  // Still encoding: the engine holds the output and it reports no failure.
+  // Still encoding: the engine holds the output and it reports no failure, and
+  // its push, when it has one, hasn't given up.
   [[nodiscard]] bool active() const;
   // Why the output stopped encoding, when it did.
   [[nodiscard]] std::optional<std::string> failure_text() const;
@@ -39,6 +44,11 @@ class StudioOutput {
   // quality and has none to change.
   [[nodiscard]] std::expected<bool, std::string> set_bitrate(std::uint32_t kbps);
 
+  // The push's status and bytes; none for an output without a push of its own.
+  [[nodiscard]] std::optional<PushState> push_state() const;
+  // What the engine reports of the output; none once it holds no such output.
+  [[nodiscard]] std::optional<ziroraraz::OutputStatus> engine_status() const;
+
   [[nodiscard]] ziroraraz::OutputId id() const { return id_; }
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
   [[nodiscard]] std::chrono::steady_clock::time_point started_at() const { return started_at_; }
@@ -47,6 +57,7 @@ class StudioOutput {
   std::shared_ptr<ziroraraz::MediaEngine> engine_;
   ziroraraz::OutputId id_ = 0;
   std::filesystem::path file_;
+  std::unique_ptr<OwnPush> push_;
   std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
 };
 

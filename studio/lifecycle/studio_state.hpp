@@ -17,6 +17,7 @@
 
 #include "studio/document/stage.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
+#include "studio/lifecycle/stream_request.hpp"
 #include "studio/lifecycle/studio_output.hpp"
 #include "studio/lifecycle/undo_history.hpp"
 #include "studio/own_engine/ndi_output.hpp"
@@ -66,6 +67,8 @@ struct StudioState {
   std::optional<std::string> camera_source;  // none: the camera shows the program
   std::optional<NdiOutput> ndi_output;
   std::optional<std::chrono::steady_clock::time_point> stream_started_at;
+  // What the running main stream was started with; cleared by its stop.
+  std::optional<StreamRequest> stream_profile;
   // The destinations' cap on the main stream; it outlives the stream's starts and stops.
   std::optional<StreamCap> stream_adjustments;
   // Auto quality: on while the streams are held below 100 %; the latest percentage.

@@ -29,6 +29,7 @@ inline constexpr std::string_view kReplaySeconds = "seconds: 5 to 21600.";
 inline constexpr std::string_view kCameraDidNotRestart =
     "The camera's setup changed, but the camera couldn't start again: ";
 inline constexpr std::string_view kReplayCouldNotSave = "The replay buffer couldn't save.";
+inline constexpr std::string_view kNoStreamDelayYet = "Corvalith's own engine doesn't do a stream delay yet.";
 inline constexpr std::string_view kReplayBufferOff = "The replay buffer is off: turn it on first.";
 
 // "The recordings folder <folder> can't be made: " and the system's reason.

@@ -104,6 +104,8 @@ export const operations = {
   setEnhanced: op("PUT", "/golive/destinations/{id}/enhanced", "GoLiveEnhancedRequest", "GoLiveConfig"),
   setProtection: op("PUT", "/golive/protection", "GoLiveProtectionRequest", "GoLiveConfig"),
   setAutoQuality: op("PUT", "/golive/auto-quality", "GoLiveAutoQualityRequest", "GoLiveConfig"),
+  // The built-in Studio's stream for going live
+  setStudioStreaming: op("POST", "/studio/engine/stream", "StreamBody", null),
 };
 
 // Routes the pages are waiting for: until one is built, its page says plainly
@@ -156,6 +158,7 @@ export const shapes = {
     listening: "boolean", error: "string|null", password: "string|absent",
   },
   RemoteControlPatch: { enabled: "boolean|absent", port: "integer|absent", lan: "boolean|absent" },
+  StreamBody: { on: "boolean", discard_delay: "boolean|absent" },
   RemoteControlPassword: { password: "string" },
   CameraBody: { on: "boolean", source: "string|null|absent" },
   VirtualCameraState: { active: "boolean", every_app: "boolean|absent" },

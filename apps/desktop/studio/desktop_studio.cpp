@@ -28,6 +28,8 @@
 #include "studio/host/remux_task.hpp"
 #include "studio/host/replay_tasks.hpp"
 #include "studio/host/scene_edit_task.hpp"
+#include "studio/host/stream_start_task.hpp"
+#include "studio/host/stream_stop_tasks.hpp"
 #include "studio/host/studio_reads.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/lifecycle/output_flags.hpp"
@@ -271,6 +273,26 @@ studio::HostTask<json::Value> DesktopStudio::monitoring_devices() {
 // The flag asks for windows as well; this platform lists no running apps.
 studio::HostTask<json::Value> DesktopStudio::running_apps(bool /*windows*/) {
   auto body = [](StudioState&) { return studio::running_apps(); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// The stream starts with the profile's settings as they are on disk now.
+studio::HostTask<json::Value> DesktopStudio::start_stream(std::string server, std::string key,
+                                                          std::vector<ziroraraz::ExtraQuality> qualities) {
+  auto body = [data = context_.data_folder,
+               start = studio::StreamStart{std::move(server), std::move(key), std::move(qualities)}](
+                  StudioState& s) mutable {
+    (void)studio::studio_settings(s, data);
+    return studio::start_stream(s, std::move(start));
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::stop_stream() {
+  auto body = [](StudioState& s) {
+    studio::stop_stream(s);
+    return json::Value();
+  };
   co_return co_await window_call(*loop_, std::move(body));
 }
 

@@ -61,6 +61,9 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> encoder_options(std::string encoder, json::Value values) override;
   studio::HostTask<json::Value> monitoring_devices() override;
   studio::HostTask<json::Value> running_apps(bool windows) override;
+  studio::HostTask<json::Value> start_stream(std::string server, std::string key,
+                                             std::vector<ziroraraz::ExtraQuality> qualities) override;
+  studio::HostTask<json::Value> stop_stream() override;
   studio::HostTask<json::Value> stats() override;
   studio::HostTask<json::Value> obsws_state() override;
   studio::HostTask<json::Value> group_status() override;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <optional>
 
+#include "studio/host/stream_start_task.hpp"
+
 namespace corvalith::desktop {
 
 namespace {
@@ -47,7 +49,7 @@ json::Value output_report(const studio::StudioOutput& output) {
 }
 
 json::Value main_stream_report(const studio::StudioState& state) {
-  if (state.stream_output) return output_report(*state.stream_output);
+  if (state.stream_output) return studio::stream_output_status(*state.stream_output, state.stream_started_at);
   if (auto main = state.encode_groups.find("main"); main != state.encode_groups.end()) {
     return output_report(main->second.output);
   }

@@ -3,6 +3,7 @@
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
+import { StreamControl } from "./stream_control.js";
 
 function StatusCard({ status, failure, onStatus }) {
   const start = useAction();
@@ -65,6 +66,7 @@ export default function Studio() {
   return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, and the program's log.">
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
+      <${Card} title="Stream" id="studio-stream-card"><${StreamControl} /><//>
       <${Card} title="Recording" id="studio-recording">
         <${OutputSwitch} label="recording" operation="setStudioRecording" id="recording-switch" />
       <//>

@@ -1,0 +1,214 @@
+// The engine streams through the desktop's Studio host on a real GTK main loop
+// under an Xvfb of the test's own, into FFmpeg listening as the RTMP server: the
+// stream goes on and off through the engine's client, holds the collection while
+// it runs, and what FFmpeg received plays back (ffprobe). Then the refusals.
+#include "apps/desktop/studio/desktop_studio.hpp"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "apps/desktop/window/gtk_window_loop.hpp"
+#include "engine/golive/live_flag.hpp"
+#include "engine/handoffs/local_ingest.hpp"
+#include "engine/studio_host/outputs_guard.hpp"
+#include "engine/studio_host/studio_host_errors.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_streaming.hpp"
+#include "engine/testing/test_engine.hpp"
+#include "golive/testing/peers.hpp"
+#include "store/durable/save_worker.hpp"
+#include "store/studio/library.hpp"
+#include "store/testing/file_text.hpp"
+#include "store/testing/temp_folder.hpp"
+#include "ziroraraz/process/child_process.hpp"
+// Last: Xlib's macros (Bool, None) would clash with the names above.
+#include "apps/desktop/testing/xvfb.hpp"
+
+namespace corvalith::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kCollection =
+    R"({"current_program_scene":"Live","current_scene":"Live","sources":[)"
+    R"({"id":"color_source_v3","versioned_id":"color_source_v3","name":"Fill",)"
+    R"("settings":{"color":4278190335,"width":320,"height":180}},)"
+    R"({"id":"scene","versioned_id":"scene","name":"Live",)"
+    R"("settings":{"id_counter":1,"items":[{"name":"Fill","id":1,"visible":true}]}}]})";
+
+std::string probe(const std::filesystem::path& file, const std::string& entries) {
+  const std::string command =
+      "ffprobe -v error -show_entries " + entries + " -of csv=p=0 '" + file.string() + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string out;
+  char line[256];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) out += line;
+  ::pclose(pipe);
+  return out;
+}
+
+const engine::ActionError* action_of(const engine::EngineError& e) {
+  const auto* a = e.as<engine::EngineError::Action>();
+  return a ? &a->error : nullptr;
+}
+
+class DesktopStreamingTest : public engine::testing::EngineTest {
+ protected:
+  // A saved collection and a profile of `profile_members` (a JSON object's inside).
+  void write_studio(const std::string& profile_members) {
+    const auto collection = store::studio_file_path(data_.path(), store::LibraryKind::Collections, "untitled");
+    std::filesystem::create_directories(collection.parent_path());
+    store::testing::write_plain(collection, kCollection);
+    const auto profile = store::studio_file_path(data_.path(), store::LibraryKind::Profiles, "untitled");
+    std::filesystem::create_directories(profile.parent_path());
+    store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,)" + profile_members + "}");
+    store::save_studio_library(data_.path(), store::default_library());
+    ASSERT_TRUE(store::wait_for_saves(5s));
+  }
+
+  // Runs `body` on a thread of its own while the GTK loop runs here; the first
+  // failed check's name, or empty.
+  template <class Body>
+  std::string with_studio(Body body) {
+    testing::Xvfb x;
+    if (x.display() == nullptr) return "no Xvfb";
+    setenv("DISPLAY", x.name().c_str(), 1);
+    if (!gtk_init_check(nullptr, nullptr)) return "no GTK";
+    auto loop = std::make_shared<GtkWindowLoop>();
+    auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data_.path(), {}});
+    engine::set_studio_host(*engine_, host);
+    std::string failure;
+    std::thread caller([&] {
+      auto check = [&](bool ok, std::string_view what) {
+        if (!ok && failure.empty()) failure = what;
+        return ok;
+      };
+      body(*host, check);
+      (void)run(host->close());
+    });
+    std::thread quit([&] {
+      caller.join();
+      (void)loop->post([] { gtk_main_quit(); });
+    });
+    gtk_main();
+    quit.join();
+    loop->end();
+    return failure;
+  }
+
+  store::testing::TempFolder data_;
+};
+
+TEST_F(DesktopStreamingTest, TheEngineStreamsIntoAnRtmpServerAndHoldsTheCollectionWhileLive) {
+  write_studio(R"("reconnect":true,"reconnect_every_s":1,"reconnect_tries":20)");
+  const auto port = golive::testing::free_port();
+  const auto received = data_.path() / "received.flv";
+  const std::string address = "rtmp://127.0.0.1:" + std::to_string(port) + "/live";
+  auto receiver = ziroraraz::ChildProcess::start(
+      {"/usr/bin/ffmpeg",
+       {"-hide_banner", "-loglevel", "error", "-listen", "1", "-f", "flv", "-i", address + "/sk_test", "-c", "copy",
+        "-f", "flv", received.string()}});
+  ASSERT_TRUE(receiver) << receiver.error();
+
+  auto& eng = *engine_;
+  const auto failure = with_studio([&](DesktopStudio& host, auto check) {
+    if (!check(run(host.ensure_open()).has_value(), "open")) return;
+    // Nothing to stream into yet: the local ingest isn't there.
+    auto early = run(engine::studio_set_streaming(eng, true));
+    const auto* off = early ? nullptr : action_of(early.error());
+    check(off != nullptr && off->code == "golive_off" && off->message == "Corvalith's local stream server isn't running.",
+          "no ingest: golive_off");
+    check(!eng.studio_streaming().get(), "a failed first start leaves the flag down");
+
+    engine::set_local_ingest(eng, engine::LocalIngest{address, "sk_test"});
+    auto started = run(engine::studio_set_streaming(eng, true));
+    if (!check(started && started->is_object() && (*started)["active"] == true, "start")) return;
+    check(eng.studio_streaming().get(), "streaming is raised");
+    check(!started->contains("also"), "nothing else was asked to follow");
+
+    // Live at the server: the push sends and the engine encodes.
+    bool flowing = false;
+    for (int i = 0; i < 300 && !flowing; ++i) {
+      auto s = run(host.group_status());
+      flowing = s && s->is_object() && (*s)["bytes"].get<std::uint64_t>() > 20000 && (*s)["seconds"].get<double>() > 3;
+      if (!flowing) std::this_thread::sleep_for(50ms);
+    }
+    check(flowing, "the stream flows");
+    // A second start reports the running stream and changes nothing.
+    auto again = run(engine::studio_set_streaming(eng, true));
+    check(again && (*again)["active"] == true && (*again)["seconds"].get<double>() > 3, "a second start reports it");
+
+    auto guarded = run(engine::refuse_while_outputs_active(eng, "scene collections"));
+    check(!guarded && action_of(guarded.error()) && action_of(guarded.error())->code == "studio_busy",
+          "the guard refuses a switch while streaming");
+    auto switched = run(host.switch_collection());
+    check(!switched && switched.error() == "Stop streaming and recording before changing scene collections.",
+          "the Studio refuses the switch itself");
+
+    auto stopped = run(engine::studio_set_streaming(eng, false));
+    check(stopped && stopped->is_null(), "stop answers null");
+    check(!eng.studio_streaming().get(), "streaming is lowered");
+    check(run(engine::refuse_while_outputs_active(eng, "scene collections")).has_value(), "idle after the stop");
+    auto status = run(host.group_status());
+    check(status && status->is_null(), "no stream left");
+  });
+  ASSERT_EQ(failure, "");
+  ASSERT_TRUE(receiver->wait_for(10s)) << "the server ends once the publisher has gone";
+  EXPECT_EQ(probe(received, "stream=codec_type,codec_name"), "h264,video\naac,audio\n");
+  EXPECT_GT(std::atof(probe(received, "format=duration").c_str()), 2.0);
+}
+
+TEST_F(DesktopStreamingTest, StartsThatCantGoOutAnswerTheirSentences) {
+  // Reconnection off: the first refused connection ends the push.
+  write_studio(R"("reconnect":false)");
+  auto& eng = *engine_;
+  const auto failure = with_studio([&](DesktopStudio& host, auto check) {
+    auto closed = run(host.start_stream("rtmp://127.0.0.1/live", "k", {}));
+    check(!closed && closed.error() == "Start the Studio first.", "no Studio open");
+    if (!check(run(host.ensure_open()).has_value(), "open")) return;
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"http://127.0.0.1/live", "The server address must start with rtmp:// or rtmps://."},
+        {"rtmp://127.0.0.1", "The server address is missing the part after the host (for example /live)."},
+    };
+    for (const auto& [server, sentence] : bad) {
+      engine::set_local_ingest(eng, engine::LocalIngest{server, "k"});
+      auto refused = run(engine::studio_set_streaming(eng, true));
+      const auto* a = refused ? nullptr : action_of(refused.error());
+      check(a != nullptr && a->message == std::string("Corvalith's own engine couldn't start: ") + sentence &&
+                a->status == 422,
+            server);
+      check(!eng.studio_streaming().get(), "a refused start leaves the flag down");
+    }
+
+    // Nobody listens on the port: the start goes out, then the push fails.
+    const auto port = golive::testing::free_port();
+    engine::set_local_ingest(eng, engine::LocalIngest{"rtmp://127.0.0.1:" + std::to_string(port) + "/live", "k"});
+    auto started = run(engine::studio_set_streaming(eng, true));
+    if (!check(started.has_value(), "the start itself goes out")) return;
+    json::Value status;
+    for (int i = 0; i < 200; ++i) {
+      auto s = run(host.group_status());
+      if (s && s->is_object() && s->contains("failed")) {
+        status = *s;
+        break;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    check(status.is_object() && status["active"] == false && status["failed"] == true &&
+              status["error"] == "Couldn't reach 127.0.0.1." && status["reason"] == status["error"],
+          "the push failed");
+    check(run(engine::studio_set_streaming(eng, false)).has_value(), "the stop after a failure");
+  });
+  EXPECT_EQ(failure, "");
+}
+
+}  // namespace
+}  // namespace corvalith::desktop

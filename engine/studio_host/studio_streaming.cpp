@@ -1,0 +1,128 @@
+#include "engine/studio_host/studio_streaming.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/text/utf8.hpp"
+#include "engine/engine.hpp"
+#include "engine/golive/live_flag.hpp"
+#include "engine/handoffs/local_ingest.hpp"
+#include "engine/studio_host/studio_host_errors.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "studio/host/studio_locks.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+void add_note(std::optional<std::string>& notes, std::optional<std::string> note) {
+  if (!note) return;
+  notes = notes ? *notes + " " + *note : std::move(*note);
+}
+
+std::size_t scalar_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) at += base::decode_utf8(text, at).size;
+  return count;
+}
+
+// The main stream runs cleanly: a status without an error.
+bool stream_already_live(const studio::HostResult<json::Value>& status) {
+  if (!status || status->is_null()) return false;
+  if (!status->is_object()) return true;
+  const auto error = status->find("error");
+  return error == status->end() || error->is_null();
+}
+
+async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine, studio::LockChain& locks) {
+  co_await locks.take(studio::StudioLock::StudioSwitch);
+  auto host = studio_host_or_unavailable(engine);
+  if (!host) co_return std::unexpected(std::move(host.error()));
+  const auto settings = co_await (*host)->settings();
+  if (!settings) co_return std::unexpected(describe_studio_error(settings.error()));
+
+  const bool already_live = stream_already_live(co_await (*host)->group_status());
+  if (!already_live && (*host)->is_available()) engine.studio_streaming().set(true);
+
+  // No encode group is planned on this computer: the direct stream into the local ingest.
+  auto ingest = local_ingest_address(engine);
+  if (!ingest) {
+    if (!already_live) engine.studio_streaming().set(false);
+    co_return std::unexpected(std::move(ingest.error()));
+  }
+  std::vector<ziroraraz::ExtraQuality> qualities;  // no Twitch enhanced broadcasting asked for
+  auto starting = (*host)->start_stream(ingest->address, ingest->key, std::move(qualities));
+  auto started = co_await std::move(starting);
+  if (!started) {
+    if (!already_live) engine.studio_streaming().set(false);
+    co_return std::unexpected(describe_studio_error(std::move(started.error())));
+  }
+  json::Value result = std::move(*started);
+  engine.studio_streaming().set(true);
+
+  std::optional<std::string> notes;
+  if (!already_live) add_note(notes, co_await apply_stream_companions(*host, *settings, true));
+  auto [also, detail] = shorten_status_text(std::move(notes), kStreamNotesShort);
+  if (result.is_object() && also) {
+    result["also"] = std::move(*also);
+    if (detail) result["also_detail"] = std::move(*detail);
+  }
+  co_return result;
+}
+
+async::Task<EngineResult<json::Value>> stop_studio_outputs(const Engine& engine) {
+  auto host = studio_host_or_unavailable(engine);
+  if (!host) co_return std::unexpected(std::move(host.error()));
+  const auto settings = co_await (*host)->settings();
+  if (!settings) co_return std::unexpected(describe_studio_error(settings.error()));
+  engine.studio_streaming().set(false);
+  auto stopped = co_await (*host)->stop_stream();
+  if (!stopped) co_return std::unexpected(describe_studio_error(std::move(stopped.error())));
+  auto note = co_await apply_stream_companions(*host, *settings, false);
+  if (!note) co_return json::Value();
+  co_return json::Value{{"also", std::move(*note)}};
+}
+
+}  // namespace
+
+async::Task<EngineResult<json::Value>> studio_set_streaming(const Engine& engine, bool on) {
+  studio::LockChain locks(engine.studio_locks());
+  co_await locks.take(studio::StudioLock::Golive);
+  co_await locks.take(studio::StudioLock::Outputs);
+  if (on) co_return co_await start_studio_outputs(engine, locks);
+  co_return co_await stop_studio_outputs(engine);
+}
+
+async::Task<std::optional<std::string>> apply_stream_companions(std::shared_ptr<studio::StudioHost> host,
+                                                                const studio::StudioSettings& settings,
+                                                                bool starting) {
+  std::optional<std::string> notes;
+  auto follow = [&](studio::HostResult<json::Value> answer, std::string_view sentence) {
+    if (!answer) add_note(notes, std::string(sentence) + answer.error());
+  };
+  if (starting) {
+    if (settings.record_when_streaming) follow(co_await host->set_recording(true), "The recording didn't start: ");
+    if (settings.replay_when_streaming) {
+      follow(co_await host->set_replay_buffer(true), "The replay buffer didn't start: ");
+    }
+  } else {
+    if (settings.record_when_streaming && !settings.keep_recording) {
+      follow(co_await host->set_recording(false), "The recording didn't stop: ");
+    }
+    if (settings.replay_when_streaming && !settings.keep_replay) {
+      follow(co_await host->set_replay_buffer(false), "The replay buffer didn't stop: ");
+    }
+  }
+  co_return notes;
+}
+
+std::pair<std::optional<std::string>, std::optional<std::string>> shorten_status_text(std::optional<std::string> text,
+                                                                                      std::string_view short_text) {
+  if (!text) return {std::nullopt, std::nullopt};
+  if (scalar_count(*text) <= 60) return {std::move(text), std::nullopt};
+  return {std::string(short_text), std::move(text)};
+}
+
+}  // namespace corvalith::engine
