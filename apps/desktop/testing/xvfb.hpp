@@ -127,11 +127,9 @@ class Xvfb : public ziroraraz::testing::Xvfb {
     return sizes;
   }
 
-  // Whether the app's page shows: its background (#14161c) over most of the
-  // screen, and its light heading text in the middle.
-  // Whether the interface's page is drawn: its background, dark or light as
-  // the system prefers, covers a fifth of the screen or more, with text of
-  // the other brightness on it in the middle of the screen.
+  // Whether the interface's page is drawn: its background and its cards'
+  // surface, dark or light as the system prefers, cover a fifth of the screen
+  // or more, with text of the other brightness on it in the middle.
   bool app_page_shown() const {
     int w = 0;
     int h = 0;
@@ -144,8 +142,14 @@ class Xvfb : public ziroraraz::testing::Xvfb {
     for (int y = 0; y < h; ++y) {
       for (int col = 0; col < w; ++col) {
         const auto& p = pixels[static_cast<std::size_t>(y) * w + col];
-        if (p == std::array<std::uint8_t, 3>{0x14, 0x16, 0x1c}) ++dark_background;
-        if (p == std::array<std::uint8_t, 3>{0xf4, 0xf5, 0xf8}) ++light_background;
+        // The page's background or its cards' surface: a page full of cards
+        // shows little of the background itself.
+        if (p == std::array<std::uint8_t, 3>{0x14, 0x16, 0x1c} || p == std::array<std::uint8_t, 3>{0x1c, 0x1f, 0x27}) {
+          ++dark_background;
+        }
+        if (p == std::array<std::uint8_t, 3>{0xf4, 0xf5, 0xf8} || p == std::array<std::uint8_t, 3>{0xff, 0xff, 0xff}) {
+          ++light_background;
+        }
         if (y <= h / 4 || y >= 3 * h / 4) continue;
         if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++light_text;
         // Not the black of the screen around the window.
