@@ -149,6 +149,10 @@ TEST(SceneEditTask, ATableOfCommandsEachCheckedOnTheDocument) {
          EXPECT_EQ(item_of(d, "Main", 1), nullptr);
        }},
       {"a read of another task", command::VstPlugins{}, "read off the main thread", {}},
+      {"a screenshot, which has no task yet", command::ShortcutScreenshot{},
+       "That Studio command isn't available in this version yet.", {}},
+      {"a selection, which has no task yet", command::SelectItems{"Main", 1, {}, false, false},
+       "That Studio command isn't available in this version yet.", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

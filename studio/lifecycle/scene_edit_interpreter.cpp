@@ -154,14 +154,12 @@ struct Interpreter {
     return out;
   }
 
-  // Answered before they would come here: by the task that runs commands, or by the
-  // edit task itself.
-  EditAnswer operator()(command::Screenshot&) const { return json::Value(); }
-  EditAnswer operator()(command::ShortcutScreenshot&) const { return json::Value(); }
+  // Answered before they would come here, by the edit task itself. Screenshots and the
+  // preview's selection have no task yet: they fall to the not-built answer below, never
+  // to a success that did nothing.
   EditAnswer operator()(command::Undo&) const { return json::Value(); }
   EditAnswer operator()(command::Redo&) const { return json::Value(); }
   EditAnswer operator()(command::History&) const { return json::Value(); }
-  EditAnswer operator()(command::SelectItems&) const { return json::Value(); }
 
   // Reads of other window-thread tasks.
   EditAnswer off_main() const { return std::unexpected(std::string(texts::kReadOffTheMainThread)); }
