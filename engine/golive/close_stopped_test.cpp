@@ -25,6 +25,12 @@ class CloseStopped : public ::testing::Test {
  protected:
   GoLiveTask spawn(async::Task<void> task) { return spawn_golive_task(runtime_.executor(), "test task", std::move(task)); }
   void run(async::Task<void> task) { ASSERT_FALSE(async::block_on(runtime_.executor(), std::move(task))); }
+  // Waits for the task to unwind: one still parked on a watch when the runtime
+  // goes holds its own frame through the watch's waiter and is never freed.
+  void end(GoLiveTask& task) {
+    task.handle.abort();
+    run(wait_golive_task(task));
+  }
   std::size_t held(const std::string& id) {
     return closing_->read([&](const auto& list) {
       return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [&](const ClosingTask& c) { return c.name == id; }));
@@ -61,7 +67,7 @@ TEST_F(CloseStopped, EveryTaskOfTheIdIsClosedAndOtherIdsStay) {
   EXPECT_EQ(held("b"), 1u);
   EXPECT_FALSE(other.handle.is_finished());
   EXPECT_EQ(logs.count(kCutOff), 3u) << "the three that ignore their stop, one after another";
-  other.handle.abort();
+  end(other);
 }
 
 TEST_F(CloseStopped, AGiveUpSignalCutsOffAtOnceAndAnAbandonedCloseKeepsTheTask) {
@@ -82,7 +88,7 @@ TEST_F(CloseStopped, AGiveUpSignalCutsOffAtOnceAndAnAbandonedCloseKeepsTheTask) 
   run(abandon());
   EXPECT_EQ(held("a"), 1u) << "back under its id for a later close";
   EXPECT_FALSE(second.handle.is_finished());
-  second.handle.abort();
+  end(second);
 }
 
 }  // namespace
