@@ -102,7 +102,8 @@ std::string success_status(const OperationDoc& op) {
   if ((op.method == "POST" && (op.path == "/studio/engine/scenes/{scene}/current" || op.path == "/studio/engine/record/pause" ||
                                op.path == "/studio/engine/studio-mode/transition")) ||
       (op.method == "PUT" && (op.path == "/studio/engine/studio-mode" || op.path == "/studio/engine/studio-mode/preview" ||
-                              op.path == "/studio/engine/studio-mode/options"))) {
+                              op.path == "/studio/engine/studio-mode/options" ||
+                              op.path == "/studio/engine/transition"))) {
     return "204";
   }
   if (op.method == "POST" && (op.path == "/api-keys" || op.path == "/schedule" || op.path == "/store/install" ||

@@ -95,6 +95,16 @@ export const operations = {
   addSceneItem: op("POST", "/studio/engine/scenes/{scene}/items", "StudioAddItemRequest", "object"),
   placeSceneItem: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/box", "StudioItemBoxRequest", "StudioItemView"),
   editSceneItem: op("POST", "/studio/engine/scenes/{scene}/items/{id}/edit", "StudioItemEdit", null),
+  // What an item, its source and their filters hold, and the collection's transition
+  readItemTransform: op("GET", "/studio/engine/scenes/{scene}/items/{id}/transform", null, "StudioItemTransform"),
+  listItemFilters: op("GET", "/studio/engine/scenes/{scene}/items/{id}/filters", null, "StudioFilterView[]"),
+  readSourceSettings: op("GET", "/studio/engine/sources/{name}/settings", null, "object"),
+  readSourceOptions: op("GET", "/studio/engine/sources/{name}/options", null, "array"),
+  readFilterSettings: op("GET", "/studio/engine/sources/{name}/filters/{filter}/settings", null, "object"),
+  readFilterOptions: op("GET", "/studio/engine/sources/{name}/filters/{filter}/options", null, "array"),
+  readMediaStatus: op("GET", "/studio/engine/sources/{name}/media", null, "StudioMediaStatus"),
+  removeSourceFilter: op("DELETE", "/studio/engine/sources/{name}/filters/{filter}", null, null),
+  setTransition: op("PUT", "/studio/engine/transition", "StudioTransitionChoice", null),
   // Go live: the destinations and the switches of the saved go-live configuration
   addDestination: op("POST", "/golive/destinations", "GoLiveDestinationCreate", "DestinationConfig"),
   orderDestinations: op("PUT", "/golive/destinations", "GoLiveOrderRequest", "GoLiveConfig"),
@@ -153,6 +163,15 @@ export const shapes = {
   },
   StudioItemBoxRequest: { x: "number", y: "number", w: "number", h: "number", save: "boolean|absent" },
   StudioItemEdit: { do: "string" },
+  StudioItemTransform: {
+    x: "number", y: "number", rotation: "number", scale_x: "number", scale_y: "number", alignment: "integer",
+    bounds: "string", bounds_alignment: "integer", bounds_width: "number", bounds_height: "number",
+    crop_left: "integer", crop_top: "integer", crop_right: "integer", crop_bottom: "integer",
+    width: "integer|absent", height: "integer|absent",
+  },
+  StudioFilterView: { name: "string", kind: "string", enabled: "boolean", scope: "string|absent" },
+  StudioTransitionChoice: { kind: "string", ms: "integer" },
+  StudioMediaStatus: { state: "string", time_ms: "integer", duration_ms: "integer", file_bytes: "integer|absent" },
   RemoteControlStatus: {
     enabled: "boolean", port: "integer", lan: "boolean", has_password: "boolean", clients: "integer",
     listening: "boolean", error: "string|null", password: "string|absent",

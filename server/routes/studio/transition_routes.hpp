@@ -1,0 +1,14 @@
+// The collection's named transitions: one added, one removed, one made the
+// default, and the settings a kind of transition uses.
+#pragma once
+
+#include <vector>
+
+#include "server/routes/api_router.hpp"
+#include "server/server_state.hpp"
+
+namespace corvalith::server {
+
+void add_transition_routes(const ServerState& state, std::vector<RouteHandler>& handlers);
+
+}  // namespace corvalith::server
