@@ -103,10 +103,11 @@ std::string success_status(const OperationDoc& op) {
                                op.path == "/studio/engine/studio-mode/transition")) ||
       (op.method == "PUT" && (op.path == "/studio/engine/studio-mode" || op.path == "/studio/engine/studio-mode/preview" ||
                               op.path == "/studio/engine/studio-mode/options" ||
-                              op.path == "/studio/engine/transition"))) {
+                              op.path == "/studio/engine/transition" ||
+                              op.path == "/studio/engine/transitions/{name}/default"))) {
     return "204";
   }
-  if (op.method == "POST" && (op.path == "/api-keys" || op.path == "/schedule" || op.path == "/store/install" ||
+  if (op.method == "POST" && (op.path == "/api-keys" || op.path == "/studio/engine/transitions" || op.path == "/schedule" || op.path == "/store/install" ||
                               op.path == "/alert-rules/{id}/clone-platform" || op.path == "/backups")) {
     return "201";
   }

@@ -160,6 +160,22 @@ SchemaMap studio_edit_schemas() {
             .prop("file_bytes", integer().min(0).desc("The file's size; left out when it can't be looked up."))
             .req({"state", "time_ms", "duration_ms"}));
   m.add("StudioSettings", object().more(true).desc("Settings: the kind's defaults with the stored values over them."));
+  m.add("NamedTransition", object()
+                                .desc("One of the collection's named transitions.")
+                                .prop("name", text())
+                                .prop("kind", text())
+                                .prop("ms", integer().min(0).max(20000).desc("A cut lasts 0."))
+                                .prop("settings", object().more(true))
+                                .prop("default", boolean().desc("The collection's one default transition."))
+                                .req({"name", "kind", "ms", "settings", "default"}));
+  m.add("NamedTransitionInput",
+        object()
+            .desc("A new named transition; every member may be left out.")
+            .prop("name", text().desc("1 to 100 letters on one line, unique in the collection."))
+            .prop("kind", text().def("fade_transition"))
+            .prop("ms", integer().min(0).max(20000).def(300))
+            .prop("settings", object().more(true).desc("OBS transition settings, up to 256 KB."))
+            .prop("default", boolean().def(false)));
   m.add("StudioTransitionChoice",
         object()
             .desc("The collection's transition: a transition of this kind becomes current, made when there is none.")

@@ -105,6 +105,10 @@ export const operations = {
   readMediaStatus: op("GET", "/studio/engine/sources/{name}/media", null, "StudioMediaStatus"),
   removeSourceFilter: op("DELETE", "/studio/engine/sources/{name}/filters/{filter}", null, null),
   setTransition: op("PUT", "/studio/engine/transition", "StudioTransitionChoice", null),
+  addNamedTransition: op("POST", "/studio/engine/transitions", "NamedTransitionInput", "NamedTransition"),
+  removeNamedTransition: op("DELETE", "/studio/engine/transitions/{name}", null, null),
+  makeTransitionDefault: op("PUT", "/studio/engine/transitions/{name}/default", null, null),
+  readTransitionKindSettings: op("GET", "/studio/engine/transitions/{kind}/settings", null, "object"),
   // Go live: the destinations and the switches of the saved go-live configuration
   addDestination: op("POST", "/golive/destinations", "GoLiveDestinationCreate", "DestinationConfig"),
   orderDestinations: op("PUT", "/golive/destinations", "GoLiveOrderRequest", "GoLiveConfig"),
@@ -171,6 +175,10 @@ export const shapes = {
   },
   StudioFilterView: { name: "string", kind: "string", enabled: "boolean", scope: "string|absent" },
   StudioTransitionChoice: { kind: "string", ms: "integer" },
+  NamedTransition: { name: "string", kind: "string", ms: "integer", settings: "object", default: "boolean" },
+  NamedTransitionInput: {
+    name: "string", kind: "string|absent", ms: "integer|absent", settings: "object|absent", default: "boolean|absent",
+  },
   StudioMediaStatus: { state: "string", time_ms: "integer", duration_ms: "integer", file_bytes: "integer|absent" },
   RemoteControlStatus: {
     enabled: "boolean", port: "integer", lan: "boolean", has_password: "boolean", clients: "integer",

@@ -5,7 +5,7 @@
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import {
-  Card, ConfirmButton, ErrorMessage, Later, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
+  Card, CheckField, ConfirmButton, ErrorMessage, Later, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
 } from "../../lib/components.js";
 
 const transitionKinds = [
@@ -191,6 +191,51 @@ function AddColour({ scene, onAdded }) {
   <//>`;
 }
 
+// The collection's named transitions, by name: one added, made the default or removed.
+function NamedTransitions() {
+  const [name, setName] = useState("");
+  const [kind, setKind] = useState("fade_transition");
+  const [ms, setMs] = useState("300");
+  const [makeDefault, setMakeDefault] = useState(false);
+  const [kindSettings, setKindSettings] = useState(null);
+  const act = useAction();
+  const add = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      const made = await call("addNamedTransition", { body: { name, kind, ms: Number(ms), default: makeDefault } });
+      return `${made.name} is added${made.default ? " and is the default" : ""}.`;
+    });
+  };
+  const byName = (operation, said) => act.run(async () => {
+    await call(operation, { params: { name } });
+    return said;
+  });
+  const readKind = () => act.run(async () => {
+    setKindSettings(await call("readTransitionKindSettings", { params: { kind } }));
+  });
+  return html`<${Card} title="Named transitions" id="named-transitions">
+    <form onSubmit=${add} novalidate aria-label="Named transitions">
+      <div class="fields">
+        <${TextField} label="Name" value=${name} onValue=${setName} help="1 to 100 letters on one line." />
+        <${SelectField} label="Kind" value=${kind} onValue=${setKind} options=${transitionKinds} />
+        <${TextField} label="Length (ms)" type="number" inputmode="numeric" value=${ms} onValue=${setMs} />
+        <${CheckField} label="Make it the default" checked=${makeDefault} onValue=${setMakeDefault} />
+      </div>
+      <div class="actions">
+        <button type="submit" disabled=${act.busy}>Add</button>
+        <button type="button" disabled=${act.busy}
+          onClick=${() => byName("makeTransitionDefault", `${name} is the default.`)}>Make this name the default</button>
+        <${ConfirmButton} label="Remove this name" disabled=${act.busy} question=${`Remove the transition ${name}?`}
+          yes="Remove it" onConfirm=${() => byName("removeNamedTransition", `${name} is removed.`)} />
+        <button type="button" disabled=${act.busy} onClick=${readKind}>Show the kind's settings</button>
+      </div>
+    </form>
+    ${kindSettings ? html`<${SettingsList} settings=${kindSettings} label="Settings of the kind" />` : null}
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
 export default function Scenes() {
   const [scene, setScene] = useState("Scene");
   const [shown, setShown] = useState(null);
@@ -215,6 +260,7 @@ export default function Scenes() {
     </form>
     <${ErrorMessage} error=${load.error} />
     <${TransitionCard} />
+    <${NamedTransitions} />
     ${items && shown !== null ? html`<div class="stack">
       <${Card} title=${`Items of ${shown}`} id="scene-items">
         ${items.length === 0 ? html`<p class="muted">Nothing in this scene yet.</p>` : html`<ul class="plain stack">

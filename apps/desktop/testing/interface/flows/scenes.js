@@ -8,7 +8,8 @@ const elsewhere = "The Studio runs in the Corvalith app on your computer. Open C
 module.exports = {
   async "scenes without the desktop Studio"(t) {
     const page = await t.open("scenes", {
-      allow: [[/^GET \/api\/v1\/studio\/engine\/scenes\/Scene\/items$/, 422], [/^PUT \/api\/v1\/studio\/engine\/transition$/, 422]],
+      allow: [[/^GET \/api\/v1\/studio\/engine\/scenes\/Scene\/items$/, 422], [/^PUT \/api\/v1\/studio\/engine\/transition$/, 422],
+        [/^POST \/api\/v1\/studio\/engine\/transitions$/, 422]],
     });
     await t.ready(page, "scenes");
     await page.getByRole("alert").getByText(elsewhere).first().waitFor();
@@ -20,6 +21,11 @@ module.exports = {
     await transition.getByText(elsewhere).waitFor();
     t.check(await transition.getByText("The next switch of scenes uses it.").count() === 0,
       "no transition is claimed set without a Studio");
+
+    const named = page.locator("#named-transitions");
+    await named.getByLabel("Name", { exact: true }).fill("Quick cut");
+    await named.getByRole("button", { name: "Add", exact: true }).click();
+    await named.getByText(elsewhere).waitFor();
     await t.look(page, "scenes");
   },
 };
