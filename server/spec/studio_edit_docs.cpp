@@ -176,6 +176,21 @@ SchemaMap studio_edit_schemas() {
             .prop("ms", integer().min(0).max(20000).def(300))
             .prop("settings", object().more(true).desc("OBS transition settings, up to 256 KB."))
             .prop("default", boolean().def(false)));
+  m.add("TransitionMatrixBody",
+        object()
+            .desc("One rule of the transition matrix; a scene left null is any scene, a null transition clears the rule.")
+            .prop("from", or_null("string"))
+            .prop("to", or_null("string"))
+            .prop("transition", or_null("string").desc("A named transition.")));
+  m.add("QuickListBody",
+        object()
+            .desc("The quick transitions, in button order; they replace the stored ones.")
+            .prop("list", array(object()
+                                    .prop("kind", text().desc("A transition kind, like fade_transition."))
+                                    .prop("ms", integer().min(0).max(20000))
+                                    .req({"kind", "ms"}))
+                              .max_items(10))
+            .req({"list"}));
   m.add("StudioTransitionChoice",
         object()
             .desc("The collection's transition: a transition of this kind becomes current, made when there is none.")

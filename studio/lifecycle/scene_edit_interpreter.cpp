@@ -25,6 +25,8 @@
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/source_views.hpp"
 #include "studio/transitions/named_transitions.hpp"
+#include "studio/transitions/studio_mode_options.hpp"
+#include "studio/transitions/transition_rules.hpp"
 #include "studio/transitions/transition_kinds.hpp"
 
 namespace corvalith::studio {
@@ -84,6 +86,20 @@ struct Interpreter {
   EditAnswer operator()(command::RemoveTransition& c) const { return done(remove_named_transition(stage, c.name)); }
   EditAnswer operator()(command::SetDefaultTransition& c) const { return done(set_default_transition(stage, c.name)); }
   EditAnswer operator()(command::TransitionKindSettings& c) const { return transition_kind_settings(stage, c.kind); }
+  EditAnswer operator()(command::SetTransitionMatrix& c) const {
+    return done(set_transition_rule(stage, c.from, c.to, c.transition));
+  }
+  EditAnswer operator()(command::SetQuickTransitions& c) const {
+    std::vector<TransitionInfo> list;
+    if (c.entries.is_array()) {
+      for (const auto& e : c.entries) {
+        auto entry = transition_info_from_json(e);
+        if (!entry) return std::unexpected(json::to_text(entry.error()));
+        list.push_back(std::move(*entry));
+      }
+    }
+    return done(set_quick_transitions(stage, list));
+  }
   EditAnswer operator()(command::SetTopLayer& c) const { return done(set_top_layer(stage, std::move(c.source))); }
   EditAnswer operator()(command::ListSceneItems& c) const {
     auto items = list_scene_items(stage, c.scene);

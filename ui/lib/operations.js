@@ -108,6 +108,8 @@ export const operations = {
   addNamedTransition: op("POST", "/studio/engine/transitions", "NamedTransitionInput", "NamedTransition"),
   removeNamedTransition: op("DELETE", "/studio/engine/transitions/{name}", null, null),
   makeTransitionDefault: op("PUT", "/studio/engine/transitions/{name}/default", null, null),
+  setTransitionRule: op("PUT", "/studio/engine/transition-matrix", "TransitionMatrixBody", null),
+  setQuickTransitions: op("PUT", "/studio/engine/quick-transitions", "QuickListBody", null),
   readTransitionKindSettings: op("GET", "/studio/engine/transitions/{kind}/settings", null, "object"),
   // Go live: the destinations and the switches of the saved go-live configuration
   addDestination: op("POST", "/golive/destinations", "GoLiveDestinationCreate", "DestinationConfig"),
@@ -176,6 +178,8 @@ export const shapes = {
   StudioFilterView: { name: "string", kind: "string", enabled: "boolean", scope: "string|absent" },
   StudioTransitionChoice: { kind: "string", ms: "integer" },
   NamedTransition: { name: "string", kind: "string", ms: "integer", settings: "object", default: "boolean" },
+  TransitionMatrixBody: { from: "string|null|absent", to: "string|null|absent", transition: "string|null|absent" },
+  QuickListBody: { list: "array" },
   NamedTransitionInput: {
     name: "string", kind: "string|absent", ms: "integer|absent", settings: "object|absent", default: "boolean|absent",
   },

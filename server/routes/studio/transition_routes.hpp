@@ -1,5 +1,6 @@
 // The collection's named transitions: one added, one removed, one made the
-// default, and the settings a kind of transition uses.
+// default, and the settings a kind of transition uses; a rule of the transition
+// matrix set or cleared, and the quick transitions replaced.
 #pragma once
 
 #include <vector>

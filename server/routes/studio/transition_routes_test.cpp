@@ -126,5 +126,51 @@ TEST_F(TransitionRoutesTest, AnEmptyListStillHoldsFadeAndCutAndKeepsOne) {
   EXPECT_EQ(names(), (std::vector<std::string>{"Fade"}));
 }
 
+TEST_F(TransitionRoutesTest, MatrixRulesAndQuickTransitions) {
+  open_studio(R"([{"id":"fade_transition","name":"Fade","duration":300,"settings":{}},
+                  {"id":"wipe_transition","name":"Wipe","duration":800,"settings":{}}])",
+              R"(,"corvalith":{"scene_transitions":{"B":{"kind":"cut_transition","ms":0}},
+                 "quick":[{"kind":"fade_transition","ms":300}]})");
+  const std::string m = "/studio/engine/transition-matrix";
+  const std::string q = "/studio/engine/quick-transitions";
+  const std::string pick = "invalid: from, to: pick a From scene, a To scene, or both.";
+  std::string ten = "[";
+  for (int i = 0; i < 10; ++i) ten += std::string(i ? "," : "") + R"({"kind":"cut_transition","ms":500})";
+  ten += "]";
+  walk({
+      {"PUT", m, "{}", 400, pick},
+      {"PUT", m, R"({"transition":"Wipe"})", 400, pick},
+      {"PUT", m, R"({"from":"","to":"B","transition":"Wipe"})", 400, kNameRule},
+      {"PUT", m, R"({"from":5,"to":"B"})", 400, "invalid: A field is missing or wrong: "},
+      {"PUT", m, R"({"from":"Nope","to":"B","transition":"Wipe"})", 404,
+       "studio_no_scene: There's no scene called \"Nope\"."},
+      {"PUT", m, R"({"from":"A","to":"A","transition":"Wipe"})", 422,
+       "studio_failed: From and To are the same scene: pick two different scenes."},
+      {"PUT", m, R"({"from":"A","to":"B","transition":"Gone"})", 404,
+       "studio_no_transition: There's no transition called \"Gone\"."},
+      {"PUT", m, R"(["A","B","Wipe"])", 204, ""},
+      {"PUT", m, R"({"from":"A","to":"B","transition":"Fade"})", 204, ""},
+      // Any scene into B: the older per-scene choice of B goes.
+      {"PUT", m, R"({"to":"B","transition":"Wipe"})", 204, ""},
+      {"PUT", m, R"({"from":"A","to":"A"})", 204, ""},
+      {"PUT", q, R"({"list":[{"kind":"fade","ms":1}]})", 400, "invalid: kind: one of the Studio's transitions."},
+      {"PUT", q, R"({"list":[{"kind":"fade_transition","ms":20001}]})", 400,
+       "invalid: ms: a transition lasts 0 to 20000 ms."},
+      {"PUT", q, R"({"list":[{"kind":"fade_transition"}]})", 400, "invalid: A field is missing or wrong: "},
+      {"PUT", q, "{\"list\":" + ten.substr(0, ten.size() - 1) + R"(,{"kind":"cut_transition","ms":0}]})", 400,
+       "invalid: list: up to 10 quick transitions."},
+  });
+  const auto corvalith = [&] { return studio_->document_member("corvalith"); };
+  EXPECT_EQ(corvalith()["transition_matrix"], studio::testing::parse(R"([
+    {"from":"A","to":"B","transition":"Fade"},{"from":null,"to":"B","transition":"Wipe"}])"));
+  EXPECT_FALSE(corvalith()["scene_transitions"].contains("B"));
+  EXPECT_EQ(corvalith()["quick"], studio::testing::parse(R"([{"kind":"fade_transition","ms":300}])"));
+  walk({{"PUT", q, "{\"list\":" + ten + "}", 204, ""}});
+  EXPECT_EQ(corvalith()["quick"].size(), 10u);
+  EXPECT_EQ(corvalith()["quick"][0]["ms"], 500);
+  walk({{"PUT", q, R"({"list":[]})", 204, ""}});
+  EXPECT_EQ(corvalith()["quick"], json::Value::array());
+}
+
 }  // namespace
 }  // namespace corvalith::server

@@ -5,7 +5,7 @@
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import {
-  Card, CheckField, ConfirmButton, ErrorMessage, Later, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
+  Card, CheckField, ConfirmButton, ErrorMessage, Later, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
 } from "../../lib/components.js";
 
 const transitionKinds = [
@@ -236,6 +236,48 @@ function NamedTransitions() {
   <//>`;
 }
 
+// A rule between two scenes (an empty scene is any scene; no transition clears
+// the rule), and the quick transitions as "kind ms" lines.
+function SwitchRules() {
+  const [from, setFrom] = useState("");
+  const [to, setTo] = useState("");
+  const [transition, setTransition] = useState("");
+  const [quick, setQuick] = useState("cut_transition 0\nfade_transition 300");
+  const act = useAction();
+  const orNull = (v) => (v.trim() === "" ? null : v);
+  const rule = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      await call("setTransitionRule", { body: { from: orNull(from), to: orNull(to), transition: orNull(transition) } });
+      return transition.trim() === "" ? "The rule is cleared." : "The rule is set.";
+    });
+  };
+  const saveQuick = () => act.run(async () => {
+    const list = quick.split("\n").map((l) => l.trim()).filter(Boolean).map((l) => {
+      const [kind, ms] = l.split(/\s+/);
+      return { kind, ms: Number(ms ?? 0) };
+    });
+    await call("setQuickTransitions", { body: { list } });
+    return "The quick transitions are saved.";
+  });
+  return html`<${Card} title="Between scenes" id="transition-rules">
+    <form onSubmit=${rule} novalidate aria-label="Between scenes">
+      <div class="fields">
+        <${TextField} label="From scene" value=${from} onValue=${setFrom} help="Empty: any scene." />
+        <${TextField} label="To scene" value=${to} onValue=${setTo} help="Empty: any scene." />
+        <${TextField} label="Named transition" value=${transition} onValue=${setTransition} help="Empty clears the rule." />
+      </div>
+      <div class="actions"><button type="submit" disabled=${act.busy}>Set the rule</button></div>
+    </form>
+    <div class="fields">
+      <${TextArea} label="Quick transitions" value=${quick} onValue=${setQuick} help="One a line: kind and length in ms; up to 10." />
+    </div>
+    <div class="actions"><button type="button" disabled=${act.busy} onClick=${saveQuick}>Save the quick transitions</button></div>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
 export default function Scenes() {
   const [scene, setScene] = useState("Scene");
   const [shown, setShown] = useState(null);
@@ -261,6 +303,7 @@ export default function Scenes() {
     <${ErrorMessage} error=${load.error} />
     <${TransitionCard} />
     <${NamedTransitions} />
+    <${SwitchRules} />
     ${items && shown !== null ? html`<div class="stack">
       <${Card} title=${`Items of ${shown}`} id="scene-items">
         ${items.length === 0 ? html`<p class="muted">Nothing in this scene yet.</p>` : html`<ul class="plain stack">

@@ -9,7 +9,8 @@ module.exports = {
   async "scenes without the desktop Studio"(t) {
     const page = await t.open("scenes", {
       allow: [[/^GET \/api\/v1\/studio\/engine\/scenes\/Scene\/items$/, 422], [/^PUT \/api\/v1\/studio\/engine\/transition$/, 422],
-        [/^POST \/api\/v1\/studio\/engine\/transitions$/, 422]],
+        [/^POST \/api\/v1\/studio\/engine\/transitions$/, 422],
+        [/^PUT \/api\/v1\/studio\/engine\/quick-transitions$/, 422]],
     });
     await t.ready(page, "scenes");
     await page.getByRole("alert").getByText(elsewhere).first().waitFor();
@@ -26,6 +27,10 @@ module.exports = {
     await named.getByLabel("Name", { exact: true }).fill("Quick cut");
     await named.getByRole("button", { name: "Add", exact: true }).click();
     await named.getByText(elsewhere).waitFor();
+
+    const rules = page.locator("#transition-rules");
+    await rules.getByRole("button", { name: "Save the quick transitions" }).click();
+    await rules.getByText(elsewhere).waitFor();
     await t.look(page, "scenes");
   },
 };
