@@ -1,10 +1,17 @@
 // Watch values, the notify-one signal and the one-shot channel.
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/async/first_of.hpp"
 #include "base/async/notify.hpp"
 #include "base/async/oneshot.hpp"
+#include "base/async/runtime.hpp"
 #include "base/async/testing.hpp"
 #include "base/async/watch.hpp"
 
@@ -51,6 +58,67 @@ TEST(Watch, ANewReceiverHasSeenTheCurrentValueAndTheEndComesWithTheLastSender) {
   io.settle();
   ASSERT_TRUE(changed->has_value());
   EXPECT_EQ(**changed, std::unexpected(Closed{}));
+}
+
+// The other branch of first_of ended first while a change was granted to the
+// wait: first_of answers the other branch, so that change still counts as
+// unseen, and the next wait (here a copy's) ends at once.
+TEST(Watch, AChangeGrantedToACancelledWaitIsNotLost) {
+  ManualContext io;
+  auto [tx, rx] = watch<int>(0);
+  Notify other;
+  auto raced = io.start(first_of(rx.changed(), other.wait()));
+  io.settle();
+  other.raise();  // its waiter is resumed first
+  tx.send(1);
+  io.settle();
+  ASSERT_TRUE(raced->has_value());
+  EXPECT_EQ((*raced)->index(), 1u);
+  auto copy = rx;
+  auto again = io.start(copy.changed());
+  io.settle();
+  ASSERT_TRUE(again->has_value()) << "the change went to the wait that was given up on";
+  EXPECT_EQ(copy.get(), 1);
+}
+
+// Waits that first_of gave up on, some parked and some granted at that moment,
+// each followed by a copy of the receiver waiting again, while another thread
+// sends: every wait ends, none is left stuck on the watch.
+TEST(Watch, AReceiverCopiedAfterACancelledWaitWaitsAgain) {
+  using namespace std::chrono_literals;
+  Runtime runtime({.workers = 4});
+  auto tx = watch<int>(0).first;
+  std::atomic<bool> stop = false;
+  std::thread sender([&stop, tx = tx]() mutable {
+    for (int i = 1; !stop; ++i) {
+      tx.send(i);
+      std::this_thread::sleep_for(20us);
+    }
+  });
+
+  constexpr int kTasks = 4;
+  std::atomic<int> stuck = 0;
+  std::vector<std::future<void>> ended;
+  for (int t = 0; t < kTasks; ++t) {
+    auto done = std::make_shared<std::promise<void>>();
+    ended.push_back(done->get_future());
+    spawn(runtime.executor(), "watch waiter",
+          [](WatchReceiver<int> mine, std::atomic<int>& stuck, std::shared_ptr<std::promise<void>> done) -> Task<void> {
+            for (int round = 0; round < 300; ++round) {
+              auto raced = first_of(mine.changed(), sleep_for(std::chrono::microseconds(round % 40)));
+              (void)co_await std::move(raced);
+              auto copy = mine;
+              auto again = with_timeout(copy.changed(), 10s);
+              if (!co_await std::move(again)) ++stuck;
+              mine = copy;
+            }
+            done->set_value();
+          }(tx.subscribe(), stuck, done));
+  }
+  for (auto& e : ended) EXPECT_EQ(e.wait_for(120s), std::future_status::ready) << "a waiter is stuck";
+  EXPECT_EQ(stuck, 0);
+  stop = true;
+  sender.join();
 }
 
 TEST(Notify, RaisesWhileNobodyWaitsCountAsOne) {

@@ -12,6 +12,10 @@
 #include <mutex>
 #include <utility>
 
+#include <boost/asio/cancellation_type.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
 #include "base/async/detail/park.hpp"
 #include "base/async/task.hpp"
 
@@ -71,6 +75,12 @@ class WatchReceiver {
         state->waiting.push_back(node);
       }
       co_await detail::park(state, state->mutex, state->waiting, node);
+      // Granted just as first_of gave up on this wait (its other branch ended first): the
+      // caller hears of the other branch only, so the change stays unseen for the next wait.
+      const auto cancel = co_await asio::this_coro::cancellation_state;
+      if (cancel.cancelled() != asio::cancellation_type::none) {
+        throw boost::system::system_error(asio::error::operation_aborted);
+      }
     }
   }
 

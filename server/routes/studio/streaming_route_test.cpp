@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/golive/live_flag.hpp"
@@ -27,8 +28,14 @@ void open_ingest(const engine::Engine& engine, const std::string& address, const
 }
 
 // Streams when asked, or answers `refusal`; the recording follows as the settings say.
+// The server's threads read it while the test runs: both sides go through `lock`.
 class StreamingStudio final : public studio::StudioHost {
  public:
+  template <class F>
+  auto with(F&& f) {
+    std::lock_guard g(lock);
+    return std::forward<F>(f)(*this);
+  }
   std::mutex lock;
   std::vector<std::string> calls;
   std::optional<std::string> refusal;
@@ -40,7 +47,10 @@ class StreamingStudio final : public studio::StudioHost {
   std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
   async::Task<void> stop_output_workers() override { co_return; }
 
-  studio::HostTask<studio::StudioSettings> settings() override { co_return profile; }
+  studio::HostTask<studio::StudioSettings> settings() override {
+    std::lock_guard g(lock);
+    co_return profile;
+  }
   studio::HostTask<json::Value> group_status() override {
     std::lock_guard g(lock);
     co_return streaming ? json::Value{{"active", true}, {"error", nullptr}} : json::Value();
@@ -103,7 +113,7 @@ TEST_F(StreamingRouteTest, StartsIntoTheLocalIngestAndStops) {
   EXPECT_FALSE(engine_->studio_streaming().get());
 
   open_ingest(*engine_, "rtmp://127.0.0.1:1935/live", "sk_main");
-  studio_->profile.record_when_streaming = true;
+  studio_->with([](StreamingStudio& s) { s.profile.record_when_streaming = true; });
   const auto started = call("POST", "/studio/engine/stream", R"({"on":true,"discard_delay":true})");
   ASSERT_EQ(started.status, 200) << started.text;
   // The recording that didn't follow is a note beside the stream's own answer.
@@ -119,18 +129,19 @@ TEST_F(StreamingRouteTest, StartsIntoTheLocalIngestAndStops) {
   EXPECT_EQ(again.status, 200);
   EXPECT_FALSE(again.body.contains("also")) << again.text;
 
-  studio_->profile.keep_recording = true;
+  studio_->with([](StreamingStudio& s) { s.profile.keep_recording = true; });
   const auto stopped = call("POST", "/studio/engine/stream", R"({"on":false,"discard_delay":true})");
   EXPECT_EQ(stopped.status, 200);
   EXPECT_EQ(stopped.text, "null");
   EXPECT_FALSE(engine_->studio_streaming().get());
-  EXPECT_EQ(studio_->calls, (std::vector<std::string>{"start rtmp://127.0.0.1:1935/live sk_main", "record",
+  EXPECT_EQ(studio_->with([](StreamingStudio& s) { return s.calls; }), (std::vector<std::string>{"start rtmp://127.0.0.1:1935/live sk_main", "record",
                                                       "start rtmp://127.0.0.1:1935/live sk_main", "stop"}));
 
-  studio_->refusal = "Corvalith's own engine couldn't start: The server address is too long.";
+  const std::string refusal = "Corvalith's own engine couldn't start: The server address is too long.";
+  studio_->with([&](StreamingStudio& s) { s.refusal = refusal; });
   const auto refused = call("POST", "/studio/engine/stream", R"({"on":true})");
   EXPECT_EQ(refused.status, 422);
-  EXPECT_EQ(message(refused), *studio_->refusal);
+  EXPECT_EQ(message(refused), refusal);
   EXPECT_FALSE(engine_->studio_streaming().get()) << "a failed first start lowers the flag again";
 }
 

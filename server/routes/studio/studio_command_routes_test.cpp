@@ -38,26 +38,25 @@ TEST_F(StudioRoutesTest, EachRouteRunsItsCommandsAndAnswersTheStudiosValue) {
       {"PUT", "/studio/engine/top-layer", R"({"scene":"Overlay"})", nullptr, 204, "", {9}},
   };
   for (const auto& c : cases) {
-    host_->commands.clear();
-    host_->answer = c.studio_says;
+    host_->script([&](StudioScript& s) { s.commands.clear(); s.answer = c.studio_says; });
     const auto a = call(c.method, c.path, c.body);
     EXPECT_EQ(a.status, c.status) << c.path << " " << a.text;
     EXPECT_EQ(a.text, c.answer) << c.path;
-    EXPECT_EQ(host_->commands, c.commands) << c.path;
+    EXPECT_EQ(host_->seen().commands, c.commands) << c.path;
   }
   // What the commands carried.
   (void)call("GET", "/studio/engine/scenes/Main%20Scene/items");
-  EXPECT_EQ(std::get<cmd::ListSceneItems>(*host_->last).scene, "Main Scene");
+  EXPECT_EQ(std::get<cmd::ListSceneItems>(*host_->seen().last).scene, "Main Scene");
   (void)call("POST", "/studio/engine/scenes/Main/items/-7/ungroup");
-  EXPECT_EQ(std::get<cmd::Ungroup>(*host_->last).item, -7);
+  EXPECT_EQ(std::get<cmd::Ungroup>(*host_->seen().last).item, -7);
   (void)call("PUT", "/studio/engine/top-layer", "{}");
-  EXPECT_FALSE(std::get<cmd::SetTopLayer>(*host_->last).source.has_value());
+  EXPECT_FALSE(std::get<cmd::SetTopLayer>(*host_->seen().last).source.has_value());
   (void)call("POST", "/studio/engine/scenes", R"({"name":"Tall","vertical":true})");
-  EXPECT_TRUE(std::get<cmd::AddScene>(*host_->last).vertical);
+  EXPECT_TRUE(std::get<cmd::AddScene>(*host_->seen().last).vertical);
 }
 
 TEST_F(StudioRoutesTest, SourceKindRoutesAskTheHostWithTheCheckedId) {
-  host_->answer = json::Value{{"color", 4294967295LL}};
+  host_->script([&](StudioScript& s) { s.answer = json::Value{{"color", 4294967295LL}}; });
   const auto a = call("GET", "/studio/engine/kinds/color_source/defaults");
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.text, R"({"color":4294967295})");
@@ -103,7 +102,7 @@ TEST_F(StudioRoutesTest, BadInputIsRefusedBeforeTheStudioIsAsked) {
     }
     EXPECT_TRUE(a.body["error"]["hint"].is_null());
   }
-  EXPECT_TRUE(host_->commands.empty());
+  EXPECT_TRUE(host_->seen().commands.empty());
   EXPECT_TRUE(host_->asked().empty());
 
   // 8000 bytes of compact text still pass, and a name of 100 letters.
@@ -136,22 +135,21 @@ TEST_F(StudioRoutesTest, StudioFailuresBecomeTheirErrorRecords) {
       {std::string(studio::kOperationNotHere), 422, "studio_not_supported", std::string(studio::kOperationNotHere)},
   };
   for (const auto& c : cases) {
-    host_->refuse = c.says;
+    host_->script([&](StudioScript& s) { s.refuse = c.says; });
     const auto a = call("PUT", "/studio/engine/studio-mode/tbar", R"({"at":0.3})");
     EXPECT_EQ(a.status, c.status) << c.says;
     EXPECT_EQ(code(a), c.code) << c.says;
     EXPECT_EQ(message(a), c.message);
   }
-  host_->refuse = "Studio Mode is off.";
+  host_->script([&](StudioScript& s) { s.refuse = "Studio Mode is off."; });
   EXPECT_EQ(call("PUT", "/studio/engine/studio-mode/tbar", R"({"at":0.3})").body["error"]["hint"], "Check the settings and try again.");
 
   // A store that fails is never read back.
-  host_->commands.clear();
-  host_->refuse = "hide_apps: 32 apps at most.";
+  host_->script([&](StudioScript& s) { s.commands.clear(); s.refuse = "hide_apps: 32 apps at most."; });
   const auto a = call("PUT", "/studio/engine/privacy", R"({"hide_apps":[]})");
   EXPECT_EQ(a.status, 422);
   EXPECT_EQ(message(a), "Hide_apps: 32 apps at most.");
-  EXPECT_EQ(host_->commands, (std::vector<std::size_t>{40}));
+  EXPECT_EQ(host_->seen().commands, (std::vector<std::size_t>{40}));
 }
 
 TEST_F(StudioRoutesTest, WithoutTheDesktopTheRoutesSayWhereTheStudioRuns) {
@@ -181,7 +179,7 @@ TEST_F(StudioRoutesTest, AKeyWithoutStudioControlIsRefused) {
     const auto a = call(method, path, body, key);
     EXPECT_EQ(a.status, 403) << path << " " << a.text;
   }
-  EXPECT_TRUE(host_->commands.empty());
+  EXPECT_TRUE(host_->seen().commands.empty());
   EXPECT_EQ(call("PUT", "/studio/engine/studio-mode/tbar", R"({"at":0})", api_key({core::ApiKeyScope::StudioControl})).status, 200);
 }
 

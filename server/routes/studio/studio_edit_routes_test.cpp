@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -57,6 +58,15 @@ class StudioEditRoutesTest : public CoreRoutesTest {
   std::optional<StudioCommand> take() {
     std::lock_guard lock(studio_->mutex);
     return std::exchange(studio_->last, std::nullopt);
+  }
+  // Under the Studio's lock too: the server's threads read them while the test runs.
+  void answer_with(json::Value answer) {
+    std::lock_guard lock(studio_->mutex);
+    studio_->answer = std::move(answer);
+  }
+  void refuse_with(std::string refusal) {
+    std::lock_guard lock(studio_->mutex);
+    studio_->refuse = std::move(refusal);
   }
   std::shared_ptr<RecordingStudio> studio_ = std::make_shared<RecordingStudio>();
 };
@@ -246,17 +256,17 @@ TEST_F(StudioEditRoutesTest, EachRequestBecomesItsCommandOrIsRefusedBeforeTheStu
 }
 
 TEST_F(StudioEditRoutesTest, AnswersCarryTheStudiosValueAndItsFailuresTheirCodes) {
-  studio_->answer = kView;
+  answer_with(kView);
   const auto added = call("POST", std::string(kScene) + "/items", R"({"existing":"Cam","copy":true})");
   EXPECT_EQ(added.status, 201);
   EXPECT_EQ(added.body, kView);
-  studio_->answer = json::Value::array({kView});
+  answer_with(json::Value::array({kView}));
   const auto placed = call("PUT", std::string(kScene) + "/items/boxes", R"({"items":[{"id":7,"x":0,"y":0,"w":5,"h":5}]})");
   EXPECT_EQ(placed.status, 200);
   const auto edited = call("POST", std::string(kScene) + "/items/7/edit", R"({"do":"hide"})");
   EXPECT_EQ(edited.status, 204);
   EXPECT_EQ(edited.text, "");
-  studio_->answer = nullptr;
+  answer_with(nullptr);
   EXPECT_EQ(call("POST", "/studio/engine/sources/Cam/filters", R"({"kind":"k","name":"n"})").text, "null");
 
   struct Refusal {
@@ -271,7 +281,7 @@ TEST_F(StudioEditRoutesTest, AnswersCarryTheStudiosValueAndItsFailuresTheirCodes
            {"\"G\" is taken: pick another name.", 409, "studio_name_taken", "\"G\" is taken: pick another name."},
            {"It isn't in a group.", 422, "studio_failed", "It isn't in a group."},
        }) {
-    studio_->refuse = r.text;
+    refuse_with(r.text);
     const auto a = call("PUT", std::string(kScene) + "/items/7/group", "{}");
     EXPECT_EQ(a.status, r.status) << r.text;
     EXPECT_EQ(code(a), r.code);

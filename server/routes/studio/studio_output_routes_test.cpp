@@ -28,7 +28,7 @@ TEST(RemuxPathTest, OnlyAWholePathToARecordingPasses) {
 }
 
 TEST_F(StudioRoutesTest, RecordingAndReplayBufferSwitchThroughTheEngine) {
-  host_->answer = json::Value{{"active", true}};
+  host_->script([&](StudioScript& s) { s.answer = json::Value{{"active", true}}; });
   struct Case {
     std::string path, body, asked;
   };
@@ -39,13 +39,13 @@ TEST_F(StudioRoutesTest, RecordingAndReplayBufferSwitchThroughTheEngine) {
       {"/studio/engine/replay", R"({"on":false})", "set_replay_buffer off"},
   };
   for (const auto& c : cases) {
-    host_->calls.clear();
+    host_->script([&](StudioScript& s) { s.calls.clear(); });
     const auto a = call("POST", c.path, c.body);
     EXPECT_EQ(a.status, 200) << c.path << " " << a.text;
     EXPECT_EQ(a.text, R"({"active":true})");
     EXPECT_EQ(host_->asked(), std::vector<std::string>{c.asked});
   }
-  host_->calls.clear();
+  host_->script([&](StudioScript& s) { s.calls.clear(); });
   for (const std::string body : {"{}", R"({"on":"yes"})", R"({"on":true,"on":false})"}) {
     const auto a = call("POST", "/studio/engine/record", body);
     EXPECT_EQ(a.status, 400) << body;
@@ -56,7 +56,7 @@ TEST_F(StudioRoutesTest, RecordingAndReplayBufferSwitchThroughTheEngine) {
   EXPECT_EQ(text.output, "415");
   EXPECT_TRUE(host_->asked().empty());
 
-  host_->refuse = "Start the Studio first.";
+  host_->script([&](StudioScript& s) { s.refuse = "Start the Studio first."; });
   const auto stopped = call("POST", "/studio/engine/record", R"({"on":true})");
   EXPECT_EQ(stopped.status, 409);
   EXPECT_EQ(code(stopped), "studio_stopped");
@@ -64,20 +64,20 @@ TEST_F(StudioRoutesTest, RecordingAndReplayBufferSwitchThroughTheEngine) {
 }
 
 TEST_F(StudioRoutesTest, RemuxHandsTheCheckedPathToTheStudio) {
-  host_->answer = json::Value{{"to", "/rec/take (2).mp4"}};
+  host_->script([&](StudioScript& s) { s.answer = json::Value{{"to", "/rec/take (2).mp4"}}; });
   const auto a = call("POST", "/studio/engine/remux", R"({"file":"/rec/take.mp4"})");
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.text, R"({"to":"/rec/take (2).mp4"})");
   EXPECT_EQ(host_->asked(), std::vector<std::string>{"remux /rec/take.mp4"});
 
-  host_->calls.clear();
+  host_->script([&](StudioScript& s) { s.calls.clear(); });
   const auto bad = call("POST", "/studio/engine/remux", R"({"file":"take.mkv"})");
   EXPECT_EQ(bad.status, 400);
   EXPECT_EQ(message(bad), "file: a whole path to an MKV, FLV, TS, MOV or MP4 recording.");
   EXPECT_TRUE(message(call("POST", "/studio/engine/remux", "{}")).starts_with("A field is missing or wrong: "));
   EXPECT_TRUE(host_->asked().empty());
 
-  host_->refuse = "A remux is already running; wait for it to end.";
+  host_->script([&](StudioScript& s) { s.refuse = "A remux is already running; wait for it to end."; });
   const auto busy = call("POST", "/studio/engine/remux", R"({"file":"/rec/take.mkv"})");
   EXPECT_EQ(busy.status, 422);
   EXPECT_EQ(code(busy), "studio_failed");
@@ -89,8 +89,7 @@ TEST_F(StudioRoutesTest, RemuxHandsTheCheckedPathToTheStudio) {
 }
 
 TEST_F(StudioRoutesTest, TheStatusSaysWhetherTheStudioIsThereAndOpen) {
-  host_->state.open = true;
-  host_->state.engine = "Ziroraraz 4.1.1";
+  host_->script([&](StudioScript& s) { s.state.open = true; s.state.engine = "Ziroraraz 4.1.1"; });
   auto a = call("GET", "/studio/engine");
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.body["available"], true);
@@ -109,17 +108,21 @@ TEST_F(StudioRoutesTest, TheStatusSaysWhetherTheStudioIsThereAndOpen) {
 // The replies and bodies the API document describes, checked with ajv.
 TEST_F(StudioRoutesTest, RepliesMatchTheirSchemas) {
   std::vector<std::pair<std::string, std::string>> cases;
-  host_->state.open = true;
-  host_->state.engine = "Ziroraraz 4.1.1";
-  host_->state.previous_session = studio::Recovered{true, false, false, {}, {}};
+  host_->script([&](StudioScript& s) {
+    s.state.open = true;
+    s.state.engine = "Ziroraraz 4.1.1";
+    s.state.previous_session = studio::Recovered{true, false, false, {}, {}};
+  });
   cases.push_back({"StudioEngineStatus", call("GET", "/studio/engine").text});
-  host_->answer = json::Value{{"file", "/data/logs/corvalith.log"}, {"lines", {"a token=x1", "b"}}};
+  host_->script([&](StudioScript& s) {
+    s.answer = json::Value{{"file", "/data/logs/corvalith.log"}, {"lines", {"a token=x1", "b"}}};
+  });
   cases.push_back({"StudioLog", call("GET", "/studio/engine/log?lines=2").text});
-  host_->answer = json::Value{{"active", false}, {"at", 0}};
+  host_->script([&](StudioScript& s) { s.answer = json::Value{{"active", false}, {"at", 0}}; });
   const std::string tbar = R"({"at":0.7,"release":true})";
   cases.push_back({"StudioTBarRequest", tbar});
   cases.push_back({"StudioTBar", call("PUT", "/studio/engine/studio-mode/tbar", tbar).text});
-  host_->answer = json::Value{{"to", "/rec/take.mp4"}};
+  host_->script([&](StudioScript& s) { s.answer = json::Value{{"to", "/rec/take.mp4"}}; });
   cases.push_back({"StudioRemuxStarted", call("POST", "/studio/engine/remux", R"({"file":"/rec/take.mkv"})").text});
   cases.push_back({"StudioLevelsRequest", R"({"names":["Mic"],"window":null,"canvas":"vertical"})"});
   cases.push_back({"StudioSwitchRequest", R"({"on":true})"});

@@ -19,7 +19,7 @@ std::string names_body(std::size_t n) {
 TEST_F(StudioRoutesTest, LevelsReadTheMetersOfTheChosenCanvasAndWindow) {
   const json::Value mic{{"Mic", {{"peak", {-6, -6}}, {"magnitude", {-20, -20}}, {"input_peak", {-3, -3}},
                                  {"gated", false}, {"speech", true}}}};
-  host_->meters = mic;
+  host_->script([&](StudioScript& s) { s.meters = mic; });
   struct Case {
     std::string body, asked;
   };
@@ -30,22 +30,21 @@ TEST_F(StudioRoutesTest, LevelsReadTheMetersOfTheChosenCanvasAndWindow) {
       {R"({"names":["Mic"],"canvas":"vertical","window":"slow"})", "meter_levels_alt 1 slow"},
   };
   for (const auto& c : cases) {
-    host_->calls.clear();
+    host_->script([&](StudioScript& s) { s.calls.clear(); });
     const auto a = call("POST", "/studio/engine/levels", c.body);
     EXPECT_EQ(a.status, 200) << c.body << " " << a.text;
     EXPECT_EQ(a.body, mic);
     EXPECT_EQ(host_->asked(), std::vector<std::string>{c.asked}) << c.body;
   }
-  EXPECT_TRUE(host_->commands.empty()) << "the meters answered without the window's thread";
+  EXPECT_TRUE(host_->seen().commands.empty()) << "the meters answered without the window's thread";
 
   // Without a meter table the Studio reads them on its own thread.
-  host_->meters.reset();
-  host_->answer = json::Value::object();
+  host_->script([&](StudioScript& s) { s.meters.reset(); s.answer = json::Value::object(); });
   const auto a = call("POST", "/studio/engine/levels", R"({"names":[],"canvas":"vertical"})");
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.text, "{}");
-  EXPECT_EQ(host_->commands, std::vector<std::size_t>{31});
-  EXPECT_TRUE(std::get<studio::command::SampleLevels>(*host_->last).vertical);
+  EXPECT_EQ(host_->seen().commands, std::vector<std::size_t>{31});
+  EXPECT_TRUE(std::get<studio::command::SampleLevels>(*host_->seen().last).vertical);
 }
 
 TEST_F(StudioRoutesTest, LevelsRefuseBadRequestsBeforeReading) {
@@ -71,7 +70,7 @@ TEST_F(StudioRoutesTest, LevelsRefuseBadRequestsBeforeReading) {
     }
   }
   EXPECT_TRUE(host_->asked().empty());
-  host_->meters = json::Value::object();
+  host_->script([&](StudioScript& s) { s.meters = json::Value::object(); });
   EXPECT_EQ(call("POST", "/studio/engine/levels", names_body(64)).status, 200);
   EXPECT_EQ(call("POST", "/studio/engine/levels", names_body(1), key_without_studio()).status, 403);
   without_studio();
@@ -79,8 +78,10 @@ TEST_F(StudioRoutesTest, LevelsRefuseBadRequestsBeforeReading) {
 }
 
 TEST_F(StudioRoutesTest, TheLogComesMaskedAndWithinItsLineLimit) {
-  host_->answer = json::Value{{"file", "/data/logs/corvalith.log"},
-                              {"lines", {"start", "rtmp key=abc123 sent", "PASSWORD='hunter2' ok", 7}}};
+  host_->script([](StudioScript& s) {
+    s.answer = json::Value{{"file", "/data/logs/corvalith.log"},
+                           {"lines", {"start", "rtmp key=abc123 sent", "PASSWORD='hunter2' ok", 7}}};
+  });
   auto a = call("GET", "/studio/engine/log");
   EXPECT_EQ(a.status, 200) << a.text;
   EXPECT_EQ(a.body["lines"], (json::Value{"start", "rtmp key=\u2022\u2022\u2022 sent", "PASSWORD='\u2022\u2022\u2022' ok", 7}));
@@ -103,7 +104,7 @@ TEST_F(StudioRoutesTest, TheLogComesMaskedAndWithinItsLineLimit) {
       {"?lines=99999999999999999999", 400, "Failed to deserialize query string"},
   };
   for (const auto& c : cases) {
-    host_->calls.clear();
+    host_->script([&](StudioScript& s) { s.calls.clear(); });
     a = call("GET", "/studio/engine/log" + c.query);
     EXPECT_EQ(a.status, c.status) << c.query;
     if (c.status == 200) {
@@ -116,7 +117,7 @@ TEST_F(StudioRoutesTest, TheLogComesMaskedAndWithinItsLineLimit) {
       EXPECT_TRUE(host_->asked().empty());
     }
   }
-  host_->refuse = "The log can't be read: no such file";
+  host_->script([&](StudioScript& s) { s.refuse = "The log can't be read: no such file"; });
   a = call("GET", "/studio/engine/log");
   EXPECT_EQ(a.status, 422);
   EXPECT_EQ(message(a), "The log can't be read: no such file.");

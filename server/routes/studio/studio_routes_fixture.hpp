@@ -19,9 +19,10 @@
 
 namespace corvalith::server {
 
-// Answers `answer`, or fails with `refuse`, and keeps the last request.
-class ScriptedStudio final : public studio::StudioHost {
- public:
+// What a test scripts for the Studio and what the Studio was asked. The server's
+// threads answer from it while the test runs, and a curl in between is no hand-off
+// the thread checker sees, so both sides use it only under the host's lock.
+struct StudioScript {
   json::Value answer = nullptr;
   std::optional<std::string> refuse;
   std::optional<json::Value> meters;          // none: the host has no meter table
@@ -30,6 +31,23 @@ class ScriptedStudio final : public studio::StudioHost {
   std::vector<std::string> calls;              // the host operations asked, with their argument
   studio::StudioStatus state;
   std::optional<std::string> refuse_recording;  // set_recording's failure alone
+};
+
+// Answers `answer`, or fails with `refuse`, and keeps the last request.
+class ScriptedStudio final : public studio::StudioHost {
+ public:
+  // Changes the script; `change` runs under the lock.
+  template <class F>
+  void script(F&& change) {
+    std::lock_guard lock(mutex_);
+    std::forward<F>(change)(script_);
+  }
+  // A copy of the script with what was asked so far.
+  StudioScript seen() {
+    std::lock_guard lock(mutex_);
+    return script_;
+  }
+  std::vector<std::string> asked() { return seen().calls; }
 
   std::string debug_form() const override { return "scripted Studio"; }
   studio::HostOutputFlags output_flags() const override { return {}; }
@@ -38,18 +56,19 @@ class ScriptedStudio final : public studio::StudioHost {
 
   studio::HostTask<studio::StudioStatus> status() override {
     note("status");
-    co_return state;
+    co_return seen().state;
   }
   studio::HostTask<studio::StudioStatus> open(bool restore) override {
     note(restore ? "open restore" : "open held");
-    state.open = true;
-    co_return state;
+    std::lock_guard lock(mutex_);
+    script_.state.open = true;
+    co_return script_.state;
   }
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
     {
       std::lock_guard lock(mutex_);
-      commands.push_back(command.index());
-      last = std::move(command);
+      script_.commands.push_back(command.index());
+      script_.last = std::move(command);
     }
     co_return reply();
   }
@@ -63,15 +82,15 @@ class ScriptedStudio final : public studio::StudioHost {
   }
   std::optional<json::Value> meter_levels(const std::vector<std::string>& names, bool fast) override {
     note("meter_levels " + std::to_string(names.size()) + (fast ? " fast" : " slow"));
-    return meters;
+    return seen().meters;
   }
   std::optional<json::Value> meter_levels_alt(const std::vector<std::string>& names, bool fast) override {
     note("meter_levels_alt " + std::to_string(names.size()) + (fast ? " fast" : " slow"));
-    return meters;
+    return seen().meters;
   }
   studio::HostTask<json::Value> set_recording(bool on) override {
     note(on ? "set_recording on" : "set_recording off");
-    if (refuse_recording) co_return std::unexpected(*refuse_recording);
+    if (auto refused = seen().refuse_recording) co_return std::unexpected(std::move(*refused));
     co_return reply();
   }
   studio::HostTask<json::Value> set_replay_buffer(bool on) override {
@@ -87,22 +106,18 @@ class ScriptedStudio final : public studio::StudioHost {
     co_return reply();
   }
 
-  std::vector<std::string> asked() {
-    std::lock_guard lock(mutex_);
-    return calls;
-  }
-
- protected:
+ private:
   void note(std::string call) {
     std::lock_guard lock(mutex_);
-    calls.push_back(std::move(call));
+    script_.calls.push_back(std::move(call));
   }
   studio::HostResult<json::Value> reply() {
     std::lock_guard lock(mutex_);
-    if (refuse) return std::unexpected(*refuse);
-    return answer;
+    if (script_.refuse) return std::unexpected(*script_.refuse);
+    return script_.answer;
   }
   std::mutex mutex_;
+  StudioScript script_;
 };
 
 class StudioRoutesTest : public CoreRoutesTest {

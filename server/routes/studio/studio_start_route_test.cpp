@@ -13,7 +13,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 TEST_F(StudioRoutesTest, StartOpensTheStudioOrReadsItAgain) {
-  host_->state.engine = "Ziroraraz 4.1.1";
+  host_->script([&](StudioScript& s) { s.state.engine = "Ziroraraz 4.1.1"; });
   const std::string plain = "curl -s -S --max-time 5 -o - -w '\\n%{http_code}' -X POST -H 'Authorization: Bearer " +
                             session() + "' -H 'Content-Type: text/plain' --data '{}' " + base_ +
                             "/api/v1/studio/engine/start";
@@ -25,7 +25,7 @@ TEST_F(StudioRoutesTest, StartOpensTheStudioOrReadsItAgain) {
   EXPECT_FALSE(a.body.contains("recovered"));
   EXPECT_EQ(host_->asked(), (Calls{"status", "open restore"}));
 
-  host_->calls.clear();
+  host_->script([&](StudioScript& s) { s.calls.clear(); });
   EXPECT_EQ(call("POST", "/studio/engine/start", "{}").status, 200);
   EXPECT_TRUE(run_command(plain).output.ends_with("\n200"));
   EXPECT_EQ(host_->asked(), (Calls{"status", "status"})) << "an open Studio is not opened again";
@@ -63,8 +63,10 @@ TEST_F(StudioRoutesTest, StartRefusesWhatItCantDo) {
 }
 
 TEST_F(StudioRoutesTest, AfterAnUncleanExitTheOutputsComeBackReplayBufferFirst) {
-  host_->state.previous_session = studio::Recovered{true, true, true, {}, {}};
-  host_->answer = json::Value{{"active", true}};
+  host_->script([&](StudioScript& s) {
+    s.state.previous_session = studio::Recovered{true, true, true, {}, {}};
+    s.answer = json::Value{{"active", true}};
+  });
   auto a = call("POST", "/studio/engine/start");
   EXPECT_EQ(a.status, 200) << a.text;
   EXPECT_EQ(a.body["recovered"], (json::Value{{"record", true}, {"replay", true}, {"live", true},
@@ -72,8 +74,7 @@ TEST_F(StudioRoutesTest, AfterAnUncleanExitTheOutputsComeBackReplayBufferFirst) 
   EXPECT_EQ(host_->asked(), (Calls{"status", "open restore", "set_replay_buffer on", "set_recording on"}))
       << "the stream is only reported";
 
-  host_->calls.clear();
-  host_->refuse_recording = "Start the Studio first.";
+  host_->script([&](StudioScript& s) { s.calls.clear(); s.refuse_recording = "Start the Studio first."; });
   a = call("POST", "/studio/engine/start");
   EXPECT_EQ(a.status, 200) << "a failed restart doesn't fail the start";
   EXPECT_EQ(a.body["recovered"]["again"], json::Value{"replay buffer"});
