@@ -263,7 +263,9 @@ TEST_F(GoLiveLoop, ADestinationThatCantStartSaysWhyAndTheOthersStart) {
   EXPECT_FALSE(logs.contains(ingest.key)) << "the ingest key is never logged";
   obs.interrupt();
   ASSERT_TRUE(none_running());
-  EXPECT_TRUE(engine_->golive().start_blocked_reasons.get().empty()) << "nothing is held back once nothing is wanted";
+  // Cleared once the stopped destinations have closed, after `running` empties.
+  EXPECT_TRUE(wait_until([&] { return engine_->golive().start_blocked_reasons.get().empty(); }, 5s))
+      << "nothing is held back once nothing is wanted";
 }
 
 TEST_F(GoLiveLoop, TheIngestAddressIsOffUntilTheStartUpAndNamesThePortItBound) {
