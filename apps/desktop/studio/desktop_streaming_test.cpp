@@ -15,7 +15,9 @@
 
 #include "apps/desktop/window/gtk_window_loop.hpp"
 #include "engine/golive/live_flag.hpp"
-#include "engine/handoffs/local_ingest.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive/ingest_address.hpp"
+#include "store/secrets/secret_store.hpp"
 #include "engine/studio_host/outputs_guard.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -32,6 +34,12 @@
 
 namespace corvalith::desktop {
 namespace {
+
+// The local ingest as the go-live start-up leaves it, without its server.
+void open_ingest(const engine::Engine& engine, const std::string& address, const std::string& key) {
+  engine.golive().ingest_address.set(address);
+  (void)engine.secrets().set(engine::kIngestKeyEntry, key);
+}
 
 using namespace std::chrono_literals;
 
@@ -127,7 +135,7 @@ TEST_F(DesktopStreamingTest, TheEngineStreamsIntoAnRtmpServerAndHoldsTheCollecti
           "no ingest: golive_off");
     check(!eng.studio_streaming().get(), "a failed first start leaves the flag down");
 
-    engine::set_local_ingest(eng, engine::LocalIngest{address, "sk_test"});
+    open_ingest(eng, address, "sk_test");
     auto started = run(engine::studio_set_streaming(eng, true));
     if (!check(started && started->is_object() && (*started)["active"] == true, "start")) return;
     check(eng.studio_streaming().get(), "streaming is raised");
@@ -179,7 +187,7 @@ TEST_F(DesktopStreamingTest, StartsThatCantGoOutAnswerTheirSentences) {
         {"rtmp://127.0.0.1", "The server address is missing the part after the host (for example /live)."},
     };
     for (const auto& [server, sentence] : bad) {
-      engine::set_local_ingest(eng, engine::LocalIngest{server, "k"});
+      open_ingest(eng, server, "k");
       auto refused = run(engine::studio_set_streaming(eng, true));
       const auto* a = refused ? nullptr : action_of(refused.error());
       check(a != nullptr && a->message == std::string("Corvalith's own engine couldn't start: ") + sentence &&
@@ -190,7 +198,7 @@ TEST_F(DesktopStreamingTest, StartsThatCantGoOutAnswerTheirSentences) {
 
     // Nobody listens on the port: the start goes out, then the push fails.
     const auto port = golive::testing::free_port();
-    engine::set_local_ingest(eng, engine::LocalIngest{"rtmp://127.0.0.1:" + std::to_string(port) + "/live", "k"});
+    open_ingest(eng, "rtmp://127.0.0.1:" + std::to_string(port) + "/live", "k");
     auto started = run(engine::studio_set_streaming(eng, true));
     if (!check(started.has_value(), "the start itself goes out")) return;
     json::Value status;
