@@ -133,7 +133,9 @@ function(corvalith_module name)
     if(ARG_TEST_LOCK)
       set(lock RESOURCE_LOCK ${ARG_TEST_LOCK})
     endif()
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+    # The sanitizer builds' programs are near 2 GB: listing their tests from a
+    # cold disk under load takes longer than the 5 s default.
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "CORVALITH_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${lock})
   endif()
 endfunction()

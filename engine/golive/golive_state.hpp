@@ -144,6 +144,11 @@ class GoLiveState {
   bool startup_done = false;  // the start-up's own, under `setup_lock`
   LockedValue<std::optional<std::string>> ingest_address;
   LockedValue<std::optional<IngestTask>> ingest_task;
+  // The main loop holds the engine and parks on it: the shut-down ends it.
+  LockedValue<std::optional<async::AbortHandle>> main_loop;
+  // Raised by the shut-down under the slots' locks: a start-up that comes
+  // later keeps none of its tasks.
+  std::atomic<bool> closed{false};
   LockedValue<std::optional<std::filesystem::path>> data_folder;
   LockedValue<std::map<std::string, HubEntry>, std::shared_mutex> hubs;
 

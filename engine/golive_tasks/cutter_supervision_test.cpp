@@ -60,7 +60,7 @@ class CutterSupervision : public testing::EngineTest {
     ASSERT_TRUE(engine_->golive().ingest_address.get());
   }
   void TearDown() override {
-    golive_shutdown(*engine_);
+    EXPECT_EQ(golive_shutdown(*engine_, 5s), 0u);
     // Every cutter spawned here has ended before the runtime goes.
     for (auto& status : seen_) EXPECT_TRUE(wait_until([&] { return status.closed(); }, 10s)) << "a cutter didn't end";
   }

@@ -67,7 +67,7 @@ bool is(const golive::DestinationStatus& s) {
 class GoLiveLoop : public testing::EngineTest {
  protected:
   void TearDown() override {
-    golive_shutdown(*engine_);
+    EXPECT_EQ(golive_shutdown(*engine_, 5s), 0u) << "every go-live task ended";
   }
 
   void configure(std::vector<DestinationConfig> destinations, golive::Advanced advanced = golive::advanced_default()) {
@@ -213,6 +213,23 @@ TEST_F(GoLiveLoop, AStandbyBackupStandsInForADestinationThatCantSend) {
   EXPECT_GE(gt::ffprobe(dir_.path() / "spare.flv").frames("video"), 45) << "the backup carried the stream";
 }
 
+// A quit while live: the main loop, the ingest's accept loop and the live
+// destination all end within the limit, and the receiver sees its sender go.
+TEST_F(GoLiveLoop, AShutDownWhileLiveEndsEveryGoLiveTaskInTime) {
+  const auto port = gt::free_port();
+  configure({custom("a", port)});
+  set_key("a", "key-a");
+  auto a = receiver(port, "key-a", dir_.path() / "a.flv");
+  const IngestUrl ingest = start_golive();
+  auto obs = publisher(ingest.address, ingest.key);
+  ASSERT_TRUE(wait_for<golive::destination_state::Live>("a"));
+
+  EXPECT_EQ(golive_shutdown(*engine_, 5s), 0u);
+  EXPECT_FALSE(engine_->golive().main_loop.get().has_value());
+  EXPECT_FALSE(status("a"));
+  EXPECT_NE(a.wait_exit(5s), -1) << "the destination's connection closed";
+}
+
 TEST_F(GoLiveLoop, ADestinationThatCantStartSaysWhyAndTheOthersStart) {
   const auto port = gt::free_port();
   auto no_address = custom("no_address", port);
@@ -247,7 +264,9 @@ TEST_F(GoLiveLoop, ADestinationThatCantStartSaysWhyAndTheOthersStart) {
   EXPECT_FALSE(logs.contains(ingest.key)) << "the ingest key is never logged";
   obs.interrupt();
   ASSERT_TRUE(none_running());
-  EXPECT_TRUE(engine_->golive().start_blocked_reasons.get().empty()) << "nothing is held back once nothing is wanted";
+  // Cleared once the stopped destinations have closed, after `running` empties.
+  EXPECT_TRUE(wait_until([&] { return engine_->golive().start_blocked_reasons.get().empty(); }, 5s))
+      << "nothing is held back once nothing is wanted";
 }
 
 TEST_F(GoLiveLoop, TheIngestAddressIsOffUntilTheStartUpAndNamesThePortItBound) {

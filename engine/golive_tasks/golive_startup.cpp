@@ -1,6 +1,10 @@
 #include "engine/golive_tasks/golive_startup.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
@@ -72,9 +76,24 @@ async::Task<void> golive_startup(EngineRef engine, std::uint16_t port) {
   auto accept = async::spawn_abortable(engine->executor(), "golive ingest",
                                        golive::ingest_accept_loop(std::move(*server), std::move(stop_rx)));
   // The previous sender, if any, goes after the lock: its accept loop ends.
-  auto previous = state.ingest_task.exchange(IngestTask{std::move(stop_tx), std::move(accept)});
+  std::optional<IngestTask> previous;
+  const bool late = state.ingest_task.update([&](std::optional<IngestTask>& slot) {
+    if (state.closed.load()) return true;
+    previous = std::exchange(slot, IngestTask{std::move(stop_tx), accept});
+    return false;
+  });
   previous.reset();
-  async::spawn(engine->executor(), "golive main loop", golive_main_loop(engine));
+  if (late) {
+    accept.abort();
+    co_return;
+  }
+  auto loop = async::spawn_abortable(engine->executor(), "golive main loop", golive_main_loop(engine));
+  const bool loop_late = state.main_loop.update([&](std::optional<async::AbortHandle>& slot) {
+    if (state.closed.load()) return true;
+    slot = loop;
+    return false;
+  });
+  if (loop_late) loop.abort();
 }
 
 async::Task<EngineResult<IngestUrl>> golive_ingest_url(EngineRef engine) {
@@ -88,19 +107,58 @@ async::Task<EngineResult<IngestUrl>> golive_vertical_ingest_url(EngineRef engine
   co_return url;
 }
 
-void golive_shutdown(Engine& engine) {
+std::size_t golive_shutdown(Engine& engine, std::chrono::milliseconds limit) {
   GoLiveState& state = engine.golive();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto until = [&](std::chrono::steady_clock::time_point at) {
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(at - std::chrono::steady_clock::now()),
+                    std::chrono::milliseconds{0});
+  };
   state.ingest_address.set(std::nullopt);
-  auto ingest = state.ingest_task.exchange(std::nullopt);
-  if (ingest) ingest->shutdown.send(true);
+  // The flag is raised under the ingest slot's lock, before the main loop's
+  // slot is taken: a start-up running now keeps neither.
+  auto ingest = state.ingest_task.update([&](std::optional<IngestTask>& slot) {
+    state.closed.store(true);
+    return std::exchange(slot, std::nullopt);
+  });
+  auto loop = state.main_loop.update([](std::optional<async::AbortHandle>& slot) { return std::exchange(slot, std::nullopt); });
+  std::vector<async::AbortHandle> ending;
+  if (ingest) {
+    ingest->shutdown.send(true);
+    ingest->accept_loop.abort();
+    ending.push_back(ingest->accept_loop);
+  }
   if (auto cutter = state.cutter.exchange(std::nullopt)) fire_signal(cutter->stop);
+  // The main loop first, so that it starts no destination after the others
+  // were taken, and puts back any close it was in the midst of.
+  if (loop) {
+    loop->abort();
+    ending.push_back(*loop);
+  }
+  std::size_t left = 0;
+  for (const auto& task : ending) {
+    if (!task.wait_until_finished(until(deadline))) ++left;
+  }
+  ending.clear();
+
+  // Every destination is asked to stop and gets half the time left to close
+  // its connection; then what still runs is cut off.
   auto running = state.running.exchange({});
   for (auto& [id, r] : running) {
     fire_signal(r.stop);
+    if (r.task) ending.push_back(r.task->handle);
   }
   running.clear();
+  for (auto& closing : state.closing_tasks->exchange({})) ending.push_back(closing.task.handle);
   auto hubs = state.hubs.exchange({});
   hubs.clear();
+  const auto graceful = std::chrono::steady_clock::now() + until(deadline) / 2;
+  for (const auto& task : ending) (void)task.wait_until_finished(until(graceful));
+  for (const auto& task : ending) task.abort();
+  for (const auto& task : ending) {
+    if (!task.wait_until_finished(until(deadline))) ++left;
+  }
+  return left;
 }
 
 }  // namespace corvalith::engine

@@ -7,6 +7,8 @@
 //   auto url = co_await golive_ingest_url(engine);   // "rtmp://127.0.0.1:1935/live" and the key
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,8 +27,9 @@ async::Task<EngineResult<IngestUrl>> golive_ingest_url(EngineRef engine);
 // The same address with the vertical picture's key.
 async::Task<EngineResult<IngestUrl>> golive_vertical_ingest_url(EngineRef engine);
 
-// At engine shut-down: the ingest closes, every destination stops, the hubs go
-// (which ends the main loop).
-void golive_shutdown(Engine& engine);
+// At engine shut-down: the ingest closes, the main loop ends, every destination
+// stops, the hubs go. Their tasks hold the engine and park on it, so each is
+// waited for, within `limit` in all: the tasks still running then.
+std::size_t golive_shutdown(Engine& engine, std::chrono::milliseconds limit);
 
 }  // namespace corvalith::engine

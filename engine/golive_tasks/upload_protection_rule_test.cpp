@@ -68,7 +68,7 @@ class UploadProtectionRule : public testing::EngineTest {
   void TearDown() override {
     player_.reset();
     vertical_player_.reset();
-    golive_shutdown(*engine_);
+    EXPECT_EQ(golive_shutdown(*engine_, 5s), 0u);
   }
 
   template <class Ok>

@@ -22,8 +22,8 @@ void engine_shutdown(Engine& engine, ShutdownLimits limits) {
   engine.events().close();
   // The platforms' event tasks end with the queue; they hold no saves.
   engine.connectors().stop_all();
-  // The local ingest closes and every destination stops; with the hubs gone the go-live loop ends.
-  golive_shutdown(engine);
+  // The local ingest closes, the go-live loop ends and every destination stops.
+  const std::size_t golive_running = golive_shutdown(engine, limits.tasks);
   engine.live_flag().drop();
   // The engine's own tasks hold it and wait on it: ended here, they let it go,
   // and with it the database's connections. Every other task waiting on its
@@ -31,7 +31,7 @@ void engine_shutdown(Engine& engine, ShutdownLimits limits) {
   engine.bus().close();
   // The obs-websocket sessions park on the server's hub inside the engine.
   const std::size_t obsws_running = engine.obsws().end_tasks(limits.tasks);
-  const std::size_t running = engine.tasks().end_all(limits.tasks) + obsws_running;
+  const std::size_t running = engine.tasks().end_all(limits.tasks) + obsws_running + golive_running;
   if (running > 0) {
     base::log_warn(base::LogTarget{"corvalith_engine"}, "engine tasks still running at shutdown count={}", running);
   }

@@ -125,8 +125,10 @@ TEST_F(ServeTest, ABodyCannotTrickleForEver) {
 }
 
 // The runtime ends while answered connections still drain: every drain's frame
-// goes after the server, its permit included.
+// goes after the server, its permit included. As at a quit, the engine is shut
+// down first (its tasks park on it); the static pages are still served.
 TEST_F(ServeTest, AQuitWithLingeringClosesInFlight) {
+  engine::engine_shutdown(*engine_);
   std::vector<std::unique_ptr<RawClient>> clients;
   for (int k = 0; k < 8; ++k) {
     auto c = std::make_unique<RawClient>(server_.port);
