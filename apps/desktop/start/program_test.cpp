@@ -124,7 +124,9 @@ class Program {
   }
 
   // The exit status, or -1 when it didn't end within `limit` (it is then killed).
-  int wait_exit(std::chrono::milliseconds limit = 15s) {
+  // The bound is generous: under the address checker a start and the leak scan
+  // at exit take seconds each on a busy machine.
+  int wait_exit(std::chrono::milliseconds limit = 60s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
@@ -230,8 +232,8 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   {
     Program second(home.path(), x.name(), {"corvalith://store/install?id=7"}, bus.address());
     Program third(home.path(), x.name(), {"corvalith://store/install?id=7"}, bus.address());
-    EXPECT_EQ(second.wait_exit(10s), 0);
-    EXPECT_EQ(third.wait_exit(10s), 0);
+    EXPECT_EQ(second.wait_exit(), 0);
+    EXPECT_EQ(third.wait_exit(), 0);
   }
   ASSERT_TRUE(first.wait_for_log("a deep link was handed to the page"));
   std::this_thread::sleep_for(200ms);
@@ -402,7 +404,7 @@ TEST(Program, ItsChildProcessesHoldNoneOfItsSocketsPipesOrFiles) {
   ASSERT_GE(connection, 0);
   {
     Program second(home.path(), x.name(), {}, bus.address());  // brings the window up
-    EXPECT_EQ(second.wait_exit(10s), 0);
+    EXPECT_EQ(second.wait_exit(), 0);
   }
   if (!eventually([&] { return x.app_page_shown(); })) {
     std::filesystem::create_directories(CORVALITH_SCREENS);
