@@ -4,23 +4,14 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/json/value.hpp"
-#include "core/moments/scenes_config.hpp"
-#include "engine/jobs/run_blocking.hpp"
-#include "engine/obs/obs_link.hpp"
-#include "engine/studio/studio_tools.hpp"
-#include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/testing/test_engine.hpp"
 #include "obs/control/obs_rig_requests.hpp"
 #include "obs/testing/fake_obs.hpp"
-#include "store/settings_by_key.hpp"
-#include "studio/host/studio_host.hpp"
-#include "studio/lifecycle/scene_edit_interpreter.hpp"
+#include "show/testing/rig_testing.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::show {
@@ -30,47 +21,7 @@ using engine::EngineError;
 using obs::testing::FakeObs;
 using obs::testing::FakeReply;
 using studio::testing::parse;
-
-// A Studio whose commands run on a real scene collection, through the same
-// interpreter the window's thread uses; the rest is what the test sets.
-class StageHost final : public studio::StudioHost {
- public:
-  explicit StageHost(std::string_view collection) : stage(studio::testing::stage_of(collection)) {}
-  std::unique_ptr<studio::Stage> stage;
-  bool open = true;
-  json::Value stream = json::Value::object();
-  json::Value statistics = json::Value::object();
-  int saves = 0;
-
-  std::size_t commands() const {
-    std::lock_guard lock(mutex_);
-    return commands_;
-  }
-  std::string debug_form() const override { return "StageHost"; }
-  studio::HostOutputFlags output_flags() const override { return {}; }
-  std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
-  async::Task<void> stop_output_workers() override { co_return; }
-  studio::HostTask<studio::StudioStatus> status() override {
-    co_return studio::StudioStatus{.available = true, .open = open};
-  }
-  studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
-    {
-      std::lock_guard lock(mutex_);
-      ++commands_;
-    }
-    co_return studio::apply_studio_edit(*stage, std::move(command));
-  }
-  studio::HostTask<json::Value> group_status() override { co_return stream; }
-  studio::HostTask<json::Value> stats() override { co_return statistics; }
-  studio::HostTask<json::Value> save_replay_buffer() override {
-    ++saves;
-    co_return json::Value::object();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::size_t commands_ = 0;
-};
+using testing::StageHost;
 
 // Live: a camera inside a group (hidden on purpose in one copy), a mic and an
 // image that has no "visible" member. Sound: a mic and desktop audio only.
@@ -97,23 +48,9 @@ std::string code_of(const EngineError& e) {
 }
 const engine::ErrorRecord& record_of(const EngineError& e) { return e.as<EngineError::Record>()->record; }
 
-class RigTest : public engine::testing::EngineTest {
+class RigTest : public testing::RigFixture {
  protected:
-  void point_obs_at(std::uint16_t port, std::optional<std::string> password = std::nullopt) {
-    auto saving = engine::run_blocking(*engine_, [port](store::Database& db) {
-      return store::upsert_setting(db, "obs", R"({"host":"127.0.0.1","port":)" + std::to_string(port) +
-                                                  R"(,"manual":true})");
-    });
-    ASSERT_TRUE(run(std::move(saving)).has_value());
-    if (password) {
-      ASSERT_TRUE(engine_->secrets().set(engine::kObsPasswordEntry, *password).has_value());
-    }
-  }
-  std::shared_ptr<StageHost> attach_studio() {
-    auto host = std::make_shared<StageHost>(kCollection);
-    engine::set_studio_host(*engine_, host);
-    return host;
-  }
+  std::shared_ptr<testing::StageHost> attach_studio() { return attach(kCollection); }
   Rig studio_rig() {
     auto rig = run(rig_require_studio_running(*engine_));
     EXPECT_TRUE(rig.has_value());
@@ -134,11 +71,6 @@ TEST_F(RigTest, TheRunningStudioWinsAndOBSIsNotContacted) {
 TEST_F(RigTest, WithoutTheStudioOnlyARefusedPasswordIsNotStudioStopped) {
   auto host = attach_studio();
   host->open = false;
-  std::uint16_t closed_port = 0;
-  {
-    FakeObs gone([](const std::string&, const json::Value&) { return FakeReply{}; });
-    closed_port = gone.port();
-  }
   FakeObs locked([](const std::string&, const json::Value&) { return FakeReply{}; }, {.password = "right"});
   FakeObs silent([](const std::string&, const json::Value&) { return FakeReply{}; }, {.silent = true});
   FakeObs open([](const std::string&, const json::Value&) { return FakeReply{}; });
@@ -148,12 +80,16 @@ TEST_F(RigTest, WithoutTheStudioOnlyARefusedPasswordIsNotStudioStopped) {
     std::optional<std::string> password;
     std::string code;  // empty: an OBS rig
   };
-  for (const auto& c : {Case{"nothing listens", closed_port, std::nullopt, "studio_stopped"},
+  for (const auto& c : {Case{"nothing listens", 0, std::nullopt, "studio_stopped"},
                         Case{"wrong password", locked.port(), "wrong", "obs_password"},
                         Case{"never answers within the limit", silent.port(), std::nullopt, "studio_stopped"},
                         Case{"OBS open", open.port(), std::nullopt, ""}}) {
     SCOPED_TRACE(c.what);
-    point_obs_at(c.port, c.password);
+    if (c.port == 0) {
+      point_obs_nowhere();
+    } else {
+      point_obs_at(c.port, c.password);
+    }
     auto rig = run(rig_require_studio_running(*engine_, std::chrono::milliseconds(300)));
     if (c.code.empty()) {
       ASSERT_TRUE(rig.has_value()) << engine::to_text(rig.error());
