@@ -90,7 +90,9 @@ TEST_F(RigTest, WithoutTheStudioOnlyARefusedPasswordIsNotStudioStopped) {
     } else {
       point_obs_at(c.port, c.password);
     }
-    auto rig = run(rig_require_studio_running(*engine_, std::chrono::milliseconds(300)));
+    // Only the silent one is cut short; the others keep the real limit, so a busy machine can't fail them.
+    const auto limit = c.port == silent.port() ? std::chrono::milliseconds(300) : kObsRigLimit;
+    auto rig = run(rig_require_studio_running(*engine_, limit));
     if (c.code.empty()) {
       ASSERT_TRUE(rig.has_value()) << engine::to_text(rig.error());
       EXPECT_EQ(rig_name(*rig), "OBS");
