@@ -4,8 +4,6 @@
 // task in the same run; and the time from the engine's "start recording" to the
 // first encoded frame on disk (the file growing past its header), beside starting
 // the same recording straight on the window's thread.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,23 +15,12 @@
 
 #include <fmt/core.h>
 
-#include "apps/desktop/studio/desktop_studio.hpp"
 #include "base/async/runtime.hpp"
-#include "base/testing/window_thread.hpp"
-#include "bench/studio_collection.hpp"
-#include "engine/engine.hpp"
-#include "engine/engine_parts.hpp"
-#include "engine/studio_host/studio_host_slot.hpp"
+#include "bench/bench_desktop_studio.hpp"
 #include "engine/studio_host/studio_recording.hpp"
 #include "engine/studio_host/studio_status_view.hpp"
-#include "store/db/database.hpp"
-#include "store/db/migrate.hpp"
-#include "store/durable/save_worker.hpp"
-#include "store/secrets/secret_store.hpp"
-#include "store/studio/library.hpp"
 #include "studio/host/recording_tasks.hpp"
 #include "studio/host/studio_task.hpp"
-#include "studio/own_engine/own_engine.hpp"
 
 namespace {
 
@@ -84,43 +71,16 @@ double until_first_frame(const std::filesystem::path& file, Clock::time_point fr
 }  // namespace
 
 int main() {
-  const auto data = std::filesystem::temp_directory_path() / fmt::format("corvalith-bench-client-{}", ::getpid());
-  std::filesystem::remove_all(data);
-  const auto file = store::studio_file_path(data, store::LibraryKind::Collections, "untitled");
-  std::filesystem::create_directories(file.parent_path());
-  std::FILE* f = std::fopen(file.c_str(), "w");
-  std::fputs(bench::collection_text().c_str(), f);
-  std::fclose(f);
-  const auto profile = store::studio_file_path(data, store::LibraryKind::Profiles, "untitled");
-  std::filesystem::create_directories(profile.parent_path());
-  f = std::fopen(profile.c_str(), "w");
-  std::fputs(fmt::format(R"({{"width":1920,"height":1080,"fps":30,"record_format":"mkv","record_remux":false,)"
-                         R"("record_folder":"{}"}})",
-                         (data / "recordings").string())
-                 .c_str(),
-             f);
-  std::fclose(f);
-
-  async::Runtime runtime({.workers = 2});
-  auto db = store::migrate_database(data);
-  if (!db) return 1;
-  auto engine = std::make_shared<engine::Engine>(engine::EngineParts{
-      runtime.executor(), std::make_shared<store::Database>(std::move(*db)), data, engine::EnvConfig{},
-      std::make_shared<store::MemorySecrets>(), engine::SettingsState{}, nullptr});
-  auto window = std::make_shared<base::testing::WindowThread>();
-  std::shared_ptr<async::WindowLoop> loop(window, &window->loop);
-  const studio::StudioContext context{data, {}};
-  auto host = std::make_shared<desktop::DesktopStudio>(loop, context);
-  engine::set_studio_host(*engine, host);
-
-  auto opened = async::block_on(runtime.executor(), host->ensure_open());
-  if (!opened || !*opened) {
-    fmt::print(stderr, "the Studio didn't open\n");
-    return 1;
-  }
-  auto compose = [](studio::StudioState& s) { return s.stage && studio::ensure_engine_running(*s.stage).has_value(); };
-  (void)async::block_on(runtime.executor(), studio::run_studio_task(window->loop, std::move(compose)));
-  std::this_thread::sleep_for(500ms);
+  const auto profile = [](const std::filesystem::path& data) {
+    return fmt::format(R"({{"width":1920,"height":1080,"fps":30,"record_format":"mkv","record_remux":false,)"
+                       R"("record_folder":"{}"}})",
+                       (data / "recordings").string());
+  };
+  auto studio = bench::open_bench_studio("client", profile, 2);
+  if (!studio) return 1;
+  auto& runtime = *studio->runtime;
+  auto& engine = studio->engine;
+  auto& window = studio->window;
 
   constexpr int kCalls = 2000;
   const auto through_engine = time_calls(kCalls, [&] {
@@ -153,11 +113,7 @@ int main() {
   std::ranges::sort(engine_ms);
   std::ranges::sort(direct_ms);
 
-  (void)async::block_on(runtime.executor(), host->close());
-  store::wait_for_saves(10s);
-  engine::set_studio_host(*engine, nullptr);
-  host.reset();
-  std::filesystem::remove_all(data);
+  bench::close_bench_studio(*studio);
 
   fmt::print("engine's Studio status call while the Studio composes 1080p30: median {:.1f} us, p99 {:.1f} us\n",
              through_engine.median_us, through_engine.p99_us);

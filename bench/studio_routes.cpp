@@ -6,8 +6,6 @@
 // loaded by autocannon over loopback; then the time from an item-transform
 // request to the first composed program picture that shows the item there,
 // beside the same transform made straight on the window's thread.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,22 +17,12 @@
 
 #include <fmt/core.h>
 
-#include "apps/desktop/studio/desktop_studio.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
-#include "base/testing/window_thread.hpp"
-#include "bench/studio_collection.hpp"
-#include "engine/engine.hpp"
-#include "engine/engine_parts.hpp"
-#include "engine/studio_host/studio_host_slot.hpp"
+#include "bench/bench_desktop_studio.hpp"
 #include "server/server_shared.hpp"
 #include "server/start/local_server.hpp"
 #include "server/testing/peers.hpp"
-#include "store/db/database.hpp"
-#include "store/db/migrate.hpp"
-#include "store/durable/save_worker.hpp"
-#include "store/secrets/secret_store.hpp"
-#include "store/studio/library.hpp"
 #include "studio/host/scene_edit_task.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/own_engine/own_engine.hpp"
@@ -116,42 +104,16 @@ Spread spread(std::vector<double> v) {
 int main() {
   const std::string modules = server::testing::node_modules();
   if (modules.empty()) return 1;
-  const auto data = std::filesystem::temp_directory_path() / fmt::format("corvalith-bench-routes-{}", ::getpid());
-  std::filesystem::remove_all(data);
-  const auto file = store::studio_file_path(data, store::LibraryKind::Collections, "untitled");
-  std::filesystem::create_directories(file.parent_path());
-  std::FILE* f = std::fopen(file.c_str(), "w");
-  std::fputs(bench::collection_text().c_str(), f);
-  std::fclose(f);
-  const auto profile = store::studio_file_path(data, store::LibraryKind::Profiles, "untitled");
-  std::filesystem::create_directories(profile.parent_path());
-  f = std::fopen(profile.c_str(), "w");
-  std::fputs(R"({"width":1920,"height":1080,"fps":30})", f);
-  std::fclose(f);
-
-  async::Runtime runtime({.workers = 4});
-  auto db = store::migrate_database(data);
-  if (!db) return 1;
-  auto engine = std::make_shared<engine::Engine>(engine::EngineParts{
-      runtime.executor(), std::make_shared<store::Database>(std::move(*db)), data, engine::EnvConfig{},
-      std::make_shared<store::MemorySecrets>(), engine::SettingsState{}, nullptr});
-  auto window = std::make_shared<base::testing::WindowThread>();
-  std::shared_ptr<async::WindowLoop> loop(window, &window->loop);
-  auto host = std::make_shared<desktop::DesktopStudio>(loop, studio::StudioContext{data, {}});
-  engine::set_studio_host(*engine, host);
-  auto opened = async::block_on(runtime.executor(), host->ensure_open());
-  if (!opened || !*opened) {
-    fmt::print(stderr, "the Studio didn't open\n");
-    return 1;
-  }
-  auto compose = [](studio::StudioState& s) { return s.stage && studio::ensure_engine_running(*s.stage).has_value(); };
-  (void)async::block_on(runtime.executor(), studio::run_studio_task(window->loop, std::move(compose)));
-  std::this_thread::sleep_for(500ms);
+  auto studio = bench::open_bench_studio(
+      "routes", [](const std::filesystem::path&) { return std::string(R"({"width":1920,"height":1080,"fps":30})"); }, 4);
+  if (!studio) return 1;
+  auto& runtime = *studio->runtime;
+  auto& window = studio->window;
 
   server::ServerConfig config;
   config.port = 0;
   auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
-  auto started = async::block_on(runtime.executor(), server::run_local_server(config, engine, drains, {}));
+  auto started = async::block_on(runtime.executor(), server::run_local_server(config, studio->engine, drains, {}));
   if (!started || !*started) return 1;
   const server::RunningServer ours = std::move(**started);
   const std::string token = ours.shared->sessions.token();
@@ -214,11 +176,6 @@ int main() {
              "(ratio {:.2f})\n",
              b.median, b.p99, a.median / b.median);
 
-  (void)async::block_on(runtime.executor(), host->close());
-  store::wait_for_saves(10s);
-  engine::set_studio_host(*engine, nullptr);
-  host.reset();
-  runtime.shutdown();
-  std::filesystem::remove_all(data);
+  bench::close_bench_studio(*studio);
   return 0;
 }

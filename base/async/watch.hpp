@@ -49,6 +49,12 @@ class WatchReceiver {
     return state_->value;
   }
 
+  // Whether every sender is gone: the value will not change again.
+  [[nodiscard]] bool closed() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->senders == 0;
+  }
+
   // Waits until a value newer than the last one seen was sent (at once when one already
   // was) and counts it as seen; Closed when no sender is left to change it.
   Task<std::expected<void, Closed>> changed() {

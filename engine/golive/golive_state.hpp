@@ -16,13 +16,17 @@
 #include <shared_mutex>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/async/notify.hpp"
 #include "base/async/runtime.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/watch.hpp"
+#include "connector/connector.hpp"
+#include "core/model/platform.hpp"
 #include "engine/locked_value.hpp"
+#include "golive/cut_state.hpp"
 #include "golive/golive_config.hpp"
 #include "golive/health/upload_protection.hpp"
 #include "golive/hub/media_hub.hpp"
@@ -87,6 +91,37 @@ struct Failover {
   std::set<std::string> standbys;
 };
 
+// The vertical cutter that runs: its state (closed once its task has ended),
+// its stop and the cut it was started with.
+struct CutterRun {
+  async::WatchReceiver<golive::CutState> status;
+  SignalCell stop;
+  golive::CutConfig cut;
+};
+
+// What a connector ingest task answers the destinations waiting on it.
+namespace ingest_outcome {
+struct Pending {};
+struct Ready {
+  connector::IngestTarget info;
+};
+struct Failed {
+  core::ConnectorError error;
+};
+struct Lost {};  // the task ended without an answer
+}  // namespace ingest_outcome
+using IngestOutcome =
+    std::variant<ingest_outcome::Pending, ingest_outcome::Ready, ingest_outcome::Failed, ingest_outcome::Lost>;
+using IngestChannel = std::shared_ptr<async::WatchSender<IngestOutcome>>;
+
+// One connector ingest task per platform and picture, shared by its destinations.
+struct IngestRegistration {
+  connector::ConnectorHandle connector;
+  IngestChannel channel;
+  std::chrono::steady_clock::time_point made;
+};
+using IngestTaskKey = std::pair<core::Platform, golive::DestinationCanvas>;
+
 // Written by the main loop only: how often the main stream began, and whether it is live.
 struct StreamWatch {
   std::uint64_t started = 0;
@@ -121,12 +156,16 @@ class GoLiveState {
   std::shared_ptr<ClosingTasks> closing_tasks = std::make_shared<ClosingTasks>();
   LockedValue<std::map<std::string, std::string>> start_blocked_reasons;
   LockedValue<std::set<std::string>> blocked_standbys;
+  // Neither started nor kept running while here.
+  LockedValue<std::map<std::string, golive::DestinationConfig>> paused;
   LockedValue<std::map<std::string, golive::DestinationStatus>> failures;
   LockedValue<std::set<std::string>> failed_ids;
   LockedValue<Failover> failover;
   LockedValue<golive::UploadProtection> protection;
   LockedValue<std::map<std::string, std::string>> platform_labels;
   LockedValue<std::vector<DestinationEvent>> golive_log;
+  LockedValue<std::optional<CutterRun>> cutter;
+  LockedValue<std::map<IngestTaskKey, IngestRegistration>> ingest_tasks;
   std::atomic<bool> record_open{false};
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -51,21 +53,42 @@ EngineError removal_error(golive::RemovalRefusal refusal) {
                                "Switch it off first (it asks), then remove it."}}};
 }
 
+// The saved configuration read under the state lock, with the go-live lock
+// taken before it when `golive` says so. The locks are held for as long as the
+// caller keeps them; the state lock goes first.
+struct LockedConfig {
+  std::unique_ptr<studio::LockChain> golive;
+  async::MutexGuard state;
+  EngineResult<GoLiveConfig> config;
+};
+
+async::Task<LockedConfig> locked_config(Engine& engine, bool golive) {
+  auto locks = std::make_unique<studio::LockChain>(engine.studio_locks());
+  if (golive) {
+    auto taking = locks->take(studio::StudioLock::Golive);
+    co_await std::move(taking);
+  }
+  auto locking = lock_engine_state(engine);
+  auto state = co_await std::move(locking);
+  auto cloning = saved_golive_config(engine);
+  auto config = co_await std::move(cloning);
+  co_return LockedConfig{std::move(locks), std::move(state), std::move(config)};
+}
+
 // The order checked against a copy taken under the state lock. While a stream
 // is live a change may need checks against the running encodes, which this
 // version doesn't make: such a change is refused rather than applied blind.
-async::Task<EngineResult<GoLiveConfig>> reordered_copy(Engine& engine, const std::vector<golive::OrderItem>& items) {
-  auto cloning = saved_golive_config(engine);
-  auto config = co_await std::move(cloning);
-  if (!config) co_return config;
+EngineResult<GoLiveConfig> reordered(const Engine& engine, EngineResult<GoLiveConfig> config,
+                                     const std::vector<golive::OrderItem>& items) {
+  if (!config) return config;
   auto list = golive::reorder_destinations(*config, items);
-  if (!list) co_return std::unexpected(EngineError::invalid(std::move(list.error())));
+  if (!list) return std::unexpected(EngineError::invalid(std::move(list.error())));
   if (main_stream_live(engine) && *list != config->destinations) {
-    co_return std::unexpected(EngineError::unavailable(
+    return std::unexpected(EngineError::unavailable(
         "Destinations can't be switched or reordered during a stream in this version; stop the stream first."));
   }
   config->destinations = std::move(*list);
-  co_return config;
+  return config;
 }
 
 // Sets one member of the saved configuration under the state lock, with the
@@ -73,16 +96,10 @@ async::Task<EngineResult<GoLiveConfig>> reordered_copy(Engine& engine, const std
 // returning an error; nothing is saved then.
 template <class Change>
 async::Task<EngineResult<GoLiveConfig>> change_config(Engine& engine, bool golive, Change change) {
-  studio::LockChain locks(engine.studio_locks());
-  if (golive) {
-    auto taking = locks.take(studio::StudioLock::Golive);
-    co_await std::move(taking);
-  }
-  auto locking = lock_engine_state(engine);
-  auto state = co_await std::move(locking);
-  auto cloning = saved_golive_config(engine);
-  auto config = co_await std::move(cloning);
-  if (!config) co_return config;
+  auto reading = locked_config(engine, golive);
+  auto locked = co_await std::move(reading);
+  auto& config = locked.config;
+  if (!config) co_return std::move(config);
   if constexpr (std::is_void_v<std::invoke_result_t<Change&, GoLiveConfig&>>) {
     change(*config);
   } else {
@@ -90,7 +107,7 @@ async::Task<EngineResult<GoLiveConfig>> change_config(Engine& engine, bool goliv
   }
   auto saving = save_golive_config(engine, *config);
   if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
-  co_return config;
+  co_return std::move(config);
 }
 
 }  // namespace
@@ -108,13 +125,9 @@ async::Task<EngineResult<void>> save_golive_config(Engine& engine, GoLiveConfig 
 }
 
 async::Task<EngineResult<DestinationConfig>> add_custom_destination(Engine& engine, NewDestination added) {
-  studio::LockChain locks(engine.studio_locks());
-  auto taking = locks.take(studio::StudioLock::Golive);
-  co_await std::move(taking);
-  auto locking = lock_engine_state(engine);
-  auto state = co_await std::move(locking);
-  auto cloning = saved_golive_config(engine);
-  auto config = co_await std::move(cloning);
+  auto reading = locked_config(engine, true);
+  auto locked = co_await std::move(reading);
+  auto& config = locked.config;
   if (!config) co_return std::unexpected(std::move(config.error()));
 
   const auto custom = std::ranges::count(config->destinations, DestinationKind::Custom, &DestinationConfig::kind);
@@ -145,20 +158,15 @@ async::Task<EngineResult<DestinationConfig>> add_custom_destination(Engine& engi
 async::Task<EngineResult<GoLiveConfig>> set_destination_order(Engine& engine, std::vector<golive::OrderItem> items,
                                                              bool /*confirm_upload*/, bool /*confirm_last*/) {
   // The confirmations answer the checks a live change makes; a change while
-  // live is refused before they matter (reordered_copy).
+  // live is refused before they matter (reordered).
   {
-    auto locking = lock_engine_state(engine);
-    auto state = co_await std::move(locking);
-    auto first = reordered_copy(engine, items);
-    if (auto checked = co_await std::move(first); !checked) co_return checked;
+    auto reading = locked_config(engine, false);
+    auto locked = co_await std::move(reading);
+    if (auto checked = reordered(engine, std::move(locked.config), items); !checked) co_return checked;
   }
-  studio::LockChain locks(engine.studio_locks());
-  auto taking = locks.take(studio::StudioLock::Golive);
-  co_await std::move(taking);
-  auto locking = lock_engine_state(engine);
-  auto state = co_await std::move(locking);
-  auto second = reordered_copy(engine, items);
-  auto config = co_await std::move(second);
+  auto reading = locked_config(engine, true);
+  auto locked = co_await std::move(reading);
+  auto config = reordered(engine, std::move(locked.config), items);
   if (!config) co_return config;
   auto saving = save_golive_config(engine, *config);
   if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
@@ -166,31 +174,22 @@ async::Task<EngineResult<GoLiveConfig>> set_destination_order(Engine& engine, st
 }
 
 async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string id) {
-  {
-    auto locking = lock_engine_state(engine);
-    auto state = co_await std::move(locking);
-    auto cloning = saved_golive_config(engine);
-    auto config = co_await std::move(cloning);
+  // Checked first without the go-live lock, so that a refusal needn't wait
+  // for it; then again under it, where the removal is saved.
+  for (const bool with_golive : {false, true}) {
+    auto reading = locked_config(engine, with_golive);
+    auto locked = co_await std::move(reading);
+    auto& config = locked.config;
     if (!config) co_return std::unexpected(std::move(config.error()));
     auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine), false);
     if (!checked) co_return std::unexpected(removal_error(checked.error()));
-  }
-  studio::LockChain locks(engine.studio_locks());
-  auto taking = locks.take(studio::StudioLock::Golive);
-  co_await std::move(taking);
-  {
-    auto locking = lock_engine_state(engine);
-    auto state = co_await std::move(locking);
-    auto cloning = saved_golive_config(engine);
-    auto config = co_await std::move(cloning);
-    if (!config) co_return std::unexpected(std::move(config.error()));
-    auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine), false);
-    if (!checked) co_return std::unexpected(removal_error(checked.error()));
+    if (!with_golive) continue;
     auto saving = save_golive_config(engine, golive::without_destination(std::move(*config), *checked));
     if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
+    locked.state.unlock();
+    // A key left behind is harmless: the next destination gets another id.
+    (void)engine.secrets().remove(destination_key_entry(id));
   }
-  // A key left behind is harmless: the next destination gets another id.
-  (void)engine.secrets().remove(destination_key_entry(id));
   co_return EngineResult<void>{};
 }
 

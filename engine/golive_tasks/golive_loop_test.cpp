@@ -23,6 +23,7 @@
 #include "engine/settings/settings_docs.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "golive/testing/peers.hpp"
+#include "studio/host/studio_locks.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -252,11 +253,12 @@ TEST_F(GoLiveLoop, ADestinationThatCantStartSaysWhyAndTheOthersStart) {
 TEST_F(GoLiveLoop, TheIngestAddressIsOffUntilTheStartUpAndNamesThePortItBound) {
   auto off = run(golive_ingest_url(engine_));
   ASSERT_FALSE(off);
-  const auto* record = off.error().as<EngineError::Record>();
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->record, (ErrorRecord{ErrorKind::Unavailable, "golive_off",
-                                         "Corvalith's local stream server isn't running.",
-                                         "Restart Corvalith and try again."}));
+  const auto* action = off.error().as<EngineError::Action>();
+  ASSERT_TRUE(action);
+  EXPECT_EQ(action->error.status, 422);
+  EXPECT_EQ(action->error.code, "golive_off");
+  EXPECT_EQ(action->error.message, "Corvalith's local stream server isn't running.");
+  EXPECT_EQ(action->error.hint, "Restart Corvalith and try again.");
   EXPECT_FALSE(run(golive_vertical_ingest_url(engine_)));
 
   // The configured port is taken: a free one is chosen without an error.
@@ -295,6 +297,15 @@ TEST_F(GoLiveLoop, TheIngestAddressIsOffUntilTheStartUpAndNamesThePortItBound) {
 
   run(golive_startup(engine_, 0));  // once only
   EXPECT_EQ(run(golive_ingest_url(engine_))->address, url->address);
+}
+
+TEST_F(GoLiveLoop, TheRoutesGoLiveLockIsTheLoopsOwn) {
+  auto held = engine_->golive().golive_lock.try_lock();
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(engine_->studio_locks().mutex(studio::StudioLock::Golive).try_lock())
+      << "a route would otherwise change go-live while a reconcile runs";
+  held.reset();
+  EXPECT_TRUE(engine_->studio_locks().mutex(studio::StudioLock::Golive).try_lock());
 }
 
 TEST_F(GoLiveLoop, ASettingThatDoesntReadIsLoggedAndTheIngestStillOpens) {

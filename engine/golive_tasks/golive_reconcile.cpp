@@ -9,6 +9,7 @@
 #include "engine/golive/close_stopped.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive_tasks/cutter_supervision.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
 #include "engine/golive_tasks/start_destination.hpp"
 
@@ -65,6 +66,7 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   const bool studio_on = state.studio_outputs_on.load();
   const auto standbys = state.failover.read([](const Failover& f) { return f.standbys; });
   const auto blocked = state.blocked_standbys.get();
+  const auto paused = state.paused.get();
   auto on = [&](const DestinationConfig& d) { return destination_is_enabled(config, standbys, d); };
 
   // First pass: what runs but shouldn't, or runs from the wrong stream.
@@ -81,7 +83,7 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   state.running.update([&](auto& running) {
     for (auto it = running.begin(); it != running.end();) {
       const DestinationConfig* d = find_destination(config, it->first);
-      bool keep = d && on(*d) && !blocked.contains(d->id);
+      bool keep = d && on(*d) && !blocked.contains(d->id) && !paused.contains(d->id);
       if (keep) {
         const FeedGroup& feed = feeds.at(it->first);
         keep = feed.name == it->second.group && feed.light == it->second.light &&
@@ -131,6 +133,7 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   state.start_blocked_reasons.update([&](auto& reasons) {
     std::erase_if(reasons, [&](const auto& r) { return !wanted_ids.contains(r.first) && !still_blocked.contains(r.first); });
   });
+  state.paused.update([&](auto& held) { std::erase_if(held, [&](const auto& p) { return !wanted_ids.contains(p.first); }); });
 
   // The session ends with its last stream.
   if (!any_hub_live(state) && !studio_on) {
@@ -142,10 +145,12 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
 
   for (const auto& d : wanted) {
     const bool running = state.running.read([&](const auto& r) { return r.contains(d.id); });
-    if (running) continue;
+    if (running || paused.contains(d.id)) continue;
     auto start = start_destination(engine, guard, d);
     co_await std::move(start);
   }
+  auto cutter = supervise_vertical_cutter(engine);
+  co_await std::move(cutter);
 
   refresh_peer_signals(state);
   const std::set<std::string> after = state.running.read([](const auto& running) {

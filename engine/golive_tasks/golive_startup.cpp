@@ -1,22 +1,16 @@
 #include "engine/golive_tasks/golive_startup.hpp"
 
-#include <array>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/handoffs/local_ingest.hpp"
 #include "engine/golive_tasks/main_loop.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_docs.hpp"
-#include "golive/crypto/crypto.hpp"
 #include "golive/ingest/ingest_server.hpp"
 #include "golive/vertical_youtube_default.hpp"
-#include "store/secrets/secret_store.hpp"
 
 namespace corvalith::engine {
 
@@ -25,26 +19,7 @@ namespace {
 constexpr base::LogTarget kLog{"corvalith::engine::golive"};
 constexpr std::string_view kGoLiveKey = "golive";
 
-EngineError keychain_error(const store::KeychainError& e) { return EngineError::internal(store::to_text(e)); }
-
 }  // namespace
-
-EngineResult<std::string> load_or_create_ingest_key(Engine& engine) {
-  auto stored = engine.secrets().get(kIngestKeyEntry);
-  if (!stored) return std::unexpected(keychain_error(stored.error()));
-  if (*stored) return std::move(**stored);
-  std::array<std::uint8_t, 18> bytes{};
-  if (!golive::random_bytes(bytes)) {
-    return std::unexpected(EngineError{EngineError::Record{
-        error_record_from_texts("internal", "unexpected situation", std::nullopt)}});
-  }
-  std::string key = "qx_";
-  for (auto b : bytes) key += fmt::format("{:02x}", b);
-  if (auto saved = engine.secrets().set(kIngestKeyEntry, key); !saved) {
-    return std::unexpected(keychain_error(saved.error()));
-  }
-  return key;
-}
 
 async::Task<void> golive_startup(EngineRef engine, std::uint16_t port) {
   GoLiveState& state = engine->golive();
@@ -88,9 +63,8 @@ async::Task<void> golive_startup(EngineRef engine, std::uint16_t port) {
   golive::add_ingest_route(*server, *key + "l", light_hub);
 
   const std::string address = golive::ingest_rtmp_url(server->listener);
-  state.ingest_address.set(address);
   // The built-in Studio's stream publishes into the main route of this ingest.
-  set_local_ingest(*engine, LocalIngest{address, *key});
+  state.ingest_address.set(address);
   base::log_info(kLog, "Go live: OBS can stream here server={}", address);
   state.startup_done = true;
 
@@ -104,15 +78,7 @@ async::Task<void> golive_startup(EngineRef engine, std::uint16_t port) {
 }
 
 async::Task<EngineResult<IngestUrl>> golive_ingest_url(EngineRef engine) {
-  auto address = engine->golive().ingest_address.get();
-  if (!address) {
-    co_return std::unexpected(EngineError{EngineError::Record{
-        ErrorRecord{ErrorKind::Unavailable, "golive_off", "Corvalith's local stream server isn't running.",
-                    "Restart Corvalith and try again."}}});
-  }
-  auto key = load_or_create_ingest_key(*engine);
-  if (!key) co_return std::unexpected(std::move(key.error()));
-  co_return IngestUrl{std::move(*address), std::move(*key)};
+  co_return local_ingest_address(*engine);
 }
 
 async::Task<EngineResult<IngestUrl>> golive_vertical_ingest_url(EngineRef engine) {
@@ -124,9 +90,10 @@ async::Task<EngineResult<IngestUrl>> golive_vertical_ingest_url(EngineRef engine
 
 void golive_shutdown(Engine& engine) {
   GoLiveState& state = engine.golive();
-  set_local_ingest(engine, std::nullopt);
+  state.ingest_address.set(std::nullopt);
   auto ingest = state.ingest_task.exchange(std::nullopt);
   if (ingest) ingest->shutdown.send(true);
+  if (auto cutter = state.cutter.exchange(std::nullopt)) fire_signal(cutter->stop);
   auto running = state.running.exchange({});
   for (auto& [id, r] : running) {
     fire_signal(r.stop);

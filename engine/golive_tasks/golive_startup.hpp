@@ -13,21 +13,12 @@
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
+#include "engine/golive/ingest_address.hpp"
 
 namespace corvalith::engine {
 
-inline constexpr std::string_view kIngestKeyEntry = "golive_ingest_key";
-
 // Port 0: any free port; otherwise the configured one (a free one when it is taken).
 async::Task<void> golive_startup(EngineRef engine, std::uint16_t port);
-
-// The stored key, or a new "qx_" and 36 hexadecimal digits stored for the next runs.
-[[nodiscard]] EngineResult<std::string> load_or_create_ingest_key(Engine& engine);
-
-struct IngestUrl {
-  std::string address;
-  std::string key;  // never logged
-};
 
 // "golive_off" (422) while the local ingest isn't running.
 async::Task<EngineResult<IngestUrl>> golive_ingest_url(EngineRef engine);

@@ -1,11 +1,21 @@
 #include "engine/golive_tasks/golive_status.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
 #include "base/json/value.hpp"
+#include "base/time.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/ffmpeg/find_ffmpeg.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive_tasks/upload_protection_rule.hpp"
 
 namespace corvalith::engine {
 
@@ -43,6 +53,22 @@ GoLiveView golive_status_view(Engine& engine) {
     return out;
   });
   const auto failures = state.failures.get();
+  // Held back by upload protection: until when, in Unix milliseconds.
+  std::map<std::string, std::uint64_t> paused_until;
+  {
+    const auto held = state.paused.get();
+    const auto now = std::chrono::steady_clock::now();
+    const auto now_ms = base::now_unix_ms();
+    state.protection.read([&](const golive::UploadProtection& p) {
+      for (const auto& [id, d] : held) paused_until[id] = static_cast<std::uint64_t>(now_ms);
+      for (const auto& e : p.paused) {
+        if (!paused_until.contains(e.id)) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(e.resume_at - now).count();
+        paused_until[e.id] = static_cast<std::uint64_t>(now_ms + std::max<std::int64_t>(0, left));
+      }
+      return 0;
+    });
+  }
   const auto blocked = state.start_blocked_reasons.get();
   for (const auto& d : config.destinations) {
     golive::DestinationView row;
@@ -55,6 +81,10 @@ GoLiveView golive_status_view(Engine& engine) {
     row.connected = !platform || engine.connectors().connector_for(*platform) != nullptr;
     if (auto it = health.find(d.id); it != health.end()) {
       row.health = it->second;
+    } else if (auto p = paused_until.find(d.id); p != paused_until.end()) {
+      golive::DestinationStatus shown;
+      shown.state = golive::destination_state::Paused{std::string(kProtectionPaused), p->second};
+      row.health = shown;
     } else if (auto f = failures.find(d.id); f != failures.end()) {
       row.health = f->second;
     }
@@ -69,6 +99,15 @@ GoLiveView golive_status_view(Engine& engine) {
   view.aitum_ok = config.aitum_ok;
   view.cut.source = config.vertical_source;
   view.cut.config = config.cut;
+  view.cut.state = state.cutter.update([](std::optional<CutterRun>& run) -> std::optional<golive::CutState> {
+    if (run) return run->status.get();
+    return std::nullopt;
+  });
+  if (find_ffmpeg(state.data_folder.get())) {
+    view.cut.ffmpeg = ffmpeg_state::Ready{};
+  } else {
+    view.cut.ffmpeg = ffmpeg_state::Missing{};
+  }
   view.advanced = config.advanced;
   view.auto_quality = config.auto_quality;
   return view;

@@ -17,6 +17,7 @@
 #include "engine/golive_tasks/golive_reconcile.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
 #include "engine/golive_tasks/supervision_rules.hpp"
+#include "engine/golive_tasks/upload_protection_rule.hpp"
 
 namespace corvalith::engine {
 
@@ -86,6 +87,8 @@ async::Task<void> tick(EngineRef engine) {
   co_await std::move(failed);
   auto standbys = supervise_standby_backups(engine);
   co_await std::move(standbys);
+  auto protection = run_upload_protection(engine);
+  co_await std::move(protection);
   publish_golive_status(*engine);
 }
 

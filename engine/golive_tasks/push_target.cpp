@@ -1,5 +1,10 @@
 #include "engine/golive_tasks/push_target.hpp"
 
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <variant>
+
 #include <fmt/format.h>
 
 #include "base/async/first_of.hpp"
@@ -7,6 +12,8 @@
 #include "core/model/platform.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive_tasks/connector_ingest.hpp"
 #include "store/secrets/secret_store.hpp"
 
 namespace corvalith::engine {
@@ -59,15 +66,18 @@ async::Task<std::expected<Addresses, std::string>> platform_addresses(EngineRef 
   const std::string label(core::platform_label(platform));
   auto connector = engine->connectors().connector_for(platform);
   if (!connector) co_return std::unexpected("Connect " + label + " in Settings, Accounts first.");
-  if (d.canvas == golive::DestinationCanvas::Vertical) {
-    // The platforms' vertical stream keys come with the connector ingest task, not built yet.
-    co_return std::unexpected(label + "'s vertical stream can't be started in this version.");
-  }
-  auto ask = connector->prepare_ingest();
-  auto answer = co_await async::with_timeout(std::move(ask), kPlatformAnswerLimit);
+  auto rx = join_ingest_task(engine, platform, d.canvas, connector);
+  auto waiting = async::with_timeout(wait_ingest_answer(std::move(rx)), kPlatformAnswerLimit);
+  auto answer = co_await std::move(waiting);
   if (!answer) co_return std::unexpected(label + " didn't answer in time. Try again in a moment.");
-  if (!*answer) co_return std::unexpected(preparing_failure(platform, answer->error()));
-  Addresses out{std::move((*answer)->server), std::move((*answer)->key), std::move((*answer)->extra)};
+  const std::string lost = label + " ran into an unexpected error while preparing the stream. Try again in a moment.";
+  if (!*answer) co_return std::unexpected(lost);
+  if (const auto* failed = std::get_if<ingest_outcome::Failed>(&**answer)) {
+    co_return std::unexpected(preparing_failure(platform, failed->error));
+  }
+  const auto* ready = std::get_if<ingest_outcome::Ready>(&**answer);
+  if (!ready) co_return std::unexpected(lost);
+  Addresses out{ready->info.server, ready->info.key, ready->info.extra};
   const auto config = golive_config_clone(engine->golive());
   auto per = config.advanced.per.find(d.id);
   if (per != config.advanced.per.end() && per->second.server) {

@@ -16,6 +16,8 @@ namespace corvalith::engine {
 
 inline constexpr std::string_view kDestinationKeyPrefix = "golive_dest_";
 inline constexpr std::chrono::seconds kPlatformAnswerLimit{30};
+// How long a connector ingest task's answer is shared with later starts.
+inline constexpr std::chrono::seconds kIngestTaskReuse{120};
 
 struct RetryChoice {
   std::uint32_t first_wait_s = 1;

@@ -75,7 +75,9 @@ struct Engine::Services {
   AlertQueueService alerts;
   AlertDecisions decisions;
   Handoffs handoffs;
-  studio::StudioLocks studio_locks;
+  // Before the Studio's locks, which borrow its go-live lock.
+  GoLiveState golive;
+  studio::StudioLocks studio_locks{golive.golive_lock};
   DuplicateEvents duplicates;
   EventQueue events;
   ItemNumbers item_numbers;
@@ -85,7 +87,6 @@ struct Engine::Services {
   ChannelTotalsCache channel_totals;
   Connectors connectors;
   LiveFlag live_flag;
-  GoLiveState golive;
   LiveFlag studio_streaming;
   CreditsTexts credits_texts;
   StudioTools studio;

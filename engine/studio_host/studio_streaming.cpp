@@ -8,7 +8,7 @@
 #include "base/text/utf8.hpp"
 #include "engine/engine.hpp"
 #include "engine/golive/live_flag.hpp"
-#include "engine/handoffs/local_ingest.hpp"
+#include "engine/golive/ingest_address.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "studio/host/studio_locks.hpp"

@@ -19,6 +19,7 @@
 #include "golive/testing/hub_player.hpp"
 #include "golive/testing/nginx_rtmp.hpp"
 #include "golive/testing/peers.hpp"
+#include "golive/testing/supervised.hpp"
 
 namespace corvalith::golive {
 namespace {
@@ -26,16 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::vector<testing::FileTag>& clip() {
-  static const auto tags = testing::read_flv_tags(testing::make_test_clip({.seconds = 2}));
-  return tags;
-}
-
-long clip_video_frames() {
-  long n = 0;
-  for (const auto& t : clip()) n += t.type == 9 && t.body.size() > 1 && t.body[1] == 1 ? 1 : 0;
-  return n;
-}
+const std::vector<testing::FileTag>& clip() { return testing::supervisor_clip(); }
+long clip_video_frames() { return testing::supervisor_clip_video_frames(); }
 
 RtmpTarget target(const std::string& url) {
   auto t = parse_rtmp_server_url(url);
@@ -43,52 +36,16 @@ RtmpTarget target(const std::string& url) {
   return t ? *t : RtmpTarget{};
 }
 
-template <typename State>
-bool is(const DestinationStatus& s) {
-  return std::holds_alternative<State>(s.state);
-}
+using testing::is;
 
 // One supervised destination on the test's runtime, with its flag and status.
-class Supervised {
+class Supervised : public testing::SupervisedTask {
  public:
-  Supervised(async::Runtime& runtime, PushDestination d, std::shared_ptr<MediaHub> hub) {
-    auto [status_tx, status_rx] = new_destination_status();
-    status_ = status_rx;
-    auto [stop_tx, stop_rx] = async::watch(false);
-    stop_ = std::move(stop_tx);
-    task_ = async::spawn_abortable(runtime.executor(), "destination",
-                                   destination_supervisor(std::move(d), std::move(hub), std::move(status_tx),
-                                                          std::move(stop_rx), std::nullopt));
-  }
-  ~Supervised() {
-    stop();
-    task_.wait_until_finished(5s);
-  }
-
-  // Polls the status until `ok` holds; the last status seen either way.
-  template <typename Ok>
-  std::pair<bool, DestinationStatus> wait(Ok ok, std::chrono::milliseconds limit = 20s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    DestinationStatus s = status_.get();
-    while (!ok(s) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(5ms);
-      s = status_.get();
-    }
-    return {ok(s), s};
-  }
-  template <typename State>
-  bool wait_for(std::chrono::milliseconds limit = 20s) {
-    return wait([](const DestinationStatus& s) { return is<State>(s); }, limit).first;
-  }
-
-  void stop() { stop_.send(true); }
-  bool ended(std::chrono::milliseconds limit) const { return task_.wait_until_finished(limit); }
-  DestinationStatus status() { return status_.get(); }
-
- private:
-  StatusReader status_;
-  async::WatchSender<bool> stop_;
-  async::AbortHandle task_;
+  Supervised(async::Runtime& runtime, PushDestination d, std::shared_ptr<MediaHub> hub)
+      : SupervisedTask(runtime, "destination", [&](auto status, auto stop_flag) {
+          return destination_supervisor(std::move(d), std::move(hub), std::move(status), std::move(stop_flag),
+                                        std::nullopt);
+        }) {}
 };
 
 class DestinationSupervisor : public ::testing::Test {

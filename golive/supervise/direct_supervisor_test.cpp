@@ -19,6 +19,7 @@
 #include "golive/rist/rist_sender.hpp"
 #include "golive/testing/hub_player.hpp"
 #include "golive/testing/peers.hpp"
+#include "golive/testing/supervised.hpp"
 #include "golive/testing/udp_capture.hpp"
 #include "golive/ts/ts_muxer.hpp"
 
@@ -27,57 +28,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<testing::FileTag>& clip() {
-  static const auto tags = testing::read_flv_tags(testing::make_test_clip({.seconds = 2}));
-  return tags;
-}
+const std::vector<testing::FileTag>& clip() { return testing::supervisor_clip(); }
+long clip_video_frames() { return testing::supervisor_clip_video_frames(); }
 
-long clip_video_frames() {
-  long n = 0;
-  for (const auto& t : clip()) n += t.type == 9 && t.body.size() > 1 && t.body[1] == 1 ? 1 : 0;
-  return n;
-}
+using testing::is;
 
-template <typename State>
-bool is(const DestinationStatus& s) {
-  return std::holds_alternative<State>(s.state);
-}
-
-class Supervised {
+// One supervised destination on the test's runtime, with its flag and status.
+class Supervised : public testing::SupervisedTask {
  public:
-  Supervised(async::Runtime& runtime, DirectDestination d, std::shared_ptr<MediaHub> hub) {
-    auto [status_tx, status_rx] = new_destination_status();
-    status_ = status_rx;
-    auto [stop_tx, stop_rx] = async::watch(false);
-    stop_ = std::move(stop_tx);
-    task_ = async::spawn_abortable(runtime.executor(), "direct",
-                                   direct_supervisor(std::move(d), std::move(hub), std::move(status_tx),
-                                                     std::move(stop_rx)));
-  }
-  ~Supervised() {
-    stop_.send(true);
-    task_.wait_until_finished(5s);
-  }
-  template <typename Ok>
-  std::pair<bool, DestinationStatus> wait(Ok ok, std::chrono::milliseconds limit = 20s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    DestinationStatus s = status_.get();
-    while (!ok(s) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(5ms);
-      s = status_.get();
-    }
-    return {ok(s), s};
-  }
-  template <typename State>
-  bool wait_for(std::chrono::milliseconds limit = 20s) {
-    return wait([](const DestinationStatus& s) { return is<State>(s); }, limit).first;
-  }
-  void stop() { stop_.send(true); }
-
- private:
-  StatusReader status_;
-  async::WatchSender<bool> stop_;
-  async::AbortHandle task_;
+  Supervised(async::Runtime& runtime, DirectDestination d, std::shared_ptr<MediaHub> hub)
+      : SupervisedTask(runtime, "direct", [&](auto status, auto stop_flag) {
+          return direct_supervisor(std::move(d), std::move(hub), std::move(status), std::move(stop_flag));
+        }) {}
 };
 
 class DirectSupervisor : public ::testing::Test {

@@ -102,10 +102,13 @@ std::string success_status(const OperationDoc& op) {
   if ((op.method == "POST" && (op.path == "/studio/engine/scenes/{scene}/current" || op.path == "/studio/engine/record/pause" ||
                                op.path == "/studio/engine/studio-mode/transition")) ||
       (op.method == "PUT" && (op.path == "/studio/engine/studio-mode" || op.path == "/studio/engine/studio-mode/preview" ||
-                              op.path == "/studio/engine/studio-mode/options"))) {
+                              op.path == "/studio/engine/studio-mode/options" ||
+                              op.path == "/studio/engine/transition" ||
+                              op.path == "/studio/engine/transitions/{name}/default" ||
+                              op.path == "/studio/engine/transition-matrix" || op.path == "/studio/engine/quick-transitions"))) {
     return "204";
   }
-  if (op.method == "POST" && (op.path == "/api-keys" || op.path == "/schedule" || op.path == "/store/install" ||
+  if (op.method == "POST" && (op.path == "/api-keys" || op.path == "/studio/engine/transitions" || op.path == "/schedule" || op.path == "/store/install" ||
                               op.path == "/alert-rules/{id}/clone-platform" || op.path == "/backups")) {
     return "201";
   }

@@ -144,6 +144,59 @@ SchemaMap studio_edit_schemas() {
             .prop("push_to_mute_ms", integer().min(0).max(5000))
             .prop("mic", boolean())
             .prop("tracks", array(integer().min(1).max(6)).max_items(6)));
+  m.add("StudioFilterViews",
+        array(object()
+                  .prop("name", text())
+                  .prop("kind", text().desc("The filter's OBS id."))
+                  .prop("enabled", boolean())
+                  .prop("scope", text().one_of_texts({"source", "item"}).desc("An item's listing only."))
+                  .req({"name", "kind", "enabled"}))
+            .desc("The filters in the order they act."));
+  m.add("StudioMediaStatus",
+        object()
+            .prop("state", text().one_of_texts({"playing", "paused", "stopped", "ended"}))
+            .prop("time_ms", integer().min(0).desc("Where playback is, whole milliseconds."))
+            .prop("duration_ms", integer().min(0))
+            .prop("file_bytes", integer().min(0).desc("The file's size; left out when it can't be looked up."))
+            .req({"state", "time_ms", "duration_ms"}));
+  m.add("StudioSettings", object().more(true).desc("Settings: the kind's defaults with the stored values over them."));
+  m.add("NamedTransition", object()
+                                .desc("One of the collection's named transitions.")
+                                .prop("name", text())
+                                .prop("kind", text())
+                                .prop("ms", integer().min(0).max(20000).desc("A cut lasts 0."))
+                                .prop("settings", object().more(true))
+                                .prop("default", boolean().desc("The collection's one default transition."))
+                                .req({"name", "kind", "ms", "settings", "default"}));
+  m.add("NamedTransitionInput",
+        object()
+            .desc("A new named transition; every member may be left out.")
+            .prop("name", text().desc("1 to 100 letters on one line, unique in the collection."))
+            .prop("kind", text().def("fade_transition"))
+            .prop("ms", integer().min(0).max(20000).def(300))
+            .prop("settings", object().more(true).desc("OBS transition settings, up to 256 KB."))
+            .prop("default", boolean().def(false)));
+  m.add("TransitionMatrixBody",
+        object()
+            .desc("One rule of the transition matrix; a scene left null is any scene, a null transition clears the rule.")
+            .prop("from", or_null("string"))
+            .prop("to", or_null("string"))
+            .prop("transition", or_null("string").desc("A named transition.")));
+  m.add("QuickListBody",
+        object()
+            .desc("The quick transitions, in button order; they replace the stored ones.")
+            .prop("list", array(object()
+                                    .prop("kind", text().desc("A transition kind, like fade_transition."))
+                                    .prop("ms", integer().min(0).max(20000))
+                                    .req({"kind", "ms"}))
+                              .max_items(10))
+            .req({"list"}));
+  m.add("StudioTransitionChoice",
+        object()
+            .desc("The collection's transition: a transition of this kind becomes current, made when there is none.")
+            .prop("kind", text().desc("A transition kind, like fade_transition."))
+            .prop("ms", integer().min(0).max(20000).desc("Length; a cut lasts 0 whatever this says."))
+            .req({"kind", "ms"}));
   m.add("StudioNewFilter", object()
                                .prop("kind", text().desc("An OBS filter id."))
                                .prop("name", text())

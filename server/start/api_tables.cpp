@@ -12,11 +12,13 @@
 #include "server/routes/studio/missing_files_routes.hpp"
 #include "server/routes/studio/moments_config_route.hpp"
 #include "server/routes/studio/side_output_routes.hpp"
+#include "server/routes/studio/inspection_routes.hpp"
 #include "server/routes/studio/studio_mode_routes.hpp"
 #include "server/routes/studio/streaming_route.hpp"
 #include "server/routes/studio/studio_edit_routes.hpp"
 #include "server/routes/studio/studio_routes.hpp"
 #include "server/routes/studio/switch_routes.hpp"
+#include "server/routes/studio/transition_routes.hpp"
 #include "server/sockets/live_socket.hpp"
 #include "server/sockets/overlay_socket.hpp"
 #include "server/spec/api_documents.hpp"
@@ -42,6 +44,8 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_missing_files_routes(state, handlers);
   add_switch_routes(state, handlers);
   add_studio_mode_routes(state, handlers);
+  add_inspection_routes(state, handlers);
+  add_transition_routes(state, handlers);
   add_studio_routes(state, handlers);
   add_studio_edit_routes(state, handlers);
   add_studio_streaming_routes(state, handlers);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr base::LogTarget kTarget{"corvalith::studio"};
 
-[[noreturn]] void stop_on_wrong_order(StudioLock newest, StudioLock next) {
+[[noreturn, maybe_unused]] void stop_on_wrong_order(StudioLock newest, StudioLock next) {
   base::log_error(kTarget, "a Studio lock was taken out of order held={} wanted={}", studio_lock_name(newest),
                   studio_lock_name(next));
   std::fprintf(stderr, "a Studio lock was taken out of order held=%.*s wanted=%.*s\n",

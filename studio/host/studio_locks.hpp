@@ -34,10 +34,21 @@ inline constexpr std::size_t kStudioLockCount = 6;
 
 class StudioLocks {
  public:
-  [[nodiscard]] async::Mutex& mutex(StudioLock lock) { return locks_[static_cast<std::size_t>(lock)]; }
+  StudioLocks() = default;
+  // The go-live lock is the go-live loop's own, lent here so the routes and the
+  // loop serialise on one mutex; it must outlive this inventory.
+  explicit StudioLocks(async::Mutex& golive) : golive_(&golive) {}
+  StudioLocks(const StudioLocks&) = delete;
+  StudioLocks& operator=(const StudioLocks&) = delete;
+
+  [[nodiscard]] async::Mutex& mutex(StudioLock lock) {
+    if (lock == StudioLock::Golive && golive_ != nullptr) return *golive_;
+    return locks_[static_cast<std::size_t>(lock)];
+  }
 
  private:
   std::array<async::Mutex, kStudioLockCount> locks_;
+  async::Mutex* golive_ = nullptr;
 };
 
 // The locks one holder has, taken in the inventory's order; dropping it releases

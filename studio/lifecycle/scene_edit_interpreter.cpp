@@ -9,6 +9,7 @@
 #include "studio/edits/edit_frame.hpp"
 #include "studio/edits/filter_edits.hpp"
 #include "studio/edits/filter_lists.hpp"
+#include "studio/edits/filter_views.hpp"
 #include "studio/edits/grouping.hpp"
 #include "studio/edits/item_actions.hpp"
 #include "studio/edits/item_box_edits.hpp"
@@ -22,6 +23,11 @@
 #include "studio/lifecycle/source_audio_change.hpp"
 #include "studio/lifecycle/studio_state_document.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/source_views.hpp"
+#include "studio/transitions/named_transitions.hpp"
+#include "studio/transitions/studio_mode_options.hpp"
+#include "studio/transitions/transition_rules.hpp"
+#include "studio/transitions/transition_kinds.hpp"
 
 namespace corvalith::studio {
 
@@ -33,6 +39,18 @@ EditAnswer failed(const StageError& e) { return std::unexpected(e.text); }
 EditAnswer done(const StageResult<void>& r) {
   if (!r) return failed(r.error());
   return json::Value();
+}
+
+EditAnswer value_answer(StageResult<json::Value> r) {
+  if (!r) return failed(r.error());
+  return std::move(*r);
+}
+
+// A named transition as the routes answer it.
+EditAnswer transition_answer(const StageResult<NamedTransition>& r) {
+  if (!r) return failed(r.error());
+  return json::Value{{"name", r->name}, {"kind", r->kind}, {"ms", r->duration_ms}, {"settings", r->settings},
+                     {"default", r->current}};
 }
 
 EditAnswer item_answer(const StageResult<ItemView>& r) {
@@ -59,6 +77,29 @@ struct Interpreter {
     return done(move_scene(stage, c.scene, static_cast<std::size_t>(c.to)));
   }
   EditAnswer operator()(command::SwitchScene& c) const { return done(switch_program_scene(stage, c.scene)); }
+  EditAnswer operator()(command::SetCurrentTransition& c) const {
+    return done(set_global_transition(stage, c.kind, c.duration_ms));
+  }
+  EditAnswer operator()(command::AddTransition& c) const {
+    return transition_answer(add_named_transition(stage, c.name, c.kind, c.duration_ms, c.settings, c.flag));
+  }
+  EditAnswer operator()(command::RemoveTransition& c) const { return done(remove_named_transition(stage, c.name)); }
+  EditAnswer operator()(command::SetDefaultTransition& c) const { return done(set_default_transition(stage, c.name)); }
+  EditAnswer operator()(command::TransitionKindSettings& c) const { return transition_kind_settings(stage, c.kind); }
+  EditAnswer operator()(command::SetTransitionMatrix& c) const {
+    return done(set_transition_rule(stage, c.from, c.to, c.transition));
+  }
+  EditAnswer operator()(command::SetQuickTransitions& c) const {
+    std::vector<TransitionInfo> list;
+    if (c.entries.is_array()) {
+      for (const auto& e : c.entries) {
+        auto entry = transition_info_from_json(e);
+        if (!entry) return std::unexpected(json::to_text(entry.error()));
+        list.push_back(std::move(*entry));
+      }
+    }
+    return done(set_quick_transitions(stage, list));
+  }
   EditAnswer operator()(command::SetTopLayer& c) const { return done(set_top_layer(stage, std::move(c.source))); }
   EditAnswer operator()(command::ListSceneItems& c) const {
     auto items = list_scene_items(stage, c.scene);
@@ -92,8 +133,25 @@ struct Interpreter {
     if (!settings) return failed(settings.error());
     return std::move(*settings);
   }
+  EditAnswer operator()(command::SourceOptions& c) const { return value_answer(source_properties(stage, c.source)); }
   EditAnswer operator()(command::UpdateSourceSettings& c) const {
     return done(merge_source_settings(stage, c.source, c.settings));
+  }
+  EditAnswer operator()(command::ListFilters& c) const {
+    auto filters = list_filters(stage, target_of(c.target));
+    if (!filters) return failed(filters.error());
+    return filter_list_to_json(*filters);
+  }
+  EditAnswer operator()(command::FilterSettings& c) const {
+    return value_answer(filter_settings(stage, target_of(c.target), c.filter));
+  }
+  EditAnswer operator()(command::FilterOptions& c) const {
+    return value_answer(filter_options(stage, target_of(c.target), c.filter));
+  }
+  EditAnswer operator()(command::GetItemTransform& c) const {
+    auto box = item_box(stage, c.scene, c.item);
+    if (!box) return failed(box.error());
+    return item_box_to_json(*box);
   }
   EditAnswer operator()(command::AddFilter& c) const {
     return done(add_filter(stage, target_of(c.target), c.kind, c.name, c.settings));
@@ -141,6 +199,13 @@ struct Interpreter {
     return json::Value();
   }
   EditAnswer operator()(command::SetPreviewScene& c) const { return done(set_preview_scene(stage, c.scene)); }
+  // The player's state; its actions have no task here yet.
+  EditAnswer operator()(command::Media& c) const {
+    if (c.action) return std::unexpected(std::string(texts::kCommandNotBuilt));
+    auto status = media_status(stage, c.source);
+    if (!status) return failed(status.error());
+    return media_status_to_json(*status);
+  }
   EditAnswer operator()(command::AddGroup& c) const { return item_answer(add_group(stage, c.scene, c.group)); }
 
   EditAnswer item_boxes_answer(const command::SetItemBoxes& c) const {

@@ -4,7 +4,6 @@
 // it runs, and what FFmpeg received plays back (ffprobe). Then the refusals.
 #include "apps/desktop/studio/desktop_studio.hpp"
 
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,9 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "apps/desktop/window/gtk_window_loop.hpp"
 #include "engine/golive/live_flag.hpp"
-#include "engine/handoffs/local_ingest.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive/ingest_address.hpp"
+#include "store/secrets/secret_store.hpp"
 #include "engine/studio_host/outputs_guard.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -28,10 +28,16 @@
 #include "store/testing/temp_folder.hpp"
 #include "ziroraraz/process/child_process.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
-#include "apps/desktop/testing/xvfb.hpp"
+#include "apps/desktop/testing/studio_window.hpp"
 
 namespace corvalith::desktop {
 namespace {
+
+// The local ingest as the go-live start-up leaves it, without its server.
+void open_ingest(const engine::Engine& engine, const std::string& address, const std::string& key) {
+  engine.golive().ingest_address.set(address);
+  (void)engine.secrets().set(engine::kIngestKeyEntry, key);
+}
 
 using namespace std::chrono_literals;
 
@@ -63,12 +69,9 @@ class DesktopStreamingTest : public engine::testing::EngineTest {
  protected:
   // A saved collection and a profile of `profile_members` (a JSON object's inside).
   void write_studio(const std::string& profile_members) {
-    const auto collection = store::studio_file_path(data_.path(), store::LibraryKind::Collections, "untitled");
-    std::filesystem::create_directories(collection.parent_path());
-    store::testing::write_plain(collection, kCollection);
-    const auto profile = store::studio_file_path(data_.path(), store::LibraryKind::Profiles, "untitled");
-    std::filesystem::create_directories(profile.parent_path());
-    store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,)" + profile_members + "}");
+    testing::write_studio_file(data_.path(), store::LibraryKind::Collections, "untitled", kCollection);
+    testing::write_studio_file(data_.path(), store::LibraryKind::Profiles, "untitled",
+                               R"({"width":320,"height":180,"fps":30,)" + profile_members + "}");
     store::save_studio_library(data_.path(), store::default_library());
     ASSERT_TRUE(store::wait_for_saves(5s));
   }
@@ -77,28 +80,16 @@ class DesktopStreamingTest : public engine::testing::EngineTest {
   // failed check's name, or empty.
   template <class Body>
   std::string with_studio(Body body) {
-    testing::Xvfb x;
-    if (x.display() == nullptr) return "no Xvfb";
-    setenv("DISPLAY", x.name().c_str(), 1);
-    if (!gtk_init_check(nullptr, nullptr)) return "no GTK";
+    testing::GtkOnXvfb gtk;
+    if (!gtk.ready()) return "no Xvfb or no GTK";
     auto loop = std::make_shared<GtkWindowLoop>();
     auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data_.path(), {}});
     engine::set_studio_host(*engine_, host);
     std::string failure;
-    std::thread caller([&] {
-      auto check = [&](bool ok, std::string_view what) {
-        if (!ok && failure.empty()) failure = what;
-        return ok;
-      };
-      body(*host, check);
+    testing::run_beside_gtk_main(*loop, [&] {
+      body(*host, testing::first_failure_into(failure));
       (void)run(host->close());
     });
-    std::thread quit([&] {
-      caller.join();
-      (void)loop->post([] { gtk_main_quit(); });
-    });
-    gtk_main();
-    quit.join();
     loop->end();
     return failure;
   }
@@ -127,7 +118,7 @@ TEST_F(DesktopStreamingTest, TheEngineStreamsIntoAnRtmpServerAndHoldsTheCollecti
           "no ingest: golive_off");
     check(!eng.studio_streaming().get(), "a failed first start leaves the flag down");
 
-    engine::set_local_ingest(eng, engine::LocalIngest{address, "sk_test"});
+    open_ingest(eng, address, "sk_test");
     auto started = run(engine::studio_set_streaming(eng, true));
     if (!check(started && started->is_object() && (*started)["active"] == true, "start")) return;
     check(eng.studio_streaming().get(), "streaming is raised");
@@ -179,7 +170,7 @@ TEST_F(DesktopStreamingTest, StartsThatCantGoOutAnswerTheirSentences) {
         {"rtmp://127.0.0.1", "The server address is missing the part after the host (for example /live)."},
     };
     for (const auto& [server, sentence] : bad) {
-      engine::set_local_ingest(eng, engine::LocalIngest{server, "k"});
+      open_ingest(eng, server, "k");
       auto refused = run(engine::studio_set_streaming(eng, true));
       const auto* a = refused ? nullptr : action_of(refused.error());
       check(a != nullptr && a->message == std::string("Corvalith's own engine couldn't start: ") + sentence &&
@@ -190,7 +181,7 @@ TEST_F(DesktopStreamingTest, StartsThatCantGoOutAnswerTheirSentences) {
 
     // Nobody listens on the port: the start goes out, then the push fails.
     const auto port = golive::testing::free_port();
-    engine::set_local_ingest(eng, engine::LocalIngest{"rtmp://127.0.0.1:" + std::to_string(port) + "/live", "k"});
+    open_ingest(eng, "rtmp://127.0.0.1:" + std::to_string(port) + "/live", "k");
     auto started = run(engine::studio_set_streaming(eng, true));
     if (!check(started.has_value(), "the start itself goes out")) return;
     json::Value status;

@@ -2,7 +2,6 @@
 // under an Xvfb of the test's own: the scene list and the program scene answer
 // from the open Studio, a program switch reaches the Studio, and the server's
 // event task sees it in the Studio's state and sends CurrentProgramSceneChanged.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +10,6 @@
 #include <thread>
 
 #include "apps/desktop/studio/desktop_studio.hpp"
-#include "apps/desktop/window/gtk_window_loop.hpp"
 #include "base/json/json.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "engine/remote_control/obsws_settings_ops.hpp"
@@ -26,7 +24,7 @@
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
-#include "apps/desktop/testing/xvfb.hpp"
+#include "apps/desktop/testing/studio_window.hpp"
 
 namespace corvalith::desktop {
 namespace {
@@ -50,15 +48,11 @@ class DesktopStudioObsws : public engine::testing::EngineTest {
 TEST_F(DesktopStudioObsws, SceneRequestsAndEventsAnswerFromTheOpenStudio) {
   const std::string modules = server::testing::node_modules();
   ASSERT_FALSE(modules.empty());
-  testing::Xvfb x;
-  ASSERT_NE(x.display(), nullptr);
-  setenv("DISPLAY", x.name().c_str(), 1);
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
 
   store::testing::TempFolder data;
-  const auto file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
-  std::filesystem::create_directories(file.parent_path());
-  store::testing::write_plain(file, std::string(kCollection));
+  testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", kCollection);
   store::save_studio_library(data.path(), store::default_library());
   ASSERT_TRUE(store::wait_for_saves(5s));
 
@@ -74,7 +68,7 @@ TEST_F(DesktopStudioObsws, SceneRequestsAndEventsAnswerFromTheOpenStudio) {
 
   json::Value seen;
   std::string failure;
-  std::thread caller([&] {
+  testing::run_beside_gtk_main(*loop, [&] {
     auto opened = run(host->ensure_open());
     if (!opened || !opened->open) {
       failure = "open";
@@ -91,12 +85,6 @@ TEST_F(DesktopStudioObsws, SceneRequestsAndEventsAnswerFromTheOpenStudio) {
     else failure = out.output;
     (void)run(host->close());
   });
-  std::thread quit([&] {
-    caller.join();
-    (void)loop->post([] { gtk_main_quit(); });
-  });
-  gtk_main();
-  quit.join();
   loop->end();
 
   ASSERT_EQ(failure, "");

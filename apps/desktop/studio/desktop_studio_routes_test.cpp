@@ -2,7 +2,6 @@
 // desktop's Studio host on a GTK main loop under an Xvfb of the test's own.
 // A recording to MP4 takes chapter marks and a pause from the API, the program
 // scene is switched, and the file's chapters read back with ffprobe.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +11,6 @@
 #include <thread>
 
 #include "apps/desktop/studio/desktop_studio.hpp"
-#include "apps/desktop/window/gtk_window_loop.hpp"
 #include "base/json/json.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -24,8 +22,8 @@
 #include "store/studio/library.hpp"
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
-#include "apps/desktop/testing/xvfb.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
+#include "apps/desktop/testing/studio_window.hpp"
 
 namespace corvalith::desktop {
 namespace {
@@ -42,21 +40,15 @@ const std::string kCollection =
 class DesktopStudioRoutesTest : public engine::testing::EngineTest {};
 
 TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
-  testing::Xvfb x;
-  ASSERT_NE(x.display(), nullptr);
-  setenv("DISPLAY", x.name().c_str(), 1);
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
 
   store::testing::TempFolder data;
   const auto recordings = data.path() / "recordings";
-  const auto file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
-  std::filesystem::create_directories(file.parent_path());
-  store::testing::write_plain(file, kCollection);
-  const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
-  std::filesystem::create_directories(profile.parent_path());
-  store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"record_format":"mp4",)"
-                                       R"("record_remux":false,"record_folder":")" +
-                                           recordings.string() + "\"}");
+  testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", kCollection);
+  testing::write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
+                             R"({"width":320,"height":180,"fps":30,"record_format":"mp4",)"
+                             R"("record_remux":false,"record_folder":")" + recordings.string() + "\"}");
   store::save_studio_library(data.path(), store::default_library());
   ASSERT_TRUE(store::wait_for_saves(5s));
 
@@ -79,11 +71,8 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
 
   std::string failure;
   std::string recorded;
-  std::thread caller([&] {
-    auto check = [&](bool ok, std::string what) {
-      if (!ok && failure.empty()) failure = std::move(what);
-      return ok;
-    };
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
     auto opened = run(host->ensure_open());
     if (!check(opened && opened->open, "open")) return;
     std::string a = post("/studio/engine/record/chapter", "{}");
@@ -95,7 +84,12 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
     a = post("/studio/engine/scenes/Main/current", "");
     check(a == " 204", "switch: " + a);
     std::this_thread::sleep_for(300ms);  // the marks fall at distinct moments
+    // A mark needs the file's first frame, which a busy machine may be slow to write.
     a = post("/studio/engine/record/chapter", "{}");
+    for (int i = 0; i < 200 && a.find("The recording hasn't started yet.") != std::string::npos; ++i) {
+      std::this_thread::sleep_for(50ms);
+      a = post("/studio/engine/record/chapter", "{}");
+    }
     check(a == " 204", "the first mark: " + a);
     a = post("/studio/engine/record/pause", R"({"on":true})");
     check(a == " 204", "pause: " + a);
@@ -113,12 +107,6 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
     auto closed = run(host->close());
     check(closed && !closed->open, "closed");
   });
-  std::thread quit([&] {
-    caller.join();
-    (void)loop->post([] { gtk_main_quit(); });
-  });
-  gtk_main();
-  quit.join();
   loop->end();
   started->serve_task.abort();
   engine::engine_shutdown(*engine_);
@@ -128,7 +116,8 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
       "ffprobe -v error -show_entries chapter_tags=title -of csv=p=0 '" + recorded + "'");
   EXPECT_EQ(chapters.output, "Chapter 1\nQuestions\n") << recorded;
   ASSERT_TRUE(store::wait_for_saves(5s));
-  const auto saved = json::parse_value(store::testing::read_all(file));
+  const auto saved = json::parse_value(
+      store::testing::read_all(store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled")));
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)["current_program_scene"], "Main") << "the switch was saved with the collection";
 }

@@ -5,18 +5,16 @@
 #include "apps/desktop/studio/desktop_studio.hpp"
 
 #include <dlfcn.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "apps/desktop/studio/session_marker_loop.hpp"
-#include "apps/desktop/window/gtk_window_loop.hpp"
 #include "camshare/camera_layout.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log_redaction.hpp"
@@ -36,7 +34,7 @@
 #include "studio/services/virtual_camera.hpp"
 #include "studio/session/session_note.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
-#include "apps/desktop/testing/xvfb.hpp"
+#include "apps/desktop/testing/studio_window.hpp"
 
 namespace corvalith::desktop {
 namespace {
@@ -51,44 +49,29 @@ std::string collection(std::string_view scene) {
          "\",\"settings\":{\"id_counter\":1,\"items\":[{\"name\":\"Fill\",\"id\":1,\"visible\":true}]}}]}";
 }
 
-double played_seconds(const std::filesystem::path& file) {
-  const std::string command = "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char line[128] = {};
-  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-  const int status = ::pclose(pipe);
-  if (!read || status != 0) return -1;
-  return std::atof(line);
-}
-
 std::string code_of(const engine::EngineError& e) {
   if (const auto* a = e.as<engine::EngineError::Action>()) return a->error.code;
   return engine::to_text(e);
 }
 
+using testing::played_seconds;
+using testing::write_studio_file;
+
 class DesktopStudioTest : public engine::testing::EngineTest {};
 
 TEST_F(DesktopStudioTest, TheEngineRecordsThroughTheHostAndTheGuardHoldsTheCollection) {
-  testing::Xvfb x;
-  ASSERT_NE(x.display(), nullptr);
-  setenv("DISPLAY", x.name().c_str(), 1);
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
 
   store::testing::TempFolder data;
   const auto recordings = data.path() / "recordings";
   auto library = store::default_library();
   library.collections.list.push_back(store::Entry{"second", "Second"});
-  const auto first_file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
-  std::filesystem::create_directories(first_file.parent_path());
-  store::testing::write_plain(first_file, collection("Opening"));
-  store::testing::write_plain(store::studio_file_path(data.path(), store::LibraryKind::Collections, "second"),
-                              collection("Second act"));
-  const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
-  std::filesystem::create_directories(profile.parent_path());
-  store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"record_format":"mkv",)"
-                                       R"("record_remux":false,"record_folder":")" +
-                                           recordings.string() + "\"}");
+  write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", collection("Opening"));
+  write_studio_file(data.path(), store::LibraryKind::Collections, "second", collection("Second act"));
+  write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
+                    R"({"width":320,"height":180,"fps":30,"record_format":"mkv",)"
+                    R"("record_remux":false,"record_folder":")" + recordings.string() + "\"}");
   store::save_studio_library(data.path(), library);
   ASSERT_TRUE(store::wait_for_saves(5s));
 
@@ -104,11 +87,8 @@ TEST_F(DesktopStudioTest, TheEngineRecordsThroughTheHostAndTheGuardHoldsTheColle
 
   std::string failure;
   std::filesystem::path file;
-  std::thread caller([&] {
-    auto check = [&](bool ok, std::string_view what) {
-      if (!ok && failure.empty()) failure = what;
-      return ok;
-    };
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
     auto host = engine::studio_host_or_unavailable(eng);
     if (!check(host.has_value(), "the host is in the engine's slot")) return;
     auto opened = run((*host)->ensure_open());
@@ -152,12 +132,6 @@ TEST_F(DesktopStudioTest, TheEngineRecordsThroughTheHostAndTheGuardHoldsTheColle
     auto closed = run((*host)->close());
     check(closed && !closed->open, "closed");
   });
-  std::thread quit([&] {
-    caller.join();
-    (void)loop->post([] { gtk_main_quit(); });
-  });
-  gtk_main();
-  quit.join();
   loop->end();
 
   ASSERT_EQ(failure, "");
@@ -172,22 +146,17 @@ TEST_F(DesktopStudioTest, TheEngineRecordsThroughTheHostAndTheGuardHoldsTheColle
 // session marker follows it; the virtual camera turns on and off, and the NDI
 // output sends into the stand-in runtime until it is turned off.
 TEST_F(DesktopStudioTest, TheReplayBufferCameraAndNdiOutputRunThroughTheHost) {
-  testing::Xvfb x;
-  ASSERT_NE(x.display(), nullptr);
-  setenv("DISPLAY", x.name().c_str(), 1);
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
   ::setenv("NDI_RUNTIME_DIR_V6", CORVALITH_FAKE_NDI_DIR, 1);
   studio::set_camera_section_name_for_tests("Local\\CorvalithDesktopCameraTest" + std::to_string(::getpid()));
 
   store::testing::TempFolder data;
   const auto replays = data.path() / "replays";
-  const auto first_file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
-  std::filesystem::create_directories(first_file.parent_path());
-  store::testing::write_plain(first_file, collection("Opening"));
-  const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
-  std::filesystem::create_directories(profile.parent_path());
-  store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"replay_mb":0,"replay_seconds":5,)"
-                                       R"("record_folder":")" + replays.string() + "\"}");
+  write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", collection("Opening"));
+  write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
+                    R"({"width":320,"height":180,"fps":30,"replay_mb":0,"replay_seconds":5,)"
+                    R"("record_folder":")" + replays.string() + "\"}");
   store::save_studio_library(data.path(), store::default_library());
   ASSERT_TRUE(store::wait_for_saves(5s));
 
@@ -213,11 +182,8 @@ TEST_F(DesktopStudioTest, TheReplayBufferCameraAndNdiOutputRunThroughTheHost) {
 
   std::string failure;
   std::optional<std::filesystem::path> replay;
-  std::thread caller([&] {
-    auto check = [&](bool ok, std::string_view what) {
-      if (!ok && failure.empty()) failure = what;
-      return ok;
-    };
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
     auto host = engine::studio_host_or_unavailable(eng);
     if (!check(host.has_value(), "the host is in the engine's slot")) return;
     auto saved_early = run(engine::studio_save_replay(eng));
@@ -268,12 +234,6 @@ TEST_F(DesktopStudioTest, TheReplayBufferCameraAndNdiOutputRunThroughTheHost) {
 
     check(run((*host)->close()).has_value(), "closed");
   });
-  std::thread quit([&] {
-    caller.join();
-    (void)loop->post([] { gtk_main_quit(); });
-  });
-  gtk_main();
-  quit.join();
   marker.abort();
   EXPECT_TRUE(marker.wait_until_finished(5000ms));
   loop->end();
@@ -288,20 +248,15 @@ TEST_F(DesktopStudioTest, TheReplayBufferCameraAndNdiOutputRunThroughTheHost) {
 // The reads of the settings pages answer from the open Studio, and the encoder
 // panel's values must be texts.
 TEST_F(DesktopStudioTest, TheSettingsReadsAnswerFromTheOpenStudio) {
-  testing::Xvfb x;
-  ASSERT_NE(x.display(), nullptr);
-  setenv("DISPLAY", x.name().c_str(), 1);
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
   store::testing::TempFolder data;
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
 
   std::string failure;
-  std::thread caller([&] {
-    auto check = [&](bool ok, std::string_view what) {
-      if (!ok && failure.empty()) failure = what;
-      return ok;
-    };
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
     auto closed = run(host->monitoring_devices());
     check(!closed && closed.error() == "Start the Studio first.", "the devices need an open Studio");
     if (!check(run(host->ensure_open()).has_value(), "open")) return;
@@ -318,12 +273,6 @@ TEST_F(DesktopStudioTest, TheSettingsReadsAnswerFromTheOpenStudio) {
     check(apps && *apps == json::Value({{"front", nullptr}, {"running", json::Value::array()}}), "no running apps");
     check(run(host->close()).has_value(), "closed");
   });
-  std::thread quit([&] {
-    caller.join();
-    (void)loop->post([] { gtk_main_quit(); });
-  });
-  gtk_main();
-  quit.join();
   loop->end();
   ASSERT_EQ(failure, "");
 }

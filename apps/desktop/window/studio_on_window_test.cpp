@@ -4,11 +4,9 @@
 // end (ffprobe reads them whole).
 #include "apps/desktop/window/gtk_window_loop.hpp"
 
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,7 +22,7 @@
 #include "studio/host/studio_task.hpp"
 #include "studio/lifecycle/remux_job.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
-#include "apps/desktop/testing/xvfb.hpp"
+#include "apps/desktop/testing/studio_window.hpp"
 
 namespace corvalith::desktop {
 namespace {
@@ -40,37 +38,23 @@ std::string collection(std::string_view scene, std::uint32_t colour) {
          "\",\"settings\":{\"id_counter\":1,\"items\":[{\"name\":\"Fill\",\"id\":1,\"visible\":true}]}}]}";
 }
 
-// The seconds ffprobe reads from the file's end, or a negative number.
-double played_seconds(const std::filesystem::path& file) {
-  const std::string command = "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char line[128] = {};
-  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-  const int status = ::pclose(pipe);
-  if (!read || status != 0) return -1;
-  return std::atof(line);
-}
+using testing::played_seconds;
+using testing::write_studio_file;
 
 TEST(StudioOnWindow, OpenRecordSwitchAndCloseOnTheGtkLoop) {
-  testing::Xvfb x;
-  ASSERT_NE(x.display(), nullptr);
-  setenv("DISPLAY", x.name().c_str(), 1);
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
 
   store::testing::TempFolder data;
   const auto recordings = data.path() / "recordings";
   auto library = store::default_library();
   library.collections.list.push_back(store::Entry{"second", "Second"});
-  const auto first_file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
   const auto second_file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "second");
-  std::filesystem::create_directories(first_file.parent_path());
-  store::testing::write_plain(first_file, collection("Opening", 4278190335U));
-  store::testing::write_plain(second_file, collection("Second act", 4278255360U));
-  const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
-  std::filesystem::create_directories(profile.parent_path());
-  store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"record_format":"mkv","record_folder":")" +
-                                           recordings.string() + "\"}");
+  write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", collection("Opening", 4278190335U));
+  write_studio_file(data.path(), store::LibraryKind::Collections, "second", collection("Second act", 4278255360U));
+  write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
+                    R"({"width":320,"height":180,"fps":30,"record_format":"mkv","record_folder":")" +
+                        recordings.string() + "\"}");
   store::save_studio_library(data.path(), library);
   ASSERT_TRUE(store::wait_for_saves(5s));
 
@@ -80,12 +64,9 @@ TEST(StudioOnWindow, OpenRecordSwitchAndCloseOnTheGtkLoop) {
   std::vector<std::filesystem::path> files;
   std::string failure;
 
-  std::thread caller([&] {
+  testing::run_beside_gtk_main(loop, [&] {
     auto task = [&](auto body) { return async::block_on(runtime.executor(), studio::run_studio_task(loop, body)); };
-    auto check = [&](bool ok, std::string_view what) {
-      if (!ok && failure.empty()) failure = what;
-      return ok;
-    };
+    auto check = testing::first_failure_into(failure);
     auto open = task([&](StudioState& s) { return studio::open_studio(s, context, {}); });
     if (!check(open && *open && **open && (**open)->open, "open")) return;
     auto record = task([](StudioState& s) { return studio::start_recording(s); });
@@ -127,12 +108,6 @@ TEST(StudioOnWindow, OpenRecordSwitchAndCloseOnTheGtkLoop) {
     check(closed && *closed && !(**closed).open, "closed");
     check(store::wait_for_saves(10s), "saves finish");
   });
-  std::thread quit([&] {
-    caller.join();
-    (void)loop.post([] { gtk_main_quit(); });
-  });
-  gtk_main();
-  quit.join();
   loop.end();
 
   ASSERT_EQ(failure, "");

@@ -12,29 +12,23 @@
 namespace corvalith::server {
 
 async::Task<Response> vertical_source_route(ServerState state, Request& request) {
-  auto read = read_json_body<SourceBody>(request);
-  auto body = co_await std::move(read);
-  if (!body) co_return api_error_response(std::move(body.error()));
-  auto setting = engine::set_vertical_source(*state.engine, body->source);
-  co_return saved_config_reply(co_await std::move(setting));
+  return saved_config_route<SourceBody>(
+      std::move(state), request,
+      [](engine::Engine& e, Request&, SourceBody b) { return engine::set_vertical_source(e, b.source); });
 }
 
 async::Task<Response> vertical_cut_route(ServerState state, Request& request) {
-  auto read = read_json_body<golive::CutConfig>(request);
-  auto body = co_await std::move(read);
-  if (!body) co_return api_error_response(std::move(body.error()));
-  auto setting = engine::set_vertical_cut(*state.engine, std::move(*body));
-  co_return saved_config_reply(co_await std::move(setting));
+  return saved_config_route<golive::CutConfig>(
+      std::move(state), request,
+      [](engine::Engine& e, Request&, golive::CutConfig b) { return engine::set_vertical_cut(e, std::move(b)); });
 }
 
 // Members left out take their defaults, not the saved values: the body is
 // the whole of the advanced settings.
 async::Task<Response> advanced_route(ServerState state, Request& request) {
-  auto read = read_json_body<golive::Advanced>(request);
-  auto body = co_await std::move(read);
-  if (!body) co_return api_error_response(std::move(body.error()));
-  auto setting = engine::set_golive_advanced(*state.engine, std::move(*body));
-  co_return saved_config_reply(co_await std::move(setting));
+  return saved_config_route<golive::Advanced>(
+      std::move(state), request,
+      [](engine::Engine& e, Request&, golive::Advanced b) { return engine::set_golive_advanced(e, std::move(b)); });
 }
 
 }  // namespace corvalith::server

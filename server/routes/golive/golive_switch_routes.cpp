@@ -14,35 +14,27 @@
 namespace corvalith::server {
 
 async::Task<Response> protection_route(ServerState state, Request& request) {
-  auto read = read_json_body<OnBody>(request);
-  auto body = co_await std::move(read);
-  if (!body) co_return api_error_response(std::move(body.error()));
-  auto setting = engine::set_golive_protection(*state.engine, body->on);
-  co_return saved_config_reply(co_await std::move(setting));
+  return saved_config_route<OnBody>(
+      std::move(state), request,
+      [](engine::Engine& e, Request&, OnBody b) { return engine::set_golive_protection(e, b.on); });
 }
 
 async::Task<Response> aitum_route(ServerState state, Request& request) {
-  auto read = read_json_body<AitumBody>(request);
-  auto body = co_await std::move(read);
-  if (!body) co_return api_error_response(std::move(body.error()));
-  auto setting = engine::set_aitum_ok(*state.engine, body->ok);
-  co_return saved_config_reply(co_await std::move(setting));
+  return saved_config_route<AitumBody>(
+      std::move(state), request,
+      [](engine::Engine& e, Request&, AitumBody b) { return engine::set_aitum_ok(e, b.ok); });
 }
 
 async::Task<Response> auto_quality_route(ServerState state, Request& request) {
-  auto read = read_json_body<OnBody>(request);
-  auto body = co_await std::move(read);
-  if (!body) co_return api_error_response(std::move(body.error()));
-  auto setting = engine::set_auto_quality(*state.engine, body->on);
-  co_return saved_config_reply(co_await std::move(setting));
+  return saved_config_route<OnBody>(
+      std::move(state), request,
+      [](engine::Engine& e, Request&, OnBody b) { return engine::set_auto_quality(e, b.on); });
 }
 
 async::Task<Response> enhanced_route(ServerState state, Request& request) {
-  auto read = read_json_body<OnBody>(request);
-  auto body = co_await std::move(read);
-  if (!body) co_return api_error_response(std::move(body.error()));
-  auto setting = engine::set_destination_enhanced(*state.engine, *request.param("id"), body->on);
-  co_return saved_config_reply(co_await std::move(setting));
+  return saved_config_route<OnBody>(std::move(state), request, [](engine::Engine& e, Request& r, OnBody b) {
+    return engine::set_destination_enhanced(e, *r.param("id"), b.on);
+  });
 }
 
 // The computer's IPv4 connections a bonded stream may go out through.

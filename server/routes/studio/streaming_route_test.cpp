@@ -11,12 +11,20 @@
 #include <vector>
 
 #include "engine/golive/live_flag.hpp"
-#include "engine/handoffs/local_ingest.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive/ingest_address.hpp"
+#include "store/secrets/secret_store.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
 
 namespace corvalith::server {
 namespace {
+
+// The local ingest as the go-live start-up leaves it, without its server.
+void open_ingest(const engine::Engine& engine, const std::string& address, const std::string& key) {
+  engine.golive().ingest_address.set(address);
+  (void)engine.secrets().set(engine::kIngestKeyEntry, key);
+}
 
 // Streams when asked, or answers `refusal`; the recording follows as the settings say.
 class StreamingStudio final : public studio::StudioHost {
@@ -94,7 +102,7 @@ TEST_F(StreamingRouteTest, StartsIntoTheLocalIngestAndStops) {
   EXPECT_EQ(off.body["error"]["hint"], "Restart Corvalith and try again.");
   EXPECT_FALSE(engine_->studio_streaming().get());
 
-  engine::set_local_ingest(*engine_, engine::LocalIngest{"rtmp://127.0.0.1:1935/live", "sk_main"});
+  open_ingest(*engine_, "rtmp://127.0.0.1:1935/live", "sk_main");
   studio_->profile.record_when_streaming = true;
   const auto started = call("POST", "/studio/engine/stream", R"({"on":true,"discard_delay":true})");
   ASSERT_EQ(started.status, 200) << started.text;

@@ -68,4 +68,9 @@ std::expected<std::int64_t, Response> item_id_param(const Request& request, std:
   return id;
 }
 
+void bind_studio_route(const ServerState& state, std::vector<RouteHandler>& handlers, std::string_view method,
+                       std::string_view path, StudioRoute route) {
+  handlers.push_back({method, path, [state, route](Request& r) { return route(state, r); }});
+}
+
 }  // namespace corvalith::server

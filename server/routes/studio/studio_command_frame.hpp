@@ -11,11 +11,13 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
 #include "server/http/api_error.hpp"
 #include "server/http/message.hpp"
+#include "server/routes/api_router.hpp"
 #include "server/server_state.hpp"
 #include "studio/lifecycle/studio_command.hpp"
 
@@ -44,5 +46,10 @@ namespace corvalith::server {
 // An item id segment: a signed 64-bit decimal with an optional sign; anything
 // else is the router's plain-text 400, never the error record.
 [[nodiscard]] std::expected<std::int64_t, Response> item_id_param(const Request& request, std::string_view name);
+
+// A route of the Studio's own family put in the handler table.
+using StudioRoute = async::Task<Response> (*)(ServerState, Request&);
+void bind_studio_route(const ServerState& state, std::vector<RouteHandler>& handlers, std::string_view method,
+                       std::string_view path, StudioRoute route);
 
 }  // namespace corvalith::server

@@ -59,6 +59,14 @@ async::Task<Response> studio_mode_options_route(ServerState state, Request& requ
   co_return co_await no_content(state, std::move(command));
 }
 
+async::Task<Response> transition_route(ServerState state, Request& request) {
+  auto read = read_json_body<SceneTransition>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return studio_error_reply(std::move(body.error()));
+  studio::StudioCommand command = cmd::SetCurrentTransition{std::move(body->kind), body->ms};
+  co_return co_await no_content(state, std::move(command));
+}
+
 async::Task<Response> studio_mode_transition_route(ServerState state, Request& request) {
   auto read = read_json_body<QuickBody>(request);
   auto body = co_await std::move(read);
@@ -72,6 +80,7 @@ async::Task<Response> studio_mode_transition_route(ServerState state, Request& r
 void add_studio_mode_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
   handlers.push_back({"PUT", "/studio/engine/studio-mode/options",
                       [state](Request& r) { return studio_mode_options_route(state, r); }});
+  handlers.push_back({"PUT", "/studio/engine/transition", [state](Request& r) { return transition_route(state, r); }});
   handlers.push_back({"POST", "/studio/engine/studio-mode/transition",
                       [state](Request& r) { return studio_mode_transition_route(state, r); }});
 }

@@ -1,5 +1,6 @@
-// Studio Mode's options stored in the collection, and the preview sent on air
-// with the collection's transition or a quick one given for this switch.
+// The collection's transition (a kind and its length), Studio Mode's options, and
+// the preview sent on air with the collection's transition or a quick one given
+// for this switch.
 #pragma once
 
 #include <vector>
@@ -11,6 +12,7 @@
 
 namespace corvalith::server {
 
+async::Task<Response> transition_route(ServerState state, Request& request);
 async::Task<Response> studio_mode_options_route(ServerState state, Request& request);
 async::Task<Response> studio_mode_transition_route(ServerState state, Request& request);
 

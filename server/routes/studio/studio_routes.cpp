@@ -1,5 +1,6 @@
 #include "server/routes/studio/studio_routes.hpp"
 
+#include "server/routes/studio/studio_command_frame.hpp"
 #include "server/routes/studio/studio_command_routes.hpp"
 #include "server/routes/studio/studio_output_routes.hpp"
 #include "server/routes/studio/studio_reading_routes.hpp"
@@ -7,35 +8,24 @@
 
 namespace corvalith::server {
 
-namespace {
-
-using Route = async::Task<Response> (*)(ServerState, Request&);
-
-void bind_route(const ServerState& state, std::vector<RouteHandler>& handlers, std::string_view method,
-          std::string_view path, Route route) {
-  handlers.push_back({method, path, [state, route](Request& r) { return route(state, r); }});
-}
-
-}  // namespace
-
 void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
-  bind_route(state, handlers, "GET", "/studio/engine", studio_status_route);
-  bind_route(state, handlers, "POST", "/studio/engine/start", studio_start_route);
-  bind_route(state, handlers, "POST", "/studio/engine/record", record_route);
-  bind_route(state, handlers, "POST", "/studio/engine/replay", replay_route);
-  bind_route(state, handlers, "POST", "/studio/engine/remux", remux_route);
-  bind_route(state, handlers, "POST", "/studio/engine/levels", levels_route);
-  bind_route(state, handlers, "GET", "/studio/engine/log", studio_log_route);
-  bind_route(state, handlers, "PUT", "/studio/engine/studio-mode/tbar", tbar_route);
-  bind_route(state, handlers, "PUT", "/studio/engine/privacy", privacy_route);
-  bind_route(state, handlers, "PUT", "/studio/engine/audio-care", audio_care_route);
-  bind_route(state, handlers, "GET", "/studio/engine/scenes/{scene}/items", scene_items_route);
-  bind_route(state, handlers, "GET", "/studio/engine/sources/{name}/filters", source_filters_route);
-  bind_route(state, handlers, "POST", "/studio/engine/scenes", add_scene_route);
-  bind_route(state, handlers, "POST", "/studio/engine/scenes/{scene}/items/{id}/ungroup", ungroup_route);
-  bind_route(state, handlers, "PUT", "/studio/engine/top-layer", top_layer_route);
-  bind_route(state, handlers, "GET", "/studio/engine/kinds/{id}/options", kind_options_route);
-  bind_route(state, handlers, "GET", "/studio/engine/kinds/{id}/defaults", kind_defaults_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine", studio_status_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/start", studio_start_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/record", record_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/replay", replay_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/remux", remux_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/levels", levels_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/log", studio_log_route);
+  bind_studio_route(state, handlers, "PUT", "/studio/engine/studio-mode/tbar", tbar_route);
+  bind_studio_route(state, handlers, "PUT", "/studio/engine/privacy", privacy_route);
+  bind_studio_route(state, handlers, "PUT", "/studio/engine/audio-care", audio_care_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/scenes/{scene}/items", scene_items_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/sources/{name}/filters", source_filters_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/scenes", add_scene_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/scenes/{scene}/items/{id}/ungroup", ungroup_route);
+  bind_studio_route(state, handlers, "PUT", "/studio/engine/top-layer", top_layer_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/kinds/{id}/options", kind_options_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/kinds/{id}/defaults", kind_defaults_route);
 }
 
 }  // namespace corvalith::server

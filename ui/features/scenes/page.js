@@ -1,9 +1,119 @@
 // Scenes: one scene's items as the Studio draws them, top first, with what a
 // user does to them most: a new colour source, its place and size on the
-// canvas, shown or hidden, and its place in the stack.
+// canvas, shown or hidden, its place in the stack, what it and its filters
+// hold; and the transition the next switch of scenes uses.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
-import { Card, ErrorMessage, Later, Page, Pill, TextField, useAction, useReady } from "../../lib/components.js";
+import {
+  Card, CheckField, ConfirmButton, ErrorMessage, Later, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
+} from "../../lib/components.js";
+
+const transitionKinds = [
+  ["fade_transition", "Fade"], ["cut_transition", "Cut"], ["corvalith_move", "Move"], ["wipe_transition", "Luma wipe"],
+  ["swipe_transition", "Swipe"], ["slide_transition", "Slide"], ["obs_stinger_transition", "Stinger"],
+  ["fade_to_color_transition", "Fade to colour"],
+];
+
+const seconds = (ms) => `${(ms / 1000).toFixed(1)} s`;
+
+// Settings as "key: value" lines; nested values as their JSON text.
+function SettingsList({ settings, label }) {
+  const entries = Object.entries(settings ?? {});
+  if (entries.length === 0) return html`<p class="muted">No settings.</p>`;
+  return html`<dl class="plain" aria-label=${label}>
+    ${entries.map(([k, v]) => html`<div class="row"><dt>${k}</dt><dd>${typeof v === "object" ? JSON.stringify(v) : String(v)}</dd></div>`)}
+  </dl>`;
+}
+
+function FilterRow({ filter, source, onChanged }) {
+  const [shown, setShown] = useState(null);
+  const act = useAction();
+  const params = { name: source, filter: filter.name };
+  const read = () => act.run(async () => {
+    const [settings, options] = await Promise.all([
+      call("readFilterSettings", { params }), call("readFilterOptions", { params }),
+    ]);
+    setShown({ settings, options: options.length });
+  });
+  const remove = () => act.run(async () => {
+    await call("removeSourceFilter", { params });
+    await onChanged();
+  });
+  return html`<li class="stack" data-filter=${filter.name}>
+    <p class="row">
+      <strong>${filter.name}</strong> <span class="muted">${filter.kind}</span>
+      ${filter.enabled ? html`<${Pill} tone="ok">On<//>` : html`<${Pill} tone="idle">Off<//>`}
+      ${filter.scope === "item" ? html`<${Pill}>This item only<//>` : null}
+    </p>
+    <div class="actions">
+      <button type="button" class="small" disabled=${act.busy} onClick=${read}
+        aria-label=${`Settings of ${filter.name}`}>Settings</button>
+      ${filter.scope !== "item" ? html`<${ConfirmButton} label="Remove" what=${filter.name} disabled=${act.busy}
+        question=${`Remove ${filter.name} from ${source}, for every scene?`} yes="Remove it" onConfirm=${remove} />` : null}
+    </div>
+    ${shown ? html`<${SettingsList} settings=${shown.settings} label=${`Settings of ${filter.name}`} />
+      <p class="muted">${shown.options} settings can be changed.</p>` : null}
+    <${ErrorMessage} error=${act.error} />
+  </li>`;
+}
+
+// What the item is made of: its transform, its source's settings and the filters that act on it.
+function ItemDetails({ item, scene }) {
+  const [details, setDetails] = useState(null);
+  const load = useAction();
+  const read = () => load.run(async () => {
+    const params = { scene, id: item.id };
+    const [transform, filters, settings, options] = await Promise.all([
+      call("readItemTransform", { params }), call("listItemFilters", { params }),
+      call("readSourceSettings", { params: { name: item.name } }), call("readSourceOptions", { params: { name: item.name } }),
+    ]);
+    // A player that hasn't opened its file yet says so in place of its position.
+    const media = item.media ? await call("readMediaStatus", { params: { name: item.name } }).catch((e) => e) : null;
+    setDetails({ transform, filters, settings, options: options.length, media });
+  });
+  useEffect(() => { read(); }, [item]);
+  if (!details) return html`<${ErrorMessage} error=${load.error} />`;
+  const t = details.transform;
+  return html`<div class="stack" data-details=${item.id}>
+    <p>At ${t.x}, ${t.y}; scale ${t.scale_x} × ${t.scale_y}; turned ${t.rotation}°; bounds ${t.bounds};
+      crop ${t.crop_left} ${t.crop_top} ${t.crop_right} ${t.crop_bottom}.</p>
+    ${details.media ? html`<p data-media=${item.name}>${details.media instanceof Error ? details.media.message
+      : `${details.media.state}: ${seconds(details.media.time_ms)} of ${seconds(details.media.duration_ms)}`}</p>` : null}
+    <h4>Settings of ${item.name}</h4>
+    <${SettingsList} settings=${details.settings} label=${`Settings of ${item.name}`} />
+    <p class="muted">${details.options} settings can be changed.</p>
+    <h4>Filters</h4>
+    ${details.filters.length === 0 ? html`<p class="muted">No filters.</p>` : html`<ul class="plain stack">
+      ${details.filters.map((f) => html`<${FilterRow} key=${f.name} filter=${f} source=${item.name} onChanged=${read} />`)}
+    </ul>`}
+    <${ErrorMessage} error=${load.error} />
+  </div>`;
+}
+
+function TransitionCard() {
+  const [kind, setKind] = useState("fade_transition");
+  const [ms, setMs] = useState("300");
+  const act = useAction();
+  const submit = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      await call("setTransition", { body: { kind, ms: Number(ms) } });
+      return "The next switch of scenes uses it.";
+    });
+  };
+  return html`<${Card} title="Transition" id="scene-transition">
+    <form onSubmit=${submit} novalidate aria-label="Transition">
+      <div class="fields">
+        <${SelectField} label="Kind" value=${kind} onValue=${setKind} options=${transitionKinds} />
+        <${TextField} label="Length (ms)" type="number" inputmode="numeric" value=${ms} onValue=${setMs}
+          help="0 to 20000; a cut takes none." />
+      </div>
+      <div class="actions"><button type="submit" disabled=${act.busy}>Use this transition</button></div>
+    </form>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
 
 // The frame's corner and size on the canvas, rounded to whole pixels.
 function boxOf(item) {
@@ -13,6 +123,7 @@ function boxOf(item) {
 
 function ItemRow({ item, scene, onChanged }) {
   const [box, setBox] = useState(() => boxOf(item));
+  const [open, setOpen] = useState(false);
   const act = useAction();
   useEffect(() => setBox(boxOf(item)), [item]);
   const edit = (word) => act.run(async () => {
@@ -42,9 +153,12 @@ function ItemRow({ item, scene, onChanged }) {
           ${item.visible ? "Hide" : "Show"}</button>
         <button type="button" disabled=${act.busy} onClick=${() => edit("up")}>Up</button>
         <button type="button" disabled=${act.busy} onClick=${() => edit("down")}>Down</button>
+        <button type="button" aria-expanded=${open ? "true" : "false"} onClick=${() => setOpen(!open)}>
+          ${open ? "Hide details" : "Details"}</button>
       </div>
     </form>
     <${ErrorMessage} error=${act.error} />
+    ${open ? html`<${ItemDetails} item=${item} scene=${scene} />` : null}
   </li>`;
 }
 
@@ -77,6 +191,93 @@ function AddColour({ scene, onAdded }) {
   <//>`;
 }
 
+// The collection's named transitions, by name: one added, made the default or removed.
+function NamedTransitions() {
+  const [name, setName] = useState("");
+  const [kind, setKind] = useState("fade_transition");
+  const [ms, setMs] = useState("300");
+  const [makeDefault, setMakeDefault] = useState(false);
+  const [kindSettings, setKindSettings] = useState(null);
+  const act = useAction();
+  const add = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      const made = await call("addNamedTransition", { body: { name, kind, ms: Number(ms), default: makeDefault } });
+      return `${made.name} is added${made.default ? " and is the default" : ""}.`;
+    });
+  };
+  const byName = (operation, said) => act.run(async () => {
+    await call(operation, { params: { name } });
+    return said;
+  });
+  const readKind = () => act.run(async () => {
+    setKindSettings(await call("readTransitionKindSettings", { params: { kind } }));
+  });
+  return html`<${Card} title="Named transitions" id="named-transitions">
+    <form onSubmit=${add} novalidate aria-label="Named transitions">
+      <div class="fields">
+        <${TextField} label="Name" value=${name} onValue=${setName} help="1 to 100 letters on one line." />
+        <${SelectField} label="Kind" value=${kind} onValue=${setKind} options=${transitionKinds} />
+        <${TextField} label="Length (ms)" type="number" inputmode="numeric" value=${ms} onValue=${setMs} />
+        <${CheckField} label="Make it the default" checked=${makeDefault} onValue=${setMakeDefault} />
+      </div>
+      <div class="actions">
+        <button type="submit" disabled=${act.busy}>Add</button>
+        <button type="button" disabled=${act.busy}
+          onClick=${() => byName("makeTransitionDefault", `${name} is the default.`)}>Make this name the default</button>
+        <${ConfirmButton} label="Remove this name" disabled=${act.busy} question=${`Remove the transition ${name}?`}
+          yes="Remove it" onConfirm=${() => byName("removeNamedTransition", `${name} is removed.`)} />
+        <button type="button" disabled=${act.busy} onClick=${readKind}>Show the kind's settings</button>
+      </div>
+    </form>
+    ${kindSettings ? html`<${SettingsList} settings=${kindSettings} label="Settings of the kind" />` : null}
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
+// A rule between two scenes (an empty scene is any scene; no transition clears
+// the rule), and the quick transitions as "kind ms" lines.
+function SwitchRules() {
+  const [from, setFrom] = useState("");
+  const [to, setTo] = useState("");
+  const [transition, setTransition] = useState("");
+  const [quick, setQuick] = useState("cut_transition 0\nfade_transition 300");
+  const act = useAction();
+  const orNull = (v) => (v.trim() === "" ? null : v);
+  const rule = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      await call("setTransitionRule", { body: { from: orNull(from), to: orNull(to), transition: orNull(transition) } });
+      return transition.trim() === "" ? "The rule is cleared." : "The rule is set.";
+    });
+  };
+  const saveQuick = () => act.run(async () => {
+    const list = quick.split("\n").map((l) => l.trim()).filter(Boolean).map((l) => {
+      const [kind, ms] = l.split(/\s+/);
+      return { kind, ms: Number(ms ?? 0) };
+    });
+    await call("setQuickTransitions", { body: { list } });
+    return "The quick transitions are saved.";
+  });
+  return html`<${Card} title="Between scenes" id="transition-rules">
+    <form onSubmit=${rule} novalidate aria-label="Between scenes">
+      <div class="fields">
+        <${TextField} label="From scene" value=${from} onValue=${setFrom} help="Empty: any scene." />
+        <${TextField} label="To scene" value=${to} onValue=${setTo} help="Empty: any scene." />
+        <${TextField} label="Named transition" value=${transition} onValue=${setTransition} help="Empty clears the rule." />
+      </div>
+      <div class="actions"><button type="submit" disabled=${act.busy}>Set the rule</button></div>
+    </form>
+    <div class="fields">
+      <${TextArea} label="Quick transitions" value=${quick} onValue=${setQuick} help="One a line: kind and length in ms; up to 10." />
+    </div>
+    <div class="actions"><button type="button" disabled=${act.busy} onClick=${saveQuick}>Save the quick transitions</button></div>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
 export default function Scenes() {
   const [scene, setScene] = useState("Scene");
   const [shown, setShown] = useState(null);
@@ -93,13 +294,16 @@ export default function Scenes() {
     e.preventDefault();
     read(scene.trim());
   };
-  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour, place, show or hide and stack them.">
+  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour, place, show or hide and stack them, see what they hold; and the transition between scenes.">
     <${Later}>The list of scenes comes later: type the name of the scene to work on.<//>
     <form onSubmit=${submit} novalidate aria-label="Which scene">
       <div class="fields"><${TextField} label="Scene" value=${scene} onValue=${setScene} /></div>
       <div class="actions"><button type="submit" disabled=${load.busy}>Show its items</button></div>
     </form>
     <${ErrorMessage} error=${load.error} />
+    <${TransitionCard} />
+    <${NamedTransitions} />
+    <${SwitchRules} />
     ${items && shown !== null ? html`<div class="stack">
       <${Card} title=${`Items of ${shown}`} id="scene-items">
         ${items.length === 0 ? html`<p class="muted">Nothing in this scene yet.</p>` : html`<ul class="plain stack">

@@ -1,14 +1,36 @@
-// Scenes: the page asks the Studio for a scene's items; a program without the
-// desktop Studio says where the Studio runs, in its own words, and the page
-// offers nothing it can't do.
+// Scenes: the page asks the Studio for a scene's items and sets the transition;
+// a program without the desktop Studio says where the Studio runs, in its own
+// words, and the page offers nothing it can't do.
 "use strict";
+
+const elsewhere = "The Studio runs in the Corvalith app on your computer. Open Corvalith there.";
 
 module.exports = {
   async "scenes without the desktop Studio"(t) {
-    const page = await t.open("scenes", { allow: [[/^GET \/api\/v1\/studio\/engine\/scenes\/Scene\/items$/, 422]] });
+    const page = await t.open("scenes", {
+      allow: [[/^GET \/api\/v1\/studio\/engine\/scenes\/Scene\/items$/, 422], [/^PUT \/api\/v1\/studio\/engine\/transition$/, 422],
+        [/^POST \/api\/v1\/studio\/engine\/transitions$/, 422],
+        [/^PUT \/api\/v1\/studio\/engine\/quick-transitions$/, 422]],
+    });
     await t.ready(page, "scenes");
-    await page.getByRole("alert").getByText("The Studio runs in the Corvalith app on your computer. Open Corvalith there.").waitFor();
+    await page.getByRole("alert").getByText(elsewhere).first().waitFor();
     t.check(await page.locator("#scene-add-colour").count() === 0, "no colour can be added without a Studio");
+
+    const transition = page.locator("#scene-transition");
+    await transition.getByLabel("Kind").selectOption("cut_transition");
+    await transition.getByRole("button", { name: "Use this transition" }).click();
+    await transition.getByText(elsewhere).waitFor();
+    t.check(await transition.getByText("The next switch of scenes uses it.").count() === 0,
+      "no transition is claimed set without a Studio");
+
+    const named = page.locator("#named-transitions");
+    await named.getByLabel("Name", { exact: true }).fill("Quick cut");
+    await named.getByRole("button", { name: "Add", exact: true }).click();
+    await named.getByText(elsewhere).waitFor();
+
+    const rules = page.locator("#transition-rules");
+    await rules.getByRole("button", { name: "Save the quick transitions" }).click();
+    await rules.getByText(elsewhere).waitFor();
     await t.look(page, "scenes");
   },
 };

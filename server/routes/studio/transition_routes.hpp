@@ -1,0 +1,15 @@
+// The collection's named transitions: one added, one removed, one made the
+// default, and the settings a kind of transition uses; a rule of the transition
+// matrix set or cleared, and the quick transitions replaced.
+#pragma once
+
+#include <vector>
+
+#include "server/routes/api_router.hpp"
+#include "server/server_state.hpp"
+
+namespace corvalith::server {
+
+void add_transition_routes(const ServerState& state, std::vector<RouteHandler>& handlers);
+
+}  // namespace corvalith::server
