@@ -63,6 +63,7 @@ class SettingsService;
 class StartReportSlot;
 class StateChanges;
 class StateLock;
+class ShowControl;
 class StudioTools;
 class Updates;
 
@@ -125,6 +126,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   StreamLabels& labels() const;
   std::shared_ptr<BuiltinDesigns> builtin_designs_handle() const;  // the local server installs into it
   StudioTools& studio() const;
+  // The one show state with its lock and signal ("engine/studio/show_state.hpp").
+  ShowControl& show() const;
   ObswsHub& obsws() const;
   // The external OBS link's settings-file candidates and wake-up ("engine/obs/obs_link_state.hpp").
   ObsLinkState& obs_link() const;

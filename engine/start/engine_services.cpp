@@ -39,6 +39,7 @@
 #include "engine/settings/state_lock.hpp"
 #include "engine/running_marker.hpp"
 #include "engine/settings/start_report.hpp"
+#include "engine/studio/show_state.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/engine_tasks.hpp"
 #include "engine/updates/update_state.hpp"
@@ -89,6 +90,7 @@ struct Engine::Services {
   LiveFlag studio_streaming;
   CreditsTexts credits_texts;
   StudioTools studio;
+  ShowControl show;
   ObswsHub obsws;
   ObsLinkState obs_link;
   ChatSpeech chat_speech;
@@ -143,6 +145,7 @@ StreamLabels& Engine::labels() const { return services_->labels; }
 BuiltinDesigns& Engine::builtin_designs() const { return *services_->builtin_designs; }
 std::shared_ptr<BuiltinDesigns> Engine::builtin_designs_handle() const { return services_->builtin_designs; }
 StudioTools& Engine::studio() const { return services_->studio; }
+ShowControl& Engine::show() const { return services_->show; }
 ObswsHub& Engine::obsws() const { return services_->obsws; }
 ObsLinkState& Engine::obs_link() const { return services_->obs_link; }
 ChatSpeech& Engine::chat_speech() const { return services_->chat_speech; }
