@@ -6,6 +6,7 @@
 
 #include "base/json/json.hpp"
 #include "studio/document/item_view.hpp"
+#include "studio/document/source_list.hpp"
 #include "studio/edits/edit_frame.hpp"
 #include "studio/edits/filter_edits.hpp"
 #include "studio/edits/filter_lists.hpp"
@@ -86,6 +87,7 @@ struct Interpreter {
     return out;
   }
   EditAnswer operator()(command::EditSceneItem& c) const { return done(edit_scene_item(stage, c.scene, c.item, c.action)); }
+  EditAnswer operator()(command::ListSources&) const { return source_list_to_json(source_list(stage)); }
   EditAnswer operator()(command::RenameSource& c) const { return done(rename_source(stage, c.source, c.new_name)); }
   EditAnswer operator()(command::SourceSettings& c) const {
     auto settings = source_settings(stage, c.source);
@@ -122,6 +124,11 @@ struct Interpreter {
     return item_answer(set_item_box(stage, c.scene, c.item, c.x, c.y, c.width, c.height));
   }
   EditAnswer operator()(command::SetItemBoxes& c) const { return item_boxes_answer(c); }
+  EditAnswer operator()(command::GetItemTransform& c) const {
+    auto box = item_box(stage, c.scene, c.item);
+    if (!box) return failed(box.error());
+    return item_box_to_json(*box);
+  }
   EditAnswer operator()(command::SetItemTransform& c) const {
     return item_answer(apply_item_transform(stage, c.scene, c.item, c.transform));
   }
