@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/obsws/obsws_names.hpp"
+#include "server/obsws/obsws_input_audio_requests.hpp"
 #include "server/obsws/obsws_settings_safety.hpp"
 #include "server/obsws/obsws_studio.hpp"
 
@@ -121,7 +122,9 @@ async::Task<Result> create_input(engine::EngineRef engine, const json::Value& da
 
 }  // namespace
 
-bool is_input_request(std::string_view type) { return std::ranges::find(kTypes, type) != kTypes.end(); }
+bool is_input_request(std::string_view type) {
+  return std::ranges::find(kTypes, type) != kTypes.end() || is_input_audio_request(type);
+}
 
 json::Value input_entries(const json::Value& sources, const json::Value& kind_filter) {
   json::Value out = json::Value::array();
@@ -166,6 +169,10 @@ json::Value replacing_settings(const json::Value& current, const json::Value& gi
 }
 
 async::Task<Result> handle_input_request(engine::EngineRef engine, std::string type, json::Value data) {
+  if (is_input_audio_request(type)) {
+    auto running = handle_input_audio_request(engine, std::move(type), std::move(data));
+    co_return co_await std::move(running);
+  }
   if (type == "GetInputList") {
     auto listing = run(engine, studio::command::ListSources{});
     auto sources = co_await std::move(listing);

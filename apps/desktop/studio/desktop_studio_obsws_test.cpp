@@ -312,6 +312,79 @@ TEST_F(DesktopStudioObsws, InputsAreListedCreatedRenamedAndTheirSettingsGuarded)
   EXPECT_EQ(r[14]["data"]["inputKind"], "color_source_v3") << text(14);
 }
 
+TEST_F(DesktopStudioObsws, AnInputsSoundIsReadAndChangedOneThingAtATime) {
+  constexpr std::string_view kClip =
+      R"({"current_program_scene":"Opening","current_scene":"Opening","sources":[)"
+      R"({"id":"ffmpeg_source","versioned_id":"ffmpeg_source","name":"Clip","settings":{},"muted":false,)"
+      R"("corvalith_vertical_muted":false},)"
+      R"({"id":"scene","versioned_id":"scene","name":"Opening","settings":{"id_counter":1,"items":[{"name":"Clip","id":1}]}}]})";
+  const std::string_view calls[][2] = {
+      {"GetInputMute", R"({"inputName":"Clip"})"},
+      {"ToggleInputMute", R"({"inputName":"Clip"})"},
+      {"ToggleInputMute", R"({"inputName":"Clip"})"},
+      {"SetInputMute", R"({"inputName":"Nope"})"},
+      {"SetInputMute", R"({"inputName":"Clip","inputMuted":true})"},
+      {"GetInputMute", R"({"inputName":"Clip"})"},
+      {"SetInputVolume", R"({"inputName":"Clip","inputVolumeMul":0.1})"},
+      {"GetInputVolume", R"({"inputName":"Clip"})"},
+      {"SetInputVolume", R"({"inputName":"Nope","inputVolumeDb":26.5})"},
+      {"SetInputVolume", R"({"inputName":"Clip","inputVolumeDb":"x"})"},
+      {"SetInputVolume", R"({"inputName":"Clip"})"},
+      {"SetInputAudioBalance", R"({"inputName":"Clip","inputAudioBalance":1.01})"},
+      {"SetInputAudioBalance", R"({"inputName":"Clip","inputAudioBalance":0.25})"},
+      {"GetInputAudioBalance", R"({"inputName":"Clip"})"},
+      {"SetInputAudioSyncOffset", R"({"inputName":"Clip","inputAudioSyncOffset":20001})"},
+      {"SetInputAudioSyncOffset", R"({"inputName":"Clip","inputAudioSyncOffset":12.5})"},
+      {"SetInputAudioSyncOffset", R"({"inputName":"Clip","inputAudioSyncOffset":-950})"},
+      {"GetInputAudioSyncOffset", R"({"inputName":"Clip"})"},
+      {"SetInputAudioMonitorType", R"({"inputName":"Clip","monitorType":"obs_monitoring_type_none"})"},
+      {"SetInputAudioMonitorType", R"({"inputName":"Clip","monitorType":"OBS_MONITORING_TYPE_MONITOR_ONLY"})"},
+      {"GetInputAudioMonitorType", R"({"inputName":"Clip"})"},
+      {"SetInputAudioTracks", R"({"inputName":"Clip","inputAudioTracks":{"2":true,"7":true}})"},
+      {"GetInputAudioTracks", R"({"inputName":"Clip"})"},
+      {"SetInputAudioTracks", R"({"inputName":"Clip","inputAudioTracks":{"1":"yes"}})"},
+      {"GetInputMute", R"({})"},
+  };
+  const std::string_view wants[] = {
+      R"({"code":100,"data":{"inputMuted":false}})",
+      R"({"code":100,"data":{"inputMuted":true}})",
+      R"({"code":100,"data":{"inputMuted":false}})",
+      R"({"code":600,"comment":"No input was found by that name."})",
+      R"({"code":100})",
+      R"({"code":100,"data":{"inputMuted":true}})",
+      R"({"code":100})",
+      "",
+      R"({"code":402,"comment":"`inputVolumeDb` must be from -100 to 26."})",
+      R"({"code":401,"comment":"`inputVolumeDb` must be a number."})",
+      R"({"code":300,"comment":"Your request is missing the `inputVolumeMul` field."})",
+      R"({"code":402,"comment":"`inputAudioBalance` must be from 0.0 to 1.0."})",
+      R"({"code":100})",
+      R"({"code":100,"data":{"inputAudioBalance":0.25}})",
+      R"({"code":402,"comment":"`inputAudioSyncOffset` must be from -950 to 20000 ms."})",
+      R"({"code":401,"comment":"`inputAudioSyncOffset` must be an integer (milliseconds)."})",
+      R"({"code":100})",
+      R"({"code":100,"data":{"inputAudioSyncOffset":-950}})",
+      R"({"code":401,"comment":"Invalid `monitorType`."})",
+      R"({"code":100})",
+      R"({"code":100,"data":{"monitorType":"OBS_MONITORING_TYPE_MONITOR_ONLY"}})",
+      R"({"code":100})",
+      R"({"code":100,"data":{"inputAudioTracks":{"1":false,"2":true,"3":false,"4":false,"5":false,"6":false}}})",
+      R"({"code":401,"comment":"Track values must be booleans."})",
+      R"({"code":300,"comment":"Your request needs `inputName` or `inputUuid`."})",
+  };
+  json::Value list = json::Value::array();
+  for (const auto& c : calls) list.push_back(json::Value{{"type", c[0]}, {"data", json::parse_value(c[1]).value()}});
+  const auto seen = drive(kClip, {{"mode", "calls"}, {"calls", list}});
+  ASSERT_TRUE(seen.is_object() && seen["results"].size() == std::size(wants)) << json::value_to_text(seen);
+  for (std::size_t k = 0; k < std::size(wants); ++k) {
+    if (wants[k].empty()) continue;
+    EXPECT_EQ(seen["results"][k], json::parse_value(wants[k]).value()) << calls[k][0] << " " << calls[k][1];
+  }
+  const auto& volume = seen["results"][7]["data"];
+  EXPECT_NEAR(volume["inputVolumeDb"].get<double>(), -20.0, 1e-4) << json::value_to_text(volume);
+  EXPECT_NEAR(volume["inputVolumeMul"].get<double>(), 0.1, 1e-5);
+}
+
 TEST_F(DesktopStudioObsws, StudioModeIsReadAndSwitchedOnTheOpenStudio) {
   const std::string_view calls[][2] = {
       {"GetStudioModeEnabled", "{}"},
