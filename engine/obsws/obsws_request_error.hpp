@@ -14,6 +14,7 @@ namespace corvalith::engine {
 
 inline constexpr std::uint16_t kObswsMissingRequestField = 300;
 inline constexpr std::uint16_t kObswsInvalidRequestFieldType = 401;
+inline constexpr std::uint16_t kObswsRequestFieldOutOfRange = 402;
 inline constexpr std::uint16_t kObswsResourceNotFound = 600;
 inline constexpr std::uint16_t kObswsRequestProcessingFailed = 702;
 

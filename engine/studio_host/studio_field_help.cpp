@@ -451,6 +451,8 @@ EngineResult<void> check_item_box(float x, float y, float w, float h) {
   return {};
 }
 
+EngineResult<void> check_item_transform(const studio::ItemBox& t) { return transform(t); }
+
 EngineResult<void> check_transition_choice(std::string_view kind, std::uint64_t ms) {
   if (auto r = transition_kind(kind); !r) return r;
   return transition_length(ms);

@@ -20,6 +20,8 @@ namespace corvalith::engine {
 // The parts other checks reuse.
 [[nodiscard]] EngineResult<void> check_optional_name(const std::optional<std::string>& name);
 [[nodiscard]] EngineResult<void> check_item_box(float x, float y, float w, float h);
+// The limits of a whole item placement; the message names the Studio's fields.
+[[nodiscard]] EngineResult<void> check_item_transform(const studio::ItemBox& transform);
 [[nodiscard]] EngineResult<void> check_transition_choice(std::string_view kind, std::uint64_t ms);
 [[nodiscard]] EngineResult<void> check_each_name(const std::vector<std::string>& names);
 [[nodiscard]] EngineResult<void> check_kind_id(std::string_view kind);

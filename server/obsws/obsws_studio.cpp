@@ -1,5 +1,7 @@
 #include "server/obsws/obsws_studio.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -63,6 +65,12 @@ engine::ObswsResult<std::string> require_string(const json::Value& data, std::st
   return v->get<std::string>();
 }
 
+engine::ObswsResult<json::Value> require_value(const json::Value& data, std::string_view name) {
+  const auto* v = member(data, name);
+  if (!v) return std::unexpected(missing(name));
+  return *v;
+}
+
 engine::ObswsResult<bool> require_bool(const json::Value& data, std::string_view name) {
   const auto* v = member(data, name);
   if (!v) return std::unexpected(missing(name));
@@ -114,6 +122,117 @@ async::Task<engine::ObswsResult<std::string>> resolve_scene(const engine::Engine
   auto state = co_await std::move(reading);
   if (!state) co_return std::unexpected(std::move(state.error()));
   co_return resolve_scene_in(*state, data);
+}
+
+std::optional<std::int64_t> signed_id(const json::Value& v) {
+  if (v.is_number_unsigned()) {
+    const auto n = v.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(n);
+  }
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  return std::nullopt;
+}
+
+engine::ObswsResult<std::int64_t> require_scene_item_id(const json::Value& data) {
+  const auto* v = member(data, "sceneItemId");
+  if (!v) return std::unexpected(missing("sceneItemId"));
+  auto id = signed_id(*v);
+  if (!id) return std::unexpected(wrong_type("sceneItemId", " must be a number."));
+  return *id;
+}
+
+namespace {
+
+std::optional<std::string> text_member(const json::Value& data, std::string_view name) {
+  const auto* v = member(data, name);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+std::optional<std::string> name_with_uuid(const json::Value& list, std::string_view uuid) {
+  if (!list.is_array()) return std::nullopt;
+  for (const auto& entry : list) {
+    auto name = text_member(entry, "name");
+    if (name && engine::uuid_from_name(*name) == uuid) return name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+async::Task<engine::ObswsResult<std::string>> find_name_by_uuid(const engine::EngineRef& engine, std::string uuid,
+                                                                std::string not_found) {
+  auto listing = run_studio_command(engine, studio::command::ListSources{});
+  auto sources = co_await std::move(listing);
+  if (!sources) co_return std::unexpected(std::move(sources.error()));
+  if (auto name = name_with_uuid(*sources, uuid)) co_return std::move(*name);
+  auto reading = with_studio_host(engine, [](studio::StudioHost& host) { return host.obsws_state(); });
+  auto state = co_await std::move(reading);
+  if (state && state->is_object()) {
+    auto inputs = state->find("inputs");
+    if (inputs != state->end()) {
+      if (auto name = name_with_uuid(*inputs, uuid)) co_return std::move(*name);
+    }
+  }
+  co_return std::unexpected(engine::obsws_request_error(engine::kObswsResourceNotFound, not_found));
+}
+
+async::Task<engine::ObswsResult<std::string>> resolve_input(const engine::EngineRef& engine, const json::Value& data) {
+  if (auto name = text_member(data, "inputName")) co_return std::move(*name);
+  auto uuid = text_member(data, "inputUuid");
+  if (!uuid) {
+    co_return std::unexpected(engine::obsws_request_error(engine::kObswsMissingRequestField,
+                                                          "Your request needs `inputName` or `inputUuid`."));
+  }
+  auto finding = find_name_by_uuid(engine, std::move(*uuid), "No input was found by that uuid.");
+  co_return co_await std::move(finding);
+}
+
+async::Task<engine::ObswsResult<std::string>> resolve_source(const engine::EngineRef& engine, const json::Value& data) {
+  if (auto name = text_member(data, "sourceName")) co_return std::move(*name);
+  if (auto name = text_member(data, "inputName")) co_return std::move(*name);
+  auto uuid = text_member(data, "sourceUuid");
+  if (!uuid) uuid = text_member(data, "inputUuid");
+  if (!uuid) {
+    co_return std::unexpected(engine::obsws_request_error(engine::kObswsMissingRequestField,
+                                                          "Your request needs `sourceName` or `sourceUuid`."));
+  }
+  auto finding = find_name_by_uuid(engine, std::move(*uuid), "No source was found by that uuid.");
+  co_return co_await std::move(finding);
+}
+
+async::Task<engine::ObswsResult<json::Value>> list_scene_items(const engine::EngineRef& engine, std::string scene) {
+  auto listing = run_studio_command(engine, studio::command::ListSceneItems{std::move(scene)});
+  auto items = co_await std::move(listing);
+  if (!items) co_return std::unexpected(std::move(items.error()));
+  if (!items->is_array()) co_return json::Value::array();
+  co_return std::move(*items);
+}
+
+std::optional<json::Value> scene_item_in(const json::Value& items, std::int64_t id) {
+  if (!items.is_array()) return std::nullopt;
+  const auto has_id = [id](const json::Value& item) {
+    const auto* v = member(item, "id");
+    return v && signed_id(*v) == id;
+  };
+  for (const auto& item : items) {
+    if (has_id(item)) return item;
+    const auto* children = member(item, "children");
+    if (!children || !children->is_array()) continue;
+    for (const auto& child : *children) {
+      if (has_id(child)) return child;
+    }
+  }
+  return std::nullopt;
+}
+
+async::Task<engine::ObswsResult<json::Value>> scene_item_by_id(const engine::EngineRef& engine, std::string scene,
+                                                               std::int64_t id) {
+  auto listing = list_scene_items(engine, std::move(scene));
+  auto items = co_await std::move(listing);
+  if (!items) co_return std::unexpected(std::move(items.error()));
+  co_return engine::obsws_item_or_not_found(scene_item_in(*items, id), engine::ObswsMissing::SceneItemById);
 }
 
 }  // namespace corvalith::server

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,7 @@ template <class Op>
 
 // Field readers: a member absent or null is missing (300); another type 401.
 [[nodiscard]] engine::ObswsResult<std::string> require_string(const json::Value& data, std::string_view name);
+[[nodiscard]] engine::ObswsResult<json::Value> require_value(const json::Value& data, std::string_view name);
 [[nodiscard]] engine::ObswsResult<bool> require_bool(const json::Value& data, std::string_view name);
 [[nodiscard]] engine::ObswsResult<double> require_number(const json::Value& data, std::string_view name);
 
@@ -57,5 +59,31 @@ template <class Op>
 [[nodiscard]] engine::ObswsResult<std::string> resolve_scene_in(const json::Value& state, const json::Value& data);
 [[nodiscard]] async::Task<engine::ObswsResult<std::string>> resolve_scene(const engine::EngineRef& engine,
                                                                           const json::Value& data);
+
+// A source by name ("sourceName", then "inputName", taken as given) or by uuid
+// ("sourceUuid", then "inputUuid", looked up among the sources and inputs).
+[[nodiscard]] async::Task<engine::ObswsResult<std::string>> resolve_source(const engine::EngineRef& engine,
+                                                                           const json::Value& data);
+// An input by name ("inputName", taken as given) or by uuid ("inputUuid").
+[[nodiscard]] async::Task<engine::ObswsResult<std::string>> resolve_input(const engine::EngineRef& engine,
+                                                                          const json::Value& data);
+// The name whose uuid is `uuid`: the Studio's sources first, then its inputs;
+// none is 600 with `not_found`.
+[[nodiscard]] async::Task<engine::ObswsResult<std::string>> find_name_by_uuid(const engine::EngineRef& engine,
+                                                                              std::string uuid,
+                                                                              std::string not_found);
+
+// "sceneItemId": a signed 64-bit JSON integer.
+[[nodiscard]] engine::ObswsResult<std::int64_t> require_scene_item_id(const json::Value& data);
+// The scene's items in the Studio's list order (top first); an answer that
+// isn't an array is no items.
+[[nodiscard]] async::Task<engine::ObswsResult<json::Value>> list_scene_items(const engine::EngineRef& engine,
+                                                                             std::string scene);
+// The item with that id among the items or their groups' children (one level).
+[[nodiscard]] std::optional<json::Value> scene_item_in(const json::Value& items, std::int64_t id);
+[[nodiscard]] async::Task<engine::ObswsResult<json::Value>> scene_item_by_id(const engine::EngineRef& engine,
+                                                                             std::string scene, std::int64_t id);
+// A JSON integer that fits a signed 64-bit id.
+[[nodiscard]] std::optional<std::int64_t> signed_id(const json::Value& v);
 
 }  // namespace corvalith::server

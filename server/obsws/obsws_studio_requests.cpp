@@ -7,7 +7,9 @@
 #include "base/text/whitespace.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "server/obsws/obsws_messages.hpp"
+#include "server/obsws/obsws_input_requests.hpp"
 #include "server/obsws/obsws_requests.hpp"
+#include "server/obsws/obsws_scene_item_requests.hpp"
 #include "server/obsws/obsws_studio.hpp"
 
 namespace corvalith::server {
@@ -181,6 +183,22 @@ async::Task<Result> record_request(engine::EngineRef engine, const std::string& 
   co_return nullptr;
 }
 
+// Studio Mode is on exactly while the state document names a preview scene.
+async::Task<Result> studio_mode_request(engine::EngineRef engine, const std::string& type, const json::Value& data) {
+  if (type == "GetStudioModeEnabled") {
+    auto reading = studio_state(engine);
+    auto state = co_await std::move(reading);
+    if (!state) co_return std::unexpected(std::move(state.error()));
+    co_return json::Value{{"studioModeEnabled", !member(*state, "preview").is_null()}};
+  }
+  auto on = require_bool(data, "studioModeEnabled");
+  if (!on) co_return std::unexpected(std::move(on.error()));
+  auto running = run_studio_command(engine, studio::command::SetStudioMode{*on});
+  auto done = co_await std::move(running);
+  if (!done) co_return std::unexpected(std::move(done.error()));
+  co_return nullptr;
+}
+
 bool one_of(std::string_view type, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), type) != names.end();
 }
@@ -221,6 +239,18 @@ async::Task<Result> run_studio_request(engine::EngineRef engine, std::string typ
   if (one_of(type, {"GetRecordStatus", "StartRecord", "StopRecord", "ToggleRecord", "PauseRecord", "ResumeRecord",
                     "ToggleRecordPause", "SplitRecordFile", "CreateRecordChapter"})) {
     auto running = record_request(engine, type, data);
+    co_return co_await std::move(running);
+  }
+  if (type == "GetStudioModeEnabled" || type == "SetStudioModeEnabled") {
+    auto running = studio_mode_request(engine, type, data);
+    co_return co_await std::move(running);
+  }
+  if (is_input_request(type)) {
+    auto running = handle_input_request(engine, std::move(type), std::move(data));
+    co_return co_await std::move(running);
+  }
+  if (is_scene_item_request(type)) {
+    auto running = handle_scene_item_request(engine, std::move(type), std::move(data));
     co_return co_await std::move(running);
   }
   if (type == "GetStreamStatus") {

@@ -87,7 +87,7 @@ TEST_F(ObswsStudioRequests, StudioFailuresKeepTheirSentence) {
   studio_->refuse = "name: no scene like that";
   EXPECT_EQ(ask("GetSceneList"), parse(R"({"code":702,"comment":"No scene like that."})"));
   // A request whose Studio part isn't built says so, and never succeeds.
-  EXPECT_EQ(ask("GetInputList"), parse(R"({"code":702,"comment":"That part of the Studio isn't here yet."})"));
+  EXPECT_EQ(ask("GetSourceFilterList", R"({"sourceName":"Fill"})"), parse(R"({"code":702,"comment":"That part of the Studio isn't here yet."})"));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 //   node obsws_js.js '{"url":"ws://127.0.0.1:4455","password":"...","mode":"basic"}'
 // Modes: basic (identify, GetVersion, a batch that halts), wrong (a wrong
 // password), bench (round trips of one request: "request", "count"), scenes
-// (the scene list, a program switch to "scene" and the event it brings).
+// (the scene list, a program switch to "scene" and the event it brings), calls
+// (each of "calls", [{type, data}], in turn: its code, comment and data).
 const { default: OBSWebSocket, EventSubscription, RequestBatchExecutionType } = require('obs-websocket-js/json');
 
 async function main() {
@@ -37,6 +38,20 @@ async function main() {
     return;
   }
   const hello = await obs.connect(opts.url, opts.password, { eventSubscriptions: EventSubscription.None, rpcVersion: 1 });
+  if (opts.mode === 'calls') {
+    const results = [];
+    for (const c of opts.calls) {
+      try {
+        const data = await obs.call(c.type, c.data);
+        results.push(data === undefined ? { code: 100 } : { code: 100, data });
+      } catch (e) {
+        results.push({ code: e.code, comment: e.message });
+      }
+    }
+    console.log(JSON.stringify({ results }));
+    await obs.disconnect();
+    return;
+  }
   if (opts.mode === 'bench') {
     const times = [];
     for (let k = 0; k < (opts.count || 200); k++) {

@@ -105,4 +105,17 @@ std::vector<AudioChannelView> canvas_audio_devices(Stage& stage, bool vertical) 
   return out;
 }
 
+json::Value audio_state_to_json(const AudioChannelView& view) {
+  static constexpr std::string_view kMonitor[] = {"off", "only_me", "me_and_stream"};
+  json::Value tracks = json::Value::array();
+  for (const auto t : view.tracks) tracks.push_back(t);
+  return json::Value{{"name", view.name},
+                     {"muted", view.muted},
+                     {"volume_db", view.volume_db},
+                     {"balance", view.balance},
+                     {"sync_ms", view.sync_ms},
+                     {"monitor", std::string(kMonitor[view.monitoring <= 2 ? view.monitoring : 0])},
+                     {"tracks", std::move(tracks)}};
+}
+
 }  // namespace corvalith::studio

@@ -42,6 +42,9 @@ struct AudioChannelView {
 
 [[nodiscard]] AudioChannelView audio_channel_view(Stage& stage, const json::Value& source, bool is_channel,
                                                   std::uint32_t channel);
+// The strip's mute, level, balance, delay, monitoring word ("off", "only_me",
+// "me_and_stream") and tracks, as one source's audio state is answered.
+[[nodiscard]] json::Value audio_state_to_json(const AudioChannelView& view);
 // Whether a source counts as a microphone when it doesn't say: audio inputs and the
 // aux channels, unless their name or device names a capture card.
 [[nodiscard]] bool microphone_default(std::string_view kind, std::string_view name, std::string_view device_id,

@@ -110,6 +110,20 @@ TEST(SceneEditTask, ATableOfCommandsEachCheckedOnTheDocument) {
          EXPECT_EQ(member(s, "push-to-talk-delay")->get<std::int64_t>(), 300);
          EXPECT_EQ(member(s, "monitoring_type")->get<std::int64_t>(), 2);
        }},
+      {"a vertical mute of its own", [] {
+         AudioPatch p;
+         p.picture = PictureChoice::Vertical;
+         p.muted = false;
+         return StudioCommand(command::SetSourceAudio{"Crimson", p});
+       }(), "",
+       [](const json::Value& d) { EXPECT_EQ(bool_member(*source_named(d, "Crimson"), "corvalith_vertical_muted"), false); }},
+      {"a mute for both mixes reaches it", [] {
+         AudioPatch p;
+         p.muted = true;
+         p.mute_both = true;
+         return StudioCommand(command::SetSourceAudio{"Crimson", p});
+       }(), "",
+       [](const json::Value& d) { EXPECT_EQ(bool_member(*source_named(d, "Crimson"), "corvalith_vertical_muted"), true); }},
       {"the audio of a source that isn't there", [] {
          AudioPatch p;
          p.muted = true;

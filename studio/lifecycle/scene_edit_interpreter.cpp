@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "base/json/json.hpp"
+#include "studio/document/audio_channel_view.hpp"
+#include "studio/document/document_reading.hpp"
 #include "studio/document/item_view.hpp"
+#include "studio/document/lookups.hpp"
+#include "studio/document/source_list.hpp"
 #include "studio/edits/edit_frame.hpp"
 #include "studio/edits/filter_edits.hpp"
 #include "studio/edits/filter_lists.hpp"
@@ -127,6 +131,18 @@ struct Interpreter {
     return out;
   }
   EditAnswer operator()(command::EditSceneItem& c) const { return done(edit_scene_item(stage, c.scene, c.item, c.action)); }
+  EditAnswer operator()(command::SourceAudio& c) const {
+    // A global channel lives beside the sources, not among them.
+    if (const auto channel = global_channel_of(stage, c.source)) {
+      for (const auto& s : global_channel_sources(stage)) {
+        if (name_of(s) == c.source) return audio_state_to_json(audio_channel_view(stage, s, true, *channel));
+      }
+    }
+    auto source = find_source(stage, c.source);
+    if (!source) return failed(source.error());
+    return audio_state_to_json(audio_channel_view(stage, *source, false, 0));
+  }
+  EditAnswer operator()(command::ListSources&) const { return source_list_to_json(source_list(stage)); }
   EditAnswer operator()(command::RenameSource& c) const { return done(rename_source(stage, c.source, c.new_name)); }
   EditAnswer operator()(command::SourceSettings& c) const {
     auto settings = source_settings(stage, c.source);

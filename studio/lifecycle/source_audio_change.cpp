@@ -43,7 +43,19 @@ StageResult<void> change_source_audio(Stage& stage, std::string_view source, con
     CORVALITH_CHECK_OR_RETURN(set_plays_everywhere(stage, source, p.global_main, p.global_vertical));
   }
   if (p.volume_db) CORVALITH_CHECK_OR_RETURN(set_volume_db(stage, source, *p.volume_db));
-  if (p.muted) CORVALITH_CHECK_OR_RETURN(on_source(stage, source, [&](json::Value& s) { s["muted"] = *p.muted; }));
+  if (p.muted) {
+    CORVALITH_CHECK_OR_RETURN(on_source(stage, source, [&](json::Value& s) {
+      s["muted"] = *p.muted;
+      // A source with a vertical mix of its own follows the main mute when asked.
+      const auto own = [&](std::string_view key) {
+        const json::Value* v = member(s, key);
+        return v != nullptr && !v->is_null();
+      };
+      if (p.mute_both.value_or(false) && (own("corvalith_vertical_volume") || own("corvalith_vertical_muted"))) {
+        s["corvalith_vertical_muted"] = *p.muted;
+      }
+    }));
+  }
   if (p.balance) CORVALITH_CHECK_OR_RETURN(set_balance(stage, source, *p.balance));
   if (p.sync_ms) {
     const std::int64_t ms = std::clamp<std::int64_t>(*p.sync_ms, -950, 20000);

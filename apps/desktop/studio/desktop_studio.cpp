@@ -23,6 +23,7 @@
 #include "studio/host/collection_tasks.hpp"
 #include "studio/host/encoder_tasks.hpp"
 #include "studio/host/obsws_state_view.hpp"
+#include "studio/kinds/kind_offer.hpp"
 #include "studio/host/recording_tasks.hpp"
 #include "studio/host/missing_file_search.hpp"
 #include "studio/host/remux_task.hpp"
@@ -303,6 +304,9 @@ studio::HostTask<json::Value> DesktopStudio::stats() {
 }
 
 // What the obs-websocket server compares between two samples for its events.
+// The offer is the program's own table: no Studio needs to be open.
+studio::HostTask<json::Value> DesktopStudio::kinds() { co_return studio::kind_offer_to_json(studio::studio_kind_catalogue()); }
+
 studio::HostTask<json::Value> DesktopStudio::obsws_state() {
   auto body = [](StudioState& s) { return studio::obsws_state_view(s); };
   co_return co_await window_call(*loop_, std::move(body));

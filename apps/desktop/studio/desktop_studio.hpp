@@ -66,6 +66,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> stop_stream() override;
   studio::HostTask<json::Value> stats() override;
   studio::HostTask<json::Value> obsws_state() override;
+  studio::HostTask<json::Value> kinds() override;
   studio::HostTask<json::Value> group_status() override;
 
   [[nodiscard]] std::optional<studio::HostOutputStats> output_stats() const override;
