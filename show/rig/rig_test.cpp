@@ -140,7 +140,8 @@ TEST_F(RigTest, StudioPathReadsAndChangesTheSceneCollection) {
 
   // Only the muted state changes; the volume stays.
   ASSERT_TRUE(run(rig_audio_source(*engine_, rig, "Mic", true)).has_value());
-  for (const auto& s : studio::testing::document_of(*host->stage)["sources"]) {
+  const json::Value doc = studio::testing::document_of(*host->stage);
+  for (const auto& s : doc["sources"]) {
     if (s["name"] != "Mic") continue;
     EXPECT_EQ(s["muted"], true);
     EXPECT_EQ(s["volume"], 0.5);
