@@ -1,6 +1,8 @@
 #include "obs/client/obs_client.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -177,10 +179,16 @@ async::Task<std::optional<async::OneShotReceiver<ObsAnswer>>> send_request(std::
   co_return std::move(rx);
 }
 
+// A hop onto the client's strand keeps no cancellation handler in the caller's
+// slot: Asio 1.81 can run that handler after the hop completed on the strand's
+// thread and freed it (an abort at shut-down racing an answer). Each hop is
+// short and bounded by its own limit, so the caller waits for it instead.
+auto no_cancel_across() { return asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable); }
+
 async::Task<ObsAnswer> run_request(std::shared_ptr<ClientState> s, std::string type, json::Value data) {
   ClientFailure failure;
   auto sending = asio::co_spawn(s->strand, send_request(s, std::move(type), std::move(data), failure),
-                                asio::use_awaitable);
+                                no_cancel_across());
   auto rx = co_await std::move(sending);
   if (!rx) co_return std::unexpected(std::move(failure));
   auto got = co_await rx->recv();
@@ -341,7 +349,7 @@ async::Task<std::expected<ObsClient, ClientFailure>> obs_connect(std::string hos
   const auto executor = co_await asio::this_coro::executor;
   auto s = std::make_shared<ClientState>(asio::make_strand(executor));
   auto opening = asio::co_spawn(s->strand, open_on_strand(s, std::move(host), port, std::move(password), limit),
-                                asio::use_awaitable);
+                                no_cancel_across());
   auto opened = co_await std::move(opening);
   if (!opened) {
     asio::post(s->strand, [s] { beast::get_lowest_layer(s->stream).close(); });

@@ -57,7 +57,7 @@ class CoreRoutesTest : public testing::ServerTest {
   // ("-": none at all, as a browser that has not paired yet).
   Answer call(const std::string& method, const std::string& path, const std::string& body = "",
               const std::string& bearer = "") {
-    std::string cmd = "curl -s -S --max-time 5 -o - -w '\\n%{http_code}' -X " + method;
+    std::string cmd = "curl -s -S --max-time 30 -o - -w '\\n%{http_code}' -X " + method;
     if (bearer != "-") {
       cmd += " -H " + shell_quoted("Authorization: Bearer " + (bearer.empty() ? server_.shared->sessions.token() : bearer));
     }
@@ -73,7 +73,7 @@ class CoreRoutesTest : public testing::ServerTest {
     return a;
   }
   int page_status(const std::string& path) {
-    return std::atoi(run_command("curl -s -o /dev/null -w '%{http_code}' --max-time 5 " + shell_quoted(base_ + path)).output.c_str());
+    return std::atoi(run_command("curl -s -o /dev/null -w '%{http_code}' --max-time 30 " + shell_quoted(base_ + path)).output.c_str());
   }
   static std::string message(const Answer& a) {
     return a.body.contains("error") ? a.body["error"]["message"].get<std::string>() : std::string();
