@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/text/ascii.hpp"
 #include "base/text/whitespace.hpp"
 
 namespace corvalith::server {
@@ -15,13 +16,6 @@ constexpr std::string_view kHidden = "***";
 constexpr std::string_view kFileRefusal = "file: addresses aren't allowed in a source's settings from obs-websocket.";
 constexpr std::string_view kReadFromFileRefusal = "Reading a text source from a file isn't allowed from obs-websocket.";
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string without_credentials(std::string text) {
   const auto scheme = text.find("://");
@@ -80,13 +74,13 @@ std::string without_stream_key(std::string text) {
 bool is_secret_name(std::string_view name) {
   static constexpr std::array<std::string_view, 8> kWords{"key",   "password", "passwd", "secret",
                                                           "token", "auth",     "credential", "bearer"};
-  const auto lower = ascii_lower(name);
+  const auto lower = base::ascii_lower(name);
   return std::ranges::any_of(kWords, [&](std::string_view w) { return lower.find(w) != std::string::npos; });
 }
 
 std::optional<std::string_view> check_settings_safety(const json::Value& settings) {
   if (settings.is_string()) {
-    const auto lower = ascii_lower(base::trim_start(settings.get_ref<const std::string&>()));
+    const auto lower = base::ascii_lower(base::trim_start(settings.get_ref<const std::string&>()));
     if (lower.starts_with("file:")) return kFileRefusal;
     return std::nullopt;
   }
