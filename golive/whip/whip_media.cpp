@@ -25,7 +25,7 @@ using Clock = WebRtcClock;
 constexpr base::LogTarget kTarget{"corvalith::golive::whip"};
 constexpr auto kLongestWait = 50ms;
 constexpr std::size_t kDatagramBuffer = 2048;
-constexpr std::size_t kDatagramQueue = 256;
+constexpr std::size_t kInputQueue = 256;
 
 constexpr std::string_view kVideoCantGo = "The stream's video can't go over WebRTC.";
 constexpr std::string_view kBFrames = "WebRTC can't carry B-frames: turn them off in the Studio's video settings to send by WHIP.";
@@ -36,6 +36,19 @@ struct Datagram {
 };
 
 using HubNext = std::expected<std::shared_ptr<const HubMessage>, async::BroadcastError>;
+struct FromMain {
+  HubNext next;
+};
+struct FromLower {
+  HubNext next;
+};
+// Everything the run waits for comes through one queue, so each pass waits on
+// one receive and the time to the session's next deadline.
+using Input = std::variant<Datagram, FromMain, FromLower>;
+
+async::Task<void> forever() {
+  for (;;) co_await async::sleep_for(std::chrono::hours(24));
+}
 
 LinkError refused(std::string text) { return LinkError{LinkErrorKind::Refused, std::move(text)}; }
 
@@ -50,25 +63,28 @@ std::uint32_t since(std::uint32_t ts, std::uint32_t base) {
 }
 
 // Reads the media socket for the whole run; a receive error is skipped.
-async::Task<void> pump_datagrams(UdpSocket& socket, async::QueueSender<Datagram> tx) {
+async::Task<void> pump_datagrams(UdpSocket& socket, async::QueueSender<Input> tx) {
   Bytes buffer(kDatagramBuffer);
   for (;;) {
     auto receive = socket.receive_from(buffer);
     auto got = co_await std::move(receive);
     if (!got) continue;
     Datagram d{got->second, Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got->first))};
-    auto send = tx.send(std::move(d));
+    auto send = tx.send(Input(std::move(d)));
     if (!co_await std::move(send)) co_return;
   }
 }
 
-async::Task<HubNext> next_of(async::BroadcastReceiver<HubMessage>* ring) {
-  if (ring == nullptr) {
-    // No lower layer: this branch never answers.
-    for (;;) co_await async::sleep_for(std::chrono::hours(24));
+// Hands a hub's messages on, its lags and its end included; after the end it only waits.
+async::Task<void> pump_ring(async::BroadcastReceiver<HubMessage>* ring, bool lower, async::QueueSender<Input> tx) {
+  for (; ring != nullptr;) {
+    auto next = ring->recv();
+    auto got = co_await std::move(next);
+    const bool closed = !got && std::holds_alternative<async::Closed>(got.error());
+    auto send = tx.send(lower ? Input(FromLower{std::move(got)}) : Input(FromMain{std::move(got)}));
+    if (!co_await std::move(send) || closed) break;
   }
-  auto next = ring->recv();
-  co_return co_await std::move(next);
+  co_await forever();
 }
 
 struct Payloads {
@@ -77,7 +93,7 @@ struct Payloads {
 
 class Sender {
  public:
-  Sender(WhipMedia& m, async::QueueReceiver<Datagram>& datagrams) : m_(m), datagrams_(datagrams) {}
+  explicit Sender(WhipMedia& m) : m_(m) {}
 
   async::Task<DirectOutcome> run() {
     HubSubscription sub = subscribe_hub(m_.hub);
@@ -106,6 +122,19 @@ class Sender {
     }
     if (config_ && config_->hevc && !pt_.hevc) co_return refused(hevc_refused(m_.host));
 
+    auto [tx, rx] = async::bounded_queue<Input>(kInputQueue);
+    inputs_ = std::move(rx);
+    auto pumps = async::first_of(pump_datagrams(m_.socket, tx),
+                                 async::first_of(pump_ring(&main_, false, tx), pump_ring(lower_on_ ? &lower_ : nullptr, true, tx)));
+    tx = async::QueueSender<Input>();
+    auto race = async::first_of(std::move(pumps), loop());
+    auto got = co_await std::move(race);
+    if (got.index() == 0) co_return DirectEnded{};  // the pumps never end first
+    co_return std::move(std::get<1>(got));
+  }
+
+ private:
+  async::Task<DirectOutcome> loop() {
     for (;;) {
       // Everything the session has to say, up to its next deadline.
       Clock::time_point deadline;
@@ -141,35 +170,26 @@ class Sender {
       }
       const auto wait = std::clamp<Clock::duration>(deadline - now, Clock::duration::zero(), kLongestWait);
 
-      auto ring_or_datagram = async::first_of(datagrams_.recv(), main_.recv());
-      auto lower_or_tick = async::first_of(next_of(lower_on_ ? &lower_ : nullptr), async::sleep_for(wait));
-      auto race = async::first_of(std::move(ring_or_datagram), std::move(lower_or_tick));
-      auto got = co_await std::move(race);
+      auto next = async::with_timeout(inputs_.recv(), wait);
+      auto got = co_await std::move(next);
       std::optional<DirectOutcome> end;
-      if (got.index() == 0) {
-        auto& first = std::get<0>(got);
-        if (first.index() == 0) {
-          auto& d = std::get<0>(first);
-          if (!d) co_return DirectEnded{};
-          auto fed = m_.session.handle_datagram(d->from, m_.local, Clock::now(), d->data);
-          if (!fed && !fed.error().unclassified) co_return refused(std::move(fed.error().text));
-        } else {
-          end = on_main(std::get<1>(first));
-        }
-      } else {
-        auto& second = std::get<1>(got);
-        if (second.index() == 0) {
-          on_lower(std::get<0>(second));
-        } else {
-          auto ticked = m_.session.handle_timeout(Clock::now());
-          if (!ticked) co_return refused(std::move(ticked.error()));
-        }
+      if (!got) {
+        auto ticked = m_.session.handle_timeout(Clock::now());
+        if (!ticked) co_return refused(std::move(ticked.error()));
+      } else if (!*got) {
+        co_return DirectEnded{};
+      } else if (auto* d = std::get_if<Datagram>(&**got)) {
+        auto fed = m_.session.handle_datagram(d->from, m_.local, Clock::now(), d->data);
+        if (!fed && !fed.error().unclassified) co_return refused(std::move(fed.error().text));
+      } else if (auto* main = std::get_if<FromMain>(&**got)) {
+        end = on_main(main->next);
+      } else if (lower_on_) {
+        on_lower(std::get<FromLower>(**got).next);
       }
       if (end) co_return std::move(*end);
     }
   }
 
- private:
   void on_event(const WebRtcEvent& e) {
     if (const auto* ice = std::get_if<webrtc_event::IceState>(&e)) {
       if (ice->state == IceConnection::Connected) {
@@ -257,10 +277,8 @@ class Sender {
     return std::nullopt;
   }
 
-  void drop_lower() {
-    lower_on_ = false;
-    lower_ = {};
-  }
+  // Its pump may still be reading: what it hands on is no longer looked at.
+  void drop_lower() { lower_on_ = false; }
 
   void on_lower(const HubNext& next) {
     if (!next) {
@@ -296,7 +314,7 @@ class Sender {
   }
 
   WhipMedia& m_;
-  async::QueueReceiver<Datagram>& datagrams_;
+  async::QueueReceiver<Input> inputs_;
   async::BroadcastReceiver<HubMessage> main_;
   async::BroadcastReceiver<HubMessage> lower_;
   bool lower_on_ = false;
@@ -319,20 +337,12 @@ class Sender {
   std::uint64_t nacks_ = 0;
 };
 
-async::Task<DirectOutcome> run_sender(WhipMedia& m, async::QueueReceiver<Datagram> rx) {
-  Sender sender(m, rx);
-  auto run = sender.run();
-  co_return co_await std::move(run);
-}
-
 }  // namespace
 
 async::Task<DirectOutcome> run_whip_media(WhipMedia m) {
-  auto [tx, rx] = async::bounded_queue<Datagram>(kDatagramQueue);
-  auto race = async::first_of(pump_datagrams(m.socket, std::move(tx)), run_sender(m, std::move(rx)));
-  auto got = co_await std::move(race);
-  if (got.index() == 0) co_return DirectEnded{};  // the pump never ends first
-  co_return std::move(std::get<1>(got));
+  Sender sender(m);
+  auto run = sender.run();
+  co_return co_await std::move(run);
 }
 
 }  // namespace corvalith::golive

@@ -112,6 +112,48 @@ TEST(WhipSession, AClipGoesLiveFrameForFrameAndALostPacketComesBackOverRtx) {
   opus_decoder_destroy(decoder);
 }
 
+std::vector<testing::RtpIn> of_layer(const std::vector<testing::RtpIn>& packets, std::string_view rid) {
+  std::vector<testing::RtpIn> out;
+  for (const auto& p : of_type(packets, 127)) {
+    if (p.rid == rid) out.push_back(p);
+  }
+  return out;
+}
+
+TEST(WhipSession, WithALighterHubBothLayersGoOutUnderTheirRestrictionIds) {
+  ASSERT_FALSE(clip().empty());
+  WhipPeer peer(WhipPeerOptions{.simulcast = true});
+  async::Runtime runtime({.workers = 2});
+  auto hub = std::make_shared<MediaHub>();
+  auto light = std::make_shared<MediaHub>();
+  Supervised d(runtime,
+               DirectDestination{.id = "w", .kind = DirectKind::Whip, .address = peer.url(), .light_hub = light}, hub);
+  testing::begin_clip_stream(*light, clip());
+  testing::begin_clip_stream(*hub, clip());
+  ASSERT_TRUE(d.wait_for<destination_state::Live>());
+  testing::ClipPlayer main_player(hub, clip());
+  testing::ClipPlayer light_player(light, clip());
+  main_player.join();
+  light_player.join();
+  const auto expected = clip_access_units();
+  ASSERT_TRUE(peer.wait([&](WhipPeer& p) {
+    return testing::rejoin_h264(of_layer(p.rtp(), "h")).size() >= expected.size() &&
+           testing::rejoin_h264(of_layer(p.rtp(), "l")).size() >= expected.size();
+  }));
+  const auto packets = peer.rtp();
+  EXPECT_TRUE(of_layer(packets, "").empty()) << "every video packet names its layer";
+  for (const std::string_view rid : {"h", "l"}) {
+    const auto layer = of_layer(packets, rid);
+    EXPECT_TRUE(std::all_of(layer.begin(), layer.end(), [&](const auto& p) { return p.ssrc == layer[0].ssrc; }));
+    const auto got = testing::rejoin_h264(layer);
+    ASSERT_EQ(got.size(), expected.size()) << rid;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].second, expected[i].second) << rid << " frame " << i;
+  }
+  EXPECT_NE(of_layer(packets, "h")[0].ssrc, of_layer(packets, "l")[0].ssrc);
+  hub_end_stream(*hub);
+  EXPECT_TRUE(d.wait_for<destination_state::Waiting>());
+}
+
 // One session on a runtime of its own, to its end.
 DirectOutcome run_session(async::Runtime& runtime, const std::string& address, const std::string& key, MediaHub& hub,
                           std::uint64_t generation) {
