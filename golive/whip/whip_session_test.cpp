@@ -1,20 +1,13 @@
-// WHIP sessions against our own endpoint on 127.0.0.1 (golive/testing/whip_peer.hpp):
-// a clip goes live through the direct supervisor and arrives decrypted frame
-// for frame, a lost packet comes back over RTX, and each refusal reads as the
-// user sees it, with the resource deleted only after an accepted answer.
+// WHIP sessions against our own endpoint on 127.0.0.1 (whip_peer_testing.hpp):
+// each refusal reads as the user sees it, with the resource deleted only after
+// an accepted answer; what the media can't carry; the AAC-to-Opus sound.
 #include "golive/whip/whip_session.hpp"
 
 #include <gtest/gtest.h>
 
-#include <opus/opus.h>
-
 #include "base/async/runtime.hpp"
-#include "golive/flv/video_config.hpp"
-#include "golive/supervise/direct_supervisor.hpp"
-#include "golive/testing/hub_player.hpp"
 #include "golive/testing/peers.hpp"
-#include "golive/testing/supervised.hpp"
-#include "golive/testing/whip_peer.hpp"
+#include "golive/whip/whip_peer_testing.hpp"
 #include "golive/whip/sound_transcoder.hpp"
 
 namespace corvalith::golive {
@@ -23,136 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::WhipPeer;
 using testing::WhipPeerOptions;
-
-const std::vector<testing::FileTag>& clip() { return testing::supervisor_clip(); }
-
-// The clip's coded frames as the access units a receiver should rebuild, with their times.
-std::vector<std::pair<std::uint32_t, Bytes>> clip_access_units() {
-  std::optional<VideoConfig> config;
-  std::vector<std::pair<std::uint32_t, Bytes>> out;
-  for (const auto& t : clip()) {
-    if (t.type != 9) continue;
-    if (is_video_sequence_start(t.body)) {
-      config = parse_video_config(t.body);
-    } else if (config) {
-      if (auto au = video_tag_to_annexb(*config, t.body, false)) out.emplace_back(t.timestamp, std::move(au->data));
-    }
-  }
-  return out;
-}
-
-std::vector<testing::RtpIn> of_type(const std::vector<testing::RtpIn>& packets, std::uint8_t pt) {
-  std::vector<testing::RtpIn> out;
-  for (const auto& p : packets) {
-    if (p.pt == pt) out.push_back(p);
-  }
-  return out;
-}
-
-class Supervised : public testing::SupervisedTask {
- public:
-  Supervised(async::Runtime& runtime, DirectDestination d, std::shared_ptr<MediaHub> hub)
-      : SupervisedTask(runtime, "whip", [&](auto status, auto stop_flag) {
-          return direct_supervisor(std::move(d), std::move(hub), std::move(status), std::move(stop_flag));
-        }) {}
-};
-
-TEST(WhipSession, AClipGoesLiveFrameForFrameAndALostPacketComesBackOverRtx) {
-  ASSERT_FALSE(clip().empty());
-  WhipPeer peer(WhipPeerOptions{.drop_video_packet = 30});
-  async::Runtime runtime({.workers = 2});
-  auto hub = std::make_shared<MediaHub>();
-  Supervised d(runtime, DirectDestination{.id = "w", .kind = DirectKind::Whip, .address = peer.url(), .key = " token-1 "},
-               hub);
-  testing::begin_clip_stream(*hub, clip());
-  ASSERT_TRUE(d.wait_for<destination_state::Live>());
-  testing::ClipPlayer player(hub, clip());
-  player.join();
-  const auto expected = clip_access_units();
-  ASSERT_TRUE(peer.wait([&](WhipPeer& p) { return testing::rejoin_h264(of_type(p.rtp(), 127)).size() >= expected.size(); }));
-  hub_end_stream(*hub);
-  ASSERT_TRUE(d.wait_for<destination_state::Waiting>());
-  ASSERT_TRUE(peer.wait([](WhipPeer& p) { return p.requests().size() >= 2; })) << "the resource is deleted";
-
-  const auto requests = peer.requests();
-  EXPECT_EQ(requests[0].method, "POST");
-  EXPECT_EQ(requests[0].path, "/whip/live");
-  EXPECT_EQ(requests[0].content_type, "application/sdp");
-  EXPECT_EQ(requests[0].authorization, "Bearer token-1");
-  EXPECT_EQ(requests[1].method, "DELETE");
-  EXPECT_EQ(requests[1].path, "/whip/resource/1");
-  EXPECT_EQ(requests[1].authorization, "Bearer token-1");
-
-  // Every frame, decrypted and rejoined, is the access unit sent, on the 90 kHz clock.
-  const auto got = testing::rejoin_h264(of_type(peer.rtp(), 127));
-  ASSERT_EQ(got.size(), expected.size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    EXPECT_EQ(got[i].second, expected[i].second) << "frame " << i;
-    EXPECT_EQ(got[i].first - got[0].first, (expected[i].first - expected[0].first) * 90) << "frame " << i;
-  }
-  ASSERT_TRUE(peer.nacked());
-  const auto resent = peer.resent();
-  EXPECT_NE(std::find(resent.begin(), resent.end(), *peer.nacked()), resent.end()) << "the NACKed packet came over RTX";
-
-  // The sound is Opus every 20 ms that decodes.
-  const auto sound = of_type(peer.rtp(), 111);
-  ASSERT_GE(sound.size(), 80U);  // about 2 s
-  int error = 0;
-  OpusDecoder* decoder = opus_decoder_create(48000, 2, &error);
-  ASSERT_NE(decoder, nullptr);
-  std::vector<float> pcm(5760 * 2);
-  for (std::size_t i = 0; i < sound.size(); ++i) {
-    EXPECT_EQ(opus_decode_float(decoder, sound[i].payload.data(), static_cast<opus_int32>(sound[i].payload.size()),
-                                pcm.data(), 5760, 0),
-              960);
-    if (i > 0) {
-      EXPECT_EQ(sound[i].ts - sound[i - 1].ts, 960U);
-    }
-  }
-  opus_decoder_destroy(decoder);
-}
-
-std::vector<testing::RtpIn> of_layer(const std::vector<testing::RtpIn>& packets, std::string_view rid) {
-  std::vector<testing::RtpIn> out;
-  for (const auto& p : of_type(packets, 127)) {
-    if (p.rid == rid) out.push_back(p);
-  }
-  return out;
-}
-
-TEST(WhipSession, WithALighterHubBothLayersGoOutUnderTheirRestrictionIds) {
-  ASSERT_FALSE(clip().empty());
-  WhipPeer peer(WhipPeerOptions{.simulcast = true});
-  async::Runtime runtime({.workers = 2});
-  auto hub = std::make_shared<MediaHub>();
-  auto light = std::make_shared<MediaHub>();
-  Supervised d(runtime,
-               DirectDestination{.id = "w", .kind = DirectKind::Whip, .address = peer.url(), .light_hub = light}, hub);
-  testing::begin_clip_stream(*light, clip());
-  testing::begin_clip_stream(*hub, clip());
-  ASSERT_TRUE(d.wait_for<destination_state::Live>());
-  testing::ClipPlayer main_player(hub, clip());
-  testing::ClipPlayer light_player(light, clip());
-  main_player.join();
-  light_player.join();
-  const auto expected = clip_access_units();
-  ASSERT_TRUE(peer.wait([&](WhipPeer& p) {
-    return testing::rejoin_h264(of_layer(p.rtp(), "h")).size() >= expected.size() &&
-           testing::rejoin_h264(of_layer(p.rtp(), "l")).size() >= expected.size();
-  }));
-  const auto packets = peer.rtp();
-  EXPECT_TRUE(of_layer(packets, "").empty()) << "every video packet names its layer";
-  for (const std::string_view rid : {"h", "l"}) {
-    const auto layer = of_layer(packets, rid);
-    EXPECT_TRUE(std::all_of(layer.begin(), layer.end(), [&](const auto& p) { return p.ssrc == layer[0].ssrc; }));
-    const auto got = testing::rejoin_h264(layer);
-    ASSERT_EQ(got.size(), expected.size()) << rid;
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].second, expected[i].second) << rid << " frame " << i;
-  }
-  EXPECT_NE(of_layer(packets, "h")[0].ssrc, of_layer(packets, "l")[0].ssrc);
-  hub_end_stream(*hub);
-  EXPECT_TRUE(d.wait_for<destination_state::Waiting>());
-}
 
 // One session on a runtime of its own, to its end.
 DirectOutcome run_session(async::Runtime& runtime, const std::string& address, const std::string& key, MediaHub& hub,

@@ -2,7 +2,8 @@
 // pieces: an HTTP server that answers the offer (ICE-lite, DTLS as either
 // role), STUN answers, the DTLS handshake, SRTP received and taken apart
 // into H.264 access units and Opus packets, and on request one video packet
-// lost on purpose and asked for again with a NACK.
+// lost on purpose and asked for again with a NACK; and the access units a
+// receiver should rebuild from a clip.
 #pragma once
 
 #include <netinet/in.h>
@@ -23,6 +24,8 @@
 
 #include <fmt/format.h>
 
+#include "golive/flv/video_config.hpp"
+#include "golive/testing/flv_file.hpp"
 #include "golive/webrtc/dtls.hpp"
 #include "golive/webrtc/sdp.hpp"
 #include "golive/webrtc/srtp_session.hpp"
@@ -92,6 +95,37 @@ inline std::vector<std::pair<std::uint32_t, Bytes>> rejoin_h264(std::vector<RtpI
       out.emplace_back(p.ts, std::move(au));
       au.clear();
     }
+  }
+  return out;
+}
+
+// A clip's coded frames as the access units a receiver should rebuild, with their times.
+inline std::vector<std::pair<std::uint32_t, Bytes>> clip_access_units(const std::vector<FileTag>& tags) {
+  std::optional<VideoConfig> config;
+  std::vector<std::pair<std::uint32_t, Bytes>> out;
+  for (const auto& t : tags) {
+    if (t.type != 9) continue;
+    if (is_video_sequence_start(t.body)) {
+      config = parse_video_config(t.body);
+    } else if (config) {
+      if (auto au = video_tag_to_annexb(*config, t.body, false)) out.emplace_back(t.timestamp, std::move(au->data));
+    }
+  }
+  return out;
+}
+
+// The packets of one payload type, and of one simulcast layer of the video.
+inline std::vector<RtpIn> of_type(const std::vector<RtpIn>& packets, std::uint8_t pt) {
+  std::vector<RtpIn> out;
+  for (const auto& p : packets) {
+    if (p.pt == pt) out.push_back(p);
+  }
+  return out;
+}
+inline std::vector<RtpIn> of_layer(const std::vector<RtpIn>& packets, std::string_view rid) {
+  std::vector<RtpIn> out;
+  for (const auto& p : of_type(packets, 127)) {
+    if (p.rid == rid) out.push_back(p);
   }
   return out;
 }
