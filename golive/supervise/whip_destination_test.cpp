@@ -6,9 +6,13 @@
 
 #include <opus/opus.h>
 
+#include <fstream>
+
 #include "base/async/runtime.hpp"
+#include "base/json/json.hpp"
 #include "golive/supervise/direct_supervisor.hpp"
 #include "golive/testing/hub_player.hpp"
+#include "golive/testing/peers.hpp"
 #include "golive/testing/supervised.hpp"
 #include "golive/whip/whip_peer_testing.hpp"
 
@@ -113,6 +117,50 @@ TEST(WhipSession, WithALighterHubBothLayersGoOutUnderTheirRestrictionIds) {
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].second, expected[i].second) << rid << " frame " << i;
   }
   EXPECT_NE(testing::of_layer(packets, "h")[0].ssrc, testing::of_layer(packets, "l")[0].ssrc);
+  hub_end_stream(*hub);
+  EXPECT_TRUE(d.wait_for<destination_state::Waiting>());
+}
+
+// aiortc (Debian's python3-aiortc) as the endpoint: a WebRTC stack not ours
+// takes the offer, connects, and decodes what arrives.
+TEST(WhipSession, AiortcConnectsAndDecodesTheClipsPicturesAndSound) {
+  ASSERT_FALSE(clip().empty());
+  const testing::TempFolder temp("whip-aiortc");
+  const std::uint16_t port = testing::free_port();
+  const auto log = temp.path() / "endpoint.jsonl";
+  const char* root = std::getenv("CORVALITH_SOURCE_DIR");
+  const auto script = root != nullptr ? std::filesystem::path(root) / "golive/testing/whip_endpoint.py"
+                                      : std::filesystem::path(__FILE__).parent_path().parent_path() / "testing/whip_endpoint.py";
+  testing::Peer endpoint({"/usr/bin/python3", script.string(), std::to_string(port), log.string(), "--media"},
+                         temp.path() / "endpoint.out");
+  ASSERT_TRUE(testing::wait_for_listener(port, std::chrono::seconds(10)));
+  async::Runtime runtime({.workers = 2});
+  auto hub = std::make_shared<MediaHub>();
+  Supervised d(runtime,
+               DirectDestination{.id = "w", .kind = DirectKind::Whip,
+                                 .address = "http://127.0.0.1:" + std::to_string(port) + "/whip/live"},
+               hub);
+  testing::begin_clip_stream(*hub, clip());
+  ASSERT_TRUE(d.wait_for<destination_state::Live>());
+  testing::ClipPlayer player(hub, clip(), 2);
+  player.join();
+  // The last line holds the counts so far.
+  const auto frames = [&](std::string_view kind) -> std::int64_t {
+    std::ifstream in(log);
+    std::string line, last;
+    while (std::getline(in, line)) {
+      if (line.find("\"frames\"") != std::string::npos) last = line;
+    }
+    const auto v = json::parse_value(last);
+    if (!v || !v->contains("frames") || !(*v)["frames"].contains(std::string(kind))) return 0;
+    return (*v)["frames"][std::string(kind)].get<std::int64_t>();
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((frames("video") < 100 || frames("audio") < 100) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GE(frames("video"), 100) << "of 120 pictures sent";
+  EXPECT_GE(frames("audio"), 100) << "of about 200 sound frames sent";
   hub_end_stream(*hub);
   EXPECT_TRUE(d.wait_for<destination_state::Waiting>());
 }
