@@ -99,6 +99,14 @@ TEST(WhipSession, WhatTheMediaCantCarryEndsItAndAnAcceptedAnswerIsDeletedAfter) 
     ASSERT_TRUE(peer.wait([](WhipPeer& p) { return p.requests().size() == 2; }, 5s));
     EXPECT_EQ(peer.requests()[1].method, "DELETE");
   }
+  {  // A 2xx answer without Location: nothing to delete.
+    WhipPeer peer(WhipPeerOptions{.location = std::nullopt});
+    MediaHub hub;
+    hub_begin_stream(hub);
+    EXPECT_EQ(text_of(run_session(runtime, peer.url(), "", hub, 7)), "ended");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(peer.requests().size(), 1U);
+  }
   {  // No ICE answer within 15 s.
     WhipPeer peer(WhipPeerOptions{.answer_stun = false});
     MediaHub hub;
