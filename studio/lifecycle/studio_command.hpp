@@ -133,7 +133,9 @@ struct SetItemTransition { std::string scene; std::int64_t item = 0; bool show =
 struct SetDeinterlace { std::string source; std::string mode; std::uint8_t field_order = 0; };
 struct AddGroup { std::string scene; std::string group; };
 struct SceneThumbnail { std::string scene; std::uint32_t size = 0; };
-struct Picture { FilterTarget target; std::uint32_t size = 0; bool flag = false; };
+// For an item target, `source` is the source the item is expected to show (empty:
+// whatever it shows).
+struct Picture { FilterTarget target; std::uint32_t size = 0; bool flag = false; std::string source; };
 struct SourceStatus { std::string source; };
 struct ScreenStill { std::uint32_t id = 0; std::uint32_t w = 0; bool window = false; bool fresh = false; };
 struct DeviceStill { std::string kind; std::string key; json::Value value; std::uint32_t w = 0; bool fresh = false; };

@@ -69,6 +69,12 @@ async::Task<Response> media_status_route(ServerState state, Request& request) {
   co_return co_await std::move(answering);
 }
 
+async::Task<Response> source_status_route(ServerState state, Request& request) {
+  studio::StudioCommand command = cmd::SourceStatus{path_text(request, "name")};
+  auto answering = json_answer(state, std::move(command));
+  co_return co_await std::move(answering);
+}
+
 async::Task<Response> remove_filter_route(ServerState state, Request& request) {
   studio::StudioCommand command =
       cmd::RemoveFilter{{path_text(request, "name"), std::nullopt}, path_text(request, "filter")};
@@ -85,6 +91,7 @@ void add_inspection_routes(const ServerState& state, std::vector<RouteHandler>& 
   bind_studio_route(state, handlers, "GET", "/studio/engine/sources/{name}/filters/{filter}/options", filter_options_route);
   bind_studio_route(state, handlers, "DELETE", "/studio/engine/sources/{name}/filters/{filter}", remove_filter_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/sources/{name}/media", media_status_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/sources/{name}/status", source_status_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/scenes/{scene}/items/{id}/transform", item_transform_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/scenes/{scene}/items/{id}/filters", item_filters_route);
 }
