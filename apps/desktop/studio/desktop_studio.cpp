@@ -40,6 +40,8 @@
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/services/screenshot_file.hpp"
 #include "base/text/base64.hpp"
+#include "engine/action_error.hpp"
+#include "engine/running_marker.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 #include "studio/system/web_client.hpp"
 #include "ziroraraz/sources/web_text.hpp"
@@ -148,6 +150,15 @@ studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand c
   if (auto* status = std::get_if<studio::command::SourceStatus>(&command)) {
     auto reading = source_status(std::move(status->source));
     co_return co_await std::move(reading);
+  }
+  // No plug-in runs here: the list is empty and every filter reports why.
+  const auto why = std::string(engine::vst_unavailable_text(engine::safe_mode_active.load()));
+  if (std::holds_alternative<studio::command::VstPlugins>(command)) {
+    co_return json::Value{{"why", why}, {"available", false}, {"plugins", json::Value::array()}};
+  }
+  if (auto* vst = std::get_if<studio::command::VstFilter>(&command)) {
+    if (vst->what != "status") co_return std::unexpected(std::string(studio::texts::kCommandNotBuilt));
+    co_return json::Value{{"running", false}, {"problem", why}, {"changed", false}};
   }
   if (auto* picture = std::get_if<studio::command::Picture>(&command)) {
     auto drawing = source_picture(std::move(*picture));

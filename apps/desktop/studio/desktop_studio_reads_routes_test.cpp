@@ -1,8 +1,8 @@
 // Reads and view switches of the Studio as a user reaches them: the real local
 // server over the desktop's Studio host on a GTK main loop under an Xvfb of the
 // test's own. The picture views' pause, a source's live status and the small
-// pictures of a source and of a scene item, and the be-right-back break, with
-// their refusals.
+// pictures of a source and of a scene item, the VST plug-in reads and the
+// be-right-back break, with their refusals.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -159,6 +159,17 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
     check(a == "Failed to deserialize query string: duplicate field `w` 400", "a query that doesn't read: " + a);
     a = call("GET", "/studio/engine/scenes/Main/items/1.5/picture");
     check(a.ends_with(" 400") && !a.starts_with("{"), "an item id that isn't one: " + a);
+
+    // No VST plug-in runs on this system: the list says why, a filter's state too.
+    const std::string kNoVst = R"("VST plugins come to this system with their sandbox (Mac only for now).")";
+    for (const char* query : {"", "?rescan=true", "?rescan=false"}) {
+      a = call("GET", std::string("/studio/engine/vst/plugins") + query);
+      check(a == R"({"available":false,"plugins":[],"why":)" + kNoVst + "} 200", std::string("plug-ins") + query + ": " + a);
+    }
+    a = call("GET", "/studio/engine/vst/plugins?rescan=yes");
+    check(a == "Failed to deserialize query string: provided string was not `true` or `false` 400", "rescan=yes: " + a);
+    a = call("GET", kSources + "Fill/filters/Nope/vst");
+    check(a == R"({"changed":false,"problem":)" + kNoVst + R"(,"running":false} 200)", "no such filter: " + a);
 
     // The break by hand, once a BRB scene is picked.
     a = call("POST", "/obs/brb", R"({"on":true})");

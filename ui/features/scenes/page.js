@@ -33,7 +33,9 @@ function FilterRow({ filter, source, onChanged }) {
     const [settings, options] = await Promise.all([
       call("readFilterSettings", { params }), call("readFilterOptions", { params }),
     ]);
-    setShown({ settings, options: options.length });
+    // A plug-in filter also says whether its plug-in runs.
+    const vst = filter.kind === "vst_filter" ? await call("readVstFilter", { params }) : null;
+    setShown({ settings, options: options.length, vst });
   });
   const remove = () => act.run(async () => {
     await call("removeSourceFilter", { params });
@@ -52,7 +54,8 @@ function FilterRow({ filter, source, onChanged }) {
         question=${`Remove ${filter.name} from ${source}, for every scene?`} yes="Remove it" onConfirm=${remove} />` : null}
     </div>
     ${shown ? html`<${SettingsList} settings=${shown.settings} label=${`Settings of ${filter.name}`} />
-      <p class="muted">${shown.options} settings can be changed.</p>` : null}
+      <p class="muted">${shown.options} settings can be changed.</p>
+      ${shown.vst ? html`<p>${shown.vst.running ? "The plug-in runs." : shown.vst.problem}</p>` : null}` : null}
     <${ErrorMessage} error=${act.error} />
   </li>`;
 }

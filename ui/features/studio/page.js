@@ -1,6 +1,6 @@
 // The Studio: whether it is there and open, recording and the replay buffer
 // switched on and off, the picture views paused and drawn again, the
-// be-right-back break, and the newest lines of the program's log.
+// be-right-back break, the VST plug-ins, and the newest lines of the program's log.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
@@ -68,6 +68,22 @@ function BrbSwitch() {
   </div>`;
 }
 
+// Whether VST audio plug-ins can be used here, and those found.
+function VstCard() {
+  const look = useAction();
+  const [list, setList] = useState(null);
+  return html`<${Card} title="VST plug-ins" id="studio-vst">
+    <div class="actions">
+      <button type="button" disabled=${look.busy}
+        onClick=${() => look.run(async () => setList(await call("listVstPlugins", { query: { rescan: true } })))}>Look for plug-ins</button>
+    </div>
+    <${ErrorMessage} error=${look.error} />
+    ${list ? html`${list.why ? html`<p>${list.why}</p>` : null}
+      ${list.plugins.length === 0 ? html`<p class="muted">No plug-ins found.</p>`
+        : html`<ul>${list.plugins.map((p, i) => html`<li key=${i}>${p.name ?? JSON.stringify(p)}</li>`)}</ul>`}` : null}
+  <//>`;
+}
+
 function LogCard() {
   const read = useAction();
   const [log, setLog] = useState(null);
@@ -90,7 +106,7 @@ export default function Studio() {
     read.run(async () => setStatus(await call("studioStatus")));
   }, []);
   useReady("studio", status !== null || read.error !== null);
-  return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, its picture views, the be-right-back break and the program's log.">
+  return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins and the program's log.">
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
       <${Card} title="Stream" id="studio-stream-card"><${StreamControl} /><//>
@@ -102,6 +118,7 @@ export default function Studio() {
       <//>
       <${Card} title="Picture views" id="studio-views"><${PreviewPause} /><//>
       <${Card} title="Be right back" id="studio-brb"><${BrbSwitch} /><//>
+      <${VstCard} />
       <${LogCard} />
     </div>
   <//>`;

@@ -1,5 +1,5 @@
 // The Studio page: its state, recording and the replay buffer, the picture views'
-// pause, the be-right-back break, and the log.
+// pause, the be-right-back break, the VST plug-ins, and the log.
 // The page host runs without the desktop Studio, so every control says where
 // the Studio runs instead of pretending to switch anything.
 "use strict";
@@ -9,7 +9,7 @@ const elsewhere = "The Studio runs in the Corvalith app on your computer. Open C
 module.exports = {
   async "studio"(t) {
     const page = await t.open("studio");
-    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb)$/, 422);
+    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
     await t.ready(page, "studio");
     const status = page.locator("#studio-status");
     await status.getByText("Not on this computer", { exact: true }).waitFor();
@@ -33,6 +33,9 @@ module.exports = {
     const brb = page.locator("#brb-switch");
     await brb.getByRole("button", { name: "Start the break" }).click();
     await brb.getByText("No BRB scene is picked.").waitFor();
+
+    await page.getByRole("button", { name: "Look for plug-ins" }).click();
+    await page.locator("#studio-vst").getByText(elsewhere).waitFor();
 
     await page.getByRole("button", { name: "Show the newest lines" }).click();
     await page.locator("#studio-log").getByText(elsewhere).waitFor();
