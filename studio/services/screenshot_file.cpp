@@ -22,21 +22,26 @@ std::unexpected<std::string> failed(std::string_view reason) {
   return std::unexpected(fmt::format("the screenshot couldn't be saved ({})", reason));
 }
 
-// Writes through an 8 KiB buffer; the first failure sticks.
+// Writes through an 8 KiB buffer; the first failure sticks. Without a file
+// everything stays in memory.
 class FileOut {
  public:
   explicit FileOut(int fd) : fd_(fd) { buffer_.reserve(kBuffer); }
-  ~FileOut() { ::close(fd_); }
+  ~FileOut() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   FileOut(const FileOut&) = delete;
   FileOut& operator=(const FileOut&) = delete;
 
   void put(std::span<const std::uint8_t> bytes) {
     for (auto b : bytes) {
       buffer_.push_back(b);
-      if (buffer_.size() == kBuffer) flush();
+      if (fd_ >= 0 && buffer_.size() == kBuffer) flush();
     }
   }
+  [[nodiscard]] std::vector<std::uint8_t> take() { return std::move(buffer_); }
   void flush() {
+    if (fd_ < 0) return;
     std::size_t done = 0;
     while (error_ == 0 && done < buffer_.size()) {
       const auto n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -71,18 +76,14 @@ void put_chunk(FileOut& file, const char (&type)[5], std::span<const std::uint8_
   file.put(tail);
 }
 
-}  // namespace
-
-std::expected<void, std::string> save_screenshot_png(const std::filesystem::path& path,
-                                                     std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                                     std::uint32_t height) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failed(std::strerror(errno));
-  FileOut file(fd);
-  if (width == 0 || height == 0) return failed(fmt::format("a picture of {} x {} has no pixels", width, height));
+// Failures give the reason alone.
+std::expected<void, std::string> write_png(FileOut& file, std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                           std::uint32_t height) {
+  const auto stop = [](std::string reason) { return std::unexpected(std::move(reason)); };
+  if (width == 0 || height == 0) return stop(fmt::format("a picture of {} x {} has no pixels", width, height));
   const std::uint64_t want = std::uint64_t{width} * height * 4;
   if (pixels.size() != want) {
-    return failed(fmt::format("the picture has {} bytes where {} x {} RGBA needs {}", pixels.size(), width, height,
+    return stop(fmt::format("the picture has {} bytes where {} x {} RGBA needs {}", pixels.size(), width, height,
                               want));
   }
   static constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -94,7 +95,7 @@ std::expected<void, std::string> save_screenshot_png(const std::filesystem::path
   put_chunk(file, "IHDR", header);
 
   z_stream z{};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return failed("the compressor didn't start");
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return stop("the compressor didn't start");
   std::vector<std::uint8_t> row(std::size_t{width} * 4 + 1);
   std::vector<std::uint8_t> out(kBuffer);
   // IDAT chunks of 8 KiB each, the last one shorter.
@@ -130,11 +131,32 @@ std::expected<void, std::string> save_screenshot_png(const std::filesystem::path
   }
   if (file.error() == 0 && (status == Z_OK || status == Z_BUF_ERROR)) status = drain(Z_FINISH);
   deflateEnd(&z);
-  if (file.error() == 0 && status != Z_STREAM_END) return failed("the compressor failed");
+  if (file.error() == 0 && status != Z_STREAM_END) return stop("the compressor failed");
   put_chunk(file, "IEND", {});
   file.flush();
-  if (file.error() != 0) return failed(std::strerror(file.error()));
+  if (file.error() != 0) return stop(std::strerror(file.error()));
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> save_screenshot_png(const std::filesystem::path& path,
+                                                     std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                                     std::uint32_t height) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return failed(std::strerror(errno));
+  FileOut file(fd);
+  if (auto written = write_png(file, pixels, width, height); !written) return failed(written.error());
+  return {};
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_screenshot_png(std::span<const std::uint8_t> pixels,
+                                                                            std::uint32_t width, std::uint32_t height) {
+  FileOut memory(-1);
+  if (auto written = write_png(memory, pixels, width, height); !written) {
+    return std::unexpected(fmt::format("the picture couldn't be made ({})", written.error()));
+  }
+  return memory.take();
 }
 
 }  // namespace corvalith::studio

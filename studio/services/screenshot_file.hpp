@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace corvalith::studio {
 
@@ -16,5 +17,9 @@ namespace corvalith::studio {
 [[nodiscard]] std::expected<void, std::string> save_screenshot_png(const std::filesystem::path& path,
                                                                    std::span<const std::uint8_t> pixels,
                                                                    std::uint32_t width, std::uint32_t height);
+// The same file's bytes, for a picture handed over rather than stored. Failures
+// read "the picture couldn't be made (...)".
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_screenshot_png(
+    std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height);
 
 }  // namespace corvalith::studio
