@@ -551,5 +551,55 @@ TEST_F(DesktopStudioObsws, SceneItemRepliesHaveObsStudiosShapes) {
   EXPECT_TRUE(summary) << seen["output"].get<std::string>();
 }
 
+TEST_F(DesktopStudioObsws, TheReplayBufferRunsAndSavesAndTheCameraAnswersForItself) {
+  const std::string_view calls[][2] = {
+      {"GetReplayBufferStatus", "{}"},
+      {"SaveReplayBuffer", "{}"},
+      {"StartReplayBuffer", "{}"},
+      {"GetReplayBufferStatus", "{}"},
+      {"StartReplayBuffer", "{}"},
+      {"SaveReplayBuffer", "{}"},
+      {"ToggleReplayBuffer", "{}"},
+      {"GetReplayBufferStatus", "{}"},
+      {"GetLastReplayBufferReplay", "{}"},
+      {"StopVirtualCam", "{}"},
+      {"ToggleVirtualCam", "{}"},
+  };
+  json::Value list = json::Value::array();
+  for (const auto& c : calls) list.push_back(json::Value{{"type", c[0]}, {"data", json::parse_value(c[1]).value()}});
+  const auto seen = drive(kCollection, {{"mode", "calls"}, {"calls", list}});
+  const std::string_view wants[] = {
+      R"({"code":100,"data":{"outputActive":false}})",
+      R"({"code":501,"comment":"The replay buffer is not running."})",
+      R"({"code":100})",
+      R"({"code":100,"data":{"outputActive":true}})",
+      R"({"code":500,"comment":"The output is already running."})",
+      "",
+      R"({"code":100,"data":{"outputActive":false}})",
+      R"({"code":100,"data":{"outputActive":false}})",
+      R"({"code":600,"comment":"No replay has been saved yet."})",
+      R"({"code":501,"comment":"The output is not running."})",
+      "",
+  };
+  ASSERT_TRUE(seen.is_object() && seen["results"].size() == std::size(wants)) << json::value_to_text(seen);
+  for (std::size_t k = 0; k < std::size(wants); ++k) {
+    if (wants[k].empty()) continue;
+    EXPECT_EQ(seen["results"][k], json::parse_value(wants[k]).value()) << calls[k][0];
+  }
+  // The save reaches the Studio: done, or, this soon after the start, nothing kept to save.
+  const auto& save = seen["results"][5];
+  if (save["code"] != 100) {
+    EXPECT_EQ(save, json::parse_value(R"({"code":702,"comment":"The replay buffer has nothing kept yet."})").value());
+  }
+  // Where this computer has no camera device the Studio says why; either way no false success.
+  const auto& camera = seen["results"][10];
+  if (camera["code"] == 100) {
+    EXPECT_EQ(camera["data"]["outputActive"], true);
+  } else {
+    EXPECT_EQ(camera["code"], 702) << json::value_to_text(camera);
+    EXPECT_TRUE(camera["comment"].is_string() && !camera["comment"].get<std::string>().empty());
+  }
+}
+
 }  // namespace
 }  // namespace corvalith::desktop
