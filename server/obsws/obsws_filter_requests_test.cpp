@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/json/json.hpp"
-#include "server/testing/obsws_request_test.hpp"
+#include "server/obsws/obsws_request_testing.hpp"
 
 namespace corvalith::server {
 namespace {

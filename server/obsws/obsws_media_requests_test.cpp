@@ -7,7 +7,7 @@
 
 #include "base/json/json.hpp"
 #include "engine/obsws/obsws_names.hpp"
-#include "server/testing/obsws_request_test.hpp"
+#include "server/obsws/obsws_request_testing.hpp"
 
 namespace corvalith::server {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "server/testing/obsws_request_test.hpp"
+#include "server/obsws/obsws_request_testing.hpp"
 
 namespace corvalith::server {
 namespace {

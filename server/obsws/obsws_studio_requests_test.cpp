@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/obsws/obsws_names.hpp"
-#include "server/testing/obsws_request_test.hpp"
+#include "server/obsws/obsws_request_testing.hpp"
 
 namespace corvalith::server {
 namespace {
