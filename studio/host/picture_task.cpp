@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "studio/document/lookups.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 
 namespace corvalith::studio {
@@ -16,7 +17,13 @@ std::expected<std::optional<PictureRequest>, std::string> picture_task(StudioSta
     auto view = source_view_size(stage, target.name, asked.size);
     if (!view) return std::unexpected(to_text(view.error()));
     if (!*view) return std::optional<PictureRequest>();
-    return PictureRequest{std::nullopt, std::move(**view), asked.flag};
+    // A source without filters looks the same with them or without.
+    bool with_filters = asked.flag;
+    if (with_filters) {
+      auto filters = source_filter_list(stage, target.name);
+      with_filters = !filters || !filters->empty();
+    }
+    return PictureRequest{std::nullopt, std::move(**view), with_filters};
   }
   // An empty name is not compared with the item's source.
   std::optional<std::string_view> expected;

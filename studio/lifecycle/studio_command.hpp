@@ -147,7 +147,8 @@ struct MoveItem { std::string scene; std::int64_t item = 0; std::uint64_t to = 0
 struct Ungroup { std::string scene; std::int64_t item = 0; };
 struct SetItemGroup { std::string scene; std::int64_t item = 0; std::optional<std::int64_t> group; };
 struct AddSourceCopy { std::string scene; std::string source; };
-struct Media { std::string source; std::optional<std::string> action; };
+// `action`: one of the media action words; `seek`: milliseconds, before the action.
+struct Media { std::string source; std::optional<std::string> action; std::optional<std::int64_t> seek; };
 struct MissingFiles {};
 struct RelinkFile { std::string old_path; std::string new_path; std::uint8_t scope = 0; };
 struct SetStudioModeOptions { std::optional<bool> swap, duplicate_scene, duplicate_sources, double_click; };

@@ -151,6 +151,18 @@ std::optional<SourceView> device_source_preview(Stage& stage, std::string_view k
   return std::nullopt;
 }
 
+std::optional<MediaAction> media_action_of(std::string_view word) {
+  static constexpr std::array<std::pair<std::string_view, MediaAction>, 7> kWords{{
+      {"play", MediaAction::Play},       {"pause", MediaAction::Pause}, {"play_pause", MediaAction::PlayPause},
+      {"restart", MediaAction::Restart}, {"stop", MediaAction::Stop},   {"next", MediaAction::Next},
+      {"previous", MediaAction::Previous},
+  }};
+  for (const auto& [w, action] : kWords) {
+    if (w == word) return action;
+  }
+  return std::nullopt;
+}
+
 StageResult<MediaStatus> media_status(Stage& stage, std::string_view name) {
   CORVALITH_TRY(auto engine, running_engine(stage));
   CORVALITH_TRY(const auto source, find_source(stage, name));

@@ -53,6 +53,9 @@ struct SourceView {
                                                               std::uint32_t width);
 
 enum class MediaAction : std::uint8_t { Play, Pause, PlayPause, Restart, Stop, Next, Previous };
+inline constexpr std::string_view kMediaActionWords = "play, pause, play_pause, restart, stop, next or previous";
+// The action a word names, compared exactly; none for any other word.
+[[nodiscard]] std::optional<MediaAction> media_action_of(std::string_view word);
 [[nodiscard]] StageResult<MediaStatus> media_status(Stage& stage, std::string_view name);
 [[nodiscard]] StageResult<MediaStatus> media_action(Stage& stage, std::string_view name, MediaAction action);
 // Seeks (a negative time as 0), then answers the status.

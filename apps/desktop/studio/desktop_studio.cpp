@@ -171,11 +171,11 @@ studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand c
 }
 
 studio::HostTask<json::Value> DesktopStudio::source_picture(studio::command::Picture asked) {
-  // The engine draws a source's picture without its filters; none is made up.
-  if (asked.flag) co_return std::unexpected(std::string(studio::texts::kCommandNotBuilt));
   auto body = [asked = std::move(asked)](StudioState& s) { return studio::picture_task(s, asked); };
   auto request = co_await window_call(*loop_, std::move(body));
   if (!request) co_return std::unexpected(std::move(request.error()));
+  // The engine draws a source's picture without its filters; none is made up.
+  if (*request && (*request)->with_filters) co_return std::unexpected(std::string(studio::texts::kCommandNotBuilt));
   if (!*request) co_return json::Value{{"image", nullptr}};
   // Drawing and encoding never hold the window's thread.
   auto draw = [view = std::move((*request)->view)]() -> HostResult<json::Value> {

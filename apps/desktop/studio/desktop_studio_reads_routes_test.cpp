@@ -154,6 +154,8 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
     a = call("GET", kPicture + "?w=10");
     check(a == R"({"error":{"code":"invalid","hint":null,"message":"w: 64 to 640 pixels."}} 400)", "too narrow: " + a);
     a = call("GET", kPicture + "?filters=true");
+    check(png_size(a) == "256 x 144 200", "a source without filters looks the same with them: " + png_size(a));
+    a = call("GET", "/studio/engine/scenes/Main/items/1/picture?filters=true");
     check(a.starts_with(R"({"error":{"code":"studio_not_supported",)") && a.ends_with(" 422"), "with filters: " + a);
     a = call("GET", kPicture + "?w=10&w=20");
     check(a == "Failed to deserialize query string: duplicate field `w` 400", "a query that doesn't read: " + a);
