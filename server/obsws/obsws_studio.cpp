@@ -44,6 +44,13 @@ engine::ObswsRequestError studio_failure(std::string text) {
                                      studio::classify_host_error(std::move(text)).message);
 }
 
+engine::ObswsRequestError obsws_status_from_error(const engine::EngineError& error) {
+  if (const auto* action = error.as<engine::EngineError::Action>(); action && action->error.code == "studio_unavailable") {
+    return no_studio_host();
+  }
+  return engine::obsws_request_error(engine::kObswsRequestProcessingFailed, engine::to_text(error));
+}
+
 async::Task<engine::ObswsResult<json::Value>> run_studio_command(const engine::EngineRef& engine,
                                                                  studio::StudioCommand command) {
   auto op = [command = std::move(command)](studio::StudioHost& host) mutable {

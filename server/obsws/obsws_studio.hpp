@@ -14,6 +14,7 @@
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
 #include "engine/engine.hpp"
+#include "engine/error.hpp"
 #include "engine/obsws/obsws_request_error.hpp"
 #include "studio/host/studio_host.hpp"
 
@@ -24,6 +25,8 @@ namespace corvalith::server {
 [[nodiscard]] engine::ObswsRequestError no_studio_host();
 // A host's failure sentence as the request's failure (702, tidied).
 [[nodiscard]] engine::ObswsRequestError studio_failure(std::string text);
+// An engine failure: NotReady while no Studio host is attached, else 702 with its text.
+[[nodiscard]] engine::ObswsRequestError obsws_status_from_error(const engine::EngineError& error);
 
 // Runs one host operation: `op(host)` gives a HostTask.
 template <class Op>

@@ -7,10 +7,14 @@
 #include "base/text/whitespace.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "server/obsws/obsws_messages.hpp"
+#include "server/obsws/obsws_filter_requests.hpp"
 #include "server/obsws/obsws_input_requests.hpp"
+#include "server/obsws/obsws_media_requests.hpp"
+#include "server/obsws/obsws_output_requests.hpp"
 #include "server/obsws/obsws_requests.hpp"
 #include "server/obsws/obsws_scene_item_requests.hpp"
 #include "server/obsws/obsws_studio.hpp"
+#include "server/obsws/obsws_transition_requests.hpp"
 
 namespace corvalith::server {
 
@@ -247,6 +251,22 @@ async::Task<Result> run_studio_request(engine::EngineRef engine, std::string typ
   }
   if (is_input_request(type)) {
     auto running = handle_input_request(engine, std::move(type), std::move(data));
+    co_return co_await std::move(running);
+  }
+  if (is_filter_request(type)) {
+    auto running = handle_filter_request(engine, std::move(type), std::move(data));
+    co_return co_await std::move(running);
+  }
+  if (is_transition_request(type)) {
+    auto running = handle_transition_request(engine, std::move(type), std::move(data));
+    co_return co_await std::move(running);
+  }
+  if (is_media_request(type)) {
+    auto running = handle_media_request(engine, std::move(type), std::move(data));
+    co_return co_await std::move(running);
+  }
+  if (is_output_request(type)) {
+    auto running = handle_output_request(engine, std::move(type), std::move(data));
     co_return co_await std::move(running);
   }
   if (is_scene_item_request(type)) {

@@ -2,34 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "base/json/json.hpp"
-#include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/obsws/obsws_names.hpp"
-#include "engine/testing/test_engine.hpp"
-#include "server/testing/fake_studio.hpp"
-#include "server/obsws/obsws_requests.hpp"
+#include "server/obsws/obsws_request_testing.hpp"
 
 namespace corvalith::server {
 namespace {
 
-json::Value parse(std::string_view text) { return json::parse_value(text).value(); }
-
-class ObswsStudioRequests : public engine::testing::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    engine::set_studio_host(*engine_, studio_);
-  }
-  // The status and data of one request.
-  json::Value ask(std::string_view type, std::string_view data = "{}") {
-    auto r = run(obsws_run_request(engine_, json::Value{{"requestType", std::string(type)}, {"requestData", parse(data)}}));
-    json::Value out{{"code", r["requestStatus"]["code"]}};
-    if (r["requestStatus"].contains("comment")) out["comment"] = r["requestStatus"]["comment"];
-    if (r.contains("responseData")) out["data"] = r["responseData"];
-    return out;
-  }
-  std::shared_ptr<testing::FakeStudio> studio_ = std::make_shared<testing::FakeStudio>();
-};
+using ObswsStudioRequests = testing::ObswsRequestTest;
+using testing::parse;
 
 TEST_F(ObswsStudioRequests, ScenesAreListedLastFirstAndResolvedByNameBeforeUuid) {
   const auto list = ask("GetSceneList")["data"];
@@ -87,7 +67,7 @@ TEST_F(ObswsStudioRequests, StudioFailuresKeepTheirSentence) {
   studio_->refuse = "name: no scene like that";
   EXPECT_EQ(ask("GetSceneList"), parse(R"({"code":702,"comment":"No scene like that."})"));
   // A request whose Studio part isn't built says so, and never succeeds.
-  EXPECT_EQ(ask("GetSourceFilterList", R"({"sourceName":"Fill"})"), parse(R"({"code":702,"comment":"That part of the Studio isn't here yet."})"));
+  EXPECT_EQ(ask("GetSceneCollectionList"), parse(R"({"code":702,"comment":"That part of the Studio isn't here yet."})"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // without the desktop Studio.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -20,6 +21,19 @@ class FakeStudio final : public studio::StudioHost {
   bool recording = false;
   bool paused = false;
   std::optional<std::string> refuse;  // the next command's failure
+  json::Value transition;  // the state's "transition", left out while null
+  bool replay = false;
+  bool camera = false;
+  json::Value replay_last;                          // the statistics' "replay"."last"
+  std::vector<studio::StudioCommand> sent;          // every command but the state's reads
+  std::map<std::size_t, json::Value> answers;       // by the command's index in the variant
+  std::map<std::size_t, std::string> failures;      // likewise: the command fails so
+  std::vector<std::string> outputs;                 // "replay on", "camera off", "replay saved"
+
+  template <class C>
+  static std::size_t index_of() {
+    return studio::StudioCommand(C{}).index();
+  }
 
   // For a test's thread, while the server's workers may be changing it.
   bool recording_now() {
@@ -36,6 +50,9 @@ class FakeStudio final : public studio::StudioHost {
     std::lock_guard lock(mutex_);
     if (refuse) co_return std::unexpected(*std::exchange(refuse, std::nullopt));
     if (std::holds_alternative<studio::command::ScenesState>(command)) co_return state_locked();
+    sent.push_back(command);
+    if (auto f = failures.find(command.index()); f != failures.end()) co_return std::unexpected(f->second);
+    if (auto a = answers.find(command.index()); a != answers.end()) co_return a->second;
     if (auto* c = std::get_if<studio::command::SwitchScene>(&command)) current = c->scene;
     if (auto* c = std::get_if<studio::command::SetPreviewScene>(&command)) preview = c->scene;
     if (auto* c = std::get_if<studio::command::AddScene>(&command)) scenes.push_back(c->scene);
@@ -47,7 +64,9 @@ class FakeStudio final : public studio::StudioHost {
     co_return json::Value{{"engine", {{"cpu", 1.5}, {"fps", 30}, {"frames", 900}, {"lagged", 2}}},
                           {"record", {{"active", recording}, {"paused", paused}, {"seconds", 3725.5},
                                       {"bytes", 1000}, {"file", "/rec/take.mkv"}}},
-                          {"stream", {{"active", false}}}};
+                          {"stream", {{"active", false}}},
+                          {"replay", {{"active", replay}, {"last", replay_last}}},
+                          {"virtualcam", {{"active", camera}}}};
   }
   studio::HostTask<json::Value> obsws_state() override {
     std::lock_guard lock(mutex_);
@@ -61,6 +80,23 @@ class FakeStudio final : public studio::StudioHost {
     recording = on;
     co_return nullptr;
   }
+  studio::HostTask<json::Value> set_replay_buffer(bool on) override {
+    std::lock_guard lock(mutex_);
+    replay = on;
+    outputs.push_back(on ? "replay on" : "replay off");
+    co_return json::Value{{"active", on}};
+  }
+  studio::HostTask<json::Value> save_replay_buffer() override {
+    std::lock_guard lock(mutex_);
+    outputs.push_back("replay saved");
+    co_return json::Value{{"file", nullptr}};
+  }
+  studio::HostTask<json::Value> set_virtual_camera(bool on, std::optional<std::string> /*source*/) override {
+    std::lock_guard lock(mutex_);
+    camera = on;
+    outputs.push_back(on ? "camera on" : "camera off");
+    co_return json::Value{{"active", on}};
+  }
   studio::HostTask<json::Value> set_recording_paused(bool p) override {
     std::lock_guard lock(mutex_);
     paused = p;
@@ -73,6 +109,7 @@ class FakeStudio final : public studio::StudioHost {
     for (const auto& s : scenes) list.push_back(json::Value{{"name", s}});
     json::Value out{{"scenes", list}, {"current", current}};
     if (preview) out["preview"] = *preview;
+    if (!transition.is_null()) out["transition"] = transition;
     return out;
   }
   std::mutex mutex_;

@@ -2,6 +2,9 @@
 """Compares the reply shapes of an obs-websocket server with OBS Studio's own.
 
 usage: obsws_shapes.py OUR_PORT OUR_PASSWORD
+       obsws_shapes.py --items OUR_PORT OUR_PASSWORD   (the scene item requests:
+                                                        both servers get the same
+                                                        scene and colour source)
        obsws_shapes.py --bench NODE_PATH COUNT   (GetVersion round trips through
                                                   obs-websocket-js against OBS)
 Starts OBS Studio headless under Xvfb with a private HOME on a free port, sends
@@ -152,6 +155,96 @@ def compare_status(label, path, ours, theirs, out):
             out.append({"request": label, "at": path + "/" + k, "ours": ours.get(k), "obs": theirs.get(k)})
 
 
+ITEM_SCENE = "Shapes"
+ITEM_INPUT = "Shapes fill"
+
+
+def item_requests(item, other):
+    """(label, type, data) of the item requests, on the server's own item ids."""
+    on = {"sceneName": ITEM_SCENE}
+
+    def at(**rest):
+        return dict(on, **rest)
+
+    return [
+        ("GetSceneItemList", "GetSceneItemList", on),
+        ("GetSceneItemId", "GetSceneItemId", at(sourceName=ITEM_INPUT)),
+        ("GetSceneItemId unknown source", "GetSceneItemId", at(sourceName="No such source")),
+        ("GetSceneItemTransform", "GetSceneItemTransform", at(sceneItemId=item)),
+        ("SetSceneItemTransform", "SetSceneItemTransform",
+         at(sceneItemId=item, sceneItemTransform={"positionX": 40, "positionY": 20, "rotation": 0})),
+        ("SetSceneItemTransform not an object", "SetSceneItemTransform", at(sceneItemId=item, sceneItemTransform=5)),
+        ("GetSceneItemEnabled", "GetSceneItemEnabled", at(sceneItemId=item)),
+        ("SetSceneItemEnabled", "SetSceneItemEnabled", at(sceneItemId=item, sceneItemEnabled=False)),
+        ("SetSceneItemEnabled not a boolean", "SetSceneItemEnabled", at(sceneItemId=item, sceneItemEnabled="no")),
+        ("GetSceneItemLocked", "GetSceneItemLocked", at(sceneItemId=item)),
+        ("SetSceneItemLocked", "SetSceneItemLocked", at(sceneItemId=item, sceneItemLocked=True)),
+        ("GetSceneItemIndex", "GetSceneItemIndex", at(sceneItemId=item)),
+        ("SetSceneItemIndex", "SetSceneItemIndex", at(sceneItemId=item, sceneItemIndex=0)),
+        ("GetSceneItemIndex unknown id", "GetSceneItemIndex", at(sceneItemId=987654)),
+        ("GetSceneItemEnabled without an id", "GetSceneItemEnabled", on),
+        ("GetSceneItemList unknown scene", "GetSceneItemList", {"sceneName": "No such scene"}),
+        ("GetSceneItemList without a scene", "GetSceneItemList", {}),
+        ("CreateSceneItem", "CreateSceneItem", dict(sceneName=other, sourceName=ITEM_INPUT, sceneItemEnabled=True)),
+        ("DuplicateSceneItem", "DuplicateSceneItem", at(sceneItemId=item, destinationSceneName=other)),
+        ("RemoveSceneItem", "RemoveSceneItem", at(sceneItemId=item)),
+        ("RemoveSceneItem again", "RemoveSceneItem", at(sceneItemId=item)),
+    ]
+
+
+def item_shapes(ours, obs):
+    """Both servers get the scene "Shapes" with a colour source, then the item requests."""
+    diffs = []
+    ids = {}
+    for name, client in (("ours", ours), ("obs", obs)):
+        def call(rtype, data, client=client):
+            return client.send(6, {"requestType": rtype, "requestId": rtype, "requestData": data})["d"]
+        scenes = call("GetSceneList", {})["responseData"]["scenes"]
+        other = scenes[0]["sceneName"]
+        call("CreateScene", {"sceneName": ITEM_SCENE})
+        made = call("CreateInput", {"sceneName": ITEM_SCENE, "inputName": ITEM_INPUT, "inputKind": "color_source_v3",
+                                    "inputSettings": {"width": 320, "height": 180}, "sceneItemEnabled": True})
+        if not made["requestStatus"]["result"]:
+            raise RuntimeError("%s couldn't make the item: %s" % (name, made["requestStatus"]))
+        ids[name] = (made["responseData"]["sceneItemId"], other)
+    asked = {name: item_requests(*ids[name]) for name in ids}
+    for (label, rtype, a_data), (_, _, b_data) in zip(asked["ours"], asked["obs"]):
+        a = ours.send(6, {"requestType": rtype, "requestId": label, "requestData": a_data})["d"]
+        try:
+            b = obs.send(6, {"requestType": rtype, "requestId": label, "requestData": b_data})["d"]
+        except (ValueError, websocket.WebSocketException):
+            diffs.append({"request": label, "at": "", "ours": "a response", "obs": "closed the session"})
+            break
+        compare_status(label, "/requestStatus", a["requestStatus"], b["requestStatus"], diffs)
+        compare(label, "", a, b, diffs)
+    return diffs
+
+
+def general_shapes(ours, obs, obs_port, deadline):
+    """The handshake, the general requests and a batch."""
+    diffs = []
+    compare("Hello", "", ours.hello, obs.hello, diffs)
+    compare("Identified", "", ours.identified, obs.identified, diffs)
+    for label, d in REQUESTS:
+        a = ours.send(6, d)["d"]
+        try:
+            b = obs.send(6, d)["d"]
+        except (ValueError, websocket.WebSocketException):
+            # OBS ends the session on some malformed requests; that is a difference too.
+            diffs.append({"request": label, "at": "", "ours": "a response", "obs": "closed the session"})
+            obs = Client(obs_port, OBS_PASSWORD, deadline)
+            continue
+        compare_status(label, "/requestStatus", a["requestStatus"], b["requestStatus"], diffs)
+        compare(label, "", a, b, diffs)
+    a, b = ours.send(8, BATCH)["d"], obs.send(8, BATCH)["d"]
+    compare("RequestBatch", "", a, b, diffs)
+    if len(a["results"]) != len(b["results"]):
+        diffs.append({"request": "RequestBatch", "at": "/results", "ours": len(a["results"]), "obs": len(b["results"])})
+    for k, (x, y) in enumerate(zip(a["results"], b["results"])):
+        compare_status("RequestBatch", "/results/%d/requestStatus" % k, x["requestStatus"], y["requestStatus"], diffs)
+    return diffs
+
+
 def bench(node_path, count):
     obs_port = free_port()
     tmp, proc = start_obs(obs_port)
@@ -170,6 +263,9 @@ def main():
     if sys.argv[1] == "--bench":
         bench(sys.argv[2], int(sys.argv[3]))
         return
+    items = sys.argv[1] == "--items"
+    if items:
+        sys.argv.pop(1)
     our_port, our_password = int(sys.argv[1]), sys.argv[2]
     obs_port = free_port()
     tmp, proc = start_obs(obs_port)
@@ -178,26 +274,10 @@ def main():
         deadline = time.time() + 90
         obs = Client(obs_port, OBS_PASSWORD, deadline)
         ours = Client(our_port, our_password, deadline)
-        compare("Hello", "", ours.hello, obs.hello, diffs)
-        compare("Identified", "", ours.identified, obs.identified, diffs)
-        for label, d in REQUESTS:
-            a = ours.send(6, d)["d"]
-            try:
-                b = obs.send(6, d)["d"]
-            except (ValueError, websocket.WebSocketException):
-                # OBS ends the session on some malformed requests; that is a difference too.
-                diffs.append({"request": label, "at": "", "ours": "a response", "obs": "closed the session"})
-                obs = Client(obs_port, OBS_PASSWORD, deadline)
-                continue
-            compare_status(label, "/requestStatus", a["requestStatus"], b["requestStatus"], diffs)
-            compare(label, "", a, b, diffs)
-        a, b = ours.send(8, BATCH)["d"], obs.send(8, BATCH)["d"]
-        compare("RequestBatch", "", a, b, diffs)
-        if len(a["results"]) != len(b["results"]):
-            diffs.append({"request": "RequestBatch", "at": "/results", "ours": len(a["results"]), "obs": len(b["results"])})
-        for k, (x, y) in enumerate(zip(a["results"], b["results"])):
-            compare_status("RequestBatch", "/results/%d/requestStatus" % k, x["requestStatus"], y["requestStatus"], diffs)
-        obs_version = obs.send(6, {"requestType": "GetVersion", "requestId": "v"})["d"]["responseData"]
+        diffs = item_shapes(ours, obs) if items else general_shapes(ours, obs, obs_port, deadline)
+        # A fresh session: OBS may have ended the one it had.
+        obs_version = Client(obs_port, OBS_PASSWORD, deadline).send(6, {"requestType": "GetVersion", "requestId": "v"})
+        obs_version = obs_version["d"]["responseData"]
     except Exception as e:
         import traceback
         print(json.dumps({"error": "%s: %s" % (type(e).__name__, e), "where": traceback.format_exc()[-600:]}), flush=True)

@@ -28,6 +28,7 @@
 #include "studio/lifecycle/studio_state_document.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/source_views.hpp"
+#include "studio/program/program_controls.hpp"
 #include "studio/transitions/named_transitions.hpp"
 #include "studio/transitions/studio_mode_options.hpp"
 #include "studio/transitions/transition_rules.hpp"
@@ -90,6 +91,10 @@ struct Interpreter {
   EditAnswer operator()(command::RemoveTransition& c) const { return done(remove_named_transition(stage, c.name)); }
   EditAnswer operator()(command::SetDefaultTransition& c) const { return done(set_default_transition(stage, c.name)); }
   EditAnswer operator()(command::TransitionKindSettings& c) const { return transition_kind_settings(stage, c.kind); }
+  EditAnswer operator()(command::SetTransitionKindSettings& c) const {
+    update_transition_kind_settings(stage, c.kind, c.settings);
+    return json::Value();
+  }
   EditAnswer operator()(command::SetTransitionMatrix& c) const {
     return done(set_transition_rule(stage, c.from, c.to, c.transition));
   }
@@ -215,15 +220,31 @@ struct Interpreter {
     return json::Value();
   }
   EditAnswer operator()(command::SetPreviewScene& c) const { return done(set_preview_scene(stage, c.scene)); }
-  // The player's state; its actions have no task here yet.
+  EditAnswer operator()(command::StudioModeTransition& c) const {
+    std::optional<TransitionOverride> with;
+    if (c.transition) with = TransitionOverride{c.transition->kind, c.transition->ms};
+    return done(studio_mode_transition(stage, std::move(with)));
+  }
+  EditAnswer operator()(command::SetTBar& c) const {
+    auto moved = tbar_move(stage, c.position, c.release);
+    if (!moved) return failed(moved.error());
+    return json::Value{{"active", moved->held}, {"at", moved->at}};
+  }
+  // The player's state after the seek, then the action, if any.
   EditAnswer operator()(command::Media& c) const {
-    if (c.action) return std::unexpected(std::string(texts::kCommandNotBuilt));
+    if (c.seek) {
+      if (auto sought = media_seek(stage, c.source, *c.seek); !sought) return failed(sought.error());
+    }
+    if (c.action) {
+      const auto action = media_action_of(*c.action);
+      if (!action) return std::unexpected("action: " + std::string(kMediaActionWords) + ".");
+      if (auto acted = media_action(stage, c.source, *action); !acted) return failed(acted.error());
+    }
     auto status = media_status(stage, c.source);
     if (!status) return failed(status.error());
     return media_status_to_json(*status);
   }
   EditAnswer operator()(command::AddGroup& c) const { return item_answer(add_group(stage, c.scene, c.group)); }
-
   EditAnswer item_boxes_answer(const command::SetItemBoxes& c) const {
     std::vector<BoxEntry> entries;
     entries.reserve(c.boxes.size());
@@ -235,9 +256,9 @@ struct Interpreter {
     return out;
   }
 
-  // Answered before they would come here, by the edit task itself. Screenshots and the
-  // preview's selection have no task yet: they fall to the not-built answer below, never
-  // to a success that did nothing.
+  // Answered before they would come here, by the edit task itself. The preview's
+  // selection has no task yet: it falls to the not-built answer below, never to a
+  // success that did nothing.
   EditAnswer operator()(command::Undo&) const { return json::Value(); }
   EditAnswer operator()(command::Redo&) const { return json::Value(); }
   EditAnswer operator()(command::History&) const { return json::Value(); }

@@ -133,18 +133,22 @@ struct SetItemTransition { std::string scene; std::int64_t item = 0; bool show =
 struct SetDeinterlace { std::string source; std::string mode; std::uint8_t field_order = 0; };
 struct AddGroup { std::string scene; std::string group; };
 struct SceneThumbnail { std::string scene; std::uint32_t size = 0; };
-struct Picture { FilterTarget target; std::uint32_t size = 0; bool flag = false; };
+// For an item target, `source` is the source the item is expected to show (empty:
+// whatever it shows).
+struct Picture { FilterTarget target; std::uint32_t size = 0; bool flag = false; std::string source; };
 struct SourceStatus { std::string source; };
 struct ScreenStill { std::uint32_t id = 0; std::uint32_t w = 0; bool window = false; bool fresh = false; };
 struct DeviceStill { std::string kind; std::string key; json::Value value; std::uint32_t w = 0; bool fresh = false; };
 struct VstPlugins { bool rescan = false; };
-struct VstFilter { std::string source; std::string filter; bool open = false; };
+// `what`: "status", "open", "close" or "save".
+struct VstFilter { std::string source; std::string filter; std::string what; };
 struct GroupItems { std::string scene; std::string group; std::vector<std::int64_t> items; };
 struct MoveItem { std::string scene; std::int64_t item = 0; std::uint64_t to = 0; };
 struct Ungroup { std::string scene; std::int64_t item = 0; };
 struct SetItemGroup { std::string scene; std::int64_t item = 0; std::optional<std::int64_t> group; };
 struct AddSourceCopy { std::string scene; std::string source; };
-struct Media { std::string source; std::optional<std::string> action; };
+// `action`: one of the media action words; `seek`: milliseconds, before the action.
+struct Media { std::string source; std::optional<std::string> action; std::optional<std::int64_t> seek; };
 struct MissingFiles {};
 struct RelinkFile { std::string old_path; std::string new_path; std::uint8_t scope = 0; };
 struct SetStudioModeOptions { std::optional<bool> swap, duplicate_scene, duplicate_sources, double_click; };

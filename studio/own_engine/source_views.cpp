@@ -65,6 +65,8 @@ StageError say(std::string text) { return StageError{std::move(text)}; }
 
 }  // namespace
 
+bool is_camera_kind(std::string_view kind) { return one_of(kCameraKinds, kind); }
+
 StageResult<std::optional<SourceView>> source_view_size(Stage& stage, std::string_view name,
                                                         std::uint32_t wanted_width) {
   return view_of(stage, name, wanted_width, kLargestView);
@@ -145,6 +147,18 @@ std::optional<SourceView> device_source_preview(Stage& stage, std::string_view k
     auto view = view_of(stage, name_of(s), std::clamp(width, kSmallestView, kLargestPreview), kLargestView);
     if (view && *view) return **view;
     return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<MediaAction> media_action_of(std::string_view word) {
+  static constexpr std::array<std::pair<std::string_view, MediaAction>, 7> kWords{{
+      {"play", MediaAction::Play},       {"pause", MediaAction::Pause}, {"play_pause", MediaAction::PlayPause},
+      {"restart", MediaAction::Restart}, {"stop", MediaAction::Stop},   {"next", MediaAction::Next},
+      {"previous", MediaAction::Previous},
+  }};
+  for (const auto& [w, action] : kWords) {
+    if (w == word) return action;
   }
   return std::nullopt;
 }

@@ -19,6 +19,9 @@
 
 namespace corvalith::studio {
 
+// The kinds that capture a camera.
+[[nodiscard]] bool is_camera_kind(std::string_view kind);
+
 // A live view of a source: the engine, its source, the view's size and the source's.
 struct SourceView {
   std::shared_ptr<ziroraraz::MediaEngine> engine;
@@ -50,6 +53,9 @@ struct SourceView {
                                                               std::uint32_t width);
 
 enum class MediaAction : std::uint8_t { Play, Pause, PlayPause, Restart, Stop, Next, Previous };
+inline constexpr std::string_view kMediaActionWords = "play, pause, play_pause, restart, stop, next or previous";
+// The action a word names, compared exactly; none for any other word.
+[[nodiscard]] std::optional<MediaAction> media_action_of(std::string_view word);
 [[nodiscard]] StageResult<MediaStatus> media_status(Stage& stage, std::string_view name);
 [[nodiscard]] StageResult<MediaStatus> media_action(Stage& stage, std::string_view name, MediaAction action);
 // Seeks (a negative time as 0), then answers the status.

@@ -76,5 +76,20 @@ TEST(Screenshot, BadPicturesAndPathsAreRefused) {
   EXPECT_EQ(missing.error(), "the screenshot couldn't be saved (No such file or directory)");
 }
 
+TEST(Screenshot, APictureHandedOverIsTheFileItWouldBe) {
+  Folder dir;
+  std::vector<std::uint8_t> px(64 * 36 * 4);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(i * 7);
+  ASSERT_TRUE(save_screenshot_png(dir.path / "shot.png", px, 64, 36));
+  std::ifstream in(dir.path / "shot.png", std::ios::binary);
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  const auto memory = png_bytes(px, 64, 36);
+  ASSERT_TRUE(memory);
+  EXPECT_EQ(*memory, file);
+  const auto wrong = png_bytes(px, 64, 37);
+  ASSERT_FALSE(wrong);
+  EXPECT_NE(wrong.error().find("the picture has 9216 bytes where 64 x 37 RGBA needs 9472"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvalith::studio

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "base/json/json.hpp"
+#include "base/text/base64.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "engine/remote_control/obsws_settings_ops.hpp"
 #include "engine/start/shutdown.hpp"
@@ -80,11 +82,27 @@ class DesktopStudioObsws : public engine::testing::EngineTest {
         return;
       }
       run(server::wait_for_obsws_listener(engine_));
-      const auto out = server::testing::run_command("NODE_PATH='" + modules + "' node '" +
-                                                    server::testing::node_script("obsws_js.js") + "' '" +
-                                                    json::value_to_text(opts) + "'");
-      auto parsed = json::parse_value(out.output);
-      seen = parsed ? *parsed : json::Value(out.output);
+      if (opts["mode"] == "items-vs-obs") {
+        // Against OBS Studio: one line per difference, then a summary; all of them kept.
+        const auto out = server::testing::run_command(
+            "/usr/bin/python3 '" + server::testing::node_script("obsws_shapes.py") + "' --items " +
+            std::to_string(port) + " '" + opts["password"].get<std::string>() + "'");
+        json::Value lines = json::Value::array();
+        std::size_t at = 0;
+        while (at < out.output.size()) {
+          const auto end = std::min(out.output.find('\n', at), out.output.size());
+          auto line = json::parse_value(out.output.substr(at, end - at));
+          if (line) lines.push_back(std::move(*line));
+          at = end + 1;
+        }
+        seen = json::Value{{"status", out.status}, {"lines", std::move(lines)}, {"output", out.output}};
+      } else {
+        const auto out = server::testing::run_command("NODE_PATH='" + modules + "' node '" +
+                                                      server::testing::node_script("obsws_js.js") + "' '" +
+                                                      json::value_to_text(opts) + "'");
+        auto parsed = json::parse_value(out.output);
+        seen = parsed ? *parsed : json::Value(out.output);
+      }
       (void)run(host->close());
     });
     loop->end();
@@ -408,6 +426,179 @@ TEST_F(DesktopStudioObsws, StudioModeIsReadAndSwitchedOnTheOpenStudio) {
   }
   EXPECT_EQ(seen["results"][6]["code"], 100) << json::value_to_text(seen["results"][6]);
   EXPECT_EQ(seen["results"][6]["data"]["sceneName"], "Opening");
+}
+
+// "Fill" carries a colour correction and a gain filter; "Opening" shows it.
+constexpr std::string_view kFiltered =
+    R"({"current_program_scene":"Opening","current_scene":"Opening","sources":[)"
+    R"({"id":"color_source_v3","versioned_id":"color_source_v3","name":"Fill","settings":{"width":320,"height":180},)"
+    R"("filters":[{"id":"color_filter_v2","versioned_id":"color_filter_v2","name":"Grade","enabled":true,"settings":{"gamma":0.5}},)"
+    R"({"id":"gain_filter","versioned_id":"gain_filter","name":"Gain","enabled":true,"settings":{"db":2}}]},)"
+    R"({"id":"scene","versioned_id":"scene","name":"Opening","settings":{"id_counter":1,"items":[{"name":"Fill","id":1}]}},)"
+    R"({"id":"scene","versioned_id":"scene","name":"Second act","settings":{"id_counter":0,"items":[]}}]})";
+
+TEST_F(DesktopStudioObsws, FiltersTransitionsAndTheTakeWorkOnTheOpenStudio) {
+  const std::string_view calls[][2] = {
+      {"GetSourceFilterList", R"({"sourceName":"Fill"})"},
+      {"GetSourceFilter", R"({"sourceName":"Fill","filterName":"Grade"})"},
+      {"SetSourceFilterEnabled", R"({"sourceName":"Fill","filterName":"Gain","filterEnabled":false})"},
+      {"SetSourceFilterSettings", R"({"sourceName":"Fill","filterName":"Gain","filterSettings":{"db":-4}})"},
+      {"SetSourceFilterIndex", R"({"sourceName":"Fill","filterName":"Gain","filterIndex":0})"},
+      {"CreateSourceFilter", R"({"sourceName":"Fill","filterName":"Sharp","filterKind":"sharpness_filter_v2"})"},
+      {"GetSourceFilterList", R"({"sourceName":"Fill"})"},
+      {"GetSourceFilter", R"({"sourceName":"Fill","filterName":"Gain"})"},
+      {"RemoveSourceFilter", R"({"sourceName":"Fill","filterName":"Grade"})"},
+      {"RemoveSourceFilter", R"({"sourceName":"Fill","filterName":"Grade"})"},
+      {"SetSourceFilterIndex", R"({"sourceName":"Fill","filterName":"Gain","filterIndex":2})"},
+      {"SetCurrentSceneTransition", R"({"transitionName":"swipe_transition"})"},
+      {"SetCurrentSceneTransitionDuration", R"({"transitionDuration":450})"},
+      {"SetCurrentSceneTransitionSettings", R"({"transitionSettings":{"direction":"up"}})"},
+      {"GetCurrentSceneTransition", "{}"},
+      {"SetCurrentSceneTransition", R"({"transitionName":"cut_transition"})"},
+      {"GetCurrentSceneTransition", "{}"},
+      {"TriggerStudioModeTransition", "{}"},
+      {"SetStudioModeEnabled", R"({"studioModeEnabled":true})"},
+      {"SetCurrentPreviewScene", R"({"sceneName":"Second act"})"},
+      {"SetTBarPosition", R"({"position":0.25})"},
+      {"SetTBarPosition", R"({"position":0.75,"release":true})"},
+      {"GetCurrentProgramScene", "{}"},
+      {"GetSourceScreenshot", R"({"sourceName":"Fill","imageFormat":"png","imageWidth":100})"},
+      {"GetMediaInputStatus", R"({"inputName":"Fill"})"},
+  };
+  json::Value list = json::Value::array();
+  for (const auto& c : calls) list.push_back(json::Value{{"type", c[0]}, {"data", json::parse_value(c[1]).value()}});
+  const auto seen = drive(kFiltered, {{"mode", "calls"}, {"calls", list}});
+  ASSERT_TRUE(seen.is_object() && seen["results"].size() == std::size(calls)) << json::value_to_text(seen);
+  const auto& r = seen["results"];
+  const auto text = [&](std::size_t k) { return json::value_to_text(r[k]); };
+
+  EXPECT_EQ(text(0), R"({"code":100,"data":{"filters":[)"
+                     R"({"filterEnabled":true,"filterIndex":0,"filterKind":"color_filter_v2","filterName":"Grade","filterSettings":{}},)"
+                     R"({"filterEnabled":true,"filterIndex":1,"filterKind":"gain_filter","filterName":"Gain","filterSettings":{}}]}})");
+  EXPECT_EQ(r[1]["data"]["filterSettings"]["gamma"], 0.5) << text(1);
+  for (std::size_t k : {2, 3, 4, 5, 8}) EXPECT_EQ(r[k]["code"], 100) << calls[k][0] << " " << text(k);
+  const auto& after = r[6]["data"]["filters"];
+  ASSERT_EQ(after.size(), 3U) << text(6);
+  EXPECT_EQ(after[0]["filterName"], "Gain");
+  EXPECT_EQ(after[0]["filterEnabled"], false);
+  EXPECT_EQ(after[1]["filterName"], "Grade");
+  EXPECT_EQ(after[2]["filterName"], "Sharp");
+  EXPECT_EQ(r[7]["data"]["filterSettings"]["db"], -4) << text(7);
+  EXPECT_EQ(r[9]["code"], 702) << text(9);
+  EXPECT_EQ(r[10], json::parse_value(R"({"code":402,"comment":"`filterIndex` exceeds filter count."})").value()) << text(10);
+
+  // The length and the settings stay with the kind set before them.
+  EXPECT_EQ(r[14]["data"]["transitionKind"], "swipe_transition") << text(14);
+  EXPECT_EQ(r[14]["data"]["transitionName"], "swipe_transition");
+  EXPECT_EQ(r[14]["data"]["transitionDuration"], 450);
+  EXPECT_EQ(r[14]["data"]["transitionConfigurable"], true);
+  EXPECT_EQ(r[14]["data"]["transitionSettings"]["direction"], "up");
+  EXPECT_EQ(r[16]["data"]["transitionKind"], "cut_transition") << text(16);
+  EXPECT_EQ(r[16]["data"]["transitionConfigurable"], false);
+  EXPECT_EQ(r[17], json::parse_value(R"({"code":506,"comment":"Studio mode is not active."})").value()) << text(17);
+  for (std::size_t k : {18, 19, 20, 21}) EXPECT_EQ(r[k]["code"], 100) << calls[k][0] << " " << text(k);
+  EXPECT_EQ(r[22]["data"]["sceneName"], "Second act") << text(22);
+  // The colour's own picture, 100 pixels wide at its 16:9.
+  ASSERT_EQ(r[23]["code"], 100) << text(23).substr(0, 300);
+  const std::string address = r[23]["data"]["imageData"].get<std::string>();
+  constexpr std::string_view kPrefix = "data:image/png;base64,";
+  ASSERT_TRUE(address.starts_with(kPrefix)) << address.substr(0, 60);
+  const auto png = base::decode_base64(std::string_view(address).substr(kPrefix.size()));
+  ASSERT_TRUE(png && png->size() > 24 && png->substr(1, 3) == "PNG");
+  const auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>((*png)[at + k]);
+    return v;
+  };
+  EXPECT_EQ(be32(16), 100U);
+  EXPECT_EQ(be32(20), 56U);
+  // A colour plays no media: the Studio says so.
+  EXPECT_EQ(r[24], json::parse_value(R"({"code":702,"comment":"\"Fill\" isn't playing."})").value()) << text(24);
+}
+
+// OBS Studio 29 as the reference peer for the item requests: both get the
+// scene "Shapes" with a colour source and the same requests on their own ids.
+// Success and failure must agree request by request, and the members that
+// both send must have the same JSON types; OBS's extra members and its own
+// failure sentences are listed for the reader, and so is `isGroup`, false
+// for a plain item where OBS 29 sends null.
+TEST_F(DesktopStudioObsws, SceneItemRepliesHaveObsStudiosShapes) {
+  ASSERT_TRUE(server::testing::have_program("obs") && server::testing::have_program("xvfb-run"))
+      << "OBS Studio and Xvfb are needed; scripts/install-deps --tests installs them";
+  const auto seen = drive(kCollection, {{"mode", "items-vs-obs"}});
+  ASSERT_TRUE(seen.is_object() && seen["status"] == 0) << json::value_to_text(seen);
+  bool summary = false;
+  for (const auto& d : seen["lines"]) {
+    if (d.contains("summary")) {
+      summary = true;
+      continue;
+    }
+    const std::string line = json::value_to_text(d);
+    std::cout << "difference from OBS: " << line << "\n";
+    const std::string at = d["at"].get<std::string>();
+    if (at == "/requestStatus/comment") continue;
+    // OBS 29 has no uuids yet and lists the blend mode and the transform with each item.
+    // A plain item is no group: false where OBS 29 sends null.
+    if (at.ends_with("/isGroup") && d["obs"] == "null" && d["ours"] == "boolean") continue;
+    if (d["obs"] == "absent" || d["ours"] == "absent") {
+      const bool known = at.ends_with("/sourceUuid") || at.ends_with("/sceneItemBlendMode") ||
+                         at.ends_with("/sceneItemTransform");
+      EXPECT_TRUE(known) << line;
+      continue;
+    }
+    ADD_FAILURE() << line;
+  }
+  EXPECT_TRUE(summary) << seen["output"].get<std::string>();
+}
+
+TEST_F(DesktopStudioObsws, TheReplayBufferRunsAndSavesAndTheCameraAnswersForItself) {
+  const std::string_view calls[][2] = {
+      {"GetReplayBufferStatus", "{}"},
+      {"SaveReplayBuffer", "{}"},
+      {"StartReplayBuffer", "{}"},
+      {"GetReplayBufferStatus", "{}"},
+      {"StartReplayBuffer", "{}"},
+      {"SaveReplayBuffer", "{}"},
+      {"ToggleReplayBuffer", "{}"},
+      {"GetReplayBufferStatus", "{}"},
+      {"GetLastReplayBufferReplay", "{}"},
+      {"StopVirtualCam", "{}"},
+      {"ToggleVirtualCam", "{}"},
+  };
+  json::Value list = json::Value::array();
+  for (const auto& c : calls) list.push_back(json::Value{{"type", c[0]}, {"data", json::parse_value(c[1]).value()}});
+  const auto seen = drive(kCollection, {{"mode", "calls"}, {"calls", list}});
+  const std::string_view wants[] = {
+      R"({"code":100,"data":{"outputActive":false}})",
+      R"({"code":501,"comment":"The replay buffer is not running."})",
+      R"({"code":100})",
+      R"({"code":100,"data":{"outputActive":true}})",
+      R"({"code":500,"comment":"The output is already running."})",
+      "",
+      R"({"code":100,"data":{"outputActive":false}})",
+      R"({"code":100,"data":{"outputActive":false}})",
+      R"({"code":600,"comment":"No replay has been saved yet."})",
+      R"({"code":501,"comment":"The output is not running."})",
+      "",
+  };
+  ASSERT_TRUE(seen.is_object() && seen["results"].size() == std::size(wants)) << json::value_to_text(seen);
+  for (std::size_t k = 0; k < std::size(wants); ++k) {
+    if (wants[k].empty()) continue;
+    EXPECT_EQ(seen["results"][k], json::parse_value(wants[k]).value()) << calls[k][0];
+  }
+  // The save reaches the Studio: done, or, this soon after the start, nothing kept to save.
+  const auto& save = seen["results"][5];
+  if (save["code"] != 100) {
+    EXPECT_EQ(save, json::parse_value(R"({"code":702,"comment":"The replay buffer has nothing kept yet."})").value());
+  }
+  // Where this computer has no camera device the Studio says why; either way no false success.
+  const auto& camera = seen["results"][10];
+  if (camera["code"] == 100) {
+    EXPECT_EQ(camera["data"]["outputActive"], true);
+  } else {
+    EXPECT_EQ(camera["code"], 702) << json::value_to_text(camera);
+    EXPECT_TRUE(camera["comment"].is_string() && !camera["comment"].get<std::string>().empty());
+  }
 }
 
 }  // namespace

@@ -111,15 +111,17 @@ TEST_F(SwitchRoutesTest, StudioModeOptionsAndTheQuickTransitionAreCheckedBeforeT
        "studio_stopped: Start the Studio first."},
       {"POST", "/studio/engine/studio-mode/transition", R"({"quick":null})", 409, "studio_stopped: Start the Studio first."},
   });
-  // This Studio has no stage operation for either yet: it says so, never a made-up success.
+  // The options have no stage operation yet: the Studio says so, never a made-up success.
   open_studio();
   const auto options = call("PUT", "/studio/engine/studio-mode/options",
                             R"([true,true,false,false])");
   EXPECT_EQ(options.status, 422) << options.text;
   EXPECT_EQ(code(options), "studio_not_supported");
+  // The take reaches the Studio, which has no preview to take while Studio Mode is off.
   const auto transition = call("POST", "/studio/engine/studio-mode/transition", "{}");
   EXPECT_EQ(transition.status, 422) << transition.text;
-  EXPECT_EQ(code(transition), "studio_not_supported");
+  EXPECT_EQ(code(transition), "studio_failed");
+  EXPECT_NE(transition.text.find("Studio Mode is off."), std::string::npos) << transition.text;
 }
 
 TEST_F(SwitchRoutesTest, KeysByScopeAndNoDevice) {

@@ -1,0 +1,103 @@
+#include "server/obsws/obsws_output_requests.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "engine/studio_host/studio_recording.hpp"
+#include "engine/studio_host/studio_virtual_camera.hpp"
+#include "server/obsws/obsws_requests.hpp"
+#include "server/obsws/obsws_studio.hpp"
+
+namespace corvalith::server {
+
+namespace {
+
+using Result = engine::ObswsResult<json::Value>;
+
+constexpr std::array<std::string_view, 10> kTypes{
+    "GetReplayBufferStatus", "StartReplayBuffer",  "StopReplayBuffer",   "ToggleReplayBuffer", "SaveReplayBuffer",
+    "GetLastReplayBufferReplay", "GetVirtualCamStatus", "StartVirtualCam", "StopVirtualCam",   "ToggleVirtualCam",
+};
+
+constexpr std::uint16_t kOutputRunning = 500;
+constexpr std::uint16_t kOutputNotRunning = 501;
+
+const json::Value& member(const json::Value& v, std::string_view key) {
+  static const json::Value kNull;
+  if (!v.is_object()) return kNull;
+  auto it = v.find(key);
+  return it == v.end() ? kNull : *it;
+}
+
+bool active(const json::Value& stats, std::string_view kind) {
+  const auto& a = member(member(stats, kind), "active");
+  return a.is_boolean() && a.get<bool>();
+}
+
+async::Task<Result> read_stats(const engine::EngineRef& engine) {
+  auto reading = with_studio_host(engine, [](studio::StudioHost& host) { return host.stats(); });
+  co_return co_await std::move(reading);
+}
+
+// "replay" or "virtualcam" on or off, after the check that it isn't already.
+async::Task<Result> set_output(const engine::EngineRef& engine, const json::Value& stats, std::string_view kind,
+                               bool start) {
+  if (active(stats, kind) == start) {
+    co_return std::unexpected(start ? engine::obsws_request_error(kOutputRunning, "The output is already running.")
+                                    : engine::obsws_request_error(kOutputNotRunning, "The output is not running."));
+  }
+  auto switching = kind == "replay" ? engine::studio_set_replay_buffer(*engine, start)
+                                    : engine::studio_set_virtual_camera(*engine, start, std::nullopt);
+  auto done = co_await std::move(switching);
+  if (!done) co_return std::unexpected(obsws_status_from_error(done.error()));
+  co_return nullptr;
+}
+
+async::Task<Result> output_request(engine::EngineRef engine, std::string type) {
+  auto reading = read_stats(engine);
+  auto stats = co_await std::move(reading);
+  if (!stats) co_return std::unexpected(std::move(stats.error()));
+  const bool camera = type.find("VirtualCam") != std::string::npos;
+  const std::string_view kind = camera ? "virtualcam" : "replay";
+  if (type == "GetReplayBufferStatus" || type == "GetVirtualCamStatus") {
+    co_return json::Value{{"outputActive", active(*stats, kind)}};
+  }
+  if (type == "GetLastReplayBufferReplay") {
+    const auto& last = member(member(*stats, "replay"), "last");
+    if (!last.is_string()) {
+      co_return std::unexpected(
+          engine::obsws_request_error(engine::kObswsResourceNotFound, "No replay has been saved yet."));
+    }
+    co_return json::Value{{"savedReplayPath", last}};
+  }
+  if (type == "SaveReplayBuffer") {
+    if (!active(*stats, "replay")) {
+      co_return std::unexpected(engine::obsws_request_error(kOutputNotRunning, "The replay buffer is not running."));
+    }
+    auto saving = engine::studio_save_replay(*engine);
+    auto saved = co_await std::move(saving);
+    if (!saved) co_return std::unexpected(obsws_status_from_error(saved.error()));
+    co_return nullptr;
+  }
+  const bool toggle = type.starts_with("Toggle");
+  const bool start = toggle ? !active(*stats, kind) : type.starts_with("Start");
+  auto switching = set_output(engine, *stats, kind, start);
+  auto done = co_await std::move(switching);
+  if (!done) co_return std::unexpected(std::move(done.error()));
+  if (toggle) co_return json::Value{{"outputActive", start}};
+  co_return nullptr;
+}
+
+}  // namespace
+
+bool is_output_request(std::string_view type) { return std::find(kTypes.begin(), kTypes.end(), type) != kTypes.end(); }
+
+async::Task<engine::ObswsResult<json::Value>> handle_output_request(engine::EngineRef engine, std::string type,
+                                                                    json::Value /*data*/) {
+  auto running = output_request(std::move(engine), std::move(type));
+  co_return co_await std::move(running);
+}
+
+}  // namespace corvalith::server
