@@ -10,9 +10,10 @@
 
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/settings/settings_service.hpp"
-#include "engine/studio/show_stream_notes.hpp"
+#include "engine/studio_host/show_stream_notes.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "obs/testing/fake_obs.hpp"
+#include "show/sequence/show_preflight_gate.hpp"
 #include "show/testing/show_testing.hpp"
 #include "studio/testing/stage_testing.hpp"
 
@@ -130,10 +131,14 @@ TEST_F(ShowStart, WithoutACountdownTheLiveSceneGoesOnAirAtOnce) {
 
 TEST_F(ShowStart, RefusalsAfterTheClaimGiveTheStageBack) {
   configure(quiet());
-  // The checklist isn't in this version: only a forced start goes ahead.
+  // Neither the Studio nor OBS: the checklist's producer row fails.
+  point_obs_nowhere();
   auto unchecked = start(false);
   ASSERT_FALSE(unchecked.has_value());
-  EXPECT_EQ(refusal_of(unchecked.error()).code, "preflight_not_here");
+  const auto gate = refusal_of(unchecked.error());
+  EXPECT_EQ(gate.status, 422);
+  EXPECT_EQ(gate.code, "preflight_failed");
+  EXPECT_TRUE(gate.message.starts_with("Not ready: ")) << gate.message;
   EXPECT_EQ(state().stage, ShowStage::Idle);
 
   // A stream asked for that OBS can't start.
@@ -219,6 +224,15 @@ TEST_F(ShowStart, AShowLeftOnWhoseStreamStoppedIsEndedFirst) {
   auto refused = start();
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refusal_of(refused.error()).code, "conflict");
+}
+
+TEST(NotReadyText, NamesEveryFailingRowInChecklistOrder) {
+  using core::ChecklistStatus;
+  core::PreflightView checklist;
+  checklist.checks = {{"producer", "Producer", ChecklistStatus::Fail, "Studio isn't started.", std::nullopt},
+                      {"disk", "Disk space", ChecklistStatus::Warn, "12 GB free.", std::nullopt},
+                      {"mics", "Microphones", ChecklistStatus::Fail, "No mic is picked.", std::nullopt}};
+  EXPECT_EQ(not_ready_text(checklist), "Not ready: Producer: Studio isn't started. Microphones: No mic is picked.");
 }
 
 }  // namespace
