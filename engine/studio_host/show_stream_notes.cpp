@@ -1,4 +1,4 @@
-#include "engine/studio/show_stream_notes.hpp"
+#include "engine/studio_host/show_stream_notes.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +30,7 @@ std::optional<core::ShowSession> reset_on_stop(const Engine& engine, const std::
       if (!waiting || !s.went_live || s.ending) return std::nullopt;
     }
     acted = true;
+    cancel_stop_task(s);
     const bool stop_was_pending = s.stop_pending;
     s.countdown.reset();
     s.at_zero_token.reset();
@@ -80,6 +81,7 @@ void after_stop(const Engine& engine, const std::optional<std::string>& reason) 
 void note_stream_started(const Engine& engine) {
   auto publish = engine.show().with([](ShowState& s) -> std::optional<core::ShowSession> {
     ++s.stream_start_seq;
+    cancel_stop_task(s);
     if (!s.stop_pending) return std::nullopt;
     s.stop_pending = false;
     if (s.stage == core::ShowStage::Ending && !s.ending) s.stage = core::ShowStage::Idle;

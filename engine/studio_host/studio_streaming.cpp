@@ -11,7 +11,7 @@
 #include "engine/golive/ingest_address.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio/show_stream_notes.hpp"
+#include "engine/studio_host/show_stream_notes.hpp"
 #include "studio/host/studio_locks.hpp"
 
 namespace corvalith::engine {

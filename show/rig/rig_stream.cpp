@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/engine.hpp"
-#include "engine/studio/show_stream_notes.hpp"
+#include "engine/studio_host/show_stream_notes.hpp"
 #include "engine/studio_host/studio_recording.hpp"
 #include "engine/studio_host/studio_streaming.hpp"
 #include "obs/control/obs_rig_requests.hpp"

@@ -196,6 +196,7 @@ async::Task<EngineResult<core::ShowSession>> start_show(engine::EngineRef engine
     co_await locks.take(studio::StudioLock::Encoder);
     auto refused = e.show().with([&](ShowState& s) -> std::optional<EngineError> {
       if (auto r = refusal(s)) return r;
+      engine::cancel_stop_task(s);
       s.stop_pending = false;
       mine = ++s.generation;
       s.stage = ShowStage::Starting;
