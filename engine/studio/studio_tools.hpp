@@ -1,12 +1,13 @@
 // The Studio tools' settings as the engine keeps them: the chat counters and
 // their live values, the chat-bot modules, the scene automations, the moments,
 // the show and the last encoder benchmark, each replaced whole under its own
-// lock.
+// lock; and the be-right-back break's memory, kept in memory only.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <utility>
@@ -39,6 +40,16 @@ class StudioTools {
   [[nodiscard]] std::optional<studio::PersistedStudioBench> bench() const { return bench_.get(); }
   void set_bench(std::optional<studio::PersistedStudioBench> v) { bench_.set(std::move(v)); }
 
+  // The scene a BRB break goes back to, and what holds the break on (code 0: the
+  // manual switch). Each under its own lock, never taken together.
+  [[nodiscard]] std::optional<std::string> brb_return_scene() const { return brb_return_scene_.get(); }
+  void set_brb_return_scene(std::optional<std::string> v) { brb_return_scene_.set(std::move(v)); }
+  [[nodiscard]] std::optional<std::string> take_brb_return_scene() { return brb_return_scene_.exchange({}); }
+  template <class F>
+  auto update_brb_reasons(F&& f) {
+    return brb_reasons_.update(std::forward<F>(f));
+  }
+
   [[nodiscard]] CounterValues counter_values() const { return counter_values_.get(); }
   void set_counter_values(CounterValues v) { counter_values_.set(std::move(v)); }
   // `f` changes the values in place under their mutex; it must not wait.
@@ -55,6 +66,8 @@ class StudioTools {
   LockedValue<core::ShowConfig, std::shared_mutex> show_;
   LockedValue<std::optional<studio::PersistedStudioBench>, std::shared_mutex> bench_;
   LockedValue<CounterValues> counter_values_;
+  LockedValue<std::optional<std::string>> brb_return_scene_;
+  LockedValue<std::set<std::uint8_t>> brb_reasons_;
 };
 
 }  // namespace corvalith::engine

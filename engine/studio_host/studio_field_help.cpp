@@ -389,6 +389,9 @@ struct Help {
   }
   Check operator()(const cmd::Picture& c) const {
     if (auto r = target(c.target); !r) return r;
+    if (!c.source.empty()) {
+      if (auto r = name(c.source); !r) return r;
+    }
     return picture_width(c.size);
   }
   Check operator()(const cmd::SourceStatus& c) const { return name(c.source); }

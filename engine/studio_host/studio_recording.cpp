@@ -83,7 +83,9 @@ async::Task<EngineResult<bool>> studio_set_preview_paused(const Engine& engine, 
   if (!host) co_return std::unexpected(std::move(host.error()));
   auto set = co_await (*host)->set_preview_paused(paused);
   if (!set) co_return std::unexpected(describe_studio_error(std::move(set.error())));
-  co_return from_host(co_await (*host)->preview_paused());
+  // A read-back that fails is no failure of the change: it reports no pause.
+  auto read = co_await (*host)->preview_paused();
+  co_return read.value_or(false);
 }
 
 }  // namespace corvalith::engine

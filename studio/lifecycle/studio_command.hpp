@@ -133,12 +133,15 @@ struct SetItemTransition { std::string scene; std::int64_t item = 0; bool show =
 struct SetDeinterlace { std::string source; std::string mode; std::uint8_t field_order = 0; };
 struct AddGroup { std::string scene; std::string group; };
 struct SceneThumbnail { std::string scene; std::uint32_t size = 0; };
-struct Picture { FilterTarget target; std::uint32_t size = 0; bool flag = false; };
+// For an item target, `source` is the source the item is expected to show (empty:
+// whatever it shows).
+struct Picture { FilterTarget target; std::uint32_t size = 0; bool flag = false; std::string source; };
 struct SourceStatus { std::string source; };
 struct ScreenStill { std::uint32_t id = 0; std::uint32_t w = 0; bool window = false; bool fresh = false; };
 struct DeviceStill { std::string kind; std::string key; json::Value value; std::uint32_t w = 0; bool fresh = false; };
 struct VstPlugins { bool rescan = false; };
-struct VstFilter { std::string source; std::string filter; bool open = false; };
+// `what`: "status", "open", "close" or "save".
+struct VstFilter { std::string source; std::string filter; std::string what; };
 struct GroupItems { std::string scene; std::string group; std::vector<std::int64_t> items; };
 struct MoveItem { std::string scene; std::int64_t item = 0; std::uint64_t to = 0; };
 struct Ungroup { std::string scene; std::int64_t item = 0; };

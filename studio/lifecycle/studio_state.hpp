@@ -75,6 +75,10 @@ struct StudioState {
   bool auto_quality_on = false;
   std::uint8_t auto_quality_pct = 100;
 
+  // The picture views' pause as the page last asked; kept for the program's run,
+  // never saved.
+  bool preview_paused = false;
+
   UndoHistory history;
   std::uint64_t follow_generation = 0;
 };

@@ -65,6 +65,8 @@ StageError say(std::string text) { return StageError{std::move(text)}; }
 
 }  // namespace
 
+bool is_camera_kind(std::string_view kind) { return one_of(kCameraKinds, kind); }
+
 StageResult<std::optional<SourceView>> source_view_size(Stage& stage, std::string_view name,
                                                         std::uint32_t wanted_width) {
   return view_of(stage, name, wanted_width, kLargestView);

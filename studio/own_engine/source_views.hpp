@@ -19,6 +19,9 @@
 
 namespace corvalith::studio {
 
+// The kinds that capture a camera.
+[[nodiscard]] bool is_camera_kind(std::string_view kind);
+
 // A live view of a source: the engine, its source, the view's size and the source's.
 struct SourceView {
   std::shared_ptr<ziroraraz::MediaEngine> engine;

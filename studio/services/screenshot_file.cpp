@@ -54,11 +54,24 @@ class FileOut {
   std::vector<std::uint8_t> buffer_;
 };
 
+// Bytes kept in memory; never fails.
+class MemoryOut {
+ public:
+  void put(std::span<const std::uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+  void flush() {}
+  [[nodiscard]] int error() const { return 0; }
+  [[nodiscard]] std::vector<std::uint8_t> take() { return std::move(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-void put_chunk(FileOut& file, const char (&type)[5], std::span<const std::uint8_t> data) {
+template <class Out>
+void put_chunk(Out& file, const char (&type)[5], std::span<const std::uint8_t> data) {
   std::vector<std::uint8_t> head;
   put_u32(head, static_cast<std::uint32_t>(data.size()));
   head.insert(head.end(), type, type + 4);
@@ -71,14 +84,9 @@ void put_chunk(FileOut& file, const char (&type)[5], std::span<const std::uint8_
   file.put(tail);
 }
 
-}  // namespace
-
-std::expected<void, std::string> save_screenshot_png(const std::filesystem::path& path,
-                                                     std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                                     std::uint32_t height) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failed(std::strerror(errno));
-  FileOut file(fd);
+template <class Out>
+std::expected<void, std::string> write_png(Out& file, std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                           std::uint32_t height) {
   if (width == 0 || height == 0) return failed(fmt::format("a picture of {} x {} has no pixels", width, height));
   const std::uint64_t want = std::uint64_t{width} * height * 4;
   if (pixels.size() != want) {
@@ -135,6 +143,24 @@ std::expected<void, std::string> save_screenshot_png(const std::filesystem::path
   file.flush();
   if (file.error() != 0) return failed(std::strerror(file.error()));
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> save_screenshot_png(const std::filesystem::path& path,
+                                                     std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                                     std::uint32_t height) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return failed(std::strerror(errno));
+  FileOut file(fd);
+  return write_png(file, pixels, width, height);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> png_bytes(std::span<const std::uint8_t> pixels,
+                                                                std::uint32_t width, std::uint32_t height) {
+  MemoryOut memory;
+  if (auto written = write_png(memory, pixels, width, height); !written) return std::unexpected(written.error());
+  return memory.take();
 }
 
 }  // namespace corvalith::studio

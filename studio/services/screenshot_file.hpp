@@ -1,6 +1,6 @@
-// A screenshot stored as a PNG file: 8-bit RGBA, not interlaced, the pixels
-// deflated into IDAT chunks, and nothing else in the file (no gamma, colour
-// profile, text or time).
+// A screenshot stored as a PNG file, or the same bytes kept in memory: 8-bit
+// RGBA, not interlaced, the pixels deflated into IDAT chunks, and nothing else
+// (no gamma, colour profile, text or time).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace corvalith::studio {
 
@@ -16,5 +17,8 @@ namespace corvalith::studio {
 [[nodiscard]] std::expected<void, std::string> save_screenshot_png(const std::filesystem::path& path,
                                                                    std::span<const std::uint8_t> pixels,
                                                                    std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> png_bytes(std::span<const std::uint8_t> pixels,
+                                                                              std::uint32_t width,
+                                                                              std::uint32_t height);
 
 }  // namespace corvalith::studio

@@ -90,6 +90,8 @@ export const operations = {
   setStudioRecording: op("POST", "/studio/engine/record", "StudioSwitchRequest", "StudioOutputState"),
   setStudioReplayBuffer: op("POST", "/studio/engine/replay", "StudioSwitchRequest", "StudioOutputState"),
   readStudioLog: op("GET", "/studio/engine/log", null, "StudioLog", ["lines"]),
+  setBrb: op("POST", "/obs/brb", "BrbBody", "BrbState"),
+  setPreviewPaused: op("PUT", "/studio/engine/preview/pause", "PausedBody", "PausedState"),
   // A Studio scene's items
   listSceneItems: op("GET", "/studio/engine/scenes/{scene}/items", null, "StudioItemView[]"),
   addSceneItem: op("POST", "/studio/engine/scenes/{scene}/items", "StudioAddItemRequest", "object"),
@@ -103,6 +105,11 @@ export const operations = {
   readFilterSettings: op("GET", "/studio/engine/sources/{name}/filters/{filter}/settings", null, "object"),
   readFilterOptions: op("GET", "/studio/engine/sources/{name}/filters/{filter}/options", null, "array"),
   readMediaStatus: op("GET", "/studio/engine/sources/{name}/media", null, "StudioMediaStatus"),
+  readItemPicture: op("GET", "/studio/engine/scenes/{scene}/items/{id}/picture", null, "StudioPicture", ["w", "filters"]),
+  readSourcePicture: op("GET", "/studio/engine/sources/{name}/picture", null, "StudioPicture", ["w", "filters", "scene", "item"]),
+  listVstPlugins: op("GET", "/studio/engine/vst/plugins", null, "VstPluginList", ["rescan"]),
+  readVstFilter: op("GET", "/studio/engine/sources/{name}/filters/{filter}/vst", null, "VstFilterState"),
+  readSourceStatus: op("GET", "/studio/engine/sources/{name}/status", null, "StudioSourceStatus"),
   removeSourceFilter: op("DELETE", "/studio/engine/sources/{name}/filters/{filter}", null, null),
   setTransition: op("PUT", "/studio/engine/transition", "StudioTransitionChoice", null),
   addNamedTransition: op("POST", "/studio/engine/transitions", "NamedTransitionInput", "NamedTransition"),
@@ -198,6 +205,16 @@ export const shapes = {
   QuickListBody: { list: "array" },
   NamedTransitionInput: {
     name: "string", kind: "string|absent", ms: "integer|absent", settings: "object|absent", default: "boolean|absent",
+  },
+  PausedBody: { paused: "boolean" },
+  BrbBody: { on: "boolean" },
+  VstPluginList: { why: "string|null", available: "boolean", plugins: "array" },
+  VstFilterState: { running: "boolean", problem: "string|null", changed: "boolean" },
+  BrbState: { on: "boolean", scene: "string" },
+  StudioPicture: { image: "string|null" },
+  PausedState: { paused: "boolean" },
+  StudioSourceStatus: {
+    camera: "object|absent", web_text: "object|null|absent", page: "object|absent", app_on: "array|absent",
   },
   StudioMediaStatus: { state: "string", time_ms: "integer", duration_ms: "integer", file_bytes: "integer|absent" },
   RemoteControlStatus: {

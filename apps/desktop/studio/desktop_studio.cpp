@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -29,11 +30,21 @@
 #include "studio/host/remux_task.hpp"
 #include "studio/host/replay_tasks.hpp"
 #include "studio/host/scene_edit_task.hpp"
+#include "studio/host/source_status_task.hpp"
+#include "studio/host/picture_task.hpp"
 #include "studio/host/stream_start_task.hpp"
 #include "studio/host/stream_stop_tasks.hpp"
 #include "studio/host/studio_reads.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/lifecycle/output_flags.hpp"
+#include "studio/lifecycle/studio_texts.hpp"
+#include "studio/services/screenshot_file.hpp"
+#include "base/text/base64.hpp"
+#include "engine/action_error.hpp"
+#include "engine/running_marker.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
+#include "studio/system/web_client.hpp"
+#include "ziroraraz/sources/web_text.hpp"
 
 namespace corvalith::desktop {
 
@@ -81,6 +92,8 @@ DesktopStudio::DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::St
                              std::shared_ptr<studio::RecoverySlot> previous_session)
     : loop_(loop), context_(std::move(context)), previous_session_(std::move(previous_session)) {
   if (context_.shortcuts == nullptr) context_.shortcuts = &shortcuts_;
+  // Web text sources and the page check read addresses through the Studio's client.
+  studio::install_web_fetcher();
 }
 
 std::string DesktopStudio::debug_form() const {
@@ -134,10 +147,77 @@ studio::HostTask<studio::StudioStatus> DesktopStudio::close() {
 }
 
 studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand command) {
+  if (auto* status = std::get_if<studio::command::SourceStatus>(&command)) {
+    auto reading = source_status(std::move(status->source));
+    co_return co_await std::move(reading);
+  }
+  // No plug-in runs here: the list is empty and every filter reports why.
+  const auto why = std::string(engine::vst_unavailable_text(engine::safe_mode_active.load()));
+  if (std::holds_alternative<studio::command::VstPlugins>(command)) {
+    co_return json::Value{{"why", why}, {"available", false}, {"plugins", json::Value::array()}};
+  }
+  if (auto* vst = std::get_if<studio::command::VstFilter>(&command)) {
+    if (vst->what != "status") co_return std::unexpected(std::string(studio::texts::kCommandNotBuilt));
+    co_return json::Value{{"running", false}, {"problem", why}, {"changed", false}};
+  }
+  if (auto* picture = std::get_if<studio::command::Picture>(&command)) {
+    auto drawing = source_picture(std::move(*picture));
+    co_return co_await std::move(drawing);
+  }
   auto body = [command = std::move(command)](StudioState& s) mutable {
     return studio::run_scene_edit(s, std::move(command));
   };
   co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::source_picture(studio::command::Picture asked) {
+  // The engine draws a source's picture without its filters; none is made up.
+  if (asked.flag) co_return std::unexpected(std::string(studio::texts::kCommandNotBuilt));
+  auto body = [asked = std::move(asked)](StudioState& s) { return studio::picture_task(s, asked); };
+  auto request = co_await window_call(*loop_, std::move(body));
+  if (!request) co_return std::unexpected(std::move(request.error()));
+  if (!*request) co_return json::Value{{"image", nullptr}};
+  // Drawing and encoding never hold the window's thread.
+  auto draw = [view = std::move((*request)->view)]() -> HostResult<json::Value> {
+    auto picture = view.engine->source_picture(view.source, view.width, view.height);
+    if (!picture) return json::Value{{"image", nullptr}};
+    auto png = studio::png_bytes(picture->bytes, picture->width, picture->height);
+    if (!png) return std::unexpected(std::move(png.error()));
+    const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+    return json::Value{{"image", "data:image/png;base64," + base::encode_base64(bytes)}};
+  };
+  auto drawn = co_await async::spawn_blocking(std::move(draw));
+  if (!drawn) co_return std::unexpected(std::move(drawn.error().message));
+  co_return std::move(*drawn);
+}
+
+studio::HostTask<json::Value> DesktopStudio::source_status(std::string source) {
+  auto body = [source = std::move(source)](StudioState& s) { return studio::source_status_task(s, source); };
+  auto facts = co_await window_call(*loop_, std::move(body));
+  if (!facts) co_return std::unexpected(std::move(facts.error()));
+  if (auto camera = studio::source_camera_status(facts->kind, facts->engine)) co_return std::move(*camera);
+  if (studio::is_web_text_kind(facts->kind)) co_return studio::web_text_status(facts->settings);
+  auto address = studio::web_page_check_address(facts->kind, facts->settings);
+  if (!address) co_return json::Value::object();
+  // The page is read off the window and off the runtime's threads: a slow site never
+  // holds either.
+  auto read = [address = std::move(*address)] { return ziroraraz::fetch_web_text(address); };
+  auto page = co_await async::spawn_blocking(std::move(read));
+  if (!page) co_return std::unexpected(std::move(page.error().message));
+  co_return studio::web_page_status(*page);
+}
+
+studio::HostTask<void> DesktopStudio::set_preview_paused(bool paused) {
+  auto body = [paused](StudioState& s) { s.preview_paused = paused; };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<bool> DesktopStudio::preview_paused() {
+  auto body = [](StudioState& s) { return s.preview_paused; };
+  auto answer = co_await window_call(*loop_, std::move(body));
+  // A window that doesn't get to the read reports no pause.
+  if (!answer) co_return false;
+  co_return *answer;
 }
 
 std::optional<json::Value> DesktopStudio::meter_levels(const std::vector<std::string>& sources, bool reading) {

@@ -39,6 +39,8 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<studio::StudioStatus> open(bool restore) override;
   studio::HostTask<studio::StudioStatus> switch_collection() override;
   studio::HostTask<studio::StudioStatus> close() override;
+  studio::HostTask<void> set_preview_paused(bool paused) override;
+  studio::HostTask<bool> preview_paused() override;
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override;
 
   [[nodiscard]] std::optional<json::Value> meter_levels(const std::vector<std::string>& sources,
@@ -77,6 +79,9 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> screen_access() override;
 
  private:
+  studio::HostTask<json::Value> source_status(std::string source);
+  studio::HostTask<json::Value> source_picture(studio::command::Picture asked);
+
   std::shared_ptr<async::WindowLoop> loop_;
   // The Studio shortcuts held down; a collection switch ends their holds.
   studio::StudioShortcutState shortcuts_;

@@ -1,6 +1,7 @@
 // What the page reads of one source, filter or scene item to show its settings
 // panel (settings, option schemas, an item's transform and filters, a media
-// source's playback), and a source's filter taken away. The answers are the
+// source's playback, a source's live status, the VST plug-ins and a VST
+// filter's state), and a source's filter taken away. The answers are the
 // Studio's own.
 #pragma once
 

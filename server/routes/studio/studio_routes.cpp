@@ -1,5 +1,8 @@
 #include "server/routes/studio/studio_routes.hpp"
 
+#include "server/routes/studio/brb_route.hpp"
+#include "server/routes/studio/picture_routes.hpp"
+#include "server/routes/studio/preview_pause_route.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 #include "server/routes/studio/studio_command_routes.hpp"
 #include "server/routes/studio/studio_output_routes.hpp"
@@ -17,6 +20,7 @@ void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& hand
   bind_studio_route(state, handlers, "POST", "/studio/engine/levels", levels_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/log", studio_log_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/studio-mode/tbar", tbar_route);
+  bind_studio_route(state, handlers, "PUT", "/studio/engine/preview/pause", preview_pause_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/privacy", privacy_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/audio-care", audio_care_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/scenes/{scene}/items", scene_items_route);
@@ -26,6 +30,8 @@ void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& hand
   bind_studio_route(state, handlers, "PUT", "/studio/engine/top-layer", top_layer_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/kinds/{id}/options", kind_options_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/kinds/{id}/defaults", kind_defaults_route);
+  add_picture_routes(state, handlers);
+  bind_studio_route(state, handlers, "POST", "/obs/brb", brb_route);
 }
 
 }  // namespace corvalith::server

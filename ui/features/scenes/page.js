@@ -33,7 +33,9 @@ function FilterRow({ filter, source, onChanged }) {
     const [settings, options] = await Promise.all([
       call("readFilterSettings", { params }), call("readFilterOptions", { params }),
     ]);
-    setShown({ settings, options: options.length });
+    // A plug-in filter also says whether its plug-in runs.
+    const vst = filter.kind === "vst_filter" ? await call("readVstFilter", { params }) : null;
+    setShown({ settings, options: options.length, vst });
   });
   const remove = () => act.run(async () => {
     await call("removeSourceFilter", { params });
@@ -52,9 +54,29 @@ function FilterRow({ filter, source, onChanged }) {
         question=${`Remove ${filter.name} from ${source}, for every scene?`} yes="Remove it" onConfirm=${remove} />` : null}
     </div>
     ${shown ? html`<${SettingsList} settings=${shown.settings} label=${`Settings of ${filter.name}`} />
-      <p class="muted">${shown.options} settings can be changed.</p>` : null}
+      <p class="muted">${shown.options} settings can be changed.</p>
+      ${shown.vst ? html`<p>${shown.vst.running ? "The plug-in runs." : shown.vst.problem}</p>` : null}` : null}
     <${ErrorMessage} error=${act.error} />
   </li>`;
+}
+
+// The item's source as the Studio draws it now, without its filters.
+function ItemPicture({ picture, name }) {
+  if (picture instanceof Error) return html`<${ErrorMessage} error=${picture} />`;
+  if (!picture.image) return html`<p class="muted" data-picture=${name}>No picture of ${name} yet.</p>`;
+  return html`<img class="thumb" data-picture=${name} src=${picture.image} alt=${`The picture of ${name}`} />`;
+}
+
+// A camera's, web page's or web text's health; other sources report none.
+function SourceHealth({ status, name }) {
+  if (status instanceof Error) return html`<p data-status=${name}>${status.message}</p>`;
+  const line = status.camera ? (status.camera.state
+      ? `Camera ${status.camera.state}${status.camera.message ? `: ${status.camera.message}` : ""}` : "The camera hasn't reported yet.")
+    : status.page ? (status.page.ok ? "The page answers." : `The page doesn't answer: ${status.page.error}`)
+    : "web_text" in status ? (status.web_text === null ? "Not read yet."
+      : status.web_text.error ? `The last read failed: ${status.web_text.error}` : `Last read: ${status.web_text.value ?? ""}`)
+    : null;
+  return line ? html`<p data-status=${name}>${line}</p>` : null;
 }
 
 // What the item is made of: its transform, its source's settings and the filters that act on it.
@@ -69,7 +91,9 @@ function ItemDetails({ item, scene }) {
     ]);
     // A player that hasn't opened its file yet says so in place of its position.
     const media = item.media ? await call("readMediaStatus", { params: { name: item.name } }).catch((e) => e) : null;
-    setDetails({ transform, filters, settings, options: options.length, media });
+    const status = await call("readSourceStatus", { params: { name: item.name } }).catch((e) => e);
+    const picture = await call("readItemPicture", { params, query: { w: 256 } }).catch((e) => e);
+    setDetails({ transform, filters, settings, options: options.length, media, status, picture });
   });
   useEffect(() => { read(); }, [item]);
   if (!details) return html`<${ErrorMessage} error=${load.error} />`;
@@ -79,6 +103,8 @@ function ItemDetails({ item, scene }) {
       crop ${t.crop_left} ${t.crop_top} ${t.crop_right} ${t.crop_bottom}.</p>
     ${details.media ? html`<p data-media=${item.name}>${details.media instanceof Error ? details.media.message
       : `${details.media.state}: ${seconds(details.media.time_ms)} of ${seconds(details.media.duration_ms)}`}</p>` : null}
+    <${ItemPicture} picture=${details.picture} name=${item.name} />
+    <${SourceHealth} status=${details.status} name=${item.name} />
     <h4>Settings of ${item.name}</h4>
     <${SettingsList} settings=${details.settings} label=${`Settings of ${item.name}`} />
     <p class="muted">${details.options} settings can be changed.</p>

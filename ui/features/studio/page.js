@@ -1,5 +1,6 @@
 // The Studio: whether it is there and open, recording and the replay buffer
-// switched on and off, and the newest lines of the program's log.
+// switched on and off, the picture views paused and drawn again, the
+// be-right-back break, the VST plug-ins, and the newest lines of the program's log.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
@@ -41,6 +42,48 @@ function OutputSwitch({ label, operation, id }) {
   </div>`;
 }
 
+// The picture views stop drawing while paused; the Studio says which way they are.
+function PreviewPause() {
+  const action = useAction();
+  const [paused, setPaused] = useState(null);
+  const turn = (on) => action.run(async () => setPaused((await call("setPreviewPaused", { body: { paused: on } })).paused));
+  return html`<div class="actions" id="preview-pause">
+    <button type="button" disabled=${action.busy} onClick=${() => turn(true)}>Pause the picture views</button>
+    <button type="button" disabled=${action.busy} onClick=${() => turn(false)}>Draw them again</button>
+    ${paused === null ? null : html`<${Pill} tone=${paused ? "warn" : "ok"}>${paused ? "Paused" : "Drawing"}<//>`}
+    <${ErrorMessage} error=${action.error} />
+  </div>`;
+}
+
+// The be-right-back break by hand, on the Studio or OBS, whichever runs the program.
+function BrbSwitch() {
+  const action = useAction();
+  const [brb, setBrb] = useState(null);
+  const turn = (on) => action.run(async () => setBrb(await call("setBrb", { body: { on } })));
+  return html`<div class="actions" id="brb-switch">
+    <button type="button" disabled=${action.busy} onClick=${() => turn(true)}>Start the break</button>
+    <button type="button" disabled=${action.busy} onClick=${() => turn(false)}>End the break</button>
+    ${brb ? html`<${OkMessage}>${brb.on ? `On ${brb.scene} until the break ends.` : `Back on ${brb.scene}.`}<//>` : null}
+    <${ErrorMessage} error=${action.error} />
+  </div>`;
+}
+
+// Whether VST audio plug-ins can be used here, and those found.
+function VstCard() {
+  const look = useAction();
+  const [list, setList] = useState(null);
+  return html`<${Card} title="VST plug-ins" id="studio-vst">
+    <div class="actions">
+      <button type="button" disabled=${look.busy}
+        onClick=${() => look.run(async () => setList(await call("listVstPlugins", { query: { rescan: true } })))}>Look for plug-ins</button>
+    </div>
+    <${ErrorMessage} error=${look.error} />
+    ${list ? html`${list.why ? html`<p>${list.why}</p>` : null}
+      ${list.plugins.length === 0 ? html`<p class="muted">No plug-ins found.</p>`
+        : html`<ul>${list.plugins.map((p, i) => html`<li key=${i}>${p.name ?? JSON.stringify(p)}</li>`)}</ul>`}` : null}
+  <//>`;
+}
+
 function LogCard() {
   const read = useAction();
   const [log, setLog] = useState(null);
@@ -63,7 +106,7 @@ export default function Studio() {
     read.run(async () => setStatus(await call("studioStatus")));
   }, []);
   useReady("studio", status !== null || read.error !== null);
-  return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, and the program's log.">
+  return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins and the program's log.">
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
       <${Card} title="Stream" id="studio-stream-card"><${StreamControl} /><//>
@@ -73,6 +116,9 @@ export default function Studio() {
       <${Card} title="Replay buffer" id="studio-replay">
         <${OutputSwitch} label="the replay buffer" operation="setStudioReplayBuffer" id="replay-switch" />
       <//>
+      <${Card} title="Picture views" id="studio-views"><${PreviewPause} /><//>
+      <${Card} title="Be right back" id="studio-brb"><${BrbSwitch} /><//>
+      <${VstCard} />
       <${LogCard} />
     </div>
   <//>`;

@@ -1,4 +1,5 @@
-// The Studio page: its state, recording and the replay buffer, and the log.
+// The Studio page: its state, recording and the replay buffer, the picture views'
+// pause, the be-right-back break, the VST plug-ins, and the log.
 // The page host runs without the desktop Studio, so every control says where
 // the Studio runs instead of pretending to switch anything.
 "use strict";
@@ -8,7 +9,7 @@ const elsewhere = "The Studio runs in the Corvalith app on your computer. Open C
 module.exports = {
   async "studio"(t) {
     const page = await t.open("studio");
-    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log)$/, 422);
+    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
     await t.ready(page, "studio");
     const status = page.locator("#studio-status");
     await status.getByText("Not on this computer", { exact: true }).waitFor();
@@ -22,6 +23,19 @@ module.exports = {
     await page.locator("#replay-switch").getByText(elsewhere).waitFor();
     t.check(await page.locator("#studio-recording").getByText("The Studio took it.").count() === 0,
       "no switch claims success without a Studio");
+
+    const views = page.locator("#preview-pause");
+    await views.getByRole("button", { name: "Pause the picture views" }).click();
+    await views.getByText(elsewhere).waitFor();
+    t.check(await views.getByText("Paused", { exact: true }).count() === 0, "no pause is claimed without a Studio");
+
+    // No break without a BRB scene picked in the Scenes settings.
+    const brb = page.locator("#brb-switch");
+    await brb.getByRole("button", { name: "Start the break" }).click();
+    await brb.getByText("No BRB scene is picked.").waitFor();
+
+    await page.getByRole("button", { name: "Look for plug-ins" }).click();
+    await page.locator("#studio-vst").getByText(elsewhere).waitFor();
 
     await page.getByRole("button", { name: "Show the newest lines" }).click();
     await page.locator("#studio-log").getByText(elsewhere).waitFor();

@@ -1,0 +1,15 @@
+// A small picture of a source or of one scene item, for the page's item lists and
+// filter panels: {"image": a PNG data URL}, or {"image": null} while the Studio
+// shows nothing of it yet.
+#pragma once
+
+#include <vector>
+
+#include "server/routes/api_router.hpp"
+#include "server/server_state.hpp"
+
+namespace corvalith::server {
+
+void add_picture_routes(const ServerState& state, std::vector<RouteHandler>& handlers);
+
+}  // namespace corvalith::server
