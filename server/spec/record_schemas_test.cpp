@@ -12,6 +12,7 @@
 #include "core/labels/channel_totals.hpp"
 #include "core/links/creator_links.hpp"
 #include "core/links/resolved_links.hpp"
+#include "core/show/show_session.hpp"
 #include "engine/golive/golive_view.hpp"
 #include "golive/encode_plan_view.hpp"
 #include "golive/golive_config.hpp"
@@ -21,6 +22,7 @@
 #include "server/testing/schema_check.hpp"
 #include "store/tables/installs/installed_item_view.hpp"
 #include "store/testing/temp_folder.hpp"
+#include "server/routes/show/show_routes.hpp"
 #include "server/routes/studio/streaming_route.hpp"
 #include "studio/settings/auto_config_view.hpp"
 
@@ -120,6 +122,10 @@ std::vector<Pair> pairs() {
       pair_of("CreatorLinks", links),
       pair_of("ResolvedLinks", resolved),
       request_of("PollSpec", core::PollRequest{"Best?", {"a", "b"}, 60, true}),
+      request_of("ShowStartRequest", ShowStartBody{true, false}),
+      request_of("ShowEndRequest", ShowEndBody{true}),
+      pair_of("ShowRun", core::ShowSession{"01HZZZZZZZZZZZZZZZZZZZZZZZ", core::SessionPhase::Ended, 1000, 61000, "Live",
+                                           62000, {{"countdown", "Countdown", "skipped", "Cancelled."}}}),
       pair_of("StreamBody", StreamBody{true, true}),
       pair_of("PlatformPollStatus", poll_status),
       pair_of("PollView", poll),

@@ -144,6 +144,7 @@ const flows = {
   ...require("./flows/tips.js"),
   ...require("./flows/studio.js"),
   ...require("./flows/golive.js"),
+  ...require("./flows/show.js"),
 };
 
 async function runFlow(name, host, browser, screens, hostBinary) {
