@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/jobs/run_blocking.hpp"
+#include "base/json/json.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/studio_commands.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -36,10 +36,8 @@ class PreflightRoutesTest : public CoreRoutesTest {
       obs::testing::FakeObs gone([](const std::string&, const json::Value&) { return obs::testing::FakeReply{}; });
       port = gone.port();
     }
-    auto saving = engine::run_blocking(*engine_, [port](store::Database& db) {
-      return store::upsert_setting(db, "obs", R"({"host":"127.0.0.1","port":)" + std::to_string(port) + R"(,"manual":true})");
-    });
-    ASSERT_TRUE(run(std::move(saving)).has_value());
+    ASSERT_TRUE(store::upsert_setting(engine_->store(), "obs",
+                                      R"({"host":"127.0.0.1","port":)" + std::to_string(port) + R"(,"manual":true})"));
     core::ShowConfig c;
     c.discord = false;
     c.live_scene = "Live";
@@ -107,6 +105,52 @@ TEST_F(PreflightRoutesTest, FixesChangeTheStudioAndAnswerTheNewChecklist) {
   ASSERT_EQ(unmuted.status, 200) << unmuted.text;
   EXPECT_FALSE(mic_muted());
   EXPECT_EQ(call("POST", "/show/preflight/fix", R"({"action":5})").status, 400);
+}
+
+// On OBS each fix is one obs-websocket request; a replay buffer already
+// running counts as started.
+TEST_F(PreflightRoutesTest, FixesOnObs) {
+  obs::testing::FakeObs obs([](const std::string& type, const json::Value&) -> obs::testing::FakeReply {
+    if (type == "GetSceneList") {
+      return {100, json::parse_value(R"({"currentProgramSceneName":"Live","scenes":[{"sceneName":"Live","sceneIndex":0}]})")
+                       .value()};
+    }
+    if (type == "GetSceneItemList") {
+      return {100, json::parse_value(R"({"sceneItems":[{"sceneItemId":2,"sourceName":"Cam","inputKind":"v4l2_input"}]})")
+                       .value()};
+    }
+    if (type == "StartReplayBuffer") return {500};
+    return {100, json::Value::object()};
+  });
+  ASSERT_TRUE(store::upsert_setting(engine_->store(), "obs",
+                                    R"({"host":"127.0.0.1","port":)" + std::to_string(obs.port()) + R"(,"manual":true})"));
+  struct Fix {
+    const char* action;
+    const char* request;
+    const char* data;  // the request's data, or empty
+  };
+  const Fix fixes[] = {
+      {"action:unmute:Mic", "SetInputMute", R"({"inputMuted":false,"inputName":"Mic"})"},
+      {"show:Live/Cam", "SetSceneItemEnabled", R"({"sceneItemEnabled":true,"sceneItemId":2,"sceneName":"Live"})"},
+      {"start_replay_buffer", "StartReplayBuffer", ""},
+  };
+  for (const auto& f : fixes) {
+    const auto before = obs.requests().size();
+    const auto fixed = call("POST", "/show/preflight/fix", std::string(R"({"action":")") + f.action + "\"}");
+    ASSERT_EQ(fixed.status, 200) << f.action << " " << fixed.text;
+    EXPECT_EQ(fixed.body["checks"][0]["label"], "OBS") << f.action;
+    const auto types = obs.requests();
+    const auto data = obs.request_data();
+    bool sent = false;
+    for (std::size_t i = before; i < types.size(); ++i) {
+      if (types[i] != f.request) continue;
+      sent = true;
+      if (*f.data != 0) {
+        EXPECT_EQ(json::value_to_text(data[i]), f.data) << f.action;
+      }
+    }
+    EXPECT_TRUE(sent) << f.action;
+  }
 }
 
 }  // namespace
