@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text/ascii.hpp"
+
 namespace corvalith::base {
 
 namespace {
@@ -17,16 +19,6 @@ constexpr std::array<std::string_view, 10> kMarkers = {"key=",      "token=", "p
 constexpr std::array<std::string_view, 8> kWrittenMarkers = {"stream_key=", "streamkey=", "token=",  "passphrase=",
                                                              "streamid=",   "password=",  "secret=", "bearer "};
 constexpr std::string_view kLivePrefix = "live_";
-
-bool ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool white_space_code(std::uint32_t cp) {
   return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
@@ -76,7 +68,7 @@ std::string mask_address(std::string_view word, bool glued) {
   const auto sep = word.find("://");
   const std::string_view scheme = word.substr(0, sep);
   std::size_t run = scheme.size();
-  while (glued && run > 0 && ascii_alnum(static_cast<unsigned char>(scheme[run - 1]))) --run;
+  while (glued && run > 0 && is_ascii_alnum(scheme[run - 1])) --run;
   const bool rtmp = ascii_lower(scheme.substr(glued ? run : 0)).starts_with("rtmp");
   std::vector<std::string_view> segments;
   std::string_view rest = word.substr(sep + 3);
@@ -122,8 +114,8 @@ std::string redact(std::string_view line, bool lone_words) {
     } else {
       std::size_t a = 0;
       std::size_t b = word.size();
-      while (a < b && !ascii_alnum(static_cast<unsigned char>(word[a]))) ++a;
-      while (b > a && !ascii_alnum(static_cast<unsigned char>(word[b - 1]))) --b;
+      while (a < b && !is_ascii_alnum(word[a])) ++a;
+      while (b > a && !is_ascii_alnum(word[b - 1])) --b;
       const bool masked = (lone_words && looks_like_secret(word.substr(a, b - a))) || live_word(word);
       out += masked ? kLogMask : word;
     }

@@ -154,6 +154,24 @@ TEST(Notify, ARaiseWakesOnlyTheOldestWaiter) {
   EXPECT_TRUE(*second);
 }
 
+// As for the watch: a raise granted to a wait that first_of gave up on (its other
+// branch ended first) goes on to the next wait instead of being used up.
+TEST(Notify, ARaiseGrantedToACancelledWaitIsNotLost) {
+  ManualContext io;
+  Notify wake;
+  Notify other;
+  auto raced = io.start(first_of(wake.wait(), other.wait()));
+  io.settle();
+  other.raise();  // its waiter is resumed first
+  wake.raise();
+  io.settle();
+  ASSERT_TRUE(raced->has_value());
+  EXPECT_EQ((*raced)->index(), 1u);
+  auto again = io.start(wake.wait());
+  io.settle();
+  EXPECT_TRUE(*again) << "the raise went to the wait that was given up on";
+}
+
 TEST(OneShot, DeliversTheValueOrTellsThatNoneWillCome) {
   ManualContext io;
   {

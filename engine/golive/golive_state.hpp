@@ -92,11 +92,13 @@ struct Failover {
 };
 
 // The vertical cutter that runs: its state (closed once its task has ended),
-// its stop and the cut it was started with.
+// its stop, the cut it was started with and its task, which the shut-down
+// waits for (dropping it kills and reaps FFmpeg).
 struct CutterRun {
   async::WatchReceiver<golive::CutState> status;
   SignalCell stop;
   golive::CutConfig cut;
+  async::AbortHandle task;
 };
 
 // What a connector ingest task answers the destinations waiting on it.

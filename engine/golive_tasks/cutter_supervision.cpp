@@ -75,9 +75,10 @@ async::Task<void> supervise_vertical_cutter(EngineRef engine) {
   golive::CutterInputs inputs{*ffmpeg, golive::cutter_encoder_order(config.cut.encoder == golive::CutEncoder::Processor),
                               target->address + "/" + target->key, config.cut};
   auto main_hub = get_or_create_hub(state, std::string(kMainHub), false);
-  async::spawn(engine->executor(), "golive vertical cutter",
-               golive::vertical_cutter(std::move(inputs), std::move(main_hub), std::move(status_tx), stop.subscribe()));
-  stop_run(state.cutter.exchange(CutterRun{std::move(status_rx), std::move(stop), config.cut}));
+  auto task = async::spawn_abortable(
+      engine->executor(), "golive vertical cutter",
+      golive::vertical_cutter(std::move(inputs), std::move(main_hub), std::move(status_tx), stop.subscribe()));
+  stop_run(state.cutter.exchange(CutterRun{std::move(status_rx), std::move(stop), config.cut, std::move(task)}));
 }
 
 }  // namespace corvalith::engine

@@ -60,7 +60,15 @@ class CutterSupervision : public testing::EngineTest {
     ASSERT_TRUE(engine_->golive().ingest_address.get());
   }
   void TearDown() override {
+    auto current = engine_->golive().cutter.read(
+        [](const std::optional<CutterRun>& r) -> std::optional<async::WatchReceiver<golive::CutState>> {
+          if (r) return r->status;
+          return std::nullopt;
+        });
     EXPECT_EQ(golive_shutdown(*engine_, 5s), 0u);
+    if (current) {
+      EXPECT_TRUE(current->closed()) << "the shut-down waits for the running cutter";
+    }
     // Every cutter spawned here has ended before the runtime goes.
     for (auto& status : seen_) EXPECT_TRUE(wait_until([&] { return status.closed(); }, 10s)) << "a cutter didn't end";
   }
@@ -147,7 +155,7 @@ TEST_F(CutterSupervision, ACutterThatEndedIsLoggedOnceAndReplacedOnlyWhileNeeded
     // A run whose task has ended: its status channel has no sender left.
     auto [tx, rx] = async::watch(golive::CutState{golive::cut_state::Waiting{}});
     { auto gone = std::move(tx); }
-    engine_->golive().cutter.set(CutterRun{rx, new_signal_cell(), config_.cut});
+    engine_->golive().cutter.set(CutterRun{rx, new_signal_cell(), config_.cut, {}});
 
     base::testing::LogCapture logs;
     auto now = step();

@@ -128,7 +128,8 @@ std::size_t golive_shutdown(Engine& engine, std::chrono::milliseconds limit) {
     ingest->accept_loop.abort();
     ending.push_back(ingest->accept_loop);
   }
-  if (auto cutter = state.cutter.exchange(std::nullopt)) fire_signal(cutter->stop);
+  auto cutter = state.cutter.exchange(std::nullopt);
+  if (cutter) fire_signal(cutter->stop);
   // The main loop first, so that it starts no destination after the others
   // were taken, and puts back any close it was in the midst of.
   if (loop) {
@@ -150,6 +151,8 @@ std::size_t golive_shutdown(Engine& engine, std::chrono::milliseconds limit) {
   }
   running.clear();
   for (auto& closing : state.closing_tasks->exchange({})) ending.push_back(closing.task.handle);
+  // The cutter was told to stop first; it gets the destinations' grace to end FFmpeg.
+  if (cutter) ending.push_back(cutter->task);
   auto hubs = state.hubs.exchange({});
   hubs.clear();
   const auto graceful = std::chrono::steady_clock::now() + until(deadline) / 2;

@@ -3,21 +3,12 @@
 #include <mutex>
 #include <string_view>
 
+#include "base/text/ascii.hpp"
 #include "ziroraraz/audio/devices/sound_input_pulls.hpp"
 
 namespace corvalith::ziroraraz {
-namespace {
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-}  // namespace
-
+using base::ascii_lower;
 std::string normalize_camera_id(const std::string& s) {
   constexpr std::string_view kPathMark = ":\\\\";
   constexpr std::string_view kPnp = "@device_pnp_";
