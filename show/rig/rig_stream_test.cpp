@@ -6,7 +6,10 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive/ingest_address.hpp"
 #include "engine/studio/show_state.hpp"
+#include "store/secrets/secret_store.hpp"
 #include "obs/testing/fake_obs.hpp"
 #include "show/testing/rig_testing.hpp"
 #include "studio/testing/stage_testing.hpp"
@@ -65,6 +68,31 @@ TEST_F(RigStream, AnObsWithNowhereToStreamAsksForTheStreamKey) {
               "platform and add the stream key, then try again.");
     EXPECT_EQ(starts(), 0u);
   }
+}
+
+TEST_F(RigStream, TheStudiosStreamGoesIntoTheLocalIngestAndItsStopReachesTheShow) {
+  auto host = attach(R"({"sources":[],"transitions":[],"current_transition":"Cut"})");
+  engine_->golive().ingest_address.set(std::string("rtmp://127.0.0.1:1935/live"));
+  ASSERT_TRUE(engine_->secrets().set(engine::kIngestKeyEntry, "sk_main").has_value());
+  auto rig = run(rig_require_studio_running(*engine_));
+  ASSERT_TRUE(rig.has_value());
+  ASSERT_EQ(rig->obs(), nullptr);
+
+  ASSERT_TRUE(run(rig_set_streaming(*engine_, *rig, true)).has_value());
+  EXPECT_TRUE(host->streaming());
+  EXPECT_EQ(starts(), 1u);
+
+  // A pre-show that went live relies on the stream: its stop ends the show.
+  engine_->show().with([](engine::ShowState& s) {
+    s.stage = core::ShowStage::PreShow;
+    s.went_live = true;
+    s.session = core::ShowSession{};
+  });
+  ASSERT_TRUE(run(rig_set_streaming(*engine_, *rig, false)).has_value());
+  EXPECT_FALSE(host->streaming());
+  const auto s = engine_->show().with([](const engine::ShowState& st) { return st; });
+  EXPECT_EQ(s.stage, core::ShowStage::Idle);
+  EXPECT_EQ(s.session->phase, core::SessionPhase::Ended);
 }
 
 TEST_F(RigStream, ASwitchWithoutBothLocksIsRefusedBeforeAnythingIsAsked) {

@@ -17,6 +17,7 @@
 #include "show/rig/rig_stream.hpp"
 #include "show/sequence/scene_switch_step.hpp"
 #include "show/sequence/show_refusals.hpp"
+#include "show/sequence/show_steps.hpp"
 
 namespace corvalith::show {
 
@@ -56,15 +57,6 @@ bool is_zero_step(const core::ShowStep& s) {
   return s.id == "countdown" || s.id == "live_scene" || s.id.starts_with("zero_");
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view by) {
-  std::string out;
-  for (const auto& p : parts) {
-    if (!out.empty()) out += by;
-    out += p;
-  }
-  return out;
-}
-
 async::Task<core::ShowStep> unmute_step(const engine::Engine& engine, const EngineResult<Rig>& rig,
                                         const std::vector<std::string>& mics) {
   if (!rig) co_return core::ShowStep{"zero_unmute", "Mic", "failed", engine::to_text(rig.error())};
@@ -76,7 +68,7 @@ async::Task<core::ShowStep> unmute_step(const engine::Engine& engine, const Engi
   if (mics.empty()) co_return core::ShowStep{"zero_unmute", "Mic", "skipped", "No mic is picked in the pre-flight."};
   if (misses.empty()) co_return core::ShowStep{"zero_unmute", "Mic", "done", "On."};
   co_return core::ShowStep{"zero_unmute", "Mic", "failed",
-                           std::string(rig_name(*rig)) + " has no " + joined(misses, ", ") + "."};
+                           std::string(rig_name(*rig)) + " has no " + join_texts(misses, ", ") + "."};
 }
 
 async::Task<core::ShowStep> stream_step(const engine::Engine& engine, const EngineResult<Rig>& rig) {
@@ -112,9 +104,9 @@ async::Task<core::ShowStep> chat_step(const engine::Engine& engine, std::string 
   if (!report) co_return core::ShowStep{"zero_chat", "Chat", "failed", engine::to_text(report.error())};
   std::vector<std::string> failures;
   for (const auto& f : report->failed) failures.push_back(std::string(core::platform_label(f.platform)) + ": " + f.reason);
-  if (report->sent.empty()) co_return core::ShowStep{"zero_chat", "Chat", "failed", joined(failures, " ")};
+  if (report->sent.empty()) co_return core::ShowStep{"zero_chat", "Chat", "failed", join_texts(failures, " ")};
   if (failures.empty()) co_return core::ShowStep{"zero_chat", "Chat", "done", std::move(text)};
-  co_return core::ShowStep{"zero_chat", "Chat", "done", joined(failures, " ")};
+  co_return core::ShowStep{"zero_chat", "Chat", "done", join_texts(failures, " ")};
 }
 
 }  // namespace

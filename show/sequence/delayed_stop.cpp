@@ -7,6 +7,7 @@
 #include "engine/clock.hpp"
 #include "engine/studio/show_state.hpp"
 #include "engine/studio/show_view.hpp"
+#include "show/sequence/show_steps.hpp"
 #include "show/sequence/stop_stream_step.hpp"
 #include "studio/host/studio_locks.hpp"
 
@@ -79,13 +80,7 @@ async::Task<void> run_delayed_stop(engine::EngineRef engine, DelayedStop stop) {
       if (s.stage == core::ShowStage::Ending) s.stage = core::ShowStage::Idle;
     }
     if (!s.session || s.session->id != stop.run_id) return std::nullopt;
-    auto& steps = s.session->steps;
-    auto it = std::find_if(steps.begin(), steps.end(), [](const core::ShowStep& x) { return x.id == "stop_stream"; });
-    if (it == steps.end()) {
-      steps.push_back(step);
-    } else {
-      *it = step;
-    }
+    put_step(s.session->steps, step);
     return s.session;
   });
   guard.armed = false;

@@ -13,6 +13,7 @@
 #include "engine/studio/studio_tools.hpp"
 #include "show/sequence/delayed_stop.hpp"
 #include "show/sequence/scene_switch_step.hpp"
+#include "show/sequence/show_steps.hpp"
 #include "show/sequence/stop_stream_step.hpp"
 #include "store/ids.hpp"
 
@@ -52,15 +53,7 @@ async::Task<EngineResult<core::ShowSession>> stop_now(engine::EngineRef engine, 
     s.ending = false;
     if (s.generation == mine) {
       s.stage = ShowStage::Idle;
-      if (s.session) {
-        auto& steps = s.session->steps;
-        auto it = std::find_if(steps.begin(), steps.end(), [](const core::ShowStep& x) { return x.id == "stop_stream"; });
-        if (it == steps.end()) {
-          steps.push_back(step);
-        } else {
-          *it = step;
-        }
-      }
+      if (s.session) put_step(s.session->steps, step);
     }
     return s.session;
   });

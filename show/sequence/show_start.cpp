@@ -22,6 +22,7 @@
 #include "show/rig/rig_stream.hpp"
 #include "show/sequence/scene_switch_step.hpp"
 #include "show/sequence/show_preflight_gate.hpp"
+#include "show/sequence/show_steps.hpp"
 #include "store/ids.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "studio/host/studio_locks.hpp"
@@ -69,15 +70,6 @@ struct StartGuard {
     });
   }
 };
-
-std::string joined(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& p : parts) {
-    if (!out.empty()) out += ' ';
-    out += p;
-  }
-  return out;
-}
 
 // Ends a show left on whose stream has stopped, so a new start may begin.
 async::Task<void> end_stale_show(const engine::Engine& engine, const core::ShowConfig& config,
@@ -132,7 +124,7 @@ async::Task<core::ShowStep> stream_info_step(engine::EngineRef engine, const std
     co_return core::ShowStep{"stream_info", "Stream info", "done",
                              "\"" + preset->name + "\" sent to " + std::to_string(applied->ok) + " platform(s)."};
   }
-  co_return core::ShowStep{"stream_info", "Stream info", applied->ok == 0 ? "failed" : "done", joined(failures)};
+  co_return core::ShowStep{"stream_info", "Stream info", applied->ok == 0 ? "failed" : "done", join_texts(failures, " ")};
 }
 
 async::Task<core::ShowStep> alerts_step(engine::EngineRef engine) {

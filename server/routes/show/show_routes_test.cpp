@@ -65,6 +65,9 @@ TEST_F(ShowRoutesTest, BodiesTheRouteRefusesNeverReachTheShow) {
   EXPECT_TRUE(message(typed).starts_with("A field is missing or wrong: ")) << typed.text;
   EXPECT_EQ(call("POST", "/show/start", "{force").status, 400);
   EXPECT_EQ(call("GET", "/show").text, R"({"show":null})");
+
+  // A null stream leaves it to the settings, as an absent one does.
+  EXPECT_EQ(call("POST", "/show/start", R"({"force":true,"stream":null})").status, 201);
 }
 
 }  // namespace
