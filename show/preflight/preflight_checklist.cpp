@@ -6,10 +6,13 @@
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
 #include "engine/studio/studio_tools.hpp"
+#include "show/preflight/camera_rows.hpp"
 #include "show/preflight/discord_destination_rows.hpp"
+#include "show/preflight/mic_rows.hpp"
 #include "show/preflight/platform_rows.hpp"
 #include "show/preflight/replay_disk_rows.hpp"
 #include "show/preflight/scene_rows.hpp"
+#include "show/preflight/scene_sound_picture_rows.hpp"
 
 namespace corvalith::show {
 
@@ -48,6 +51,14 @@ async::Task<core::PreflightView> build_preflight_checklist(const engine::Engine&
   if (run.rig) {
     auto scenes = add_scene_rows(run);
     co_await std::move(scenes);
+    auto mics = add_mic_rows(run);
+    co_await std::move(mics);
+    auto cameras = add_camera_rows(run);
+    co_await std::move(cameras);
+    auto pictures = add_picture_rows(run);
+    co_await std::move(pictures);
+    auto other_mics = add_other_mic_rows(run);
+    co_await std::move(other_mics);
   }
   auto replay = add_replay_row(run);
   co_await std::move(replay);

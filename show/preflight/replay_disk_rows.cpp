@@ -9,7 +9,8 @@
 #include "engine/obs_error_record.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "obs/control/obs_stats.hpp"
+#include "obs/client/obs_client.hpp"
+#include "obs/client/obs_error.hpp"
 
 namespace corvalith::show {
 
@@ -66,9 +67,10 @@ async::Task<void> add_disk_row(PreflightRun& run) {
   std::optional<double> free_mb;
   if (run.rig) {
     if (const auto* client = run.rig->obs()) {
-      auto asking = obs::obs_get_stats(*client, 0);
+      auto asking = client->request("GetStats");
       auto stats = co_await std::move(asking);
-      if (stats) free_mb = stats->available_disk_space;
+      const json::Value* mb = stats ? member(*stats, "availableDiskSpace") : nullptr;
+      if (mb != nullptr && mb->is_number()) free_mb = mb->get<double>();
     } else {
       auto reading = studio_stats(run.engine);
       auto stats = co_await std::move(reading);

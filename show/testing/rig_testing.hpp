@@ -28,7 +28,7 @@ namespace corvalith::show::testing {
 
 // A Studio whose commands run on a real scene collection, through the same
 // interpreter the window's thread uses; the rest is what the test sets.
-class StageHost final : public studio::StudioHost {
+class StageHost : public studio::StudioHost {
  public:
   explicit StageHost(std::string_view collection) : stage(studio::testing::stage_of(collection)) {}
   std::unique_ptr<studio::Stage> stage;

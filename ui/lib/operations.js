@@ -136,6 +136,9 @@ export const operations = {
   cancelCountdown: op("POST", "/show/countdown/cancel", null, "ShowAnswer"),
   cutToLive: op("POST", "/show/live-scene", null, "ShowAnswer"),
   endShow: op("POST", "/show/end", "ShowEndRequest", "ShowAnswer"),
+  // The pre-flight checklist and the fixes its rows offer
+  readPreflight: op("GET", "/show/preflight", null, "PreflightView"),
+  fixPreflight: op("POST", "/show/preflight/fix", "PreflightFixRequest", "PreflightView"),
 };
 
 // Routes the pages are waiting for: until one is built, its page says plainly
@@ -172,6 +175,10 @@ export const shapes = {
     live_scene: "string|null", ended_at: "integer|null", steps: "ShowStep[]",
   },
   ShowStep: { id: "string", label: "string", status: "string", detail: "string" },
+  PreflightView: { checks: "ChecklistRow[]", ready: "boolean" },
+  ChecklistRow: { id: "string", label: "string", status: "string", detail: "string", fix: "ChecklistFix|null" },
+  ChecklistFix: { label: "string", href: "string" },
+  PreflightFixRequest: { action: "string" },
   StudioEngineStatus: {
     available: "boolean", running: "boolean", version: "string|null", renderer: "string|null", detail: "string|null",
     recovered: "StudioRecovered|absent", safe_mode: "object|null|absent",

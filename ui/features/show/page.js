@@ -5,6 +5,7 @@
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { useLatest } from "../../lib/live.js";
+import Preflight from "./preflight.js";
 import { Card, CheckField, ErrorMessage, Page, Pill, SelectField, useAction, useReady, when } from "../../lib/components.js";
 
 const tones = { done: "ok", skipped: "idle", failed: "bad", waiting: "warn" };
@@ -48,6 +49,7 @@ export default function Show() {
   return html`<${Page} title="Show" intro="Start the show you prepared in the show settings, then follow its steps.">
     <${ErrorMessage} error=${read.error} />
     <div class="stack">
+      <${Preflight} />
       <${Card} title="Start" id="start">
         <${CheckField} label="Start anyway, without the pre-flight checklist" checked=${force} onValue=${setForce} />
         <${SelectField} label="Stream" value=${stream} onValue=${setStream} options=${streamChoices} />

@@ -145,6 +145,7 @@ const flows = {
   ...require("./flows/studio.js"),
   ...require("./flows/golive.js"),
   ...require("./flows/show.js"),
+  ...require("./flows/preflight.js"),
 };
 
 async function runFlow(name, host, browser, screens, hostBinary) {
