@@ -16,12 +16,14 @@ void notify_discord_perks(EngineRef engine, const core::Event& event) {
   handoff_skipped("Discord perks");
 }
 
-void spawn_discord_post(EngineRef engine, core::Platform platform, std::optional<std::string> title) {
+void spawn_discord_post(EngineRef engine, std::optional<core::Platform> platform, std::optional<std::string> title) {
   if (auto owner = engine->handoffs().get<HistoryDiscord>()) {
     return owner->spawn_discord_post(engine, platform, std::move(title));
   }
   handoff_skipped("the Discord go-live post");
 }
+
+bool discord_post_available(const Engine& engine) { return engine.handoffs().get<HistoryDiscord>() != nullptr; }
 
 void note_active_chatter(EngineRef engine, const core::Event& event) {
   if (auto owner = engine->handoffs().get<HistoryDiscord>()) return owner->note_active_chatter(engine, event);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/async/notify.hpp"
+#include "base/async/runtime.hpp"
 #include "core/show/show_session.hpp"
 
 namespace corvalith::engine {
@@ -30,10 +31,18 @@ struct ShowState {
   std::uint64_t generation = 0;                // raised by every operation that takes the show over
   std::uint64_t stream_start_seq = 0;
   std::uint64_t golive_generation = 0;
+  std::optional<async::AbortHandle> stop_task;  // the delayed stream stop, while it may still be called off
   bool ending = false;
   bool stop_pending = false;
   bool went_live = false;
 };
+
+// Calls off the waiting delayed stop, if any (a stop that has begun has taken
+// its handle out already).
+inline void cancel_stop_task(ShowState& state) {
+  if (state.stop_task) state.stop_task->abort();
+  state.stop_task.reset();
+}
 
 class ShowControl {
  public:

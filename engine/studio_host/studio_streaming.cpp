@@ -11,6 +11,7 @@
 #include "engine/golive/ingest_address.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/show_stream_notes.hpp"
 #include "studio/host/studio_locks.hpp"
 
 namespace corvalith::engine {
@@ -91,8 +92,22 @@ async::Task<EngineResult<json::Value>> studio_set_streaming(const Engine& engine
   studio::LockChain locks(engine.studio_locks());
   co_await locks.take(studio::StudioLock::Golive);
   co_await locks.take(studio::StudioLock::Outputs);
-  if (on) co_return co_await start_studio_outputs(engine, locks);
-  co_return co_await stop_studio_outputs(engine);
+  co_await locks.take(studio::StudioLock::StreamSwitch);
+  co_return co_await switch_studio_outputs(engine, locks, on);
+}
+
+async::Task<EngineResult<json::Value>> switch_studio_outputs(const Engine& engine, studio::LockChain& held, bool on) {
+  if (!held.holds(studio::StudioLock::Outputs) || !held.holds(studio::StudioLock::StreamSwitch)) {
+    co_return std::unexpected(EngineError::internal("the stream was switched without its two locks"));
+  }
+  if (on) {
+    auto started = co_await start_studio_outputs(engine, held);
+    if (started) note_stream_started(engine);
+    co_return started;
+  }
+  auto stopped = co_await stop_studio_outputs(engine);
+  if (stopped) note_stream_stopped(engine);
+  co_return stopped;
 }
 
 async::Task<std::optional<std::string>> apply_stream_companions(std::shared_ptr<studio::StudioHost> host,

@@ -14,6 +14,7 @@
 #include "base/json/value.hpp"
 #include "engine/error.hpp"
 #include "studio/host/studio_host.hpp"
+#include "studio/host/studio_locks.hpp"
 
 namespace corvalith::engine {
 
@@ -23,6 +24,10 @@ class Engine;
 // when something that goes with the stream didn't start; a stop answers null,
 // or {"also": note}.
 [[nodiscard]] async::Task<EngineResult<json::Value>> studio_set_streaming(const Engine& engine, bool on);
+// The same for a caller that holds the outputs and stream-switch locks in
+// `held` (refused without them); the show is told of the new or stopped stream.
+[[nodiscard]] async::Task<EngineResult<json::Value>> switch_studio_outputs(const Engine& engine,
+                                                                           studio::LockChain& held, bool on);
 
 // The recording and the replay buffer following the stream's start or stop; one
 // sentence per part that didn't follow, joined by a space; none when all did.

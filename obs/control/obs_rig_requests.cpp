@@ -47,6 +47,23 @@ async::Task<ObsResult<std::optional<std::string>>> obs_save_replay(const ObsClie
   co_return std::optional<std::string>(std::move(*path));
 }
 
+async::Task<ObsResult<void>> obs_start_record(const ObsClient& client) {
+  auto status = co_await client.request("GetRecordStatus");
+  if (!status) co_return std::unexpected(classify_obs_error(std::move(status.error())));
+  auto active = bool_field(*status, "outputActive");
+  if (!active) co_return std::unexpected(classify_obs_error(std::move(active.error())));
+  if (*active) co_return ObsResult<void>{};
+  auto started = co_await client.request("StartRecord");
+  if (started || started.error().status == kStatusOutputRunning) co_return ObsResult<void>{};
+  co_return std::unexpected(classify_obs_error(std::move(started.error())));
+}
+
+async::Task<ObsResult<void>> obs_start_replay_buffer(const ObsClient& client) {
+  auto started = co_await client.request("StartReplayBuffer");
+  if (started || started.error().status == kStatusOutputRunning) co_return ObsResult<void>{};
+  co_return std::unexpected(classify_obs_error(std::move(started.error())));
+}
+
 std::optional<bool> obs_scene_is_empty(const ObsSceneList& list, std::string_view scene) {
   auto find = [&](std::string_view name) -> const ObsScene* {
     auto it = std::find_if(list.scenes.begin(), list.scenes.end(), [&](const ObsScene& s) { return s.name == name; });

@@ -26,6 +26,11 @@ inline constexpr std::string_view kReplayBufferStopped =
 // Saves the replay buffer; the saved file's path when OBS names one.
 [[nodiscard]] async::Task<ObsResult<std::optional<std::string>>> obs_save_replay(const ObsClient& client);
 
+// Starts recording unless GetRecordStatus says it runs already.
+[[nodiscard]] async::Task<ObsResult<void>> obs_start_record(const ObsClient& client);
+// Starts the replay buffer; one that runs already counts as started.
+[[nodiscard]] async::Task<ObsResult<void>> obs_start_replay_buffer(const ObsClient& client);
+
 // True when the scene shows nothing but sound, following nested scenes (each
 // once); none when the list has no scene of that name.
 [[nodiscard]] std::optional<bool> obs_scene_is_empty(const ObsSceneList& list, std::string_view scene);

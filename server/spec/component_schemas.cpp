@@ -22,6 +22,7 @@ json::Value build_component_schemas() {
   all.merge(poll_schemas());
   all.merge(studio_route_schemas());
   all.merge(moments_schemas());
+  all.merge(preflight_schemas());
   all.merge(studio_control_schemas());
   all.merge(studio_edit_schemas());
   return std::move(all).value();

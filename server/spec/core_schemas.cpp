@@ -202,7 +202,29 @@ SchemaMap request_schemas() {
   m.add("StudioItemBox",
         object().prop("x", number()).prop("y", number()).prop("w", number()).prop("h", number()).req({"x", "y", "w", "h"}));
   m.add("MomentMarkerCreate", object().prop("label", text()).prop("kind", text()).req({"label"}));
-  m.add("ShowStartRequest", object().prop("countdown_s", integer()));
+  m.add("ShowStartRequest",
+        object()
+            .prop("force", boolean().desc("true: start without the pre-flight checklist."))
+            .prop("stream", or_null("boolean").desc("Start the stream as a step; null or absent: the show settings decide.")));
+  m.add("ShowEndRequest",
+        object().prop("now", boolean().desc("true: stop the stream at once, without the delay and whatever the show "
+                                            "settings say.")));
+  m.add("ShowStep", object()
+                        .prop("id", text())
+                        .prop("label", text())
+                        .prop("status", text().desc("done, skipped, failed or waiting"))
+                        .prop("detail", text())
+                        .req({"id", "label", "status", "detail"}));
+  m.add("ShowRun", object()
+                       .prop("id", text())
+                       .prop("phase", text().desc("starting, countdown, live or ended"))
+                       .prop("started_at", integer())
+                       .prop("countdown_ends_at", or_null("integer"))
+                       .prop("live_scene", or_null("string"))
+                       .prop("ended_at", or_null("integer"))
+                       .prop("steps", array(ref("ShowStep")))
+                       .req({"id", "phase", "started_at", "countdown_ends_at", "live_scene", "ended_at", "steps"}));
+  m.add("ShowAnswer", object().prop("show", ref_or_null("ShowRun")).req({"show"}));
   m.add("SettingsPatch", object().desc("Partial update of non-sensitive local application preferences."));
   return m;
 }

@@ -12,6 +12,8 @@
 #include "core/labels/channel_totals.hpp"
 #include "core/links/creator_links.hpp"
 #include "core/links/resolved_links.hpp"
+#include "core/show/preflight_view.hpp"
+#include "core/show/show_session.hpp"
 #include "engine/golive/golive_view.hpp"
 #include "golive/encode_plan_view.hpp"
 #include "golive/golive_config.hpp"
@@ -21,6 +23,8 @@
 #include "server/testing/schema_check.hpp"
 #include "store/tables/installs/installed_item_view.hpp"
 #include "store/testing/temp_folder.hpp"
+#include "server/routes/show/preflight_routes.hpp"
+#include "server/routes/show/show_routes.hpp"
 #include "server/routes/studio/streaming_route.hpp"
 #include "studio/settings/auto_config_view.hpp"
 
@@ -120,6 +124,16 @@ std::vector<Pair> pairs() {
       pair_of("CreatorLinks", links),
       pair_of("ResolvedLinks", resolved),
       request_of("PollSpec", core::PollRequest{"Best?", {"a", "b"}, 60, true}),
+      request_of("ShowStartRequest", ShowStartBody{true, false}),
+      request_of("ShowEndRequest", ShowEndBody{true}),
+      request_of("PreflightFixRequest", PreflightFixBody{"action:unmute:Mic"}),
+      pair_of("PreflightView",
+              core::PreflightView{{{"obs", "Studio", core::ChecklistStatus::Ok, "Running.", std::nullopt},
+                                   {"mic:Mic", "Mic", core::ChecklistStatus::Fail, "Muted in the Studio: nobody will hear you.",
+                                    core::ChecklistFix{"Unmute", "action:unmute:Mic"}}},
+                                  false}),
+      pair_of("ShowRun", core::ShowSession{"01HZZZZZZZZZZZZZZZZZZZZZZZ", core::SessionPhase::Ended, 1000, 61000, "Live",
+                                           62000, {{"countdown", "Countdown", "skipped", "Cancelled."}}}),
       pair_of("StreamBody", StreamBody{true, true}),
       pair_of("PlatformPollStatus", poll_status),
       pair_of("PollView", poll),

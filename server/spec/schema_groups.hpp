@@ -19,6 +19,7 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap remote_control_schemas();
 [[nodiscard]] SchemaMap studio_route_schemas();
 [[nodiscard]] SchemaMap moments_schemas();
+[[nodiscard]] SchemaMap preflight_schemas();
 [[nodiscard]] SchemaMap studio_control_schemas();
 [[nodiscard]] SchemaMap studio_streaming_schemas();
 

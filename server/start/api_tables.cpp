@@ -9,6 +9,8 @@
 #include "server/routes/core/core_routes.hpp"
 #include "server/routes/golive/golive_routes.hpp"
 #include "server/routes/remote_control_routes.hpp"
+#include "server/routes/show/preflight_routes.hpp"
+#include "server/routes/show/show_routes.hpp"
 #include "server/routes/studio/missing_files_routes.hpp"
 #include "server/routes/studio/moments_config_route.hpp"
 #include "server/routes/studio/side_output_routes.hpp"
@@ -49,6 +51,8 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_studio_routes(state, handlers);
   add_studio_edit_routes(state, handlers);
   add_studio_streaming_routes(state, handlers);
+  add_show_routes(state, handlers);
+  add_preflight_routes(state, handlers);
 
   Router sockets;
   CORVALITH_CHECK_OR_RETURN(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {

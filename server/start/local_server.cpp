@@ -4,6 +4,7 @@
 #include <boost/system/system_error.hpp>
 #include <fmt/core.h>
 
+#include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/designs/designs.hpp"
 #include "server/pages/builtin_designs.hpp"
@@ -14,6 +15,8 @@
 #include "server/server_shared.hpp"
 #include "server/http/rate_limiter.hpp"
 #include "server/obsws/obsws_server.hpp"
+#include "engine/engine_tasks.hpp"
+#include "show/sequence/show_timer.hpp"
 
 namespace corvalith::server {
 
@@ -85,6 +88,8 @@ async::Task<std::expected<RunningServer, ServerStartError>> run_local_server(
   async::AbortHandle task = async::spawn_abortable(executor, "local server", log_server_stopped(std::move(serve)));
 
   base::log_info(kLog, "local server listening addr={}", *text);
+  // The show's countdown counts from now on, for as long as the engine runs.
+  engine->tasks().keep(async::spawn_abortable(executor, "show timer", show::run_show_timer(engine)));
   // The obs-websocket server follows its own settings: off until the user turns it on.
   start_obsws_server(engine);
   co_return RunningServer{*text, *port, state.shared, std::move(task), new_remote_gateway(handler, engine, *port)};

@@ -15,6 +15,7 @@
 #include "engine/studio_host/studio_recording.hpp"
 #include "engine/studio_host/studio_status_view.hpp"
 #include "obs/control/obs_rig_requests.hpp"
+#include "show/rig/rig_obs_result.hpp"
 #include "show/rig/scene_item_tree.hpp"
 #include "studio/lifecycle/studio_command.hpp"
 
@@ -38,16 +39,6 @@ EngineError item_missing(std::string_view scene, std::string_view source) {
   return {EngineError::Record{ErrorRecord{
       ErrorKind::Invalid, "invalid", "\"" + std::string(source) + "\" isn't in \"" + std::string(scene) + "\".",
       std::nullopt}}};
-}
-
-template <class T>
-EngineResult<T> from_obs(obs::ObsResult<T> r) {
-  if (!r) return std::unexpected(engine::obs_engine_error(std::move(r.error())));
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*r);
-  }
 }
 
 const json::Value* member_of(const json::Value& v, const char* name) {
@@ -166,7 +157,7 @@ async::Task<EngineResult<void>> rig_set_source_visible(const engine::Engine& eng
   co_return EngineResult<void>{};
 }
 
-async::Task<EngineResult<bool>> rig_stream_active(const engine::Engine& engine, const Rig& rig) {
+async::Task<EngineResult<bool>> rig_stream_status(const engine::Engine& engine, const Rig& rig) {
   if (const auto* client = rig.obs()) {
     auto asking = obs::obs_stream_status(*client);
     co_return from_obs(co_await std::move(asking));

@@ -75,7 +75,7 @@ inline constexpr std::chrono::milliseconds kObsRigLimit{4000};
 [[nodiscard]] async::Task<EngineResult<void>> rig_set_source_visible(const engine::Engine& engine, const Rig& rig,
                                                                      std::string scene, std::string source,
                                                                      bool visible);
-[[nodiscard]] async::Task<EngineResult<bool>> rig_stream_active(const engine::Engine& engine, const Rig& rig);
+[[nodiscard]] async::Task<EngineResult<bool>> rig_stream_status(const engine::Engine& engine, const Rig& rig);
 // True when the scene shows nothing but sound; none when the rig cannot tell.
 [[nodiscard]] async::Task<EngineResult<std::optional<bool>>> rig_scene_is_empty(const engine::Engine& engine,
                                                                                 const Rig& rig, std::string scene);

@@ -168,9 +168,9 @@ TEST_F(RigTest, StudioPathTellsWhetherAScenesShowsAPicture) {
 TEST_F(RigTest, StudioPathStreamStateAndReplaySave) {
   auto host = attach_studio();
   auto rig = studio_rig();
-  EXPECT_FALSE(*run(rig_stream_active(*engine_, rig)));  // no "active" member
+  EXPECT_FALSE(*run(rig_stream_status(*engine_, rig)));  // no "active" member
   host->stream = parse(R"({"active":true})");
-  EXPECT_TRUE(*run(rig_stream_active(*engine_, rig)));
+  EXPECT_TRUE(*run(rig_stream_status(*engine_, rig)));
 
   host->statistics = parse(R"({"replay":{"last":"/clips/a.mkv"}})");
   EXPECT_EQ(run(rig_last_replay_path(*engine_)), std::optional<std::string>("/clips/a.mkv"));

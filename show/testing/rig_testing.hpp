@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json/value.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -20,13 +21,14 @@
 #include "store/settings_by_key.hpp"
 #include "studio/host/studio_host.hpp"
 #include "studio/lifecycle/scene_edit_interpreter.hpp"
+#include "studio/settings/studio_settings.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::show::testing {
 
 // A Studio whose commands run on a real scene collection, through the same
 // interpreter the window's thread uses; the rest is what the test sets.
-class StageHost final : public studio::StudioHost {
+class StageHost : public studio::StudioHost {
  public:
   explicit StageHost(std::string_view collection) : stage(studio::testing::stage_of(collection)) {}
   std::unique_ptr<studio::Stage> stage;
@@ -55,6 +57,21 @@ class StageHost final : public studio::StudioHost {
   }
   studio::HostTask<json::Value> group_status() override { co_return stream; }
   studio::HostTask<json::Value> stats() override { co_return statistics; }
+  studio::HostTask<studio::StudioSettings> settings() override { co_return studio::studio_settings_default(); }
+  studio::HostTask<json::Value> start_stream(std::string, std::string, std::vector<ziroraraz::ExtraQuality>) override {
+    std::lock_guard lock(mutex_);
+    streaming_ = true;
+    co_return json::Value{{"active", true}};
+  }
+  studio::HostTask<json::Value> stop_stream() override {
+    std::lock_guard lock(mutex_);
+    streaming_ = false;
+    co_return json::Value();
+  }
+  bool streaming() const {
+    std::lock_guard lock(mutex_);
+    return streaming_;
+  }
   studio::HostTask<json::Value> save_replay_buffer() override {
     ++saves;
     co_return json::Value::object();
@@ -63,6 +80,7 @@ class StageHost final : public studio::StudioHost {
  private:
   mutable std::mutex mutex_;
   std::size_t commands_ = 0;
+  bool streaming_ = false;
 };
 
 class RigFixture : public engine::testing::EngineTest {

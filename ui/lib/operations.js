@@ -129,6 +129,16 @@ export const operations = {
   setAutoQuality: op("PUT", "/golive/auto-quality", "GoLiveAutoQualityRequest", "GoLiveConfig"),
   // The built-in Studio's stream for going live
   setStudioStreaming: op("POST", "/studio/engine/stream", "StreamBody", null),
+  // The show: its start, the countdown's skip and cancel, and the cut to the live scene
+  readShow: op("GET", "/show", null, "ShowAnswer"),
+  startShow: op("POST", "/show/start", "ShowStartRequest", "ShowAnswer"),
+  skipCountdown: op("POST", "/show/countdown/skip", null, "ShowAnswer"),
+  cancelCountdown: op("POST", "/show/countdown/cancel", null, "ShowAnswer"),
+  cutToLive: op("POST", "/show/live-scene", null, "ShowAnswer"),
+  endShow: op("POST", "/show/end", "ShowEndRequest", "ShowAnswer"),
+  // The pre-flight checklist and the fixes its rows offer
+  readPreflight: op("GET", "/show/preflight", null, "PreflightView"),
+  fixPreflight: op("POST", "/show/preflight/fix", "PreflightFixRequest", "PreflightView"),
 };
 
 // Routes the pages are waiting for: until one is built, its page says plainly
@@ -153,9 +163,22 @@ export const liveFrames = {
   notice: "Notice",
   update: "UpdateStatus",
   resync: "Resync",
+  show: "ShowAnswer",
 };
 
 export const shapes = {
+  ShowAnswer: { show: "ShowRun|null" },
+  ShowStartRequest: { force: "boolean|absent", stream: "boolean|null|absent" },
+  ShowEndRequest: { now: "boolean|absent" },
+  ShowRun: {
+    id: "string", phase: "string", started_at: "integer", countdown_ends_at: "integer|null",
+    live_scene: "string|null", ended_at: "integer|null", steps: "ShowStep[]",
+  },
+  ShowStep: { id: "string", label: "string", status: "string", detail: "string" },
+  PreflightView: { checks: "ChecklistRow[]", ready: "boolean" },
+  ChecklistRow: { id: "string", label: "string", status: "string", detail: "string", fix: "ChecklistFix|null" },
+  ChecklistFix: { label: "string", href: "string" },
+  PreflightFixRequest: { action: "string" },
   StudioEngineStatus: {
     available: "boolean", running: "boolean", version: "string|null", renderer: "string|null", detail: "string|null",
     recovered: "StudioRecovered|absent", safe_mode: "object|null|absent",

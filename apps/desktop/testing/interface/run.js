@@ -144,6 +144,8 @@ const flows = {
   ...require("./flows/tips.js"),
   ...require("./flows/studio.js"),
   ...require("./flows/golive.js"),
+  ...require("./flows/show.js"),
+  ...require("./flows/preflight.js"),
 };
 
 async function runFlow(name, host, browser, screens, hostBinary) {

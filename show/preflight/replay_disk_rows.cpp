@@ -1,0 +1,84 @@
+#include "show/preflight/replay_disk_rows.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "base/json/value.hpp"
+#include "core/show/health_advice.hpp"
+#include "engine/error.hpp"
+#include "engine/obs_error_record.hpp"
+#include "engine/studio_host/studio_host_errors.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "obs/client/obs_client.hpp"
+#include "obs/client/obs_error.hpp"
+
+namespace corvalith::show {
+
+using core::ChecklistRow;
+using core::ChecklistStatus;
+
+namespace {
+
+async::Task<engine::EngineResult<json::Value>> studio_stats(const engine::Engine& engine) {
+  auto host = engine::studio_host_or_unavailable(engine);
+  if (!host) co_return std::unexpected(std::move(host.error()));
+  auto asking = (*host)->stats();
+  co_return engine::from_host(co_await std::move(asking));
+}
+
+const json::Value* member(const json::Value& v, const char* name) {
+  if (!v.is_object()) return nullptr;
+  const auto it = v.find(name);
+  return it == v.end() ? nullptr : &*it;
+}
+
+ChecklistRow replay_row(bool running) {
+  return {"replay", "Replay buffer", ChecklistStatus::Ok, running ? "Running." : "Starts with the show.", std::nullopt};
+}
+
+}  // namespace
+
+async::Task<void> add_replay_row(PreflightRun& run) {
+  if (!run.rig || !run.config.replay_buffer) co_return;
+  if (const auto* client = run.rig->obs()) {
+    auto asking = client->request("GetReplayBufferStatus");
+    auto answer = co_await std::move(asking);
+    if (!answer) {
+      auto error = engine::obs_engine_error(obs::classify_obs_error(std::move(answer.error())));
+      run.checks.push_back({"replay", "Replay buffer", ChecklistStatus::Warn, engine::to_text(error), std::nullopt});
+      co_return;
+    }
+    const json::Value* active = member(*answer, "outputActive");
+    run.checks.push_back(replay_row(active != nullptr && active->is_boolean() && active->get<bool>()));
+    co_return;
+  }
+  auto reading = studio_stats(run.engine);
+  auto stats = co_await std::move(reading);
+  if (!stats) {
+    run.checks.push_back({"replay", "Replay buffer", ChecklistStatus::Warn, engine::to_text(stats.error()), std::nullopt});
+    co_return;
+  }
+  const json::Value* replay = member(*stats, "replay");
+  const json::Value* active = replay == nullptr ? nullptr : member(*replay, "active");
+  run.checks.push_back(replay_row(active != nullptr && active->is_boolean() && active->get<bool>()));
+}
+
+async::Task<void> add_disk_row(PreflightRun& run) {
+  std::optional<double> free_mb;
+  if (run.rig) {
+    if (const auto* client = run.rig->obs()) {
+      auto asking = client->request("GetStats");
+      auto stats = co_await std::move(asking);
+      const json::Value* mb = stats ? member(*stats, "availableDiskSpace") : nullptr;
+      if (mb != nullptr && mb->is_number()) free_mb = mb->get<double>();
+    } else {
+      auto reading = studio_stats(run.engine);
+      auto stats = co_await std::move(reading);
+      const json::Value* mb = stats ? member(*stats, "disk_free_mb") : nullptr;
+      if (mb != nullptr && mb->is_number()) free_mb = mb->get<double>();
+    }
+  }
+  run.checks.push_back(core::disk_space_advice(free_mb, run.config.min_disk_gb));
+}
+
+}  // namespace corvalith::show

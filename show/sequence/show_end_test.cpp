@@ -1,0 +1,172 @@
+#include "show/sequence/show_end.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/studio_host/show_stream_notes.hpp"
+#include "engine/testing/manual_clock.hpp"
+#include "obs/testing/fake_obs.hpp"
+#include "show/testing/show_testing.hpp"
+
+namespace corvalith::show {
+namespace {
+
+using namespace std::chrono_literals;
+using core::ShowStage;
+using core::ShowStep;
+using obs::testing::FakeObs;
+using obs::testing::FakeReply;
+
+const ShowStep kObsStopped{"stop_stream", "Stop streaming", "done", "OBS stopped streaming."};
+const ShowStep kWaiting{"stop_stream", "Stop streaming", "waiting", "Streaming stops in 30 seconds."};
+
+class ShowEnd : public testing::ShowFixture {
+ protected:
+  void SetUp() override {
+    clock_ = manual_;
+    ShowFixture::SetUp();
+  }
+  void obs_streams() { point_obs_at(obs_.port()); }
+  std::size_t stops() const {
+    const auto r = obs_.requests();
+    return static_cast<std::size_t>(std::count(r.begin(), r.end(), "StopStream"));
+  }
+  engine::EngineResult<core::ShowSession> end(bool now = false, std::optional<bool> stop = std::nullopt) {
+    return run(end_show(engine_, now, stop));
+  }
+  core::ShowConfig delayed() {
+    core::ShowConfig c;
+    c.stop_stream = true;
+    c.stop_delay_s = 30;
+    return c;
+  }
+  // Bounded: the delayed stop runs on the runtime.
+  bool wait_for(const std::function<bool(const engine::ShowState&)>& done) {
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!done(state())) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+  std::shared_ptr<engine::testing::ManualClock> manual_ = std::make_shared<engine::testing::ManualClock>();
+  FakeObs obs_{[](const std::string&, const json::Value&) { return FakeReply{}; }};
+};
+
+TEST_F(ShowEnd, TheEndingSceneGoesOnAirAndTheStreamStopsAsAsked) {
+  auto host = attach(testing::kShowCollection);
+  auto config = delayed();
+  config.ending_scene = "Live";
+  configure(config);
+  put_show(ShowStage::Live);
+  const auto id = state().session->id;
+
+  // The call says no stop, whatever the settings say.
+  auto session = end(false, false);
+  ASSERT_TRUE(session.has_value()) << engine::to_text(session.error());
+  EXPECT_EQ(session->id, id);
+  EXPECT_EQ(session->steps.back(), (ShowStep{"ending_scene", "Ending scene", "done", "The Studio is on \"Live\"."}));
+  EXPECT_EQ(session->phase, core::SessionPhase::Ended);
+  EXPECT_EQ(session->ended_at, manual_->now_unix_ms());
+  EXPECT_EQ(program_scene(*host), "Live");
+  EXPECT_EQ(state().stage, ShowStage::Idle);
+  EXPECT_FALSE(state().ending);
+}
+
+TEST_F(ShowEnd, NoDelayOrNowStopsAtOnceAndNoEndingSceneMeansNoStep) {
+  obs_streams();
+  for (bool now : {false, true}) {
+    SCOPED_TRACE(now);
+    auto config = delayed();
+    config.stop_delay_s = now ? 30 : 0;
+    config.stop_stream = !now;  // "now" stops even when the settings don't
+    configure(config);
+    put_show(ShowStage::Live);
+    auto session = end(now);
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->steps.back(), kObsStopped);
+    EXPECT_EQ(std::count_if(session->steps.begin(), session->steps.end(),
+                            [](const ShowStep& s) { return s.id == "ending_scene"; }), 0);
+    EXPECT_EQ(state().stage, ShowStage::Idle);
+  }
+  EXPECT_EQ(stops(), 2u);
+}
+
+TEST_F(ShowEnd, ADelayedStopWaitsItsTimeThenStopsAndRecordsIt) {
+  obs_streams();
+  configure(delayed());
+  put_show(ShowStage::Live);
+  auto session = end();
+  ASSERT_TRUE(session.has_value());
+  EXPECT_EQ(session->steps.back(), kWaiting);
+  EXPECT_EQ(state().stage, ShowStage::Ending);
+  EXPECT_TRUE(state().stop_pending);
+
+  ASSERT_TRUE(manual_->wait_for_sleepers(1));
+  manual_->advance(29'000);
+  EXPECT_EQ(stops(), 0u);
+  manual_->advance(1'000);
+  ASSERT_TRUE(wait_for([](const engine::ShowState& s) { return s.stage == ShowStage::Idle; }));
+  ASSERT_TRUE(wait_for([](const engine::ShowState& s) { return s.session->steps.back().status == "done"; }));
+  EXPECT_EQ(state().session->steps.back(), kObsStopped);
+  EXPECT_FALSE(state().stop_pending);
+  EXPECT_EQ(stops(), 1u);
+}
+
+TEST_F(ShowEnd, AWaitingStopIsHurriedByNowAndCalledOffByANewStream) {
+  obs_streams();
+  configure(delayed());
+  put_show(ShowStage::Live);
+  ASSERT_TRUE(end().has_value());
+  const auto first = *state().stop_task;
+  auto hurried = end(true);
+  ASSERT_TRUE(hurried.has_value());
+  EXPECT_EQ(hurried->steps.back(), kObsStopped);  // in place of the waiting step
+  EXPECT_EQ(std::count(hurried->steps.begin(), hurried->steps.end(), kWaiting), 0);
+  EXPECT_EQ(state().stage, ShowStage::Idle);
+
+  put_show(ShowStage::Live);
+  ASSERT_TRUE(end().has_value());
+  const auto second = *state().stop_task;
+  engine::note_stream_started(*engine_);
+  EXPECT_EQ(state().session->steps.back(),
+            (ShowStep{"stop_stream", "Stop streaming", "skipped", "A new stream started."}));
+  // Neither waiting stop ever stops: the one hurried, the one called off.
+  EXPECT_TRUE(first.wait_until_finished(10s));
+  EXPECT_TRUE(second.wait_until_finished(10s));
+  manual_->advance(60'000);
+  EXPECT_EQ(stops(), 1u);
+  EXPECT_EQ(state().stage, ShowStage::Idle);
+}
+
+TEST_F(ShowEnd, AnEndDuringTheStartOrWithoutAShowStillClosesASession) {
+  obs_streams();
+  auto config = delayed();
+  config.ending_scene = "Live";
+  configure(config);
+  put_show(ShowStage::Starting);
+  auto during_start = end();
+  ASSERT_TRUE(during_start.has_value());
+  EXPECT_EQ(during_start->steps.back(), kObsStopped);  // at once, no ending scene
+  EXPECT_EQ(std::count(during_start->steps.begin(), during_start->steps.end(), kWaiting), 0);
+
+  engine_->show().with([](engine::ShowState& s) { s = engine::ShowState{}; });
+  configure({});
+  auto alone = end();
+  ASSERT_TRUE(alone.has_value());
+  EXPECT_EQ(alone->id.size(), 26u);
+  EXPECT_EQ(alone->phase, core::SessionPhase::Ended);
+  EXPECT_EQ(alone->started_at, manual_->now_unix_ms());
+
+  engine_->show().with([](engine::ShowState& s) { s.ending = true; });
+  auto twice = end();
+  ASSERT_FALSE(twice.has_value());
+  EXPECT_EQ(engine::to_text(twice.error()), "The show is already ending.");
+}
+
+}  // namespace
+}  // namespace corvalith::show
