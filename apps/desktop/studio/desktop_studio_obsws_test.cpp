@@ -38,7 +38,8 @@ using namespace std::chrono_literals;
 constexpr std::string_view kCollection =
     R"({"current_program_scene":"Opening","current_scene":"Opening","sources":[)"
     R"({"id":"color_source_v3","versioned_id":"color_source_v3","name":"Fill","settings":{"width":320,"height":180}},)"
-    R"({"id":"scene","versioned_id":"scene","name":"Opening","settings":{"id_counter":1,"items":[{"name":"Fill","id":1}]}},)"
+    R"({"id":"color_source_v3","versioned_id":"color_source_v3","name":"Plain","settings":{"width":320,"height":180}},)"
+    R"({"id":"scene","versioned_id":"scene","name":"Opening","settings":{"id_counter":2,"items":[{"name":"Fill","id":1},{"name":"Plain","id":2}]}},)"
     R"({"id":"scene","versioned_id":"scene","name":"Second act","settings":{"id_counter":0,"items":[]}}]})";
 
 class DesktopStudioObsws : public engine::testing::EngineTest {
@@ -429,12 +430,14 @@ TEST_F(DesktopStudioObsws, StudioModeIsReadAndSwitchedOnTheOpenStudio) {
 }
 
 // "Fill" carries a colour correction and a gain filter; "Opening" shows it.
+// "Plain" is a colour without filters.
 constexpr std::string_view kFiltered =
     R"({"current_program_scene":"Opening","current_scene":"Opening","sources":[)"
     R"({"id":"color_source_v3","versioned_id":"color_source_v3","name":"Fill","settings":{"width":320,"height":180},)"
     R"("filters":[{"id":"color_filter_v2","versioned_id":"color_filter_v2","name":"Grade","enabled":true,"settings":{"gamma":0.5}},)"
     R"({"id":"gain_filter","versioned_id":"gain_filter","name":"Gain","enabled":true,"settings":{"db":2}}]},)"
-    R"({"id":"scene","versioned_id":"scene","name":"Opening","settings":{"id_counter":1,"items":[{"name":"Fill","id":1}]}},)"
+    R"({"id":"color_source_v3","versioned_id":"color_source_v3","name":"Plain","settings":{"width":320,"height":180}},)"
+    R"({"id":"scene","versioned_id":"scene","name":"Opening","settings":{"id_counter":2,"items":[{"name":"Fill","id":1},{"name":"Plain","id":2}]}},)"
     R"({"id":"scene","versioned_id":"scene","name":"Second act","settings":{"id_counter":0,"items":[]}}]})";
 
 TEST_F(DesktopStudioObsws, FiltersTransitionsAndTheTakeWorkOnTheOpenStudio) {
@@ -462,8 +465,9 @@ TEST_F(DesktopStudioObsws, FiltersTransitionsAndTheTakeWorkOnTheOpenStudio) {
       {"SetTBarPosition", R"({"position":0.25})"},
       {"SetTBarPosition", R"({"position":0.75,"release":true})"},
       {"GetCurrentProgramScene", "{}"},
-      {"GetSourceScreenshot", R"({"sourceName":"Fill","imageFormat":"png","imageWidth":100})"},
+      {"GetSourceScreenshot", R"({"sourceName":"Plain","imageFormat":"png","imageWidth":100})"},
       {"GetMediaInputStatus", R"({"inputName":"Fill"})"},
+      {"GetSourceScreenshot", R"({"sourceName":"Fill","imageFormat":"png"})"},
   };
   json::Value list = json::Value::array();
   for (const auto& c : calls) list.push_back(json::Value{{"type", c[0]}, {"data", json::parse_value(c[1]).value()}});
@@ -498,7 +502,7 @@ TEST_F(DesktopStudioObsws, FiltersTransitionsAndTheTakeWorkOnTheOpenStudio) {
   EXPECT_EQ(r[17], json::parse_value(R"({"code":506,"comment":"Studio mode is not active."})").value()) << text(17);
   for (std::size_t k : {18, 19, 20, 21}) EXPECT_EQ(r[k]["code"], 100) << calls[k][0] << " " << text(k);
   EXPECT_EQ(r[22]["data"]["sceneName"], "Second act") << text(22);
-  // The colour's own picture, 100 pixels wide at its 16:9.
+  // The plain colour's own picture, 100 pixels wide at its 16:9.
   ASSERT_EQ(r[23]["code"], 100) << text(23).substr(0, 300);
   const std::string address = r[23]["data"]["imageData"].get<std::string>();
   constexpr std::string_view kPrefix = "data:image/png;base64,";
@@ -514,6 +518,9 @@ TEST_F(DesktopStudioObsws, FiltersTransitionsAndTheTakeWorkOnTheOpenStudio) {
   EXPECT_EQ(be32(20), 56U);
   // A colour plays no media: the Studio says so.
   EXPECT_EQ(r[24], json::parse_value(R"({"code":702,"comment":"\"Fill\" isn't playing."})").value()) << text(24);
+  // The engine draws a source without its filters: a filtered one's picture isn't made up.
+  EXPECT_EQ(r[25], json::parse_value(R"({"code":702,"comment":"That Studio command isn't available in this version yet."})").value())
+      << text(25);
 }
 
 // OBS Studio 29 as the reference peer for the item requests: both get the
