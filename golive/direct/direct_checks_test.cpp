@@ -123,6 +123,9 @@ TEST(CheckWhipAddress, HttpsOrPlainHttpToThisComputer) {
   const auto r = resolve_whip_reference(*u, "../resource/7");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->text, "https://Whip.Example/resource/7");
+  EXPECT_EQ(resolve_whip_reference(*u, "https://other.example/r")->host, "other.example");
+  EXPECT_FALSE(resolve_whip_reference(*u, "http://other.example/r")) << "the token would go in the clear";
+  EXPECT_TRUE(resolve_whip_reference(*check_whip_address("http://127.0.0.1:8080/w"), "/r"));
 }
 
 }  // namespace

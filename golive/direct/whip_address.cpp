@@ -61,7 +61,10 @@ std::optional<WhipUrl> resolve_whip_reference(const WhipUrl& base, std::string_v
   if (!base_url || !ref) return std::nullopt;
   urls::url out;
   if (!urls::resolve(*base_url, *ref, out)) return std::nullopt;
-  return from_url(out);
+  // The resource is deleted with the bearer token: never over plain http to another computer.
+  auto checked = check_whip_address(std::string_view(out.buffer()));
+  if (!checked) return std::nullopt;
+  return *checked;
 }
 
 }  // namespace corvalith::golive

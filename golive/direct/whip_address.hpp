@@ -26,7 +26,8 @@ struct WhipUrl {
 [[nodiscard]] std::expected<WhipUrl, LinkError> check_whip_address(std::string_view address);
 
 // A reference (a `location` header, absolute or relative) resolved against a
-// WHIP address; none when it doesn't make a URL.
+// WHIP address; none when it doesn't make one (plain http:// to another
+// computer included: the token goes with it).
 [[nodiscard]] std::optional<WhipUrl> resolve_whip_reference(const WhipUrl& base, std::string_view reference);
 
 }  // namespace corvalith::golive

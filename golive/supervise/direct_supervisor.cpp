@@ -10,6 +10,7 @@
 #include "base/text/utf8.hpp"
 #include "golive/supervise/srt_attempt.hpp"
 #include "golive/rist/rist_sender.hpp"
+#include "golive/whip/whip_session.hpp"
 
 namespace corvalith::golive {
 namespace {
@@ -55,10 +56,12 @@ async::Task<DirectOutcome> run_direct_attempt(const DirectDestination& d, MediaH
       auto run = run_rist_attempt(d, hub, status, generation);
       co_return co_await std::move(run);
     }
-    case DirectKind::Whip:
-      break;
+    case DirectKind::Whip: {
+      auto run = whip_session(d, hub, status, generation);
+      co_return co_await std::move(run);
+    }
   }
-  co_return LinkError{LinkErrorKind::Invalid, "Sending over WebRTC (WHIP) isn't available in this version."};
+  co_return LinkError{LinkErrorKind::Invalid, "The destination's kind is unknown."};
 }
 
 async::Task<void> direct_supervisor(DirectDestination d, std::shared_ptr<MediaHub> hub, StatusWriter status,

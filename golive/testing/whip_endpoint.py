@@ -2,20 +2,39 @@
 """A WHIP endpoint for the go-live tests: an HTTP server on 127.0.0.1 whose
 answers come from aiortc (Debian's python3-aiortc), a real WebRTC stack.
 
-  whip_endpoint.py PORT LOG [--status N] [--no-location] [--body TEXT] [--silent]
+  whip_endpoint.py PORT LOG [--status N] [--no-location] [--body TEXT] [--silent] [--media]
 
 Each request is written to LOG as one JSON line (method, path, authorization,
 content type, and for a POST whether aiortc took the offer). A POST is answered
 201 with aiortc's SDP answer and "Location: /resource/1" unless told otherwise;
-a DELETE 200. --silent accepts connections and never answers.
+a DELETE 200. --silent accepts connections and never answers. --media keeps
+the connection after the answer and receives: each frame aiortc decodes is
+counted by kind, written to LOG as {"frames": {"video": n, "audio": n}}.
 """
 import argparse, asyncio, json, sys
 
 from aiortc import RTCPeerConnection, RTCSessionDescription
 
 
-async def answer_of(offer):
+KEPT = []
+
+
+async def count_frames(track, counts, log):
+    while True:
+        try:
+            await track.recv()
+        except Exception:
+            return
+        counts[track.kind] = counts.get(track.kind, 0) + 1
+        with open(log, "a") as f:
+            f.write(json.dumps({"frames": dict(counts)}) + "\n")
+
+
+async def answer_of(offer, media=None):
     pc = RTCPeerConnection()
+    if media is not None:
+        counts = {}
+        pc.on("track", lambda track: asyncio.ensure_future(count_frames(track, counts, media)))
     try:
         await pc.setRemoteDescription(RTCSessionDescription(sdp=offer, type="offer"))
         for t in pc.getTransceivers():
@@ -23,9 +42,13 @@ async def answer_of(offer):
         await pc.setLocalDescription(await pc.createAnswer())
         return pc.localDescription.sdp, None
     except Exception as e:  # the offer was refused
+        media = None
         return None, "%s: %s" % (type(e).__name__, e)
     finally:
-        await pc.close()
+        if media is None:
+            await pc.close()
+        else:
+            KEPT.append(pc)
 
 
 def main():
@@ -36,6 +59,7 @@ def main():
     p.add_argument("--no-location", action="store_true")
     p.add_argument("--body", default=None)
     p.add_argument("--silent", action="store_true")
+    p.add_argument("--media", action="store_true")
     args = p.parse_args()
 
     async def handle(reader, writer):
@@ -55,7 +79,7 @@ def main():
                      "content_type": headers.get("content-type")}
             status, extra, out = 200, [], b""
             if method == "POST":
-                sdp, refused = await answer_of(body.decode())
+                sdp, refused = await answer_of(body.decode(), args.log if args.media else None)
                 entry["offer_taken"] = sdp is not None
                 entry["refused"] = refused
                 status = args.status

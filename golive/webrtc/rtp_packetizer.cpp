@@ -37,11 +37,20 @@ std::vector<ByteView> split_annexb(ByteView au) {
 Bytes RtpStream::packet(ByteView payload, std::uint32_t timestamp, bool marker) {
   Bytes p;
   p.reserve(12 + payload.size());
-  put_u8(p, 0x80);
+  put_u8(p, extension_ ? 0x90 : 0x80);
   put_u8(p, (marker ? 0x80 : 0) | payload_type_);
   put_u16(p, seq_++);
   put_u32(p, timestamp);
   put_u32(p, ssrc_);
+  if (extension_) {
+    const auto& [id, value] = *extension_;
+    const std::size_t words = (1 + value.size() + 3) / 4;
+    put_u16(p, 0xBEDE);
+    put_u16(p, static_cast<std::uint32_t>(words));
+    put_u8(p, static_cast<std::uint32_t>(id << 4 | (value.size() - 1)));
+    put_bytes(p, text_bytes(value));
+    while ((p.size() - 16) % 4 != 0) p.push_back(0);
+  }
   put_bytes(p, payload);
   ++packets_;
   octets_ += static_cast<std::uint32_t>(payload.size());
@@ -86,6 +95,13 @@ std::vector<Bytes> RtpStream::packetize(RtpCodec codec, ByteView frame, std::uin
     }
   }
   return out;
+}
+
+std::optional<Bytes> RtpStream::resend(std::uint16_t seq) const {
+  for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
+    if (be16(*it, 2) == seq) return *it;
+  }
+  return std::nullopt;
 }
 
 std::optional<Bytes> RtpStream::retransmit(std::uint16_t seq, std::uint32_t rtx_ssrc, std::uint8_t rtx_payload_type,

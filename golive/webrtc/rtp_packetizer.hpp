@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "golive/wire/bytes.hpp"
@@ -25,12 +27,20 @@ class RtpStream {
   RtpStream(std::uint32_t ssrc, std::uint8_t payload_type, std::uint16_t first_seq)
       : ssrc_(ssrc), payload_type_(payload_type), seq_(first_seq) {}
 
+  // Later packets carry this payload type (a new codec of the same media).
+  void set_payload_type(std::uint8_t payload_type) { payload_type_ = payload_type; }
+  // A one-byte header extension (RFC 8285) on every later packet: its id and value.
+  void set_extension(std::uint8_t id, std::string value) { extension_ = {id, std::move(value)}; }
+
   // The packets of one access unit or sound frame, at `timestamp`.
   [[nodiscard]] std::vector<Bytes> packetize(RtpCodec codec, ByteView frame, std::uint32_t timestamp);
 
   // The RTX packet resending `seq` when it is still held (the last 512).
   [[nodiscard]] std::optional<Bytes> retransmit(std::uint16_t seq, std::uint32_t rtx_ssrc, std::uint8_t rtx_payload_type,
                                                 std::uint16_t& rtx_seq) const;
+
+  // The packet `seq` as it was first sent, when still held.
+  [[nodiscard]] std::optional<Bytes> resend(std::uint16_t seq) const;
 
   [[nodiscard]] std::uint32_t ssrc() const { return ssrc_; }
   [[nodiscard]] std::uint32_t packets() const { return packets_; }
@@ -47,6 +57,7 @@ class RtpStream {
   std::uint32_t octets_ = 0;
   std::uint32_t last_timestamp_ = 0;
   std::deque<Bytes> history_;
+  std::optional<std::pair<std::uint8_t, std::string>> extension_;
 };
 
 }  // namespace corvalith::golive

@@ -44,7 +44,16 @@ void write_line(std::string& out, std::string_view kind, const std::vector<Offer
       out += fmt::format("a=rtpmap:{} rtx/90000\r\na=fmtp:{} apt={}\r\n", *c.rtx, *c.rtx, c.payload_type);
     }
   }
-  if (kind == "video") {
+  if (kind == "video" && !o.simulcast_rids.empty()) {
+    // Layers are told apart by their restriction id, so no SSRC is announced.
+    out += fmt::format("a=extmap:{} {}\r\n", kOfferedRtpStreamIdExtension, kRtpStreamIdUri);
+    std::string list;
+    for (const auto& rid : o.simulcast_rids) {
+      out += fmt::format("a=rid:{} send\r\n", rid);
+      list += (list.empty() ? "" : ";") + rid;
+    }
+    out += fmt::format("a=simulcast:send {}\r\n", list);
+  } else if (kind == "video") {
     out += fmt::format("a=ssrc-group:FID {} {}\r\n", o.video_ssrc, o.video_rtx_ssrc);
     for (const auto ssrc : {o.video_ssrc, o.video_rtx_ssrc}) {
       out += fmt::format("a=ssrc:{} cname:corvalith\r\na=ssrc:{} msid:corvalith video\r\n", ssrc, ssrc);
@@ -163,6 +172,29 @@ std::optional<SdpAnswer> parse_sdp(std::string_view text) {
       at.setup = std::string(rest);
     } else if (name == "candidate") {
       at.candidates.emplace_back(rest);
+    } else if (name == "ice-lite") {
+      a.ice_lite = true;
+    } else if (name == "simulcast") {
+      // "recv h;l" (alternatives after a comma count as their first; "~" marks a paused layer)
+      const auto w = words(rest);
+      if (w.size() >= 2 && w[0] == "recv") {
+        std::string_view list = w[1];
+        while (!list.empty()) {
+          const auto semi = list.find(';');
+          std::string_view layer = list.substr(0, semi);
+          layer = layer.substr(0, layer.find(','));
+          if (layer.starts_with('~')) layer.remove_prefix(1);
+          if (!layer.empty()) at.simulcast_rids.emplace_back(layer);
+          list.remove_prefix(semi == std::string_view::npos ? list.size() : semi + 1);
+        }
+      }
+    } else if (name == "extmap") {
+      const auto space = rest.find(' ');
+      if (space == std::string_view::npos) continue;
+      std::string_view id = rest.substr(0, space);
+      id = id.substr(0, id.find('/'));
+      const auto w = words(rest.substr(space + 1));
+      if (auto n = small_number(id); n && !w.empty()) at.extmaps.emplace_back(*n, std::string(w[0]));
     } else if (name == "rtpmap") {
       const auto space = rest.find(' ');
       if (space == std::string_view::npos) continue;

@@ -38,7 +38,13 @@ struct WhipOffer {
   std::uint32_t video_ssrc = 0;
   std::uint32_t video_rtx_ssrc = 0;
   std::uint32_t audio_ssrc = 0;
+  // Send layers of the video by restriction id ("h", "l"); empty: no simulcast.
+  std::vector<std::string> simulcast_rids;
 };
+
+// The header extension that names a simulcast layer in each RTP packet.
+inline constexpr std::string_view kRtpStreamIdUri = "urn:ietf:params:rtp-hdrext:sdes:rtp-stream-id";
+inline constexpr std::uint8_t kOfferedRtpStreamIdExtension = 10;
 
 [[nodiscard]] std::string write_whip_offer(const WhipOffer& offer);
 
@@ -54,10 +60,13 @@ struct SdpMedia {
   std::string fingerprint;  // "sha-256 AB:…"
   std::string setup;
   std::vector<std::string> candidates;
+  std::vector<std::string> simulcast_rids;  // the layers of "a=simulcast:recv", in order
+  std::vector<std::pair<std::uint8_t, std::string>> extmaps;  // id, URI
 };
 
 struct SdpAnswer {
   std::vector<SdpMedia> media;
+  bool ice_lite = false;
 };
 
 // None when the text isn't SDP (no "v=0" first, a line without "x=", no media).

@@ -68,6 +68,14 @@ std::optional<Bytes> SrtpSession::protect_rtcp(ByteView packet) {
   return b;
 }
 
+std::optional<Bytes> SrtpSession::unprotect_rtp(ByteView packet) {
+  Bytes b(packet.begin(), packet.end());
+  int n = static_cast<int>(b.size());
+  if (srtp_unprotect(static_cast<srtp_t>(session_), b.data(), &n) != srtp_err_status_ok) return std::nullopt;
+  b.resize(static_cast<std::size_t>(n));
+  return b;
+}
+
 std::optional<Bytes> SrtpSession::unprotect_rtcp(ByteView packet) {
   Bytes b(packet.begin(), packet.end());
   int n = static_cast<int>(b.size());

@@ -20,6 +20,7 @@ class SrtpSession {
 
   [[nodiscard]] std::optional<Bytes> protect_rtp(ByteView packet);
   [[nodiscard]] std::optional<Bytes> protect_rtcp(ByteView packet);
+  [[nodiscard]] std::optional<Bytes> unprotect_rtp(ByteView packet);
   [[nodiscard]] std::optional<Bytes> unprotect_rtcp(ByteView packet);
 
  private:

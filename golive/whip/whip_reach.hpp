@@ -16,18 +16,20 @@
 #include "golive/direct/direct_checks.hpp"
 #include "golive/direct/whip_address.hpp"
 #include "golive/webrtc/dtls.hpp"
+#include "golive/webrtc/webrtc_session.hpp"
+#include "golive/whip/whip_http.hpp"
 
 namespace corvalith::golive {
 
 inline constexpr auto kWhipResolveLimit = std::chrono::seconds(5);
 inline constexpr auto kWhipExchangeLimit = std::chrono::seconds(10);
-inline constexpr auto kWhipDeleteLimit = std::chrono::seconds(3);
 
 // The first address the system's resolver gives within 5 s.
 async::Task<std::optional<SocketAddress>> resolve_whip_server(std::string host, std::uint16_t port);
 
-// Why an address can't be a host candidate: "invalid ip {}"; none when it can.
-[[nodiscard]] std::optional<std::string> host_candidate_problem(const IpAddress& ip);
+// The address this computer sends to `server` from (a connected UDP socket's
+// own address); none when the socket can't be made or connected.
+[[nodiscard]] std::optional<IpAddress> local_ip_toward(const async::Executor& executor, const SocketAddress& server);
 
 struct WhipEndpoint {
   UdpSocket media;
@@ -48,9 +50,6 @@ using WhipEndpointError = std::variant<whip_endpoint_error::Socket, whip_endpoin
 
 async::Task<std::expected<WhipEndpoint, WhipEndpointError>> prepare_whip_endpoint(SocketAddress server);
 
-// Deletes a session resource in a task of its own, giving up after 3 s; the
-// answer and any failure are dropped unread.
-void delete_whip_resource(const async::Executor& executor, WhipUrl resource, std::string token);
 
 // The time the HTTP exchange took, or why it failed.
 async::Task<std::expected<std::chrono::nanoseconds, LinkError>> reach_whip(
