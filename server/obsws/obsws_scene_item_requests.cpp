@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -277,6 +278,18 @@ json::Value scene_item_entries(const json::Value& items) {
   return out;
 }
 
+namespace {
+
+// The requests that take the scene and the request's data alone.
+using ItemHandler = async::Task<Result> (*)(engine::EngineRef, std::string, const json::Value&);
+constexpr std::pair<std::string_view, ItemHandler> kItemHandlers[] = {
+    {"GetSceneItemId", get_item_id},          {"CreateSceneItem", create_item},
+    {"DuplicateSceneItem", duplicate_item},   {"SetSceneItemTransform", set_transform},
+    {"SetSceneItemIndex", set_index},
+};
+
+}  // namespace
+
 async::Task<Result> handle_scene_item_request(engine::EngineRef engine, std::string type, json::Value data) {
   auto resolving = resolve_scene(engine, data);
   auto scene = co_await std::move(resolving);
@@ -287,24 +300,9 @@ async::Task<Result> handle_scene_item_request(engine::EngineRef engine, std::str
     if (!items) co_return std::unexpected(std::move(items.error()));
     co_return json::Value{{"sceneItems", scene_item_entries(*items)}};
   }
-  if (type == "GetSceneItemId") {
-    auto running = get_item_id(engine, std::move(*scene), data);
-    co_return co_await std::move(running);
-  }
-  if (type == "CreateSceneItem") {
-    auto running = create_item(engine, std::move(*scene), data);
-    co_return co_await std::move(running);
-  }
-  if (type == "DuplicateSceneItem") {
-    auto running = duplicate_item(engine, std::move(*scene), data);
-    co_return co_await std::move(running);
-  }
-  if (type == "SetSceneItemTransform") {
-    auto running = set_transform(engine, std::move(*scene), data);
-    co_return co_await std::move(running);
-  }
-  if (type == "SetSceneItemIndex") {
-    auto running = set_index(engine, std::move(*scene), data);
+  for (const auto& [name, handler] : kItemHandlers) {
+    if (type != name) continue;
+    auto running = handler(engine, std::move(*scene), data);
     co_return co_await std::move(running);
   }
   if (type == "GetSceneItemTransform") {
