@@ -328,8 +328,9 @@ async::Task<AttemptEnd> run_push_attempt(PushAttempt a) {
   if (early) {
     end = std::move(*early);
   } else {
-    update_destination_status(a.status, destination_state::Live{});
+    // Recorded before the state is published: whoever sees Live also sees since when.
     a.live_since = std::chrono::steady_clock::now();
+    update_destination_status(a.status, destination_state::Live{});
     auto [to_loop, inbox] = async::bounded_queue<Inbound>(4);
     auto race = async::first_of(loop.run(inbox), read_server(*c.stream, std::move(to_loop)));
     auto ended = co_await std::move(race);
