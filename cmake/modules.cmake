@@ -91,7 +91,7 @@ function(corvalith_pch_sum pch)
 endfunction()
 
 function(corvalith_module name)
-  cmake_parse_arguments(ARG "" "PCH;TEST_LOCK" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH;TEST_LOCK;TEST_PROCESSORS" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(srcs ${all})
   list(FILTER srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
@@ -132,6 +132,12 @@ function(corvalith_module name)
     set(lock)
     if(ARG_TEST_LOCK)
       set(lock RESOURCE_LOCK ${ARG_TEST_LOCK})
+    endif()
+    # TEST_PROCESSORS: each test counts as that many of ctest's jobs (tests that
+    # start a display, a window and the program each, and starve one another when
+    # a whole run's worth start together under the sanitizers).
+    if(ARG_TEST_PROCESSORS)
+      list(APPEND lock PROCESSORS ${ARG_TEST_PROCESSORS})
     endif()
     # The sanitizer builds' programs are near 2 GB: listing their tests from a
     # cold disk under load takes longer than the 5 s default.

@@ -14,8 +14,14 @@ module.exports = {
     const link = card.getByRole("link", { name: "Open the Studio" });
     t.check((await link.getAttribute("href")) === "#/studio/golive", "the producer row links to the Studio");
     await card.getByRole("button", { name: "Check again" }).click();
-    await card.getByRole("button", { name: "Check again" }).waitFor();
-    t.check(await card.getByRole("button", { name: "Check again" }).isEnabled(), "the check ends");
+    // The button is off while the list is built again: wait for it to come back.
+    const ended = await page
+      .waitForFunction(() => {
+        const b = [...document.querySelectorAll("#preflight button")].find((e) => e.textContent === "Check again");
+        return b !== undefined && !b.disabled;
+      }, undefined, { timeout: 60000 })
+      .then(() => true, () => false);
+    t.check(ended, "the check ends");
     const answer = (await t.call("GET", "/show/preflight", undefined, host.token, host)).body;
     t.check(answer.ready === false && answer.checks[0].id === "obs", `the API says the same: ${JSON.stringify(answer)}`);
     await t.look(page, "show-preflight");
