@@ -32,23 +32,13 @@ constexpr std::array<MonitorName, 3> kMonitors{{
     {"OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT", "me_and_stream"},
 }};
 
-const json::Value& member(const json::Value& v, std::string_view key) {
-  static const json::Value kNull;
-  if (!v.is_object()) return kNull;
-  auto it = v.find(key);
-  return it == v.end() ? kNull : *it;
-}
-
 json::Value measured(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); }
 
 double number_or(const json::Value& state, std::string_view key, double fallback) {
-  const auto& v = member(state, key);
+  const auto& v = data_member(state, key);
   return v.is_number() ? v.get<double>() : fallback;
 }
 
-engine::ObswsRequestError out_of_range(std::string_view comment) {
-  return engine::obsws_request_error(engine::kObswsRequestFieldOutOfRange, comment);
-}
 engine::ObswsRequestError bad_type(std::string_view comment) {
   return engine::obsws_request_error(engine::kObswsInvalidRequestFieldType, comment);
 }
@@ -74,29 +64,29 @@ engine::ObswsResult<studio::AudioPatch> read_patch(std::string_view type, const 
   studio::AudioPatch patch;
   if (type == "SetInputVolume") {
     double db = 0;
-    if (!member(data, "inputVolumeDb").is_null()) {
+    if (!data_member(data, "inputVolumeDb").is_null()) {
       auto given = require_number(data, "inputVolumeDb");
       if (!given) return std::unexpected(std::move(given.error()));
-      if (!(*given >= -100 && *given <= 26)) return std::unexpected(out_of_range("`inputVolumeDb` must be from -100 to 26."));
+      if (!(*given >= -100 && *given <= 26)) return std::unexpected(field_out_of_range("`inputVolumeDb` must be from -100 to 26."));
       db = *given;
     } else {
       auto mul = require_number(data, "inputVolumeMul");
       if (!mul) return std::unexpected(std::move(mul.error()));
-      if (!(*mul >= 0 && *mul <= 20)) return std::unexpected(out_of_range("`inputVolumeMul` must be from 0 to 20."));
+      if (!(*mul >= 0 && *mul <= 20)) return std::unexpected(field_out_of_range("`inputVolumeMul` must be from 0 to 20."));
       db = volume_db_from_multiplier(*mul);
     }
     patch.volume_db = static_cast<float>(db);
   } else if (type == "SetInputAudioBalance") {
     auto balance = require_number(data, "inputAudioBalance");
     if (!balance) return std::unexpected(std::move(balance.error()));
-    if (!(*balance >= 0 && *balance <= 1)) return std::unexpected(out_of_range("`inputAudioBalance` must be from 0.0 to 1.0."));
+    if (!(*balance >= 0 && *balance <= 1)) return std::unexpected(field_out_of_range("`inputAudioBalance` must be from 0.0 to 1.0."));
     patch.balance = static_cast<float>(*balance);
   } else if (type == "SetInputAudioSyncOffset") {
     auto given = require_value(data, "inputAudioSyncOffset");
     if (!given) return std::unexpected(std::move(given.error()));
     auto ms = engine::obsws_field_type(signed_id(*given), engine::ObswsField::InputAudioSyncOffset);
     if (!ms) return std::unexpected(std::move(ms.error()));
-    if (*ms < -950 || *ms > 20000) return std::unexpected(out_of_range("`inputAudioSyncOffset` must be from -950 to 20000 ms."));
+    if (*ms < -950 || *ms > 20000) return std::unexpected(field_out_of_range("`inputAudioSyncOffset` must be from -950 to 20000 ms."));
     patch.sync_ms = *ms;
   } else if (type == "SetInputAudioMonitorType") {
     auto name = require_string(data, "monitorType");
@@ -112,7 +102,7 @@ engine::ObswsResult<studio::AudioPatch> read_patch(std::string_view type, const 
     }
     std::vector<std::uint32_t> tracks;
     for (std::uint32_t n = 1; n <= 6; ++n) {
-      const auto& chosen = member(*given, std::to_string(n));
+      const auto& chosen = data_member(*given, std::to_string(n));
       if (chosen.is_null() && !given->contains(std::to_string(n))) continue;
       if (!chosen.is_boolean()) return std::unexpected(bad_type("Track values must be booleans."));
       if (chosen.get<bool>()) tracks.push_back(n);
@@ -124,7 +114,7 @@ engine::ObswsResult<studio::AudioPatch> read_patch(std::string_view type, const 
 
 json::Value state_answer(std::string_view type, const json::Value& state) {
   if (type == "GetInputMute") {
-    const auto& muted = member(state, "muted");
+    const auto& muted = data_member(state, "muted");
     return json::Value{{"inputMuted", muted.is_boolean() && muted.get<bool>()}};
   }
   if (type == "GetInputVolume") {
@@ -133,10 +123,10 @@ json::Value state_answer(std::string_view type, const json::Value& state) {
   }
   if (type == "GetInputAudioBalance") return json::Value{{"inputAudioBalance", measured(number_or(state, "balance", 0.5))}};
   if (type == "GetInputAudioSyncOffset") {
-    return json::Value{{"inputAudioSyncOffset", signed_id(member(state, "sync_ms")).value_or(0)}};
+    return json::Value{{"inputAudioSyncOffset", signed_id(data_member(state, "sync_ms")).value_or(0)}};
   }
   if (type == "GetInputAudioMonitorType") {
-    const auto& word = member(state, "monitor");
+    const auto& word = data_member(state, "monitor");
     std::string_view name = kMonitors[0].obs;
     for (const auto& m : kMonitors) {
       if (word.is_string() && word.get_ref<const std::string&>() == m.word) name = m.obs;
@@ -144,7 +134,7 @@ json::Value state_answer(std::string_view type, const json::Value& state) {
     return json::Value{{"monitorType", std::string(name)}};
   }
   // GetInputAudioTracks
-  const auto& tracks = member(state, "tracks");
+  const auto& tracks = data_member(state, "tracks");
   json::Value out = json::Value::object();
   for (std::uint64_t n = 1; n <= 6; ++n) {
     bool on = false;
@@ -190,7 +180,7 @@ async::Task<Result> handle_input_audio_request(engine::EngineRef engine, std::st
   if (mute) {
     bool muted = false;
     if (type == "ToggleInputMute") {
-      const auto& now = member(*state, "muted");
+      const auto& now = data_member(*state, "muted");
       muted = !(now.is_boolean() && now.get<bool>());
     } else {
       auto given = require_bool(data, "inputMuted");

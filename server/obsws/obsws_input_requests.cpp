@@ -19,13 +19,6 @@ using Result = engine::ObswsResult<json::Value>;
 constexpr std::array<std::string_view, 6> kTypes{"GetInputList",     "GetInputKindList", "GetInputSettings",
                                                  "SetInputSettings", "SetInputName",     "CreateInput"};
 
-const json::Value& member(const json::Value& v, std::string_view key) {
-  static const json::Value kNull;
-  if (!v.is_object()) return kNull;
-  auto it = v.find(key);
-  return it == v.end() ? kNull : *it;
-}
-
 async::Task<Result> run(const engine::EngineRef& engine, studio::StudioCommand command) {
   auto running = run_studio_command(engine, std::move(command));
   co_return co_await std::move(running);
@@ -45,9 +38,9 @@ async::Task<Result> input_settings(engine::EngineRef engine, const json::Value& 
   const json::Value* kind = nullptr;
   if (sources->is_array()) {
     for (const auto& s : *sources) {
-      const auto& n = member(s, "name");
+      const auto& n = data_member(s, "name");
       if (n.is_string() && n.get_ref<const std::string&>() == *name) {
-        kind = &member(s, "kind");
+        kind = &data_member(s, "kind");
         break;
       }
     }
@@ -71,7 +64,7 @@ async::Task<Result> set_input_settings(engine::EngineRef engine, const json::Val
   }
   if (auto why = check_settings_safety(*given)) co_return std::unexpected(refused(*why));
   json::Value settings = *given;
-  const auto& overlay = member(data, "overlay");
+  const auto& overlay = data_member(data, "overlay");
   if (overlay.is_boolean() && !overlay.get<bool>()) {
     auto reading = run(engine, studio::command::SourceSettings{*name});
     auto current = co_await std::move(reading);
@@ -106,12 +99,12 @@ async::Task<Result> create_input(engine::EngineRef engine, const json::Value& da
   if (!kind) co_return std::unexpected(std::move(kind.error()));
   json::Value settings = data.is_object() && data.contains("inputSettings") ? data.at("inputSettings") : json::Value::object();
   if (auto why = check_settings_safety(settings)) co_return std::unexpected(refused(*why));
-  const auto& enabled = member(data, "sceneItemEnabled");
+  const auto& enabled = data_member(data, "sceneItemEnabled");
   const bool hidden = enabled.is_boolean() && !enabled.get<bool>();
   auto adding = run(engine, studio::command::AddNewSource{*scene, *kind, *name, std::move(settings), true});
   auto added = co_await std::move(adding);
   if (!added) co_return std::unexpected(std::move(added.error()));
-  const auto id = signed_id(member(member(*added, "item"), "id")).value_or(0);
+  const auto id = signed_id(data_member(data_member(*added, "item"), "id")).value_or(0);
   if (id != 0 && hidden) {
     auto hiding = run(engine, studio::command::EditSceneItem{*scene, id, studio::ItemAction::Hide});
     auto done = co_await std::move(hiding);
@@ -131,9 +124,9 @@ json::Value input_entries(const json::Value& sources, const json::Value& kind_fi
   if (!sources.is_array()) return out;
   for (const auto& s : sources) {
     if (!s.is_object()) continue;
-    const auto& kind = member(s, "kind");
+    const auto& kind = data_member(s, "kind");
     if (kind_filter.is_string() && kind != kind_filter) continue;
-    const auto& name = member(s, "name");
+    const auto& name = data_member(s, "name");
     if (!name.is_string()) continue;
     out.push_back(json::Value{{"inputKind", kind},
                               {"inputName", name},
@@ -145,10 +138,10 @@ json::Value input_entries(const json::Value& sources, const json::Value& kind_fi
 
 json::Value input_kind_names(const json::Value& kinds) {
   std::vector<std::string> names;
-  const auto& inputs = member(kinds, "inputs");
+  const auto& inputs = data_member(kinds, "inputs");
   if (inputs.is_array()) {
     for (const auto& entry : inputs) {
-      const auto& id = entry.is_object() ? member(entry, "id") : entry;
+      const auto& id = entry.is_object() ? data_member(entry, "id") : entry;
       if (id.is_string()) names.push_back(id.get<std::string>());
     }
   }
@@ -177,7 +170,7 @@ async::Task<Result> handle_input_request(engine::EngineRef engine, std::string t
     auto listing = run(engine, studio::command::ListSources{});
     auto sources = co_await std::move(listing);
     if (!sources) co_return std::unexpected(std::move(sources.error()));
-    co_return json::Value{{"inputs", input_entries(*sources, member(data, "inputKind"))}};
+    co_return json::Value{{"inputs", input_entries(*sources, data_member(data, "inputKind"))}};
   }
   if (type == "GetInputKindList") {
     auto reading = with_studio_host(engine, [](studio::StudioHost& host) { return host.kinds(); });

@@ -46,17 +46,6 @@ constexpr std::array<Pair, 7> kStates{{
 constexpr std::uint32_t kNarrowest = 64;
 constexpr std::uint32_t kWidest = 640;
 
-const json::Value& member(const json::Value& v, std::string_view key) {
-  static const json::Value kNull;
-  if (!v.is_object()) return kNull;
-  auto it = v.find(key);
-  return it == v.end() ? kNull : *it;
-}
-
-engine::ObswsRequestError out_of_range(std::string_view comment) {
-  return engine::obsws_request_error(engine::kObswsRequestFieldOutOfRange, comment);
-}
-
 async::Task<Result> media_control(const engine::EngineRef& engine, std::string input,
                                   std::optional<std::string> action, std::optional<std::int64_t> seek) {
   auto running = run_studio_command(engine, studio::command::Media{std::move(input), std::move(action), seek});
@@ -67,9 +56,9 @@ json::Value media_status_data(const json::Value& status) {
   if (!status.is_object() || status.empty()) {
     return json::Value{{"mediaCursor", nullptr}, {"mediaDuration", nullptr}, {"mediaState", "OBS_MEDIA_STATE_NONE"}};
   }
-  const auto& state = member(status, "state");
-  return json::Value{{"mediaCursor", member(status, "time_ms")},
-                     {"mediaDuration", member(status, "duration_ms")},
+  const auto& state = data_member(status, "state");
+  return json::Value{{"mediaCursor", data_member(status, "time_ms")},
+                     {"mediaDuration", data_member(status, "duration_ms")},
                      {"mediaState", std::string(media_state_name(state.is_string() ? state.get_ref<const std::string&>()
                                                                                    : std::string_view()))}};
 }
@@ -85,13 +74,13 @@ async::Task<Result> media_request(engine::EngineRef engine, const std::string& t
     if (!given) co_return std::unexpected(std::move(given.error()));
     auto cursor = engine::obsws_field_type(signed_id(*given), engine::ObswsField::MediaCursor);
     if (!cursor) co_return std::unexpected(std::move(cursor.error()));
-    if (*cursor < 0) co_return std::unexpected(out_of_range("`mediaCursor` must be >= 0."));
+    if (*cursor < 0) co_return std::unexpected(field_out_of_range("`mediaCursor` must be >= 0."));
     seek = *cursor;
   } else if (type == "TriggerMediaInputAction") {
     auto name = require_string(data, "mediaAction");
     if (!name) co_return std::unexpected(std::move(name.error()));
     const auto code = media_action_code(*name);
-    if (!code) co_return std::unexpected(out_of_range("Unsupported `mediaAction`."));
+    if (!code) co_return std::unexpected(field_out_of_range("Unsupported `mediaAction`."));
     action = std::string(*code);
   }
   auto controlling = media_control(engine, std::move(*input), std::move(action), seek);
@@ -118,13 +107,13 @@ async::Task<Result> screenshot_request(engine::EngineRef engine, const std::stri
         "Saving to a path chosen in `imageFilePath` isn't supported. Use GetSourceScreenshot to get the picture."));
   }
   if (base::ascii_lower(*format) != "png") {
-    co_return std::unexpected(out_of_range("Only PNG screenshots (`png`) are supported."));
+    co_return std::unexpected(field_out_of_range("Only PNG screenshots (`png`) are supported."));
   }
   auto taking = run_studio_command(
       engine, studio::command::Picture{studio::FilterTarget{std::move(*source), std::nullopt}, screenshot_width(data), true});
   auto picture = co_await std::move(taking);
   if (!picture) co_return std::unexpected(std::move(picture.error()));
-  co_return json::Value{{"imageData", member(*picture, "image")}};
+  co_return json::Value{{"imageData", data_member(*picture, "image")}};
 }
 
 }  // namespace
@@ -159,7 +148,7 @@ std::string_view media_state_name(std::string_view state) {
 }
 
 std::uint32_t screenshot_width(const json::Value& data) {
-  const auto& given = member(data, "imageWidth");
+  const auto& given = data_member(data, "imageWidth");
   std::uint64_t width = kWidest;
   if (given.is_number_unsigned()) {
     width = given.get<std::uint64_t>();

@@ -24,15 +24,8 @@ constexpr std::array<std::string_view, 10> kTypes{
 constexpr std::uint16_t kOutputRunning = 500;
 constexpr std::uint16_t kOutputNotRunning = 501;
 
-const json::Value& member(const json::Value& v, std::string_view key) {
-  static const json::Value kNull;
-  if (!v.is_object()) return kNull;
-  auto it = v.find(key);
-  return it == v.end() ? kNull : *it;
-}
-
 bool active(const json::Value& stats, std::string_view kind) {
-  const auto& a = member(member(stats, kind), "active");
+  const auto& a = data_member(data_member(stats, kind), "active");
   return a.is_boolean() && a.get<bool>();
 }
 
@@ -65,7 +58,7 @@ async::Task<Result> output_request(engine::EngineRef engine, std::string type) {
     co_return json::Value{{"outputActive", active(*stats, kind)}};
   }
   if (type == "GetLastReplayBufferReplay") {
-    const auto& last = member(member(*stats, "replay"), "last");
+    const auto& last = data_member(data_member(*stats, "replay"), "last");
     if (!last.is_string()) {
       co_return std::unexpected(
           engine::obsws_request_error(engine::kObswsResourceNotFound, "No replay has been saved yet."));

@@ -28,22 +28,15 @@ constexpr std::array<std::string_view, 13> kTypes{
     "SetSceneItemIndex",
 };
 
-const json::Value& member(const json::Value& v, std::string_view key) {
-  static const json::Value kNull;
-  if (!v.is_object()) return kNull;
-  auto it = v.find(key);
-  return it == v.end() ? kNull : *it;
-}
-
 bool has_member(const json::Value& v, std::string_view key) { return v.is_object() && v.contains(key); }
 
 json::Value id_or_null(const json::Value& item) {
-  const auto& id = member(item, "id");
+  const auto& id = data_member(item, "id");
   return id.is_null() ? json::Value(nullptr) : id;
 }
 
 // The id of the item an add answered; 0 when it named none.
-std::int64_t added_id(const json::Value& answer) { return signed_id(member(member(answer, "item"), "id")).value_or(0); }
+std::int64_t added_id(const json::Value& answer) { return signed_id(data_member(data_member(answer, "item"), "id")).value_or(0); }
 
 engine::ObswsRequestError missing(std::string_view name) {
   return engine::obsws_request_error(engine::kObswsMissingRequestField,
@@ -53,7 +46,7 @@ engine::ObswsRequestError missing(std::string_view name) {
 // The position of the top-level item with the id in the Studio's list order.
 std::optional<std::size_t> top_level_position(const json::Value& items, std::int64_t id) {
   for (std::size_t p = 0; p < items.size(); ++p) {
-    if (signed_id(member(items[p], "id")) == id) return p;
+    if (signed_id(data_member(items[p], "id")) == id) return p;
   }
   return std::nullopt;
 }
@@ -81,7 +74,7 @@ async::Task<Result> get_item_id(engine::EngineRef engine, std::string scene, con
   auto source = co_await std::move(resolving);
   if (!source) co_return std::unexpected(std::move(source.error()));
   std::int64_t offset = 0;
-  if (const auto& given = member(data, "searchOffset"); !given.is_null()) {
+  if (const auto& given = data_member(data, "searchOffset"); !given.is_null()) {
     auto read = engine::obsws_field_type(signed_id(given), engine::ObswsField::SearchOffset);
     if (!read) co_return std::unexpected(std::move(read.error()));
     offset = *read;
@@ -95,12 +88,12 @@ async::Task<Result> get_item_id(engine::EngineRef engine, std::string scene, con
   if (!items) co_return std::unexpected(std::move(items.error()));
   std::vector<const json::Value*> candidates;
   const auto consider = [&](const json::Value& item) {
-    const auto& name = member(item, "name");
+    const auto& name = data_member(item, "name");
     if (name.is_string() && name.get_ref<const std::string&>() == *source) candidates.push_back(&item);
   };
   for (const auto& item : *items) {
     consider(item);
-    if (const auto& children = member(item, "children"); children.is_array()) {
+    if (const auto& children = data_member(item, "children"); children.is_array()) {
       for (const auto& child : children) consider(child);
     }
   }
@@ -117,7 +110,7 @@ async::Task<Result> create_item(engine::EngineRef engine, std::string scene, con
   auto resolving = resolve_source(engine, data);
   auto source = co_await std::move(resolving);
   if (!source) co_return std::unexpected(std::move(source.error()));
-  const auto& enabled = member(data, "sceneItemEnabled");
+  const auto& enabled = data_member(data, "sceneItemEnabled");
   const bool hidden = enabled.is_boolean() && !enabled.get<bool>();
   auto adding = run(engine, studio::command::AddExistingSource{scene, *source});
   auto added = co_await std::move(adding);
@@ -139,8 +132,8 @@ async::Task<Result> duplicate_item(engine::EngineRef engine, std::string scene, 
   if (!item) co_return std::unexpected(std::move(item.error()));
   std::string destination = scene;
   if (has_member(data, "destinationSceneName") || has_member(data, "destinationSceneUuid")) {
-    const json::Value where{{"sceneName", member(data, "destinationSceneName")},
-                            {"sceneUuid", member(data, "destinationSceneUuid")}};
+    const json::Value where{{"sceneName", data_member(data, "destinationSceneName")},
+                            {"sceneUuid", data_member(data, "destinationSceneUuid")}};
     auto resolving = resolve_scene(engine, where);
     auto resolved = co_await std::move(resolving);
     if (!resolved) co_return std::unexpected(std::move(resolved.error()));
@@ -151,12 +144,12 @@ async::Task<Result> duplicate_item(engine::EngineRef engine, std::string scene, 
     auto done = co_await std::move(duplicating);
     if (!done) co_return std::unexpected(std::move(done.error()));
     // The Studio's duplicate answers no id of the copy: the duplicated one's stands in.
-    co_return json::Value{{"sceneItemId", signed_id(member(*done, "id")).value_or(*id)}};
+    co_return json::Value{{"sceneItemId", signed_id(data_member(*done, "id")).value_or(*id)}};
   }
   auto reading = read_transform(engine, scene, *id, engine::ObswsTransformRead::TheItems);
   auto box = co_await std::move(reading);
   if (!box) co_return std::unexpected(std::move(box.error()));
-  const auto& name = member(*item, "name");
+  const auto& name = data_member(*item, "name");
   auto adding = run(engine, studio::command::AddExistingSource{destination, name.is_string() ? name.get<std::string>() : ""});
   auto added = co_await std::move(adding);
   if (!added) co_return std::unexpected(std::move(added.error()));
@@ -165,7 +158,7 @@ async::Task<Result> duplicate_item(engine::EngineRef engine, std::string scene, 
     auto placing = run(engine, studio::command::SetItemTransform{destination, copy, *box});
     auto placed = co_await std::move(placing);
     if (!placed) co_return std::unexpected(std::move(placed.error()));
-    const auto& visible = member(*item, "visible");
+    const auto& visible = data_member(*item, "visible");
     if (visible.is_boolean() && !visible.get<bool>()) {
       auto hiding = edit(engine, destination, copy, ItemAction::Hide);
       auto hidden = co_await std::move(hiding);
@@ -178,7 +171,7 @@ async::Task<Result> duplicate_item(engine::EngineRef engine, std::string scene, 
 async::Task<Result> set_transform(engine::EngineRef engine, std::string scene, const json::Value& data) {
   auto id = require_scene_item_id(data);
   if (!id) co_return std::unexpected(std::move(id.error()));
-  const auto& given = member(data, "sceneItemTransform");
+  const auto& given = data_member(data, "sceneItemTransform");
   if (given.is_null()) co_return std::unexpected(missing("sceneItemTransform"));
   if (!given.is_object()) {
     co_return std::unexpected(engine::obsws_request_error(engine::kObswsInvalidRequestFieldType,
@@ -201,7 +194,7 @@ async::Task<Result> set_transform(engine::EngineRef engine, std::string scene, c
 async::Task<Result> set_index(engine::EngineRef engine, std::string scene, const json::Value& data) {
   auto id = require_scene_item_id(data);
   if (!id) co_return std::unexpected(std::move(id.error()));
-  const auto& given = member(data, "sceneItemIndex");
+  const auto& given = data_member(data, "sceneItemIndex");
   if (given.is_null()) co_return std::unexpected(missing("sceneItemIndex"));
   const auto index = signed_id(given);
   if (!index || *index < 0) co_return std::unexpected(engine::obsws_field_type_error(engine::ObswsField::SceneItemIndex));
@@ -233,8 +226,8 @@ async::Task<Result> item_flag(engine::EngineRef engine, std::string type, std::s
   auto finding = scene_item_by_id(engine, scene, *id);
   auto item = co_await std::move(finding);
   if (!item) co_return std::unexpected(std::move(item.error()));
-  const auto& visible = member(*item, "visible");
-  const auto& locked = member(*item, "locked");
+  const auto& visible = data_member(*item, "visible");
+  const auto& locked = data_member(*item, "locked");
   if (type == "GetSceneItemEnabled") co_return json::Value{{"sceneItemEnabled", !(visible.is_boolean() && !visible.get<bool>())}};
   if (type == "GetSceneItemLocked") co_return json::Value{{"sceneItemLocked", locked.is_boolean() && locked.get<bool>()}};
   ItemAction action = ItemAction::Remove;
@@ -256,12 +249,12 @@ json::Value scene_item_entries(const json::Value& items) {
   const auto n = items.size();
   for (std::size_t p = 0; p < n; ++p) {
     const auto& item = items[p];
-    const auto& name = member(item, "name");
+    const auto& name = data_member(item, "name");
     if (!name.is_string()) continue;
-    const auto& kind = member(item, "kind");
-    const bool group = member(item, "group").is_boolean() && member(item, "group").get<bool>();
-    const auto& visible = member(item, "visible");
-    const auto& locked = member(item, "locked");
+    const auto& kind = data_member(item, "kind");
+    const bool group = data_member(item, "group").is_boolean() && data_member(item, "group").get<bool>();
+    const auto& visible = data_member(item, "visible");
+    const auto& locked = data_member(item, "locked");
     const auto& text = name.get_ref<const std::string&>();
     out.push_back(json::Value{
         {"inputKind", kind.is_null() ? json::Value(nullptr) : kind},

@@ -65,6 +65,17 @@ async::Task<engine::ObswsResult<json::Value>> studio_state(const engine::EngineR
   co_return co_await std::move(reading);
 }
 
+const json::Value& data_member(const json::Value& data, std::string_view name) {
+  static const json::Value kNull;
+  if (!data.is_object()) return kNull;
+  auto it = data.find(name);
+  return it == data.end() ? kNull : *it;
+}
+
+engine::ObswsRequestError field_out_of_range(std::string_view comment) {
+  return engine::obsws_request_error(engine::kObswsRequestFieldOutOfRange, comment);
+}
+
 engine::ObswsResult<std::string> require_string(const json::Value& data, std::string_view name) {
   const auto* v = member(data, name);
   if (!v) return std::unexpected(missing(name));

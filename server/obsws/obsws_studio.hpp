@@ -50,6 +50,11 @@ template <class Op>
 // The Studio's state document (scenes, program and preview scene, transition).
 [[nodiscard]] async::Task<engine::ObswsResult<json::Value>> studio_state(const engine::EngineRef& engine);
 
+// A member of the request's data, or null when the data is no object or lacks it.
+[[nodiscard]] const json::Value& data_member(const json::Value& data, std::string_view name);
+// 402 with its comment.
+[[nodiscard]] engine::ObswsRequestError field_out_of_range(std::string_view comment);
+
 // Field readers: a member absent or null is missing (300); another type 401.
 [[nodiscard]] engine::ObswsResult<std::string> require_string(const json::Value& data, std::string_view name);
 [[nodiscard]] engine::ObswsResult<json::Value> require_value(const json::Value& data, std::string_view name);

@@ -28,31 +28,24 @@ constexpr std::uint16_t kOutputPaused = 502;
 constexpr std::uint16_t kOutputNotPaused = 503;
 constexpr std::uint16_t kStudioModeNotActive = 506;
 
-const json::Value& member(const json::Value& v, std::string_view key) {
-  static const json::Value kNull;
-  if (!v.is_object()) return kNull;
-  auto it = v.find(key);
-  return it == v.end() ? kNull : *it;
-}
-
 bool flag(const json::Value& v, std::string_view key) {
-  const auto& m = member(v, key);
+  const auto& m = data_member(v, key);
   return m.is_boolean() && m.get<bool>();
 }
 
 std::optional<std::string> text(const json::Value& v, std::string_view key) {
-  const auto& m = member(v, key);
+  const auto& m = data_member(v, key);
   if (!m.is_string()) return std::nullopt;
   return m.get<std::string>();
 }
 
 std::uint64_t count(const json::Value& v, std::string_view key) {
-  const auto& m = member(v, key);
+  const auto& m = data_member(v, key);
   return is_whole_count(m) ? m.get<std::uint64_t>() : 0;
 }
 
 double seconds(const json::Value& v, std::string_view key) {
-  const auto& m = member(v, key);
+  const auto& m = data_member(v, key);
   return m.is_number() ? m.get<double>() : 0.0;
 }
 
@@ -117,7 +110,7 @@ async::Task<Result> scene_request(engine::EngineRef engine, const std::string& t
     if (!preview) co_return std::unexpected(failure(kStudioModeNotActive, "Studio mode is not active."));
     co_return scene_pair("scene", "currentPreviewScene", *preview);
   }
-  if (type == "SetCurrentPreviewScene" && member(*state, "preview").is_null()) {
+  if (type == "SetCurrentPreviewScene" && data_member(*state, "preview").is_null()) {
     co_return std::unexpected(failure(kStudioModeNotActive, "Studio mode is not active."));
   }
   auto scene = resolve_scene_in(*state, data);
@@ -143,7 +136,7 @@ async::Task<Result> record_request(engine::EngineRef engine, const std::string& 
   auto reading = stats(engine);
   auto doc = co_await std::move(reading);
   if (!doc) co_return std::unexpected(std::move(doc.error()));
-  const auto& record = member(*doc, "record");
+  const auto& record = data_member(*doc, "record");
   const bool active = flag(record, "active");
   const bool paused = flag(record, "paused");
   if (type == "GetRecordStatus") co_return output_status_data(*doc, "record");
@@ -193,7 +186,7 @@ async::Task<Result> studio_mode_request(engine::EngineRef engine, const std::str
     auto reading = studio_state(engine);
     auto state = co_await std::move(reading);
     if (!state) co_return std::unexpected(std::move(state.error()));
-    co_return json::Value{{"studioModeEnabled", !member(*state, "preview").is_null()}};
+    co_return json::Value{{"studioModeEnabled", !data_member(*state, "preview").is_null()}};
   }
   auto on = require_bool(data, "studioModeEnabled");
   if (!on) co_return std::unexpected(std::move(on.error()));
@@ -210,7 +203,7 @@ bool one_of(std::string_view type, std::initializer_list<std::string_view> names
 }  // namespace
 
 json::Value output_status_data(const json::Value& stats, std::string_view kind) {
-  const auto& o = member(stats, kind);
+  const auto& o = data_member(stats, kind);
   const double s = seconds(o, "seconds");
   json::Value out{{"outputActive", flag(o, "active")},
                   {"outputBytes", count(o, "bytes")},

@@ -34,17 +34,6 @@ constexpr std::uint32_t kFallbackMs = 300;
 constexpr double kLongestMs = 20000;
 constexpr std::uint16_t kStudioModeNotActive = 506;
 
-const json::Value& member(const json::Value& v, std::string_view key) {
-  static const json::Value kNull;
-  if (!v.is_object()) return kNull;
-  auto it = v.find(key);
-  return it == v.end() ? kNull : *it;
-}
-
-engine::ObswsRequestError out_of_range(std::string_view comment) {
-  return engine::obsws_request_error(engine::kObswsRequestFieldOutOfRange, comment);
-}
-
 async::Task<engine::ObswsResult<CurrentTransition>> read_current(const engine::EngineRef& engine) {
   auto reading = studio_state(engine);
   auto state = co_await std::move(reading);
@@ -90,7 +79,7 @@ async::Task<Result> transition_request(engine::EngineRef engine, std::string typ
     auto reading = studio_state(engine);
     auto state = co_await std::move(reading);
     if (!state) co_return std::unexpected(std::move(state.error()));
-    if (member(*state, "preview").is_null()) {
+    if (data_member(*state, "preview").is_null()) {
       co_return std::unexpected(engine::obsws_request_error(kStudioModeNotActive, "Studio mode is not active."));
     }
     auto taking = run_command(engine, studio::command::StudioModeTransition{std::nullopt});
@@ -99,8 +88,8 @@ async::Task<Result> transition_request(engine::EngineRef engine, std::string typ
   if (type == "SetTBarPosition") {
     auto at = require_number(data, "position");
     if (!at) co_return std::unexpected(std::move(at.error()));
-    if (!std::isfinite(*at) || *at < 0 || *at > 1) co_return std::unexpected(out_of_range("`position` must be between 0.0 and 1.0."));
-    const auto& release = member(data, "release");
+    if (!std::isfinite(*at) || *at < 0 || *at > 1) co_return std::unexpected(field_out_of_range("`position` must be between 0.0 and 1.0."));
+    const auto& release = data_member(data, "release");
     const bool let_go = release.is_boolean() && release.get<bool>();
     auto moving = run_command(engine, studio::command::SetTBar{static_cast<float>(*at), let_go});
     co_return co_await std::move(moving);
@@ -108,7 +97,7 @@ async::Task<Result> transition_request(engine::EngineRef engine, std::string typ
   if (type == "SetCurrentSceneTransition") {
     // A name given, even null, is the one read; only without it the kind.
     const bool named = data.is_object() && data.contains("transitionName");
-    const auto& given = member(data, named ? "transitionName" : "transitionKind");
+    const auto& given = data_member(data, named ? "transitionName" : "transitionKind");
     auto kind = engine::obsws_missing_transition_name(given.is_string() ? std::optional(given.get<std::string>())
                                                                         : std::nullopt);
     if (!kind) co_return std::unexpected(std::move(kind.error()));
@@ -122,7 +111,7 @@ async::Task<Result> transition_request(engine::EngineRef engine, std::string typ
     auto ms = require_number(data, "transitionDuration");
     if (!ms) co_return std::unexpected(std::move(ms.error()));
     if (!std::isfinite(*ms) || *ms < 0 || *ms > kLongestMs) {
-      co_return std::unexpected(out_of_range("`transitionDuration` must be from 0 to 20000 ms."));
+      co_return std::unexpected(field_out_of_range("`transitionDuration` must be from 0 to 20000 ms."));
     }
     auto reading = read_current(engine);
     auto current = co_await std::move(reading);
@@ -160,9 +149,9 @@ async::Task<engine::ObswsResult<json::Value>> handle_transition_request(engine::
 }
 
 CurrentTransition current_transition(const json::Value& state) {
-  const auto& t = member(state, "transition");
-  const auto& kind = member(t, "kind");
-  const auto& ms = member(t, "ms");
+  const auto& t = data_member(state, "transition");
+  const auto& kind = data_member(t, "kind");
+  const auto& ms = data_member(t, "ms");
   CurrentTransition out{std::string(kFallbackKind), kFallbackMs};
   if (kind.is_string()) out.kind = kind.get<std::string>();
   if (ms.is_number_unsigned() && ms.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
