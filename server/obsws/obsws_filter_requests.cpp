@@ -21,13 +21,6 @@ constexpr std::array<std::string_view, 7> kTypes{
     "SetSourceFilterEnabled", "SetSourceFilterSettings", "SetSourceFilterIndex",
 };
 
-const json::Value& member(const json::Value& v, std::string_view key) {
-  static const json::Value kNull;
-  if (!v.is_object()) return kNull;
-  auto it = v.find(key);
-  return it == v.end() ? kNull : *it;
-}
-
 // The source's own filters: no scene item.
 studio::FilterTarget whole_source(const std::string& source) { return studio::FilterTarget{source, std::nullopt}; }
 
@@ -35,7 +28,7 @@ studio::FilterTarget whole_source(const std::string& source) { return studio::Fi
 std::optional<std::size_t> filter_position(const json::Value& filters, std::string_view name) {
   if (!filters.is_array()) return std::nullopt;
   for (std::size_t p = 0; p < filters.size(); ++p) {
-    const auto& n = member(filters[p], "name");
+    const auto& n = data_member(filters[p], "name");
     if (n.is_string() && n.get_ref<const std::string&>() == name) return p;
   }
   return std::nullopt;
@@ -186,11 +179,11 @@ async::Task<engine::ObswsResult<json::Value>> handle_filter_request(engine::Engi
 }
 
 json::Value obs_filter_entry(const json::Value& filter, std::size_t position) {
-  const auto& enabled = member(filter, "enabled");
+  const auto& enabled = data_member(filter, "enabled");
   return json::Value{{"filterEnabled", enabled.is_boolean() && enabled.get<bool>()},
                      {"filterIndex", position},
-                     {"filterKind", member(filter, "kind")},
-                     {"filterName", member(filter, "name")},
+                     {"filterKind", data_member(filter, "kind")},
+                     {"filterName", data_member(filter, "name")},
                      {"filterSettings", json::Value::object()}};
 }
 
