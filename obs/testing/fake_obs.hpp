@@ -55,12 +55,13 @@ class FakeObs {
     stopping_ = true;
     boost::system::error_code ec;
     ::shutdown(acceptor_.native_handle(), SHUT_RDWR);  // wakes the blocking accept
-    acceptor_.close(ec);
     {
       std::lock_guard lock(mutex_);
       for (auto* s : open_) s->shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
     }
     thread_.join();
+    // Closed only once the accepting thread is gone: closing under its accept is a race.
+    acceptor_.close(ec);
     for (auto& t : sessions_) t.join();
   }
 
