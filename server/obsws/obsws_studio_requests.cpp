@@ -200,6 +200,17 @@ bool one_of(std::string_view type, std::initializer_list<std::string_view> names
   return std::find(names.begin(), names.end(), type) != names.end();
 }
 
+// The request families answered by files of their own, asked in this order.
+struct Family {
+  bool (*is)(std::string_view);
+  async::Task<engine::ObswsResult<json::Value>> (*handle)(engine::EngineRef, std::string, json::Value);
+};
+constexpr Family kFamilies[] = {
+    {is_input_request, handle_input_request},           {is_filter_request, handle_filter_request},
+    {is_transition_request, handle_transition_request}, {is_media_request, handle_media_request},
+    {is_output_request, handle_output_request},         {is_scene_item_request, handle_scene_item_request},
+};
+
 }  // namespace
 
 json::Value output_status_data(const json::Value& stats, std::string_view kind) {
@@ -242,28 +253,9 @@ async::Task<Result> run_studio_request(engine::EngineRef engine, std::string typ
     auto running = studio_mode_request(engine, type, data);
     co_return co_await std::move(running);
   }
-  if (is_input_request(type)) {
-    auto running = handle_input_request(engine, std::move(type), std::move(data));
-    co_return co_await std::move(running);
-  }
-  if (is_filter_request(type)) {
-    auto running = handle_filter_request(engine, std::move(type), std::move(data));
-    co_return co_await std::move(running);
-  }
-  if (is_transition_request(type)) {
-    auto running = handle_transition_request(engine, std::move(type), std::move(data));
-    co_return co_await std::move(running);
-  }
-  if (is_media_request(type)) {
-    auto running = handle_media_request(engine, std::move(type), std::move(data));
-    co_return co_await std::move(running);
-  }
-  if (is_output_request(type)) {
-    auto running = handle_output_request(engine, std::move(type), std::move(data));
-    co_return co_await std::move(running);
-  }
-  if (is_scene_item_request(type)) {
-    auto running = handle_scene_item_request(engine, std::move(type), std::move(data));
+  for (const auto& family : kFamilies) {
+    if (!family.is(type)) continue;
+    auto running = family.handle(engine, std::move(type), std::move(data));
     co_return co_await std::move(running);
   }
   if (type == "GetStreamStatus") {
