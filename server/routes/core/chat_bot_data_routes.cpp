@@ -8,7 +8,7 @@
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "engine/jobs/audience/quote_edits.hpp"
-#include "engine/studio/counter_edits.hpp"
+#include "engine/labels/counter_edits.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/route_params.hpp"
 #include "server/routes/core/route_answers.hpp"

@@ -1,4 +1,4 @@
-#include "engine/studio/counter_edits.hpp"
+#include "engine/labels/counter_edits.hpp"
 
 #include <algorithm>
 #include <string_view>
