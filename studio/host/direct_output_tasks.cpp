@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/log.hpp"
-#include "studio/outputs/direct_outputs.hpp"
+#include "studio/lifecycle/direct_outputs.hpp"
 
 namespace corvalith::studio {
 

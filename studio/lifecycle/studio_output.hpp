@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "studio/outputs/direct_outputs.hpp"
+#include "studio/lifecycle/direct_outputs.hpp"
 #include "studio/outputs/own_push.hpp"
 #include "ziroraraz/engine/engine_state.hpp"
 #include "ziroraraz/ids.hpp"

@@ -1,4 +1,4 @@
-#include "studio/outputs/direct_outputs.hpp"
+#include "studio/lifecycle/direct_outputs.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 // Direct outputs on a stream output's hub: the refusals, one output per name,
 // and a real srt-live-transmit receiving the clip the hub plays.
-#include "studio/outputs/direct_outputs.hpp"
+#include "studio/lifecycle/direct_outputs.hpp"
 
 #include <gtest/gtest.h>
 
