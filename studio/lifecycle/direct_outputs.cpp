@@ -19,10 +19,10 @@ namespace corvalith::studio {
 namespace {
 
 constexpr base::LogTarget kTarget{"corvalith::studio"};
-// The stop runs on the window's thread: a stopped task ends at its next wait, and
-// one held in a connect or send is cut off after this, all of them together.
-constexpr auto kEndLimit = std::chrono::seconds(1);
-constexpr auto kBlockingEndLimit = std::chrono::milliseconds(500);
+// A stopped task ends at its next wait; one inside an SRT connect ends when the
+// connect gives up (10 s). The tasks' frames must outlive their blocking jobs, so
+// they are waited for, never cut off.
+constexpr auto kEndLimit = std::chrono::seconds(12);
 
 json::Value percent_or_null(float v) {
   if (!std::isfinite(v)) return json::Value();
@@ -63,9 +63,9 @@ DirectOutputs::~DirectOutputs() {
   const auto until = std::chrono::steady_clock::now() + kEndLimit;
   for (const auto& task : ending_) {
     const auto left = std::max(until - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
-    if (task.wait_until_finished(std::chrono::duration_cast<std::chrono::milliseconds>(left))) continue;
-    base::log_info(kTarget, "a direct output was cut off while it connected or sent");
-    task.abort();
+    if (!task.wait_until_finished(std::chrono::duration_cast<std::chrono::milliseconds>(left))) {
+      base::log_warn(kTarget, "a direct output didn't stop in time");
+    }
   }
   if (runtime_) runtime_->shutdown();
 }
@@ -103,10 +103,7 @@ std::expected<void, std::string> run_direct_output(StudioOutput& output, const s
   }
   if (!table.runtime_) {
     table.runtime_ = std::make_unique<async::Runtime>(
-        async::RuntimeOptions{.workers = 2,
-                              .blocking_threads = 4,
-                              .name = "corvalith-direct",
-                              .blocking_wait_at_end = kBlockingEndLimit});
+        async::RuntimeOptions{.workers = 2, .blocking_threads = 4, .name = "corvalith-direct"});
   }
   auto [status_tx, status_rx] = golive::new_destination_status();
   auto [stop_tx, stop_rx] = async::watch(false);

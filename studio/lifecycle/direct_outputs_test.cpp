@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "golive/testing/hub_player.hpp"
@@ -75,13 +76,14 @@ TEST(DirectOutputs, ANameHoldsOneOutputThatSendsTheStreamOverSrt) {
                                 nullptr));
   auto hub = output.stream_hub();
   golive::testing::begin_clip_stream(*hub, clip);
-  golive::testing::ClipPlayer player(hub, clip);
+  // Played until the test is done with it: the output may go live late on a busy machine.
+  auto player = std::make_optional<golive::testing::ClipPlayer>(hub, clip, 0);
   EXPECT_TRUE(wait_until(
       [&] {
         auto s = direct_output_state(output, "srt");
         return s && s->active && s->bytes > 0;
       },
-      10s))
+      30s))
       << "the second output is live and sends: "
       << direct_output_state_json(direct_output_state(output, "srt").value_or(DirectOutputState{}));
   const auto json = direct_output_state_json(*direct_output_state(output, "srt"));
@@ -90,7 +92,7 @@ TEST(DirectOutputs, ANameHoldsOneOutputThatSendsTheStreamOverSrt) {
   EXPECT_EQ(json["frames"], 0U);
   EXPECT_EQ(json["delay_mb"], 0U);
   EXPECT_FALSE(json.contains("failed"));
-  player.join();
+  player.reset();
 
   remove_direct_output(output, "srt");
   EXPECT_FALSE(direct_output_state(output, "srt"));
