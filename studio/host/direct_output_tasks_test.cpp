@@ -39,8 +39,8 @@ TEST(DirectOutputTasks, CloseAndStatusFindTheNameOnTheStreamAndTheGroups) {
   StudioState state;
   state.stream_output = stream_with_hub();
   state.encode_groups.emplace("second", EncodeGroupEntry{.output = stream_with_hub()});
-  ASSERT_TRUE(run_direct_output(*state.stream_output, "both", "srt://127.0.0.1:9", "", nullptr));
-  ASSERT_TRUE(run_direct_output(state.encode_groups.at("second").output, "both", "srt://127.0.0.1:9", "", nullptr));
+  ASSERT_TRUE(run_direct_output(*state.stream_output, "both", "rist://127.0.0.1:12", "", nullptr));
+  ASSERT_TRUE(run_direct_output(state.encode_groups.at("second").output, "both", "rist://127.0.0.1:12", "", nullptr));
   ASSERT_TRUE(run_direct_output(state.encode_groups.at("second").output, "group", "rist://127.0.0.1:10", "",
                                 nullptr));
 

@@ -21,7 +21,8 @@ namespace {
 constexpr base::LogTarget kTarget{"corvalith::studio"};
 // A stopped task ends at its next wait; one inside an SRT connect ends when the
 // connect gives up (10 s). The tasks' frames must outlive their blocking jobs, so
-// they are waited for, never cut off.
+// they are waited for, never cut off; a connect's job may outlive its cancelled
+// task, so the runtime's end waits for it as long.
 constexpr auto kEndLimit = std::chrono::seconds(12);
 
 json::Value percent_or_null(float v) {
@@ -103,7 +104,10 @@ std::expected<void, std::string> run_direct_output(StudioOutput& output, const s
   }
   if (!table.runtime_) {
     table.runtime_ = std::make_unique<async::Runtime>(
-        async::RuntimeOptions{.workers = 2, .blocking_threads = 4, .name = "corvalith-direct"});
+        async::RuntimeOptions{.workers = 2,
+                              .blocking_threads = 4,
+                              .name = "corvalith-direct",
+                              .blocking_wait_at_end = kEndLimit});
   }
   auto [status_tx, status_rx] = golive::new_destination_status();
   auto [stop_tx, stop_rx] = async::watch(false);
