@@ -58,6 +58,9 @@ struct RunningDestination {
   SignalCell peer;  // another running destination is live
   std::optional<GoLiveTask> task;
   bool light = false;  // fed from the lighter stream
+  // A destination the Studio sends itself: its watch's mark, so the watch
+  // takes out only its own entry.
+  std::shared_ptr<const bool> direct_watch;
 };
 
 struct ClosingTask {

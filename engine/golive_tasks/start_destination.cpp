@@ -1,10 +1,20 @@
 #include "engine/golive_tasks/start_destination.hpp"
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "base/log.hpp"
 #include "engine/golive/close_stopped.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive_tasks/direct_output_watch.hpp"
 #include "engine/golive_tasks/push_target.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "golive/direct/direct_target.hpp"
+#include "store/secrets/secret_store.hpp"
+#include "studio/host/studio_host.hpp"
 #include "golive/push/destination_supervisor.hpp"
 
 namespace corvalith::engine {
@@ -39,16 +49,88 @@ void register_running(GoLiveState& state, const std::string& id, RunningDestinat
   refresh_peer_signals(state);
 }
 
+// A WHIP destination on the main picture whose options ask for simulcast layers.
+bool is_whip_destination(const golive::GoLiveConfig& config, const golive::DestinationConfig& d) {
+  if (!d.url || d.canvas != golive::DestinationCanvas::Main) return false;
+  if (golive::direct_kind_of(*d.url) != golive::DirectKind::Whip) return false;
+  auto it = config.advanced.per.find(d.id);
+  return it != config.advanced.per.end() && it->second.simulcast;
+}
+
+std::string direct_refusal(const std::string& error) {
+  if (error.empty() || error.find("isn't streaming") != std::string::npos) return std::string(kDirectNeedsStudio);
+  return "Couldn't start: " + error;
+}
+
+// The Studio sends it; a watch carries the Studio's figures into the destination's status.
+async::Task<void> start_direct_destination(EngineRef engine, golive::DestinationConfig d) {
+  GoLiveState& state = engine->golive();
+  std::string key;
+  if (auto stored = engine->secrets().get(std::string(kDestinationKeyPrefix) + d.id); stored && *stored) {
+    key = std::move(**stored);
+  }
+  const bool simulcast = is_whip_destination(golive_config_clone(state), d);
+
+  // An earlier watch of this id closes its output before the new one opens: its
+  // close names the id and would take the new output with it.
+  std::optional<RunningDestination> old = state.running.update([&](auto& running) -> std::optional<RunningDestination> {
+    auto it = running.find(d.id);
+    if (it == running.end()) return std::nullopt;
+    RunningDestination taken = std::move(it->second);
+    running.erase(it);
+    return taken;
+  });
+  if (old) {
+    fire_signal(old->stop);
+    if (old->task) track_closing_task(*state.closing_tasks, d.id, std::move(*old->task));
+    old.reset();
+    refresh_peer_signals(state);
+  }
+  auto close = close_stopped_destinations(state.closing_tasks, d.id);
+  co_await std::move(close);
+
+  std::optional<std::string> error;  // empty: no Studio host
+  std::shared_ptr<studio::StudioHost> host = studio_host_if_present(*engine);
+  if (host) {
+    auto opening = host->open_direct_output(d.id, *d.url, std::move(key), simulcast);
+    auto opened = co_await std::move(opening);
+    if (!opened) error = std::move(opened.error());
+  } else {
+    error = std::string();
+  }
+  if (error) {
+    std::string sentence = direct_refusal(*error);
+    base::log_info(kLog, "Go live: a direct destination can't start dest={} reason={}", d.id, sentence);
+    block(state, d.id, std::move(sentence));
+    co_return;
+  }
+  clear_leftovers(state, d.id);
+  auto [status_tx, status_rx] = golive::new_destination_status();
+  status_tx.modify([](golive::DestinationStatus& s) { s.state = golive::destination_state::Connecting{}; });
+  auto [stop_tx, stop_rx] = async::watch(false);
+  auto [peer_tx, peer_rx] = async::watch(false);
+  auto mark = std::make_shared<const bool>(true);
+  // Registered before the watch runs: a watch that ends at once finds its entry to take out.
+  register_running(state, d.id,
+                   RunningDestination{std::string(kMainHub), std::move(stop_tx), std::move(status_rx),
+                                      std::move(peer_tx), std::nullopt, false, mark});
+  auto task = spawn_golive_task(engine->executor(), "golive direct output " + d.id,
+                                golive_stats_task(engine, d.id, std::move(stop_rx), std::move(host),
+                                                  std::move(status_tx), mark));
+  state.running.update([&](auto& running) {
+    auto it = running.find(d.id);
+    if (it != running.end() && it->second.direct_watch == mark) it->second.task = std::move(task);
+  });
+}
+
 }  // namespace
 
 async::Task<void> start_destination(EngineRef engine, async::MutexGuard& guard, golive::DestinationConfig d) {
   (void)guard;
   GoLiveState& state = engine->golive();
   if (is_direct_address(d)) {
-    // The Studio's own direct outputs are not reachable from here yet: no Studio host sends them.
-    const std::string sentence(kDirectNeedsStudio);
-    base::log_info(kLog, "Go live: a direct destination can't start dest={} reason={}", d.id, sentence);
-    block(state, d.id, sentence);
+    auto direct = start_direct_destination(std::move(engine), std::move(d));
+    co_await std::move(direct);
     co_return;
   }
 

@@ -236,8 +236,9 @@ class StudioHost {
     return not_here<std::optional<json::Value>>(HostOp::EncodeGroupInfo);
   }
   virtual HostTask<json::Value> group_status() { return not_here<json::Value>(HostOp::GroupStatus); }
-  virtual HostTask<json::Value> open_direct_output(std::string /*name*/, std::string /*protocol*/,
-                                                   std::string /*address*/, bool /*vertical*/) {
+  // The destination's name, its server address, its key; the flag asks for the lighter stream.
+  virtual HostTask<json::Value> open_direct_output(std::string /*name*/, std::string /*url*/,
+                                                   std::string /*key*/, bool /*simulcast*/) {
     return not_here<json::Value>(HostOp::OpenDirectOutput);
   }
   virtual HostTask<json::Value> close_direct_output(std::string /*name*/) {

@@ -22,7 +22,7 @@ StudioOutput::StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziror
 
 StudioOutput::StudioOutput(StudioOutput&& o) noexcept
     : engine_(std::move(o.engine_)), id_(std::exchange(o.id_, 0)), file_(std::move(o.file_)),
-      push_(std::move(o.push_)), started_at_(o.started_at_) {}
+      push_(std::move(o.push_)), direct_(std::move(o.direct_)), started_at_(o.started_at_) {}
 
 StudioOutput& StudioOutput::operator=(StudioOutput&& o) noexcept {
   if (this != &o) {
@@ -31,6 +31,7 @@ StudioOutput& StudioOutput::operator=(StudioOutput&& o) noexcept {
     id_ = std::exchange(o.id_, 0);
     file_ = std::move(o.file_);
     push_ = std::move(o.push_);
+    direct_ = std::move(o.direct_);
     started_at_ = o.started_at_;
   }
   return *this;
@@ -82,8 +83,20 @@ void StudioOutput::stop() {
       base::log_warn(kTarget, "an output didn't stop cleanly error={}", ziroraraz::to_text(stopped.error()));
     }
   }
-  // After the engine output: its last tags reach the hub before the stream ends.
+  // After the engine output: its last tags reach the hub before the stream ends,
+  // and the direct outputs read that end before they are stopped.
   push_.reset();
+  direct_.reset();
+}
+
+std::shared_ptr<golive::MediaHub> StudioOutput::stream_hub() const {
+  if (!push_) return nullptr;
+  return push_->hub();
+}
+
+DirectOutputs& StudioOutput::direct_outputs() {
+  if (!direct_) direct_ = std::make_unique<DirectOutputs>();
+  return *direct_;
 }
 
 std::expected<bool, std::string> StudioOutput::set_bitrate(std::uint32_t kbps) {

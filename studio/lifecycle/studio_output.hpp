@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "studio/lifecycle/direct_outputs.hpp"
 #include "studio/outputs/own_push.hpp"
 #include "ziroraraz/engine/engine_state.hpp"
 #include "ziroraraz/ids.hpp"
@@ -49,6 +50,12 @@ class StudioOutput {
   // What the engine reports of the output; none once it holds no such output.
   [[nodiscard]] std::optional<ziroraraz::OutputStatus> engine_status() const;
 
+  // The hub the stream's packets go into; none for an output without a push.
+  [[nodiscard]] std::shared_ptr<golive::MediaHub> stream_hub() const;
+  // The direct outputs riding on this stream; they end with it.
+  [[nodiscard]] DirectOutputs& direct_outputs();
+  [[nodiscard]] const DirectOutputs* direct_outputs_if_any() const { return direct_.get(); }
+
   [[nodiscard]] ziroraraz::OutputId id() const { return id_; }
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
   [[nodiscard]] std::chrono::steady_clock::time_point started_at() const { return started_at_; }
@@ -58,6 +65,7 @@ class StudioOutput {
   ziroraraz::OutputId id_ = 0;
   std::filesystem::path file_;
   std::unique_ptr<OwnPush> push_;
+  std::unique_ptr<DirectOutputs> direct_;
   std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
 };
 

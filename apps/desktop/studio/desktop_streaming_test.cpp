@@ -1,7 +1,8 @@
 // The engine streams through the desktop's Studio host on a real GTK main loop
 // under an Xvfb of the test's own, into FFmpeg listening as the RTMP server: the
 // stream goes on and off through the engine's client, holds the collection while
-// it runs, and what FFmpeg received plays back (ffprobe). Then the refusals.
+// it runs, and what FFmpeg received plays back (ffprobe). Then the refusals, and
+// an SRT destination that the Studio sends itself to srt-live-transmit.
 #include "apps/desktop/studio/desktop_studio.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,11 @@
 #include <string>
 #include <thread>
 
+#include "engine/golive/golive_model.hpp"
 #include "engine/golive/live_flag.hpp"
+#include "engine/golive_tasks/golive_startup.hpp"
+#include "engine/golive_tasks/golive_status.hpp"
+#include "engine/settings/settings_docs.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/ingest_address.hpp"
 #include "store/secrets/secret_store.hpp"
@@ -199,6 +204,75 @@ TEST_F(DesktopStreamingTest, StartsThatCantGoOutAnswerTheirSentences) {
     check(run(engine::studio_set_streaming(eng, false)).has_value(), "the stop after a failure");
   });
   EXPECT_EQ(failure, "");
+}
+
+TEST_F(DesktopStreamingTest, AnSrtDestinationGoesOutFromTheStudiosStreamAndStopsWithIt) {
+  write_studio(R"("reconnect":true,"reconnect_every_s":1,"reconnect_tries":20)");
+  const auto srt_port = golive::testing::free_port(true);
+  const auto got = data_.path() / "srt.ts";
+  golive::testing::Peer listener({"sh", "-c", "exec srt-live-transmit -q 'srt://:" + std::to_string(srt_port) +
+                                                  "?mode=listener' file://con > '" + got.string() + "'"});
+  golive::GoLiveConfig config = golive::go_live_config_default();
+  golive::DestinationConfig srt;
+  srt.id = "srt";
+  srt.kind = golive::DestinationKind::Custom;
+  srt.name = "SRT relay";
+  srt.url = "srt://127.0.0.1:" + std::to_string(srt_port) + "?latency=200";
+  srt.enabled = true;
+  config.destinations = {srt};
+  ASSERT_TRUE(engine::put_setting(engine_->store(), "golive", config));
+  run(engine::golive_startup(engine_, 0));
+
+  auto& eng = *engine_;
+  auto row = [&]() -> std::optional<golive::DestinationStatus> {
+    for (const auto& d : engine::golive_status_view(eng).destinations) {
+      if (d.id == "srt") return d.health;
+    }
+    return std::nullopt;
+  };
+  auto running = [&] { return eng.golive().running.read([](const auto& r) { return r.contains("srt"); }); };
+  auto wait_until = [](auto done, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  };
+  const auto failure = with_studio([&](DesktopStudio& host, auto check) {
+    if (!check(run(host.ensure_open()).has_value(), "open")) return;
+    auto started = run(engine::studio_set_streaming(eng, true));
+    if (!check(started && (*started)["active"] == true, "the Studio streams into go-live's ingest")) return;
+    const bool live = wait_until(
+        [&] {
+          auto h = row();
+          return h && std::holds_alternative<golive::destination_state::Live>(h->state) && h->kbps > 0;
+        },
+        30s);
+    check(live, "the SRT row shows live with its rate");
+    const auto reasons = eng.golive().start_blocked_reasons.get();
+    check(!reasons.contains("srt"), "nothing held it back");
+    auto direct = run(host.direct_output_status("srt"));
+    check(direct && direct->is_object() && (*direct)["active"] == true && (*direct)["bytes"].get<std::uint64_t>() > 0,
+          "the Studio reports its direct output");
+    const bool received = wait_until(
+        [&] {
+          std::error_code ec;
+          return std::filesystem::file_size(got, ec) > 100000 && !ec;
+        },
+        20s);
+    check(received, "bytes reach the SRT listener");
+
+    auto stopped = run(engine::studio_set_streaming(eng, false));
+    check(stopped.has_value(), "stop");
+    check(wait_until([&] { return !running(); }, 15s), "the destination stops with the stream");
+    auto gone = run(host.direct_output_status("srt"));
+    check(gone && gone->is_null(), "no direct output is left");
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(engine::golive_shutdown(eng, 5s), 0U) << "every go-live task ended";
+  listener.interrupt();
+  EXPECT_EQ(golive::testing::ffprobe(got).codec("video"), "h264");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "studio/session/log_tail.hpp"
 #include "studio/host/camera_ndi_tasks.hpp"
 #include "studio/host/collection_tasks.hpp"
+#include "studio/host/direct_output_tasks.hpp"
 #include "studio/host/encoder_tasks.hpp"
 #include "studio/host/obsws_state_view.hpp"
 #include "studio/kinds/kind_offer.hpp"
@@ -375,6 +376,27 @@ studio::HostTask<json::Value> DesktopStudio::stop_stream() {
     studio::stop_stream(s);
     return json::Value();
   };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::open_direct_output(std::string name, std::string url, std::string key,
+                                                                bool simulcast) {
+  auto body = [name = std::move(name), url = std::move(url), key = std::move(key), simulcast](StudioState& s) {
+    return studio::open_direct_output(s, name, url, key, simulcast);
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::close_direct_output(std::string name) {
+  auto body = [name = std::move(name)](StudioState& s) {
+    studio::close_direct_output(s, name);
+    return json::Value();
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::direct_output_status(std::string name) {
+  auto body = [name = std::move(name)](StudioState& s) { return studio::direct_output_status(s, name); };
   co_return co_await window_call(*loop_, std::move(body));
 }
 

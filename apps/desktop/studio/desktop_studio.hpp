@@ -70,6 +70,10 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> obsws_state() override;
   studio::HostTask<json::Value> kinds() override;
   studio::HostTask<json::Value> group_status() override;
+  studio::HostTask<json::Value> open_direct_output(std::string name, std::string url, std::string key,
+                                                   bool simulcast) override;
+  studio::HostTask<json::Value> close_direct_output(std::string name) override;
+  studio::HostTask<json::Value> direct_output_status(std::string name) override;
 
   [[nodiscard]] std::optional<studio::HostOutputStats> output_stats() const override;
   async::Task<void> stop_output_workers() override;
