@@ -11,6 +11,8 @@
 #include <fmt/core.h>
 
 #include "engine/engine.hpp"
+#include "base/try.hpp"
+#include "engine/golive/golive_model.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/settings/state_lock.hpp"
@@ -119,9 +121,13 @@ async::Task<EngineResult<GoLiveConfig>> saved_golive_config(Engine& engine) {
   co_return co_await std::move(loading);
 }
 
+// The stored document first, then the copy the go-live loop, the reconcile and
+// the view read: a change is seen by the running program as soon as it is kept.
 async::Task<EngineResult<void>> save_golive_config(Engine& engine, GoLiveConfig config) {
-  auto saving = save_setting_job<GoLiveSetting>(engine, std::move(config));
-  co_return co_await std::move(saving);
+  auto saving = save_setting_job<GoLiveSetting>(engine, config);
+  CORVALITH_CO_CHECK_OR_RETURN(co_await std::move(saving));
+  set_golive_config(engine.golive(), std::move(config));
+  co_return EngineResult<void>{};
 }
 
 async::Task<EngineResult<DestinationConfig>> add_custom_destination(Engine& engine, NewDestination added) {

@@ -108,6 +108,12 @@ SchemaMap golive_config_schemas() {
                            .more(false));
   m.add("NetworkInterfaceList",
         array(object().prop("name", text()).prop("ip", text()).req({"name", "ip"}).more(false)));
+  m.add("GoLiveIngest", object()
+                            .prop("server", text())
+                            .prop("key", text())
+                            .prop("vertical_key", text())
+                            .req({"server", "key", "vertical_key"})
+                            .more(false));
   m.add("GoLiveProtectionRequest", one_switch("on"));
   m.add("GoLiveAitumRequest", one_switch("ok"));
   m.add("GoLiveAutoQualityRequest", one_switch("on"));

@@ -79,7 +79,7 @@ constexpr OperationDoc kDocs[] = {
      "", "GoLiveQualityOptionsResponse"},
     {"GET", "/golive/ingest", "Go Live",
      "Local RTMP/SRT ingest URL and stream keys (PC only; secret).",
-     "", ""},
+     "", "GoLiveIngest"},
     {"PUT", "/golive/destinations", "Go Live",
      "Set the destinations' order and switch each on or off; the saved go-live configuration.",
      "GoLiveOrderRequest", "GoLiveConfig"},

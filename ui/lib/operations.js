@@ -35,6 +35,7 @@ export const operations = {
   disconnectAccount: op("DELETE", "/accounts/{platform}", null, null),
   // The hosted tip page
   readTipPage: op("GET", "/tips", null, "TipPage"),
+  saveTipPage: op("PUT", "/tips", "TipPageSettings", "TipPage"),
   unpublishTipPage: op("DELETE", "/tips", null, null),
   // Overlays
   listOverlays: op("GET", "/overlays", null, "OverlayView[]"),
@@ -125,6 +126,8 @@ export const operations = {
   setQuickTransitions: op("PUT", "/studio/engine/quick-transitions", "QuickListBody", null),
   readTransitionKindSettings: op("GET", "/studio/engine/transitions/{kind}/settings", null, "object"),
   // Go live: the destinations and the switches of the saved go-live configuration
+  readGoLive: op("GET", "/golive", null, "GoLiveView"),
+  readIngest: op("GET", "/golive/ingest", null, "GoLiveIngest"),
   addDestination: op("POST", "/golive/destinations", "GoLiveDestinationCreate", "DestinationConfig"),
   orderDestinations: op("PUT", "/golive/destinations", "GoLiveOrderRequest", "GoLiveConfig"),
   removeDestination: op("DELETE", "/golive/destinations/{id}", null, null),
@@ -153,9 +156,7 @@ export const operations = {
 export const waiting = [
   "POST /accounts/{platform}/connect",
   "GET /designs",
-  "PUT /tips",
   "GET /studio/engine/scenes",
-  "GET /golive",
 ];
 
 // The live socket's frames that pages listen to, with the shape of their data.
@@ -171,6 +172,7 @@ export const liveFrames = {
   resync: "Resync",
   show: "ShowAnswer",
   marker: "Marker",
+  golive: "GoLiveView",
 };
 
 export const shapes = {
@@ -391,8 +393,10 @@ export const shapes = {
   // The relay's document, kept as it answered: these members are null until a page is set up.
   TipPage: {
     handle: "string|null|absent", display_name: "string|null|absent", message: "string|null|absent",
-    page_url: "string|null|absent", webhooks: "any", razorpay: "any", kofi: "any", stripe: "any",
+    page_url: "string|null|absent", webhooks: "any", razorpay: "any|absent", kofi: "any|absent", stripe: "any|absent",
   },
+  // The page's own words; the relay checks them and may keep more.
+  TipPageSettings: { handle: "string", display_name: "string", message: "string" },
   BackupInfo: { id: "string", bytes: "integer", created_at: "integer", reason: "string", version: "string|null" },
   RestoreStaged: { restart_needed: "boolean", message: "string" },
 
@@ -410,6 +414,15 @@ export const shapes = {
   },
   GoLiveOrderRequest: { destinations: "array", confirm_upload: "boolean|absent", confirm_last: "boolean|absent" },
   GoLiveTestRequest: { url: "string", key: "string|absent" },
+  GoLiveView: {
+    ingest: "string|null", live: "boolean", stats: "object", vertical_live: "boolean", destinations: "DestinationView[]",
+    protect: "boolean", auto_quality: "boolean",
+  },
+  DestinationView: {
+    id: "string", kind: "string", canvas: "string", name: "string", enabled: "boolean", enhanced: "boolean|absent",
+    health: "object|null", blocked: "string|null", direct: "string|null|absent",
+  },
+  GoLiveIngest: { server: "string", key: "string", vertical_key: "string" },
   ReachResult: { ok: "boolean", rtt_ms: "integer|absent", message: "string", srt_latency_ms: "integer|absent" },
   GoLiveEnhancedRequest: { on: "boolean" },
   GoLiveProtectionRequest: { on: "boolean" },

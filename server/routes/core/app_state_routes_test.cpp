@@ -92,11 +92,22 @@ TEST_F(AppStateRoutesTest, TheTipPageIsReadAsSavedAndStaysWithoutARelay) {
   EXPECT_EQ(refused.status, 422) << refused.text;
   EXPECT_EQ(message(refused), "This build of Corvalith has no relay set up, so Kick, Facebook and tips can't work.");
   EXPECT_EQ(call("GET", "/tips").body["handle"], "ada");
+  for (const char* body : {"[]", "\"ada\"", "5", "null"}) {
+    const auto shape = call("PUT", "/tips", body);
+    EXPECT_EQ(shape.status, 400) << body;
+    EXPECT_EQ(message(shape), "The tip page settings must be an object.") << body;
+    EXPECT_EQ(shape.body["error"]["hint"], "Send { handle, display_name, message, razorpay?, kofi?, stripe? }.");
+  }
+  const auto no_relay = call("PUT", "/tips", R"({"handle":"bea"})");
+  EXPECT_EQ(no_relay.status, 422) << no_relay.text;
+  EXPECT_EQ(message(no_relay), "This build of Corvalith has no relay set up, so Kick, Facebook and tips can't work.");
+  EXPECT_EQ(call("GET", "/tips").body["handle"], "ada");
 
   // The tip page is kept on the PC: no key may read or take it down.
   const std::string key = api_key({core::ApiKeyScope::Settings, core::ApiKeyScope::ReadOnly});
   EXPECT_EQ(call("GET", "/tips", "", key).status, 403);
   EXPECT_EQ(call("DELETE", "/tips", "", key).status, 403);
+  EXPECT_EQ(call("PUT", "/tips", R"({"handle":"bea"})", key).status, 403);
 
   ASSERT_TRUE(store::upsert_setting(engine_->store(), "tips", "{"));
   EXPECT_EQ(call("GET", "/tips").status, 500) << "a damaged document is not answered as none";

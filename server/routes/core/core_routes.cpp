@@ -48,6 +48,7 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
       {"GET", "/links", read_links_route},
       {"PUT", "/links", patch_links_route},
       {"GET", "/tips", read_tip_page_route},
+      {"PUT", "/tips", save_tip_page_route},
       {"DELETE", "/tips", unpublish_tip_page_route},
       {"GET", "/overlays", list_overlays_route},
       {"POST", "/overlays", create_overlay_route},

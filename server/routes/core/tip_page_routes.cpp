@@ -7,7 +7,10 @@
 #include "base/json/value.hpp"
 #include "engine/jobs/one_call_jobs.hpp"
 #include "engine/settings/settings_keys.hpp"
+#include "engine/tips/save_tip_page.hpp"
 #include "engine/tips/unpublish_tip_page.hpp"
+#include "server/http/api_error.hpp"
+#include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
 
 namespace corvalith::server {
@@ -30,6 +33,21 @@ async::Task<Response> read_tip_page_route(ServerState state, Request&) {
   auto saved = co_await std::move(reading);
   if (!saved) co_return engine_error_reply(std::move(saved.error()));
   co_return json_reply(200, json::value_to_text(*saved ? std::move(**saved) : no_tip_page()));
+}
+
+// The relay checks the members; the program passes the object on whole.
+async::Task<Response> save_tip_page_route(ServerState state, Request& request) {
+  auto read = read_json_body<json::Value>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  if (!body->is_object()) {
+    co_return api_error_response(api_error(400, "invalid", "The tip page settings must be an object.",
+                                           "Send { handle, display_name, message, razorpay?, kofi?, stripe? }."));
+  }
+  auto saving = engine::save_tip_page(state.engine, std::move(*body));
+  auto page = co_await std::move(saving);
+  if (!page) co_return engine_error_reply(std::move(page.error()));
+  co_return json_reply(200, json::value_to_text(*page));
 }
 
 async::Task<Response> unpublish_tip_page_route(ServerState state, Request&) {

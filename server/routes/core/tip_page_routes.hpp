@@ -1,5 +1,6 @@
-// The hosted tip page's saved settings as the relay last answered them, and
-// taking the page down ("engine/tips/unpublish_tip_page.hpp").
+// The hosted tip page's saved settings as the relay last answered them, saving
+// new ones through the relay ("engine/tips/save_tip_page.hpp") and taking the
+// page down ("engine/tips/unpublish_tip_page.hpp").
 #pragma once
 
 #include "base/async/task.hpp"
@@ -9,6 +10,7 @@
 namespace corvalith::server {
 
 async::Task<Response> read_tip_page_route(ServerState state, Request& request);
+async::Task<Response> save_tip_page_route(ServerState state, Request& request);
 async::Task<Response> unpublish_tip_page_route(ServerState state, Request& request);
 
 }  // namespace corvalith::server

@@ -16,6 +16,8 @@ void add_golive_routes(const ServerState& state, std::vector<RouteHandler>& hand
     std::string_view path;
     RouteFn fn;
   } routes[] = {
+      {"GET", "/golive", golive_view_route},
+      {"GET", "/golive/ingest", golive_ingest_route},
       {"POST", "/golive/destinations", add_destination_route},
       {"PUT", "/golive/destinations", order_destinations_route},
       {"DELETE", "/golive/destinations/{id}", remove_destination_route},

@@ -28,6 +28,10 @@ async::Task<Response> auto_quality_route(ServerState state, Request& request);
 async::Task<Response> enhanced_route(ServerState state, Request& request);
 async::Task<Response> networks_route(ServerState state, Request& request);
 
+// golive_view_routes.cpp
+async::Task<Response> golive_view_route(ServerState state, Request& request);
+async::Task<Response> golive_ingest_route(ServerState state, Request& request);
+
 // golive_settings_routes.cpp
 async::Task<Response> vertical_source_route(ServerState state, Request& request);
 async::Task<Response> vertical_cut_route(ServerState state, Request& request);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "engine/golive/live_flag.hpp"
+#include "engine/golive_tasks/golive_startup.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 #include "golive/testing/peers.hpp"
 #include "server/routes/golive/golive_routes_fixture.hpp"
@@ -370,6 +373,39 @@ TEST_F(GoLiveRoutesTest, ScopesAndThisComputerRulesHold) {
   EXPECT_EQ(remote("PUT", "/golive/protection", R"({"on":false})").status, 200);
 }
 
+TEST_F(GoLiveRoutesTest, ViewAndIngestFollowTheRunningProgram) {
+  const auto off = call("GET", "/golive/ingest");
+  EXPECT_EQ(off.status, 422);
+  EXPECT_EQ(off.body["error"]["code"], "golive_off");
+  EXPECT_EQ(call("GET", "/golive").body["ingest"], nullptr);
+
+  run(engine::golive_startup(engine_, 0));
+  const auto first = call("GET", "/golive/ingest");
+  ASSERT_EQ(first.status, 200) << first.text;
+  const std::string server = first.body["server"].get<std::string>();
+  const std::string key = first.body["key"].get<std::string>();
+  EXPECT_TRUE(server.starts_with("rtmp://127.0.0.1:") && server.ends_with("/live")) << server;
+  EXPECT_TRUE(key.starts_with("qx_") && key.size() == 39u) << key;
+  EXPECT_EQ(first.body["vertical_key"], key + "v");
+  EXPECT_EQ(call("GET", "/golive/ingest").body["key"], key) << "made once, then kept";
+  EXPECT_EQ(remote("GET", "/golive/ingest").status, 403) << "the keys are this computer's secret";
+
+  // A server added while the program runs is in the running state at once.
+  const auto added = call("POST", "/golive/destinations", create("Mine", "rtmp://a.example/live", "k"));
+  ASSERT_EQ(added.status, 201) << added.text;
+  const auto id = added.body["id"];
+  const auto view = call("GET", "/golive");
+  ASSERT_EQ(view.status, 200);
+  EXPECT_EQ(view.body["ingest"], server);
+  const auto& rows = view.body["destinations"];
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r["id"] == id && r["enabled"] == true; }),
+            1) << view.text;
+  const auto verdicts = testing::check_bodies(testing::served_openapi(base_, session()),
+                                              {{"GoLiveIngest", first.text}, {"GoLiveView", view.text}});
+  for (const auto& v : verdicts) EXPECT_EQ(v, "ok");
+  EXPECT_EQ(engine::golive_shutdown(*engine_, std::chrono::seconds(5)), 0u);
+}
+
 TEST_F(GoLiveRoutesTest, RepliesMatchTheirSchemas) {
   std::vector<std::pair<std::string, std::string>> cases;
   const std::string body = create("A", "rtmp://a.example/live", "k", R"(,"brand":"facebook")");
@@ -384,6 +420,7 @@ TEST_F(GoLiveRoutesTest, RepliesMatchTheirSchemas) {
   cases.push_back({"GoLiveTestRequest", test});
   cases.push_back({"ReachResult", call("POST", "/golive/test", test).text});
   cases.push_back({"NetworkInterfaceList", call("GET", "/golive/networks").text});
+  cases.push_back({"GoLiveView", call("GET", "/golive").text});
   const std::string cut = R"({"layout":"half_half","camera":{"x":0,"y":0,"w":1,"h":0.5},"game":{"x":0,"y":0.5,"w":1,"h":0.5}})";
   cases.push_back({"CutConfig", cut});
   cases.push_back({"GoLiveConfig", call("PUT", "/golive/vertical/cut", cut).text});

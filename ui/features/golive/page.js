@@ -1,16 +1,23 @@
-// Go live: the servers of your own that the stream goes to, each tested
-// before going live, and the switches of upload protection and Auto Quality.
-// The saved list shows once a change here answers it; the live status of each
-// destination comes with the go-live status.
-import { html, useState } from "../../lib/html.js";
+// Go live: the platforms and servers of your own that the stream goes to,
+// each with how it is doing now (from the go-live status on the live socket),
+// tested before going live, and the switches of upload protection and Auto
+// Quality. Every change reloads the whole view, so the page shows what is saved.
+import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
+import { useLatest } from "../../lib/live.js";
 import {
-  Card, CheckField, ConfirmButton, ErrorMessage, Later, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
+  Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
 } from "../../lib/components.js";
 
 const kindNames = { twitch: "Twitch", youtube: "YouTube", kick: "Kick", custom: "Server of your own" };
+const directNames = { srt: "SRT", rist: "RIST", whip: "WebRTC (WHIP)" };
 const emptyServer = { name: "", url: "", key: "", canvas: "main" };
+const stateNames = {
+  waiting: ["Waiting for the stream", "idle"], connecting: ["Connecting", "idle"], live: ["Live", "ok"],
+  reconnecting: ["Reconnecting", "warn"], failed: ["Stopped by a failure", "bad"], stopped: ["Stopped", "idle"],
+  paused: ["Paused", "warn"],
+};
 
 function ReachLine({ result }) {
   if (!result) return null;
@@ -21,31 +28,71 @@ function ReachLine({ result }) {
   </p>`;
 }
 
-function DestinationRow({ d, config, onRemoved, onConfig }) {
+// How the destination is doing: its state, its rate, why it stopped or can't start.
+function HealthLine({ d }) {
+  const h = d.health;
+  if (!h && !d.blocked) return null;
+  const [label, tone] = h ? (stateNames[h.state] ?? [h.state, "idle"]) : ["Can't start", "bad"];
+  return html`<p class="muted" aria-label=${`State of ${d.name}`}>
+    <${Pill} tone=${tone}>${label}<//>
+    ${h && h.state === "live" ? ` ${h.kbps} kb/s` : ""}${h && h.reason ? ` ${h.reason}` : ""}${h && h.detail ? ` (${h.detail})` : ""}
+    ${d.blocked ? ` ${d.blocked}` : ""}
+  </p>`;
+}
+
+function DestinationRow({ d, all, onChanged }) {
   const test = useAction();
   const change = useAction();
-  const label = d.name ?? kindNames[d.kind] ?? d.kind;
+  const label = d.name;
+  const where = [kindNames[d.kind] ?? d.kind, d.direct ? directNames[d.direct] : null,
+    d.canvas === "vertical" ? "vertical picture" : null].filter(Boolean).join(" · ");
   return html`<li>
     <div class="row">
       <strong>${label}</strong>
-      <span class="muted">${d.url ?? kindNames[d.kind]}${d.canvas === "vertical" ? " · vertical picture" : ""}</span>
-      ${config ? html`<${CheckField} label=${`Send to ${label}`} checked=${d.enabled}
-        onValue=${(on) => change.run(async () => onConfig(await call("orderDestinations", {
-          body: { destinations: config.destinations.map((x) => ({ id: x.id, enabled: x.id === d.id ? on : x.enabled })) },
-        })))} />` : html`<${Pill} tone=${d.enabled ? "ok" : "idle"}>${d.enabled ? "On" : "Off"}<//>`}
+      <span class="muted">${where}</span>
+      <${CheckField} label=${`Send to ${label}`} checked=${d.enabled}
+        onValue=${(on) => change.run(async () => {
+          await call("orderDestinations", {
+            body: { destinations: all.map((x) => ({ id: x.id, enabled: x.id === d.id ? on : x.enabled })) },
+          });
+          await onChanged();
+        })} />
       <button type="button" class="small" aria-label=${`Test ${label}`} disabled=${test.busy}
         onClick=${() => test.run(() => call("testDestination", { params: { id: d.id } }))}>Test</button>
       ${d.kind === "twitch" && d.canvas !== "vertical" ? html`<${CheckField} label=${`Enhanced broadcasting for ${label}`}
-        checked=${d.enhanced} onValue=${(on) => change.run(async () => onConfig(await call("setEnhanced", { params: { id: d.id }, body: { on } })))} />` : null}
+        checked=${d.enhanced} onValue=${(on) => change.run(async () => {
+          await call("setEnhanced", { params: { id: d.id }, body: { on } });
+          await onChanged();
+        })} />` : null}
       ${d.kind === "custom" ? html`<${ConfirmButton} label="Remove" what=${label} question=${`Remove ${label} and its stream key?`}
         yes="Remove" onConfirm=${() => change.run(async () => {
           await call("removeDestination", { params: { id: d.id } });
-          onRemoved(d.id);
+          await onChanged();
         })} />` : null}
     </div>
+    <${HealthLine} d=${d} />
     <${ReachLine} result=${test.done} />
     <${ErrorMessage} error=${test.error ?? change.error} />
   </li>`;
+}
+
+// The local server an external OBS on this computer streams into; its keys
+// show only when asked for.
+function Ingest({ address }) {
+  const ask = useAction();
+  return html`<${Card} title="OBS on this computer" id="ingest">
+    ${address ? html`<p>OBS streams to <code>${address}</code> and Corvalith sends the stream on to every destination.</p>`
+      : html`<p class="muted">The local stream server isn't running.</p>`}
+    ${address ? html`<div class="actions">
+      <button type="button" disabled=${ask.busy} onClick=${() => ask.run(() => call("readIngest"))}>Show the stream keys</button>
+    </div>` : null}
+    ${ask.done ? html`<dl>
+      <dt>Server</dt><dd><code>${ask.done.server}</code></dd>
+      <dt>Stream key</dt><dd><code>${ask.done.key}</code></dd>
+      <dt>Vertical picture's key</dt><dd><code>${ask.done.vertical_key}</code></dd>
+    </dl>` : null}
+    <${ErrorMessage} error=${ask.error} />
+  <//>`;
 }
 
 function AddServer({ onAdded }) {
@@ -59,7 +106,7 @@ function AddServer({ onAdded }) {
     const made = await add.run(() => call("addDestination", { body: draft }));
     if (made) {
       setDraft(emptyServer);
-      onAdded(made);
+      await onAdded();
     }
   };
   return html`<form onSubmit=${submit} novalidate aria-label="Add a server">
@@ -106,44 +153,46 @@ function TestServer() {
 }
 
 export default function GoLive() {
-  // The saved configuration, once a change answered it; before that only what was added here.
-  const [config, setConfig] = useState(null);
-  const [added, setAdded] = useState([]);
+  const [view, setView] = useState(null);
+  const read = useAction();
+  const frame = useLatest("golive");
   const switches = useAction();
-  useReady("golive", true);
-  const list = config ? config.destinations : added;
-  const toggle = (name, on) => switches.run(async () => setConfig(await call(name, { body: { on } })));
+  const reload = async () => setView(await call("readGoLive"));
+  useEffect(() => {
+    read.run(reload);
+  }, []);
+  useEffect(() => {
+    if (frame) setView(frame);
+  }, [frame]);
+  useReady("golive", view !== null || read.error !== null);
+  const list = view ? view.destinations : [];
+  const toggle = (name, on) => switches.run(async () => {
+    await call(name, { body: { on } });
+    await reload();
+  });
   return html`<${Page} title="Go live" intro="Where the stream goes: the platforms and servers of your own.">
     <div class="stack">
-      <${Later}>The live status and quality of each destination, and the list saved before this page opened, come with
-        the go-live status in a later version of Corvalith. Switching upload protection below shows the whole list.<//>
+      <${ErrorMessage} error=${read.error} />
+      ${view ? html`<p role="status">
+        <${Pill} tone=${view.live ? "ok" : "idle"}>${view.live ? "A stream is coming in" : "No stream coming in"}<//>
+        ${view.live ? ` ${view.stats.kbps ?? 0} kb/s` : ""}
+      </p>` : null}
       <${Card} title="Destinations" id="destinations">
-        ${list.length === 0 ? html`<p class="muted">None shown yet.</p>` : html`<ul class="list">
-          ${list.map((d) => html`<${DestinationRow} key=${d.id} d=${d} config=${config} onConfig=${setConfig}
-            onRemoved=${(id) => {
-              setAdded((a) => a.filter((x) => x.id !== id));
-              setConfig((c) => (c ? { ...c, destinations: c.destinations.filter((x) => x.id !== id) } : c));
-            }} />`)}
+        ${list.length === 0 ? html`<p class="muted">None yet.</p>` : html`<ul class="list">
+          ${list.map((d) => html`<${DestinationRow} key=${d.id} d=${d} all=${list} onChanged=${reload} />`)}
         </ul>`}
       <//>
-      <${AddServer} onAdded=${(d) => {
-        setAdded((a) => [...a, d]);
-        setConfig((c) => (c ? { ...c, destinations: [...c.destinations, d] } : c));
-      }} />
+      <${AddServer} onAdded=${reload} />
       <${TestServer} />
+      ${view ? html`<${Ingest} address=${view.ingest} />` : null}
       <${Card} title="Protection and quality" id="switches">
-        ${config ? html`
-          <${CheckField} label="Upload protection" checked=${config.protect}
+        ${view ? html`
+          <${CheckField} label="Upload protection" checked=${view.protect}
             help="Pauses the last destinations when the upload can't carry them all."
             onValue=${(on) => toggle("setProtection", on)} />
-          <${CheckField} label="Auto Quality" checked=${config.auto_quality}
+          <${CheckField} label="Auto Quality" checked=${view.auto_quality}
             help="Lowers the bitrate while the connection struggles." onValue=${(on) => toggle("setAutoQuality", on)} />`
-        : html`<div class="actions">
-          <button type="button" onClick=${() => toggle("setProtection", true)}>Turn upload protection on</button>
-          <button type="button" onClick=${() => toggle("setProtection", false)}>Turn upload protection off</button>
-          <button type="button" onClick=${() => toggle("setAutoQuality", true)}>Turn Auto Quality on</button>
-          <button type="button" onClick=${() => toggle("setAutoQuality", false)}>Turn Auto Quality off</button>
-        </div>`}
+        : null}
         <${ErrorMessage} error=${switches.error} />
         ${switches.done ? html`<${OkMessage}>Saved.<//>` : null}
       <//>

@@ -1,9 +1,11 @@
-// The hosted tip page: what was saved when it was set up, and taking it down.
-// The page lives on Corvalith's relay, so taking it down asks the relay first;
-// the saved settings stay when the relay can't be reached.
+// The hosted tip page: setting it up, what was saved, and taking it down. The
+// page lives on Corvalith's relay, which checks and keeps the settings; what
+// it answers is what this computer keeps, so a refusal changes nothing here.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
-import { Card, ConfirmButton, CopyButton, ErrorMessage, Later, OkMessage, Page, useAction, useReady } from "../../lib/components.js";
+import {
+  Card, ConfirmButton, CopyButton, ErrorMessage, Later, OkMessage, Page, TextField, useAction, useReady,
+} from "../../lib/components.js";
 
 const providers = [["razorpay", "Razorpay"], ["stripe", "Stripe"], ["kofi", "Ko-fi"]];
 
@@ -33,6 +35,34 @@ function SavedPage({ tips, unpublish }) {
   </div>`;
 }
 
+// The page's own words; payments keep what the relay saved for them.
+function PageForm({ tips, onSaved }) {
+  const [draft, setDraft] = useState({
+    handle: tips.handle ?? "", display_name: tips.display_name ?? "", message: tips.message ?? "",
+  });
+  const save = useAction();
+  const set = (key) => (value) => setDraft((d) => ({ ...d, [key]: value }));
+  return html`<form aria-label="Tip page settings" novalidate onSubmit=${async (e) => {
+    e.preventDefault();
+    const body = { ...draft };
+    for (const [key] of providers) if (connected(tips[key])) body[key] = tips[key];
+    const page = await save.run(() => call("saveTipPage", { body }));
+    if (page) onSaved(page);
+  }}>
+    <div class="fields">
+      <${TextField} label="Handle" value=${draft.handle} onValue=${set("handle")}
+        help="The last part of the page's address." />
+      <${TextField} label="Name shown" value=${draft.display_name} onValue=${set("display_name")} />
+      <${TextField} label="Message" value=${draft.message} onValue=${set("message")} wide />
+    </div>
+    <${ErrorMessage} error=${save.error} />
+    <div class="actions">
+      <button type="submit" class="primary" disabled=${save.busy}>Save the tip page</button>
+      ${save.done ? html`<${OkMessage}>Saved.<//>` : null}
+    </div>
+  </form>`;
+}
+
 export default function Tips() {
   const [tips, setTips] = useState(null);
   const read = useAction();
@@ -55,8 +85,11 @@ export default function Tips() {
         ${saved ? html`<${SavedPage} tips=${tips} unpublish=${unpublish} />` : null}
         <${ErrorMessage} error=${unpublish.error} />
         ${unpublish.done ? html`<${OkMessage}>The tip page is down.<//>` : null}
-        <${Later}>Setting up a tip page and its payments comes in a later version of Corvalith.<//>
       <//>
+      ${tips ? html`<${Card} title=${saved ? "Change the tip page" : "Set up a tip page"} id="tip-setup">
+        <${PageForm} key=${tips.handle ?? ""} tips=${tips} onSaved=${setTips} />
+        <${Later}>Connecting a payment provider to the page comes in a later version of Corvalith.<//>
+      <//>` : null}
     </div>
   <//>`;
 }

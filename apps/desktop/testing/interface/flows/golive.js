@@ -1,6 +1,7 @@
 // Go live: a server of your own refused until its key is right, added, tested
 // against an address nothing answers on, switched off in the saved list, and
-// removed; a typed address tested without saving it.
+// removed; a typed address tested without saving it; the local server's keys
+// shown when asked for.
 "use strict";
 
 module.exports = {
@@ -29,10 +30,13 @@ module.exports = {
     await test.getByRole("button", { name: "Test it" }).click();
     await test.locator(".error", { hasText: "url: an address up to 2048 letters; key: up to 512." }).waitFor();
 
-    await page.getByRole("button", { name: "Turn upload protection off" }).click();
     const protection = page.getByLabel("Upload protection");
-    await protection.waitFor();
-    t.check(!(await protection.isChecked()), "upload protection shows as saved: off");
+    const wasOn = await protection.isChecked();
+    await protection.click();
+    for (const until = Date.now() + 60000; (await protection.isChecked()) === wasOn && Date.now() < until;) {
+      await page.waitForTimeout(50);
+    }
+    t.check((await protection.isChecked()) !== wasOn, "upload protection shows as saved after the switch");
     const send = row.getByLabel("Send to Backup server");
     t.check(await send.isChecked(), "a server added while nothing streams sends");
     // The box shows the saved list, so it changes only once the save has answered.
@@ -40,6 +44,12 @@ module.exports = {
     for (const until = Date.now() + 60000; (await send.isChecked()) && Date.now() < until;) await page.waitForTimeout(50);
     t.check(!(await send.isChecked()), "the saved list shows the server switched off");
     await t.look(page, "golive");
+
+    const ingest = page.locator("#ingest");
+    await ingest.getByRole("button", { name: "Show the stream keys" }).click();
+    const key = ingest.locator("dd code").nth(1);
+    await key.waitFor();
+    t.check((await key.textContent()).startsWith("qx_"), "the local server's key shows when asked for");
 
     await row.getByRole("button", { name: "Remove Backup server" }).click();
     await row.getByRole("button", { name: "Remove", exact: true }).click();

@@ -1,0 +1,34 @@
+#include <string>
+#include <utility>
+
+#include "base/json/json.hpp"
+#include "base/json/value.hpp"
+#include "engine/golive_tasks/golive_startup.hpp"
+#include "engine/golive_tasks/golive_status.hpp"
+#include "server/routes/core/route_answers.hpp"
+#include "server/routes/golive/golive_routes.hpp"
+
+namespace corvalith::server {
+
+// The whole go-live state, as the "golive" live frame carries it.
+async::Task<Response> golive_view_route(ServerState state, Request& /*request*/) {
+  co_return json_reply(200, json::value_to_text(engine::golive_status_json(*state.engine)));
+}
+
+// Where an external OBS streams to on this computer, with both pictures' keys.
+// The light stream's key stays the program's own.
+async::Task<Response> golive_ingest_route(ServerState state, Request& /*request*/) {
+  auto asking = engine::golive_ingest_url(state.engine);
+  auto main = co_await std::move(asking);
+  if (!main) co_return engine_error_reply(std::move(main.error()));
+  auto asking_vertical = engine::golive_vertical_ingest_url(state.engine);
+  auto vertical = co_await std::move(asking_vertical);
+  if (!vertical) co_return engine_error_reply(std::move(vertical.error()));
+  json::Value out = json::Value::object();
+  out["server"] = std::move(main->address);
+  out["key"] = std::move(main->key);
+  out["vertical_key"] = std::move(vertical->key);
+  co_return json_reply(200, json::value_to_text(out));
+}
+
+}  // namespace corvalith::server
