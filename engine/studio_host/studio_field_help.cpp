@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -400,7 +402,12 @@ struct Help {
     return {};
   }
   Check operator()(const cmd::DeviceStill& c) const { return device_still(c); }
-  Check operator()(const cmd::VstFilter& c) const { return both_names(c.source, c.filter); }
+  Check operator()(const cmd::VstFilter& c) const {
+    if (auto r = both_names(c.source, c.filter); !r) return r;
+    constexpr std::string_view kWords[] = {"status", "open", "close", "save"};
+    if (std::ranges::find(kWords, c.what) == std::end(kWords)) return fail("what: status, open, close or save.");
+    return {};
+  }
   Check operator()(const cmd::GroupItems& c) const {
     if (auto r = both_names(c.scene, c.group); !r) return r;
     if (c.items.empty() || c.items.size() > 500) return fail("ids: the sources to group, 1 to 500.");
@@ -414,7 +421,12 @@ struct Help {
   Check operator()(const cmd::Ungroup& c) const { return name(c.scene); }
   Check operator()(const cmd::SetItemGroup& c) const { return name(c.scene); }
   Check operator()(const cmd::AddSourceCopy& c) const { return both_names(c.scene, c.source); }
-  Check operator()(const cmd::Media& c) const { return name(c.source); }
+  Check operator()(const cmd::Media& c) const {
+    if (auto r = name(c.source); !r) return r;
+    // A day is the longest a media source's file may be played into.
+    if (c.seek && (*c.seek < 0 || *c.seek > 86'400'000)) return fail("seek_ms: 0 to 24 hours.");
+    return {};
+  }
   Check operator()(const cmd::RelinkFile& c) const { return relink(c); }
   Check operator()(const cmd::SetTBar& c) const {
     if (!std::isfinite(c.position) || c.position < 0 || c.position > 1) return fail("at: 0 to 1.");

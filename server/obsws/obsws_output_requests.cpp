@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/studio_host/studio_recording.hpp"
-#include "engine/studio_host/studio_virtual_camera.hpp"
+#include "server/obsws/obsws_output_switch.hpp"
 #include "server/obsws/obsws_requests.hpp"
 #include "server/obsws/obsws_studio.hpp"
 
@@ -21,7 +21,6 @@ constexpr std::array<std::string_view, 10> kTypes{
     "GetLastReplayBufferReplay", "GetVirtualCamStatus", "StartVirtualCam", "StopVirtualCam",   "ToggleVirtualCam",
 };
 
-constexpr std::uint16_t kOutputRunning = 500;
 constexpr std::uint16_t kOutputNotRunning = 501;
 
 bool active(const json::Value& stats, std::string_view kind) {
@@ -29,31 +28,22 @@ bool active(const json::Value& stats, std::string_view kind) {
   return a.is_boolean() && a.get<bool>();
 }
 
-async::Task<Result> read_stats(const engine::EngineRef& engine) {
-  auto reading = with_studio_host(engine, [](studio::StudioHost& host) { return host.stats(); });
-  co_return co_await std::move(reading);
-}
-
-// "replay" or "virtualcam" on or off, after the check that it isn't already.
-async::Task<Result> set_output(const engine::EngineRef& engine, const json::Value& stats, std::string_view kind,
-                               bool start) {
-  if (active(stats, kind) == start) {
-    co_return std::unexpected(start ? engine::obsws_request_error(kOutputRunning, "The output is already running.")
-                                    : engine::obsws_request_error(kOutputNotRunning, "The output is not running."));
-  }
-  auto switching = kind == "replay" ? engine::studio_set_replay_buffer(*engine, start)
-                                    : engine::studio_set_virtual_camera(*engine, start, std::nullopt);
-  auto done = co_await std::move(switching);
-  if (!done) co_return std::unexpected(obsws_status_from_error(done.error()));
-  co_return nullptr;
-}
-
 async::Task<Result> output_request(engine::EngineRef engine, std::string type) {
-  auto reading = read_stats(engine);
-  auto stats = co_await std::move(reading);
-  if (!stats) co_return std::unexpected(std::move(stats.error()));
   const bool camera = type.find("VirtualCam") != std::string::npos;
   const std::string_view kind = camera ? "virtualcam" : "replay";
+  if (type.starts_with("Toggle")) {
+    auto toggling = obsws_toggle_output(engine, std::string(kind));
+    co_return co_await std::move(toggling);
+  }
+  if (type.starts_with("Start") || type.starts_with("Stop")) {
+    auto switching = obsws_set_output(engine, std::string(kind), type.starts_with("Start"));
+    auto done = co_await std::move(switching);
+    if (!done) co_return std::unexpected(std::move(done.error()));
+    co_return nullptr;
+  }
+  auto reading = obsws_studio_stats(engine);
+  auto stats = co_await std::move(reading);
+  if (!stats) co_return std::unexpected(std::move(stats.error()));
   if (type == "GetReplayBufferStatus" || type == "GetVirtualCamStatus") {
     co_return json::Value{{"outputActive", active(*stats, kind)}};
   }
@@ -65,21 +55,13 @@ async::Task<Result> output_request(engine::EngineRef engine, std::string type) {
     }
     co_return json::Value{{"savedReplayPath", last}};
   }
-  if (type == "SaveReplayBuffer") {
-    if (!active(*stats, "replay")) {
-      co_return std::unexpected(engine::obsws_request_error(kOutputNotRunning, "The replay buffer is not running."));
-    }
-    auto saving = engine::studio_save_replay(*engine);
-    auto saved = co_await std::move(saving);
-    if (!saved) co_return std::unexpected(obsws_status_from_error(saved.error()));
-    co_return nullptr;
+  // SaveReplayBuffer
+  if (!active(*stats, "replay")) {
+    co_return std::unexpected(engine::obsws_request_error(kOutputNotRunning, "The replay buffer is not running."));
   }
-  const bool toggle = type.starts_with("Toggle");
-  const bool start = toggle ? !active(*stats, kind) : type.starts_with("Start");
-  auto switching = set_output(engine, *stats, kind, start);
-  auto done = co_await std::move(switching);
-  if (!done) co_return std::unexpected(std::move(done.error()));
-  if (toggle) co_return json::Value{{"outputActive", start}};
+  auto saving = engine::studio_save_replay(*engine);
+  auto saved = co_await std::move(saving);
+  if (!saved) co_return std::unexpected(obsws_status_from_error(saved.error()));
   co_return nullptr;
 }
 

@@ -60,6 +60,11 @@ async::Task<engine::ObswsResult<json::Value>> run_studio_command(const engine::E
   co_return co_await std::move(running);
 }
 
+async::Task<engine::ObswsResult<json::Value>> obsws_studio_stats(const engine::EngineRef& engine) {
+  auto reading = with_studio_host(engine, [](studio::StudioHost& host) { return host.stats(); });
+  co_return co_await std::move(reading);
+}
+
 async::Task<engine::ObswsResult<json::Value>> studio_state(const engine::EngineRef& engine) {
   auto reading = run_studio_command(engine, studio::command::ScenesState{});
   co_return co_await std::move(reading);

@@ -47,6 +47,8 @@ template <class Op>
 
 [[nodiscard]] async::Task<engine::ObswsResult<json::Value>> run_studio_command(const engine::EngineRef& engine,
                                                                                studio::StudioCommand command);
+// The Studio's statistics document, read anew for every request.
+[[nodiscard]] async::Task<engine::ObswsResult<json::Value>> obsws_studio_stats(const engine::EngineRef& engine);
 // The Studio's state document (scenes, program and preview scene, transition).
 [[nodiscard]] async::Task<engine::ObswsResult<json::Value>> studio_state(const engine::EngineRef& engine);
 

@@ -6,11 +6,13 @@
 
 #include "base/text/whitespace.hpp"
 #include "engine/obsws/obsws_names.hpp"
+#include "engine/studio_host/studio_recording.hpp"
 #include "server/obsws/obsws_messages.hpp"
 #include "server/obsws/obsws_filter_requests.hpp"
 #include "server/obsws/obsws_input_requests.hpp"
 #include "server/obsws/obsws_media_requests.hpp"
 #include "server/obsws/obsws_output_requests.hpp"
+#include "server/obsws/obsws_output_switch.hpp"
 #include "server/obsws/obsws_requests.hpp"
 #include "server/obsws/obsws_scene_item_requests.hpp"
 #include "server/obsws/obsws_studio.hpp"
@@ -22,7 +24,6 @@ namespace {
 
 using Result = engine::ObswsResult<json::Value>;
 
-constexpr std::uint16_t kOutputRunning = 500;
 constexpr std::uint16_t kOutputNotRunning = 501;
 constexpr std::uint16_t kOutputPaused = 502;
 constexpr std::uint16_t kOutputNotPaused = 503;
@@ -58,11 +59,6 @@ std::uint64_t milliseconds(double s) {
 
 engine::ObswsRequestError failure(std::uint16_t code, std::string_view comment) {
   return engine::obsws_request_error(code, comment);
-}
-
-async::Task<Result> stats(const engine::EngineRef& engine) {
-  auto reading = with_studio_host(engine, [](studio::StudioHost& host) { return host.stats(); });
-  co_return co_await std::move(reading);
 }
 
 json::Value scene_pair(std::string_view first, std::string_view second, const std::string& name) {
@@ -124,35 +120,48 @@ async::Task<Result> scene_request(engine::EngineRef engine, const std::string& t
   co_return nullptr;
 }
 
-async::Task<Result> set_recording(const engine::EngineRef& engine, bool on) {
-  auto op = [on](studio::StudioHost& host) { return host.set_recording(on); };
-  auto setting = with_studio_host(engine, op);
-  auto done = co_await std::move(setting);
-  if (!done) co_return std::unexpected(std::move(done.error()));
-  co_return nullptr;
+async::Task<Result> stream_request(engine::EngineRef engine, const std::string& type) {
+  if (type == "ToggleStream") {
+    auto toggling = obsws_toggle_output(engine, "stream");
+    co_return co_await std::move(toggling);
+  }
+  if (type == "StartStream" || type == "StopStream") {
+    auto switching = obsws_set_output(engine, "stream", type == "StartStream");
+    auto done = co_await std::move(switching);
+    if (!done) co_return std::unexpected(std::move(done.error()));
+    co_return nullptr;
+  }
+  auto reading = obsws_studio_stats(engine);
+  auto doc = co_await std::move(reading);
+  if (!doc) co_return std::unexpected(std::move(doc.error()));
+  co_return output_status_data(*doc, "stream");
 }
 
 async::Task<Result> record_request(engine::EngineRef engine, const std::string& type, const json::Value& data) {
-  auto reading = stats(engine);
+  if (type == "ToggleRecord") {
+    auto toggling = obsws_toggle_output(engine, "record");
+    co_return co_await std::move(toggling);
+  }
+  if (type == "StartRecord") {
+    auto switching = obsws_set_output(engine, "record", true);
+    auto done = co_await std::move(switching);
+    if (!done) co_return std::unexpected(std::move(done.error()));
+    co_return nullptr;
+  }
+  auto reading = obsws_studio_stats(engine);
   auto doc = co_await std::move(reading);
   if (!doc) co_return std::unexpected(std::move(doc.error()));
   const auto& record = data_member(*doc, "record");
   const bool active = flag(record, "active");
   const bool paused = flag(record, "paused");
   if (type == "GetRecordStatus") co_return output_status_data(*doc, "record");
-  if (type == "StartRecord" || type == "StopRecord" || type == "ToggleRecord") {
-    const bool start = type == "StartRecord" || (type == "ToggleRecord" && !active);
-    if (active == start) {
-      co_return std::unexpected(start ? failure(kOutputRunning, "The output is already running.")
-                                      : failure(kOutputNotRunning, "The output is not running."));
-    }
+  if (type == "StopRecord") {
+    // The file the document showed before the stop.
     const std::string path = text(record, "file").value_or("");
-    auto setting = set_recording(engine, start);
-    auto done = co_await std::move(setting);
+    auto switching = obsws_set_output(engine, "record", false);
+    auto done = co_await std::move(switching);
     if (!done) co_return std::unexpected(std::move(done.error()));
-    if (type == "ToggleRecord") co_return json::Value{{"outputActive", start}};
-    if (type == "StopRecord") co_return json::Value{{"outputPath", path}};
-    co_return nullptr;
+    co_return json::Value{{"outputPath", path}};
   }
   if (!active) co_return std::unexpected(failure(kOutputNotRunning, "The record output is not running."));
   if (type == "SplitRecordFile") {
@@ -162,11 +171,10 @@ async::Task<Result> record_request(engine::EngineRef engine, const std::string& 
     co_return nullptr;
   }
   if (type == "CreateRecordChapter") {
-    const std::string name = text(data, "chapterName").value_or("");
-    auto op = [name](studio::StudioHost& host) { return host.add_chapter(name); };
-    auto adding = with_studio_host(engine, op);
+    // The engine's own rule holds the name to 100 characters.
+    auto adding = engine::studio_add_record_chapter(*engine, text(data, "chapterName").value_or(""));
     auto done = co_await std::move(adding);
-    if (!done) co_return std::unexpected(std::move(done.error()));
+    if (!done) co_return std::unexpected(obsws_status_from_error(done.error()));
     co_return nullptr;
   }
   if (type == "PauseRecord" && paused) co_return std::unexpected(failure(kOutputPaused, "The record output is already paused."));
@@ -234,7 +242,7 @@ json::Value output_status_data(const json::Value& stats, std::string_view kind) 
 async::Task<Result> run_studio_request(engine::EngineRef engine, std::string type, json::Value data) {
   if (!obsws_studio_host(*engine)) co_return std::unexpected(no_studio_host());
   if (type == "GetStats") {
-    auto reading = stats(engine);
+    auto reading = obsws_studio_stats(engine);
     auto doc = co_await std::move(reading);
     if (!doc) co_return std::unexpected(std::move(doc.error()));
     co_return stats_data(*doc);
@@ -249,6 +257,10 @@ async::Task<Result> run_studio_request(engine::EngineRef engine, std::string typ
     auto running = record_request(engine, type, data);
     co_return co_await std::move(running);
   }
+  if (one_of(type, {"GetStreamStatus", "StartStream", "StopStream", "ToggleStream"})) {
+    auto running = stream_request(engine, type);
+    co_return co_await std::move(running);
+  }
   if (type == "GetStudioModeEnabled" || type == "SetStudioModeEnabled") {
     auto running = studio_mode_request(engine, type, data);
     co_return co_await std::move(running);
@@ -257,12 +269,6 @@ async::Task<Result> run_studio_request(engine::EngineRef engine, std::string typ
     if (!family.is(type)) continue;
     auto running = family.handle(engine, std::move(type), std::move(data));
     co_return co_await std::move(running);
-  }
-  if (type == "GetStreamStatus") {
-    auto reading = stats(engine);
-    auto doc = co_await std::move(reading);
-    if (!doc) co_return std::unexpected(std::move(doc.error()));
-    co_return output_status_data(*doc, "stream");
   }
   // The Studio's side of this request isn't built: the host's own answer for it.
   co_return std::unexpected(studio_failure(std::string(studio::kOperationNotHere)));

@@ -1,6 +1,6 @@
 // The obs-websocket requests that act on the built-in Studio, through its host:
-// the statistics, the scenes, the recording's status and controls, and the
-// scene items. A request whose Studio part isn't built answers the host's
+// the statistics, the scenes, the stream's and the recording's status and
+// controls, and the scene items. A request whose Studio part isn't built answers the host's
 // own failure for it; while the program has no Studio host every one answers
 // NotReady with the host's message.
 #pragma once

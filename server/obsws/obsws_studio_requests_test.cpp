@@ -58,6 +58,11 @@ TEST_F(ObswsStudioRequests, TheRecordingIsDrivenAndReportedFromTheStudio) {
   };
   for (const auto& c : cases) EXPECT_EQ(ask(c.type), parse(c.want)) << c.type;
   EXPECT_TRUE(studio_->recording);
+  // A name that isn't a text is no name; one over 100 characters is refused.
+  EXPECT_EQ(ask("CreateRecordChapter", R"({"chapterName":5})"), parse(R"({"code":100})"));
+  EXPECT_EQ(ask("CreateRecordChapter", R"({"chapterName":")" + std::string(101, 'a') + R"("})"),
+            parse(R"({"code":702,"comment":"name: up to 100 characters, or empty for a number."})"));
+  EXPECT_EQ(studio_->chapters, std::vector<std::string>{""});
   const auto stats = ask("GetStats")["data"];
   EXPECT_EQ(stats["renderSkippedFrames"], 2);
   EXPECT_EQ(json::value_to_text(stats["activeFps"]), "30.0");

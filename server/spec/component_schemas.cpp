@@ -25,6 +25,8 @@ json::Value build_component_schemas() {
   all.merge(preflight_schemas());
   all.merge(studio_control_schemas());
   all.merge(studio_edit_schemas());
+  all.merge(chat_bot_data_schemas());
+  all.merge(source_action_schemas());
   return std::move(all).value();
 }
 

@@ -109,7 +109,8 @@ std::string success_status(const OperationDoc& op) {
     return "204";
   }
   if (op.method == "POST" && (op.path == "/api-keys" || op.path == "/studio/engine/transitions" || op.path == "/schedule" || op.path == "/store/install" ||
-                              op.path == "/alert-rules/{id}/clone-platform" || op.path == "/backups")) {
+                              op.path == "/alert-rules/{id}/clone-platform" || op.path == "/backups" ||
+                              op.path == "/quotes")) {
     return "201";
   }
   return "200";

@@ -22,5 +22,7 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap preflight_schemas();
 [[nodiscard]] SchemaMap studio_control_schemas();
 [[nodiscard]] SchemaMap studio_streaming_schemas();
+[[nodiscard]] SchemaMap chat_bot_data_schemas();
+[[nodiscard]] SchemaMap source_action_schemas();
 
 }  // namespace corvalith::server::spec

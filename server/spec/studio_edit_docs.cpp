@@ -213,6 +213,8 @@ std::optional<std::string_view> studio_edit_success_status(std::string_view meth
       {"PUT", "/studio/engine/scenes/{scene}/items/{id}/order"},
       {"POST", "/studio/engine/scenes/{scene}/move"},
       {"PUT", "/studio/engine/sources/{name}/audio"},
+      {"POST", "/studio/engine/sources/{name}/web"},
+      {"POST", "/studio/engine/sources/{name}/rename"},
   };
   for (const auto& [m, p] : kNoContent) {
     if (m == method && p == path) return "204";

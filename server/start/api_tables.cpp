@@ -16,6 +16,7 @@
 #include "server/routes/studio/moments_config_route.hpp"
 #include "server/routes/studio/side_output_routes.hpp"
 #include "server/routes/studio/inspection_routes.hpp"
+#include "server/routes/studio/source_action_routes.hpp"
 #include "server/routes/studio/studio_mode_routes.hpp"
 #include "server/routes/studio/streaming_route.hpp"
 #include "server/routes/studio/studio_edit_routes.hpp"
@@ -48,6 +49,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_switch_routes(state, handlers);
   add_studio_mode_routes(state, handlers);
   add_inspection_routes(state, handlers);
+  add_source_action_routes(state, handlers);
   add_transition_routes(state, handlers);
   add_studio_routes(state, handlers);
   add_studio_edit_routes(state, handlers);

@@ -29,6 +29,7 @@ class FakeStudio final : public studio::StudioHost {
   std::map<std::size_t, json::Value> answers;       // by the command's index in the variant
   std::map<std::size_t, std::string> failures;      // likewise: the command fails so
   std::vector<std::string> outputs;                 // "replay on", "camera off", "replay saved"
+  std::vector<std::string> chapters;                // the names of the chapters marked
 
   template <class C>
   static std::size_t index_of() {
@@ -96,6 +97,11 @@ class FakeStudio final : public studio::StudioHost {
     camera = on;
     outputs.push_back(on ? "camera on" : "camera off");
     co_return json::Value{{"active", on}};
+  }
+  studio::HostTask<json::Value> add_chapter(std::string name) override {
+    std::lock_guard lock(mutex_);
+    chapters.push_back(std::move(name));
+    co_return nullptr;
   }
   studio::HostTask<json::Value> set_recording_paused(bool p) override {
     std::lock_guard lock(mutex_);

@@ -52,6 +52,10 @@ bool microphone_default(std::string_view kind, std::string_view name, std::strin
   });
 }
 
+float gain_to_db(double gain) {
+  return gain <= 0 ? kSilentDb : std::max(kSilentDb, static_cast<float>(20 * std::log10(gain)));
+}
+
 AudioChannelView audio_channel_view(Stage& stage, const Value& source, bool is_channel, std::uint32_t channel) {
   AudioChannelView v;
   v.name = std::string(name_of(source));
@@ -65,7 +69,7 @@ AudioChannelView audio_channel_view(Stage& stage, const Value& source, bool is_c
   v.channel = channel;
   v.sync_ms = signed_integer(member(source, "sync")).value_or(0) / 1'000'000;
   const double volume = number_of(member(source, "volume")).value_or(1.0);
-  v.volume_db = volume <= 0 ? kSilentDb : std::max(kSilentDb, static_cast<float>(20 * std::log10(volume)));
+  v.volume_db = gain_to_db(volume);
   v.balance = static_cast<float>(number_of(member(source, "balance")).value_or(0.5));
   v.push_to_talk_delay_ms = delay_of(source, "push-to-talk-delay");
   v.push_to_mute_delay_ms = delay_of(source, "push-to-mute-delay");

@@ -40,6 +40,9 @@ struct AudioChannelView {
   bool operator==(const AudioChannelView&) const = default;
 };
 
+// A linear gain in decibels, never below -100 (0 and below give -100).
+[[nodiscard]] float gain_to_db(double gain);
+
 [[nodiscard]] AudioChannelView audio_channel_view(Stage& stage, const json::Value& source, bool is_channel,
                                                   std::uint32_t channel);
 // The strip's mute, level, balance, delay, monitoring word ("off", "only_me",

@@ -9,6 +9,7 @@
 #include "studio/document/document_reading.hpp"
 #include "studio/document/item_view.hpp"
 #include "studio/document/lookups.hpp"
+#include "studio/document/scene_audio_list.hpp"
 #include "studio/document/source_list.hpp"
 #include "studio/edits/edit_frame.hpp"
 #include "studio/edits/filter_edits.hpp"
@@ -147,6 +148,7 @@ struct Interpreter {
     if (!source) return failed(source.error());
     return audio_state_to_json(audio_channel_view(stage, *source, false, 0));
   }
+  EditAnswer operator()(command::SceneAudio& c) const { return value_answer(scene_audio_list(stage, c.scene, c.vertical)); }
   EditAnswer operator()(command::ListSources&) const { return source_list_to_json(source_list(stage)); }
   EditAnswer operator()(command::RenameSource& c) const { return done(rename_source(stage, c.source, c.new_name)); }
   EditAnswer operator()(command::SourceSettings& c) const {

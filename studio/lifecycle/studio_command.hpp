@@ -112,6 +112,8 @@ struct SetFilterScope { std::string scene; std::int64_t item = 0; std::uint8_t s
 struct Screenshot { FilterTarget target; };
 struct ShortcutScreenshot {};
 struct ResyncStage {};
+// `action`: one of the three below.
+inline constexpr std::uint8_t kWebInteract = 0, kWebStop = 1, kWebReload = 2;
 struct WebSourceAction { std::string source; std::uint8_t action = 0; };
 struct PasteFilters { FilterTarget target; std::string from; };
 struct CopySource { std::string scene; std::int64_t item = 0; };

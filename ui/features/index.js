@@ -6,6 +6,7 @@ export const features = [
   { path: "alerts", label: "Alerts", load: () => import("./alerts/page.js") },
   { path: "overlays", label: "Overlays", load: () => import("./overlays/page.js") },
   { path: "goals", label: "Goals", load: () => import("./goals/page.js") },
+  { path: "bot", label: "Bot", load: () => import("./bot/page.js") },
   { path: "events", label: "Event log", load: () => import("./events/page.js") },
   { path: "links", label: "My links", load: () => import("./links/page.js") },
   { path: "golive", label: "Go live", load: () => import("./golive/page.js") },

@@ -40,6 +40,8 @@
 #include "apps/desktop/update/update_check.hpp"
 #include "apps/desktop/update/update_tasks.hpp"
 #include "apps/desktop/system/panic_hotkey.hpp"
+#include "apps/desktop/system/studio_keys.hpp"
+#include "studio/lifecycle/held_shortcuts.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
@@ -82,6 +84,11 @@ struct Shell : TrayActions {
   std::optional<bool> launch_at_login_applied;
   std::optional<std::string> panic_hotkey_applied;
   PanicHotkeySlot panic_hotkey;
+  // The Studio's shortcuts: its rebuilds move the key epoch on.
+  studio::StudioShortcutState studio_key_state;
+  std::shared_ptr<StudioKeyQueue> studio_keys = std::make_shared<StudioKeyQueue>();
+  std::mutex studio_key_mutex;
+  StudioKeyTable studio_key_table;  // under studio_key_mutex; registered on the window's thread
   // Set by the update restart: the program the run ends into.
   std::optional<std::filesystem::path> restart_into;
 
@@ -224,6 +231,23 @@ gboolean sync_desktop_settings(gpointer data) {
 
 void register_show_window_shortcut(Shell& shell) {
   auto opened = GlobalShortcuts::open(nullptr, [&shell](KeyChord chord, bool pressed) {
+    std::vector<std::string> actions;
+    {
+      const std::lock_guard lock(shell.studio_key_mutex);
+      if (auto found = shell.studio_key_table.find(chord); found != shell.studio_key_table.end()) {
+        actions = found->second;
+      }
+    }
+    // A chord bound to Studio actions is only that; none of the built ones acts on a release.
+    if (!actions.empty()) {
+      if (!pressed) return;
+      const auto epoch = shell.studio_key_state.published->load(std::memory_order_acquire);
+      for (auto& action : actions) {
+        base::log_debug(kLog, "a Studio shortcut action={} pressed={}", action, pressed);
+        shell.studio_keys->push({std::move(action), epoch, true});
+      }
+      return;
+    }
     if (!pressed) return;
     // The panic hotkey comes first, also when it is the show-window chord.
     if (shell.panic_hotkey.holds(chord)) {
@@ -242,6 +266,36 @@ void register_show_window_shortcut(Shell& shell) {
     base::log_warn(kLog, "couldn't register the show-window shortcut (another app may use it) error={}",
                    r.error().message);
   }
+}
+
+// On the window's thread: the old Studio chords let go, the new ones taken
+// (a chord the show-window shortcut or the panic hotkey holds stays theirs).
+void apply_studio_hotkeys(Shell& shell, const std::map<std::string, std::string>& hotkeys) {
+  if (!shell.shortcuts) return;
+  auto table = studio_key_table(hotkeys);
+  const auto show_window = parse_accelerator(kShowWindowShortcut);
+  std::erase_if(table, [&](const auto& entry) {
+    return entry.first == show_window || shell.panic_hotkey.holds(entry.first);
+  });
+  // Registration talks to the shortcuts' thread, whose handler takes the lock:
+  // never under it.
+  StudioKeyTable old;
+  {
+    const std::lock_guard lock(shell.studio_key_mutex);
+    old = std::exchange(shell.studio_key_table, {});
+  }
+  for (const auto& [chord, actions] : old) shell.shortcuts->unregister(chord);
+  for (auto entry = table.begin(); entry != table.end();) {
+    if (auto r = shell.shortcuts->register_chord(entry->first); !r) {
+      base::log_warn(kLog, "couldn't register a Studio shortcut (another app may use it) key={} error={}",
+                     chord_text(entry->first), r.error().message);
+      entry = table.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  const std::lock_guard lock(shell.studio_key_mutex);
+  shell.studio_key_table = std::move(table);
 }
 
 // The check loop only when a feed and a key are set; the install and restart
@@ -416,13 +470,21 @@ int run_desktop(const std::vector<std::string>& args) {
   // The built-in Studio lives on this thread; the engine, the local server and
   // the obs-websocket server reach it through its host.
   auto studio_loop = std::make_shared<GtkWindowLoop>();
-  const studio::StudioContext studio_context{data_dir, {.studio = studio::built_studio_services()}};
+  const studio::StudioContext studio_context{data_dir, {.studio = studio::built_studio_services()},
+                                             &shell.studio_key_state};
   auto previous_session = std::make_shared<studio::RecoverySlot>();
   studio::take_left_session_note(data_dir, *previous_session);
   engine::set_studio_host(*shell.engine,
                           std::make_shared<DesktopStudio>(studio_loop, studio_context, previous_session));
   shell.engine->tasks().keep(async::spawn_abortable(runtime.executor(), "session marker",
                                                     run_session_marker_loop(studio_loop, data_dir)));
+  shell.engine->tasks().keep(async::spawn_abortable(
+      runtime.executor(), "studio shortcuts",
+      run_studio_key_queue(shell.studio_keys, shell.studio_key_state.published, shell.engine)));
+  shell.engine->tasks().keep(async::spawn_abortable(
+      runtime.executor(), "studio shortcut keys", run_studio_key_sync(shell.engine, [&shell](auto hotkeys) {
+        post_to_window([&shell, hotkeys = std::move(hotkeys)] { apply_studio_hotkeys(shell, hotkeys); });
+      })));
   if (!options.start_hidden) shell.open_main_window();
 
   gtk_main();

@@ -157,7 +157,8 @@ studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand c
     co_return json::Value{{"why", why}, {"available", false}, {"plugins", json::Value::array()}};
   }
   if (auto* vst = std::get_if<studio::command::VstFilter>(&command)) {
-    if (vst->what != "status") co_return std::unexpected(std::string(studio::texts::kCommandNotBuilt));
+    // Without a running plug-in its editor can't open, close or save.
+    if (vst->what != "status") co_return std::unexpected(why);
     co_return json::Value{{"running", false}, {"problem", why}, {"changed", false}};
   }
   if (auto* picture = std::get_if<studio::command::Picture>(&command)) {

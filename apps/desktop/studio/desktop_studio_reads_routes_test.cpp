@@ -172,6 +172,31 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
     check(a == "Failed to deserialize query string: provided string was not `true` or `false` 400", "rescan=yes: " + a);
     a = call("GET", kSources + "Fill/filters/Nope/vst");
     check(a == R"({"changed":false,"problem":)" + kNoVst + R"(,"running":false} 200)", "no such filter: " + a);
+    for (const char* what : {"open", "close", "save"}) {
+      a = call("POST", kSources + "Fill/filters/Nope/vst", std::string(R"({"do":")") + what + R"("})");
+      check(a == R"({"error":{"code":"studio_failed","hint":"Check the settings and try again.","message":)" + kNoVst +
+                     "}} 422",
+            std::string("no plug-in to ") + what + ": " + a);
+    }
+
+    // A scene's sound, an item's filters and a new name, on the Studio's own collection.
+    a = call("GET", "/studio/engine/scenes/Main/audio?canvas=vertical");
+    check(a == "[] 200", "a colour plays no sound: " + a);
+    a = call("GET", "/studio/engine/scenes/Fill/audio");
+    check(a == R"({"error":{"code":"studio_failed","hint":"Check the settings and try again.","message":"\"Fill\" isn't a scene."}} 422)",
+          "not a scene: " + a);
+    a = call("GET", "/studio/engine/scenes/Main/items/1/filters/Nope/settings");
+    check(a == R"({"error":{"code":"studio_no_filter","hint":"Refresh the list of filters.","message":"\"Fill\" has no filter called \"Nope\"."}} 404)",
+          "no such item filter: " + a);
+    a = call("POST", kSources + "Fill/rename", R"({"name":"Away"})");
+    check(a.starts_with(R"({"error":{"code":"studio_name_taken",)") && a.ends_with(" 409"), "a scene's name: " + a);
+    a = call("POST", kSources + "Fill/rename", R"({"name":"Backdrop","vertical":true})");
+    check(a == " 204", "renamed: " + a);
+    a = call("GET", "/studio/engine/scenes/Main/items");
+    check(a.find(R"("name":"Backdrop")") != std::string::npos && a.find(R"("name":"Fill")") == std::string::npos,
+          "the item shows the new name: " + a);
+    a = call("POST", kSources + "Backdrop/rename", R"({"name":"Fill"})");
+    check(a == " 204", "renamed back: " + a);
 
     // The break by hand, once a BRB scene is picked.
     a = call("POST", "/obs/brb", R"({"on":true})");

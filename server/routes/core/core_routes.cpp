@@ -3,6 +3,7 @@
 #include "server/routes/core/account_routes.hpp"
 #include "server/routes/core/alert_rule_routes.hpp"
 #include "server/routes/core/backup_routes.hpp"
+#include "server/routes/core/chat_bot_data_routes.hpp"
 #include "server/routes/core/event_log_routes.hpp"
 #include "server/routes/core/goal_routes.hpp"
 #include "server/routes/core/labels_route.hpp"
@@ -78,6 +79,10 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
       {"PUT", "/goals/{id}", replace_goal_route},
       {"DELETE", "/goals/{id}", delete_goal_route},
       {"POST", "/goals/{id}/adjust", adjust_goal_route},
+      {"POST", "/quotes", add_quote_route},
+      {"PUT", "/quotes/{id}", edit_quote_route},
+      {"POST", "/counters/{name}/change", change_counter_route},
+      {"PUT", "/counters/{name}", edit_counter_route},
       {"GET", "/labels", label_values_route},
       {"POST", "/session/pair-code", pair_code_route},
       {"POST", "/session/pair", pair_session_route},

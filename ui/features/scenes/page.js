@@ -25,39 +25,100 @@ function SettingsList({ settings, label }) {
   </dl>`;
 }
 
-function FilterRow({ filter, source, onChanged }) {
+// A filter of the item's own is read and removed through the item; one of its
+// source, through the source (for every scene that shows it).
+function FilterRow({ filter, source, scene, itemId, onChanged }) {
   const [shown, setShown] = useState(null);
   const act = useAction();
-  const params = { name: source, filter: filter.name };
+  const own = filter.scope === "item";
+  const params = own ? { scene, id: itemId, filter: filter.name } : { name: source, filter: filter.name };
+  const vstParams = { name: source, filter: filter.name };
   const read = () => act.run(async () => {
     const [settings, options] = await Promise.all([
-      call("readFilterSettings", { params }), call("readFilterOptions", { params }),
+      call(own ? "readItemFilterSettings" : "readFilterSettings", { params }),
+      call(own ? "readItemFilterOptions" : "readFilterOptions", { params }),
     ]);
     // A plug-in filter also says whether its plug-in runs.
-    const vst = filter.kind === "vst_filter" ? await call("readVstFilter", { params }) : null;
+    const vst = filter.kind === "vst_filter" ? await call("readVstFilter", { params: vstParams }) : null;
     setShown({ settings, options: options.length, vst });
   });
   const remove = () => act.run(async () => {
-    await call("removeSourceFilter", { params });
+    await call(own ? "removeItemFilter" : "removeSourceFilter", { params });
     await onChanged();
+  });
+  const openPlugin = () => act.run(async () => {
+    await call("actOnVstFilter", { params: vstParams, body: { do: "open" } });
+    return `The editor of ${filter.name} is open.`;
   });
   return html`<li class="stack" data-filter=${filter.name}>
     <p class="row">
       <strong>${filter.name}</strong> <span class="muted">${filter.kind}</span>
       ${filter.enabled ? html`<${Pill} tone="ok">On<//>` : html`<${Pill} tone="idle">Off<//>`}
-      ${filter.scope === "item" ? html`<${Pill}>This item only<//>` : null}
+      ${own ? html`<${Pill}>This item only<//>` : null}
     </p>
     <div class="actions">
       <button type="button" class="small" disabled=${act.busy} onClick=${read}
         aria-label=${`Settings of ${filter.name}`}>Settings</button>
-      ${filter.scope !== "item" ? html`<${ConfirmButton} label="Remove" what=${filter.name} disabled=${act.busy}
-        question=${`Remove ${filter.name} from ${source}, for every scene?`} yes="Remove it" onConfirm=${remove} />` : null}
+      ${filter.kind === "vst_filter" ? html`<button type="button" class="small" disabled=${act.busy} onClick=${openPlugin}
+        aria-label=${`Open the plug-in of ${filter.name}`}>Open the plug-in</button>` : null}
+      <${ConfirmButton} label="Remove" what=${filter.name} disabled=${act.busy}
+        question=${own ? `Remove ${filter.name} from this item?` : `Remove ${filter.name} from ${source}, for every scene?`}
+        yes="Remove it" onConfirm=${remove} />
     </div>
     ${shown ? html`<${SettingsList} settings=${shown.settings} label=${`Settings of ${filter.name}`} />
       <p class="muted">${shown.options} settings can be changed.</p>
       ${shown.vst ? html`<p>${shown.vst.running ? "The plug-in runs." : shown.vst.problem}</p>` : null}` : null}
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
     <${ErrorMessage} error=${act.error} />
   </li>`;
+}
+
+// A media source's player: its state, and play, pause, start again or stop.
+function MediaControls({ name, status, onStatus }) {
+  const act = useAction();
+  const control = (word) => act.run(async () => onStatus(await call("controlMedia", { params: { name }, body: { do: word } })));
+  return html`<div class="stack" data-media=${name}>
+    <p>${status instanceof Error ? status.message
+      : `${status.state}: ${seconds(status.time_ms)} of ${seconds(status.duration_ms)}`}</p>
+    <div class="actions" role="group" aria-label=${`Play ${name}`}>
+      <button type="button" class="small" disabled=${act.busy} onClick=${() => control("play_pause")}>Play or pause</button>
+      <button type="button" class="small" disabled=${act.busy} onClick=${() => control("restart")}>From the start</button>
+      <button type="button" class="small" disabled=${act.busy} onClick=${() => control("stop")}>Stop</button>
+    </div>
+    <${ErrorMessage} error=${act.error} />
+  </div>`;
+}
+
+// A new name for the item's source, everywhere the collection names it.
+function RenameSource({ name, onChanged }) {
+  const [next, setNext] = useState(name);
+  const act = useAction();
+  const submit = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      await call("renameSource", { params: { name }, body: { name: next } });
+      await onChanged();
+    });
+  };
+  return html`<form onSubmit=${submit} novalidate aria-label=${`Rename ${name}`}>
+    <div class="fields"><${TextField} label="New name" value=${next} onValue=${setNext}
+      help="1 to 100 letters; scenes and sources share names." /></div>
+    <div class="actions"><button type="submit" disabled=${act.busy}>Rename</button></div>
+    <${ErrorMessage} error=${act.error} />
+  </form>`;
+}
+
+function ReloadPage({ name }) {
+  const act = useAction();
+  const reload = () => act.run(async () => {
+    await call("actOnWebPage", { params: { name }, body: { do: "reload" } });
+    return "The page loads again.";
+  });
+  return html`<div class="actions">
+    <button type="button" class="small" disabled=${act.busy} onClick=${reload}>Reload the page</button>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  </div>`;
 }
 
 // The item's source as the Studio draws it now, without its filters.
@@ -80,7 +141,7 @@ function SourceHealth({ status, name }) {
 }
 
 // What the item is made of: its transform, its source's settings and the filters that act on it.
-function ItemDetails({ item, scene }) {
+function ItemDetails({ item, scene, onChanged }) {
   const [details, setDetails] = useState(null);
   const load = useAction();
   const read = () => load.run(async () => {
@@ -101,8 +162,9 @@ function ItemDetails({ item, scene }) {
   return html`<div class="stack" data-details=${item.id}>
     <p>At ${t.x}, ${t.y}; scale ${t.scale_x} × ${t.scale_y}; turned ${t.rotation}°; bounds ${t.bounds};
       crop ${t.crop_left} ${t.crop_top} ${t.crop_right} ${t.crop_bottom}.</p>
-    ${details.media ? html`<p data-media=${item.name}>${details.media instanceof Error ? details.media.message
-      : `${details.media.state}: ${seconds(details.media.time_ms)} of ${seconds(details.media.duration_ms)}`}</p>` : null}
+    ${details.media ? html`<${MediaControls} name=${item.name} status=${details.media}
+      onStatus=${(media) => setDetails((d) => ({ ...d, media }))} />` : null}
+    ${item.kind === "browser_source" ? html`<${ReloadPage} name=${item.name} />` : null}
     <${ItemPicture} picture=${details.picture} name=${item.name} />
     <${SourceHealth} status=${details.status} name=${item.name} />
     <h4>Settings of ${item.name}</h4>
@@ -110,8 +172,11 @@ function ItemDetails({ item, scene }) {
     <p class="muted">${details.options} settings can be changed.</p>
     <h4>Filters</h4>
     ${details.filters.length === 0 ? html`<p class="muted">No filters.</p>` : html`<ul class="plain stack">
-      ${details.filters.map((f) => html`<${FilterRow} key=${f.name} filter=${f} source=${item.name} onChanged=${read} />`)}
+      ${details.filters.map((f) => html`<${FilterRow} key=${f.name} filter=${f} source=${item.name} scene=${scene}
+        itemId=${item.id} onChanged=${read} />`)}
     </ul>`}
+    <h4>Name</h4>
+    <${RenameSource} name=${item.name} onChanged=${onChanged} />
     <${ErrorMessage} error=${load.error} />
   </div>`;
 }
@@ -184,7 +249,7 @@ function ItemRow({ item, scene, onChanged }) {
       </div>
     </form>
     <${ErrorMessage} error=${act.error} />
-    ${open ? html`<${ItemDetails} item=${item} scene=${scene} />` : null}
+    ${open ? html`<${ItemDetails} item=${item} scene=${scene} onChanged=${onChanged} />` : null}
   </li>`;
 }
 
@@ -304,6 +369,31 @@ function SwitchRules() {
   <//>`;
 }
 
+const monitorWords = { off: "not monitored", only_me: "monitored by you", me_and_stream: "monitored and streamed" };
+
+// What the scene plays, on the main or the vertical canvas, as the mixer lists it.
+function SceneSound({ scene }) {
+  const [canvas, setCanvas] = useState("main");
+  const [list, setList] = useState(null);
+  const act = useAction();
+  const read = (which) => act.run(async () => {
+    setList(await call("listSceneAudio", { params: { scene }, query: { canvas: which } }));
+  });
+  useEffect(() => { read(canvas); }, [scene, canvas]);
+  return html`<${Card} title=${`Sound in ${scene}`} id="scene-sound">
+    <div class="fields"><${SelectField} label="Canvas" value=${canvas} onValue=${setCanvas}
+      options=${[["main", "Main"], ["vertical", "Vertical"]]} /></div>
+    ${list === null ? null : list.length === 0 ? html`<p class="muted">Nothing in this scene plays sound.</p>` : html`<ul class="plain stack">
+      ${list.map((e) => html`<li data-sound=${e.name}><strong>${e.name}</strong>
+        ${e.channel !== null ? html` <${Pill}>Everywhere<//>` : null}
+        ${e.muted ? html` <${Pill} tone="idle">Muted<//>` : null}
+        ${e.shown ? null : html` <${Pill} tone="idle">Not shown<//>`}
+        <span class="muted"> ${e.volume_db.toFixed(1)} dB, ${monitorWords[e.monitor] ?? e.monitor}</span></li>`)}
+    </ul>`}
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
 export default function Scenes() {
   const [scene, setScene] = useState("Scene");
   const [shown, setShown] = useState(null);
@@ -336,6 +426,7 @@ export default function Scenes() {
           ${items.map((item) => html`<${ItemRow} key=${item.id} item=${item} scene=${shown} onChanged=${() => read(shown)} />`)}
         </ul>`}
       <//>
+      <${SceneSound} scene=${shown} />
       <${AddColour} scene=${shown} onAdded=${() => read(shown)} />
     </div>` : null}
   <//>`;

@@ -132,6 +132,7 @@ const flows = {
   ...require("./flows/alerts.js"),
   ...require("./flows/overlays.js"),
   ...require("./flows/goals.js"),
+  ...require("./flows/bot.js"),
   ...require("./flows/events.js"),
   ...require("./flows/settings.js"),
   ...require("./flows/api_keys.js"),
