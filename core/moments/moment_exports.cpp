@@ -6,11 +6,18 @@
 #include <fmt/format.h>
 
 #include "base/json/codec.hpp"
+#include "base/json/form.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "core/model/platform.hpp"
 
 namespace corvalith::core {
+
+// Members in name order, as the engine writes its objects.
+CORVALITH_JSON_RECORD_FORM(Marker, "Marker", json::field("at", &Marker::at), json::field("clip", &Marker::clip),
+                           json::field("id", &Marker::id), json::field("kind", &Marker::kind),
+                           json::field("label", &Marker::label), json::field("offset_ms", &Marker::offset_ms),
+                           json::field("platform", &Marker::platform));
 
 namespace {
 

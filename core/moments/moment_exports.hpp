@@ -9,12 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/json/declare.hpp"
 #include "core/model/moment_kind.hpp"
 #include "core/model/platform.hpp"
 
 namespace corvalith::core {
 
-// One stored moment (stream marker).
+// One stored moment (stream marker). Its JSON form is the data of the live
+// "marker" frame and of the marker routes: "offset_ms" and "platform" are null
+// when absent.
 struct Marker {
   std::int64_t id = 0;
   std::int64_t at = 0;                   // Unix ms
@@ -25,6 +28,7 @@ struct Marker {
   bool clip = false;  // a clip was saved for it
   bool operator==(const Marker&) const = default;
 };
+CORVALITH_JSON_RECORD(Marker);
 
 // "timecode,offset_seconds,kind,label,platform,clip,unix_ms" and a line per
 // marker; labels quoted and safe from formula injection.

@@ -21,7 +21,7 @@ async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::P
 }
 
 void add_youtube_chapters_after_stream(EngineRef engine, std::int64_t period_start_ms) {
-  if (auto owner = engine->handoffs().get<StudioTasks>()) {
+  if (auto owner = engine->handoffs().get<YoutubeChaptersTask>()) {
     return owner->add_youtube_chapters_after_stream(engine, period_start_ms);
   }
   handoff_skipped("YouTube chapters");

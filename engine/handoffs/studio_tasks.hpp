@@ -27,12 +27,19 @@ class StudioTasks {
   virtual ~StudioTasks() = default;
   virtual void lane_item_view(EngineRef engine, const StreamMoment& moment) = 0;
   virtual async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::Platform platform) = 0;
-  virtual void add_youtube_chapters_after_stream(EngineRef engine, std::int64_t period_start_ms) = 0;
   // The BRB scene on for the break (seconds already clamped to 15..600).
   virtual void brb_on_ads(EngineRef engine, std::uint32_t seconds) = 0;
   // The rule at this position of `event_rules` runs its scene; it tells
   // `event_rule_finished` when it is over.
   virtual void run_event_rule(EngineRef engine, std::size_t position) = 0;
+};
+
+// The chapters after a YouTube stream have an owner of their own (the show's
+// markers), so that filling it claims none of the tasks above.
+class YoutubeChaptersTask {
+ public:
+  virtual ~YoutubeChaptersTask() = default;
+  virtual void add_youtube_chapters_after_stream(EngineRef engine, std::int64_t period_start_ms) = 0;
 };
 
 void lane_item_view(EngineRef engine, const StreamMoment& moment);

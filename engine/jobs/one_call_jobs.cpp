@@ -28,7 +28,7 @@ async::Task<EngineResult<std::vector<store::StreamHealthRecord>>> load_recent_st
   co_return co_await std::move(job);
 }
 
-async::Task<EngineResult<std::vector<store::StreamMarker>>> load_markers_since(const Engine& engine,
+async::Task<EngineResult<std::vector<core::Marker>>> load_markers_since(const Engine& engine,
                                                                               std::int64_t since) {
   auto job = run_blocking(engine, [since](store::Database& db) {
     return store::list_markers_since(db, since, kMarkersSinceLimit);
@@ -36,7 +36,7 @@ async::Task<EngineResult<std::vector<store::StreamMarker>>> load_markers_since(c
   co_return co_await std::move(job);
 }
 
-async::Task<EngineResult<store::StreamMarker>> add_marker_job(const Engine& engine, core::MomentKind kind,
+async::Task<EngineResult<core::Marker>> add_marker_job(const Engine& engine, core::MomentKind kind,
                                                              std::string label, std::optional<core::Platform> platform,
                                                              std::optional<std::int64_t> stream_started_at, bool clip) {
   auto job = run_blocking(engine, [kind, label = std::move(label), platform, stream_started_at, clip](store::Database& db) {

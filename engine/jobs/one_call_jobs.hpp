@@ -29,11 +29,11 @@ inline constexpr std::uint32_t kMarkersSinceLimit = 5'000;
 [[nodiscard]] async::Task<EngineResult<std::vector<store::StreamHealthRecord>>> load_recent_stream_health(
     const Engine& engine);
 // Oldest first, from `since` on.
-[[nodiscard]] async::Task<EngineResult<std::vector<store::StreamMarker>>> load_markers_since(const Engine& engine,
+[[nodiscard]] async::Task<EngineResult<std::vector<core::Marker>>> load_markers_since(const Engine& engine,
                                                                                             std::int64_t since);
 
 // A stream marker for a moment; the stored marker with its id.
-[[nodiscard]] async::Task<EngineResult<store::StreamMarker>> add_marker_job(
+[[nodiscard]] async::Task<EngineResult<core::Marker>> add_marker_job(
     const Engine& engine, core::MomentKind kind, std::string label, std::optional<core::Platform> platform,
     std::optional<std::int64_t> stream_started_at, bool clip);
 // Succeeds whether or not the marker is still stored.

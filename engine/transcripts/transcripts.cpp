@@ -3,8 +3,7 @@
 #include <chrono>
 #include <limits>
 
-#include <fmt/format.h>
-
+#include "base/utc_date.hpp"
 #include "engine/addresses.hpp"
 #include "engine/engine.hpp"
 
@@ -28,13 +27,7 @@ std::optional<std::filesystem::path> transcripts_folder(const Engine& engine) {
   return *folder / "transcripts";
 }
 
-std::string transcript_day_name(std::int64_t unix_ms) {
-  using namespace std::chrono;
-  const sys_days day = floor<days>(sys_time<milliseconds>(milliseconds(unix_ms)));
-  const year_month_day ymd(day);
-  return fmt::format("{:04}-{:02}-{:02}.jsonl", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                     static_cast<unsigned>(ymd.day()));
-}
+std::string transcript_day_name(std::int64_t unix_ms) { return base::utc_date_text(unix_ms) + ".jsonl"; }
 
 std::uint64_t prune_transcripts(const std::filesystem::path& folder, std::int64_t now_ms) {
   const std::int64_t cutoff_ms =

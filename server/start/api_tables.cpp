@@ -8,6 +8,7 @@
 #include "server/routes/api_router.hpp"
 #include "server/routes/core/core_routes.hpp"
 #include "server/routes/golive/golive_routes.hpp"
+#include "server/routes/moments/marker_routes.hpp"
 #include "server/routes/remote_control_routes.hpp"
 #include "server/routes/show/preflight_routes.hpp"
 #include "server/routes/show/show_routes.hpp"
@@ -54,6 +55,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_studio_edit_routes(state, handlers);
   add_studio_streaming_routes(state, handlers);
   add_show_routes(state, handlers);
+  add_marker_routes(state, handlers);
   add_preflight_routes(state, handlers);
 
   Router sockets;

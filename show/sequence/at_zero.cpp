@@ -14,6 +14,7 @@
 #include "engine/studio/show_view.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "show/rig/rig.hpp"
+#include "show/markers/markers.hpp"
 #include "show/rig/rig_stream.hpp"
 #include "show/sequence/scene_switch_step.hpp"
 #include "show/sequence/show_refusals.hpp"
@@ -166,7 +167,10 @@ async::Task<EngineResult<core::ShowSession>> run_at_zero(const engine::Engine& e
     auto chatting = chat_step(engine, *zero.chat);
     session.steps.push_back(co_await std::move(chatting));
   }
-  // The "Live" marker waits for the markers, which this program doesn't keep yet.
+  if (zero.marker && current()) {
+    auto marking = add_marker(engine, "Live", core::MomentKind::Manual, std::nullopt, false);
+    (void)co_await std::move(marking);  // a marker that failed doesn't hold the show back
+  }
 
   const bool stream_worked = std::any_of(session.steps.begin(), session.steps.end(), [](const core::ShowStep& s) {
     return s.id == "zero_stream" && s.status != "failed";

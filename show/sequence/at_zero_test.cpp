@@ -62,6 +62,9 @@ TEST_F(AtZero, SkipPutsTheLiveSceneOnAirAndTurnsTheShowLive) {
   EXPECT_EQ(s.at_zero_token, std::nullopt);
   EXPECT_EQ(s.countdown, std::nullopt);
   EXPECT_EQ(s.session, session);
+  // The "Live" marker comes before the live show, and is no step.
+  const auto marker = next(page);
+  EXPECT_NE(marker.find(R"("kind":"manual","label":"Live","offset_ms":null)"), std::string::npos) << marker;
   EXPECT_NE(next(page).find(R"("phase":"live")"), std::string::npos);
 
   // Nothing is left to skip now.

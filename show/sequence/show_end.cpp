@@ -11,6 +11,7 @@
 #include "engine/studio/show_state.hpp"
 #include "engine/studio/show_view.hpp"
 #include "engine/studio/studio_tools.hpp"
+#include "show/markers/markers.hpp"
 #include "show/sequence/delayed_stop.hpp"
 #include "show/sequence/scene_switch_step.hpp"
 #include "show/sequence/show_steps.hpp"
@@ -114,8 +115,11 @@ async::Task<EngineResult<core::ShowSession>> end_show(engine::EngineRef engine, 
     auto switching = switch_scene_step(e, "ending_scene", "Ending scene", *config.ending_scene);
     session.steps.push_back(co_await std::move(switching));
   }
-  // The thank-you message and the "Show ended" marker wait for the stream recap
-  // and the markers, which this program doesn't keep yet.
+  // The thank-you message waits for the stream recap, which this program doesn't keep yet.
+  if (!taken->was_starting && ours()) {
+    auto marking = add_marker(e, "Show ended", core::MomentKind::Manual, std::nullopt, false);
+    (void)co_await std::move(marking);  // a marker that failed doesn't hold the ending back
+  }
 
   const bool stop_wanted = now || stop_stream.value_or(config.stop_stream);
   bool armed = false;

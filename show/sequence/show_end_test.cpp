@@ -11,6 +11,7 @@
 #include "engine/testing/manual_clock.hpp"
 #include "obs/testing/fake_obs.hpp"
 #include "show/testing/show_testing.hpp"
+#include "store/tables/events/markers.hpp"
 
 namespace corvalith::show {
 namespace {
@@ -75,6 +76,10 @@ TEST_F(ShowEnd, TheEndingSceneGoesOnAirAndTheStreamStopsAsAsked) {
   EXPECT_EQ(program_scene(*host), "Live");
   EXPECT_EQ(state().stage, ShowStage::Idle);
   EXPECT_FALSE(state().ending);
+  const auto markers = store::list_markers_since(engine_->store(), 0, 10);
+  ASSERT_TRUE(markers && markers->size() == 1);
+  EXPECT_EQ((*markers)[0].label, "Show ended");
+  EXPECT_EQ((*markers)[0].kind, core::MomentKind::Manual);
 }
 
 TEST_F(ShowEnd, NoDelayOrNowStopsAtOnceAndNoEndingSceneMeansNoStep) {
@@ -153,6 +158,7 @@ TEST_F(ShowEnd, AnEndDuringTheStartOrWithoutAShowStillClosesASession) {
   ASSERT_TRUE(during_start.has_value());
   EXPECT_EQ(during_start->steps.back(), kObsStopped);  // at once, no ending scene
   EXPECT_EQ(std::count(during_start->steps.begin(), during_start->steps.end(), kWaiting), 0);
+  EXPECT_TRUE(store::list_markers_since(engine_->store(), 0, 10)->empty());  // no marker for a show never live
 
   engine_->show().with([](engine::ShowState& s) { s = engine::ShowState{}; });
   configure({});

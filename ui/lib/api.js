@@ -100,6 +100,40 @@ export async function call(name, { params, query, body } = {}) {
   return data;
 }
 
+// A route that answers a file: its text and the name the server gives it,
+// refusals thrown as `call` throws them.
+export async function download(name, { params, query } = {}) {
+  const o = operations[name];
+  if (!o) throw new Error(`no operation ${name}`);
+  let url = apiBase + "/api/v1" + pathOf(o.path, params);
+  const q = new URLSearchParams();
+  for (const [k, v] of Object.entries(query ?? {})) {
+    if (!o.query.includes(k)) throw new Error(`${name} takes no query parameter ${k}`);
+    if (v !== undefined && v !== null && v !== "") q.set(k, String(v));
+  }
+  if ([...q.keys()].length) url += "?" + q.toString();
+  let response;
+  try {
+    response = await fetch(url, { method: o.method, headers: authHeaders() });
+  } catch {
+    throw new ApiError(0, "unreachable", "Corvalith's local server isn't answering.",
+      "Check that Corvalith is still running, then try again.");
+  }
+  const text = await response.text();
+  if (!response.ok) {
+    let e = null;
+    try {
+      e = JSON.parse(text)?.error;
+    } catch {
+      e = null;
+    }
+    if (e && typeof e.message === "string") throw new ApiError(response.status, e.code, e.message, e.hint);
+    throw new ApiError(response.status, `http_${response.status}`, text.trim() || `The request failed (${response.status}).`, null);
+  }
+  const named = /filename="([^"]*)"/.exec(response.headers.get("Content-Disposition") ?? "");
+  return { text, fileName: named ? named[1] : "download.txt", type: response.headers.get("Content-Type") ?? "text/plain" };
+}
+
 function report(problems, what) {
   if (problems.length) console.error(`${what} doesn't fit its shape: ${problems.join("; ")}`);
 }

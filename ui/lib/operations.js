@@ -97,6 +97,12 @@ export const operations = {
   setStudioReplayBuffer: op("POST", "/studio/engine/replay", "StudioSwitchRequest", "StudioOutputState"),
   readStudioLog: op("GET", "/studio/engine/log", null, "StudioLog", ["lines"]),
   setBrb: op("POST", "/obs/brb", "BrbBody", "BrbState"),
+  saveClip: op("POST", "/obs/replay/save", "ClipBody", "ClipSaved"),
+  // The stream's markers
+  dropMarker: op("POST", "/moments/markers", "MarkerBody", "Marker"),
+  listMarkers: op("GET", "/moments/markers", null, "Marker[]", ["since"]),
+  deleteMarker: op("DELETE", "/moments/markers/{id}", null, null),
+  exportMarkers: op("GET", "/moments/markers/export", null, null, ["format", "since"]),
   setPreviewPaused: op("PUT", "/studio/engine/preview/pause", "PausedBody", "PausedState"),
   // A Studio scene's items
   listSceneItems: op("GET", "/studio/engine/scenes/{scene}/items", null, "StudioItemView[]"),
@@ -178,6 +184,7 @@ export const liveFrames = {
   update: "UpdateStatus",
   resync: "Resync",
   show: "ShowAnswer",
+  marker: "Marker",
   counter: "CounterFrame",
   golive: "GoLiveView",
 };
@@ -253,6 +260,13 @@ export const shapes = {
   Counter: { name: "string", value: "integer", command: "string|null", reply: "string", enabled: "boolean" },
   CounterFrame: { name: "string", value: "integer" },
   BrbState: { on: "boolean", scene: "string" },
+  MarkerBody: { label: "string|null|absent" },
+  ClipBody: { label: "string|null|absent" },
+  Marker: {
+    id: "integer", at: "integer", offset_ms: "integer|null", kind: "string", label: "string",
+    platform: "string|null", clip: "boolean",
+  },
+  ClipSaved: { saved: "boolean", path: "string|null", marker: "Marker" },
   StudioPicture: { image: "string|null" },
   PausedState: { paused: "boolean" },
   StudioSourceStatus: {

@@ -16,7 +16,7 @@ std::optional<std::int64_t> offset_of(std::int64_t at, std::optional<std::int64_
   return d > 0 ? d : 0;
 }
 
-StoreResult<StreamMarker> marker_row(const Row& r) {
+StoreResult<core::Marker> marker_row(const Row& r) {
   CORVALITH_TRY(auto at, r.i64(1));
   CORVALITH_TRY(auto started, r.opt_i64(2));
   CORVALITH_TRY(auto kind_text, r.text(3));
@@ -24,7 +24,7 @@ StoreResult<StreamMarker> marker_row(const Row& r) {
   CORVALITH_TRY(auto id, r.i64(0));
   CORVALITH_TRY(auto label, r.text(4));
   CORVALITH_TRY(auto clip, r.i64(6));
-  StreamMarker m;
+  core::Marker m;
   m.id = id;
   m.at = at;
   m.offset_ms = offset_of(at, started);
@@ -45,7 +45,7 @@ std::string clean_marker_label(std::string_view label) {
   return std::string(base::trim(cut));
 }
 
-StoreResult<StreamMarker> insert_marker(Database& db, core::MomentKind kind, std::string_view label,
+StoreResult<core::Marker> insert_marker(Database& db, core::MomentKind kind, std::string_view label,
                                         std::optional<core::Platform> platform,
                                         std::optional<std::int64_t> stream_started_at, bool clip) {
   const std::int64_t now = base::now_unix_ms();
@@ -61,7 +61,7 @@ StoreResult<StreamMarker> insert_marker(Database& db, core::MomentKind kind, std
     CORVALITH_CHECK_OR_RETURN(execute(c, "DELETE FROM markers WHERE id <= (SELECT MAX(id) - 20000 FROM markers)"));
     return inserted;
   }));
-  return StreamMarker{id, now, offset_of(now, stream_started_at), kind, std::move(cleaned), platform, clip};
+  return core::Marker{id, now, offset_of(now, stream_started_at), kind, std::move(cleaned), platform, clip};
 }
 
 StoreStatus mark_marker_clipped(Database& db, std::int64_t id) {
@@ -78,7 +78,7 @@ StoreStatus delete_marker(Database& db, std::int64_t id) {
   return {};
 }
 
-StoreResult<std::vector<StreamMarker>> list_markers_since(Database& db, std::int64_t since, std::uint32_t limit) {
+StoreResult<std::vector<core::Marker>> list_markers_since(Database& db, std::int64_t since, std::uint32_t limit) {
   return db.with_reader_connection([&](Connection& c) {
     return query_rows(c,
                       "SELECT id, at, stream_started_at, kind, label, platform, clip FROM markers\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/model/moment_kind.hpp"
+#include "core/moments/moment_exports.hpp"
 #include "core/model/platform.hpp"
 #include "store/db/database.hpp"
 
@@ -17,23 +18,13 @@ namespace corvalith::store {
 inline constexpr std::int64_t kMarkersKept = 20'000;
 inline constexpr std::size_t kMarkerLabelChars = 200;
 
-struct StreamMarker {
-  std::int64_t id = 0;
-  std::int64_t at = 0;
-  std::optional<std::int64_t> offset_ms;
-  core::MomentKind kind = core::MomentKind::Manual;
-  std::string label;
-  std::optional<core::Platform> platform;
-  bool clip = false;
-  friend bool operator==(const StreamMarker&, const StreamMarker&) = default;
-};
 
-[[nodiscard]] StoreResult<StreamMarker> insert_marker(Database& db, core::MomentKind kind, std::string_view label,
+[[nodiscard]] StoreResult<core::Marker> insert_marker(Database& db, core::MomentKind kind, std::string_view label,
                                         std::optional<core::Platform> platform,
                                         std::optional<std::int64_t> stream_started_at, bool clip);
 [[nodiscard]] StoreStatus mark_marker_clipped(Database& db, std::int64_t id);
 [[nodiscard]] StoreStatus delete_marker(Database& db, std::int64_t id);
-[[nodiscard]] StoreResult<std::vector<StreamMarker>> list_markers_since(Database& db, std::int64_t since, std::uint32_t limit);
+[[nodiscard]] StoreResult<std::vector<core::Marker>> list_markers_since(Database& db, std::int64_t since, std::uint32_t limit);
 
 // At most 200 characters, control characters as spaces, trimmed.
 std::string clean_marker_label(std::string_view label);

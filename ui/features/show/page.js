@@ -1,10 +1,11 @@
 // The show: starting it (with or without the pre-flight, with or without the
 // stream), its steps as the live "show" frame brings them, the countdown, and
 // skipping it, cutting to the live scene or cancelling it; ending the show, and
-// stopping a stream whose delayed stop waits at once.
+// stopping a stream whose delayed stop waits at once; the stream's markers.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { useLatest } from "../../lib/live.js";
+import Markers from "./markers.js";
 import Preflight from "./preflight.js";
 import { Card, CheckField, ErrorMessage, Page, Pill, SelectField, useAction, useReady, when } from "../../lib/components.js";
 
@@ -76,6 +77,7 @@ export default function Show() {
           ${show.steps.map((s) => html`<li key=${s.id}><${Pill} tone=${tones[s.status] ?? "idle"}>${s.status}<//> ${s.label}${s.detail ? `: ${s.detail}` : ""}</li>`)}
         </ol>` : html`<p>No steps ran.</p>`}
       <//>` : html`<p>No show yet.</p>`}
+      <${Markers} />
     </div>
   <//>`;
 }

@@ -4,6 +4,7 @@
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
+import { ClipSave } from "./clip_save.js";
 import { StreamControl } from "./stream_control.js";
 
 function StatusCard({ status, failure, onStatus }) {
@@ -115,6 +116,7 @@ export default function Studio() {
       <//>
       <${Card} title="Replay buffer" id="studio-replay">
         <${OutputSwitch} label="the replay buffer" operation="setStudioReplayBuffer" id="replay-switch" />
+        <${ClipSave} />
       <//>
       <${Card} title="Picture views" id="studio-views"><${PreviewPause} /><//>
       <${Card} title="Be right back" id="studio-brb"><${BrbSwitch} /><//>

@@ -1,5 +1,5 @@
-// The Studio page: its state, recording and the replay buffer, the picture views'
-// pause, the be-right-back break, the VST plug-ins, and the log.
+// The Studio page: its state, recording and the replay buffer with its clip
+// save, the picture views' pause, the be-right-back break, the VST plug-ins, and the log.
 // The page host runs without the desktop Studio, so every control says where
 // the Studio runs instead of pretending to switch anything.
 "use strict";
@@ -10,6 +10,7 @@ module.exports = {
   async "studio"(t) {
     const page = await t.open("studio");
     page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
+    page.watched.allow(/^POST \/api\/v1\/obs\/replay\/save$/, 409);
     await t.ready(page, "studio");
     const status = page.locator("#studio-status");
     await status.getByText("Not on this computer", { exact: true }).waitFor();
@@ -23,6 +24,13 @@ module.exports = {
     await page.locator("#replay-switch").getByText(elsewhere).waitFor();
     t.check(await page.locator("#studio-recording").getByText("The Studio took it.").count() === 0,
       "no switch claims success without a Studio");
+
+    // Neither the Studio nor an OBS makes the program here: no clip, and no marker claims one.
+    const clip = page.locator("#clip-save");
+    await clip.getByRole("textbox", { name: "Clip label" }).fill("Great save");
+    await clip.getByRole("button", { name: "Save a clip" }).click();
+    await clip.getByText("Studio isn't started.").waitFor();
+    t.check(await clip.getByText(/^Saved/).count() === 0, "no clip is claimed without a producer");
 
     const views = page.locator("#preview-pause");
     await views.getByRole("button", { name: "Pause the picture views" }).click();
