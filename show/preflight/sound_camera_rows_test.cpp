@@ -141,7 +141,7 @@ TEST_F(SoundCameraTest, StudioMicsAndCameras) {
 }
 
 TEST_F(SoundCameraTest, AStudioThatCantListItsSoundDoesNotCallTheMicMissing) {
-  attach(kCollection);  // the collection alone: no sound listing, meters or camera probe
+  attach_metered();  // no scene's sound can be listed, no meters, no camera probe
   core::ShowConfig config;
   config.mic_sources = {"Mic"};
   config.cam_sources = {"Cam"};
@@ -150,6 +150,12 @@ TEST_F(SoundCameraTest, AStudioThatCantListItsSoundDoesNotCallTheMicMissing) {
   ASSERT_EQ(mics.size(), 1U);
   EXPECT_EQ(mics[0].status, ChecklistStatus::Warn);
   EXPECT_EQ(mics[0].detail.find("has no sound"), std::string::npos) << mics[0].detail;
+
+  // The Studio itself lists the collection's sound: a microphone it doesn't hold is called missing.
+  attach(kCollection);
+  const auto listed = rows_with_prefix(build(config), "mic:");
+  ASSERT_EQ(listed.size(), 1U);
+  EXPECT_EQ(listed[0].detail, "The Studio has no sound called \"Mic\".");
   // No program-scene camera target other than the one on air; no probe means not black.
   EXPECT_EQ(rows_with_prefix(v, "cam:"), (std::vector<ChecklistRow>{{"cam:Cam", "Cam", ChecklistStatus::Warn,
                                                                       "Not in \"Talk\".",
