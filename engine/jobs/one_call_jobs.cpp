@@ -50,6 +50,11 @@ async::Task<EngineResult<void>> mark_marker_clipped_job(const Engine& engine, st
   co_return co_await std::move(job);
 }
 
+async::Task<EngineResult<void>> delete_marker_job(const Engine& engine, std::int64_t marker_id) {
+  auto job = run_blocking(engine, [marker_id](store::Database& db) { return store::delete_marker(db, marker_id); });
+  co_return co_await std::move(job);
+}
+
 async::Task<EngineResult<void>> close_unended_stream_health_job(const Engine& engine) {
   auto job = run_blocking(engine, [](store::Database& db) { return store::close_live_stream_health_records(db); });
   co_return co_await std::move(job);

@@ -38,6 +38,8 @@ inline constexpr std::uint32_t kMarkersSinceLimit = 5'000;
     std::optional<std::int64_t> stream_started_at, bool clip);
 // Succeeds whether or not the marker is still stored.
 [[nodiscard]] async::Task<EngineResult<void>> mark_marker_clipped_job(const Engine& engine, std::int64_t marker_id);
+// The store's NotFound when no marker has that id.
+[[nodiscard]] async::Task<EngineResult<void>> delete_marker_job(const Engine& engine, std::int64_t marker_id);
 
 // Once per start: the health records a previous run left live end uncleanly
 // (warn "couldn't update unended stream health record" with error= on failure).

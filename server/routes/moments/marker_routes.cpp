@@ -11,7 +11,7 @@
 #include "base/time.hpp"
 #include "base/utc_date.hpp"
 #include "core/moments/moment_exports.hpp"
-#include "engine/jobs/run_blocking.hpp"
+#include "engine/jobs/one_call_jobs.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/route_params.hpp"
 #include "server/routes/core/route_answers.hpp"
@@ -50,7 +50,7 @@ async::Task<Response> delete_marker_route(ServerState state, Request& request) {
   const std::string* raw = request.param("id");
   auto id = parse_int_param(raw ? *raw : std::string(), "marker");
   if (!id) co_return api_error_response(std::move(id.error()));
-  auto deleting = engine::run_blocking(*state.engine, [id = *id](store::Database& db) { return store::delete_marker(db, id); });
+  auto deleting = engine::delete_marker_job(*state.engine, *id);
   auto deleted = co_await std::move(deleting);
   if (!deleted) {
     const auto* stored = deleted.error().as<engine::EngineError::Store>();
