@@ -69,6 +69,9 @@ DirectOutputs::~DirectOutputs() {
     }
   }
   if (runtime_) runtime_->shutdown();
+  // The handles hold the runtime's strands: they go before the runtime does.
+  ending_.clear();
+  runtime_.reset();
 }
 
 void DirectOutputs::remove(const std::string& name) {

@@ -69,7 +69,7 @@ class DirectOutputs {
   std::map<std::string, Entry> entries_;
   // Removed outputs whose tasks may still be ending; the destructor waits for them.
   std::vector<async::AbortHandle> ending_;
-  std::unique_ptr<async::Runtime> runtime_;
+  std::unique_ptr<async::Runtime> runtime_;  // goes last: the handles above hold its strands
 };
 
 // Starts sending the output's stream to `address` under `name`, replacing an
