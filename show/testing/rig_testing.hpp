@@ -3,6 +3,7 @@
 // window's thread uses, and the engine's OBS settings pointed at a local fake.
 #pragma once
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,7 +36,7 @@ class StageHost : public studio::StudioHost {
   bool open = true;
   json::Value stream = json::Value::object();
   json::Value statistics = json::Value::object();
-  int saves = 0;
+  std::atomic<int> saves = 0;  // counted on the runtime, read by the test
 
   std::size_t commands() const {
     std::lock_guard lock(mutex_);

@@ -179,7 +179,7 @@ TEST_F(MarkerRoutesTest, AClipOnTheStudioSavesTheReplayAndDropsAClipMarker) {
   EXPECT_EQ(saved.body["marker"]["kind"], "clip");
   EXPECT_EQ(saved.body["marker"]["label"], "Clip saved");
   EXPECT_EQ(saved.body["marker"]["clip"], true);
-  EXPECT_EQ(host->saves, 1);
+  EXPECT_EQ(host->saves.load(), 1);
 
   std::string wide;
   for (int i = 0; i < 200; ++i) wide += "\xc3\xa9";  // 200 characters, 400 bytes
@@ -188,7 +188,7 @@ TEST_F(MarkerRoutesTest, AClipOnTheStudioSavesTheReplayAndDropsAClipMarker) {
   const auto long_one = call("POST", "/obs/replay/save", R"({"label":" )" + wide + R"("})");
   EXPECT_EQ(long_one.status, 400);
   EXPECT_EQ(message(long_one), "label: 200 characters at most.");
-  EXPECT_EQ(host->saves, 3);
+  EXPECT_EQ(host->saves.load(), 3);
   EXPECT_EQ(stored(), 3u);
 }
 
