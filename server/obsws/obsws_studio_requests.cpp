@@ -120,16 +120,22 @@ async::Task<Result> scene_request(engine::EngineRef engine, const std::string& t
   co_return nullptr;
 }
 
+// A start or stop answered with no data.
+async::Task<Result> switched(engine::EngineRef engine, std::string kind, bool start) {
+  auto switching = obsws_set_output(std::move(engine), std::move(kind), start);
+  auto done = co_await std::move(switching);
+  if (!done) co_return std::unexpected(std::move(done.error()));
+  co_return nullptr;
+}
+
 async::Task<Result> stream_request(engine::EngineRef engine, const std::string& type) {
   if (type == "ToggleStream") {
     auto toggling = obsws_toggle_output(engine, "stream");
     co_return co_await std::move(toggling);
   }
   if (type == "StartStream" || type == "StopStream") {
-    auto switching = obsws_set_output(engine, "stream", type == "StartStream");
-    auto done = co_await std::move(switching);
-    if (!done) co_return std::unexpected(std::move(done.error()));
-    co_return nullptr;
+    auto switching = switched(engine, "stream", type == "StartStream");
+    co_return co_await std::move(switching);
   }
   auto reading = obsws_studio_stats(engine);
   auto doc = co_await std::move(reading);
@@ -143,10 +149,8 @@ async::Task<Result> record_request(engine::EngineRef engine, const std::string& 
     co_return co_await std::move(toggling);
   }
   if (type == "StartRecord") {
-    auto switching = obsws_set_output(engine, "record", true);
-    auto done = co_await std::move(switching);
-    if (!done) co_return std::unexpected(std::move(done.error()));
-    co_return nullptr;
+    auto switching = switched(engine, "record", true);
+    co_return co_await std::move(switching);
   }
   auto reading = obsws_studio_stats(engine);
   auto doc = co_await std::move(reading);
