@@ -23,7 +23,7 @@ run: deps
 	./build/release/bin/corvalith
 
 test: build
-	ctest --test-dir build/$(PRESET) --output-on-failure --timeout 600 -j $(JOBS)
+	ctest --preset $(PRESET) --timeout 600 -j $(JOBS)
 
 bench: test-deps
 	cmake --preset release

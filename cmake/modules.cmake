@@ -32,11 +32,10 @@ set(corvalith_async_json_pch_headers ${corvalith_pch_headers} <nlohmann/json.hpp
   <boost/asio/any_io_executor.hpp> <boost/asio/awaitable.hpp> <boost/asio/this_coro.hpp>
   <boost/asio/use_awaitable.hpp>)
 
-# The debug build compiles test files without optimisation (the debug preset
-# sets CORVALITH_TESTS_O0): the code under test keeps its -O1, so tests run as
-# fast, their own lines step plainly in a debugger, and a test file costs
-# about a fifth less CPU to compile (var-tracking and inlining of the expanded
-# assertions). The ThreadSanitizer build keeps -O1 for its tests.
+# A build whose libraries are optimised can compile its test files without
+# (CORVALITH_TESTS_O0): the code under test keeps its level, the tests' own
+# lines step plainly in a debugger, and a test file costs about a fifth less CPU
+# to compile (var-tracking and inlining of the expanded assertions).
 option(CORVALITH_TESTS_O0 "Compile test files with -O0" OFF)
 if(CORVALITH_TESTS_O0)
   set(corvalith_test_options -O0)
