@@ -80,7 +80,7 @@ HostTask<T> not_here(HostOp op);
 
 class StudioHost {
  public:
-  virtual ~StudioHost() = default;
+  virtual ~StudioHost();
 
   // 0
   [[nodiscard]] virtual std::string debug_form() const = 0;

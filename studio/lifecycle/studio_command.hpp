@@ -163,7 +163,7 @@ struct History {};
 struct SelectItems { std::optional<std::string> scene; std::optional<std::int64_t> id; std::vector<std::int64_t> also; bool frames = false; bool guides = false; };
 }  // namespace command
 
-using StudioCommand = std::variant<
+using StudioCommandVariant = std::variant<
     command::ScenesState, command::AddScene, command::StartVertical, command::StopVertical, command::DuplicateScene,
     command::RemoveScene, command::MoveScene, command::SwitchScene, command::SetCurrentTransition,
     command::SetTopLayer, command::SetSceneTransition, command::AddTransition, command::UpdateTransition,
@@ -188,8 +188,21 @@ using StudioCommand = std::variant<
     command::SetStudioModeOptions, command::SwapScenes, command::FadeToBlack, command::SetTBar, command::Undo,
     command::Redo, command::History, command::SelectItems>;
 
-static_assert(std::variant_size_v<StudioCommand> == 95);
-static_assert(std::is_same_v<std::variant_alternative_t<94, StudioCommand>, command::SelectItems>);
-static_assert(std::is_same_v<std::variant_alternative_t<49, StudioCommand>, command::Screenshot>);
+// The variant's copies, moves and destruction are compiled once, in
+// studio_command.cpp: with 95 alternatives each costs thousands of functions,
+// which every file that copies a command would otherwise compile again.
+struct StudioCommand : StudioCommandVariant {
+  using StudioCommandVariant::StudioCommandVariant;
+  StudioCommand();
+  StudioCommand(const StudioCommand&);
+  StudioCommand(StudioCommand&&) noexcept;
+  StudioCommand& operator=(const StudioCommand&);
+  StudioCommand& operator=(StudioCommand&&) noexcept;
+  ~StudioCommand();
+};
+
+static_assert(std::variant_size_v<StudioCommandVariant> == 95);
+static_assert(std::is_same_v<std::variant_alternative_t<94, StudioCommandVariant>, command::SelectItems>);
+static_assert(std::is_same_v<std::variant_alternative_t<49, StudioCommandVariant>, command::Screenshot>);
 
 }  // namespace corvalith::studio
