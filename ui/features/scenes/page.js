@@ -1,9 +1,11 @@
 // Scenes: one scene's items as the Studio draws them, top first, with what a
 // user does to them most: a new colour source, its place and size on the
 // canvas, shown or hidden, its place in the stack, what it and its filters
-// hold; and the transition the next switch of scenes uses.
+// hold; the transition the next switch of scenes uses; and the scene
+// collections of OBS and Streamlabs brought in.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
+import { CollectionImports } from "./collection_imports.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, Later, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -420,6 +422,7 @@ export default function Scenes() {
     <${TransitionCard} />
     <${NamedTransitions} />
     <${SwitchRules} />
+    <${CollectionImports} />
     ${items && shown !== null ? html`<div class="stack">
       <${Card} title=${`Items of ${shown}`} id="scene-items">
         ${items.length === 0 ? html`<p class="muted">Nothing in this scene yet.</p>` : html`<ul class="plain stack">
