@@ -24,10 +24,15 @@ async::Task<EngineResult<json::Value>> listed_import(EngineRef engine, Collectio
   auto host = studio_host_or_unavailable(*engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
   const bool obs = source == CollectionSource::Obs;
-  auto listing = from_host(co_await (obs ? (*host)->obs_collections() : (*host)->streamlabs_collections()));
+  // Each task is named before its wait: g++ 12 mishandles temporaries in a
+  // full expression that also suspends.
+  auto listing_task = obs ? (*host)->obs_collections() : (*host)->streamlabs_collections();
+  auto listing = from_host(co_await std::move(listing_task));
   if (!listing) co_return std::unexpected(std::move(listing.error()));
   if (!listing_holds(*listing, id)) co_return std::unexpected(collection_not_listed(source, id));
-  co_return from_host(co_await (obs ? (*host)->import_obs_collection(id) : (*host)->import_streamlabs_collection(id)));
+  auto import_task = obs ? (*host)->import_obs_collection(id) : (*host)->import_streamlabs_collection(id);
+  auto imported = from_host(co_await std::move(import_task));
+  co_return imported;
 }
 
 async::Task<EngineResult<json::Value>> import_collection_task(EngineRef engine, CollectionSource source,
@@ -43,7 +48,8 @@ async::Task<EngineResult<json::Value>> import_collection_task(EngineRef engine, 
   held->reset();
   change.reset();
   if (!imported) co_return imported;
-  co_await finish_library_change(engine, {.switched = true, .studio_present = true});
+  auto finishing = finish_library_change(engine, {.switched = true, .studio_present = true});
+  co_await std::move(finishing);
   co_return imported;
 }
 

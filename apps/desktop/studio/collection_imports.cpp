@@ -26,6 +26,9 @@ namespace {
 
 using studio::HostResult;
 
+// Every task below is named before its wait: g++ 12 mishandles temporaries in a
+// full expression that also suspends.
+
 // The blocking job's answer, with a job that never ran told by its own text.
 template <class T>
 HostResult<T> job_answer(std::expected<studio::ImportResult<T>, base::InternalError> done) {
@@ -74,7 +77,8 @@ studio::HostTask<json::Value> DesktopStudio::preview_obs_collection(std::string 
   auto job = [folder = std::move(*folder), name = std::move(name)] {
     return studio::preview_obs_collection_file(folder, name, studio::importable_kinds());
   };
-  auto preview = job_answer(co_await async::spawn_blocking(std::move(job)));
+  auto preview_job = async::spawn_blocking(std::move(job));
+  auto preview = job_answer(co_await std::move(preview_job));
   if (!preview) co_return std::unexpected(std::move(preview.error()));
   co_return studio::import_preview_to_json(*preview);
 }
@@ -83,10 +87,12 @@ studio::HostTask<json::Value> DesktopStudio::import_obs_collection(std::string n
   auto folder = studio::chosen_obs_folder();
   if (!folder) co_return std::unexpected(std::string(studio::kNoObsFolder));
   auto job = [folder = std::move(*folder), name] { return studio::load_obs_collection(folder, name); };
-  auto document = job_answer(co_await async::spawn_blocking(std::move(job)));
+  auto document_job = async::spawn_blocking(std::move(job));
+  auto document = job_answer(co_await std::move(document_job));
   if (!document) co_return std::unexpected(std::move(document.error()));
   auto named = name_or(studio::obs_collection_name(*document, name), name);
-  co_return co_await install_collection(std::move(named), std::move(*document));
+  auto installing = install_collection(std::move(named), std::move(*document));
+  co_return co_await std::move(installing);
 }
 
 studio::HostTask<json::Value> DesktopStudio::preview_streamlabs_collection(std::string name) {
@@ -95,7 +101,8 @@ studio::HostTask<json::Value> DesktopStudio::preview_streamlabs_collection(std::
   auto job = [folder = std::move(*folder), name = std::move(name)] {
     return studio::preview_streamlabs_collection_file(folder, name, studio::importable_kinds());
   };
-  auto preview = job_answer(co_await async::spawn_blocking(std::move(job)));
+  auto preview_job = async::spawn_blocking(std::move(job));
+  auto preview = job_answer(co_await std::move(preview_job));
   if (!preview) co_return std::unexpected(std::move(preview.error()));
   co_return studio::import_preview_to_json(*preview);
 }
@@ -106,12 +113,14 @@ studio::HostTask<json::Value> DesktopStudio::import_streamlabs_collection(std::s
   auto job = [folder = std::move(*folder), name = std::move(name)] {
     return studio::load_streamlabs_collection(folder, name);
   };
-  auto document = job_answer(co_await async::spawn_blocking(std::move(job)));
+  auto document_job = async::spawn_blocking(std::move(job));
+  auto document = job_answer(co_await std::move(document_job));
   if (!document) co_return std::unexpected(std::move(document.error()));
   const auto* given = document->is_object() && document->contains("name") ? &(*document)["name"] : nullptr;
   std::string named = name_or(given != nullptr && given->is_string() ? given->get<std::string>() : std::string(),
                               studio::kStreamlabsFallbackName);
-  co_return co_await install_collection(std::move(named), std::move(*document));
+  auto installing = install_collection(std::move(named), std::move(*document));
+  co_return co_await std::move(installing);
 }
 
 // Under the shelf lock, as every change of the open collection: the entry is
@@ -126,13 +135,15 @@ studio::HostTask<json::Value> DesktopStudio::install_collection(std::string name
   auto add = [data, name = std::move(name), document = std::move(document)]() mutable {
     return add_to_library(data, std::move(name), std::move(document));
   };
-  auto added = job_answer(co_await async::spawn_blocking(std::move(add)));
+  auto added_job = async::spawn_blocking(std::move(add));
+  auto added = job_answer(co_await std::move(added_job));
   if (!added) co_return std::unexpected(std::move(added.error()));
 
   auto reload = [context = context_, old_file, file = added->file, name = added->entry.name](studio::StudioState& s) {
     return studio::reload_collection(s, context, old_file, file, name);
   };
-  auto reloaded = co_await studio::run_studio_task(*loop_, std::move(reload));
+  auto reloading = studio::run_studio_task(*loop_, std::move(reload));
+  auto reloaded = co_await std::move(reloading);
   std::optional<std::string> failure;
   if (!reloaded) {
     failure = std::move(reloaded.error());
@@ -143,7 +154,8 @@ studio::HostTask<json::Value> DesktopStudio::install_collection(std::string name
     auto undo = [data, id = added->entry.id, previous = added->entry.previous_id] {
       return store::remove_collection_and_switch(data, id, previous);
     };
-    (void)co_await async::spawn_blocking(std::move(undo));
+    auto undoing = async::spawn_blocking(std::move(undo));
+    (void)co_await std::move(undoing);
     co_return std::unexpected(std::move(*failure));
   }
   json::Value answer{{"id", added->entry.id}, {"name", added->entry.name}};

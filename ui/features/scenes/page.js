@@ -412,7 +412,7 @@ export default function Scenes() {
     e.preventDefault();
     read(scene.trim());
   };
-  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour, place, show or hide and stack them, see what they hold; and the transition between scenes.">
+  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour, place, show or hide and stack them, see what they hold; the transition between scenes; and scene collections brought in from OBS and Streamlabs.">
     <${Later}>The list of scenes comes later: type the name of the scene to work on.<//>
     <form onSubmit=${submit} novalidate aria-label="Which scene">
       <div class="fields"><${TextField} label="Scene" value=${scene} onValue=${setScene} /></div>
