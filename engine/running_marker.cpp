@@ -79,6 +79,12 @@ SafeModeState MarkerRecord::safe_mode() const {
   return state_;
 }
 
+void MarkerRecord::settle_collection() {
+  std::lock_guard lock(mutex_);
+  state_.offer = false;
+  state_.collection_pending = false;
+}
+
 std::optional<RunningMarker> MarkerRecord::previous() const {
   std::lock_guard lock(mutex_);
   return previous_;

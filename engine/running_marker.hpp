@@ -61,6 +61,8 @@ class MarkerRecord {
 
   [[nodiscard]] SafeModeState safe_mode() const;
   [[nodiscard]] std::optional<RunningMarker> previous() const;
+  // A scene collection was switched: Safe Mode no longer offers or waits for one.
+  void settle_collection();
 
   // The clean end of a run: waits (at most `limit`) for a queued save of the
   // marker, then removes it and its ".bak" copy.

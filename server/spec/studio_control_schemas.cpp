@@ -68,6 +68,49 @@ SchemaMap studio_control_schemas() {
                                .desc("Missing path as listed → the file found for it; paths not found are left out.")
                                .set("additionalProperties", text().value()))
             .req({"found"}));
+  m.add("CollectionIdBody",
+        object()
+            .desc("One collection of the list, by its id.")
+            .prop("id", text().min_len(1).max_len(128).desc("Letters, digits, spaces, \"-\", \".\" and \"_\"; not starting with \".\"."))
+            .req({"id"}));
+  m.add("CollectionSummary", object()
+                                 .prop("id", text().desc("The file name without \".json\"."))
+                                 .prop("name", text())
+                                 .prop("scenes", integer().min(0))
+                                 .prop("sources", integer().min(0))
+                                 .req({"id", "name", "scenes", "sources"}));
+  m.add("CollectionSummaries", array(ref("CollectionSummary")).desc("Sorted by name; empty when the program isn't here."));
+  const auto note = object()
+                        .prop("category", text())
+                        .prop("name", text())
+                        .prop("kind", text())
+                        .prop("reason", text())
+                        .req({"category", "name", "kind", "reason"});
+  m.add("CollectionImportPreview",
+        object()
+            .desc("What an import would bring and what wouldn't come across; nothing changes.")
+            .prop("source", text().one_of_texts({"obs", "streamlabs"}))
+            .prop("id", text())
+            .prop("name", text())
+            .prop("scenes", integer().min(0))
+            .prop("sources", integer().min(0))
+            .prop("web_pages", integer().min(0))
+            .prop("scene_names", array(text()).desc("The first scenes' names."))
+            .prop("truncated_scenes", integer().min(0))
+            .prop("device_resets", array(note))
+            .prop("device_resets_total", integer().min(0))
+            .prop("blocked_pages", array(text()))
+            .prop("skipped", array(note))
+            .prop("skipped_total", integer().min(0))
+            .prop("missing", array(text()).desc("Source kinds the Studio doesn't offer."))
+            .req({"source", "id", "name", "scenes", "sources", "web_pages", "scene_names", "truncated_scenes",
+                  "device_resets", "device_resets_total", "blocked_pages", "skipped", "skipped_total", "missing"}));
+  m.add("CollectionImported", object()
+                                  .desc("The new scene collection, now open in the Studio.")
+                                  .prop("id", text())
+                                  .prop("name", text().desc("The collection's name, made unique in the library."))
+                                  .prop("note", text().desc("What won't show, when something won't."))
+                                  .req({"id", "name"}));
   return m;
 }
 

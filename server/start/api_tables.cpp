@@ -12,6 +12,7 @@
 #include "server/routes/remote_control_routes.hpp"
 #include "server/routes/show/preflight_routes.hpp"
 #include "server/routes/show/show_routes.hpp"
+#include "server/routes/studio/collection_import_routes.hpp"
 #include "server/routes/studio/missing_files_routes.hpp"
 #include "server/routes/studio/moments_config_route.hpp"
 #include "server/routes/studio/side_output_routes.hpp"
@@ -46,6 +47,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_side_output_routes(state, handlers);
   add_moments_config_routes(state, handlers);
   add_missing_files_routes(state, handlers);
+  add_collection_import_routes(state, handlers);
   add_switch_routes(state, handlers);
   add_studio_mode_routes(state, handlers);
   add_inspection_routes(state, handlers);

@@ -90,6 +90,15 @@ export const operations = {
   setNdiOutput: op("POST", "/studio/engine/ndi", "NdiBody", "NdiOutputState"),
   addChapter: op("POST", "/studio/engine/record/chapter", "ChapterBody", null),
   searchMissingFiles: op("POST", "/studio/engine/missing-files/search", "FolderBody", "MissingFilesFound"),
+  // The scene collections of OBS and Streamlabs on this computer, previewed and imported
+  listObsCollections: op("GET", "/studio/engine/obs-collections", null, "CollectionSummary[]"),
+  previewObsCollection: op("POST", "/studio/engine/obs-collections/preview", "CollectionIdBody", "CollectionImportPreview"),
+  importObsCollection: op("POST", "/studio/engine/obs-collections/import", "CollectionIdBody", "CollectionImported"),
+  listStreamlabsCollections: op("GET", "/studio/engine/streamlabs-collections", null, "CollectionSummary[]"),
+  previewStreamlabsCollection: op("POST", "/studio/engine/streamlabs-collections/preview", "CollectionIdBody",
+    "CollectionImportPreview"),
+  importStreamlabsCollection: op("POST", "/studio/engine/streamlabs-collections/import", "CollectionIdBody",
+    "CollectionImported"),
   // The Studio
   studioStatus: op("GET", "/studio/engine", null, "StudioEngineStatus"),
   startStudio: op("POST", "/studio/engine/start", null, "StudioEngineStatus"),
@@ -287,6 +296,16 @@ export const shapes = {
   ChapterBody: { name: "string|absent" },
   FolderBody: { folder: "string" },
   MissingFilesFound: { found: "object" },
+  CollectionIdBody: { id: "string" },
+  CollectionSummary: { id: "string", name: "string", scenes: "integer", sources: "integer" },
+  CollectionImportNote: { category: "string", name: "string", kind: "string", reason: "string" },
+  CollectionImportPreview: {
+    source: "string", id: "string", name: "string", scenes: "integer", sources: "integer", web_pages: "integer",
+    scene_names: "array", truncated_scenes: "integer", device_resets: "CollectionImportNote[]",
+    device_resets_total: "integer", blocked_pages: "array", skipped: "CollectionImportNote[]", skipped_total: "integer",
+    missing: "array",
+  },
+  CollectionImported: { id: "string", name: "string", note: "string|absent" },
   UpdateStatus: {
     current: "string", latest: "string|null", channel: "string", blocked_while_live: "boolean",
     notes_url: "string|null", notes: "string|null", published_at: "string|null", can_install: "boolean",

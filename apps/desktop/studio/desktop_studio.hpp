@@ -79,12 +79,19 @@ class DesktopStudio final : public studio::StudioHost {
   async::Task<void> stop_output_workers() override;
   studio::HostTask<json::Value> obs_collections() override;
   studio::HostTask<json::Value> streamlabs_collections() override;
+  studio::HostTask<json::Value> preview_obs_collection(std::string name) override;
+  studio::HostTask<json::Value> import_obs_collection(std::string name) override;
+  studio::HostTask<json::Value> preview_streamlabs_collection(std::string name) override;
+  studio::HostTask<json::Value> import_streamlabs_collection(std::string name) override;
   studio::HostTask<json::Value> read_log(std::uint32_t lines) override;
   studio::HostTask<json::Value> screen_access() override;
 
  private:
   studio::HostTask<json::Value> source_status(std::string source);
   studio::HostTask<json::Value> source_picture(studio::command::Picture asked);
+  // An imported document made a collection of the library and opened:
+  // {"id", "name"} of the new entry, with a "note" for what won't show.
+  studio::HostTask<json::Value> install_collection(std::string name, json::Value document);
 
   std::shared_ptr<async::WindowLoop> loop_;
   // The Studio shortcuts held down; a collection switch ends their holds.

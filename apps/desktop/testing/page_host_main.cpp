@@ -7,17 +7,25 @@
 //   setting K V the settings document K saved as the text V (the rest of the
 //               line), as a feature without a route to write it would have
 //               saved it; answers "ok" or "failed <why>"
-// and shuts the engine down cleanly at the end of its input.
+// and shuts the engine down cleanly at the end of its input. With
+// CORVALITH_PAGE_HOST_STUDIO=1 the desktop's Studio host is attached over a
+// window loop of its own without a window, closed until a page opens it.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "apps/desktop/start/desktop_start.hpp"
+#include "apps/desktop/studio/desktop_studio.hpp"
 #include "apps/desktop/start/log_files.hpp"
 #include "base/async/runtime.hpp"
 #include "base/time.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/start/shutdown.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/audience_events.hpp"
 #include "store/settings_by_key.hpp"
 
@@ -49,6 +57,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", started.error().c_str());
     return 1;
   }
+  auto window = std::make_shared<async::HeadlessWindowLoop>();
+  std::jthread window_thread;
+  if (const char* studio = std::getenv("CORVALITH_PAGE_HOST_STUDIO"); studio != nullptr && std::string_view(studio) == "1") {
+    window_thread = std::jthread([window] { window->run(); });
+    auto host = std::make_shared<desktop::DesktopStudio>(window, studio::StudioContext{argv[1], {}});
+    engine::set_studio_host(*started->engine, std::move(host));
+  }
   // Both texts are plain ASCII without quotes: a port and hex digits.
   std::printf("{\"api\":\"%s\",\"token\":\"%s\"}\n", started->api_base.c_str(), started->token.c_str());
   std::fflush(stdout);
@@ -76,6 +91,10 @@ int main(int argc, char** argv) {
   }
   engine::engine_shutdown(*started->engine);
   started->engine.reset();
+  if (window_thread.joinable()) {
+    window->quit();
+    window_thread.join();
+  }
   runtime.shutdown();
   desktop::flush_log(desktop::file_log_sender());
   return 0;

@@ -1,9 +1,11 @@
 // Scenes: one scene's items as the Studio draws them, top first, with what a
 // user does to them most: a new colour source, its place and size on the
 // canvas, shown or hidden, its place in the stack, what it and its filters
-// hold; and the transition the next switch of scenes uses.
+// hold; the transition the next switch of scenes uses; and the scene
+// collections of OBS and Streamlabs brought in.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
+import { CollectionImports } from "./collection_imports.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, Later, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -410,7 +412,7 @@ export default function Scenes() {
     e.preventDefault();
     read(scene.trim());
   };
-  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour, place, show or hide and stack them, see what they hold; and the transition between scenes.">
+  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour, place, show or hide and stack them, see what they hold; the transition between scenes; and scene collections brought in from OBS and Streamlabs.">
     <${Later}>The list of scenes comes later: type the name of the scene to work on.<//>
     <form onSubmit=${submit} novalidate aria-label="Which scene">
       <div class="fields"><${TextField} label="Scene" value=${scene} onValue=${setScene} /></div>
@@ -420,6 +422,7 @@ export default function Scenes() {
     <${TransitionCard} />
     <${NamedTransitions} />
     <${SwitchRules} />
+    <${CollectionImports} />
     ${items && shown !== null ? html`<div class="stack">
       <${Card} title=${`Items of ${shown}`} id="scene-items">
         ${items.length === 0 ? html`<p class="muted">Nothing in this scene yet.</p>` : html`<ul class="plain stack">

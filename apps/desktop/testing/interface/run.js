@@ -139,6 +139,7 @@ const flows = {
   ...require("./flows/remote_control.js"),
   ...require("./flows/studio_outputs.js"),
   ...require("./flows/scenes.js"),
+  ...require("./flows/scene_collections.js"),
   ...require("./flows/api_table.js"),
   ...require("./flows/first_run.js"),
   ...require("./flows/pairing.js"),
