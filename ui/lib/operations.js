@@ -90,6 +90,9 @@ export const operations = {
   setNdiOutput: op("POST", "/studio/engine/ndi", "NdiBody", "NdiOutputState"),
   addChapter: op("POST", "/studio/engine/record/chapter", "ChapterBody", null),
   searchMissingFiles: op("POST", "/studio/engine/missing-files/search", "FolderBody", "MissingFilesFound"),
+  // Whether the saved or the asked output settings fit this computer's encoders
+  readEncodeBudget: op("GET", "/studio/engine/encode-budget", null, "EncodeBudgetResponse"),
+  checkEncodeBudget: op("POST", "/studio/engine/encode-budget", "EncodeBudgetRequest", "EncodeBudgetResponse"),
   // The Studio
   studioStatus: op("GET", "/studio/engine", null, "StudioEngineStatus"),
   startStudio: op("POST", "/studio/engine/start", null, "StudioEngineStatus"),
@@ -287,6 +290,11 @@ export const shapes = {
   ChapterBody: { name: "string|absent" },
   FolderBody: { folder: "string" },
   MissingFilesFound: { found: "object" },
+  EncodeBudgetRequest: { settings: "object" },
+  EncodeBudgetResponse: {
+    replay: "boolean", budget_mpx: "number|null", stream_mpx: "number", record_mpx: "number", shared: "boolean",
+    why_not_shared: "string|null", level: "string",
+  },
   UpdateStatus: {
     current: "string", latest: "string|null", channel: "string", blocked_while_live: "boolean",
     notes_url: "string|null", notes: "string|null", published_at: "string|null", can_install: "boolean",
