@@ -99,6 +99,9 @@ export const operations = {
     "CollectionImportPreview"),
   importStreamlabsCollection: op("POST", "/studio/engine/streamlabs-collections/import", "CollectionIdBody",
     "CollectionImported"),
+  // Whether the saved or the asked output settings fit this computer's encoders
+  readEncodeBudget: op("GET", "/studio/engine/encode-budget", null, "EncodeBudgetResponse"),
+  checkEncodeBudget: op("POST", "/studio/engine/encode-budget", "EncodeBudgetRequest", "EncodeBudgetResponse"),
   // The Studio
   studioStatus: op("GET", "/studio/engine", null, "StudioEngineStatus"),
   startStudio: op("POST", "/studio/engine/start", null, "StudioEngineStatus"),
@@ -306,6 +309,11 @@ export const shapes = {
     missing: "array",
   },
   CollectionImported: { id: "string", name: "string", note: "string|absent" },
+  EncodeBudgetRequest: { settings: "object" },
+  EncodeBudgetResponse: {
+    replay: "boolean", budget_mpx: "number|null", stream_mpx: "number", record_mpx: "number", shared: "boolean",
+    why_not_shared: "string|null", level: "string",
+  },
   UpdateStatus: {
     current: "string", latest: "string|null", channel: "string", blocked_while_live: "boolean",
     notes_url: "string|null", notes: "string|null", published_at: "string|null", can_install: "boolean",

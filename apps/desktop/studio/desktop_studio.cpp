@@ -23,7 +23,9 @@
 #include "studio/host/camera_ndi_tasks.hpp"
 #include "studio/host/collection_tasks.hpp"
 #include "studio/host/direct_output_tasks.hpp"
+#include "studio/host/encode_budget_answer.hpp"
 #include "studio/host/encoder_tasks.hpp"
+#include "studio/host/output_facts.hpp"
 #include "studio/host/obsws_state_view.hpp"
 #include "studio/kinds/kind_offer.hpp"
 #include "studio/host/recording_tasks.hpp"
@@ -247,6 +249,23 @@ studio::HostTask<studio::StudioSettings> DesktopStudio::settings() {
   // Never fails: a window that can't answer gives the defaults.
   if (!answer) co_return studio::studio_settings_default();
   co_return std::move(*answer);
+}
+
+studio::HostTask<json::Value> DesktopStudio::encode_budget(std::optional<json::Value> settings, bool enhanced,
+                                                          bool light) {
+  const auto machine = studio::this_machine();
+  auto body = [data = context_.data_folder](StudioState& s) { return studio::encode_budget(s, data); };
+  auto facts = co_await window_call(*loop_, std::move(body));
+  if (!facts) co_return std::unexpected(std::move(facts.error()));
+  auto weighed = std::move(facts->settings);
+  if (settings) {
+    auto read = studio::read_what_if_settings(*settings);
+    if (!read) co_return std::unexpected(std::move(read.error()));
+    weighed = std::move(*read);
+  }
+  // Weighing leaves the delay's memory cap alone: settings that were only asked
+  // about must not reach the next stream.
+  co_return studio::encode_budget_answer(*facts, weighed, enhanced, light, machine);
 }
 
 studio::HostTask<json::Value> DesktopStudio::set_recording(bool on) {

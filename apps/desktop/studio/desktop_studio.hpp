@@ -85,6 +85,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> import_streamlabs_collection(std::string name) override;
   studio::HostTask<json::Value> read_log(std::uint32_t lines) override;
   studio::HostTask<json::Value> screen_access() override;
+  studio::HostTask<json::Value> encode_budget(std::optional<json::Value> settings, bool enhanced, bool light) override;
 
  private:
   studio::HostTask<json::Value> source_status(std::string source);

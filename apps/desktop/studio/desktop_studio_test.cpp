@@ -19,6 +19,7 @@
 #include "base/async/runtime.hpp"
 #include "base/log_redaction.hpp"
 #include "engine/studio_host/library_change.hpp"
+#include "engine/studio_host/studio_encode_budget.hpp"
 #include "engine/studio_host/outputs_guard.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -272,6 +273,41 @@ TEST_F(DesktopStudioTest, TheSettingsReadsAnswerFromTheOpenStudio) {
     auto apps = run(host->running_apps(true));
     check(apps && *apps == json::Value({{"front", nullptr}, {"running", json::Value::array()}}), "no running apps");
     check(run(host->close()).has_value(), "closed");
+  });
+  loop->end();
+  ASSERT_EQ(failure, "");
+}
+
+TEST_F(DesktopStudioTest, TheEncodeBudgetWeighsTheSavedSettingsOrTheAskedOnes) {
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+  store::testing::TempFolder data;
+  write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
+                    R"({"width":1280,"height":720,"fps":60,"record_quality":"stream"})");
+  store::save_studio_library(data.path(), store::default_library());
+  ASSERT_TRUE(store::wait_for_saves(5s));
+  auto& eng = *engine_;
+  auto loop = std::make_shared<GtkWindowLoop>();
+  engine::set_studio_host(eng, std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}}));
+
+  std::string failure;
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
+    // No collection needs to be open: the saved settings are weighed.
+    auto saved = run(engine::studio_encode_budget(eng, std::nullopt));
+    if (!check(saved && saved->is_object(), "the saved settings' budget")) return;
+    check((*saved)["stream_mpx"] == 55.0 && (*saved)["record_mpx"] == 0.0 && (*saved)["shared"] == true &&
+              (*saved)["why_not_shared"].is_null() && (*saved)["replay"] == false && (*saved)["level"] == "ok",
+          "1280x720 at 60, the recording on the stream's encode");
+    auto asked = run(engine::studio_encode_budget(eng, json::Value({{"width", 1920}, {"height", 1080}, {"fps", 30}})));
+    if (!check(asked && asked->is_object(), "the asked settings' budget")) return;
+    check((*asked)["stream_mpx"] == 62.0 && (*asked)["record_mpx"] == 62.0 && (*asked)["shared"] == false &&
+              (*asked)["why_not_shared"] == "the recording's quality isn't Same as stream",
+          "the asked settings over the defaults, not over the saved ones");
+    auto refused = run(engine::studio_encode_budget(eng, json::Value({{"fps", 29}})));
+    check(!refused && engine::to_text(refused.error()) == "fps: 24, 25, 30, 48, 50, 60 or 120.", "the limits first");
+    auto unread = run((*engine::studio_host_or_unavailable(eng))->encode_budget(json::Value("1080p"), false, false));
+    check(!unread && unread.error().starts_with("settings: "), "the Studio reads what it is asked to weigh");
   });
   loop->end();
   ASSERT_EQ(failure, "");

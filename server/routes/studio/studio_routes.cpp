@@ -1,6 +1,7 @@
 #include "server/routes/studio/studio_routes.hpp"
 
 #include "server/routes/studio/brb_route.hpp"
+#include "server/routes/studio/encode_budget_routes.hpp"
 #include "server/routes/studio/picture_routes.hpp"
 #include "server/routes/studio/preview_pause_route.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
@@ -17,6 +18,8 @@ void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& hand
   bind_studio_route(state, handlers, "POST", "/studio/engine/record", record_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/replay", replay_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/remux", remux_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/encode-budget", encode_budget_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/encode-budget", encode_budget_check_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/levels", levels_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/log", studio_log_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/studio-mode/tbar", tbar_route);

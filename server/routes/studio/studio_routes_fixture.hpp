@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/json.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "server/access/remote_gateway.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
@@ -99,6 +100,12 @@ class ScriptedStudio final : public studio::StudioHost {
   }
   studio::HostTask<json::Value> read_log(std::uint32_t lines) override {
     note("read_log " + std::to_string(lines));
+    co_return reply();
+  }
+  // Asked as "encode_budget <settings or none> <enhanced> <light>".
+  studio::HostTask<json::Value> encode_budget(std::optional<json::Value> settings, bool enhanced, bool light) override {
+    note("encode_budget " + (settings ? json::value_to_text(*settings) : std::string("none")) +
+         (enhanced ? " enhanced" : " plain") + (light ? " light" : " full"));
     co_return reply();
   }
   studio::HostTask<json::Value> remux(std::string path) override {

@@ -1,13 +1,93 @@
-// Studio outputs: the virtual camera and the NDI network output switched on
-// and off, a chapter mark in the running recording, and a search of a folder
-// for the files the scene collection can no longer find. Every answer comes
-// from the Studio of the desktop app; without it the page says so.
-import { html, useState } from "../../lib/html.js";
+// Studio outputs: whether the output settings fit this computer's encoders, the
+// virtual camera and the NDI network output switched on and off, a chapter mark
+// in the running recording, and a search of a folder for the files the scene
+// collection can no longer find. Every answer comes from the Studio of the
+// desktop app; without it the page says so.
+import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
-import { Card, ErrorMessage, OkMessage, Page, Pill, TextField, useAction, useReady } from "../../lib/components.js";
+import {
+  Card, CheckField, ErrorMessage, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
+} from "../../lib/components.js";
+import { placeError } from "../../lib/field_errors.js";
 
 // A name field sends nothing when left empty: the Studio then uses its own.
 const named = (text) => (text === "" ? null : text);
+
+const budgetLevels = {
+  ok: ["ok", "Fits this computer"],
+  limit: ["warn", "Near this computer's limit"],
+  over: ["bad", "More than this computer can encode"],
+  unknown: ["idle", "This computer's limit is unknown"],
+};
+
+const mpx = (v) => (v === null || v === undefined ? "—" : `${v} Mpx/s`);
+
+function BudgetAnswer({ answer, id }) {
+  const [tone, text] = budgetLevels[answer.level] ?? budgetLevels.unknown;
+  return html`<div id=${id}>
+    <p class="row"><${Pill} tone=${tone}>${text}<//></p>
+    <dl class="facts">
+      <dt>Stream</dt><dd>${mpx(answer.stream_mpx)}</dd>
+      <dt>Recording and replay buffer</dt><dd>${mpx(answer.record_mpx)}</dd>
+      <dt>This computer</dt><dd>${answer.budget_mpx === null ? "unknown" : mpx(answer.budget_mpx)}</dd>
+    </dl>
+    <p class="muted">${answer.shared ? "The recording shares the stream's encode."
+      : `The recording is encoded apart: ${answer.why_not_shared}.`}</p>
+  </div>`;
+}
+
+// A number field sends its number; anything else goes as typed, for the check to refuse.
+const asNumber = (text) => (/^\d+$/.test(text.trim()) ? Number(text.trim()) : text);
+
+function EncodeBudget() {
+  const [current, setCurrent] = useState(null);
+  const [currentError, setCurrentError] = useState(null);
+  const [form, setForm] = useState({
+    width: "1920", height: "1080", fps: "30", encoder: "hardware", record_quality: "stream",
+    record_when_streaming: false, replay_when_streaming: false,
+  });
+  const check = useAction();
+  useEffect(() => {
+    call("readEncodeBudget").then(setCurrent, setCurrentError);
+  }, []);
+  const set = (key) => (value) => setForm({ ...form, [key]: value });
+  const submit = (e) => {
+    e.preventDefault();
+    const settings = { ...form, width: asNumber(form.width), height: asNumber(form.height), fps: asNumber(form.fps) };
+    check.run(() => call("checkEncodeBudget", { body: { settings } }));
+  };
+  const placed = placeError(check.error, [
+    [/^width, height/, "width"], [/^fps/, "fps"], [/^encoder/, "encoder"], [/^record_quality/, "record_quality"],
+  ]);
+  return html`<${Card} title="Encode budget" id="encode-budget">
+    <h3>Now</h3>
+    ${current ? html`<${BudgetAnswer} answer=${current} id="budget-now" />` : null}
+    <${ErrorMessage} error=${currentError} id="budget-now-error" />
+    <h3>Output settings to check</h3>
+    <form onSubmit=${submit} novalidate aria-label="Output settings to check">
+      <div class="fields">
+        <${TextField} label="Width" value=${form.width} onValue=${set("width")} error=${placed.fields.width}
+          inputmode="numeric" help="Pixels, even, 320 to 7680." />
+        <${TextField} label="Height" value=${form.height} onValue=${set("height")} inputmode="numeric"
+          help="Pixels, even, 240 to 4320." />
+        <${TextField} label="Frames per second" value=${form.fps} onValue=${set("fps")} error=${placed.fields.fps}
+          inputmode="numeric" help="24, 25, 30, 48, 50, 60 or 120." />
+        <${SelectField} label="Encoder" value=${form.encoder} onValue=${set("encoder")} error=${placed.fields.encoder}
+          options=${[["hardware", "Hardware (graphics card)"], ["software", "Software (processor)"]]} />
+        <${SelectField} label="Recording quality" value=${form.record_quality} onValue=${set("record_quality")}
+          error=${placed.fields.record_quality}
+          options=${[["stream", "Same as stream"], ["high", "High"], ["balanced", "Balanced"], ["lossless", "Lossless"]]} />
+        <${CheckField} label="Record while streaming" checked=${form.record_when_streaming}
+          onValue=${set("record_when_streaming")} />
+        <${CheckField} label="Replay buffer while streaming" checked=${form.replay_when_streaming}
+          onValue=${set("replay_when_streaming")} />
+      </div>
+      <div class="actions"><button type="submit" class="primary" disabled=${check.busy}>Check that it fits</button></div>
+    </form>
+    ${check.done && check.done !== true ? html`<${BudgetAnswer} answer=${check.done} id="budget-checked" />` : null}
+    <${ErrorMessage} error=${placed.form} id="budget-check-error" />
+  <//>`;
+}
 
 function VirtualCamera() {
   const [source, setSource] = useState("");
@@ -102,8 +182,9 @@ function MissingFiles() {
 export default function StudioOutputs() {
   useReady("studio-outputs", true);
   return html`<${Page} title="Studio outputs"
-      intro="Send the Studio's picture to other apps and the network, mark chapters in a recording, and find moved files.">
+      intro="Check that the output settings fit this computer, send the Studio's picture to other apps and the network, mark chapters in a recording, and find moved files.">
     <div class="stack">
+      <${EncodeBudget} />
       <${VirtualCamera} />
       <${NdiOutput} />
       <${Chapter} />

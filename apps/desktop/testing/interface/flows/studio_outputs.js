@@ -1,19 +1,41 @@
 // Studio outputs: the program without its desktop Studio answers every output
-// with where the Studio runs; the page's own checks come first and show beside
-// the card that asked.
+// and the encode budget with where the Studio runs; the page's own checks and
+// the settings' limits come first and show beside the card or field that asked.
 "use strict";
 
 const NO_STUDIO = "The Studio runs in the Corvalith app on your computer. Open Corvalith there.";
 
 module.exports = {
   async "studio outputs"(t) {
-    const page = await t.open("studio-outputs");
+    // The page asks for the current budget as it opens.
+    const page = await t.open("studio-outputs", { allow: [[/^GET \/api\/v1\/studio\/engine\/encode-budget$/, 422]] });
     await t.ready(page, "studio-outputs");
     // Every refusal below is the one the flow asks for.
     for (const [route, status] of [["virtualcam", 400], ["virtualcam", 422], ["ndi", 422], ["record/chapter", 400],
-      ["missing-files/search", 400], ["missing-files/search", 422]]) {
+      ["missing-files/search", 400], ["missing-files/search", 422], ["encode-budget", 400], ["encode-budget", 422]]) {
       page.watched.allow(new RegExp(`^POST /api/v1/studio/engine/${route}$`), status);
     }
+
+    const budget = page.locator("#encode-budget");
+    await budget.locator("#budget-now-error").getByText(NO_STUDIO).waitFor();
+    const check = page.getByRole("form", { name: "Output settings to check" });
+    await check.getByLabel("Frames per second").fill("29");
+    await check.getByRole("button", { name: "Check that it fits" }).click();
+    // The settings' own limits answer before any Studio is asked, beside their field.
+    const fps = check.getByLabel("Frames per second");
+    await budget.getByText("fps: 24, 25, 30, 48, 50, 60 or 120.").waitFor();
+    t.check(await fps.getAttribute("aria-invalid") === "true", "the frame rate's refusal sits at its field");
+    await check.getByLabel("Width").fill("1921");
+    await fps.fill("60");
+    await check.getByRole("button", { name: "Check that it fits" }).click();
+    await budget.getByText("width, height: even sizes from 320x240 to 7680x4320.").waitFor();
+    await check.getByLabel("Width").fill("1280");
+    await check.getByLabel("Height").fill("720");
+    await check.getByLabel("Encoder").selectOption("software");
+    await check.getByLabel("Record while streaming").check();
+    await check.getByRole("button", { name: "Check that it fits" }).click();
+    await budget.locator("#budget-check-error").getByText(NO_STUDIO).waitFor();
+    t.check(await budget.locator("#budget-checked").count() === 0, "no verdict is claimed without a Studio");
 
     const camera = page.locator("#virtual-camera");
     await camera.getByLabel("Show only this scene or source").fill(" Main");

@@ -1,0 +1,125 @@
+#include "engine/studio_host/encode_budget_estimate.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "base/text/ascii.hpp"
+#include "studio/host/encode_budget_answer.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+using golive::BudgetSource;
+
+constexpr double kMpxPerEngine = 497.664;  // one 3840x2160 picture at 60 a second
+constexpr std::uint32_t kSessionsPerEngine = 4;
+constexpr double kHardwareDefault = 250;
+constexpr double kIntelMacDefault = 125;
+constexpr std::uint32_t kMacSessions = 2;
+constexpr std::uint32_t kHardwareSessions = 3;
+
+constexpr std::string_view kCpuNote =
+    "Estimated CPU encode budget (run Auto-Config benchmark to measure exact x264 headroom).";
+constexpr std::string_view kIntelMacNote =
+    "Estimated Intel Mac hardware budget (run Auto-Config benchmark to measure capacity).";
+constexpr std::string_view kNvencNote = "Estimated NVENC budget; run Auto-Config benchmark for exact card capacity.";
+constexpr std::string_view kHardwareNote =
+    "Estimated hardware encoder budget; run Auto-Config benchmark for exact capacity.";
+
+bool bench_counts(const studio::PersistedStudioBench& b, const StudioMachineInfo& info, bool software) {
+  return !b.host_sig.empty() && b.host_sig == info.host_sig && b.is_software == software &&
+         std::isfinite(b.max_mpx_s) && b.max_mpx_s > 0;
+}
+
+// The benchmark's passing sessions lower the limit, never below one.
+std::uint32_t sessions_with(std::uint32_t sessions, const studio::PersistedStudioBench& b) {
+  if (!b.max_sessions_ok) return sessions;
+  return std::max(1U, std::min(sessions, *b.max_sessions_ok));
+}
+
+std::uint32_t nvenc_sessions(const std::pair<std::uint32_t, std::uint32_t>& driver) {
+  const auto [major, minor] = driver;
+  if (major > 551 || (major == 551 && minor > 22)) return 8;
+  if (major >= 531) return 5;
+  return 3;
+}
+
+}  // namespace
+
+bool is_nvenc_encoder(const StudioMachineInfo& info) {
+  const std::string id = base::ascii_lower(info.encoder);
+  if (id.contains("nvenc")) return true;
+  for (std::string_view other : {"qsv", "amf", "videotoolbox", "vaapi", "_mf", "x264", "svt"}) {
+    if (id.contains(other)) return false;
+  }
+  if (info.encoder_backend) return base::ascii_lower(*info.encoder_backend) == "nvenc";
+  return info.nvidia_driver.has_value();
+}
+
+EncodeBudget estimate_encode_budget(const StudioMachineInfo& info,
+                                    const std::optional<studio::PersistedStudioBench>& bench, bool auto_quality) {
+  EncodeBudget out{.extra_mpx_s = info.extra_mpx_s,
+                   .extra_sessions = info.extra_sessions,
+                   .extra_shared = info.extra_shared};
+  const bool software = studio::encoder_class(info.encoder);
+  const bool counts = bench && bench_counts(*bench, info, software);
+  if (software) {
+    std::uint32_t sessions = info.cpu_count < 8 ? 1 : info.cpu_count < 16 ? 2 : 3;
+    if (counts) {
+      out.limit_mpx_s = bench->max_mpx_s;
+      sessions = sessions_with(sessions, *bench);
+      out.source = BudgetSource::Bench;
+    } else {
+      out.limit_mpx_s = info.cpu_count < 8 ? 125 : info.cpu_count < 12 ? 180 : 250;
+      out.source = BudgetSource::CpuDefault;
+      out.note = std::string(kCpuNote);
+    }
+    out.max_sessions = sessions;
+    out.software = true;
+    return out;
+  }
+  if (info.os == "macos") {
+    if (info.apple_silicon && info.media_engines != 0) {
+      out.limit_mpx_s = info.media_engines * kMpxPerEngine;
+      out.max_sessions = info.media_engines * kSessionsPerEngine;
+      out.source = BudgetSource::AppleSilicon;
+    } else if (counts) {
+      out.limit_mpx_s = bench->max_mpx_s;
+      out.max_sessions = sessions_with(kMacSessions, *bench);
+      out.source = BudgetSource::Bench;
+    } else {
+      out.limit_mpx_s = kIntelMacDefault;
+      out.max_sessions = kMacSessions;
+      out.source = BudgetSource::HwDefault;
+      out.note = std::string(kIntelMacNote);
+    }
+    return out;
+  }
+  if (info.os == "windows" || info.os == "linux") {
+    const bool nvenc = is_nvenc_encoder(info);
+    std::uint32_t sessions = kHardwareSessions;
+    if (nvenc && info.nvidia_driver) sessions = nvenc_sessions(*info.nvidia_driver);
+    if (counts) {
+      out.limit_mpx_s = bench->max_mpx_s;
+      out.max_sessions = sessions_with(sessions, *bench);
+      out.source = BudgetSource::Bench;
+    } else if (nvenc) {
+      out.limit_mpx_s = kHardwareDefault;
+      out.max_sessions = sessions;
+      out.source = BudgetSource::NvencDefault;
+      out.note = std::string(kNvencNote);
+    } else {
+      out.limit_mpx_s = kHardwareDefault;
+      out.max_sessions = kHardwareSessions;
+      out.source = BudgetSource::HwDefault;
+      out.note = std::string(kHardwareNote);
+    }
+    out.auto_quality = auto_quality;
+    return out;
+  }
+  return out;
+}
+
+}  // namespace corvalith::engine
