@@ -7,6 +7,7 @@
 
 #include "base/json/json.hpp"
 #include "base/text/ascii.hpp"
+#include "core/labels/counter_body.hpp"
 #include "base/try.hpp"
 #include "core/bot/commands/chat_games.hpp"
 #include "engine/bus/frames.hpp"
@@ -28,6 +29,8 @@ namespace {
 
 // The Studio's own chat words, beside the bot's games.
 constexpr std::string_view kStudioChatWords[] = {"!brb", "!back", "!clip", "!scene"};
+
+constexpr std::size_t kMostCounters = 100;
 
 EngineError no_counter() {
   return EngineError{EngineError::NotFoundRecord{"counter_not_found", "That counter doesn't exist.",
@@ -85,6 +88,17 @@ EngineResult<core::CounterDef> patched_def(const core::CounterDef& def, const Co
   return std::move(*next);
 }
 
+json::Value counter_view(const core::CounterDef& def, const CounterValues& values) {
+  const auto v = values.find(def.name);
+  json::Value out = json::Value::object();
+  out["name"] = def.name;
+  out["value"] = v == values.end() ? std::int64_t{0} : v->second;
+  out["command"] = def.command ? json::Value(*def.command) : json::Value();
+  out["reply"] = def.reply;
+  out["enabled"] = def.enabled;
+  return out;
+}
+
 EngineResult<std::optional<std::int64_t>> value_of(const CounterPatch& patch) {
   const auto found = patch.find("value");
   if (found == patch.end()) return std::optional<std::int64_t>();
@@ -103,17 +117,16 @@ EngineResult<std::optional<std::int64_t>> value_of(const CounterPatch& patch) {
 EngineResult<json::Value> counters_matching(const Engine& engine, std::string_view name) {
   const auto values = engine.studio().counter_values();
   for (const auto& def : engine.studio().counters()) {
-    if (def.name != name) continue;
-    const auto v = values.find(def.name);
-    json::Value out = json::Value::object();
-    out["name"] = def.name;
-    out["value"] = v == values.end() ? std::int64_t{0} : v->second;
-    out["command"] = def.command ? json::Value(*def.command) : json::Value();
-    out["reply"] = def.reply;
-    out["enabled"] = def.enabled;
-    return out;
+    if (def.name == name) return counter_view(def, values);
   }
   return std::unexpected(no_counter());
+}
+
+json::Value counters_view(const Engine& engine) {
+  const auto values = engine.studio().counter_values();
+  json::Value out = json::Value::array();
+  for (const auto& def : engine.studio().counters()) out.push_back(counter_view(def, values));
+  return out;
 }
 
 EngineResult<void> check_counter_command(const Engine& engine, const core::CounterDef& def,
@@ -185,6 +198,56 @@ async::Task<EngineResult<json::Value>> edit_counter(Engine& engine, std::string 
     co_await std::move(telling);
   }
   co_return counters_matching(engine, name);
+}
+
+async::Task<EngineResult<json::Value>> create_counter(Engine& engine, json::Value body) {
+  auto draft = core::parse_counter_body(body);
+  if (!draft) co_return std::unexpected(EngineError::invalid(std::move(draft.error())));
+  // Held to the answer: two makings of one name can't both pass the name check.
+  auto locking = lock_engine_state(engine);
+  auto guard = co_await std::move(locking);
+  if (auto problem = core::validate_counter_def(draft->def)) {
+    co_return std::unexpected(EngineError::invalid(core::to_text(*problem)));
+  }
+  auto defs = engine.studio().counters();
+  if (defs.size() >= kMostCounters) {
+    co_return std::unexpected(
+        EngineError::conflict("You can have up to " + std::to_string(kMostCounters) + " counters."));
+  }
+  const std::string& name = draft->def.name;
+  if (std::ranges::any_of(defs, [&](const core::CounterDef& d) { return d.name == name; })) {
+    co_return std::unexpected(EngineError::conflict("A counter called \"" + name + "\" already exists."));
+  }
+  CORVALITH_CO_CHECK_OR_RETURN(check_counter_command(engine, draft->def, defs));
+  const std::int64_t limit = store::kCounterLimit;
+  if (draft->value < -limit || draft->value > limit) {
+    co_return std::unexpected(EngineError::invalid("value: between -1,000,000,000 and 1,000,000,000."));
+  }
+  defs.push_back(draft->def);
+  auto saving = save_setting_job<StudioCountersSetting>(engine, defs);
+  CORVALITH_CO_CHECK_OR_RETURN(co_await std::move(saving));
+  auto storing = run_blocking(engine, [name, v = draft->value](store::Database& db) { return store::set_counter(db, name, v); });
+  CORVALITH_CO_TRY(const auto stored, co_await std::move(storing));
+  engine.studio().set_counters(std::move(defs));
+  auto telling = update_counter(engine, name, stored);
+  co_await std::move(telling);
+  co_return counters_matching(engine, name);
+}
+
+async::Task<EngineResult<void>> delete_counter(Engine& engine, std::string name) {
+  auto locking = lock_engine_state(engine);
+  auto guard = co_await std::move(locking);
+  auto defs = engine.studio().counters();
+  if (std::erase_if(defs, [&](const core::CounterDef& d) { return d.name == name; }) == 0) {
+    co_return std::unexpected(no_counter());
+  }
+  auto saving = save_setting_job<StudioCountersSetting>(engine, defs);
+  CORVALITH_CO_CHECK_OR_RETURN(co_await std::move(saving));
+  auto removing = run_blocking(engine, [name](store::Database& db) { return store::delete_counter(db, name); });
+  CORVALITH_CO_CHECK_OR_RETURN(co_await std::move(removing));
+  engine.studio().set_counters(std::move(defs));
+  engine.studio().update_counter_values([&](CounterValues& values) { values.erase(name); });
+  co_return EngineResult<void>{};
 }
 
 }  // namespace corvalith::engine

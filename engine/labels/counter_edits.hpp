@@ -36,6 +36,17 @@ using CounterPatch = std::map<std::string, json::Value>;
 [[nodiscard]] async::Task<EngineResult<json::Value>> edit_counter(Engine& engine, std::string name,
                                                                   CounterPatch patch);
 
+// A counter made from a request's body (see `parse_counter_body`): 100 at most,
+// its name and command free, its value within ±1,000,000,000; stored (the
+// definition, then the value), told like a change, and answered as its view.
+[[nodiscard]] async::Task<EngineResult<json::Value>> create_counter(Engine& engine, json::Value body);
+
+// The counter of exactly that name gone: its definition, then its value.
+[[nodiscard]] async::Task<EngineResult<void>> delete_counter(Engine& engine, std::string name);
+
+// Every counter's view, in the order they were made.
+[[nodiscard]] json::Value counters_view(const Engine& engine);
+
 // The value kept for the name, the "counter" frame, and the overlays' labels again.
 [[nodiscard]] async::Task<void> update_counter(Engine& engine, std::string name, std::int64_t value);
 

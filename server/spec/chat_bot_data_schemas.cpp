@@ -25,6 +25,18 @@ SchemaMap chat_bot_data_schemas() {
                            .prop("reply", text().desc("A message template of 1 to 300 characters."))
                            .prop("enabled", boolean())
                            .prop("value", integer().min(-1'000'000'000).max(1'000'000'000)));
+  m.add("QuoteList", array(ref("Quote")).desc("By id, oldest first."));
+  m.add("CounterCreate",
+        object()
+            .desc("Members left out come from the default counter: command \"!\" and the name, reply "
+                  "\"{counter}: {count}\", on, value 0.")
+            .prop("name", text().desc("Made into a counter name: \"Boss Deaths\" is boss_deaths; 1 to 30 of a-z, 0-9 and _."))
+            .prop("command", or_null("string").desc("! and 1 to 32 letters, digits, - or _; null: none."))
+            .prop("reply", text().desc("A message template of 1 to 300 characters."))
+            .prop("enabled", boolean())
+            .prop("value", integer().min(-1'000'000'000).max(1'000'000'000))
+            .req({"name"}));
+  m.add("CounterList", array(ref("Counter")).desc("In the order the counters were made."));
   m.add("Counter", object()
                        .prop("name", text())
                        .prop("value", integer().int64())

@@ -110,7 +110,7 @@ std::string success_status(const OperationDoc& op) {
   }
   if (op.method == "POST" && (op.path == "/api-keys" || op.path == "/studio/engine/transitions" || op.path == "/schedule" || op.path == "/store/install" ||
                               op.path == "/alert-rules/{id}/clone-platform" || op.path == "/backups" ||
-                              op.path == "/quotes")) {
+                              op.path == "/quotes" || op.path == "/counters")) {
     return "201";
   }
   return "200";

@@ -69,10 +69,15 @@ export const operations = {
   deleteGoal: op("DELETE", "/goals/{id}", null, null),
   adjustGoal: op("POST", "/goals/{id}/adjust", "GoalAdjust", "GoalView"),
   // The chat bot's quotes and counters
+  listQuotes: op("GET", "/quotes", null, "Quote[]"),
   addQuote: op("POST", "/quotes", "QuoteBody", "Quote"),
   editQuote: op("PUT", "/quotes/{id}", "QuoteBody", "Quote"),
+  deleteQuote: op("DELETE", "/quotes/{id}", null, null),
+  listCounters: op("GET", "/counters", null, "Counter[]"),
+  makeCounter: op("POST", "/counters", "CounterCreate", "Counter"),
   changeCounter: op("POST", "/counters/{name}/change", "CounterChange", "Counter"),
   editCounter: op("PUT", "/counters/{name}", "CounterEdit", "Counter"),
+  deleteCounter: op("DELETE", "/counters/{name}", null, null),
   // API keys
   listApiKeys: op("GET", "/api-keys", null, "ApiKeysView"),
   createApiKey: op("POST", "/api-keys", "ApiKeyCreate", "ApiKeyCreated"),
@@ -266,6 +271,9 @@ export const shapes = {
   QuoteBody: { text: "string" },
   Quote: { id: "integer", text: "string", added_by: "string", at: "integer" },
   CounterChange: { op: "string", amount: "integer|null|absent" },
+  CounterCreate: {
+    name: "string", command: "string|null|absent", reply: "string|absent", enabled: "boolean|absent", value: "integer|absent",
+  },
   CounterEdit: {
     command: "string|null|absent", reply: "string|absent", enabled: "boolean|absent", value: "integer|absent",
   },

@@ -3,7 +3,8 @@
 import { useEffect, useState } from "./html.js";
 import { call } from "./api.js";
 
-export function savedList(operation) {
+// `key` names the member that tells the records apart.
+export function savedList(operation, key = "id") {
   let records = new Map();
   let loaded = false;
   let error = null;
@@ -16,7 +17,7 @@ export function savedList(operation) {
   const load = () =>
     call(operation).then(
       (list) => {
-        records = new Map(list.map((r) => [r.id, r]));
+        records = new Map(list.map((r) => [r[key], r]));
         loaded = true;
         error = null;
         changed();
@@ -28,16 +29,16 @@ export function savedList(operation) {
     );
   return {
     put(record) {
-      records.set(record.id, record);
+      records.set(record[key], record);
       changed();
     },
-    remove(id) {
-      records.delete(id);
+    remove(k) {
+      records.delete(k);
       changed();
     },
-    get: (id) => records.get(id),
+    get: (k) => records.get(k),
     replace(list) {
-      records = new Map(list.map((r) => [r.id, r]));
+      records = new Map(list.map((r) => [r[key], r]));
       loaded = true;
       changed();
     },

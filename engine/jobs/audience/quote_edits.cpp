@@ -34,6 +34,18 @@ EngineResult<std::string> checked_text(std::string_view text) {
   return std::string(t);
 }
 
+// The store's not-found for a quote in the words of the quote routes.
+template <class T>
+EngineResult<T> quote_found(EngineResult<T> result) {
+  if (!result) {
+    if (const auto* s = result.error().template as<EngineError::Store>(); s && s->error.template is<store::StoreError::NotFound>()) {
+      return std::unexpected(EngineError{EngineError::NotFoundRecord{
+          "quote_not_found", "That quote doesn't exist.", "Reload the quotes list; a mod may have removed it."}});
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 async::Task<EngineResult<store::Quote>> add_quote(const Engine& engine, std::string text, std::string added_by) {
@@ -54,14 +66,17 @@ async::Task<EngineResult<store::Quote>> edit_quote(const Engine& engine, std::in
   auto job = run_blocking(engine, [id, trimmed = std::move(trimmed)](store::Database& db) {
     return store::update_quote_text(db, id, trimmed);
   });
-  auto edited = co_await std::move(job);
-  if (!edited) {
-    if (const auto* s = edited.error().as<EngineError::Store>(); s && s->error.is<store::StoreError::NotFound>()) {
-      co_return std::unexpected(EngineError{EngineError::NotFoundRecord{
-          "quote_not_found", "That quote doesn't exist.", "Reload the quotes list; a mod may have removed it."}});
-    }
-  }
-  co_return edited;
+  co_return quote_found(co_await std::move(job));
+}
+
+async::Task<EngineResult<std::vector<store::Quote>>> list_quotes(const Engine& engine) {
+  auto job = run_blocking(engine, [](store::Database& db) { return store::list_quotes(db); });
+  co_return co_await std::move(job);
+}
+
+async::Task<EngineResult<void>> remove_quote(const Engine& engine, std::int64_t id) {
+  auto job = run_blocking(engine, [id](store::Database& db) { return store::delete_quote(db, id); });
+  co_return quote_found(co_await std::move(job));
 }
 
 json::Value quote_to_json(const store::Quote& quote) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
@@ -25,6 +26,11 @@ inline constexpr std::string_view kDashboardAuthor = "Dashboard";
 // quote is 404 "quote_not_found".
 [[nodiscard]] async::Task<EngineResult<store::Quote>> edit_quote(const Engine& engine, std::int64_t id,
                                                                  std::string text);
+
+// Every quote, by id.
+[[nodiscard]] async::Task<EngineResult<std::vector<store::Quote>>> list_quotes(const Engine& engine);
+// 404 "quote_not_found" when no quote has the id; the others keep theirs.
+[[nodiscard]] async::Task<EngineResult<void>> remove_quote(const Engine& engine, std::int64_t id);
 
 // The JSON view of a quote: "id", "text", "added_by", "at".
 [[nodiscard]] json::Value quote_to_json(const store::Quote& quote);

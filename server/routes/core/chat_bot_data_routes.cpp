@@ -82,4 +82,44 @@ async::Task<Response> edit_counter_route(ServerState state, Request& request) {
   co_return view_reply(200, co_await std::move(editing));
 }
 
+async::Task<Response> list_quotes_route(ServerState state, Request&) {
+  auto listing = engine::list_quotes(*state.engine);
+  auto quotes = co_await std::move(listing);
+  if (!quotes) co_return engine_error_reply(std::move(quotes.error()));
+  json::Value out = json::Value::array();
+  for (const auto& q : *quotes) out.push_back(engine::quote_to_json(q));
+  co_return json_reply(200, json::value_to_text(out));
+}
+
+async::Task<Response> delete_quote_route(ServerState state, Request& request) {
+  const auto id = parse_int_param(*request.param("id"), "quote");
+  if (!id) co_return api_error_response(id.error());
+  auto removing = engine::remove_quote(*state.engine, *id);
+  auto removed = co_await std::move(removing);
+  if (!removed) co_return engine_error_reply(std::move(removed.error()));
+  co_return Response::empty(204);
+}
+
+async::Task<Response> list_counters_route(ServerState state, Request&) {
+  co_return json_reply(200, json::value_to_text(engine::counters_view(*state.engine)));
+}
+
+async::Task<Response> create_counter_route(ServerState state, Request& request) {
+  // Read as an object of members, so that any other body is the reader's refusal.
+  auto read = read_json_body<engine::CounterPatch>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  json::Value object = json::Value::object();
+  for (auto& [member, value] : *body) object[member] = std::move(value);
+  auto creating = engine::create_counter(*state.engine, std::move(object));
+  co_return view_reply(201, co_await std::move(creating));
+}
+
+async::Task<Response> delete_counter_route(ServerState state, Request& request) {
+  auto deleting = engine::delete_counter(*state.engine, *request.param("name"));
+  auto deleted = co_await std::move(deleting);
+  if (!deleted) co_return engine_error_reply(std::move(deleted.error()));
+  co_return Response::empty(204);
+}
+
 }  // namespace corvalith::server

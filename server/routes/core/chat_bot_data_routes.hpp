@@ -1,5 +1,6 @@
-// The chat bot's data by hand: a quote added or corrected, a counter changed or
-// edited. Each runs the engine's one operation and answers the record's view.
+// The chat bot's data by hand: the quotes and counters listed, a quote added,
+// corrected or deleted, a counter made, changed, edited or deleted. Each runs
+// the engine's one operation and answers the record's view.
 #pragma once
 
 #include "base/async/task.hpp"
@@ -8,8 +9,13 @@
 
 namespace corvalith::server {
 
+async::Task<Response> list_quotes_route(ServerState state, Request& request);
 async::Task<Response> add_quote_route(ServerState state, Request& request);
 async::Task<Response> edit_quote_route(ServerState state, Request& request);
+async::Task<Response> delete_quote_route(ServerState state, Request& request);
+async::Task<Response> list_counters_route(ServerState state, Request& request);
+async::Task<Response> create_counter_route(ServerState state, Request& request);
+async::Task<Response> delete_counter_route(ServerState state, Request& request);
 async::Task<Response> change_counter_route(ServerState state, Request& request);
 async::Task<Response> edit_counter_route(ServerState state, Request& request);
 

@@ -246,5 +246,146 @@ TEST_F(CounterRoutesTest, EditRefusalsComeInTheirOrderAndChangeNothing) {
   EXPECT_TRUE(engine_->studio().counters()[0].enabled);
 }
 
+TEST_F(ChatBotDataRoutesTest, QuotesAreListedByIdAndEachDeletedOnce) {
+  std::vector<std::int64_t> ids;
+  for (const char* text : {"first", "second", "third"}) {
+    ids.push_back(call("POST", "/quotes", std::string(R"({"text":")") + text + R"("})").body["id"].get<std::int64_t>());
+  }
+  const auto listed = call("GET", "/quotes");
+  ASSERT_EQ(listed.status, 200) << listed.text;
+  EXPECT_TRUE(testing::body_matches_schema(testing::served_openapi(base_, session()), "QuoteList", listed.text));
+  ASSERT_EQ(listed.body.size(), 3U);
+  EXPECT_EQ(listed.body[0]["text"], "first");
+  EXPECT_EQ(listed.body[2]["id"], ids[2]);
+
+  EXPECT_EQ(call("DELETE", "/quotes/+" + std::to_string(ids[1])).status, 204);
+  const auto again = call("DELETE", "/quotes/" + std::to_string(ids[1]));
+  EXPECT_EQ(again.status, 404);
+  EXPECT_EQ(code(again), "quote_not_found");
+  EXPECT_EQ(again.body["error"]["hint"], "Reload the quotes list; a mod may have removed it.");
+  for (const char* id : {"0", "-3", "abc", "99999999999999999999"}) {
+    const auto a = call("DELETE", std::string("/quotes/") + id);
+    EXPECT_EQ(a.status, 404) << id;
+    EXPECT_EQ(code(a), "not_found") << id;
+    EXPECT_EQ(a.body["error"]["hint"], "Reload the page; it may have been deleted.") << id;
+  }
+  EXPECT_EQ(call("DELETE", "/quotes/00" + std::to_string(ids[2])).status, 204);
+  const auto left = call("GET", "/quotes").body;
+  ASSERT_EQ(left.size(), 1U);
+  EXPECT_EQ(left[0]["id"], ids[0]) << "the others keep their ids";
+}
+
+TEST_F(CounterRoutesTest, ACounterIsMadeFromWhatWasTypedStoredAndListed) {
+  Answer a;
+  auto frames = counter_frames([&] { a = call("POST", "/counters", R"({"name":"  Boss Deaths - Total! "})"); });
+  ASSERT_EQ(a.status, 201) << a.text;
+  EXPECT_EQ(a.body, (json::Value{{"name", "boss_deaths_total"}, {"value", 0}, {"command", "!boss_deaths_total"},
+                                 {"reply", "{counter}: {count}"}, {"enabled", true}}));
+  ASSERT_EQ(frames.size(), 1U);
+  EXPECT_EQ(frames[0], (json::Value{{"name", "boss_deaths_total"}, {"value", 0}}));
+  a = call("POST", "/counters",
+           R"({"name":"Hugs","command":"  !HUGS ","reply":"Hugs: {count}","enabled":false,"value":-1000000000})");
+  ASSERT_EQ(a.status, 201) << a.text;
+  EXPECT_EQ(a.body["command"], "!hugs");
+  EXPECT_EQ(a.body["value"], -1'000'000'000);
+  EXPECT_EQ(a.body["enabled"], false);
+  a = call("POST", "/counters", R"({"name":"quiet","command":null,"value":1000000000,"reply":")" +
+                                    std::string(300, 'r') + R"("})");
+  ASSERT_EQ(a.status, 201) << a.text;
+  EXPECT_EQ(a.body["command"], nullptr);
+
+  const auto listed = call("GET", "/counters");
+  ASSERT_EQ(listed.status, 200) << listed.text;
+  EXPECT_TRUE(testing::body_matches_schema(testing::served_openapi(base_, session()), "CounterList", listed.text));
+  std::vector<std::string> names;
+  for (const auto& c : listed.body) names.push_back(c["name"].get<std::string>());
+  EXPECT_EQ(names, (std::vector<std::string>{"deaths", "wins", "boss_deaths_total", "hugs", "quiet"}));
+  EXPECT_EQ(listed.body[3]["value"], -1'000'000'000);
+  auto rows = store::list_counters(engine_->store());
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(*rows, (std::vector<std::pair<std::string, std::int64_t>>{
+                       {"boss_deaths_total", 0}, {"hugs", -1'000'000'000}, {"quiet", 1'000'000'000}}));
+}
+
+TEST_F(CounterRoutesTest, MakingRefusalsComeInTheirOrderAndStoreNothing) {
+  const std::string name = "name: use 1 to 30 lowercase letters, digits or _ (like deaths).";
+  const std::string whole = "value: must be a whole number.";
+  const std::string range = "value: between -1,000,000,000 and 1,000,000,000.";
+  const std::string reply = "reply: write 1 to 300 characters.";
+  struct Case {
+    std::string body;
+    int status;
+    std::string message;  // one ending in ": " is a beginning
+  };
+  const Case cases[] = {
+      {"{}", 400, name},
+      {R"({"name":"!!! ü"})", 400, name},
+      {R"({"name":5,"command":5})", 400, name},
+      {R"({"name":"x","command":5})", 400, "command: text like !deaths, or null for none."},
+      {R"({"name":"x","reply":5})", 400, "reply: must be text."},
+      {R"({"name":"x","enabled":"yes"})", 400, "enabled: must be true or false."},
+      {R"({"name":"x","value":1.5})", 400, whole},
+      {R"({"name":"x","value":"3"})", 400, whole},
+      {R"({"name":"x","value":9223372036854775808})", 400, whole},
+      {R"({"name":"x","command":"deaths"})", 400, "command: start with ! and use letters, digits, - or _ (like !deaths)."},
+      {R"({"name":"x","reply":"  "})", 400, reply},
+      {R"({"name":"x","reply":")" + std::string(301, 'r') + R"("})", 400, reply},
+      {R"({"name":"x","reply":"{count"})", 400, "reply: "},
+      {R"({"name":"DEATHS"})", 409, "A counter called \"deaths\" already exists."},
+      {R"({"name":"x","command":"!WINS"})", 409, "Another counter already uses !wins."},
+      {R"({"name":"x","command":"!so"})", 409, "!so is a built-in command. Pick another name."},
+      {R"({"name":"x","command":"!BRB"})", 409, "!brb is a built-in command. Pick another name."},
+      {R"({"name":"x","value":-9223372036854775808})", 400, range},
+      {R"({"name":"x","value":1000000001})", 400, range},
+      {"[1]", 400, std::string(kMisfit)},
+  };
+  for (const auto& c : cases) {
+    const auto frames = counter_frames([&] {
+      const auto a = call("POST", "/counters", c.body);
+      EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
+      if (c.message.ends_with(": ")) {
+        EXPECT_TRUE(message(a).starts_with(c.message)) << c.body << " " << a.text;
+      } else {
+        EXPECT_EQ(message(a), c.message) << c.body;
+      }
+    });
+    EXPECT_TRUE(frames.empty()) << c.body;
+  }
+  EXPECT_EQ(engine_->studio().counters().size(), 2U);
+  EXPECT_TRUE(store::list_counters(engine_->store()).value().empty());
+}
+
+TEST_F(CounterRoutesTest, TheHundredthCounterIsTheLast) {
+  std::vector<core::CounterDef> full;
+  for (int i = 0; i < 100; ++i) full.push_back(core::default_counter_def("c" + std::to_string(i)));
+  engine_->studio().set_counters(full);
+  const auto a = call("POST", "/counters", R"({"name":"one_more","command":null})");
+  EXPECT_EQ(a.status, 409) << a.text;
+  EXPECT_EQ(message(a), "You can have up to 100 counters.");
+}
+
+TEST_F(CounterRoutesTest, ADeletedCounterLosesItsDefinitionAndItsValue) {
+  ASSERT_EQ(call("POST", "/counters/deaths/change", R"({"op":"add","amount":3})").status, 200);
+  EXPECT_EQ(call("DELETE", "/counters/Deaths").status, 404) << "names are matched exactly";
+  Answer a;
+  const auto frames = counter_frames([&] { a = call("DELETE", "/counters/deaths"); });
+  EXPECT_EQ(a.status, 204) << a.text;
+  EXPECT_TRUE(frames.empty());
+  ASSERT_EQ(engine_->studio().counters().size(), 1U);
+  EXPECT_EQ(engine_->studio().counters()[0].name, "wins");
+  EXPECT_FALSE(engine_->studio().counter_values().contains("deaths"));
+  EXPECT_TRUE(store::list_counters(engine_->store()).value().empty());
+  auto saved = engine_->store().with_reader_connection([](store::Connection& c) {
+    return store::query_one(c, "SELECT value FROM settings WHERE key = 'studio_counters'", {},
+                            [](const store::Row& r) { return r.text(0); });
+  });
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->find("deaths"), std::string::npos) << *saved;
+  const auto again = call("DELETE", "/counters/deaths");
+  EXPECT_EQ(again.status, 404);
+  EXPECT_EQ(code(again), "counter_not_found");
+  EXPECT_EQ(again.body["error"]["hint"], "Reload the Bot page; it may have been deleted.");
+}
+
 }  // namespace
 }  // namespace corvalith::server

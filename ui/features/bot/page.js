@@ -1,18 +1,24 @@
-// Bot: the chat bot's quotes and counters by hand. A quote is added (as added
-// by "Dashboard") or its text corrected by its number; a counter is added to,
-// set or reset, or its command, reply and value edited. Each change of a
-// counter's value also reaches the page as a "counter" frame.
+// Bot: the chat bot's quotes and counters by hand. The saved quotes and
+// counters are listed; a quote is added (as added by "Dashboard"), its text
+// corrected by its number, or deleted; a counter is made, added to, set or
+// reset, edited or deleted. Each change of a counter's value, from here, another
+// screen or the bot, reaches the list as a "counter" frame.
 import { html, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
+import { savedList } from "../../lib/saved_list.js";
 import { useFrame } from "../../lib/live.js";
 import {
-  Card, CheckField, ErrorMessage, Later, OkMessage, Page, SelectField, TextArea, TextField, useAction, useReady,
+  Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, SelectField, TextArea, TextField, useAction, useReady,
 } from "../../lib/components.js";
+
+const savedQuotes = savedList("listQuotes");
+const savedCounters = savedList("listCounters", "name");
 
 const quoteRules = [[/^text:/, "text"]];
 const counterRules = [[/^amount:/, "amount"], [/^op:/, "op"]];
 const editRules = [[/^command:|already uses|built-in command/, "command"], [/^reply:/, "reply"], [/^value:/, "value"]];
+const makeRules = [[/^name:|counter called/, "name"], ...editRules, [/^enabled:/, "enabled"]];
 
 function QuoteText({ quote }) {
   return html`<p data-quote=${quote.id}>Quote #${quote.id}: “${quote.text}” <span class="muted">added by ${quote.added_by}</span></p>`;
@@ -26,6 +32,7 @@ function AddQuote() {
     act.run(async () => {
       const quote = await call("addQuote", { body: { text } });
       setText("");
+      savedQuotes.put(quote);
       return quote;
     });
   };
@@ -49,7 +56,11 @@ function CorrectQuote() {
   const act = useAction();
   const submit = (e) => {
     e.preventDefault();
-    act.run(() => call("editQuote", { params: { id: id.trim() }, body: { text } }));
+    act.run(async () => {
+      const quote = await call("editQuote", { params: { id: id.trim() }, body: { text } });
+      savedQuotes.put(quote);
+      return quote;
+    });
   };
   const errors = placeError(act.error, quoteRules, ["text"]);
   return html`<${Card} title="Correct a quote" id="quote-edit">
@@ -79,7 +90,11 @@ function ChangeCounter() {
   const submit = (e) => {
     e.preventDefault();
     const body = op === "reset" ? { op } : { op, amount: amount.trim() === "" ? null : Number(amount) };
-    act.run(() => call("changeCounter", { params: { name: name.trim() }, body }));
+    act.run(async () => {
+      const counter = await call("changeCounter", { params: { name: name.trim() }, body });
+      savedCounters.put(counter);
+      return counter;
+    });
   };
   const errors = placeError(act.error, counterRules, ["amount", "op"]);
   return html`<${Card} title="Change a counter" id="counter-change">
@@ -109,7 +124,11 @@ function EditCounter() {
     e.preventDefault();
     const body = { command: command.trim() === "" ? null : command.trim(), reply, enabled };
     if (value.trim() !== "") body.value = Number(value);
-    act.run(() => call("editCounter", { params: { name: name.trim() }, body }));
+    act.run(async () => {
+      const counter = await call("editCounter", { params: { name: name.trim() }, body });
+      savedCounters.put(counter);
+      return counter;
+    });
   };
   const errors = placeError(act.error, editRules, ["command", "reply", "value"]);
   return html`<${Card} title="Edit a counter" id="counter-edit">
@@ -131,26 +150,101 @@ function EditCounter() {
   <//>`;
 }
 
-// Every value change, from this page, another screen or the bot.
-function LatestCounts() {
-  const [counts, setCounts] = useState({});
-  useFrame("counter", (data) => setCounts((c) => ({ ...c, [data.name]: data.value })));
-  const names = Object.keys(counts).sort();
-  return html`<${Card} title="Counts just changed" id="counter-live">
-    ${names.length === 0 ? html`<p class="muted">No counter has changed since this page opened.</p>` : html`<dl class="plain">
-      ${names.map((n) => html`<div class="row"><dt>${n}</dt><dd>${counts[n].toLocaleString()}</dd></div>`)}
-    </dl>`}
+function QuoteList() {
+  const { records: quotes, loaded, error } = savedQuotes.use();
+  const remove = useAction();
+  return html`<${Card} title="Quotes" id="quote-list">
+    ${!loaded && !error ? html`<p class="muted">Reading the quotes…</p>` : null}
+    ${loaded && quotes.length === 0 ? html`<p class="muted">No quotes yet: add one below, or mods add them in chat.</p>` : null}
+    ${quotes.length ? html`<ul class="plain">
+      ${quotes.map((q) => html`<li key=${q.id} class="row">
+        <${QuoteText} quote=${q} />
+        <${ConfirmButton} label="Delete" what=${`quote #${q.id}`} question=${`Delete quote #${q.id}?`} yes="Delete"
+          onConfirm=${() => remove.run(async () => {
+            await call("deleteQuote", { params: { id: String(q.id) } });
+            savedQuotes.remove(q.id);
+          })} />
+      </li>`)}
+    </ul>` : null}
+    <${ErrorMessage} error=${error ?? remove.error} />
+  <//>`;
+}
+
+function CounterList() {
+  const { records: counters, loaded, error } = savedCounters.use();
+  // A value changed here, on another screen or by the bot.
+  useFrame("counter", (data) => {
+    const known = savedCounters.get(data.name);
+    if (known) savedCounters.put({ ...known, value: data.value });
+  });
+  const remove = useAction();
+  return html`<${Card} title="Counters" id="counter-list">
+    ${!loaded && !error ? html`<p class="muted">Reading the counters…</p>` : null}
+    ${loaded && counters.length === 0 ? html`<p class="muted">No counters yet: make one below.</p>` : null}
+    ${counters.length ? html`<ul class="plain">
+      ${counters.map((c) => html`<li key=${c.name} class="row">
+        <${CounterLine} counter=${c} />
+        <${ConfirmButton} label="Delete" what=${c.name} question=${`Delete the counter ${c.name}?`} yes="Delete"
+          onConfirm=${() => remove.run(async () => {
+            await call("deleteCounter", { params: { name: c.name } });
+            savedCounters.remove(c.name);
+          })} />
+      </li>`)}
+    </ul>` : null}
+    <${ErrorMessage} error=${error ?? remove.error} />
+  <//>`;
+}
+
+function MakeCounter() {
+  const [name, setName] = useState("");
+  const [command, setCommand] = useState("");
+  const [silent, setSilent] = useState(false);
+  const [reply, setReply] = useState("{counter}: {count}");
+  const [value, setValue] = useState("");
+  const act = useAction();
+  const submit = (e) => {
+    e.preventDefault();
+    const body = { name, reply };
+    if (silent) body.command = null;
+    else if (command.trim() !== "") body.command = command;
+    if (value.trim() !== "") body.value = Number(value);
+    act.run(async () => {
+      const counter = await call("makeCounter", { body });
+      savedCounters.put(counter);
+      setName("");
+      return counter;
+    });
+  };
+  const errors = placeError(act.error, makeRules, ["name", "command", "reply", "value"]);
+  return html`<${Card} title="Make a counter" id="counter-make">
+    <form onSubmit=${submit} novalidate aria-label="Make a counter">
+      <div class="fields">
+        <${TextField} label="Name" value=${name} onValue=${setName} error=${errors.fields.name}
+          help="Like Deaths; it is kept as deaths." />
+        ${silent ? null : html`<${TextField} label="Chat command" value=${command} onValue=${setCommand} error=${errors.fields.command}
+          help="Empty: ! and the name, like !deaths." />`}
+        <${CheckField} label="No chat command" checked=${silent} onValue=${setSilent} />
+        <${TextField} label="Reply" value=${reply} onValue=${setReply} error=${errors.fields.reply} wide
+          help="What the bot answers; {count} is the value." />
+        <${TextField} label="Starts at" type="number" inputmode="numeric" value=${value} onValue=${setValue}
+          error=${errors.fields.value} help="Empty: 0." />
+      </div>
+      <div class="actions"><button type="submit" class="primary" disabled=${act.busy}>Make the counter</button></div>
+    </form>
+    ${act.done?.name ? html`<${OkMessage}><${CounterLine} counter=${act.done} /><//>` : null}
+    <${ErrorMessage} error=${errors.form} />
   <//>`;
 }
 
 export default function Bot() {
   useReady("bot", true);
   return html`<${Page} title="Bot" intro="The chat bot's quotes and counters, by hand.">
-    <${Later}>Lists of the quotes and counters, and making or deleting them, come later: work on one by its number or name.<//>
+    <${QuoteList} />
     <${AddQuote} />
     <${CorrectQuote} />
+    <${CounterList} />
+    <${MakeCounter} />
     <${ChangeCounter} />
     <${EditCounter} />
-    <${LatestCounts} />
   <//>`;
 }

@@ -1,6 +1,8 @@
-// Bot: a quote added (its spaces and line breaks gone) and corrected (its line
-// break kept), refusals beside their field or in the form's own words, and a
-// counter that doesn't exist said to be missing rather than changed.
+// Bot: a quote added (its spaces and line breaks gone), corrected (its line
+// break kept), listed and deleted; a counter made from a typed name, changed
+// in the list by its frame, refused a second time beside its name, deleted;
+// refusals beside their field or in the form's own words, and a counter that
+// doesn't exist said to be missing rather than changed.
 "use strict";
 
 module.exports = {
@@ -9,6 +11,7 @@ module.exports = {
     page.watched.allow(/^POST \/api\/v1\/quotes$/, 400);
     page.watched.allow(/^PUT \/api\/v1\/quotes\/[^/]+$/, 404);
     page.watched.allow(/^POST \/api\/v1\/counters\/[^/]+\/change$/, 404);
+    page.watched.allow(/^POST \/api\/v1\/counters$/, 409);
     await t.ready(page, "bot");
 
     const add = page.getByRole("form", { name: "Add a quote" });
@@ -37,6 +40,30 @@ module.exports = {
     await change.getByRole("button", { name: "Change it" }).click();
     await page.locator("#counter-change").getByText("That counter doesn't exist.").waitFor();
     t.check(await page.locator("#counter-change [data-counter]").count() === 0, "no change is claimed for a missing counter");
+
+    // The corrected quote is in the list; deleted there, it is gone.
+    const listed = page.locator(`#quote-list [data-quote="${id}"]`);
+    await listed.filter({ hasText: "again" }).waitFor();
+    await page.getByRole("button", { name: `Delete quote #${id}` }).click();
+    await page.getByRole("group", { name: `Delete quote #${id}?` }).getByRole("button", { name: "Delete" }).click();
+    await listed.waitFor({ state: "detached" });
+
+    const make = page.getByRole("form", { name: "Make a counter" });
+    await make.getByLabel("Name", { exact: true }).fill("Boss Deaths");
+    await make.getByRole("button", { name: "Make the counter" }).click();
+    const row = page.locator('#counter-list [data-counter="boss_deaths"]');
+    await row.filter({ hasText: "!boss_deaths" }).waitFor();
+    await make.getByLabel("Name", { exact: true }).fill("BOSS deaths");
+    await make.getByRole("button", { name: "Make the counter" }).click();
+    await make.locator(".field", { has: make.getByLabel("Name", { exact: true }) })
+      .locator(".error", { hasText: 'A counter called "boss_deaths" already exists.' }).waitFor();
+    await change.getByLabel("Counter").fill("boss_deaths");
+    await change.getByLabel("Amount").fill("3");
+    await change.getByRole("button", { name: "Change it" }).click();
+    await row.filter({ hasText: "is 3" }).waitFor();
+    await page.getByRole("button", { name: "Delete boss_deaths" }).click();
+    await page.getByRole("group", { name: "Delete the counter boss_deaths?" }).getByRole("button", { name: "Delete" }).click();
+    await row.waitFor({ state: "detached" });
     await t.look(page, "bot");
   },
 };
