@@ -36,7 +36,9 @@ async::Task<EngineResult<json::Value>> studio_encode_budget(const Engine& engine
   if (!host) co_return std::unexpected(std::move(host.error()));
   // The Studio reports no stream-output information yet, so its own answer goes out
   // as it is, without the go-live plan's figures beside it.
-  co_return from_host(co_await (*host)->encode_budget(std::move(settings), streams.enhanced, streams.light));
+  // Named before its wait: g++ 12 mishandles a temporary in a full expression that also suspends.
+  auto asking = (*host)->encode_budget(std::move(settings), streams.enhanced, streams.light);
+  co_return from_host(co_await std::move(asking));
 }
 
 }  // namespace corvalith::engine
