@@ -31,7 +31,7 @@
 #include "golive/health/upload_protection.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "golive/status_updates.hpp"
-#include "golive/upload/upload_measurement.hpp"
+#include "golive/limits/upload_measurement.hpp"
 
 namespace corvalith::engine {
 

@@ -14,7 +14,7 @@
 #include "connector/http/http_client.hpp"
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
-#include "golive/upload/upload_measurement.hpp"
+#include "golive/limits/upload_measurement.hpp"
 
 namespace corvalith::engine {
 

@@ -1,4 +1,4 @@
-#include "golive/upload/upload_measurement.hpp"
+#include "golive/limits/upload_measurement.hpp"
 
 #include <algorithm>
 #include <cmath>
