@@ -104,9 +104,10 @@ module.exports = {
       const card = page.locator("#upload");
       await card.getByRole("button", { name: "Check my upload" }).click();
       const verdict = card.getByRole("status");
-      // A fresh program has no account connected: the platforms switched on
-      // are named as not reached, and the upload is still measured.
-      await verdict.getByText("Your upload is").waitFor({ timeout: 60000 });
+      // A fresh program's platforms are switched off: nothing to count, and
+      // the upload is measured all the same.
+      await verdict.getByText("Turn on a platform to check it.").waitFor({ timeout: 60000 });
+      t.check((await verdict.textContent()).includes("Your upload is"), "the measured upload is shown");
       await t.look(page, "golive-upload");
     } finally {
       sink.close();
