@@ -116,7 +116,11 @@ void apply_test_platform_base(EnvConfig& config, const EnvLookup& env) {
     config.google = {*base + "/o/oauth2/v2/auth", *base + "/token", *base + "/youtube/v3", *base};
     config.kick_api = *base;
     config.facebook_graph = *base + "/v21.0";
+    config.upload_test = *base;
     base::log_warn(kLog, "the platforms are reached at a test address url={}", *base);
+  }
+  if (auto upload = env("CORVALITH_TEST_UPLOAD_BASE"); upload && relay_url_allowed(*upload)) {
+    config.upload_test = *upload;
   }
   if (auto bundle = env("CORVALITH_TEST_CA_BUNDLE"); bundle && !bundle->empty()) config.ca_bundle = *bundle;
 #endif

@@ -36,6 +36,8 @@ struct EnvConfig {
   GoogleAddresses google;
   std::string kick_api = "https://api.kick.com";
   std::string facebook_graph = "https://graph.facebook.com/v21.0";
+  // The upload speed test takes a POST of random bytes at "/__up" under it.
+  std::string upload_test = "https://speed.cloudflare.com";
   // A PEM file of the authorities the platform clients trust instead of the
   // system's; empty in every real run.
   std::string ca_bundle;
@@ -58,7 +60,8 @@ using EnvLookup = std::function<std::optional<std::string>(std::string_view name
 // Tests only, and only in builds with assertions (release builds ignore it):
 // CORVALITH_TEST_PLATFORM_BASE ("https://127.0.0.1:PORT") puts every platform
 // address on that one local fake, keeping each address's path, and
-// CORVALITH_TEST_CA_BUNDLE names the fake's authority.
+// CORVALITH_TEST_CA_BUNDLE names the fake's authority; CORVALITH_TEST_UPLOAD_BASE
+// (https, or http to this computer) is the upload speed test's address.
 void apply_test_platform_base(EnvConfig& config, const EnvLookup& env);
 
 // Each of CORVALITH_TWITCH_CLIENT_ID, CORVALITH_YOUTUBE_CLIENT_ID,

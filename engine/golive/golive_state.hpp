@@ -31,6 +31,7 @@
 #include "golive/health/upload_protection.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "golive/status_updates.hpp"
+#include "golive/limits/upload_measurement.hpp"
 
 namespace corvalith::engine {
 
@@ -134,6 +135,13 @@ struct StreamWatch {
   bool operator==(const StreamWatch&) const = default;
 };
 
+// The rig's last server check of one destination; it checks again once this
+// is 60 s old or gone.
+struct DestinationCheck {
+  std::uint64_t at_ms = 0;
+  std::string result;
+};
+
 class GoLiveState {
  public:
   GoLiveState();
@@ -177,6 +185,13 @@ class GoLiveState {
   LockedValue<std::optional<CutterRun>> cutter;
   LockedValue<std::map<IngestTaskKey, IngestRegistration>> ingest_tasks;
   std::atomic<bool> record_open{false};
+  // Emptied by every configuration save, so each destination is due a fresh check.
+  LockedValue<std::map<std::string, DestinationCheck>> destination_checks;
+  // One upload check or change of the external OBS at a time; the upload
+  // check only tries it.
+  async::Semaphore obs_setup_gate{1};
+  // The last upload check that finished; a failed one leaves it.
+  LockedValue<std::optional<golive::UploadMeasurement>> upload_measurement;
 };
 
 }  // namespace corvalith::engine

@@ -124,6 +124,7 @@ async::Task<EngineResult<GoLiveConfig>> saved_golive_config(Engine& engine) {
 // The stored document first, then the copy the go-live loop, the reconcile and
 // the view read: a change is seen by the running program as soon as it is kept.
 async::Task<EngineResult<void>> save_golive_config(Engine& engine, GoLiveConfig config) {
+  engine.golive().destination_checks.update([](auto& checks) { checks.clear(); });
   auto saving = save_setting_job<GoLiveSetting>(engine, config);
   CORVALITH_CO_CHECK_OR_RETURN(co_await std::move(saving));
   set_golive_config(engine.golive(), std::move(config));

@@ -22,6 +22,9 @@ namespace {
 
 using golive::DestinationKind;
 
+
+}  // namespace
+
 core::Platform platform_of(DestinationKind kind) {
   switch (kind) {
     case DestinationKind::Youtube: return core::Platform::Youtube;
@@ -30,8 +33,7 @@ core::Platform platform_of(DestinationKind kind) {
   }
 }
 
-// The connector's failure while it prepares the stream, as one sentence.
-std::string preparing_failure(core::Platform platform, const core::ConnectorError& error) {
+std::string describe_platform_error(core::Platform platform, const core::ConnectorError& error) {
   const std::string p(core::platform_label(platform));
   if (std::holds_alternative<core::ConnectorError::RateLimited>(error)) {
     return p + " is temporarily rate-limited; try again shortly.";
@@ -47,6 +49,8 @@ std::string preparing_failure(core::Platform platform, const core::ConnectorErro
   }
   return "Couldn't prepare " + p + ": " + core::connector_error_text(error);
 }
+
+namespace {
 
 struct Addresses {
   std::string server;
@@ -73,7 +77,7 @@ async::Task<std::expected<Addresses, std::string>> platform_addresses(EngineRef 
   const std::string lost = label + " ran into an unexpected error while preparing the stream. Try again in a moment.";
   if (!*answer) co_return std::unexpected(lost);
   if (const auto* failed = std::get_if<ingest_outcome::Failed>(&**answer)) {
-    co_return std::unexpected(preparing_failure(platform, failed->error));
+    co_return std::unexpected(describe_platform_error(platform, failed->error));
   }
   const auto* ready = std::get_if<ingest_outcome::Ready>(&**answer);
   if (!ready) co_return std::unexpected(lost);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "base/async/task.hpp"
+#include "core/model/connector_error.hpp"
+#include "core/model/platform.hpp"
 #include "engine/engine.hpp"
 #include "golive/golive_config.hpp"
 #include "golive/push/destination_supervisor.hpp"
@@ -26,6 +28,12 @@ struct RetryChoice {
 };
 // From the destination's own advanced entry, else 1 s, 30 s; 6 tries.
 [[nodiscard]] RetryChoice destination_retry_policy(const golive::Advanced& advanced, const std::string& id);
+
+// The platform of a destination of kind twitch, youtube or kick.
+[[nodiscard]] core::Platform platform_of(golive::DestinationKind kind);
+
+// A platform's connector failure as one sentence that begins with its name.
+[[nodiscard]] std::string describe_platform_error(core::Platform platform, const core::ConnectorError& error);
 
 // A ready `PushDestination`, or the sentence that tells the user why the destination can't start.
 async::Task<std::expected<golive::PushDestination, std::string>> resolve_push_target(EngineRef engine,

@@ -106,6 +106,30 @@ SchemaMap golive_config_schemas() {
                            .prop("srt_latency_ms", integer().min(0))
                            .req({"ok", "message"})
                            .more(false));
+  m.add("UploadProbeRow", object()
+                              .prop("id", text())
+                              .prop("name", text())
+                              .prop("server", or_null("string"))
+                              .prop("delay_ms", or_null("integer"))
+                              .prop("need_kbps", integer().min(0))
+                              .prop("problem", text())
+                              .req({"id", "name", "server", "delay_ms", "need_kbps"})
+                              .more(false));
+  m.add("UploadFit", object()
+                         .prop("upload_kbps", integer().min(0))
+                         .prop("need_kbps", integer().min(0))
+                         .prop("fits", boolean())
+                         .prop("fit_count", integer().min(0))
+                         .prop("message", text())
+                         .req({"upload_kbps", "need_kbps", "fits", "fit_count", "message"})
+                         .more(false));
+  m.add("UploadMeasurement", object()
+                                 .prop("at", integer().min(0))
+                                 .prop("measured_by", text().one_of_texts({"twitch", "cloudflare"}))
+                                 .prop("rows", array(ref("UploadProbeRow")))
+                                 .prop("verdict", ref("UploadFit"))
+                                 .req({"at", "measured_by", "rows", "verdict"})
+                                 .more(false));
   m.add("NetworkInterfaceList",
         array(object().prop("name", text()).prop("ip", text()).req({"name", "ip"}).more(false)));
   m.add("GoLiveIngest", object()

@@ -2,6 +2,8 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "engine/golive_tasks/destination_changes.hpp"
+#include "engine/golive_tasks/golive_reconcile.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
@@ -21,6 +23,9 @@ async::Task<Response> add_destination_route(ServerState state, Request& request)
   auto adding = engine::add_custom_destination(*state.engine, std::move(*checked));
   auto added = co_await std::move(adding);
   if (!added) co_return engine_error_reply(std::move(added.error()));
+  // The running session follows the saved list at once, not at the next tick.
+  auto reconciling = engine::restart_golive_reconcile(state.engine);
+  co_await std::move(reconciling);
   co_return json_reply(201, json::to_text(*added));
 }
 
@@ -30,13 +35,27 @@ async::Task<Response> order_destinations_route(ServerState state, Request& reque
   if (!body) co_return api_error_response(std::move(body.error()));
   auto ordering = engine::set_destination_order(*state.engine, std::move(body->destinations), body->confirm_upload,
                                                 body->confirm_last);
-  co_return saved_config_reply(co_await std::move(ordering));
+  auto ordered = co_await std::move(ordering);
+  if (ordered) {
+    auto reconciling = engine::restart_golive_reconcile(state.engine);
+    co_await std::move(reconciling);
+  }
+  co_return saved_config_reply(std::move(ordered));
 }
 
 async::Task<Response> remove_destination_route(ServerState state, Request& request) {
   auto removing = engine::remove_destination(*state.engine, *request.param("id"));
   auto removed = co_await std::move(removing);
   if (!removed) co_return engine_error_reply(std::move(removed.error()));
+  auto reconciling = engine::restart_golive_reconcile(state.engine);
+  co_await std::move(reconciling);
+  co_return Response::empty(204);
+}
+
+async::Task<Response> resume_destination_route(ServerState state, Request& request) {
+  auto resuming = engine::resume_destination(state.engine, std::string(*request.param("id")));
+  auto resumed = co_await std::move(resuming);
+  if (!resumed) co_return engine_error_reply(std::move(resumed.error()));
   co_return Response::empty(204);
 }
 

@@ -3,6 +3,7 @@
 #include "base/json/json.hpp"
 #include "base/text/whitespace.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
+#include "engine/golive_tasks/upload_check.hpp"
 #include "golive/reach/reach.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
@@ -36,6 +37,13 @@ async::Task<Response> test_address_route(ServerState /*state*/, Request& request
   auto testing = golive::test_reach(std::move(body->url), std::move(body->key));
   const auto report = co_await std::move(testing);
   co_return json_reply(200, json::to_text(report));
+}
+
+async::Task<Response> upload_check_route(ServerState state, Request& /*request*/) {
+  auto checking = engine::upload_check(state.engine);
+  auto checked = co_await std::move(checking);
+  if (!checked) co_return engine_error_reply(std::move(checked.error()));
+  co_return json_reply(200, json::to_text(*checked));
 }
 
 }  // namespace corvalith::server

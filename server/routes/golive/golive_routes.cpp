@@ -23,6 +23,8 @@ void add_golive_routes(const ServerState& state, std::vector<RouteHandler>& hand
       {"DELETE", "/golive/destinations/{id}", remove_destination_route},
       {"POST", "/golive/destinations/{id}/test", test_saved_destination_route},
       {"POST", "/golive/test", test_address_route},
+      {"POST", "/golive/resume/{id}", resume_destination_route},
+      {"POST", "/golive/upload-check", upload_check_route},
       {"PUT", "/golive/protection", protection_route},
       {"PUT", "/golive/aitum", aitum_route},
       {"PUT", "/golive/auto-quality", auto_quality_route},

@@ -16,10 +16,12 @@ void add_golive_routes(const ServerState& state, std::vector<RouteHandler>& hand
 async::Task<Response> add_destination_route(ServerState state, Request& request);
 async::Task<Response> order_destinations_route(ServerState state, Request& request);
 async::Task<Response> remove_destination_route(ServerState state, Request& request);
+async::Task<Response> resume_destination_route(ServerState state, Request& request);
 
 // destination_test_routes.cpp
 async::Task<Response> test_saved_destination_route(ServerState state, Request& request);
 async::Task<Response> test_address_route(ServerState state, Request& request);
+async::Task<Response> upload_check_route(ServerState state, Request& request);
 
 // golive_switch_routes.cpp
 async::Task<Response> protection_route(ServerState state, Request& request);

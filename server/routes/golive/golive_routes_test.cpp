@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
+#include "engine/testing/speed_sink.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 #include "golive/testing/peers.hpp"
@@ -356,6 +359,59 @@ TEST_F(GoLiveRoutesTest, TestsReachALocalRtmpReceiver) {
     EXPECT_TRUE(a.body["rtt_ms"].is_number()) << a.text;
     EXPECT_EQ(a.text.find("key1"), std::string::npos);
   }
+}
+
+TEST_F(GoLiveRoutesTest, ResumeBringsBackWhatIsHeldAndRefusesTheRest) {
+  save(GoLiveConfig{{custom("c_1", true), custom("c_2", true)}});
+  for (const std::string id : {"c_1", "nobody"}) {
+    const auto a = call("POST", "/golive/resume/" + id);
+    EXPECT_EQ(a.status, 422) << id << " " << a.text;
+    EXPECT_EQ(code(a), "golive_not_paused") << id;
+    EXPECT_EQ(message(a), "That platform isn't paused.") << id;
+    EXPECT_EQ(a.body["error"]["hint"], "Nothing to resume.") << id;
+  }
+
+  auto& state = engine_->golive();
+  state.paused.update([](auto& paused) { paused["c_1"] = custom("c_1", true); });
+  state.failures.update([](auto& failures) { failures["c_2"] = golive::DestinationStatus{}; });
+  EXPECT_EQ(call("POST", "/golive/resume/c_1").status, 204);
+  EXPECT_FALSE(state.paused.get().contains("c_1"));
+  EXPECT_EQ(call("POST", "/golive/resume/c_2").status, 204);
+  EXPECT_FALSE(state.failures.get().contains("c_2"));
+  EXPECT_EQ(call("POST", "/golive/resume/c_2").status, 422) << "a second resume finds nothing held";
+}
+
+class GoLiveUploadRoutesTest : public GoLiveRoutesTest {
+ protected:
+  void SetUp() override {
+    env_.upload_test = sink_.base();
+    GoLiveRoutesTest::SetUp();
+  }
+  engine::testing::SpeedSink sink_{200};
+};
+
+TEST_F(GoLiveUploadRoutesTest, OneUploadCheckAtATimeAnswersItsMeasurement) {
+  save(GoLiveConfig{{custom("c_1", true, "srt://127.0.0.1:9000")}});
+  sink_.hold = true;
+  Answer first;
+  std::thread running([&] { first = call("POST", "/golive/upload-check"); });
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       sink_.posts.load() == 0 && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto second = call("POST", "/golive/upload-check");
+  EXPECT_EQ(second.status, 429) << second.text;
+  EXPECT_EQ(code(second), "rate_limited");
+  EXPECT_EQ(message(second), "An upload check or OBS change is already running.");
+  sink_.hold = false;
+  running.join();
+  ASSERT_EQ(first.status, 200) << first.text;
+  EXPECT_EQ(first.body["measured_by"], "cloudflare");
+  ASSERT_EQ(first.body["rows"].size(), 1U);
+  EXPECT_EQ(first.body["rows"][0]["server"], "127.0.0.1:9000");
+  const auto verdicts =
+      testing::check_bodies(testing::served_openapi(base_, session()), {{"UploadMeasurement", first.text}});
+  for (const auto& v : verdicts) EXPECT_EQ(v, "ok");
 }
 
 TEST_F(GoLiveRoutesTest, ScopesAndThisComputerRulesHold) {

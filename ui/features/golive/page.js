@@ -44,6 +44,8 @@ function DestinationRow({ d, all, onChanged }) {
   const test = useAction();
   const change = useAction();
   const label = d.name;
+  // Paused by upload protection or stopped by a failure: the user may bring it back.
+  const held = d.health && (d.health.state === "paused" || d.health.state === "failed");
   const where = [kindNames[d.kind] ?? d.kind, d.direct ? directNames[d.direct] : null,
     d.canvas === "vertical" ? "vertical picture" : null].filter(Boolean).join(" · ");
   return html`<li>
@@ -57,6 +59,11 @@ function DestinationRow({ d, all, onChanged }) {
           });
           await onChanged();
         })} />
+      ${held ? html`<button type="button" class="small" aria-label=${`Resume ${label}`} disabled=${change.busy}
+        onClick=${() => change.run(async () => {
+          await call("resumeDestination", { params: { id: d.id } });
+          await onChanged();
+        })}>Resume</button>` : null}
       <button type="button" class="small" aria-label=${`Test ${label}`} disabled=${test.busy}
         onClick=${() => test.run(() => call("testDestination", { params: { id: d.id } }))}>Test</button>
       ${d.kind === "twitch" && d.canvas !== "vertical" ? html`<${CheckField} label=${`Enhanced broadcasting for ${label}`}
@@ -152,6 +159,29 @@ function TestServer() {
   </form>`;
 }
 
+// "Check my upload": the measured upload, each destination's server and need,
+// and whether they fit.
+function UploadCheck() {
+  const check = useAction();
+  const m = check.done;
+  return html`<${Card} title="Upload" id="upload">
+    <p class="muted">Measures this computer's upload and checks that every destination switched on answers.</p>
+    <div class="actions">
+      <button type="button" disabled=${check.busy} onClick=${() => check.run(() => call("checkUpload"))}>
+        ${check.busy ? "Checking…" : "Check my upload"}</button>
+    </div>
+    <${ErrorMessage} error=${check.error} />
+    ${m ? html`<p role="status">
+      <${Pill} tone=${m.verdict.fits ? "ok" : "warn"}>${m.verdict.fits ? "Fits" : "Too much"}<//> ${m.verdict.message}
+    </p>
+    ${m.rows.length ? html`<ul class="list" aria-label="Destinations checked">
+      ${m.rows.map((r) => html`<li key=${r.id}><strong>${r.name}</strong>
+        <span class="muted">${r.server ?? ""}${r.delay_ms !== null ? ` · ${r.delay_ms} ms` : ""} · needs ${r.need_kbps} kb/s</span>
+        ${r.problem ? html` <${Pill} tone="bad">${r.problem}<//>` : null}</li>`)}
+    </ul>` : null}` : null}
+  <//>`;
+}
+
 export default function GoLive() {
   const [view, setView] = useState(null);
   const read = useAction();
@@ -182,6 +212,7 @@ export default function GoLive() {
           ${list.map((d) => html`<${DestinationRow} key=${d.id} d=${d} all=${list} onChanged=${reload} />`)}
         </ul>`}
       <//>
+      <${UploadCheck} />
       <${AddServer} onAdded=${reload} />
       <${TestServer} />
       ${view ? html`<${Ingest} address=${view.ingest} />` : null}

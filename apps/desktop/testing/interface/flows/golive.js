@@ -1,14 +1,32 @@
 // Go live: a server of your own refused until its key is right, added, tested
 // against an address nothing answers on, switched off in the saved list, and
 // removed; a typed address tested without saving it; the local server's keys
-// shown when asked for.
+// shown when asked for; a paused server offered a Resume, which the program
+// refuses while nothing holds it; the upload checked against a local speed
+// test.
 "use strict";
+
+const http = require("http");
+
+// A speed test on this computer: every POST to /__up is read to its end and answered 200.
+async function speedTestSink() {
+  const server = http.createServer((req, res) => {
+    req.resume();
+    req.on("end", () => {
+      res.writeHead(req.method === "POST" && req.url === "/__up" ? 200 : 404);
+      res.end();
+    });
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return server;
+}
 
 module.exports = {
   async "go live"(t) {
     const page = await t.open("golive");
     page.watched.allow(/^POST \/api\/v1\/golive\/destinations$/, 400);
     page.watched.allow(/^POST \/api\/v1\/golive\/test$/, 400);
+    page.watched.allow(/^POST \/api\/v1\/golive\/resume\//, 422);
     await t.ready(page, "golive");
 
     const form = page.getByRole("form", { name: "Add a server" });
@@ -43,6 +61,27 @@ module.exports = {
     await send.click();
     for (const until = Date.now() + 60000; (await send.isChecked()) && Date.now() < until;) await page.waitForTimeout(50);
     t.check(!(await send.isChecked()), "the saved list shows the server switched off");
+    t.check(await row.getByRole("button", { name: "Resume Backup server" }).count() === 0,
+      "a server nothing holds offers no Resume");
+
+    // Upload protection pauses only during a stream: the view is shown as it
+    // would be then, and the Resume goes to the real program.
+    await page.route("**/api/v1/golive", async (route) => {
+      const real = await route.fetch();
+      const view = await real.json();
+      for (const d of view.destinations) {
+        if (d.name === "Backup server") {
+          d.health = { state: "paused", until_ms: Date.now() + 60000, reason: "upload protection", since_ms: Date.now(), kbps: 0 };
+        }
+      }
+      await route.fulfill({ response: real, json: view });
+    });
+    await send.click();
+    const resume = row.getByRole("button", { name: "Resume Backup server" });
+    await resume.waitFor();
+    await resume.click();
+    await row.locator(".error", { hasText: "That platform isn't paused." }).waitFor();
+    await page.unroute("**/api/v1/golive");
     await t.look(page, "golive");
 
     const ingest = page.locator("#ingest");
@@ -54,5 +93,24 @@ module.exports = {
     await row.getByRole("button", { name: "Remove Backup server" }).click();
     await row.getByRole("button", { name: "Remove", exact: true }).click();
     await row.waitFor({ state: "detached" });
+  },
+
+  async "go live upload check"(t) {
+    const sink = await speedTestSink();
+    try {
+      const host = await t.ownHost({ CORVALITH_TEST_UPLOAD_BASE: `http://127.0.0.1:${sink.address().port}` });
+      const page = await t.open("golive", { host });
+      await t.ready(page, "golive");
+      const card = page.locator("#upload");
+      await card.getByRole("button", { name: "Check my upload" }).click();
+      const verdict = card.getByRole("status");
+      // A fresh program's platforms are switched off: nothing to count, and
+      // the upload is measured all the same.
+      await verdict.getByText("Turn on a platform to check it.").waitFor({ timeout: 60000 });
+      t.check((await verdict.textContent()).includes("Your upload is"), "the measured upload is shown");
+      await t.look(page, "golive-upload");
+    } finally {
+      sink.close();
+    }
   },
 };
