@@ -15,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/testing/loopback_listener.hpp"
+
 namespace corvalith::base::testing {
 
 class LoopbackHttp {
@@ -23,15 +25,9 @@ class LoopbackHttp {
   using Answer = std::function<std::string(const std::string& head)>;
 
   explicit LoopbackHttp(Answer answer) : answer_(std::move(answer)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    (void)::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    (void)::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    (void)::listen(fd_, 16);
+    const auto listening = base::testing::listen_on_loopback();
+    fd_ = listening.fd;
+    port_ = listening.port;
     thread_ = std::thread([this] { serve(); });
   }
   ~LoopbackHttp() {

@@ -9,6 +9,7 @@
 
 #include "base/async/first_of.hpp"
 #include "base/testing/log_capture.hpp"
+#include "connector/testing/idle_connector.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/push_target.hpp"
@@ -24,9 +25,10 @@ using golive::DestinationCanvas;
 enum class Mode { Answer, Fail, Throw };
 
 // Twitch as its connector answers the two ingest questions, each held until the gate opens.
-class ScriptedTwitch final : public connector::Connector {
+class ScriptedTwitch final : public connector::testing::IdleConnector {
  public:
-  explicit ScriptedTwitch(Mode mode = Mode::Answer) : mode_(mode) {
+  explicit ScriptedTwitch(Mode mode = Mode::Answer)
+      : IdleConnector(core::Platform::Twitch, "ScriptedTwitch"), mode_(mode) {
     auto [tx, rx] = async::watch(false);
     gate_tx_ = std::move(tx);
     gate_ = std::move(rx);
@@ -35,16 +37,6 @@ class ScriptedTwitch final : public connector::Connector {
   std::atomic<int> main_calls{0};
   std::atomic<int> vertical_calls{0};
 
-  [[nodiscard]] std::string fmt() const override { return "ScriptedTwitch"; }
-  [[nodiscard]] core::Platform platform() const override { return core::Platform::Twitch; }
-  [[nodiscard]] core::ModCapabilities mod_capabilities() const override { return {core::Platform::Twitch, {}, false, false, false}; }
-  connector::Op<void> send_chat(std::string, std::optional<std::string>) override { return unsupported(); }
-  connector::Op<void> delete_message(std::string) override { return unsupported(); }
-  connector::Op<void> timeout_user(std::string, std::uint32_t, std::optional<std::string>) override { return unsupported(); }
-  connector::Op<void> ban_user(std::string, std::optional<std::string>) override { return unsupported(); }
-  connector::Op<void> unban_user(std::string) override { return unsupported(); }
-  connector::Op<void> set_chat_modes(core::ChatModeChange) override { return unsupported(); }
-  connector::Op<std::vector<std::string>> set_stream_info(core::StreamInfo) override { co_return std::vector<std::string>{}; }
   connector::Op<connector::IngestTarget> prepare_ingest() override {
     ++main_calls;
     return answer({"rtmp://127.0.0.1:1935/app", "main-key", std::nullopt, std::nullopt});
@@ -63,9 +55,6 @@ class ScriptedTwitch final : public connector::Connector {
     if (mode_ == Mode::Throw) throw std::runtime_error("the connector broke");
     if (mode_ == Mode::Fail) co_return std::unexpected(CE::Refused{core::Platform::Twitch, "no stream today"});
     co_return target;
-  }
-  static connector::Op<void> unsupported() {
-    co_return std::unexpected(CE::NotSupported{core::Platform::Twitch, "do this"});
   }
 
   Mode mode_;

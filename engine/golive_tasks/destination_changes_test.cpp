@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "connector/testing/idle_connector.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
@@ -26,29 +27,12 @@ constexpr std::string_view kChar = "The server address can't contain a user name
 constexpr std::string_view kHost = "The server address is missing its host name.";
 
 // YouTube as its connector answers the two ingest questions; it counts them.
-class FakeYoutube final : public connector::Connector {
+class FakeYoutube final : public connector::testing::IdleConnector {
  public:
-  explicit FakeYoutube(bool refuse) : refuse_(refuse) {}
+  explicit FakeYoutube(bool refuse) : IdleConnector(core::Platform::Youtube, "FakeYoutube"), refuse_(refuse) {}
   std::atomic<int> main_asked{0};
   std::atomic<int> vertical_asked{0};
 
-  [[nodiscard]] std::string fmt() const override { return "FakeYoutube"; }
-  [[nodiscard]] core::Platform platform() const override { return core::Platform::Youtube; }
-  [[nodiscard]] core::ModCapabilities mod_capabilities() const override {
-    return {core::Platform::Youtube, {}, false, false, false};
-  }
-  connector::Op<void> send_chat(std::string, std::optional<std::string>) override { return no(); }
-  connector::Op<void> delete_message(std::string) override { return no(); }
-  connector::Op<void> timeout_user(std::string, std::uint32_t, std::optional<std::string>) override { return no(); }
-  connector::Op<void> ban_user(std::string, std::optional<std::string>) override { return no(); }
-  connector::Op<void> unban_user(std::string) override { return no(); }
-  connector::Op<void> set_chat_modes(core::ChatModeChange) override { return no(); }
-  connector::Op<std::vector<std::string>> set_stream_info(core::StreamInfo) override {
-    co_return std::vector<std::string>{};
-  }
-  connector::Op<connector::IngestTarget> prepare_ingest() override {
-    co_return std::unexpected(CE::NotSupported{core::Platform::Youtube, "prepare"});
-  }
   connector::Op<std::string> ingest_url() override {
     ++main_asked;
     return answer("rtmp://a.rtmp.youtube.com/live2");
@@ -63,7 +47,6 @@ class FakeYoutube final : public connector::Connector {
     if (refuse_) co_return std::unexpected(CE::Refused{core::Platform::Youtube, "live streaming is off"});
     co_return url;
   }
-  static connector::Op<void> no() { co_return std::unexpected(CE::NotSupported{core::Platform::Youtube, "this"}); }
   bool refuse_;
 };
 

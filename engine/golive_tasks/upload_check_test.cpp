@@ -10,6 +10,8 @@
 #include <future>
 #include <thread>
 
+#include "base/testing/loopback_listener.hpp"
+#include "connector/testing/idle_connector.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
@@ -31,15 +33,9 @@ using golive::DestinationKind;
 class Listener {
  public:
   Listener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    (void)::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    (void)::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port = ntohs(addr.sin_port);
-    (void)::listen(fd_, 16);
+    const auto listening = base::testing::listen_on_loopback();
+    fd_ = listening.fd;
+    port = listening.port;
   }
   ~Listener() { ::close(fd_); }
   std::uint16_t port = 0;
@@ -48,32 +44,17 @@ class Listener {
   int fd_ = -1;
 };
 
-namespace CE = core::connector_error;
 
 // Twitch as its connector names the ingest and the stream key.
-class FakeTwitch final : public connector::Connector {
+class FakeTwitch final : public connector::testing::IdleConnector {
  public:
-  explicit FakeTwitch(std::string server) : server_(std::move(server)) {}
-  [[nodiscard]] std::string fmt() const override { return "FakeTwitch"; }
-  [[nodiscard]] core::Platform platform() const override { return core::Platform::Twitch; }
-  [[nodiscard]] core::ModCapabilities mod_capabilities() const override {
-    return {core::Platform::Twitch, {}, false, false, false};
-  }
-  connector::Op<void> send_chat(std::string, std::optional<std::string>) override { return no(); }
-  connector::Op<void> delete_message(std::string) override { return no(); }
-  connector::Op<void> timeout_user(std::string, std::uint32_t, std::optional<std::string>) override { return no(); }
-  connector::Op<void> ban_user(std::string, std::optional<std::string>) override { return no(); }
-  connector::Op<void> unban_user(std::string) override { return no(); }
-  connector::Op<void> set_chat_modes(core::ChatModeChange) override { return no(); }
-  connector::Op<std::vector<std::string>> set_stream_info(core::StreamInfo) override {
-    co_return std::vector<std::string>{};
-  }
+  explicit FakeTwitch(std::string server)
+      : IdleConnector(core::Platform::Twitch, "FakeTwitch"), server_(std::move(server)) {}
   connector::Op<connector::IngestTarget> prepare_ingest() override {
     co_return connector::IngestTarget{server_, "bwkey", std::nullopt, std::nullopt};
   }
 
  private:
-  static connector::Op<void> no() { co_return std::unexpected(CE::NotSupported{core::Platform::Twitch, "this"}); }
   std::string server_;
 };
 

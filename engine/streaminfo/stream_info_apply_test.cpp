@@ -7,6 +7,7 @@
 
 #include "base/json/json.hpp"
 #include "base/time.hpp"
+#include "connector/testing/idle_connector.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/streaminfo/stream_info_document.hpp"
 #include "engine/testing/test_engine.hpp"
@@ -23,27 +24,11 @@ using connector::testing::FakeRequest;
 using CE = core::ConnectorError;
 
 // YouTube with no live or scheduled broadcast: what its connector answers then.
-class BroadcastlessYoutube final : public connector::Connector {
+class BroadcastlessYoutube final : public connector::testing::IdleConnector {
  public:
-  [[nodiscard]] std::string fmt() const override { return "BroadcastlessYoutube"; }
-  [[nodiscard]] core::Platform platform() const override { return core::Platform::Youtube; }
-  [[nodiscard]] core::ModCapabilities mod_capabilities() const override { return {core::Platform::Youtube, {}, false, false, false}; }
-  connector::Op<void> send_chat(std::string, std::optional<std::string>) override { return unsupported(); }
-  connector::Op<void> delete_message(std::string) override { return unsupported(); }
-  connector::Op<void> timeout_user(std::string, std::uint32_t, std::optional<std::string>) override { return unsupported(); }
-  connector::Op<void> ban_user(std::string, std::optional<std::string>) override { return unsupported(); }
-  connector::Op<void> unban_user(std::string) override { return unsupported(); }
-  connector::Op<void> set_chat_modes(core::ChatModeChange) override { return unsupported(); }
+  BroadcastlessYoutube() : IdleConnector(core::Platform::Youtube, "BroadcastlessYoutube") {}
   connector::Op<std::vector<std::string>> set_stream_info(core::StreamInfo) override {
     co_return std::unexpected(CE::Refused{core::Platform::Youtube, "you need a live or scheduled broadcast first"});
-  }
-  connector::Op<connector::IngestTarget> prepare_ingest() override {
-    co_return std::unexpected(CE::NotSupported{core::Platform::Youtube, "stream here"});
-  }
-
- private:
-  static connector::Op<void> unsupported() {
-    co_return std::unexpected(CE::NotSupported{core::Platform::Youtube, "do this"});
   }
 };
 

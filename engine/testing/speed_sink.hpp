@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "base/testing/loopback_listener.hpp"
+
 namespace corvalith::engine::testing {
 
 // An upload speed test on 127.0.0.1: reads each POST to its last byte, then
@@ -19,15 +21,9 @@ namespace corvalith::engine::testing {
 class SpeedSink {
  public:
   explicit SpeedSink(int status) : status_(status) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    (void)::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    (void)::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    (void)::listen(fd_, 16);
+    const auto listening = base::testing::listen_on_loopback();
+    fd_ = listening.fd;
+    port_ = listening.port;
     thread_ = std::thread([this] { serve(); });
   }
   ~SpeedSink() {

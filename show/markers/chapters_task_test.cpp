@@ -9,6 +9,7 @@
 
 #include "base/json/json.hpp"
 #include "base/time.hpp"
+#include "connector/testing/idle_connector.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/engine_tasks.hpp"
@@ -28,27 +29,11 @@ using youtube::testing::FakeRequest;
 
 // YouTube with one video for the stream; its description is edited through
 // the Data API of the fake Google.
-class VideoYoutube final : public connector::Connector {
+class VideoYoutube final : public connector::testing::IdleConnector {
  public:
   VideoYoutube(std::shared_ptr<youtube::Api> api, connector::Result<std::optional<connector::LiveBroadcast>> video)
-      : api_(std::move(api)), video_(std::move(video)) {}
-  [[nodiscard]] std::string fmt() const override { return "VideoYoutube"; }
-  [[nodiscard]] core::Platform platform() const override { return core::Platform::Youtube; }
-  [[nodiscard]] core::ModCapabilities mod_capabilities() const override {
-    return {core::Platform::Youtube, {}, false, false, false};
-  }
-  connector::Op<void> send_chat(std::string, std::optional<std::string>) override { return unsupported(); }
-  connector::Op<void> delete_message(std::string) override { return unsupported(); }
-  connector::Op<void> timeout_user(std::string, std::uint32_t, std::optional<std::string>) override {
-    return unsupported();
-  }
-  connector::Op<void> ban_user(std::string, std::optional<std::string>) override { return unsupported(); }
-  connector::Op<void> unban_user(std::string) override { return unsupported(); }
-  connector::Op<void> set_chat_modes(core::ChatModeChange) override { return unsupported(); }
+      : IdleConnector(core::Platform::Youtube, "VideoYoutube"), api_(std::move(api)), video_(std::move(video)) {}
   connector::Op<std::vector<std::string>> set_stream_info(core::StreamInfo) override {
-    co_return std::unexpected(CE::NotSupported{core::Platform::Youtube, "x"});
-  }
-  connector::Op<connector::IngestTarget> prepare_ingest() override {
     co_return std::unexpected(CE::NotSupported{core::Platform::Youtube, "x"});
   }
   connector::Op<std::optional<connector::LiveBroadcast>> current_broadcast(std::int64_t) override { co_return video_; }
@@ -57,7 +42,6 @@ class VideoYoutube final : public connector::Connector {
   }
 
  private:
-  static connector::Op<void> unsupported() { co_return std::unexpected(CE::NotSupported{core::Platform::Youtube, "x"}); }
   std::shared_ptr<youtube::Api> api_;
   connector::Result<std::optional<connector::LiveBroadcast>> video_;
 };

@@ -8,6 +8,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "connector/connector.hpp"
+#include "connector/testing/idle_connector.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -24,32 +25,9 @@ namespace {
 
 using core::ChecklistStatus;
 using core::Platform;
-namespace CE = core::connector_error;
 
 // A connected platform that is only asked whether it is there.
-class IdleConnector final : public connector::Connector {
- public:
-  explicit IdleConnector(Platform p) : platform_(p) {}
-  [[nodiscard]] std::string fmt() const override { return "IdleConnector"; }
-  [[nodiscard]] Platform platform() const override { return platform_; }
-  [[nodiscard]] core::ModCapabilities mod_capabilities() const override { return {platform_, {}, false, false, false}; }
-  connector::Op<void> send_chat(std::string, std::optional<std::string>) override { return no(); }
-  connector::Op<void> delete_message(std::string) override { return no(); }
-  connector::Op<void> timeout_user(std::string, std::uint32_t, std::optional<std::string>) override { return no(); }
-  connector::Op<void> ban_user(std::string, std::optional<std::string>) override { return no(); }
-  connector::Op<void> unban_user(std::string) override { return no(); }
-  connector::Op<void> set_chat_modes(core::ChatModeChange) override { return no(); }
-  connector::Op<std::vector<std::string>> set_stream_info(core::StreamInfo) override {
-    co_return std::vector<std::string>{};
-  }
-  connector::Op<connector::IngestTarget> prepare_ingest() override {
-    co_return std::unexpected(CE::NotSupported{platform_, "go live"});
-  }
-
- private:
-  connector::Op<void> no() const { co_return std::unexpected(CE::NotSupported{platform_, "do this"}); }
-  Platform platform_;
-};
+using connector::testing::IdleConnector;
 
 std::vector<std::string> rows_of(const core::PreflightView& v, std::initializer_list<std::string_view> prefixes) {
   std::vector<std::string> out;

@@ -55,7 +55,7 @@ module.exports = {
     await row.filter({ hasText: "!boss_deaths" }).waitFor();
     await make.getByLabel("Name", { exact: true }).fill("BOSS deaths");
     await make.getByRole("button", { name: "Make the counter" }).click();
-    await make.locator(".field", { has: make.getByLabel("Name", { exact: true }) })
+    await make.locator(".field", { has: page.getByLabel("Name", { exact: true }) })
       .locator(".error", { hasText: 'A counter called "boss_deaths" already exists.' }).waitFor();
     await change.getByLabel("Counter").fill("boss_deaths");
     await change.getByLabel("Amount").fill("3");
