@@ -18,6 +18,15 @@ json::Value label_answer(const std::optional<std::string>& label) {
   return json::Value(*label);
 }
 
+// What was undone or redone, and what the next undo and redo would be.
+json::Value step_answer(const UndoHistory& history, const std::optional<std::string>& done) {
+  json::Value out = json::Value::object();
+  out["done"] = label_answer(done);
+  out["undo"] = history.undo.empty() ? json::Value() : json::Value(history.undo.back().label);
+  out["redo"] = history.redo.empty() ? json::Value() : json::Value(history.redo.back().label);
+  return out;
+}
+
 void save_if_changed(StudioState& state, std::uint64_t revision_before) {
   if (state.stage->revision == revision_before || !state.collection_path) return;
   save_studio_files(state.fresh_collection, *state.stage, *state.collection_path);
@@ -30,14 +39,14 @@ EditAnswer run_scene_edit(StudioState& state, StudioCommand command) {
   auto& stage = *state.stage;
   const auto revision_before = stage.revision;
   if (std::holds_alternative<command::Undo>(command)) {
-    auto label = label_answer(undo_studio_edit(state.history, stage));
+    const auto done = undo_studio_edit(state.history, stage);
     save_if_changed(state, revision_before);
-    return label;
+    return step_answer(state.history, done);
   }
   if (std::holds_alternative<command::Redo>(command)) {
-    auto label = label_answer(redo_studio_edit(state.history, stage));
+    const auto done = redo_studio_edit(state.history, stage);
     save_if_changed(state, revision_before);
-    return label;
+    return step_answer(state.history, done);
   }
   if (std::holds_alternative<command::History>(command)) return history_view(state.history);
 

@@ -196,21 +196,30 @@ TEST(SceneEditTask, UndoAndRedoWalkTwentyEditsBackAndForth) {
   }
   ASSERT_EQ(state.history.undo.size(), 20U);
   EXPECT_EQ(state.history.undo.back().label, "Show Red");
+  const auto history = run_scene_edit(state, command::History{});
+  ASSERT_TRUE(history);
+  EXPECT_EQ((*history)["undo"][0], "Show Red");  // the next to undo first
+  EXPECT_EQ((*history)["undo"][19], "Add scene Scene 0");
   for (int i = 20; i > 0; --i) {
-    auto label = run_scene_edit(state, command::Undo{});
-    ASSERT_TRUE(label && label->is_string());
+    auto step = run_scene_edit(state, command::Undo{});
+    ASSERT_TRUE(step && (*step)["done"].is_string());
+    EXPECT_EQ((*step)["undo"].is_null(), i == 1);
+    EXPECT_EQ((*step)["redo"], (*step)["done"]);
     EXPECT_EQ(document_of(*state.stage), documents[i - 1]) << "after undoing edit " << i;
   }
-  EXPECT_TRUE(run_scene_edit(state, command::Undo{})->is_null());  // nothing left
+  const auto empty = run_scene_edit(state, command::Undo{});  // nothing left
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE((*empty)["done"].is_null());
+  EXPECT_EQ((*empty)["redo"], "Add scene Scene 0");
   for (int i = 1; i <= 20; ++i) {
-    ASSERT_TRUE(run_scene_edit(state, command::Redo{})->is_string());
+    ASSERT_TRUE((*run_scene_edit(state, command::Redo{}))["done"].is_string());
     EXPECT_EQ(document_of(*state.stage), documents[i]) << "after redoing edit " << i;
   }
   // Undo, then a new edit: the redo stack is gone.
   ASSERT_TRUE(run_scene_edit(state, command::Undo{}));
   ASSERT_TRUE(run_scene_edit(state, command::AddScene{"Late"}));
   EXPECT_TRUE(state.history.redo.empty());
-  EXPECT_TRUE(run_scene_edit(state, command::Redo{})->is_null());
+  EXPECT_TRUE((*run_scene_edit(state, command::Redo{}))["done"].is_null());
 }
 
 TEST(SceneEditTask, AFailedOrEmptyEditLeavesNoEntry) {

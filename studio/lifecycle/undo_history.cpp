@@ -415,9 +415,9 @@ void clear_undo_history(UndoHistory& h) {
 json::Value history_view(const UndoHistory& h) {
   json::Value out = json::Value::object();
   json::Value undo = json::Value::array();
-  for (const auto& e : h.undo) undo.push_back(e.label);
+  for (auto e = h.undo.rbegin(); e != h.undo.rend(); ++e) undo.push_back(e->label);
   json::Value redo = json::Value::array();
-  for (const auto& e : h.redo) redo.push_back(e.label);
+  for (auto e = h.redo.rbegin(); e != h.redo.rend(); ++e) redo.push_back(e->label);
   out["redo"] = std::move(redo);
   out["undo"] = std::move(undo);
   return out;

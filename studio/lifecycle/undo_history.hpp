@@ -91,7 +91,7 @@ void clear_undo_history(UndoHistory& history);
 [[nodiscard]] std::optional<std::string> item_display_name(const json::Value& document, std::string_view scene,
                                                            std::int64_t id);
 
-// {"undo": [labels, newest last], "redo": [...]}.
+// {"undo": [labels, newest first], "redo": [...]}: the next one to undo or redo first.
 [[nodiscard]] json::Value history_view(const UndoHistory& history);
 
 }  // namespace corvalith::studio
