@@ -335,12 +335,21 @@ struct Help {
     return {};
   }
   Check operator()(const cmd::CopySource& c) const { return name(c.scene); }
-  Check operator()(const cmd::CopyFilters& c) const { return name(c.source); }
+  Check operator()(const cmd::CopyFilters& c) const {
+    if (!c.item) return name(c.source);
+    if (!c.source.empty()) {
+      if (auto r = name(c.source); !r) return r;
+    }
+    return name(c.scene);
+  }
   Check operator()(const cmd::PasteSource& c) const {
     if (auto r = name(c.scene); !r) return r;
     return clip_copy(c.clipboard, "sources");
   }
   Check operator()(const cmd::PasteFiltersFromClipboard& c) const {
+    if (c.target.item && !c.source.empty()) {
+      if (auto r = name(c.source); !r) return r;
+    }
     if (auto r = target(c.target); !r) return r;
     return clip_copy(c.clipboard, "filters");
   }

@@ -11,6 +11,8 @@
 #include "studio/document/lookups.hpp"
 #include "studio/document/scene_audio_list.hpp"
 #include "studio/document/source_list.hpp"
+#include "studio/edits/clipboard_copies.hpp"
+#include "studio/edits/collection_settings.hpp"
 #include "studio/edits/edit_frame.hpp"
 #include "studio/edits/filter_edits.hpp"
 #include "studio/edits/filter_lists.hpp"
@@ -62,6 +64,12 @@ EditAnswer transition_answer(const StageResult<NamedTransition>& r) {
 EditAnswer item_answer(const StageResult<ItemView>& r) {
   if (!r) return failed(r.error());
   return item_view_to_json(*r);
+}
+
+json::Value notes_answer(const std::vector<std::string>& notes) {
+  json::Value out = json::Value::array();
+  for (const auto& n : notes) out.push_back(n);
+  return out;
 }
 
 SourceTarget target_of(const FilterTarget& t) {
@@ -149,6 +157,9 @@ struct Interpreter {
     return audio_state_to_json(audio_channel_view(stage, *source, false, 0));
   }
   EditAnswer operator()(command::SceneAudio& c) const { return value_answer(scene_audio_list(stage, c.scene, c.vertical)); }
+  EditAnswer operator()(command::AudioCare&) const { return audio_settings(stage); }
+  EditAnswer operator()(command::SetAudioCare& c) const { return done(set_audio_settings(stage, c.settings)); }
+  EditAnswer operator()(command::SetPrivacy& c) const { return done(set_privacy(stage, c.settings)); }
   EditAnswer operator()(command::ListSources&) const { return source_list_to_json(source_list(stage)); }
   EditAnswer operator()(command::RenameSource& c) const { return done(rename_source(stage, c.source, c.new_name)); }
   EditAnswer operator()(command::SourceSettings& c) const {
@@ -194,6 +205,37 @@ struct Interpreter {
   }
   EditAnswer operator()(command::SetFilterSettings& c) const {
     return done(set_filter_settings(stage, target_of(c.target), c.filter, c.settings));
+  }
+  // Copies change nothing: the engine keeps what they answer and sends it back to paste.
+  EditAnswer operator()(command::CopySource& c) const {
+    auto copy = copy_scene_item(stage, c.scene, c.item);
+    if (!copy) return failed(copy.error());
+    return item_clipboard_to_json(*copy);
+  }
+  EditAnswer operator()(command::CopyFilters& c) const {
+    const auto target = c.item ? SourceTarget::scene_item(c.scene, *c.item) : SourceTarget::source(c.source);
+    auto copy = copy_filters(stage, target, c.filters);
+    if (!copy) return failed(copy.error());
+    return copied_filters_to_json(*copy);
+  }
+  EditAnswer operator()(command::PasteSource& c) const {
+    auto copy = item_clipboard_from_json(c.clipboard);
+    if (!copy) return std::unexpected(std::string(texts::kNotACopiedSource));
+    auto pasted = paste_source(stage, c.scene, *copy);
+    if (!pasted) return failed(pasted.error());
+    json::Value out = json::Value::object();
+    out["item"] = item_view_to_json(pasted->item);
+    out["notes"] = notes_answer(pasted->notes);
+    return out;
+  }
+  EditAnswer operator()(command::PasteFiltersFromClipboard& c) const {
+    auto copy = copied_filters_from_json(c.clipboard);
+    if (!copy) return std::unexpected(std::string(texts::kNotACopyOfFilters));
+    auto notes = paste_clipboard_filters(stage, target_of(c.target), c.source, std::move(*copy));
+    if (!notes) return failed(notes.error());
+    json::Value out = json::Value::object();
+    out["notes"] = notes_answer(*notes);
+    return out;
   }
   EditAnswer operator()(command::ResyncStage&) const {
     resync_stage(stage);

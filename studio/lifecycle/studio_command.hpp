@@ -117,9 +117,16 @@ inline constexpr std::uint8_t kWebInteract = 0, kWebStop = 1, kWebReload = 2;
 struct WebSourceAction { std::string source; std::uint8_t action = 0; };
 struct PasteFilters { FilterTarget target; std::string from; };
 struct CopySource { std::string scene; std::int64_t item = 0; };
-struct CopyFilters { std::string source; std::optional<std::vector<std::string>> filters; };
+// With an item: the filters the scene's item shows, whatever `source` says.
+struct CopyFilters {
+  std::string source;
+  std::optional<std::vector<std::string>> filters;
+  std::string scene;
+  std::optional<std::int64_t> item;
+};
 struct PasteSource { std::string scene; json::Value clipboard; };
-struct PasteFiltersFromClipboard { FilterTarget target; json::Value clipboard; };
+// `source`, when not empty, is the source an item target must show.
+struct PasteFiltersFromClipboard { FilterTarget target; json::Value clipboard; std::string source; };
 struct SetItemBox { std::string scene; std::int64_t item = 0; float x = 0, y = 0, width = 0, height = 0; bool gesture_end = false; };
 struct SetItemBoxes { std::string scene; std::vector<ItemBoxValue> boxes; std::uint8_t operation = 0; bool gesture_end = false; };
 struct SetItemCrop { std::string scene; std::int64_t item = 0; std::int32_t left = 0, top = 0, right = 0, bottom = 0; bool gesture_end = false; };
