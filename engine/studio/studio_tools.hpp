@@ -1,7 +1,8 @@
 // The Studio tools' settings as the engine keeps them: the chat counters and
 // their live values, the chat-bot modules, the scene automations, the moments,
 // the show and the last encoder benchmark, each replaced whole under its own
-// lock; and the be-right-back break's memory, kept in memory only.
+// lock; and the be-right-back break's memory and the Studio clipboard, kept in
+// memory only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "core/moments/scenes_config.hpp"
 #include "core/show/show_config.hpp"
 #include "engine/locked_value.hpp"
+#include "engine/studio/studio_clip.hpp"
 #include "studio/settings/studio_bench.hpp"
 
 namespace corvalith::engine {
@@ -50,6 +52,10 @@ class StudioTools {
     return brb_reasons_.update(std::forward<F>(f));
   }
 
+  // The Studio clipboard ("engine/studio/studio_clip.hpp"); empty at start, never saved.
+  [[nodiscard]] std::optional<StudioClip> clipboard() const { return clipboard_.get(); }
+  void set_clipboard(std::optional<StudioClip> v) { clipboard_.set(std::move(v)); }
+
   [[nodiscard]] CounterValues counter_values() const { return counter_values_.get(); }
   void set_counter_values(CounterValues v) { counter_values_.set(std::move(v)); }
   // `f` changes the values in place under their mutex; it must not wait.
@@ -68,6 +74,7 @@ class StudioTools {
   LockedValue<CounterValues> counter_values_;
   LockedValue<std::optional<std::string>> brb_return_scene_;
   LockedValue<std::set<std::uint8_t>> brb_reasons_;
+  LockedValue<std::optional<StudioClip>> clipboard_;
 };
 
 }  // namespace corvalith::engine
