@@ -12,8 +12,10 @@
 #include "server/routes/remote_control_routes.hpp"
 #include "server/routes/show/preflight_routes.hpp"
 #include "server/routes/show/show_routes.hpp"
+#include "server/routes/studio/clipboard_routes.hpp"
 #include "server/routes/studio/collection_import_routes.hpp"
 #include "server/routes/studio/missing_files_routes.hpp"
+#include "server/routes/studio/studio_list_routes.hpp"
 #include "server/routes/studio/moments_config_route.hpp"
 #include "server/routes/studio/side_output_routes.hpp"
 #include "server/routes/studio/inspection_routes.hpp"
@@ -52,6 +54,8 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_studio_mode_routes(state, handlers);
   add_inspection_routes(state, handlers);
   add_source_action_routes(state, handlers);
+  add_clipboard_routes(state, handlers);
+  add_studio_list_routes(state, handlers);
   add_transition_routes(state, handlers);
   add_studio_routes(state, handlers);
   add_studio_edit_routes(state, handlers);
