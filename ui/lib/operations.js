@@ -148,6 +148,18 @@ export const operations = {
   renameSource: op("POST", "/studio/engine/sources/{name}/rename", "StudioRenameRequest", null),
   actOnVstFilter: op("POST", "/studio/engine/sources/{name}/filters/{filter}/vst", "StudioVstRequest", "StudioVstAnswer"),
   listSceneAudio: op("GET", "/studio/engine/scenes/{scene}/audio", null, "StudioAudioEntry[]", ["canvas"]),
+  // The Studio's scenes and its edit history
+  readScenes: op("GET", "/studio/engine/scenes", null, "StudioScenesState"),
+  readHistory: op("GET", "/studio/engine/history", null, "StudioHistory"),
+  undoEdit: op("POST", "/studio/engine/undo", null, "StudioHistoryStep"),
+  redoEdit: op("POST", "/studio/engine/redo", null, "StudioHistoryStep"),
+  // The Studio clipboard: one copied item with its sources, or one set of copied filters
+  readClipboard: op("GET", "/studio/engine/clipboard", null, "StudioClipboard"),
+  clearClipboard: op("DELETE", "/studio/engine/clipboard", null, null),
+  copyItem: op("POST", "/studio/engine/clipboard/source", "StudioCopyItem", "StudioClipboard"),
+  copyFilters: op("POST", "/studio/engine/clipboard/filters", "StudioFiltersTarget", "StudioClipboard"),
+  pasteItem: op("POST", "/studio/engine/clipboard/paste/source", "StudioPasteItem", "StudioPasted"),
+  pasteFilters: op("POST", "/studio/engine/clipboard/paste/filters", "StudioFiltersTarget", "StudioPastedFilters"),
   setTransition: op("PUT", "/studio/engine/transition", "StudioTransitionChoice", null),
   addNamedTransition: op("POST", "/studio/engine/transitions", "NamedTransitionInput", "NamedTransition"),
   removeNamedTransition: op("DELETE", "/studio/engine/transitions/{name}", null, null),
@@ -188,7 +200,6 @@ export const operations = {
 export const waiting = [
   "POST /accounts/{platform}/connect",
   "GET /designs",
-  "GET /studio/engine/scenes",
 ];
 
 // The live socket's frames that pages listen to, with the shape of their data.
@@ -270,6 +281,16 @@ export const shapes = {
     push_to_talk: "boolean", push_to_talk_ms: "integer", push_to_mute: "boolean", push_to_mute_ms: "integer",
     mic: "boolean", shown: "boolean", vertical_linked: "boolean", global_main: "boolean", global_vertical: "boolean",
   },
+  StudioScenesState: { current: "string|null", scenes: "StudioSceneEntry[]" },
+  StudioSceneEntry: { name: "string", items: "integer", current: "boolean", preview: "boolean" },
+  StudioHistory: { undo: "array", redo: "array" },
+  StudioHistoryStep: { done: "string|null", undo: "string|null", redo: "string|null" },
+  StudioClipboard: { kind: "string", name: "string", from: "string", count: "integer" },
+  StudioCopyItem: { scene: "string", id: "integer" },
+  StudioFiltersTarget: { name: "string", item: "object|null|absent" },
+  StudioPasteItem: { scene: "string" },
+  StudioPasted: { item: "StudioItemView", notes: "array" },
+  StudioPastedFilters: { notes: "array" },
   QuoteBody: { text: "string" },
   Quote: { id: "integer", text: "string", added_by: "string", at: "integer" },
   CounterChange: { op: "string", amount: "integer|null|absent" },

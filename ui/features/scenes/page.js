@@ -7,7 +7,7 @@ import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { CollectionImports } from "./collection_imports.js";
 import {
-  Card, CheckField, ConfirmButton, ErrorMessage, Later, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
+  Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
 } from "../../lib/components.js";
 
 const transitionKinds = [
@@ -214,7 +214,7 @@ function boxOf(item) {
   return { x: Math.round(x), y: Math.round(y), w: Math.round(Math.hypot(wx, wy)), h: Math.round(Math.hypot(hx, hy)) };
 }
 
-function ItemRow({ item, scene, onChanged }) {
+function ItemRow({ item, scene, onChanged, clip, onClip }) {
   const [box, setBox] = useState(() => boxOf(item));
   const [open, setOpen] = useState(false);
   const act = useAction();
@@ -231,6 +231,12 @@ function ItemRow({ item, scene, onChanged }) {
       await onChanged();
     });
   };
+  const copy = (operation, body) => act.run(async () => onClip(await call(operation, { body })));
+  const pasteFilters = () => act.run(async () => {
+    const pasted = await call("pasteFilters", { body: { name: item.name, item: { scene, id: item.id } } });
+    await onChanged();
+    return pasted.notes.length ? pasted.notes.join(" ") : `Pasted onto ${item.name}.`;
+  });
   const field = (key, label) => html`<${TextField} label=${label} type="number" inputmode="decimal" value=${String(box[key])}
     onValue=${(v) => setBox((b) => ({ ...b, [key]: v }))} />`;
   return html`<li class="stack" data-item=${item.id}>
@@ -248,11 +254,44 @@ function ItemRow({ item, scene, onChanged }) {
         <button type="button" disabled=${act.busy} onClick=${() => edit("down")}>Down</button>
         <button type="button" aria-expanded=${open ? "true" : "false"} onClick=${() => setOpen(!open)}>
           ${open ? "Hide details" : "Details"}</button>
+        <button type="button" disabled=${act.busy} onClick=${() => copy("copyItem", { scene, id: item.id })}>Copy</button>
+        <button type="button" disabled=${act.busy} onClick=${() => copy("copyFilters", { name: "", item: { scene, id: item.id } })}>
+          Copy filters</button>
+        ${clip?.kind === "filters" ? html`<button type="button" disabled=${act.busy} onClick=${pasteFilters}>
+          Paste filters of ${clip.name}</button>` : null}
       </div>
     </form>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
     <${ErrorMessage} error=${act.error} />
     ${open ? html`<${ItemDetails} item=${item} scene=${scene} onChanged=${onChanged} />` : null}
   </li>`;
+}
+
+// What the clipboard holds (it outlives the scene and the collection), pasted
+// into the scene shown or emptied.
+function ClipboardCard({ clip, scene, onClip, onPasted }) {
+  const act = useAction();
+  const paste = () => act.run(async () => {
+    const pasted = await call("pasteItem", { body: { scene } });
+    await onPasted();
+    return [`Pasted as ${pasted.item.name}.`, ...pasted.notes].join(" ");
+  });
+  const clear = () => act.run(async () => {
+    await call("clearClipboard");
+    onClip(null);
+  });
+  const held = !clip ? null : clip.kind === "source"
+    ? `${clip.name}, copied from ${clip.from}${clip.count > 1 ? `, with ${clip.count - 1} more sources it shows` : ""}.`
+    : `${clip.count === 1 ? "One filter" : `${clip.count} filters`} of ${clip.name}: paste them onto an item below.`;
+  return html`<${Card} title="Clipboard" id="scene-clipboard">
+    <p data-clipboard=${clip?.kind ?? "empty"}>${held ?? "Nothing is copied. Copy an item or its filters below."}</p>
+    <div class="actions">
+      ${clip?.kind === "source" ? html`<button type="button" disabled=${act.busy} onClick=${paste}>Paste into ${scene}</button>` : null}
+      ${clip ? html`<button type="button" disabled=${act.busy} onClick=${clear}>Empty the clipboard</button>` : null}
+    </div>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
 }
 
 function AddColour({ scene, onAdded }) {
@@ -396,16 +435,57 @@ function SceneSound({ scene }) {
   <//>`;
 }
 
+// The last edits, the next to undo first, and one step back or forward; read
+// again whenever the scene's items are.
+function HistoryCard({ items, onStep }) {
+  const [history, setHistory] = useState(null);
+  const act = useAction();
+  const read = () => act.run(async () => setHistory(await call("readHistory")));
+  useEffect(() => { read(); }, [items]);
+  const step = (operation) => act.run(async () => {
+    const moved = await call(operation);
+    await onStep();
+    if (moved.done === null) return operation === "undoEdit" ? "Nothing to undo." : "Nothing to redo.";
+    return `${operation === "undoEdit" ? "Undone" : "Redone"}: ${moved.done}.`;
+  });
+  const next = (list) => (list && list.length ? list[0] : null);
+  return html`<${Card} title="Undo and redo" id="scene-history">
+    ${history ? html`<p class="muted">${history.undo.length === 0 ? "No edits to undo."
+      : `${history.undo.length} edits to undo; the last: ${next(history.undo)}.`}</p>` : null}
+    <div class="actions">
+      <button type="button" disabled=${act.busy || !next(history?.undo)} onClick=${() => step("undoEdit")}>
+        ${next(history?.undo) ? `Undo “${next(history.undo)}”` : "Undo"}</button>
+      <button type="button" disabled=${act.busy || !next(history?.redo)} onClick=${() => step("redoEdit")}>
+        ${next(history?.redo) ? `Redo “${next(history.redo)}”` : "Redo"}</button>
+    </div>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
 export default function Scenes() {
   const [scene, setScene] = useState("Scene");
+  const [scenes, setScenes] = useState(null);
   const [shown, setShown] = useState(null);
   const [items, setItems] = useState(null);
+  const [clip, setClip] = useState(null);
   const load = useAction();
   const read = (name) => load.run(async () => {
     setItems(await call("listSceneItems", { params: { scene: name } }));
     setShown(name);
   });
-  useEffect(() => { read(scene); }, []);
+  // The scene on air first, when the Studio lists its scenes; else the name typed.
+  const start = async () => {
+    const state = await call("readScenes").catch(() => null);
+    setScenes(state?.scenes ?? null);
+    const first = state?.current ?? state?.scenes?.[0]?.name ?? scene;
+    setScene(first);
+    await read(first);
+  };
+  useEffect(() => {
+    start();
+    call("readClipboard").then(setClip, () => setClip(null));
+  }, []);
   useReady("scenes", items !== null || load.error !== null);
 
   const submit = (e) => {
@@ -413,9 +493,11 @@ export default function Scenes() {
     read(scene.trim());
   };
   return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour, place, show or hide and stack them, see what they hold; the transition between scenes; and scene collections brought in from OBS and Streamlabs.">
-    <${Later}>The list of scenes comes later: type the name of the scene to work on.<//>
     <form onSubmit=${submit} novalidate aria-label="Which scene">
-      <div class="fields"><${TextField} label="Scene" value=${scene} onValue=${setScene} /></div>
+      <div class="fields">${scenes && scenes.length
+        ? html`<${SelectField} label="Scene" value=${scene} onValue=${setScene}
+            options=${scenes.map((e) => [e.name, `${e.name}${e.current ? " (on air)" : ""}, ${e.items} items`])} />`
+        : html`<${TextField} label="Scene" value=${scene} onValue=${setScene} />`}</div>
       <div class="actions"><button type="submit" disabled=${load.busy}>Show its items</button></div>
     </form>
     <${ErrorMessage} error=${load.error} />
@@ -426,9 +508,12 @@ export default function Scenes() {
     ${items && shown !== null ? html`<div class="stack">
       <${Card} title=${`Items of ${shown}`} id="scene-items">
         ${items.length === 0 ? html`<p class="muted">Nothing in this scene yet.</p>` : html`<ul class="plain stack">
-          ${items.map((item) => html`<${ItemRow} key=${item.id} item=${item} scene=${shown} onChanged=${() => read(shown)} />`)}
+          ${items.map((item) => html`<${ItemRow} key=${item.id} item=${item} scene=${shown} onChanged=${() => read(shown)}
+            clip=${clip} onClip=${setClip} />`)}
         </ul>`}
       <//>
+      <${ClipboardCard} clip=${clip} scene=${shown} onClip=${setClip} onPasted=${() => read(shown)} />
+      <${HistoryCard} items=${items} onStep=${() => read(shown)} />
       <${SceneSound} scene=${shown} />
       <${AddColour} scene=${shown} onAdded=${() => read(shown)} />
     </div>` : null}

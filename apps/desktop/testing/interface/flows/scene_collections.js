@@ -44,7 +44,10 @@ module.exports = {
       CORVALITH_PAGE_HOST_STUDIO: "1", CORVALITH_OBS_SCENES_DIR: obs, CORVALITH_STREAMLABS_SCENES_DIR: streamlabs,
     });
     // The Studio is there but not started: the scene's items wait for its start.
-    const page = await t.open("scenes", { host, allow: [[/^GET \/api\/v1\/studio\/engine\/scenes\/Scene\/items$/, 409]] });
+    const page = await t.open("scenes", {
+      host,
+      allow: [[/^GET \/api\/v1\/studio\/engine\/scenes(\/Scene\/items)?$/, 409], [/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404]],
+    });
     await t.ready(page, "scenes");
     const card = page.locator("#collection-imports");
     await card.getByRole("button", { name: "Look on this computer" }).click();

@@ -9,6 +9,7 @@ module.exports = {
   async "scenes without the desktop Studio"(t) {
     const page = await t.open("scenes", {
       allow: [[/^GET \/api\/v1\/studio\/engine\/scenes\/Scene\/items$/, 422], [/^PUT \/api\/v1\/studio\/engine\/transition$/, 422],
+        [/^GET \/api\/v1\/studio\/engine\/scenes$/, 422], [/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404],
         [/^POST \/api\/v1\/studio\/engine\/transitions$/, 422],
         [/^PUT \/api\/v1\/studio\/engine\/quick-transitions$/, 422]],
     });

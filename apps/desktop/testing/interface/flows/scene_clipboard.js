@@ -1,0 +1,47 @@
+// The Scenes page on a started Studio: the scenes listed with the one on air,
+// an item copied with its source and pasted into another scene, the clipboard
+// emptied, and the paste undone and redone from the page.
+"use strict";
+
+module.exports = {
+  async "scene clipboard and undo"(t) {
+    const host = await t.ownHost({ CORVALITH_PAGE_HOST_STUDIO: "1" });
+    const api = (method, route, body) => t.call(method, route, body, host.token, host);
+    const started = await api("POST", "/studio/engine/start", {});
+    t.check(started.status === 200 && started.body.running, `the Studio starts (${started.status})`);
+    const added = await api("POST", "/studio/engine/scenes/Main/items",
+      { kind: "color_source", name: "Blue", settings: { color: 4294901760 } });
+    t.check(added.status === 201 || added.status === 200, `a colour is added (${added.status})`);
+    t.check((await api("POST", "/studio/engine/scenes", { name: "Second" })).status === 201, "a second scene is made");
+
+    const page = await t.open("scenes", { host, allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404]] });
+    await t.ready(page, "scenes");
+    const which = page.getByRole("form", { name: "Which scene" });
+    const picker = which.getByLabel("Scene");
+    t.check(await picker.inputValue() === "Main", "the scene on air is shown first");
+    const clipboard = page.locator("#scene-clipboard");
+    await clipboard.getByText("Nothing is copied. Copy an item or its filters below.").waitFor();
+
+    await page.locator("#scene-items li[data-item]").filter({ hasText: "Blue" }).getByRole("button", { name: "Copy", exact: true }).click();
+    await clipboard.getByText("Blue, copied from Main.").waitFor();
+
+    await picker.selectOption("Second");
+    await which.getByRole("button", { name: "Show its items" }).click();
+    await page.getByRole("heading", { name: "Items of Second" }).waitFor();
+    await clipboard.getByRole("button", { name: "Paste into Second" }).click();
+    await clipboard.getByText("Pasted as Blue 2.").waitFor();
+    await page.locator("#scene-items").getByText("Blue 2").waitFor();
+    await t.look(page, "scenes-clipboard");
+
+    const history = page.locator("#scene-history");
+    await history.getByRole("button", { name: "Undo “Paste Blue”" }).click();
+    await history.getByText("Undone: Paste Blue.").waitFor();
+    await page.locator("#scene-items").getByText("Nothing in this scene yet.").waitFor();
+    await history.getByRole("button", { name: "Redo “Paste Blue”" }).click();
+    await page.locator("#scene-items").getByText("Blue 2").waitFor();
+
+    await clipboard.getByRole("button", { name: "Empty the clipboard" }).click();
+    await clipboard.getByText("Nothing is copied. Copy an item or its filters below.").waitFor();
+    t.check((await api("GET", "/studio/engine/clipboard")).status === 404, "the clipboard is empty");
+  },
+};
