@@ -118,6 +118,16 @@ void refresh_peer_signals(GoLiveState& state) {
   });
 }
 
+std::vector<golive::DestinationLiveSample> collect_destination_live_samples(GoLiveState& state) {
+  const std::uint64_t now = golive::unix_ms_now();
+  return state.running.update([&](auto& running) {
+    std::vector<golive::DestinationLiveSample> out;
+    out.reserve(running.size());
+    for (auto& [id, r] : running) out.push_back(golive::destination_live_sample(id, r.status, now));
+    return out;
+  });
+}
+
 void forget_canvas_failures(GoLiveState& state, const GoLiveConfig& config, DestinationCanvas canvas) {
   std::vector<std::string> ids;
   for (const auto& d : config.destinations) {

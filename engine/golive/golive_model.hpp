@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/golive/golive_state.hpp"
+#include "golive/destination_live_sample.hpp"
 #include "golive/golive_config.hpp"
 #include "golive/hub/media_hub.hpp"
 
@@ -58,6 +59,9 @@ struct FeedGroup {
 
 // Each running destination's peer cell: true while another running one is live.
 void refresh_peer_signals(GoLiveState& state);
+
+// Every running destination's sample, in id order, against one reading of the clock.
+[[nodiscard]] std::vector<golive::DestinationLiveSample> collect_destination_live_samples(GoLiveState& state);
 // Forgets the failures seen of the destinations on `canvas`, so they are told again.
 void forget_canvas_failures(GoLiveState& state, const golive::GoLiveConfig& config, golive::DestinationCanvas canvas);
 // One on or off event, the oldest dropped past the log's size.

@@ -44,6 +44,15 @@ bool is_camera_source_kind(std::string_view kind) {
   return std::find(kCameraKinds.begin(), kCameraKinds.end(), kind) != kCameraKinds.end();
 }
 
+const ObsSceneItem* camera_inputs(std::span<const ObsSceneItem>& items) {
+  while (!items.empty()) {
+    const auto* item = &items.front();
+    items = items.subspan(1);
+    if (item->kind && is_camera_source_kind(*item->kind)) return item;
+  }
+  return nullptr;
+}
+
 bool is_break_scene_name(std::string_view name) {
   return contains_any(base::to_lower(name),
                       {"start", "brb", "be right", "ending", "end screen", "offline", "intermission", "pause", "outro"});
@@ -106,13 +115,11 @@ core::ThemePlan default_theme_plan(std::string prefix, const std::vector<std::st
   }
   if (!chat) {
     for (const auto* s : own) {
-      for (const auto& i : s->items) {
-        if (i.kind && is_camera_source_kind(*i.kind)) {
-          chat = i.source;
-          break;
-        }
+      std::span<const ObsSceneItem> items(s->items);
+      if (const auto* camera = camera_inputs(items)) {
+        chat = camera->source;
+        break;
       }
-      if (chat) break;
     }
   }
 

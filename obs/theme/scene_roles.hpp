@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ namespace corvalith::obs {
 
 [[nodiscard]] bool is_capture_source_kind(std::string_view kind);
 [[nodiscard]] bool is_camera_source_kind(std::string_view kind);
+
+// The next item of a camera kind from the front of `items`, which then starts
+// just behind it; none once they run out (and `items` is left empty).
+[[nodiscard]] const ObsSceneItem* camera_inputs(std::span<const ObsSceneItem>& items);
 
 [[nodiscard]] bool is_break_scene_name(std::string_view name);
 // 0 to 11.

@@ -16,6 +16,23 @@ TEST(SceneRolesTest, TellsBreakScenesByWordsAnywhereInTheName) {
   EXPECT_FALSE(is_break_scene_name("Gameplay"));
 }
 
+TEST(SceneRolesTest, TheCameraCursorTakesOnlyWholeCameraKindsAndMovesOnPastEach) {
+  const std::vector<ObsSceneItem> items{item("none", std::nullopt), item("upper", "DSHOW_INPUT"),
+                                        item("cam", "dshow_input"), item("near", "av_capture_input_v3"),
+                                        item("mac", "macos-avcapture-fast")};
+  std::span<const ObsSceneItem> rest(items);
+  const auto* first = camera_inputs(rest);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, &items[2]);
+  const auto* second = camera_inputs(rest);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->source, "mac");
+  EXPECT_EQ(camera_inputs(rest), nullptr);
+  EXPECT_EQ(camera_inputs(rest), nullptr);
+  std::span<const ObsSceneItem> empty;
+  EXPECT_EQ(camera_inputs(empty), nullptr);
+}
+
 TEST(SceneRolesTest, ScoresTheLiveSceneByNameSourcesAndWhatOBSShows) {
   ObsSceneList list{"Main", {}};
   const ObsScene main{"Main", {item("Display", "display_capture"), item("Cam", "v4l2_input")}};

@@ -6,6 +6,7 @@
 
 #include "base/json/json.hpp"
 #include "engine/obsws/obsws_names.hpp"
+#include "server/obsws/obsws_list_records.hpp"
 
 namespace corvalith::server {
 
@@ -114,8 +115,8 @@ ObswsSnapshot snapshot_from_state(const json::Value& state, bool all_destination
   s.program_scene = text_of(state, "program").value_or("");
   s.preview_scene = text_of(state, "preview");
   s.studio_mode = s.preview_scene.has_value();
-  for (const auto& name : array_of(state, "scenes")) {
-    if (name.is_string()) s.scenes.push_back(name.get<std::string>());
+  for (const auto& element : array_of(state, "scenes")) {
+    if (auto name = scene_name_texts(element)) s.scenes.push_back(std::move(*name));
   }
   const auto& transition = member(state, "transition");
   s.transition_name = text_of(transition, "kind").value_or("");

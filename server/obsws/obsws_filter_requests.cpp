@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "server/obsws/obsws_list_records.hpp"
 #include "server/obsws/obsws_requests.hpp"
 #include "server/obsws/obsws_studio.hpp"
 
@@ -66,7 +67,7 @@ async::Task<Result> get_filter(const engine::EngineRef& engine, const std::strin
   if (!at) co_return std::unexpected(no_filter());
   auto reading = run_studio_command(engine, studio::command::FilterSettings{whole_source(source), *name});
   auto settings = co_await std::move(reading);
-  json::Value entry = obs_filter_entry((*filters)[*at], *at);
+  json::Value entry = filter_entry((*filters)[*at], *at);
   entry["filterName"] = *name;
   // The filter is there; settings the Studio can't read don't fail the request.
   if (settings) entry["filterSettings"] = std::move(*settings);
@@ -119,7 +120,7 @@ async::Task<Result> filter_request(engine::EngineRef engine, std::string type, j
     if (!filters) co_return std::unexpected(std::move(filters.error()));
     json::Value entries = json::Value::array();
     if (filters->is_array()) {
-      for (std::size_t p = 0; p < filters->size(); ++p) entries.push_back(obs_filter_entry((*filters)[p], p));
+      for (std::size_t p = 0; p < filters->size(); ++p) entries.push_back(filter_entry((*filters)[p], p));
     }
     co_return json::Value{{"filters", std::move(entries)}};
   }
@@ -176,15 +177,6 @@ async::Task<engine::ObswsResult<json::Value>> handle_filter_request(engine::Engi
                                                                     json::Value data) {
   auto running = filter_request(std::move(engine), std::move(type), std::move(data));
   co_return co_await std::move(running);
-}
-
-json::Value obs_filter_entry(const json::Value& filter, std::size_t position) {
-  const auto& enabled = data_member(filter, "enabled");
-  return json::Value{{"filterEnabled", enabled.is_boolean() && enabled.get<bool>()},
-                     {"filterIndex", position},
-                     {"filterKind", data_member(filter, "kind")},
-                     {"filterName", data_member(filter, "name")},
-                     {"filterSettings", json::Value::object()}};
 }
 
 }  // namespace corvalith::server

@@ -22,8 +22,4 @@ namespace corvalith::server {
                                                                                   std::string type,
                                                                                   json::Value data);
 
-// One entry of the filter list from the Studio's filter at `position`; its
-// settings are left empty.
-[[nodiscard]] json::Value obs_filter_entry(const json::Value& filter, std::size_t position);
-
 }  // namespace corvalith::server

@@ -7,6 +7,7 @@
 
 #include "engine/obsws/obsws_names.hpp"
 #include "server/obsws/obsws_input_audio_requests.hpp"
+#include "server/obsws/obsws_list_records.hpp"
 #include "server/obsws/obsws_settings_safety.hpp"
 #include "server/obsws/obsws_studio.hpp"
 
@@ -49,7 +50,7 @@ async::Task<Result> input_settings(engine::EngineRef engine, const json::Value& 
   auto reading = run(engine, studio::command::SourceSettings{*name});
   auto settings = co_await std::move(reading);
   if (!settings) co_return std::unexpected(std::move(settings.error()));
-  co_return json::Value{{"inputKind", *kind}, {"inputSettings", redact_settings(*settings)}};
+  co_return json::Value{{"inputKind", *kind}, {"inputSettings", redact_json_value(*settings)}};
 }
 
 async::Task<Result> set_input_settings(engine::EngineRef engine, const json::Value& data) {
@@ -141,8 +142,7 @@ json::Value input_kind_names(const json::Value& kinds) {
   const auto& inputs = data_member(kinds, "inputs");
   if (inputs.is_array()) {
     for (const auto& entry : inputs) {
-      const auto& id = entry.is_object() ? data_member(entry, "id") : entry;
-      if (id.is_string()) names.push_back(id.get<std::string>());
+      if (auto id = input_kind_id(entry)) names.push_back(std::move(*id));
     }
   }
   std::ranges::sort(names);

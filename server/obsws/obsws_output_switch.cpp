@@ -48,9 +48,19 @@ async::Task<engine::ObswsResult<void>> set_stream(engine::EngineRef engine, bool
   auto on = co_await std::move(asking);
   if (!on) co_return std::unexpected(std::move(on.error()));
   if (!*on) co_return std::unexpected(already_in(false));
+  // A stream output live before the stop has its workers told to stop after
+  // it, so none keeps sending once the request answered.
+  const auto before = obsws_studio_host(*engine);
+  const bool was_live = before && before->output_stats().has_value();
   // Ends a running show, hurries its delayed stop, or stops the Studio's stream.
   auto ending = show::end_key_action(engine);
-  co_return as_request_result(co_await std::move(ending));
+  auto done = as_request_result(co_await std::move(ending));
+  if (!done || !was_live) co_return done;
+  if (auto host = obsws_studio_host(*engine)) {
+    auto stopping = host->stop_output_workers();
+    co_await std::move(stopping);
+  }
+  co_return done;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "base/json/json.hpp"
@@ -37,6 +38,16 @@ class StreamStage : public show::testing::StageHost {
     if (!streaming()) co_return nullptr;
     co_return json::Value{{"active", true}};
   }
+  std::optional<studio::HostOutputStats> output_stats() const override {
+    if (!live_output) return std::nullopt;
+    return studio::HostOutputStats{.seconds = 4, .megabytes = 1};
+  }
+  async::Task<void> stop_output_workers() override {
+    ++workers_stopped;
+    co_return;
+  }
+  std::atomic<bool> live_output{false};
+  std::atomic<int> workers_stopped{0};
 };
 
 class ObswsStream : public show::testing::ShowFixture {
@@ -106,6 +117,32 @@ TEST_F(ObswsStream, TheStreamRequestsMoveTheShowOnFromWhereItStands) {
     EXPECT_EQ(ask(c.request), parse(c.want)) << c.name << ": " << c.request;
     EXPECT_EQ(state().stage, c.stage_after) << c.name << ": " << c.request;
     EXPECT_EQ(host_->streaming(), c.streaming_after) << c.name << ": " << c.request;
+  }
+}
+
+// The output workers are told to stop only after a stop that succeeded while
+// a stream output was live.
+TEST_F(ObswsStream, AStopOfALiveOutputStopsItsWorkersAfterwards) {
+  struct Case {
+    const char* name;
+    bool live_output, streaming;
+    std::string_view want;
+    int stopped;
+  };
+  const Case cases[] = {
+      {"live output", true, true, R"({"code":100})", 1},
+      {"no live output", false, true, R"({"code":100})", 0},
+      {"nothing runs", false, false, R"({"code":501,"comment":"The output is not running."})", 0},
+  };
+  for (const auto& c : cases) {
+    engine_->show().with([](engine::ShowState& s) { s = engine::ShowState{}; });
+    if (c.streaming != host_->streaming()) {
+      ASSERT_TRUE(run(engine::studio_set_streaming(*engine_, c.streaming)).has_value()) << c.name;
+    }
+    host_->live_output = c.live_output;
+    host_->workers_stopped = 0;
+    EXPECT_EQ(ask("StopStream"), parse(c.want)) << c.name;
+    EXPECT_EQ(host_->workers_stopped, c.stopped) << c.name;
   }
 }
 

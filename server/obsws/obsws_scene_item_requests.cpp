@@ -11,6 +11,7 @@
 #include "engine/obsws/obsws_names.hpp"
 #include "engine/studio_host/studio_field_help.hpp"
 #include "server/obsws/obsws_item_transform.hpp"
+#include "server/obsws/obsws_list_records.hpp"
 #include "server/obsws/obsws_studio.hpp"
 #include "studio/scenes/scene_results.hpp"
 
@@ -83,7 +84,7 @@ async::Task<Result> get_item_id(engine::EngineRef engine, std::string scene, con
           engine::obsws_request_error(engine::kObswsRequestFieldOutOfRange, "`searchOffset` must be -1 or more."));
     }
   }
-  auto listing = list_scene_items(engine, std::move(scene));
+  auto listing = obsws_scene_items(engine, std::move(scene));
   auto items = co_await std::move(listing);
   if (!items) co_return std::unexpected(std::move(items.error()));
   std::vector<const json::Value*> candidates;
@@ -198,7 +199,7 @@ async::Task<Result> set_index(engine::EngineRef engine, std::string scene, const
   if (given.is_null()) co_return std::unexpected(missing("sceneItemIndex"));
   const auto index = signed_id(given);
   if (!index || *index < 0) co_return std::unexpected(engine::obsws_field_type_error(engine::ObswsField::SceneItemIndex));
-  auto listing = list_scene_items(engine, scene);
+  auto listing = obsws_scene_items(engine, scene);
   auto items = co_await std::move(listing);
   if (!items) co_return std::unexpected(std::move(items.error()));
   const auto n = items->size();
@@ -248,25 +249,7 @@ json::Value scene_item_entries(const json::Value& items) {
   if (!items.is_array()) return out;
   const auto n = items.size();
   for (std::size_t p = 0; p < n; ++p) {
-    const auto& item = items[p];
-    const auto& name = data_member(item, "name");
-    if (!name.is_string()) continue;
-    const auto& kind = data_member(item, "kind");
-    const bool group = data_member(item, "group").is_boolean() && data_member(item, "group").get<bool>();
-    const auto& visible = data_member(item, "visible");
-    const auto& locked = data_member(item, "locked");
-    const auto& text = name.get_ref<const std::string&>();
-    out.push_back(json::Value{
-        {"inputKind", kind.is_null() ? json::Value(nullptr) : kind},
-        {"isGroup", group},
-        {"sceneItemEnabled", !(visible.is_boolean() && !visible.get<bool>())},
-        {"sceneItemId", id_or_null(item)},
-        {"sceneItemIndex", static_cast<std::uint64_t>(n - 1 - p)},
-        {"sceneItemLocked", locked.is_boolean() && locked.get<bool>()},
-        {"sourceName", text},
-        {"sourceType", group ? "OBS_SOURCE_TYPE_SCENE" : "OBS_SOURCE_TYPE_INPUT"},
-        {"sourceUuid", engine::uuid_from_name(text)},
-    });
+    if (auto entry = scene_item_entry(items[p], p, n)) out.push_back(std::move(*entry));
   }
   return out;
 }
@@ -288,7 +271,7 @@ async::Task<Result> handle_scene_item_request(engine::EngineRef engine, std::str
   auto scene = co_await std::move(resolving);
   if (!scene) co_return std::unexpected(std::move(scene.error()));
   if (type == "GetSceneItemList") {
-    auto listing = list_scene_items(engine, std::move(*scene));
+    auto listing = obsws_scene_items(engine, std::move(*scene));
     auto items = co_await std::move(listing);
     if (!items) co_return std::unexpected(std::move(items.error()));
     co_return json::Value{{"sceneItems", scene_item_entries(*items)}};
@@ -309,7 +292,7 @@ async::Task<Result> handle_scene_item_request(engine::EngineRef engine, std::str
   if (type == "GetSceneItemIndex") {
     auto id = require_scene_item_id(data);
     if (!id) co_return std::unexpected(std::move(id.error()));
-    auto listing = list_scene_items(engine, std::move(*scene));
+    auto listing = obsws_scene_items(engine, std::move(*scene));
     auto items = co_await std::move(listing);
     if (!items) co_return std::unexpected(std::move(items.error()));
     const auto at = top_level_position(*items, *id);

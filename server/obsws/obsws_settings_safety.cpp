@@ -35,16 +35,9 @@ std::string without_secret_query(std::string text) {
   bool first = true;
   while (true) {
     const auto amp = rest.find('&');
-    const auto piece = rest.substr(0, amp);
     if (!first) out += '&';
     first = false;
-    const auto eq = piece.find('=');
-    if (eq != std::string_view::npos && is_secret_name(piece.substr(0, eq))) {
-      out += piece.substr(0, eq);
-      out += "=***";
-    } else {
-      out += piece;
-    }
+    out += redact_query_pair(rest.substr(0, amp));
     if (amp == std::string_view::npos) break;
     rest = rest.substr(amp + 1);
   }
@@ -71,7 +64,7 @@ std::string without_stream_key(std::string text) {
 
 }  // namespace
 
-bool is_secret_name(std::string_view name) {
+bool is_sensitive_key(std::string_view name) {
   static constexpr std::array<std::string_view, 8> kWords{"key",   "password", "passwd", "secret",
                                                           "token", "auth",     "credential", "bearer"};
   const auto lower = base::ascii_lower(name);
@@ -100,23 +93,31 @@ std::string redact_setting_text(std::string_view text) {
   return without_stream_key(without_link_tokens(without_secret_query(without_credentials(std::string(text)))));
 }
 
-json::Value redact_settings(const json::Value& settings) {
-  if (settings.is_string()) return redact_setting_text(settings.get_ref<const std::string&>());
-  if (settings.is_array()) {
+std::string redact_query_pair(std::string_view piece) {
+  const auto eq = piece.find('=');
+  if (eq == std::string_view::npos || !is_sensitive_key(piece.substr(0, eq))) return std::string(piece);
+  return std::string(piece.substr(0, eq)) + "=" + std::string(kHidden);
+}
+
+json::Value redact_object_member(std::string_view name, const json::Value& value) {
+  const bool scalar = !value.is_array() && !value.is_object();
+  if (scalar && is_sensitive_key(name)) return std::string(kHidden);
+  return redact_json_value(value);
+}
+
+json::Value redact_json_value(const json::Value& value) {
+  if (value.is_string()) return redact_setting_text(value.get_ref<const std::string&>());
+  if (value.is_array()) {
     json::Value out = json::Value::array();
-    for (const auto& v : settings) out.push_back(redact_settings(v));
+    for (const auto& v : value) out.push_back(redact_json_value(v));
     return out;
   }
-  if (settings.is_object()) {
+  if (value.is_object()) {
     json::Value out = json::Value::object();
-    for (auto it = settings.begin(); it != settings.end(); ++it) {
-      const auto& v = it.value();
-      const bool plain = !v.is_array() && !v.is_object();
-      out[it.key()] = plain && is_secret_name(it.key()) ? json::Value(std::string(kHidden)) : redact_settings(v);
-    }
+    for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = redact_object_member(it.key(), it.value());
     return out;
   }
-  return settings;
+  return value;
 }
 
 }  // namespace corvalith::server

@@ -49,11 +49,49 @@ TEST(ObswsSettingsSafety, SecretsInTextsAreReplaced) {
 TEST(ObswsSettingsSafety, SecretNamedMembersAreHiddenAndOthersWalked) {
   const auto in = parse(R"({"stream_key":"abc","server":"rtmp://live.example/app/k","auth":{"password":"p","user":"me"},)"
                         R"("token":null,"Authorization":5,"keys":[1,2],"width":3})");
-  EXPECT_EQ(redact_settings(in), parse(R"({"stream_key":"***","server":"rtmp://live.example/app/***",)"
+  EXPECT_EQ(redact_json_value(in), parse(R"({"stream_key":"***","server":"rtmp://live.example/app/***",)"
                                        R"("auth":{"password":"***","user":"me"},"token":"***","Authorization":"***",)"
                                        R"("keys":[1,2],"width":3})"));
   const auto plain = parse(R"({"width":3,"list":[true,null,1.5]})");
-  EXPECT_EQ(redact_settings(plain), plain);
+  EXPECT_EQ(redact_json_value(plain), plain);
+}
+
+TEST(ObswsSettingsSafety, SensitiveNamesAreFoundAsSubstringsFoldingAsciiOnly) {
+  for (std::string_view name : {"PASSWORD", "stream_key", "access_token", "Authorization", "client_secret",
+                                "api_credentials", "monkey", "keyframes", "x-Bearer", "PassWd"}) {
+    EXPECT_TRUE(is_sensitive_key(name)) << name;
+  }
+  // "TOKEN" with a Cyrillic capital O: only ASCII letters fold.
+  for (std::string_view name : {"url", "server", "name", "", "T\xd0\x9eKEN", "k e y"}) {
+    EXPECT_FALSE(is_sensitive_key(name)) << name;
+  }
+}
+
+TEST(ObswsSettingsSafety, AQueryPieceLosesOnlyTheValueOfASensitiveName) {
+  struct Case { std::string_view in, out; };
+  const Case cases[] = {
+      {"token=abc", "token=***"},  {"token=a=b", "token=***"}, {"page=2", "page=2"},
+      {"token", "token"},          {"=token", "=token"},       {"", ""},
+      {"Api_Key=", "Api_Key=***"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(redact_query_pair(c.in), c.out) << c.in;
+  // Four pieces keep their three separators.
+  EXPECT_EQ(redact_setting_text("https://h.example/p?a=1&auth=x&&bare"), "https://h.example/p?a=1&auth=***&&bare");
+}
+
+TEST(ObswsSettingsSafety, AMemberIsMaskedOnlyWhenItIsAScalarUnderASensitiveName) {
+  struct Case { std::string_view name, value, want; };
+  const Case cases[] = {
+      {"password", R"("hunter2")", R"("***")"},
+      {"key", "42", R"("***")"},
+      {"token", "null", R"("***")"},
+      {"secret", "false", R"("***")"},
+      {"auth", R"({"user":"me"})", R"({"user":"me"})"},
+      {"keys", R"(["rtmp://a.example/app/k"])", R"(["rtmp://a.example/app/***"])"},
+      {"name", R"("Camera")", R"("Camera")"},
+      {"url", R"("https://u:p@h.example/x")", R"("https://h.example/x")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(redact_object_member(c.name, parse(c.value)), parse(c.want)) << c.name;
 }
 
 }  // namespace

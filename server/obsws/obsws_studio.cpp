@@ -6,6 +6,7 @@
 
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/obsws/obsws_names.hpp"
+#include "server/obsws/obsws_list_records.hpp"
 #include "server/obsws/obsws_requests.hpp"
 #include "studio/host/host_errors.hpp"
 
@@ -114,9 +115,7 @@ std::vector<std::string> scene_names(const json::Value& state) {
   auto scenes = state.find("scenes");
   if (scenes == state.end() || !scenes->is_array()) return names;
   for (const auto& scene : *scenes) {
-    if (!scene.is_object()) continue;
-    auto name = scene.find("name");
-    if (name != scene.end() && name->is_string()) names.push_back(name->get<std::string>());
+    if (auto name = scene_name_members(scene)) names.push_back(std::move(*name));
   }
   return names;
 }
@@ -225,7 +224,7 @@ async::Task<engine::ObswsResult<std::string>> resolve_source(const engine::Engin
   co_return co_await std::move(finding);
 }
 
-async::Task<engine::ObswsResult<json::Value>> list_scene_items(const engine::EngineRef& engine, std::string scene) {
+async::Task<engine::ObswsResult<json::Value>> obsws_scene_items(const engine::EngineRef& engine, std::string scene) {
   auto listing = run_studio_command(engine, studio::command::ListSceneItems{std::move(scene)});
   auto items = co_await std::move(listing);
   if (!items) co_return std::unexpected(std::move(items.error()));
@@ -252,7 +251,7 @@ std::optional<json::Value> scene_item_in(const json::Value& items, std::int64_t 
 
 async::Task<engine::ObswsResult<json::Value>> scene_item_by_id(const engine::EngineRef& engine, std::string scene,
                                                                std::int64_t id) {
-  auto listing = list_scene_items(engine, std::move(scene));
+  auto listing = obsws_scene_items(engine, std::move(scene));
   auto items = co_await std::move(listing);
   if (!items) co_return std::unexpected(std::move(items.error()));
   co_return engine::obsws_item_or_not_found(scene_item_in(*items, id), engine::ObswsMissing::SceneItemById);

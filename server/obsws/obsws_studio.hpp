@@ -87,7 +87,7 @@ template <class Op>
 [[nodiscard]] engine::ObswsResult<std::int64_t> require_scene_item_id(const json::Value& data);
 // The scene's items in the Studio's list order (top first); an answer that
 // isn't an array is no items.
-[[nodiscard]] async::Task<engine::ObswsResult<json::Value>> list_scene_items(const engine::EngineRef& engine,
+[[nodiscard]] async::Task<engine::ObswsResult<json::Value>> obsws_scene_items(const engine::EngineRef& engine,
                                                                              std::string scene);
 // The item with that id among the items or their groups' children (one level).
 [[nodiscard]] std::optional<json::Value> scene_item_in(const json::Value& items, std::int64_t id);

@@ -21,6 +21,7 @@ class FakeStudio final : public studio::StudioHost {
   bool recording = false;
   bool paused = false;
   std::optional<std::string> refuse;  // the next command's failure
+  std::optional<std::string> refuse_stats;  // the statistics' failure, every time
   json::Value transition;  // the state's "transition", left out while null
   bool replay = false;
   bool camera = false;
@@ -62,6 +63,7 @@ class FakeStudio final : public studio::StudioHost {
   }
   studio::HostTask<json::Value> stats() override {
     std::lock_guard lock(mutex_);
+    if (refuse_stats) co_return std::unexpected(*refuse_stats);
     co_return json::Value{{"engine", {{"cpu", 1.5}, {"fps", 30}, {"frames", 900}, {"lagged", 2}}},
                           {"record", {{"active", recording}, {"paused", paused}, {"seconds", 3725.5},
                                       {"bytes", 1000}, {"file", "/rec/take.mkv"}}},

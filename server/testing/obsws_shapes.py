@@ -2,9 +2,10 @@
 """Compares the reply shapes of an obs-websocket server with OBS Studio's own.
 
 usage: obsws_shapes.py OUR_PORT OUR_PASSWORD
-       obsws_shapes.py --items OUR_PORT OUR_PASSWORD   (the scene item requests:
-                                                        both servers get the same
-                                                        scene and colour source)
+       obsws_shapes.py --items OUR_PORT OUR_PASSWORD   (the scene item, filter list
+                                                        and input requests: both
+                                                        servers get the same scene
+                                                        and colour source)
        obsws_shapes.py --bench NODE_PATH COUNT   (GetVersion round trips through
                                                   obs-websocket-js against OBS)
 Starts OBS Studio headless under Xvfb with a private HOME on a free port, sends
@@ -157,6 +158,7 @@ def compare_status(label, path, ours, theirs, out):
 
 ITEM_SCENE = "Shapes"
 ITEM_INPUT = "Shapes fill"
+ITEM_FILTER = "Shapes grade"
 
 
 def item_requests(item, other):
@@ -168,6 +170,11 @@ def item_requests(item, other):
 
     return [
         ("GetSceneItemList", "GetSceneItemList", on),
+        ("CreateSourceFilter", "CreateSourceFilter",
+         {"sourceName": ITEM_INPUT, "filterName": ITEM_FILTER, "filterKind": "color_filter_v2"}),
+        ("GetSourceFilterList", "GetSourceFilterList", {"sourceName": ITEM_INPUT}),
+        ("GetInputKindList", "GetInputKindList", {}),
+        ("GetInputSettings", "GetInputSettings", {"inputName": ITEM_INPUT}),
         ("GetSceneItemId", "GetSceneItemId", at(sourceName=ITEM_INPUT)),
         ("GetSceneItemId unknown source", "GetSceneItemId", at(sourceName="No such source")),
         ("GetSceneItemTransform", "GetSceneItemTransform", at(sceneItemId=item)),
