@@ -142,7 +142,7 @@ export default function StreamInfo({ view, setView }) {
       <span><strong>${p.name}</strong>${p.info.title ? ` · ${p.info.title}` : ""}</span>
       <span class="actions">
         <button type="button" class="small" aria-label=${`Use the preset ${p.name}`} onClick=${() => setDraft(draftOf(p.info))}>Use</button>
-        <button type="button" class="small" aria-label=${`Put the preset ${p.name} on the platforms`} disabled=${apply.busy}
+        <button type="button" class="small" aria-label=${`Put it on the platforms: the preset ${p.name}`} disabled=${apply.busy}
           onClick=${() => send(p.info)}>Put it on</button>
         <${ConfirmButton} label="Delete" what=${`the preset ${p.name}`} question=${`Delete the preset ${p.name}?`} yes="Delete"
           onConfirm=${() => remove.run(async () => { await call("deletePreset", { params: { id: p.id } }); await reload(); })} />
