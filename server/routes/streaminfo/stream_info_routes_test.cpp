@@ -146,12 +146,17 @@ TEST_F(StreamInfoRoutesTest, PresetsAreMadeWithTheirOwnIdAndDeletedByIt) {
 TEST_F(StreamInfoRoutesTest, FiftyPresetsAreTheMostAndTheCountComesFirst) {
   core::stream_info::Saved doc;
   for (int i = 0; i < 50; ++i) doc.presets.push_back(core::Preset{"id" + std::to_string(i), "P" + std::to_string(i), {}, 1});
+  doc.presets.back().id = "id7";  // a hand-edited document: one id twice
   ASSERT_TRUE(run(engine::save_stream_info(*engine_, doc)));
   // Even a name that would be refused meets the count first.
   expect_refusal(call("POST", "/stream-info/presets", R"({"name":"","info":{"title":"x"}})"), 409, "conflict",
                  "You can save up to 50 presets.", "the 51st");
   EXPECT_EQ(call("DELETE", "/stream-info/presets/id7").status, 204);
   EXPECT_EQ(call("POST", "/stream-info/presets", R"({"name":"New","info":{"title":"x"}})").status, 201);
+  const auto left = call("GET", "/stream-info").body["presets"];
+  ASSERT_EQ(left.size(), 49u) << "both presets of the id went";
+  EXPECT_EQ(left[7]["id"], "id8") << "the others keep their order";
+  EXPECT_EQ(left[48]["name"], "New");
 }
 
 TEST_F(StreamInfoRoutesTest, AnApplyAnswersBySayingWhichPlatformsTookIt) {
