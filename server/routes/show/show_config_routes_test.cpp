@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "engine/jobs/settings/setting_docs.hpp"
 #include "engine/settings/settings_docs.hpp"
@@ -135,6 +136,26 @@ TEST_F(ShowConfigRoutesTest, APresetIdMustNameASavedPreset) {
   ASSERT_NE(other_case, saved->id);
   EXPECT_EQ(call("PUT", "/show/config", R"({"preset_id":")" + other_case + R"("})").status, 400);
   EXPECT_EQ(call("PUT", "/show/config", R"({"preset_id":" "})").body["preset_id"], nullptr);
+}
+
+TEST_F(ShowConfigRoutesTest, PatchesSentTogetherAreAppliedOneAfterTheOther) {
+  // Each member is changed by its own request, all at once: none may be lost.
+  std::string cmd;
+  for (const char* body : {R"({"countdown_s":20})", R"({"stop_delay_s":40})", R"({"min_disk_gb":50})",
+                           R"({"alerts_on":false})", R"({"live_scene":"Live"})", R"({"cam_sources":["Cam"]})"}) {
+    cmd += "curl -s -o /dev/null -X PUT -H " + shell_quoted("Authorization: Bearer " + session()) +
+           " -H 'Content-Type: application/json' --data-binary " + shell_quoted(body) + " " +
+           shell_quoted(base_ + "/api/v1/show/config") + " & ";
+  }
+  ASSERT_EQ(run_command(cmd + "wait").status, 0);
+  const core::ShowConfig in_force = engine_->studio().show();
+  EXPECT_EQ(in_force.countdown_s, 20u);
+  EXPECT_EQ(in_force.stop_delay_s, 40u);
+  EXPECT_EQ(in_force.min_disk_gb, 50u);
+  EXPECT_FALSE(in_force.alerts_on);
+  EXPECT_EQ(in_force.live_scene, "Live");
+  EXPECT_EQ(in_force.cam_sources, std::vector<std::string>{"Cam"});
+  EXPECT_EQ(stored(), json::to_text(in_force));
 }
 
 TEST_F(ShowConfigRoutesTest, KeysNeedGoLiveToChangeTheShow) {
