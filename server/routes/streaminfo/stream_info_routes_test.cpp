@@ -164,6 +164,11 @@ TEST_F(StreamInfoRoutesTest, AnApplyAnswersBySayingWhichPlatformsTookIt) {
                  "No platform is connected, so there's nowhere to send this.", "nothing connected");
   expect_refusal(call("POST", "/stream-info/apply", R"({"info":{"title":"x"},"platforms":[]})"), 422, "no_platforms",
                  "No platform is connected, so there's nowhere to send this.", "an empty filter");
+  // The body in its positional form reads the same.
+  expect_refusal(call("POST", "/stream-info/apply", R"([{"title":"x"}])"), 422, "no_platforms",
+                 "No platform is connected, so there's nowhere to send this.", "positional");
+  expect_refusal(call("POST", "/stream-info/apply", R"([{"title":"x"},["Kick"]])"), 400, "invalid",
+                 R"("Kick" isn't a platform; use twitch, youtube, kick or facebook.)", "positional platforms");
   EXPECT_EQ(history(), 0u) << "no push, no history";
 
   std::atomic<bool> refuse = false;
