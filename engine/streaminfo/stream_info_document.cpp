@@ -1,6 +1,7 @@
 #include "engine/streaminfo/stream_info_document.hpp"
 
 #include <algorithm>
+#include <vector>
 #include <utility>
 
 #include "base/time.hpp"
@@ -63,9 +64,9 @@ async::Task<EngineResult<void>> delete_stream_info_preset(Engine& engine, std::s
   auto loading = load_stream_info(engine);
   auto doc = co_await std::move(loading);
   if (!doc) co_return std::unexpected(std::move(doc.error()));
-  auto at = std::find_if(doc->presets.begin(), doc->presets.end(), [&](const core::Preset& p) { return p.id == id; });
-  if (at == doc->presets.end()) co_return std::unexpected(preset_not_found());
-  doc->presets.erase(at);
+  // Every preset of that id goes, should a hand-edited document hold two.
+  const auto removed = std::erase_if(doc->presets, [&](const core::Preset& p) { return p.id == id; });
+  if (removed == 0) co_return std::unexpected(preset_not_found());
   auto saving = save_stream_info(engine, std::move(*doc));
   co_return co_await std::move(saving);
 }

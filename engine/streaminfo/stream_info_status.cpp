@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/async/first_of.hpp"
+#include "base/json/form.hpp"
 #include "base/text/ascii.hpp"
 #include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
@@ -13,6 +14,20 @@
 #include "store/tables/access/accounts.hpp"
 
 namespace corvalith::engine {
+
+CORVALITH_JSON_RECORD_FORM(StreamInfoSupports, "StreamInfoSupports", json::field("title", &StreamInfoSupports::title),
+                           json::field("category", &StreamInfoSupports::category),
+                           json::field("tags", &StreamInfoSupports::tags),
+                           json::field("language", &StreamInfoSupports::language),
+                           json::field("description", &StreamInfoSupports::description),
+                           json::field("thumbnail", &StreamInfoSupports::thumbnail))
+
+CORVALITH_JSON_RECORD_FORM(StreamInfoPlatformStatus, "PlatformEditState",
+                           json::field("platform", &StreamInfoPlatformStatus::platform),
+                           json::field("connected", &StreamInfoPlatformStatus::connected),
+                           json::field("can_edit", &StreamInfoPlatformStatus::can_edit),
+                           json::field("needs", &StreamInfoPlatformStatus::needs),
+                           json::field("supports", &StreamInfoPlatformStatus::supports))
 
 namespace {
 

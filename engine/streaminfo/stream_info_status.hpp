@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/async/task.hpp"
+#include "base/json/declare.hpp"
 #include "connector/connector.hpp"
 #include "core/model/platform.hpp"
 #include "engine/engine.hpp"
@@ -25,6 +26,7 @@ struct StreamInfoSupports {
   bool thumbnail = false;
   bool operator==(const StreamInfoSupports&) const = default;
 };
+CORVALITH_JSON_RECORD(StreamInfoSupports);
 
 struct StreamInfoPlatformStatus {
   core::Platform platform = core::Platform::Twitch;
@@ -34,6 +36,7 @@ struct StreamInfoPlatformStatus {
   StreamInfoSupports supports;
   bool operator==(const StreamInfoPlatformStatus&) const = default;
 };
+CORVALITH_JSON_RECORD(StreamInfoPlatformStatus);
 
 // Twitch, YouTube and Kick, in that order; fails only when the saved accounts can't be read.
 [[nodiscard]] async::Task<EngineResult<std::vector<StreamInfoPlatformStatus>>> reconnect_hint_text(const Engine& engine);

@@ -7,29 +7,11 @@
 #include "engine/engine.hpp"
 #include "engine/jobs/settings/setting_docs.hpp"
 #include "engine/jobs/settings/setting_jobs.hpp"
+#include "engine/settings/patch_kind.hpp"
 #include "engine/settings/state_lock.hpp"
 #include "engine/studio/studio_tools.hpp"
 
 namespace corvalith::engine {
-
-namespace {
-
-// Named by the value in force, so the words fit what the member holds.
-std::string kind_message(const std::string& member, const json::Value& current) {
-  std::string_view word = "text";
-  if (current.is_boolean()) {
-    word = "true or false";
-  } else if (current.is_number_unsigned() || (current.is_number_integer() && current.get<std::int64_t>() >= 0)) {
-    word = "a whole number of 0 or more";
-  } else if (current.is_number()) {
-    word = "a number";
-  } else if (current.is_array()) {
-    word = "a list";
-  }
-  return member + ": must be " + std::string(word) + ".";
-}
-
-}  // namespace
 
 EngineResult<core::MomentsConfig> patch_moments_config(const core::MomentsConfig& current, const MomentsPatch& patch) {
   const json::Value base = json::to_value(current);
@@ -40,7 +22,7 @@ EngineResult<core::MomentsConfig> patch_moments_config(const core::MomentsConfig
     json::Value trial = base;
     trial[member] = value;
     if (!json::from_value<core::MomentsConfig>(trial)) {
-      return std::unexpected(EngineError::invalid(kind_message(member, *in_force)));
+      return std::unexpected(EngineError::invalid(patch_kind_message(member, *in_force)));
     }
     result[member] = value;
   }

@@ -24,6 +24,8 @@ Value query(std::string_view name, Schema schema, std::string_view description, 
   return parameter(name, "query", required, std::move(schema), description);
 }
 
+Schema platform_names() { return text().one_of_texts({"twitch", "youtube", "kick", "facebook"}); }
+
 }  // namespace
 
 Value still_width_parameter() {
@@ -79,6 +81,11 @@ Value operation_extra_parameters(std::string_view method, std::string_view path)
   } else if (is("GET", "/store/catalog")) {
     list.push_back(query("fresh", boolean().def(false),
                          "`true` fetches and verifies the catalog again instead of using the one kept."));
+  } else if (is("GET", "/stream-info/categories")) {
+    list.push_back(query("platform", platform_names(), "The platform to search, written exactly so.", true));
+    list.push_back(query("q", text(), "What to search for: 1 to 100 characters after trimming."));
+  } else if (is("GET", "/stream-info/categories/as")) {
+    list.push_back(query("q", text(), "The category name to look up: 1 to 100 characters after trimming."));
   }
   return list;
 }

@@ -12,7 +12,9 @@
 #include "core/labels/channel_totals.hpp"
 #include "core/links/creator_links.hpp"
 #include "core/links/resolved_links.hpp"
+#include "core/bot/commands/bot_modules.hpp"
 #include "core/show/preflight_view.hpp"
+#include "core/show/show_config.hpp"
 #include "core/show/show_session.hpp"
 #include "engine/golive/golive_view.hpp"
 #include "golive/encode_plan_view.hpp"
@@ -25,6 +27,7 @@
 #include "store/testing/temp_folder.hpp"
 #include "server/routes/show/preflight_routes.hpp"
 #include "server/routes/show/show_routes.hpp"
+#include "server/routes/streaminfo/stream_info_routes.hpp"
 #include "server/routes/studio/streaming_route.hpp"
 #include "studio/settings/auto_config_view.hpp"
 
@@ -96,6 +99,44 @@ studio::AutoConfigView auto_config_filled() {
   return view;
 }
 
+core::StreamInfo stream_info_filled() {
+  core::StreamInfo own;
+  own.title = "Own";
+  core::StreamInfo info;
+  info.title = "Build";
+  info.category = core::Category{"Just Chatting", {"509658", "20", "15"}};
+  info.tags = std::vector<std::string>{"cozy"};
+  info.language = "en";
+  info.description = "Building";
+  info.thumbnail = "m1";
+  info.per.twitch = own;
+  info.per.youtube = own;
+  info.per.kick = own;
+  return info;
+}
+
+StreamInfoView stream_info_view_filled() {
+  core::PlatformResult result{core::Platform::Youtube, true, {"title"}, {"tags: none"},
+                              core::PlatformError{"refused", "YouTube refused: no.", "Try again."}, true, "Gaming"};
+  core::HistoryEntry entry{stream_info_filled(), 9, {result}};
+  engine::StreamInfoPlatformStatus state;
+  state.needs = "Connect Twitch in Settings, Accounts.";
+  return {entry, {core::Preset{"01HZZZZZZZZZZZZZZZZZZZZZZZ", "Evening", stream_info_filled(), 5}}, {entry}, {state}};
+}
+
+core::ShowConfig show_config_filled() {
+  core::ShowConfig c;
+  c.preset_id = "p1";
+  c.starting_scene = "Intro";
+  c.live_scene = "Live";
+  c.ending_scene = "End";
+  c.mic_sources = {"Mic"};
+  c.cam_sources = {"Cam"};
+  c.platforms = {core::Platform::Twitch};
+  c.at_zero.chat = "We're live!";
+  return c;
+}
+
 std::vector<Pair> pairs() {
   core::CreatorLinks links;
   links.twitch = links.youtube = links.kick = links.facebook = links.discord = "ana";
@@ -135,6 +176,17 @@ std::vector<Pair> pairs() {
       pair_of("ShowRun", core::ShowSession{"01HZZZZZZZZZZZZZZZZZZZZZZZ", core::SessionPhase::Ended, 1000, 61000, "Live",
                                            62000, {{"countdown", "Countdown", "skipped", "Cancelled."}}}),
       pair_of("StreamBody", StreamBody{true, true}),
+      pair_of("ShowConfig", show_config_filled()),
+      pair_of("ShowAtZero", show_config_filled().at_zero),
+      pair_of("ShowWatch", core::LiveWatchConfig{}),
+      pair_of("ModulesConfig", core::ModulesConfig{}),
+      pair_of("StreamInfo", stream_info_filled()),
+      pair_of("StreamInfoView", stream_info_view_filled()),
+      pair_of("StreamInfoHistoryEntry", stream_info_view_filled().history.front()),
+      pair_of("PlatformResult", stream_info_view_filled().history.front().results.front()),
+      pair_of("PlatformEditState", stream_info_view_filled().platforms.front()),
+      request_of("PresetCreate", core::Preset{"", "Evening", stream_info_filled(), 0}),
+      request_of("StreamInfoApplyRequest", StreamInfoApplyBody{stream_info_filled(), std::vector<std::string>{"twitch"}}),
       pair_of("PlatformPollStatus", poll_status),
       pair_of("PollView", poll),
       {"DestinationQuality", json::to_text(golive::DestinationQuality{}),

@@ -24,5 +24,7 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap studio_streaming_schemas();
 [[nodiscard]] SchemaMap chat_bot_data_schemas();
 [[nodiscard]] SchemaMap source_action_schemas();
+[[nodiscard]] SchemaMap show_config_schemas();
+[[nodiscard]] SchemaMap stream_info_schemas();
 
 }  // namespace corvalith::server::spec

@@ -10,7 +10,9 @@
 #include "server/routes/golive/golive_routes.hpp"
 #include "server/routes/moments/marker_routes.hpp"
 #include "server/routes/remote_control_routes.hpp"
+#include "server/routes/streaminfo/stream_info_routes.hpp"
 #include "server/routes/show/preflight_routes.hpp"
+#include "server/routes/show/show_config_routes.hpp"
 #include "server/routes/show/show_routes.hpp"
 #include "server/routes/studio/clipboard_routes.hpp"
 #include "server/routes/studio/collection_import_routes.hpp"
@@ -63,6 +65,8 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_show_routes(state, handlers);
   add_marker_routes(state, handlers);
   add_preflight_routes(state, handlers);
+  add_show_config_routes(state, handlers);
+  add_stream_info_routes(state, handlers);
 
   Router sockets;
   CORVALITH_CHECK_OR_RETURN(sockets.route("GET", "/o/{token}/ws", [state](Request& r) {

@@ -2,7 +2,7 @@
 // the object the desktop window defines before any page script runs, or, in a
 // browser that pairs, from the pairing answer; the token stays in memory and
 // is never written anywhere. Failures are thrown as ApiError with the API's
-// own code, message and hint.
+// own code, message and hint, and the refusal's whole body when it carries more.
 import { operations, problemsOf } from "./operations.js";
 
 const globals = typeof window !== "undefined" ? window.__CORVALITH__ : undefined;
@@ -21,11 +21,12 @@ export const inDesktop = globals?.desktop === true;
 const checkShapes = typeof window !== "undefined" && window.__CORVALITH_CHECK_SHAPES__ === true;
 
 export class ApiError extends Error {
-  constructor(status, code, message, hint) {
+  constructor(status, code, message, hint, body = null) {
     super(message);
     this.status = status;
     this.code = code;
     this.hint = hint ?? null;
+    this.body = body;
   }
 }
 
@@ -93,7 +94,7 @@ export async function call(name, { params, query, body } = {}) {
   }
   if (!response.ok) {
     const e = data?.error;
-    if (e && typeof e.message === "string") throw new ApiError(response.status, e.code, e.message, e.hint);
+    if (e && typeof e.message === "string") throw new ApiError(response.status, e.code, e.message, e.hint, data);
     throw new ApiError(response.status, `http_${response.status}`, text.trim() || `The request failed (${response.status}).`, null);
   }
   if (checkShapes && o.answer) report(problemsOf(o.answer, data), `${name} answer`);

@@ -78,6 +78,8 @@ export const operations = {
   changeCounter: op("POST", "/counters/{name}/change", "CounterChange", "Counter"),
   editCounter: op("PUT", "/counters/{name}", "CounterEdit", "Counter"),
   deleteCounter: op("DELETE", "/counters/{name}", null, null),
+  readModules: op("GET", "/modules", null, "ModulesConfig"),
+  changeModules: op("PUT", "/modules", "ModulesPatch", "ModulesConfig"),
   // API keys
   listApiKeys: op("GET", "/api-keys", null, "ApiKeysView"),
   createApiKey: op("POST", "/api-keys", "ApiKeyCreate", "ApiKeyCreated"),
@@ -192,6 +194,17 @@ export const operations = {
   // The pre-flight checklist and the fixes its rows offer
   readPreflight: op("GET", "/show/preflight", null, "PreflightView"),
   fixPreflight: op("POST", "/show/preflight/fix", "PreflightFixRequest", "PreflightView"),
+  // The show settings, changed by the members sent
+  readShowConfig: op("GET", "/show/config", null, "ShowConfig"),
+  changeShowConfig: op("PUT", "/show/config", "ShowConfigPatch", "ShowConfig"),
+  // Stream info: what is saved and what each platform takes, putting it on the
+  // platforms, the category pickers and the presets
+  readStreamInfo: op("GET", "/stream-info", null, "StreamInfoView"),
+  applyStreamInfo: op("POST", "/stream-info/apply", "StreamInfoApplyRequest", "StreamInfoApplied"),
+  searchCategories: op("GET", "/stream-info/categories", null, "CategorySearch", ["platform", "q"]),
+  categoriesEverywhere: op("GET", "/stream-info/categories/as", null, "CategoriesAs", ["q"]),
+  makePreset: op("POST", "/stream-info/presets", "PresetCreate", "Preset"),
+  deletePreset: op("DELETE", "/stream-info/presets/{id}", null, null),
 };
 
 // Routes the pages are waiting for: until one is built, its page says plainly
@@ -232,6 +245,57 @@ export const shapes = {
   ChecklistRow: { id: "string", label: "string", status: "string", detail: "string", fix: "ChecklistFix|null" },
   ChecklistFix: { label: "string", href: "string" },
   PreflightFixRequest: { action: "string" },
+  ShowConfig: {
+    preset_id: "string|null", starting_scene: "string|null", countdown_s: "integer", live_scene: "string|null",
+    alerts_on: "boolean", discord: "boolean", bot_on: "boolean", replay_buffer: "boolean", start_stream: "boolean",
+    ending_scene: "string|null", stop_stream: "boolean", stop_delay_s: "integer", recap_message: "string|null",
+    mic_sources: "array", cam_sources: "array", min_disk_gb: "integer", platforms: "array", at_zero: "ShowAtZero",
+    watch: "ShowWatch",
+  },
+  ShowAtZero: {
+    switch: "boolean", unmute: "boolean", start_stream: "boolean", record: "boolean", chat: "string|null", marker: "boolean",
+  },
+  ShowWatch: {
+    on: "boolean", mic_silent_s: "integer", camera_black_s: "integer", camera_frozen_s: "integer",
+    destination_down_s: "integer",
+  },
+  ShowConfigPatch: {
+    preset_id: "string|null|absent", starting_scene: "string|null|absent", countdown_s: "integer|absent",
+    live_scene: "string|null|absent", alerts_on: "boolean|absent", discord: "boolean|absent", bot_on: "boolean|absent",
+    replay_buffer: "boolean|absent", start_stream: "boolean|absent", ending_scene: "string|null|absent",
+    stop_stream: "boolean|absent", stop_delay_s: "integer|absent", recap_message: "string|null|absent",
+    mic_sources: "array|absent", cam_sources: "array|absent", min_disk_gb: "integer|absent", platforms: "array|absent",
+    at_zero: "ShowAtZero|absent", watch: "ShowWatch|absent",
+  },
+  StreamInfo: {
+    title: "string|null|absent", category: "Category|null|absent", tags: "array|null|absent",
+    language: "string|null|absent", description: "string|null|absent", thumbnail: "string|null|absent",
+    per: "object|absent",
+  },
+  Category: { name: "string", ids: "object|absent" },
+  Preset: { id: "string", name: "string", info: "StreamInfo", updated_at: "integer" },
+  PresetCreate: { name: "string", info: "StreamInfo" },
+  PlatformResult: {
+    platform: "string", ok: "boolean", applied: "array", skipped: "array", error: "PlatformError|null",
+    waiting: "boolean|absent", category: "string|absent",
+  },
+  PlatformError: { code: "string", message: "string", hint: "string|null" },
+  StreamInfoHistoryEntry: { info: "StreamInfo", at: "integer", results: "PlatformResult[]" },
+  PlatformEditState: { platform: "string", connected: "boolean", can_edit: "boolean", needs: "string|null", supports: "object" },
+  StreamInfoView: {
+    last: "StreamInfoHistoryEntry|null", presets: "Preset[]", history: "StreamInfoHistoryEntry[]",
+    platforms: "PlatformEditState[]",
+  },
+  StreamInfoApplyRequest: { info: "StreamInfo", platforms: "array|absent" },
+  StreamInfoApplied: { results: "PlatformResult[]", ok: "integer", failed: "integer" },
+  CategoryHit: { id: "string", name: "string", image_url: "string|null" },
+  CategorySearch: { platform: "string", items: "CategoryHit[]" },
+  CategoriesAs: { items: "array" },
+  ModulesConfig: {
+    eight_ball: "object", roulette: "object", duel: "object", dice: "object", followage: "object",
+    watchtime: "object", uptime: "object", game_title: "object", shoutout: "object", quotes: "object",
+  },
+  ModulesPatch: {},
   StudioEngineStatus: {
     available: "boolean", running: "boolean", version: "string|null", renderer: "string|null", detail: "string|null",
     recovered: "StudioRecovered|absent", safe_mode: "object|null|absent",

@@ -3,6 +3,7 @@
 #include "server/routes/core/account_routes.hpp"
 #include "server/routes/core/alert_rule_routes.hpp"
 #include "server/routes/core/backup_routes.hpp"
+#include "server/routes/core/bot_modules_routes.hpp"
 #include "server/routes/core/chat_bot_data_routes.hpp"
 #include "server/routes/core/event_log_routes.hpp"
 #include "server/routes/core/goal_routes.hpp"
@@ -88,6 +89,8 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
       {"POST", "/counters/{name}/change", change_counter_route},
       {"PUT", "/counters/{name}", edit_counter_route},
       {"DELETE", "/counters/{name}", delete_counter_route},
+      {"GET", "/modules", read_modules_route},
+      {"PUT", "/modules", change_modules_route},
       {"GET", "/labels", label_values_route},
       {"POST", "/session/pair-code", pair_code_route},
       {"POST", "/session/pair", pair_session_route},

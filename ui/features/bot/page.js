@@ -2,12 +2,14 @@
 // counters are listed; a quote is added (as added by "Dashboard"), its text
 // corrected by its number, or deleted; a counter is made, added to, set or
 // reset, edited or deleted. Each change of a counter's value, from here, another
-// screen or the bot, reaches the list as a "counter" frame.
+// screen or the bot, reaches the list as a "counter" frame. The built-in
+// commands are switched on and off and tuned.
 import { html, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
 import { savedList } from "../../lib/saved_list.js";
 import { useFrame } from "../../lib/live.js";
+import Modules from "./modules.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, SelectField, TextArea, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -238,7 +240,7 @@ function MakeCounter() {
 
 export default function Bot() {
   useReady("bot", true);
-  return html`<${Page} title="Bot" intro="The chat bot's quotes and counters, by hand.">
+  return html`<${Page} title="Bot" intro="The chat bot's quotes and counters, by hand, and its built-in commands.">
     <${QuoteList} />
     <${AddQuote} />
     <${CorrectQuote} />
@@ -246,5 +248,6 @@ export default function Bot() {
     <${MakeCounter} />
     <${ChangeCounter} />
     <${EditCounter} />
+    <${Modules} />
   <//>`;
 }

@@ -1,12 +1,15 @@
 // The show: starting it (with or without the pre-flight, with or without the
 // stream), its steps as the live "show" frame brings them, the countdown, and
 // skipping it, cutting to the live scene or cancelling it; ending the show, and
-// stopping a stream whose delayed stop waits at once; the stream's markers.
+// stopping a stream whose delayed stop waits at once; the stream's markers; the
+// stream info put on the platforms and its presets; and the show settings.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { useLatest } from "../../lib/live.js";
 import Markers from "./markers.js";
 import Preflight from "./preflight.js";
+import ShowSettings from "./settings.js";
+import StreamInfo from "./stream_info.js";
 import { Card, CheckField, ErrorMessage, Page, Pill, SelectField, useAction, useReady, when } from "../../lib/components.js";
 
 const tones = { done: "ok", skipped: "idle", failed: "bad", waiting: "warn" };
@@ -22,11 +25,14 @@ export default function Show() {
   const [force, setForce] = useState(false);
   const [stream, setStream] = useState("settings");
   const [now, setNow] = useState(Date.now());
+  const [info, setInfo] = useState(null);
   const read = useAction();
+  const readInfo = useAction();
   const act = useAction();
   const frame = useLatest("show");
   useEffect(() => {
     read.run(async () => setShow((await call("readShow")).show));
+    readInfo.run(async () => setInfo(await call("readStreamInfo")));
   }, []);
   useEffect(() => {
     if (frame) setShow(frame.show);
@@ -35,7 +41,7 @@ export default function Show() {
     const tick = setInterval(() => setNow(Date.now()), 1000);
     return () => clearInterval(tick);
   }, []);
-  useReady("show", show !== undefined || read.error !== null);
+  useReady("show", (show !== undefined || read.error !== null) && (info !== null || readInfo.error !== null));
 
   const answer = (name, body) => act.run(async () => setShow((await call(name, body ? { body } : {})).show));
   const start = () => {
@@ -78,6 +84,9 @@ export default function Show() {
         </ol>` : html`<p>No steps ran.</p>`}
       <//>` : html`<p>No show yet.</p>`}
       <${Markers} />
+      <${ErrorMessage} error=${readInfo.error} />
+      <${StreamInfo} view=${info} setView=${setInfo} />
+      <${ShowSettings} presets=${info?.presets ?? []} />
     </div>
   <//>`;
 }

@@ -2,7 +2,9 @@
 // break kept), listed and deleted; a counter made from a typed name, changed
 // in the list by its frame, refused a second time beside its name, deleted;
 // refusals beside their field or in the form's own words, and a counter that
-// doesn't exist said to be missing rather than changed.
+// doesn't exist said to be missing rather than changed. The built-in commands:
+// one switched off and one tuned, a refused win chance beside its field, and
+// the program keeping what was saved.
 "use strict";
 
 module.exports = {
@@ -65,5 +67,29 @@ module.exports = {
     await page.getByRole("group", { name: "Delete the counter boss_deaths?" }).getByRole("button", { name: "Delete" }).click();
     await row.waitFor({ state: "detached" });
     await t.look(page, "bot");
+  },
+
+  async "bot modules"(t) {
+    const host = await t.ownHost({});
+    const page = await t.open("bot", { host, allow: [[/^PUT \/api\/v1\/modules$/, 400]] });
+    await t.ready(page, "bot");
+    const form = page.getByRole("form", { name: "Built-in commands" });
+    await form.getByRole("checkbox", { name: "Dice (!dice)" }).waitFor();
+    await form.getByRole("checkbox", { name: "Dice (!dice)" }).uncheck();
+    await form.getByLabel("Roulette win chance (%)").fill("100");
+    await form.getByRole("button", { name: "Save the commands" }).click();
+    await form.locator(".field", { has: page.getByLabel("Roulette win chance (%)") })
+      .locator(".error", { hasText: "roulette.win_percent: between 1 and 99." }).waitFor();
+    let saved = (await t.call("GET", "/modules", undefined, host.token, host)).body;
+    t.check(saved.dice.enabled === true, `a refused save changes nothing: ${JSON.stringify(saved)}`);
+
+    await form.getByLabel("Roulette win chance (%)").fill("30");
+    await form.getByLabel("Shout-out message").fill("Go follow {target}!");
+    await form.getByRole("button", { name: "Save the commands" }).click();
+    await form.getByText("Saved.").waitFor();
+    saved = (await t.call("GET", "/modules", undefined, host.token, host)).body;
+    t.check(saved.dice.enabled === false && saved.roulette.win_percent === 30 && saved.roulette.min_bet === 10 &&
+      saved.shoutout.template === "Go follow {target}!", `the commands as saved: ${JSON.stringify(saved)}`);
+    await t.look(page, "bot-modules");
   },
 };

@@ -1,6 +1,9 @@
 // The show page on a program of its own: a start held back by the pre-flight
 // (nothing produces a picture there), a forced start into the pre-show with its
 // steps, the cut to the live scene and the end, and the markers it leaves.
+// The stream info card with no platform connected (a preset saved and refused
+// a second time, the apply and the search said to need a platform) and the
+// show settings, refused beside their field and then saved with that preset.
 "use strict";
 
 module.exports = {
@@ -43,5 +46,53 @@ module.exports = {
     await markers.getByRole("button", { name: "Save as YouTube chapters" }).click();
     await markers.getByText(/^YouTube needs at least 3 chapters/).waitFor();
     await t.look(page, "show-markers");
+  },
+
+  async "show settings"(t) {
+    const host = await t.ownHost({});
+    const page = await t.open("show", {
+      host,
+      allow: [[/^POST \/api\/v1\/stream-info\/apply$/, 422], [/^POST \/api\/v1\/stream-info\/presets$/, 409],
+        [/^GET \/api\/v1\/stream-info\/categories$/, 422], [/^PUT \/api\/v1\/show\/config$/, 400]],
+    });
+    await t.ready(page, "show");
+    const card = page.locator("#stream-info");
+    await card.getByText("Connect Twitch in Settings, Accounts.").waitFor();
+    const form = card.getByRole("form", { name: "Stream info" });
+    await form.getByLabel("Title", { exact: true }).fill("Late night build");
+    await card.getByLabel("Preset name").fill("Evening");
+    await card.getByRole("button", { name: "Save as a preset" }).click();
+    await card.getByRole("list", { name: "Presets" }).getByText("Evening").waitFor();
+    await card.getByLabel("Preset name").fill("evening ");
+    await card.getByRole("button", { name: "Save as a preset" }).click();
+    await card.locator(".field", { has: page.getByLabel("Preset name") })
+      .locator(".error", { hasText: 'A preset called "evening" already exists.' }).waitFor();
+    await form.getByRole("button", { name: "Put it on the platforms" }).click();
+    await card.getByText("No platform is connected, so there's nowhere to send this.").waitFor();
+    await form.getByLabel("Category", { exact: true }).fill("chatting");
+    await form.getByRole("button", { name: "Search categories" }).click();
+    await card.getByText("Twitch isn't connected").waitFor();
+    await t.look(page, "show-stream-info");
+
+    const settings = page.getByRole("form", { name: "Show settings" });
+    await settings.getByLabel("Countdown (seconds)").fill("5");
+    await settings.getByRole("button", { name: "Save the show settings" }).click();
+    await settings.locator(".field", { has: page.getByLabel("Countdown (seconds)") })
+      .locator(".error", { hasText: "countdown_s: 10 seconds to 1 hour, or 0 for no countdown." }).waitFor();
+    await settings.getByLabel("Countdown (seconds)").fill("30");
+    await settings.getByLabel("Live scene", { exact: true }).fill("Live");
+    await settings.getByLabel("Stream info at the start").selectOption({ label: "Evening" });
+    await settings.getByRole("button", { name: "Save the show settings" }).click();
+    await settings.getByText("Saved.").waitFor();
+    const info = (await t.call("GET", "/stream-info", undefined, host.token, host)).body;
+    const config = (await t.call("GET", "/show/config", undefined, host.token, host)).body;
+    t.check(config.countdown_s === 30 && config.live_scene === "Live" && config.preset_id === info.presets[0].id &&
+      config.starting_scene === null, `the show settings as saved: ${JSON.stringify(config)}`);
+    await t.look(page, "show-settings");
+
+    await card.getByRole("button", { name: "Delete the preset Evening" }).click();
+    await card.getByRole("group", { name: "Delete the preset Evening?" }).getByRole("button", { name: "Delete" }).click();
+    await card.getByRole("list", { name: "Presets" }).waitFor({ state: "detached" });
+    await settings.getByRole("option", { name: "A deleted preset" }).waitFor({ state: "attached" });
   },
 };
