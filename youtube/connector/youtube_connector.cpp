@@ -8,7 +8,10 @@
 #include "base/text/unicode.hpp"
 #include "base/text/whitespace.hpp"
 #include "connector/answer_reading.hpp"
+#include "youtube/api/broadcast_choice.hpp"
+#include "youtube/api/going_live.hpp"
 #include "youtube/api/polls.hpp"
+#include "youtube/api/stream_keys.hpp"
 #include "youtube/api/video_snippet.hpp"
 #include "youtube/api/viewer_count.hpp"
 
@@ -131,8 +134,28 @@ connector::Op<void> YoutubeConnector::add_chapters(std::string video_id, std::st
   co_return co_await std::move(adding);
 }
 
+connector::Op<std::optional<connector::LiveBroadcast>> YoutubeConnector::current_broadcast(std::int64_t since_ms) {
+  auto finding = youtube_current_broadcast(api_, since_ms);
+  co_return co_await std::move(finding);
+}
+
+connector::Op<std::string> YoutubeConnector::ingest_url() {
+  auto asking = youtube_ingest_url(api_);
+  co_return co_await std::move(asking);
+}
+
+connector::Op<std::string> YoutubeConnector::vertical_ingest_url() {
+  auto asking = youtube_vertical_ingest_url(api_);
+  co_return co_await std::move(asking);
+}
+
 connector::Op<connector::IngestTarget> YoutubeConnector::prepare_ingest() {
-  co_return std::unexpected(CE::Refused{kYoutube, "this build of Corvalith can't go live on YouTube by itself yet"});
+  // The client stays alive with the task, whatever happens to the connector.
+  const std::shared_ptr<Api> api = api_;
+  auto preparing = prepare_youtube_ingest(*api);
+  auto target = co_await std::move(preparing);
+  if (!target) co_return std::unexpected(connector_error_from_youtube(std::move(target.error())));
+  co_return std::move(*target);
 }
 
 void YoutubeConnector::set_name_list(std::vector<std::string> keys) {

@@ -1,6 +1,7 @@
 // The YouTube implementation of the connector interface: chat and
 // moderation in the live chat the watcher follows, the built-in video
-// categories, viewers and the subscriber total. It holds the channel's Data
+// categories, going live on a broadcast and the broadcast of a stream,
+// viewers and the subscriber total. It holds the channel's Data
 // API client and the `live` cell, shared with the watcher, and no state of
 // its own. What this build does not do on YouTube yet answers so.
 #pragma once
@@ -40,7 +41,10 @@ class YoutubeConnector final : public connector::Connector {
   connector::Op<void> set_chat_modes(core::ChatModeChange change) override;
   connector::Op<std::vector<std::string>> set_stream_info(core::StreamInfo info) override;
   connector::Op<std::vector<connector::CategoryMatch>> search_categories(std::string query) override;
+  connector::Op<std::optional<connector::LiveBroadcast>> current_broadcast(std::int64_t since_ms) override;
   connector::Op<void> add_chapters(std::string video_id, std::string chapters) override;
+  connector::Op<std::string> ingest_url() override;
+  connector::Op<std::string> vertical_ingest_url() override;
   connector::Op<connector::IngestTarget> prepare_ingest() override;
   void set_name_list(std::vector<std::string> keys) override;
   connector::Op<std::optional<std::uint64_t>> viewer_count() override;
