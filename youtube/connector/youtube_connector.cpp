@@ -121,8 +121,12 @@ connector::Op<void> YoutubeConnector::set_chat_modes(core::ChatModeChange) {
   co_return std::unexpected(not_supported("change chat modes"));
 }
 
-connector::Op<std::vector<std::string>> YoutubeConnector::set_stream_info(core::StreamInfo) {
-  co_return std::unexpected(CE::Refused{kYoutube, "this build of Corvalith can't set YouTube stream info yet"});
+connector::Op<std::vector<std::string>> YoutubeConnector::set_stream_info(core::StreamInfo info) {
+  const std::shared_ptr<Api> api = api_;
+  auto setting = set_youtube_stream_info(*api, std::move(info));
+  auto applied = co_await std::move(setting);
+  if (!applied) co_return std::unexpected(connector_error_from_youtube(std::move(applied.error())));
+  co_return std::move(*applied);
 }
 
 connector::Op<std::vector<connector::CategoryMatch>> YoutubeConnector::search_categories(std::string query) {
