@@ -12,6 +12,7 @@
 #include "youtube/api/going_live.hpp"
 #include "youtube/api/polls.hpp"
 #include "youtube/api/stream_keys.hpp"
+#include "youtube/api/vertical_broadcast.hpp"
 #include "youtube/api/video_snippet.hpp"
 #include "youtube/api/viewer_count.hpp"
 
@@ -165,6 +166,14 @@ connector::Op<connector::IngestTarget> YoutubeConnector::prepare_ingest() {
 void YoutubeConnector::set_name_list(std::vector<std::string> keys) {
   api_->set_reserved_names(std::set<std::string>(std::make_move_iterator(keys.begin()),
                                                  std::make_move_iterator(keys.end())));
+}
+
+connector::Op<connector::IngestTarget> YoutubeConnector::vertical_ingest() {
+  const std::shared_ptr<Api> api = api_;
+  auto preparing = ensure_vertical_broadcast(*api);
+  auto target = co_await std::move(preparing);
+  if (!target) co_return std::unexpected(connector_error_from_youtube(std::move(target.error())));
+  co_return std::move(*target);
 }
 
 connector::Op<std::optional<std::uint64_t>> YoutubeConnector::viewer_count() {
