@@ -12,6 +12,7 @@
 #include "youtube/api/going_live.hpp"
 #include "youtube/api/polls.hpp"
 #include "youtube/api/stream_keys.hpp"
+#include "youtube/api/thumbnails.hpp"
 #include "youtube/api/vertical_broadcast.hpp"
 #include "youtube/api/video_snippet.hpp"
 #include "youtube/api/viewer_count.hpp"
@@ -128,6 +129,14 @@ connector::Op<std::vector<std::string>> YoutubeConnector::set_stream_info(core::
   auto applied = co_await std::move(setting);
   if (!applied) co_return std::unexpected(connector_error_from_youtube(std::move(applied.error())));
   co_return std::move(*applied);
+}
+
+connector::Op<void> YoutubeConnector::set_thumbnail(std::string bytes, std::string mime) {
+  const std::shared_ptr<Api> api = api_;
+  auto setting = set_youtube_thumbnail(*api, std::move(bytes), std::move(mime));
+  auto set = co_await std::move(setting);
+  if (!set) co_return std::unexpected(connector_error_from_youtube(std::move(set.error())));
+  co_return connector::Result<void>{};
 }
 
 connector::Op<std::vector<connector::CategoryMatch>> YoutubeConnector::search_categories(std::string query) {
