@@ -1,9 +1,12 @@
 #include "youtube/api/vertical_broadcast.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include <boost/url/parse.hpp>
 
 #include "base/log.hpp"
 #include "base/text/utf8.hpp"
@@ -12,6 +15,7 @@
 #include "youtube/api/broadcast_choice.hpp"
 #include "youtube/api/going_live.hpp"
 #include "youtube/api/stream_keys.hpp"
+#include "youtube/api/thumbnails.hpp"
 
 namespace corvalith::youtube {
 
@@ -20,6 +24,8 @@ namespace {
 constexpr base::LogTarget kLog{"corvalith_youtube::live"};
 constexpr std::size_t kTitleChars = 100;
 constexpr std::string_view kVerticalKeyDescription = "Corvalith sends the vertical canvas here.";
+constexpr std::string_view kImageHost = "ytimg.com";
+constexpr std::array<std::string_view, 4> kThumbnailSizes = {"maxres", "standard", "high", "medium"};
 
 std::optional<Privacy> privacy_of(const json::Value& broadcast) {
   const auto text = connector::text_at(broadcast, "/status/privacyStatus");
@@ -50,7 +56,49 @@ async::Task<std::expected<StreamKey, YoutubeError>> make_vertical_key(Api& api) 
   co_return StreamKey{std::move(*id), std::move(*target)};
 }
 
+async::Task<std::expected<void, YoutubeError>> copy_thumbnail(Api& api, std::string url, std::string broadcast_id) {
+  if (!is_youtube_image_url(url, api.endpoints().api_base)) {
+    co_return std::unexpected(YoutubeError::Unexpected{"the thumbnail isn't on YouTube's image host"});
+  }
+  // One byte past the limit tells a picture that is too big from one that fits.
+  auto fetching = api.http().send({.method = "GET", .url = std::move(url), .body_limit = kLargestThumbnail + 1});
+  auto answer = co_await std::move(fetching);
+  if (!answer) co_return std::unexpected(youtube_error_from_transport(answer.error()));
+  if (answer->status < 200 || answer->status > 299) {
+    co_return std::unexpected(YoutubeError::Unexpected{"the thumbnail answered " + std::to_string(answer->status)});
+  }
+  if (answer->body.size() > kLargestThumbnail) co_return std::unexpected(YoutubeError::Unexpected{"the thumbnail is too big"});
+  auto uploading = upload_thumbnail(api, std::move(broadcast_id), std::move(answer->body),
+                                    thumbnail_content_type(answer->header("content-type")));
+  co_return co_await std::move(uploading);
+}
+
 }  // namespace
+
+std::optional<std::string> broadcast_thumbnail_url(const json::Value& broadcast) {
+  for (const auto size : kThumbnailSizes) {
+    if (auto url = connector::text_at(broadcast, "/snippet/thumbnails/" + std::string(size) + "/url")) return url;
+  }
+  return std::nullopt;
+}
+
+bool is_youtube_image_url(std::string_view url, std::string_view api_base) {
+  const auto parsed = boost::urls::parse_absolute_uri(url);
+  if (!parsed) return false;
+  const std::string host = parsed->host();
+  if (parsed->scheme() == "https" && (host == kImageHost || host.ends_with("." + std::string(kImageHost)))) return true;
+  const auto base = boost::urls::parse_absolute_uri(api_base);
+  return base && parsed->scheme() == base->scheme() && host == base->host() && parsed->port() == base->port();
+}
+
+std::string thumbnail_content_type(std::optional<std::string_view> header) {
+  constexpr std::string_view kPng = "image/png";
+  const bool printable = header && std::all_of(header->begin(), header->end(), [](char ch) {
+                           const auto c = static_cast<unsigned char>(ch);
+                           return (c >= 32 && c <= 126) || c == '\t';
+                         });
+  return printable && header->starts_with(kPng) ? std::string(kPng) : std::string("image/jpeg");
+}
 
 async::Task<std::expected<connector::IngestTarget, YoutubeError>> ensure_vertical_broadcast(Api& api) {
   auto guard = co_await api.vertical_memo_lock.lock();
@@ -120,10 +168,20 @@ async::Task<std::expected<connector::IngestTarget, YoutubeError>> ensure_vertica
                                  description, key->id, privacy);
   auto made = co_await std::move(making);
   if (!made) co_return std::unexpected(std::move(made.error()));
-  memo.broadcast_id = std::move(*made);
+  memo.broadcast_id = *made;
   memo.stream_id = key->id;
   memo.broadcast_made_at_ms = base::now_unix_ms();
   guard.unlock();
+
+  // The copy is a courtesy: a picture that doesn't come over never stops the stream.
+  if (auto url = main ? broadcast_thumbnail_url(*main) : std::nullopt) {
+    auto copying = copy_thumbnail(api, std::move(*url), std::move(*made));
+    if (auto copied = co_await std::move(copying); copied) {
+      base::log_info(kLog, "YouTube: the vertical broadcast has the live's thumbnail");
+    } else {
+      base::log_warn(kLog, "YouTube: the vertical broadcast's thumbnail wasn't copied err={}", to_text(copied.error()));
+    }
+  }
 
   base::log_info(kLog, "YouTube: made a broadcast for the vertical stream");
   co_return std::move(key->target);

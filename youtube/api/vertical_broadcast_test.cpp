@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
 #include "base/testing/run_task.hpp"
+#include "youtube/api/thumbnails.hpp"
 #include "youtube/connector/youtube_connector.hpp"
 #include "youtube/testing/fake_live_channel.hpp"
 #include "youtube/testing/fake_youtube.hpp"
@@ -135,6 +137,92 @@ TEST_F(YoutubeVerticalTest, TheNewBroadcastTakesTheMainOnesTitleAndTheMorePrivat
     EXPECT_EQ(made["status"]["privacyStatus"], c.want) << c.main_privacy;
     EXPECT_EQ(made["snippet"]["title"], std::string(100, 't'));
     EXPECT_EQ(made["snippet"]["description"], "Tonight");
+  }
+}
+
+TEST(YoutubeVerticalThumbnail, OnlyPicturesOnYoutubesImageHostAreFetched) {
+  constexpr std::string_view kBase = "https://127.0.0.1:4443/youtube/v3";
+  struct Case {
+    std::string_view url;
+    bool want;
+  };
+  const Case cases[] = {
+      {"https://i.ytimg.com/vi/abc/maxresdefault_live.jpg", true},
+      {"https://ytimg.com/x.jpg", true},
+      {"http://i.ytimg.com/vi/abc/hqdefault.jpg", false},
+      {"https://i.ytimg.com.example/x.jpg", false},
+      {"https://notytimg.com/x.jpg", false},
+      {"https://127.0.0.1:4443/thumb.png", true},
+      {"https://127.0.0.1:4444/thumb.png", false},
+      {"http://127.0.0.1:4443/thumb.png", false},
+      {"i.ytimg.com/x.jpg", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_youtube_image_url(c.url, kBase), c.want) << c.url;
+
+  struct Type {
+    std::optional<std::string_view> header;
+    std::string_view want;
+  };
+  const Type types[] = {{"image/png", "image/png"},       {"image/png; charset=binary", "image/png"},
+                        {std::nullopt, "image/jpeg"},      {"image/webp", "image/jpeg"},
+                        {"image/pn", "image/jpeg"},        {"image/png\x01", "image/jpeg"},
+                        {"image/png\tx", "image/png"}};
+  for (const auto& t : types) EXPECT_EQ(thumbnail_content_type(t.header), t.want) << t.header.value_or("(none)");
+
+  json::Value b = {{"snippet", {{"thumbnails", {{"maxres", {{"url", 5}}}, {"medium", {{"url", "m"}}}, {"high", {{"url", "h"}}}}}}}};
+  EXPECT_EQ(broadcast_thumbnail_url(b), "h");
+  EXPECT_FALSE(broadcast_thumbnail_url(json::Value::object()));
+}
+
+TEST_F(YoutubeVerticalTest, TheMainBroadcastsThumbnailIsCopiedWhenItFits) {
+  struct Case {
+    std::size_t size;
+    std::optional<std::string> type;
+    std::optional<std::string> uploaded_as;  // none: not uploaded
+  };
+  const Case cases[] = {
+      {kLargestThumbnail, "image/png; charset=binary", "image/png"},
+      {3, std::nullopt, "image/jpeg"},
+      {kLargestThumbnail + 1, "image/jpeg", std::nullopt},
+  };
+  const std::string base = api_->endpoints().api_base.substr(0, api_->endpoints().api_base.size() - 11);
+  for (const auto& c : cases) {
+    FakeLiveChannel channel;
+    channel.add_stream(FakeLiveChannel::stream("vkey", "Corvalith vertical"));
+    json::Value main = FakeLiveChannel::broadcast("main", "live", "s1");
+    main["snippet"]["thumbnails"] = {{"high", {{"url", base + "/thumb"}}}};
+    channel.add_broadcast(main);
+    std::vector<testing::FakeRequest> uploads;
+    std::mutex mutex;
+    fake_.on_api([&](const testing::FakeRequest& r) {
+      if (r.path() == "/thumb") {
+        auto reply = testing::FakeReply::empty(200);
+        reply.body = std::string(c.size, 'p');
+        if (c.type) reply.with_header("Content-Type", *c.type);
+        return reply;
+      }
+      if (r.path() == "/upload/youtube/v3/thumbnails/set") {
+        std::lock_guard lock(mutex);
+        uploads.push_back(r);
+        return testing::FakeReply::json(200, "{}");
+      }
+      return channel.answer(r);
+    });
+    base::testing::LogCapture log("corvalith_youtube::live");
+    auto api = fake_.api();
+    auto target = runner_.run(ensure_vertical_broadcast(*api));
+    ASSERT_TRUE(target) << c.size;
+    std::lock_guard lock(mutex);
+    if (!c.uploaded_as) {
+      EXPECT_TRUE(uploads.empty());
+      EXPECT_TRUE(log.contains("YouTube: the vertical broadcast's thumbnail wasn't copied err=")) << c.size;
+      continue;
+    }
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].header("Content-Type"), c.uploaded_as);
+    EXPECT_EQ(uploads[0].body.size(), c.size);
+    EXPECT_EQ(uploads[0].query(), "videoId=" + channel.broadcasts().back()["id"].get<std::string>() + "&uploadType=media");
+    EXPECT_TRUE(log.contains("YouTube: the vertical broadcast has the live's thumbnail"));
   }
 }
 
