@@ -9,11 +9,14 @@
 
 #include "base/async/first_of.hpp"
 #include "base/testing/log_capture.hpp"
+#include "base/time.hpp"
 #include "connector/testing/idle_connector.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/push_target.hpp"
 #include "engine/testing/test_engine.hpp"
+#include "youtube/connector/youtube_connector.hpp"
+#include "youtube/testing/fake_live_channel.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -153,6 +156,32 @@ TEST_F(ConnectorIngest, AFailureIsPassedOnAndABrokenConnectorIsLostWithOneErrorL
     EXPECT_EQ(logs.count("Go live: connector ingest task panicked platform=Twitch canvas=vertical"), c.error_lines);
     EXPECT_EQ(registrations(), 0u);
   }
+}
+
+TEST_F(ConnectorIngest, AYoutubeDestinationStreamsToTheKeyItsBroadcastIsBoundTo) {
+  using youtube::testing::FakeLiveChannel;
+  FakeLiveChannel channel;
+  channel.add_stream(FakeLiveChannel::stream("fixed", "Studio default", "1080p"));
+  channel.add_broadcast(FakeLiveChannel::broadcast("b1", "ready", "fixed"));
+  connector::testing::TestAuthority authority;
+  connector::testing::FakePlatform google(&authority, [&](const auto& r) { return channel.answer(r); });
+  auto api = std::make_shared<youtube::Api>(
+      connector::http::Client({.user_agent = "Corvalith/test", .ca_bundle = authority.bundle()}),
+      youtube::YoutubeEndpoints{"", "", google.base() + "/youtube/v3", ""}, youtube::YoutubeApp{},
+      youtube::YoutubeTokens{"access", "refresh", base::now_unix_ms() + 3'600'000}, nullptr);
+  engine_->connectors().install(std::make_shared<youtube::YoutubeConnector>(api, std::make_shared<youtube::LiveCell>()),
+                                std::nullopt);
+  golive::DestinationConfig d = twitch_destination(DestinationCanvas::Main);
+  d.kind = golive::DestinationKind::Youtube;
+  auto target = run(resolve_push_target(engine_, d));
+  ASSERT_TRUE(target) << target.error();
+  const std::string own_key = channel.streams().back()["id"].get<std::string>();
+  EXPECT_EQ(channel.broadcasts()[0]["contentDetails"]["boundStreamId"], own_key);
+  EXPECT_EQ(target->stream_key, "key-" + own_key);
+  EXPECT_EQ(target->main.url, "rtmps://a.rtmps.youtube.com/live2");
+  EXPECT_TRUE(target->main.tls);
+  ASSERT_TRUE(target->backup);
+  EXPECT_EQ(target->backup->host, "b.rtmps.youtube.com");
 }
 
 TEST_F(ConnectorIngest, AnOlderTaskLeavesANewerRegistrationAlone) {
