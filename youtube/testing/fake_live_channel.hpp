@@ -4,11 +4,13 @@
 // resources can be kept out of the lists for a while, as YouTube does.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json/json.hpp"
