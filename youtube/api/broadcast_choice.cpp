@@ -16,11 +16,6 @@ namespace {
 constexpr unsigned kChoicePages = 20;
 constexpr unsigned kCompletedPages = 4;
 
-const json::Value* items_of(const json::Value& list) {
-  const json::Value* items = connector::find_at(list, "/items");
-  return items != nullptr && items->is_array() ? items : nullptr;
-}
-
 bool on_excluded_stream(const json::Value& broadcast, const std::set<std::string>& excluded) {
   if (excluded.empty()) return false;
   const auto bound = connector::text_at(broadcast, "/contentDetails/boundStreamId");
@@ -28,7 +23,7 @@ bool on_excluded_stream(const json::Value& broadcast, const std::set<std::string
 }
 
 std::optional<json::Value> first_active(const json::Value& active, const std::set<std::string>& excluded, bool wanted) {
-  if (const json::Value* items = items_of(active)) {
+  if (const json::Value* items = list_items(active)) {
     for (const auto& b : *items) {
       if (on_excluded_stream(b, excluded) == wanted) return b;
     }
@@ -40,7 +35,7 @@ std::optional<json::Value> first_active(const json::Value& active, const std::se
 // broadcasts without a readable time after them.
 std::optional<json::Value> best_upcoming(const json::Value& upcoming, const std::set<std::string>& excluded, bool wanted,
                                          std::int64_t now) {
-  const json::Value* items = items_of(upcoming);
+  const json::Value* items = list_items(upcoming);
   if (items == nullptr) return std::nullopt;
   const json::Value* best = nullptr;
   std::pair<bool, std::int64_t> best_key;
@@ -103,7 +98,7 @@ std::optional<connector::LiveBroadcast> latest_started(const json::Value& comple
                                                        std::int64_t since_ms) {
   std::optional<connector::LiveBroadcast> best;
   for (const json::Value* list : {&completed, &active}) {
-    const json::Value* items = items_of(*list);
+    const json::Value* items = list_items(*list);
     if (items == nullptr) continue;
     for (const auto& b : *items) {
       auto id = connector::text_at(b, "/id");
@@ -142,7 +137,7 @@ void merge_recent_stream(const BroadcastMemo& memo, json::Value& list, std::int6
 
 std::set<std::string> vertical_stream_ids(const json::Value& list) {
   std::set<std::string> out;
-  if (const json::Value* items = items_of(list)) {
+  if (const json::Value* items = list_items(list)) {
     for (const auto& s : *items) {
       auto id = connector::filled_text_at(s, "/id");
       if (id && connector::text_at(s, "/snippet/title") == kVerticalKeyTitle) out.insert(std::move(*id));
@@ -153,7 +148,7 @@ std::set<std::string> vertical_stream_ids(const json::Value& list) {
 
 std::set<std::string> excluded_stream_ids(const json::Value& list, const StreamNames& names) {
   std::set<std::string> out = vertical_stream_ids(list);
-  if (const json::Value* items = items_of(list)) {
+  if (const json::Value* items = list_items(list)) {
     for (const auto& s : *items) {
       auto id = connector::filled_text_at(s, "/id");
       if (id && is_vertical_stream(s, names)) out.insert(std::move(*id));
@@ -164,7 +159,7 @@ std::set<std::string> excluded_stream_ids(const json::Value& list, const StreamN
 
 std::optional<std::string> pick_stream(const json::Value& list, const std::set<std::string>& exclude,
                                        const std::optional<std::string>& preferred_id, const StreamNames& names) {
-  const json::Value* items = items_of(list);
+  const json::Value* items = list_items(list);
   if (items == nullptr) return std::nullopt;
   const auto candidates = stream_candidates(*items, exclude);
   std::vector<const json::Value*> free;

@@ -20,11 +20,6 @@ namespace {
 constexpr base::LogTarget kLog{"corvalith_youtube::live"};
 constexpr std::size_t kTitleChars = 100;
 
-bool on_air(const json::Value& broadcast) {
-  const auto status = connector::text_at(broadcast, "/status/lifeCycleStatus");
-  return status == "liveStarting" || status == "live";
-}
-
 bool memo_counts(std::int64_t made_at_ms, std::int64_t now_ms) { return now_ms - made_at_ms < kMemoWindowMs; }
 
 void remember_broadcast(BroadcastMemo& memo, std::string broadcast_id, std::string stream_id) {
@@ -34,6 +29,11 @@ void remember_broadcast(BroadcastMemo& memo, std::string broadcast_id, std::stri
 }
 
 }  // namespace
+
+bool is_on_air(const json::Value& broadcast) {
+  const auto status = connector::text_at(broadcast, "/status/lifeCycleStatus");
+  return status == "liveStarting" || status == "live";
+}
 
 std::string rfc3339_seconds(std::int64_t unix_ms) {
   using namespace std::chrono;
@@ -174,7 +174,7 @@ async::Task<std::expected<connector::IngestTarget, YoutubeError>> prepare_youtub
   if (api.main_memo.broadcast_id && memo_counts(api.main_memo.broadcast_made_at_ms, now)) {
     remembered.emplace(*api.main_memo.broadcast_id, api.main_memo.stream_id);
   }
-  const bool live = pick && on_air(*pick);
+  const bool live = pick && is_on_air(*pick);
   std::optional<std::string> current;
   if (pick) {
     current = connector::filled_text_at(*pick, "/contentDetails/boundStreamId");

@@ -21,6 +21,9 @@ namespace corvalith::youtube {
 
 inline constexpr std::string_view kNewBroadcastTitle = "Live now";
 
+// "liveStarting" or "live": its key can't change without cutting the viewers off.
+[[nodiscard]] bool is_on_air(const json::Value& broadcast);
+
 [[nodiscard]] async::Task<std::expected<void, YoutubeError>> bind_broadcast(Api& api, std::string broadcast_id,
                                                                           std::string stream_id);
 // Makes a broadcast that starts and stops with its stream, bound to it; answers its id.

@@ -51,15 +51,15 @@ bool titled(const json::Value& stream, std::string_view title) {
   return t && *t == title;
 }
 
-const json::Value* items_of(const json::Value& list) {
+}  // namespace
+
+const json::Value* list_items(const json::Value& list) {
   const json::Value* items = connector::find_at(list, "/items");
   return items != nullptr && items->is_array() ? items : nullptr;
 }
 
-}  // namespace
-
 const json::Value* stream_with_id(const json::Value& list, std::string_view id) {
-  const json::Value* items = items_of(list);
+  const json::Value* items = list_items(list);
   if (items == nullptr) return nullptr;
   for (const auto& item : *items) {
     if (!item.is_object()) continue;
@@ -138,7 +138,7 @@ std::vector<const json::Value*> stream_candidates(const json::Value& items, cons
 }
 
 std::optional<StreamKey> find_vertical_key(const json::Value& list) {
-  const json::Value* items = items_of(list);
+  const json::Value* items = list_items(list);
   if (items == nullptr) return std::nullopt;
   for (const auto& item : *items) {
     if (!titled(item, kVerticalKeyTitle) || stream_unusable(item)) continue;
@@ -147,6 +147,13 @@ std::optional<StreamKey> find_vertical_key(const json::Value& list) {
     if (id && target) return StreamKey{std::move(*id), std::move(*target)};
   }
   return std::nullopt;
+}
+
+json::Value reusable_key_body(std::string_view title, std::string_view description) {
+  // One key that takes any picture, so a change of canvas or frame rate never needs a new one.
+  return {{"snippet", {{"title", title}, {"description", description}}},
+          {"cdn", {{"ingestionType", "rtmp"}, {"resolution", "variable"}, {"frameRate", "variable"}}},
+          {"contentDetails", {{"isReusable", true}}}};
 }
 
 async::Task<std::expected<json::Value, YoutubeError>> list_streams(Api& api, bool fresh) {
@@ -159,7 +166,7 @@ async::Task<std::expected<ChosenKey, YoutubeError>> ensure_own_key(Api& api, std
   const StreamNames names = api.copy_reserved_names();
   if (!stream_unsuitable(list, stream_id, names)) co_return ChosenKey{std::move(stream_id), std::move(list), false};
 
-  if (const json::Value* items = items_of(list)) {
+  if (const json::Value* items = list_items(list)) {
     for (const auto& item : *items) {
       if (!titled(item, kOwnKeyTitle) || stream_unusable(item) || is_vertical_stream(item, names)) continue;
       auto id = connector::text_at(item, "/id");
@@ -168,11 +175,8 @@ async::Task<std::expected<ChosenKey, YoutubeError>> ensure_own_key(Api& api, std
     }
   }
 
-  // One key that takes any picture, so a change of canvas or frame rate never needs a new one.
-  json::Value body = {{"snippet", {{"title", kOwnKeyTitle}, {"description", kOwnKeyDescription}}},
-                      {"cdn", {{"ingestionType", "rtmp"}, {"resolution", "variable"}, {"frameRate", "variable"}}},
-                      {"contentDetails", {{"isReusable", true}}}};
-  auto making = api.send_api_request("POST", "/liveStreams", {{"part", "id,snippet,cdn,contentDetails"}}, std::move(body));
+  auto making = api.send_api_request("POST", "/liveStreams", {{"part", "id,snippet,cdn,contentDetails"}},
+                                     reusable_key_body(kOwnKeyTitle, kOwnKeyDescription));
   auto made = co_await std::move(making);
   if (!made) co_return std::unexpected(youtube_error_with_context("couldn't create Corvalith's stream key", std::move(made.error())));
   auto id = made->is_object() ? connector::filled_text_at(*made, "/id") : std::nullopt;
@@ -207,7 +211,7 @@ connector::Op<std::string> youtube_vertical_ingest_url(std::shared_ptr<Api> api)
   auto list = co_await std::move(listing);
   if (!list) co_return std::unexpected(connector_error_from_youtube(std::move(list.error())));
   if (auto key = find_vertical_key(*list)) co_return std::move(key->target.server);
-  if (const json::Value* items = items_of(*list)) {
+  if (const json::Value* items = list_items(*list)) {
     for (const auto& item : *items) {
       if (auto target = parse_ingest(item)) co_return std::move(target->server);
     }

@@ -42,6 +42,8 @@ using StreamNames = std::set<std::string>;
 // The items with a non-empty text id outside `excluded`, in list order.
 [[nodiscard]] std::vector<const json::Value*> stream_candidates(const json::Value& items, const std::set<std::string>& excluded);
 
+// The "items" array of a list answer; none when it has none.
+[[nodiscard]] const json::Value* list_items(const json::Value& list);
 // The first listed object whose id is a text equal to `id`.
 [[nodiscard]] const json::Value* stream_with_id(const json::Value& list, std::string_view id);
 
@@ -51,6 +53,9 @@ struct StreamKey {
   bool operator==(const StreamKey&) const = default;
 };
 [[nodiscard]] std::optional<StreamKey> find_vertical_key(const json::Value& list);
+
+// The body that makes a reusable RTMP key taking any resolution and frame rate.
+[[nodiscard]] json::Value reusable_key_body(std::string_view title, std::string_view description);
 
 // GET /liveStreams of the channel, all pages up to 20.
 [[nodiscard]] async::Task<std::expected<json::Value, YoutubeError>> list_streams(Api& api, bool fresh);

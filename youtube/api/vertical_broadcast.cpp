@@ -36,10 +36,8 @@ std::optional<Privacy> privacy_of(const json::Value& broadcast) {
 }
 
 async::Task<std::expected<StreamKey, YoutubeError>> make_vertical_key(Api& api) {
-  json::Value body = {{"snippet", {{"title", kVerticalKeyTitle}, {"description", kVerticalKeyDescription}}},
-                      {"cdn", {{"ingestionType", "rtmp"}, {"resolution", "variable"}, {"frameRate", "variable"}}},
-                      {"contentDetails", {{"isReusable", true}}}};
-  auto making = api.send_api_request("POST", "/liveStreams", {{"part", "id,snippet,cdn,contentDetails"}}, std::move(body));
+  auto making = api.send_api_request("POST", "/liveStreams", {{"part", "id,snippet,cdn,contentDetails"}},
+                                     reusable_key_body(kVerticalKeyTitle, kVerticalKeyDescription));
   auto made = co_await std::move(making);
   if (!made) {
     co_return std::unexpected(youtube_error_with_context("couldn't create the vertical stream key", std::move(made.error())));
@@ -125,9 +123,7 @@ async::Task<std::expected<connector::IngestTarget, YoutubeError>> ensure_vertica
   if (const auto& found = picks->on_excluded) {
     const auto bound = connector::text_at(*found, "/contentDetails/boundStreamId");
     if (bound != key->id) {
-      const auto status = connector::text_at(*found, "/status/lifeCycleStatus");
-      if (status == "liveStarting" || status == "live") {
-        // On air on another vertical key: moving it would cut the viewers off.
+      if (is_on_air(*found)) {  // on air on another vertical key
         const json::Value* stream = bound ? stream_with_id(*list, *bound) : nullptr;
         auto target = stream != nullptr ? parse_ingest(*stream) : std::nullopt;
         if (!target) {
