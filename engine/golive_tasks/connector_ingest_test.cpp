@@ -9,11 +9,15 @@
 
 #include "base/async/first_of.hpp"
 #include "base/testing/log_capture.hpp"
+#include "base/time.hpp"
 #include "connector/testing/idle_connector.hpp"
 #include "engine/accounts/connectors.hpp"
+#include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/push_target.hpp"
 #include "engine/testing/test_engine.hpp"
+#include "youtube/connector/youtube_connector.hpp"
+#include "youtube/testing/fake_live_channel.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -153,6 +157,60 @@ TEST_F(ConnectorIngest, AFailureIsPassedOnAndABrokenConnectorIsLostWithOneErrorL
     EXPECT_EQ(logs.count("Go live: connector ingest task panicked platform=Twitch canvas=vertical"), c.error_lines);
     EXPECT_EQ(registrations(), 0u);
   }
+}
+
+// A signed-in YouTube channel served by a fake Data API.
+class YoutubeIngest : public ConnectorIngest {
+ protected:
+  void SetUp() override {
+    ConnectorIngest::SetUp();
+    auto api = std::make_shared<youtube::Api>(
+        connector::http::Client({.user_agent = "Corvalith/test", .ca_bundle = authority_.bundle()}),
+        youtube::YoutubeEndpoints{"", "", google_.base() + "/youtube/v3", ""}, youtube::YoutubeApp{},
+        youtube::YoutubeTokens{"access", "refresh", base::now_unix_ms() + 3'600'000}, nullptr);
+    engine_->connectors().install(std::make_shared<youtube::YoutubeConnector>(api, std::make_shared<youtube::LiveCell>()),
+                                  std::nullopt);
+  }
+  std::expected<golive::PushDestination, std::string> start_main() {
+    golive::DestinationConfig d = twitch_destination(DestinationCanvas::Main);
+    d.kind = golive::DestinationKind::Youtube;
+    return run(resolve_push_target(engine_, d));
+  }
+
+  youtube::testing::FakeLiveChannel channel_;
+  connector::testing::TestAuthority authority_;
+  connector::testing::FakePlatform google_{&authority_, [this](const auto& r) { return channel_.answer(r); }};
+};
+
+using youtube::testing::FakeLiveChannel;
+
+TEST_F(YoutubeIngest, AYoutubeDestinationStreamsToTheKeyItsBroadcastIsBoundTo) {
+  channel_.add_stream(FakeLiveChannel::stream("fixed", "Studio default", "1080p"));
+  channel_.add_broadcast(FakeLiveChannel::broadcast("b1", "ready", "fixed"));
+  auto target = start_main();
+  ASSERT_TRUE(target) << target.error();
+  const std::string own_key = channel_.streams().back()["id"].get<std::string>();
+  EXPECT_EQ(channel_.broadcasts()[0]["contentDetails"]["boundStreamId"], own_key);
+  EXPECT_EQ(target->stream_key, "key-" + own_key);
+  EXPECT_EQ(target->main.url, "rtmps://a.rtmps.youtube.com/live2");
+  EXPECT_TRUE(target->main.tls);
+  ASSERT_TRUE(target->backup);
+  EXPECT_EQ(target->backup->host, "b.rtmps.youtube.com");
+}
+
+TEST_F(YoutubeIngest, AKeyAServerOfYourOwnSendsTheVerticalPictureToStaysOutOfTheMainStream) {
+  channel_.add_stream(FakeLiveChannel::stream("s1", "Main"));
+  channel_.add_broadcast(FakeLiveChannel::broadcast("b1", "ready", "s1"));
+  golive::GoLiveConfig config;
+  golive::DestinationConfig phone{.id = "phone", .kind = golive::DestinationKind::Custom,
+                                  .url = "rtmps://a.rtmps.youtube.com/live2", .canvas = DestinationCanvas::Vertical};
+  config.destinations.push_back(phone);
+  set_golive_config(engine_->golive(), config);
+  ASSERT_TRUE(engine_->secrets().set(std::string(kDestinationKeyPrefix) + "phone", "key-s1"));
+  auto target = start_main();
+  ASSERT_TRUE(target) << target.error();
+  EXPECT_NE(target->stream_key, "key-s1");
+  EXPECT_EQ(channel_.streams().back()["snippet"]["title"], "Corvalith");
 }
 
 TEST_F(ConnectorIngest, AnOlderTaskLeavesANewerRegistrationAlone) {

@@ -43,6 +43,7 @@ async::Task<std::expected<golive::RtmpTarget, std::string>> destination_rtmp_tar
     co_return std::unexpected("Connect " + std::string(core::platform_label(platform)) +
                               " in Settings, Accounts first.");
   }
+  share_vertical_keys(*engine, *connector);
   auto asking = d.canvas == golive::DestinationCanvas::Vertical ? connector->vertical_ingest_url()
                                                                 : connector->ingest_url();
   auto answer = co_await std::move(asking);

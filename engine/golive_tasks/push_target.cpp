@@ -25,6 +25,17 @@ using golive::DestinationKind;
 
 }  // namespace
 
+void share_vertical_keys(Engine& engine, connector::Connector& connector) {
+  const auto config = golive_config_clone(engine.golive());
+  std::vector<std::string> keys;
+  for (const auto& d : config.destinations) {
+    if (d.kind != DestinationKind::Custom || d.canvas != golive::DestinationCanvas::Vertical) continue;
+    auto key = engine.secrets().get(std::string(kDestinationKeyPrefix) + d.id);
+    if (key && *key && !(*key)->empty()) keys.push_back(std::move(**key));
+  }
+  connector.set_name_list(std::move(keys));
+}
+
 core::Platform platform_of(DestinationKind kind) {
   switch (kind) {
     case DestinationKind::Youtube: return core::Platform::Youtube;
@@ -70,6 +81,7 @@ async::Task<std::expected<Addresses, std::string>> platform_addresses(EngineRef 
   const std::string label(core::platform_label(platform));
   auto connector = engine->connectors().connector_for(platform);
   if (!connector) co_return std::unexpected("Connect " + label + " in Settings, Accounts first.");
+  share_vertical_keys(*engine, *connector);
   auto rx = join_ingest_task(engine, platform, d.canvas, connector);
   auto waiting = async::with_timeout(wait_ingest_answer(std::move(rx)), kPlatformAnswerLimit);
   auto answer = co_await std::move(waiting);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/async/task.hpp"
+#include "connector/connector.hpp"
 #include "core/model/connector_error.hpp"
 #include "core/model/platform.hpp"
 #include "engine/engine.hpp"
@@ -34,6 +35,10 @@ struct RetryChoice {
 
 // A platform's connector failure as one sentence that begins with its name.
 [[nodiscard]] std::string describe_platform_error(core::Platform platform, const core::ConnectorError& error);
+
+// Tells the platform's connector the stream keys of the custom servers that
+// carry the vertical picture, so it never hands one of them to another picture.
+void share_vertical_keys(Engine& engine, connector::Connector& connector);
 
 // A ready `PushDestination`, or the sentence that tells the user why the destination can't start.
 async::Task<std::expected<golive::PushDestination, std::string>> resolve_push_target(EngineRef engine,

@@ -18,6 +18,8 @@
 #include "show/markers/markers.hpp"
 #include "show/testing/show_testing.hpp"
 #include "youtube/api/video_snippet.hpp"
+#include "youtube/connector/youtube_connector.hpp"
+#include "youtube/testing/fake_live_channel.hpp"
 #include "youtube/testing/fake_youtube.hpp"
 
 namespace corvalith::show {
@@ -118,6 +120,33 @@ TEST_F(ChaptersTask, ChaptersGoOnTheVideosClockIntoItsDescription) {
   EXPECT_EQ(alert["data"], json::Value({{"id", "chapters:youtube"}, {"level", "warn"},
                                         {"message", "4 chapters added to your YouTube video."}, {"cleared", true}}));
   EXPECT_EQ(description(), "Hi\n\nChapters:\n0:00 Start\n1:00 Raid b\n2:00 Game\n3:00 Show ended");
+}
+
+TEST_F(ChaptersTask, TheYoutubeConnectorFindsTheStreamsVideoAmongTheChannelsBroadcasts) {
+  const std::int64_t now = base::now_unix_ms();
+  sql("INSERT INTO markers(at, stream_started_at, kind, label) VALUES"
+      "(" + std::to_string(now - 140'000) + ", 1, 'raid', 'Raid'),"
+      "(" + std::to_string(now - 80'000) + ", 1, 'scene', 'Game'),"
+      "(" + std::to_string(now - 20'000) + ", 1, 'manual', 'Show ended');");
+  youtube::testing::FakeLiveChannel channel;
+  json::Value earlier = youtube::testing::FakeLiveChannel::broadcast("yesterday", "complete");
+  earlier["snippet"]["actualStartTime"] = youtube::testing::rfc3339(now - 86'400'000);
+  json::Value video = youtube::testing::FakeLiveChannel::broadcast("v1", "complete");
+  video["snippet"]["actualStartTime"] = youtube::testing::rfc3339(now - 200'000);
+  channel.add_broadcast(earlier);
+  channel.add_broadcast(video);
+  google_.on_api([&](const FakeRequest& r) {
+    if (r.path() != "/youtube/v3/videos") return channel.answer(r);
+    std::lock_guard lock(mutex_);
+    if (r.method == "GET") return FakeReply::json(200, R"({"items":[{"snippet":{"title":"Stream","description":"Hi"}}]})");
+    written_ = json::parse_value(r.body).value_or(json::Value());
+    return FakeReply::json(200, "{}");
+  });
+  engine_->connectors().install(
+      std::make_shared<youtube::YoutubeConnector>(google_.api(), std::make_shared<youtube::LiveCell>()), std::nullopt);
+  EXPECT_EQ(alert_of(now - 300'000)["data"]["message"], "4 chapters added to your YouTube video.");
+  EXPECT_EQ(written_["id"], "v1");
+  EXPECT_EQ(description(), "Hi\n\nChapters:\n0:00 Start\n1:00 Raid\n2:00 Game\n3:00 Show ended");
 }
 
 TEST_F(ChaptersTask, TheTaskStartsOnlyWithChaptersOn) {

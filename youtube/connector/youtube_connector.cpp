@@ -8,7 +8,12 @@
 #include "base/text/unicode.hpp"
 #include "base/text/whitespace.hpp"
 #include "connector/answer_reading.hpp"
+#include "youtube/api/broadcast_choice.hpp"
+#include "youtube/api/going_live.hpp"
 #include "youtube/api/polls.hpp"
+#include "youtube/api/stream_keys.hpp"
+#include "youtube/api/thumbnails.hpp"
+#include "youtube/api/vertical_broadcast.hpp"
 #include "youtube/api/video_snippet.hpp"
 #include "youtube/api/viewer_count.hpp"
 
@@ -118,8 +123,20 @@ connector::Op<void> YoutubeConnector::set_chat_modes(core::ChatModeChange) {
   co_return std::unexpected(not_supported("change chat modes"));
 }
 
-connector::Op<std::vector<std::string>> YoutubeConnector::set_stream_info(core::StreamInfo) {
-  co_return std::unexpected(CE::Refused{kYoutube, "this build of Corvalith can't set YouTube stream info yet"});
+connector::Op<std::vector<std::string>> YoutubeConnector::set_stream_info(core::StreamInfo info) {
+  const std::shared_ptr<Api> api = api_;
+  auto setting = set_youtube_stream_info(*api, std::move(info));
+  auto applied = co_await std::move(setting);
+  if (!applied) co_return std::unexpected(connector_error_from_youtube(std::move(applied.error())));
+  co_return std::move(*applied);
+}
+
+connector::Op<void> YoutubeConnector::set_thumbnail(std::string bytes, std::string mime) {
+  const std::shared_ptr<Api> api = api_;
+  auto setting = set_youtube_thumbnail(*api, std::move(bytes), std::move(mime));
+  auto set = co_await std::move(setting);
+  if (!set) co_return std::unexpected(connector_error_from_youtube(std::move(set.error())));
+  co_return connector::Result<void>{};
 }
 
 connector::Op<std::vector<connector::CategoryMatch>> YoutubeConnector::search_categories(std::string query) {
@@ -131,13 +148,41 @@ connector::Op<void> YoutubeConnector::add_chapters(std::string video_id, std::st
   co_return co_await std::move(adding);
 }
 
+connector::Op<std::optional<connector::LiveBroadcast>> YoutubeConnector::current_broadcast(std::int64_t since_ms) {
+  auto finding = youtube_current_broadcast(api_, since_ms);
+  co_return co_await std::move(finding);
+}
+
+connector::Op<std::string> YoutubeConnector::ingest_url() {
+  auto asking = youtube_ingest_url(api_);
+  co_return co_await std::move(asking);
+}
+
+connector::Op<std::string> YoutubeConnector::vertical_ingest_url() {
+  auto asking = youtube_vertical_ingest_url(api_);
+  co_return co_await std::move(asking);
+}
+
 connector::Op<connector::IngestTarget> YoutubeConnector::prepare_ingest() {
-  co_return std::unexpected(CE::Refused{kYoutube, "this build of Corvalith can't go live on YouTube by itself yet"});
+  // The client stays alive with the task, whatever happens to the connector.
+  const std::shared_ptr<Api> api = api_;
+  auto preparing = prepare_youtube_ingest(*api);
+  auto target = co_await std::move(preparing);
+  if (!target) co_return std::unexpected(connector_error_from_youtube(std::move(target.error())));
+  co_return std::move(*target);
 }
 
 void YoutubeConnector::set_name_list(std::vector<std::string> keys) {
   api_->set_reserved_names(std::set<std::string>(std::make_move_iterator(keys.begin()),
                                                  std::make_move_iterator(keys.end())));
+}
+
+connector::Op<connector::IngestTarget> YoutubeConnector::vertical_ingest() {
+  const std::shared_ptr<Api> api = api_;
+  auto preparing = ensure_vertical_broadcast(*api);
+  auto target = co_await std::move(preparing);
+  if (!target) co_return std::unexpected(connector_error_from_youtube(std::move(target.error())));
+  co_return std::move(*target);
 }
 
 connector::Op<std::optional<std::uint64_t>> YoutubeConnector::viewer_count() {

@@ -1,6 +1,8 @@
 // The YouTube implementation of the connector interface: chat and
 // moderation in the live chat the watcher follows, the built-in video
-// categories, viewers and the subscriber total. It holds the channel's Data
+// categories, going live on a broadcast (for the main and the vertical
+// picture), the broadcast of a stream, stream info, thumbnails and chapters,
+// viewers and the subscriber total. It holds the channel's Data
 // API client and the `live` cell, shared with the watcher, and no state of
 // its own. What this build does not do on YouTube yet answers so.
 #pragma once
@@ -39,10 +41,15 @@ class YoutubeConnector final : public connector::Connector {
   connector::Op<void> unban_user(std::string user_id) override;
   connector::Op<void> set_chat_modes(core::ChatModeChange change) override;
   connector::Op<std::vector<std::string>> set_stream_info(core::StreamInfo info) override;
+  connector::Op<void> set_thumbnail(std::string bytes, std::string mime) override;
   connector::Op<std::vector<connector::CategoryMatch>> search_categories(std::string query) override;
+  connector::Op<std::optional<connector::LiveBroadcast>> current_broadcast(std::int64_t since_ms) override;
   connector::Op<void> add_chapters(std::string video_id, std::string chapters) override;
+  connector::Op<std::string> ingest_url() override;
+  connector::Op<std::string> vertical_ingest_url() override;
   connector::Op<connector::IngestTarget> prepare_ingest() override;
   void set_name_list(std::vector<std::string> keys) override;
+  connector::Op<connector::IngestTarget> vertical_ingest() override;
   connector::Op<std::optional<std::uint64_t>> viewer_count() override;
   connector::Op<core::TotalAnswer> channel_totals(connector::TotalKind kind) override;
   connector::Op<std::optional<connector::PlatformPollCapability>> poll_capability() override;
