@@ -12,6 +12,7 @@
 #include "base/async/first_of.hpp"
 #include "base/time.hpp"
 #include "engine/env_config.hpp"
+#include "engine/golive/encode_plan_input.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/destination_changes.hpp"
@@ -32,6 +33,7 @@ using Steady = std::chrono::steady_clock;
 
 constexpr std::uint32_t kMainNeedKbps = 6160;
 constexpr std::uint32_t kVerticalNeedKbps = 4660;
+constexpr std::uint32_t kSoundKbps = 160;
 constexpr auto kProbeLimit = std::chrono::seconds(5);
 constexpr int kProbeTries = 3;
 constexpr std::uint64_t kFirstUploadBytes = 1'000'000;
@@ -177,16 +179,31 @@ async::Task<EngineResult<golive::UploadMeasurement>> upload_check(EngineRef engi
   }
   const auto config = golive_config_clone(state);
   // The main picture's need: what the main stream brought in last, else a
-  // 6 Mbps video with its sound.
+  // 6 Mbps video with its sound; the vertical one's: its canvas's video and sound.
   const std::uint32_t seen = state.main_incoming_kbps.load();
   const std::uint32_t main_need = seen != 0 ? seen : kMainNeedKbps;
+  const auto input = plan_input_for_config(*engine, config, encode_budget_input(*engine));
+  const auto plan = golive::plan_encode_groups(input);
+  const std::uint32_t vertical_need =
+      input.vertical_profile ? input.vertical_profile->quality.kbps + kSoundKbps : kVerticalNeedKbps;
+  // What the plan gives a destination counts once the Studio's encodes are known.
+  const bool encodes_known = state.studio_outputs_on.load();
+  const auto need_of = [&](const golive::DestinationConfig& d) -> std::optional<std::uint32_t> {
+    if (d.canvas == DestinationCanvas::Vertical && config.vertical_source == golive::VerticalSource::Cut) {
+      return config.cut.kbps + kSoundKbps;
+    }
+    if (!encodes_known) return std::nullopt;
+    const auto it = plan.destinations.find(d.id);
+    if (it == plan.destinations.end()) return std::nullopt;
+    return it->second.quality.kbps + it->second.quality.audio_kbps;
+  };
 
   golive::UploadMeasurement out;
   std::optional<BandwidthTarget> bandwidth;
   for (const auto& d : config.destinations) {
     if (!d.enabled) continue;
     golive::UploadProbeRow row{.id = d.id, .name = destination_platform_label(d)};
-    row.need_kbps = d.canvas == DestinationCanvas::Vertical ? kVerticalNeedKbps : main_need;
+    row.need_kbps = need_of(d).value_or(d.canvas == DestinationCanvas::Vertical ? vertical_need : main_need);
     if (d.url && golive::direct_kind_of(*d.url)) {
       row.server = golive::direct_server_text(*d.url);
       out.rows.push_back(std::move(row));

@@ -3,8 +3,8 @@
 // when they are only an estimate, a note that says so. A saved benchmark counts only
 // when it was measured on this computer, for the same kind of encoder.
 //
-// Nothing calls it yet: the Studio doesn't report its stream-output information, and
-// the go-live encode plan that weighs its result is not built.
+// Nothing calls it yet: the Studio doesn't report its stream-output information, so
+// the go-live encode plan weighs its encodes against an unknown budget.
 #pragma once
 
 #include <cstdint>

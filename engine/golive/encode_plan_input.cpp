@@ -1,0 +1,130 @@
+#include "engine/golive/encode_plan_input.hpp"
+
+#include <algorithm>
+
+#include "engine/accounts/connectors.hpp"
+#include "engine/engine.hpp"
+#include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive_config/golive_config_ops.hpp"
+#include "golive/direct/direct_target.hpp"
+#include "golive/rtmp/rtmp_target.hpp"
+#include "store/secrets/secret_store.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+using golive::DestinationCanvas;
+using golive::DestinationKind;
+
+constexpr std::uint32_t kPortraitWidth = 1080;
+constexpr std::uint32_t kPortraitHeight = 1920;
+
+std::uint32_t even_side(std::uint32_t v) { return std::max(v & ~1U, 2U); }
+
+std::optional<core::Platform> platform_of(DestinationKind kind) {
+  switch (kind) {
+    case DestinationKind::Twitch: return core::Platform::Twitch;
+    case DestinationKind::Youtube: return core::Platform::Youtube;
+    case DestinationKind::Kick: return core::Platform::Kick;
+    case DestinationKind::Custom: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+golive::PlanInput build_plan_input(const PlanSources& s) {
+  const auto& config = s.config;
+  golive::PlanInput in;
+  in.budget = s.budget;
+  in.main_profile = golive::main_canvas_profile(s.profile);
+
+  for (const auto& d : config.destinations) {
+    golive::PlanDestination row;
+    row.id = d.id;
+    row.platform_label = destination_platform_label(d);
+    row.brand = d.brand;
+    row.quality = d.quality;
+    row.vertical = d.canvas == DestinationCanvas::Vertical;
+    row.enabled_now = destination_is_enabled(config, s.standing_in, d);
+    row.can_start = s.can_start.contains(d.id);
+    const auto* primary = primary_of_backup(config, d.id);
+    row.standby = primary && primary->enabled && !s.standing_in.contains(primary->id);
+    row.light = d.light;
+    row.enhanced = d.enhanced;
+    row.on_lighter_route = s.lighter_route.contains(d.id);
+    row.twitch_profile_flag = d.kind == DestinationKind::Twitch ? s.profile.twitch_profile : 0;
+    row.kind = d.kind;
+    if (d.url) row.transport = golive::direct_kind_of(*d.url);
+    in.destinations.push_back(std::move(row));
+  }
+  // The first usable main-canvas WebRTC destination with options of its own decides.
+  for (const auto& row : in.destinations) {
+    if (!row.enabled_now || !row.can_start || row.vertical || row.transport != golive::DirectKind::Whip) continue;
+    const auto per = config.advanced.per.find(row.id);
+    if (per == config.advanced.per.end()) continue;
+    in.whip_simulcast = per->second.simulcast;
+    break;
+  }
+  in.main_encode = s.main_encode;
+
+  std::pair<std::uint32_t, std::uint32_t> size{kPortraitWidth, kPortraitHeight};
+  if (s.vertical_canvas && s.vertical_canvas->size) {
+    size = {even_side(s.vertical_canvas->size->first), even_side(s.vertical_canvas->size->second)};
+  }
+  const bool wanted =
+      (s.vertical_canvas && s.vertical_canvas->on) ||
+      (config.vertical_source != golive::VerticalSource::Cut &&
+       std::any_of(config.destinations.begin(), config.destinations.end(),
+                   [](const auto& d) { return d.enabled && d.canvas == DestinationCanvas::Vertical; }));
+  if (wanted) {
+    golive::CanvasProfile v = in.main_profile;
+    v.canvas_width = v.quality.width = size.first;
+    v.canvas_height = v.quality.height = size.second;
+    v.quality.canvas = DestinationCanvas::Vertical;
+    in.vertical_profile = v;
+  }
+  in.vertical_from_cut = config.vertical_source == golive::VerticalSource::Cut;
+  in.ignore_service_limits = config.advanced.ignore_service_limits;
+  return in;
+}
+
+bool destination_can_start(const Engine& engine, const golive::DestinationConfig& d,
+                           const std::map<std::string, std::string>& blocked) {
+  if (blocked.contains(d.id)) return false;
+  if (const auto platform = platform_of(d.kind)) return engine.connectors().connector_for(*platform) != nullptr;
+  if (!d.url) return false;
+  if (golive::direct_kind_of(*d.url)) return golive::parse_direct_target(*d.url).has_value();
+  if (!golive::parse_rtmp_server_url(*d.url)) return false;
+  const auto key = engine.secrets().get(destination_key_entry(d.id));
+  return key && *key && !(*key)->empty();
+}
+
+golive::EncodeBudgetInput encode_budget_input(const Engine& /*engine*/) {
+  // The Studio doesn't report its encoder and hardware to the go-live state yet,
+  // and without that report the budget is not known.
+  return {};
+}
+
+golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLiveConfig& config,
+                                        golive::EncodeBudgetInput budget) {
+  GoLiveState& state = engine.golive();
+  PlanSources s;
+  s.config = config;
+  s.budget = std::move(budget);
+  const auto blocked = state.start_blocked_reasons.get();
+  s.standing_in = state.failover.get().standbys;
+  for (const auto& d : config.destinations) {
+    if (destination_can_start(engine, d, blocked)) s.can_start.insert(d.id);
+  }
+  return build_plan_input(s);
+}
+
+golive::EncodePlan plan_for_current_state(const Engine& engine) {
+  return golive::plan_encode_groups(
+      plan_input_for_config(engine, golive_config_clone(engine.golive()), encode_budget_input(engine)));
+}
+
+}  // namespace corvalith::engine

@@ -1,0 +1,54 @@
+// The encode plan's input gathered from the go-live state: every destination
+// of a configuration (the saved one or a proposed one) with whether it can
+// start now, the Studio's canvases and this computer's encode budget. Each
+// lock is taken only to copy and let go before the next.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "golive/golive_config.hpp"
+#include "golive/plan/encode_plan.hpp"
+#include "golive/plan/encode_plan_input.hpp"
+
+namespace corvalith::engine {
+
+class Engine;
+
+// What the Studio says of its vertical canvas.
+struct VerticalCanvasFacts {
+  bool on = false;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+};
+
+// Everything the input is made of, already copied out of the state.
+struct PlanSources {
+  golive::GoLiveConfig config;
+  golive::VideoProfile profile;
+  golive::EncodeBudgetInput budget;
+  std::set<std::string> standing_in;    // destinations whose standby backup stands in now
+  std::set<std::string> lighter_route;  // destinations moved to the light encode for a slow route
+  std::set<std::string> can_start;
+  std::optional<golive::MainEncode> main_encode;
+  std::optional<VerticalCanvasFacts> vertical_canvas;  // none: the Studio hasn't said
+};
+
+[[nodiscard]] golive::PlanInput build_plan_input(const PlanSources& sources);
+
+// Not held back, signed in to its platform, or a server address (and for RTMP
+// a stored key) that can be used.
+[[nodiscard]] bool destination_can_start(const Engine& engine, const golive::DestinationConfig& d,
+                                         const std::map<std::string, std::string>& blocked);
+
+// With no cached Studio report the budget is unknown.
+[[nodiscard]] golive::EncodeBudgetInput encode_budget_input(const Engine& engine);
+
+[[nodiscard]] golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLiveConfig& config,
+                                                      golive::EncodeBudgetInput budget);
+[[nodiscard]] golive::EncodePlan plan_for_current_state(const Engine& engine);
+
+}  // namespace corvalith::engine
