@@ -7,7 +7,11 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
+#include "engine/studio/studio_tools.hpp"
+#include "engine/studio_host/encode_budget_estimate.hpp"
 #include "golive/direct/direct_target.hpp"
+#include "base/text/ascii.hpp"
+#include "golive/plan/encoder_family.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 #include "store/secrets/secret_store.hpp"
 
@@ -91,6 +95,48 @@ golive::PlanInput build_plan_input(const PlanSources& s) {
   return in;
 }
 
+golive::VideoProfile video_profile_from_settings(const studio::StudioSettings& settings) {
+  const std::string encoder = base::ascii_lower(settings.video_encoder.value_or(""));
+  golive::VideoProfile p;
+  if (encoder.contains("hevc") || encoder.contains("h265")) {
+    p.codec = golive::VideoCodec::Hevc;
+  } else if (encoder.contains("av1")) {
+    p.codec = golive::VideoCodec::Av1;
+  }
+  p.canvas_width = settings.width;
+  p.canvas_height = settings.height;
+  p.output_width = settings.scale ? (*settings.scale)[0] : settings.width;
+  p.output_height = settings.scale ? (*settings.scale)[1] : settings.height;
+  p.fps = settings.fps;
+  p.kbps = settings.video_kbps;
+  p.audio_kbps = settings.audio_kbps;
+  p.keyframe_s = settings.keyframe_s;
+  p.b_frames = settings.b_frames;
+  p.software_encoder = settings.encoder == "software" || golive::encoder_class(encoder);
+  return p;
+}
+
+void apply_settings_profile(golive::PlanInput& input, const studio::StudioSettings& settings,
+                            std::optional<std::pair<std::uint32_t, std::uint32_t>> vertical_size) {
+  const auto profile = video_profile_from_settings(settings);
+  input.main_profile = golive::main_canvas_profile(profile);
+  if (input.vertical_profile) {
+    auto size = std::pair{kPortraitWidth, kPortraitHeight};
+    if (vertical_size) {
+      const auto side = [](std::uint32_t v) { return v < 4 ? 2U : v & ~1U; };
+      size = {side(vertical_size->first), side(vertical_size->second)};
+    }
+    golive::CanvasProfile v = input.main_profile;
+    v.canvas_width = v.quality.width = size.first;
+    v.canvas_height = v.quality.height = size.second;
+    v.quality.canvas = DestinationCanvas::Vertical;
+    input.vertical_profile = v;
+  }
+  for (auto& d : input.destinations) {
+    if (d.kind == DestinationKind::Twitch) d.twitch_profile_flag = profile.twitch_profile;
+  }
+}
+
 bool destination_can_start(const Engine& engine, const golive::DestinationConfig& d,
                            const std::map<std::string, std::string>& blocked) {
   if (blocked.contains(d.id)) return false;
@@ -102,10 +148,13 @@ bool destination_can_start(const Engine& engine, const golive::DestinationConfig
   return key && *key && !(*key)->empty();
 }
 
-golive::EncodeBudgetInput encode_budget_input(const Engine& /*engine*/) {
-  // The Studio doesn't report its encoder and hardware to the go-live state yet,
-  // and without that report the budget is not known.
-  return {};
+golive::EncodeBudgetInput encode_budget_input(const Engine& engine) {
+  GoLiveState& state = engine.golive();
+  const auto info = state.output_info.get();
+  if (!info) return {};
+  const auto bench = engine.studio().bench();
+  const bool auto_quality = golive_config_clone(state).auto_quality;
+  return plan_budget_of(estimate_encode_budget(machine_info_of(*info), bench, auto_quality));
 }
 
 golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLiveConfig& config,
@@ -116,6 +165,10 @@ golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLi
   s.budget = std::move(budget);
   const auto blocked = state.start_blocked_reasons.get();
   s.standing_in = state.failover.get().standbys;
+  if (const auto info = state.output_info.get()) {
+    s.vertical_canvas = VerticalCanvasFacts{.on = info->vertical_on,
+                                            .size = std::pair{info->vertical_width, info->vertical_height}};
+  }
   for (const auto& d : config.destinations) {
     if (destination_can_start(engine, d, blocked)) s.can_start.insert(d.id);
   }

@@ -14,6 +14,7 @@
 #include "golive/golive_config.hpp"
 #include "golive/plan/encode_plan.hpp"
 #include "golive/plan/encode_plan_input.hpp"
+#include "studio/settings/studio_settings.hpp"
 
 namespace corvalith::engine {
 
@@ -38,6 +39,13 @@ struct PlanSources {
 };
 
 [[nodiscard]] golive::PlanInput build_plan_input(const PlanSources& sources);
+
+// The stream's video as the Studio settings give it.
+[[nodiscard]] golive::VideoProfile video_profile_from_settings(const studio::StudioSettings& settings);
+// The input re-based on settings the user is about to save; `vertical_size`:
+// the Studio's vertical canvas, when it has one.
+void apply_settings_profile(golive::PlanInput& input, const studio::StudioSettings& settings,
+                            std::optional<std::pair<std::uint32_t, std::uint32_t>> vertical_size);
 
 // Not held back, signed in to its platform, or a server address (and for RTMP
 // a stored key) that can be used.

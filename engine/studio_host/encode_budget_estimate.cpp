@@ -58,6 +58,32 @@ bool is_nvenc_encoder(const StudioMachineInfo& info) {
   return info.nvidia_driver.has_value();
 }
 
+StudioMachineInfo machine_info_of(const StudioOutputInfo& info) {
+  StudioMachineInfo out{.os = info.os,
+                        .encoder = info.stream_encoder,
+                        .host_sig = info.host_sig,
+                        .encoder_backend = info.encoder_family,
+                        .apple_silicon = info.eng.has_value(),
+                        .media_engines = info.eng.value_or(0),
+                        .cpu_count = info.cores,
+                        .extra_mpx_s = info.extra_mpx,
+                        .extra_sessions = info.extra_sessions,
+                        .extra_shared = info.record_shares};
+  if (info.nv_major && info.nv_minor) out.nvidia_driver = std::pair{*info.nv_major, *info.nv_minor};
+  return out;
+}
+
+golive::EncodeBudgetInput plan_budget_of(const EncodeBudget& b) {
+  return {.limit_mpx_s = b.limit_mpx_s,
+          .note = b.note,
+          .max_sessions = b.max_sessions,
+          .used_mpx_s = b.extra_mpx_s,
+          .used_sessions = b.extra_sessions,
+          .reserve_session = b.auto_quality,
+          .software_encoder = b.software,
+          .source = b.source};
+}
+
 EncodeBudget estimate_encode_budget(const StudioMachineInfo& info,
                                     const std::optional<studio::PersistedStudioBench>& bench, bool auto_quality) {
   EncodeBudget out{.extra_mpx_s = info.extra_mpx_s,
