@@ -1,7 +1,7 @@
-// The encode plan's input gathered from the go-live state: every destination
-// of a configuration (the saved one or a proposed one) with whether it can
-// start now, the Studio's canvases and this computer's encode budget. Each
-// lock is taken only to copy and let go before the next.
+// The encode plan's input made from what was copied out of the go-live state:
+// every destination of a configuration (the saved one or a proposed one) with
+// whether it can start now, the Studio's canvases and this computer's encode
+// budget.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,10 @@
 #include <utility>
 
 #include "golive/golive_config.hpp"
-#include "golive/plan/encode_plan.hpp"
 #include "golive/plan/encode_plan_input.hpp"
 #include "studio/settings/studio_settings.hpp"
 
 namespace corvalith::engine {
-
-class Engine;
 
 // What the Studio says of its vertical canvas.
 struct VerticalCanvasFacts {
@@ -46,17 +43,5 @@ struct PlanSources {
 // the Studio's vertical canvas, when it has one.
 void apply_settings_profile(golive::PlanInput& input, const studio::StudioSettings& settings,
                             std::optional<std::pair<std::uint32_t, std::uint32_t>> vertical_size);
-
-// Not held back, signed in to its platform, or a server address (and for RTMP
-// a stored key) that can be used.
-[[nodiscard]] bool destination_can_start(const Engine& engine, const golive::DestinationConfig& d,
-                                         const std::map<std::string, std::string>& blocked);
-
-// With no cached Studio report the budget is unknown.
-[[nodiscard]] golive::EncodeBudgetInput encode_budget_input(const Engine& engine);
-
-[[nodiscard]] golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLiveConfig& config,
-                                                      golive::EncodeBudgetInput budget);
-[[nodiscard]] golive::EncodePlan plan_for_current_state(const Engine& engine);
 
 }  // namespace corvalith::engine

@@ -13,10 +13,10 @@
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/ffmpeg/find_ffmpeg.hpp"
-#include "engine/golive/encode_plan_input.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/upload_protection_rule.hpp"
+#include "engine/studio_host/golive_plan_state.hpp"
 
 namespace corvalith::engine {
 

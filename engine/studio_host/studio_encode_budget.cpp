@@ -9,6 +9,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/encode_budget_estimate.hpp"
+#include "engine/studio_host/golive_plan_state.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "golive/direct/direct_target.hpp"
