@@ -25,6 +25,7 @@
 #include "base/async/watch.hpp"
 #include "connector/connector.hpp"
 #include "core/model/platform.hpp"
+#include "engine/golive/studio_output_info.hpp"
 #include "engine/locked_value.hpp"
 #include "golive/cut_state.hpp"
 #include "golive/golive_config.hpp"
@@ -192,6 +193,9 @@ class GoLiveState {
   async::Semaphore obs_setup_gate{1};
   // The last upload check that finished; a failed one leaves it.
   LockedValue<std::optional<golive::UploadMeasurement>> upload_measurement;
+  // The Studio's last report of its outputs and this computer; a report that
+  // doesn't come leaves the one before.
+  LockedValue<std::optional<StudioOutputInfo>, std::shared_mutex> output_info;
 };
 
 }  // namespace corvalith::engine

@@ -16,6 +16,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/upload_protection_rule.hpp"
+#include "engine/studio_host/golive_plan_state.hpp"
 
 namespace corvalith::engine {
 
@@ -29,6 +30,30 @@ std::optional<core::Platform> platform_of(golive::DestinationKind kind) {
     case golive::DestinationKind::Custom: break;
   }
   return std::nullopt;
+}
+
+golive::ResolvedQuality resolved_of(const golive::DestinationPlan& p) {
+  return {.width = p.quality.width,
+          .height = p.quality.height,
+          .fps = p.quality.fps,
+          .kbps = p.quality.kbps,
+          .codec = p.quality.codec,
+          .audio_kbps = p.quality.audio_kbps,
+          .auto_fitted = p.auto_fitted,
+          .separate_encode = p.separate_encode,
+          .group_id = p.group_id,
+          .shared_with = p.shared_with};
+}
+
+golive::EncodeGroupView group_view(const golive::PlannedGroup& g) {
+  return {.id = g.id,
+          .canvas = g.quality.canvas,
+          .width = g.quality.width,
+          .height = g.quality.height,
+          .fps = g.quality.fps,
+          .kbps = g.quality.kbps,
+          .codec = g.quality.codec,
+          .members = g.members};
 }
 
 }  // namespace
@@ -70,6 +95,10 @@ GoLiveView golive_status_view(Engine& engine) {
     });
   }
   const auto blocked = state.start_blocked_reasons.get();
+  const auto input = plan_input_for_config(engine, config, encode_budget_input(engine));
+  const auto plan = golive::plan_encode_groups(input);
+  for (const auto& g : plan.groups) view.encode_groups.push_back(group_view(g));
+  view.encode_budget = plan.budget;
   for (const auto& d : config.destinations) {
     golive::DestinationView row;
     row.id = d.id;
@@ -93,6 +122,17 @@ GoLiveView golive_status_view(Engine& engine) {
     row.light = d.light;
     row.enhanced = d.enhanced;
     row.quality = d.quality;
+    // A destination the plan leaves out still shows what it would get.
+    const auto planned = plan.destinations.find(d.id);
+    const auto row_plan = planned != plan.destinations.end()
+                              ? planned->second
+                              : golive::plan_single_destination(input.main_profile, input.vertical_profile,
+                                                                input.vertical_from_cut,
+                                                                input.destinations[view.destinations.size()],
+                                                                input.ignore_service_limits, input.main_encode);
+    row.capped = row_plan.cap;
+    row.quality_note = row_plan.quality_note;
+    row.resolved_quality = resolved_of(row_plan);
     view.destinations.push_back(std::move(row));
   }
   view.protect = config.protect;

@@ -16,6 +16,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/destination_changes.hpp"
 #include "engine/golive_tasks/push_target.hpp"
+#include "engine/studio_host/golive_plan_state.hpp"
 #include "golive/conn/tcp_sockets.hpp"
 #include "golive/conn/udp_socket.hpp"
 #include "golive/direct/direct_target.hpp"
@@ -32,6 +33,7 @@ using Steady = std::chrono::steady_clock;
 
 constexpr std::uint32_t kMainNeedKbps = 6160;
 constexpr std::uint32_t kVerticalNeedKbps = 4660;
+constexpr std::uint32_t kSoundKbps = 160;
 constexpr auto kProbeLimit = std::chrono::seconds(5);
 constexpr int kProbeTries = 3;
 constexpr std::uint64_t kFirstUploadBytes = 1'000'000;
@@ -176,17 +178,46 @@ async::Task<EngineResult<golive::UploadMeasurement>> upload_check(EngineRef engi
         EngineError{EngineError::RateLimited{"An upload check or OBS change is already running."}});
   }
   const auto config = golive_config_clone(state);
-  // The main picture's need: what the main stream brought in last, else a
-  // 6 Mbps video with its sound.
+  const auto input = plan_input_for_config(*engine, config, encode_budget_input(*engine));
+  const auto plan = golive::plan_encode_groups(input);
+  // What a hub carries now, by its name; 0 when it carries nothing or isn't there.
+  const auto hubs = list_hubs(state);
+  const auto hub_kbps = [&](std::string_view name) -> std::uint32_t {
+    for (const auto& h : hubs) {
+      if (h.name == name) return golive::hub_stream_stats(*h.hub).kbps;
+    }
+    return 0;
+  };
+  // The main picture's need: what its hub carries, else what the main stream
+  // brought in last, else a 6 Mbps video with its sound; the vertical one's:
+  // what its hub carries, else its canvas's video and sound.
   const std::uint32_t seen = state.main_incoming_kbps.load();
-  const std::uint32_t main_need = seen != 0 ? seen : kMainNeedKbps;
+  std::uint32_t main_need = hub_kbps(kMainHub);
+  if (main_need == 0) main_need = seen != 0 ? seen : kMainNeedKbps;
+  std::uint32_t vertical_need = hub_kbps(kVerticalHub);
+  if (vertical_need == 0) {
+    vertical_need = input.vertical_profile ? input.vertical_profile->quality.kbps + kSoundKbps : kVerticalNeedKbps;
+  }
+  // What the plan gives a destination counts once the Studio's encodes are known.
+  const bool encodes_known = state.studio_outputs_on.load();
+  const auto need_of = [&](const golive::DestinationConfig& d) -> std::optional<std::uint32_t> {
+    const auto it = plan.destinations.find(d.id);
+    if (it != plan.destinations.end()) {
+      if (const auto live = hub_kbps(it->second.group_id); live != 0) return live;
+    }
+    if (d.canvas == DestinationCanvas::Vertical && config.vertical_source == golive::VerticalSource::Cut) {
+      return config.cut.kbps + kSoundKbps;
+    }
+    if (!encodes_known || it == plan.destinations.end()) return std::nullopt;
+    return it->second.quality.kbps + it->second.quality.audio_kbps;
+  };
 
   golive::UploadMeasurement out;
   std::optional<BandwidthTarget> bandwidth;
   for (const auto& d : config.destinations) {
     if (!d.enabled) continue;
     golive::UploadProbeRow row{.id = d.id, .name = destination_platform_label(d)};
-    row.need_kbps = d.canvas == DestinationCanvas::Vertical ? kVerticalNeedKbps : main_need;
+    row.need_kbps = need_of(d).value_or(d.canvas == DestinationCanvas::Vertical ? vertical_need : main_need);
     if (d.url && golive::direct_kind_of(*d.url)) {
       row.server = golive::direct_server_text(*d.url);
       out.rows.push_back(std::move(row));

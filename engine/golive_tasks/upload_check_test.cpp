@@ -133,6 +133,25 @@ TEST_F(UploadCheckTest, EachEnabledServerIsProbedAndOnlyTheReachableCount) {
   EXPECT_TRUE(got->verdict.message.ends_with(" " + names + " couldn't be reached, not counted.")) << got->verdict.message;
 }
 
+TEST_F(UploadCheckTest, TheVerticalPictureNeedsWhatItsCanvasOrItsCutSends) {
+  auto vertical = custom("v", "srt://127.0.0.1:9000?streamid=v");
+  vertical.canvas = golive::DestinationCanvas::Vertical;
+  golive::GoLiveConfig config;
+  config.destinations = {vertical};
+  run(save_golive_config(*engine_, config));
+  auto got = run(upload_check(engine_));
+  ASSERT_TRUE(got) << to_text(got.error());
+  ASSERT_EQ(got->rows.size(), 1U);
+  EXPECT_EQ(got->rows[0].need_kbps, 6160U) << "the vertical canvas at the main bitrate, with its sound";
+
+  config.vertical_source = golive::VerticalSource::Cut;
+  config.cut.kbps = 3000;
+  run(save_golive_config(*engine_, config));
+  got = run(upload_check(engine_));
+  ASSERT_TRUE(got) << to_text(got.error());
+  EXPECT_EQ(got->rows[0].need_kbps, 3160U) << "the cut's bitrate, with its sound";
+}
+
 TEST_F(UploadCheckTest, ATwitchDestinationMeasuresWithTwitchsBandwidthTest) {
   store::testing::TempFolder dir;
   golive::testing::Nginx nginx(dir.path());

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "base/text/ascii.hpp"
-#include "studio/host/encode_budget_answer.hpp"
+#include "golive/plan/encoder_family.hpp"
 
 namespace corvalith::engine {
 
@@ -49,13 +48,33 @@ std::uint32_t nvenc_sessions(const std::pair<std::uint32_t, std::uint32_t>& driv
 }  // namespace
 
 bool is_nvenc_encoder(const StudioMachineInfo& info) {
-  const std::string id = base::ascii_lower(info.encoder);
-  if (id.contains("nvenc")) return true;
-  for (std::string_view other : {"qsv", "amf", "videotoolbox", "vaapi", "_mf", "x264", "svt"}) {
-    if (id.contains(other)) return false;
-  }
-  if (info.encoder_backend) return base::ascii_lower(*info.encoder_backend) == "nvenc";
-  return info.nvidia_driver.has_value();
+  return golive::is_nvenc_encoder(info.encoder, info.encoder_backend, info.nvidia_driver.has_value());
+}
+
+StudioMachineInfo machine_info_of(const StudioOutputInfo& info) {
+  StudioMachineInfo out{.os = info.os,
+                        .encoder = info.stream_encoder,
+                        .host_sig = info.host_sig,
+                        .encoder_backend = info.encoder_family,
+                        .apple_silicon = info.eng.has_value(),
+                        .media_engines = info.eng.value_or(0),
+                        .cpu_count = info.cores,
+                        .extra_mpx_s = info.extra_mpx,
+                        .extra_sessions = info.extra_sessions,
+                        .extra_shared = info.record_shares};
+  if (info.nv_major && info.nv_minor) out.nvidia_driver = std::pair{*info.nv_major, *info.nv_minor};
+  return out;
+}
+
+golive::EncodeBudgetInput plan_budget_of(const EncodeBudget& b) {
+  return {.limit_mpx_s = b.limit_mpx_s,
+          .note = b.note,
+          .max_sessions = b.max_sessions,
+          .used_mpx_s = b.extra_mpx_s,
+          .used_sessions = b.extra_sessions,
+          .reserve_session = b.auto_quality,
+          .software_encoder = b.software,
+          .source = b.source};
 }
 
 EncodeBudget estimate_encode_budget(const StudioMachineInfo& info,
@@ -63,7 +82,7 @@ EncodeBudget estimate_encode_budget(const StudioMachineInfo& info,
   EncodeBudget out{.extra_mpx_s = info.extra_mpx_s,
                    .extra_sessions = info.extra_sessions,
                    .extra_shared = info.extra_shared};
-  const bool software = studio::encoder_class(info.encoder);
+  const bool software = golive::encoder_class(info.encoder);
   const bool counts = bench && bench_counts(*bench, info, software);
   if (software) {
     std::uint32_t sessions = info.cpu_count < 8 ? 1 : info.cpu_count < 16 ? 2 : 3;

@@ -3,8 +3,6 @@
 // when they are only an estimate, a note that says so. A saved benchmark counts only
 // when it was measured on this computer, for the same kind of encoder.
 //
-// Nothing calls it yet: the Studio doesn't report its stream-output information, and
-// the go-live encode plan that weighs its result is not built.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "engine/golive/studio_output_info.hpp"
 #include "golive/encode_plan_view.hpp"
+#include "golive/plan/encode_plan_input.hpp"
 #include "studio/settings/studio_bench.hpp"
 
 namespace corvalith::engine {
@@ -48,6 +48,10 @@ struct EncodeBudget {
 // An NVIDIA encoder: by its id, by the Studio's backend, or by the card's driver when
 // the id names no other family.
 [[nodiscard]] bool is_nvenc_encoder(const StudioMachineInfo& info);
+
+[[nodiscard]] StudioMachineInfo machine_info_of(const StudioOutputInfo& info);
+// The budget as the encode plan weighs it: the extra encodes run beside the plan's.
+[[nodiscard]] golive::EncodeBudgetInput plan_budget_of(const EncodeBudget& budget);
 
 [[nodiscard]] EncodeBudget estimate_encode_budget(const StudioMachineInfo& info,
                                                   const std::optional<studio::PersistedStudioBench>& bench,

@@ -40,6 +40,7 @@ struct PlatformLimits {
   std::uint32_t max_keyframe_s = 2;
   std::uint32_t max_audio_kbps = 0;
   bool requires_cbr = false;
+  bool requires_no_bframes = false;  // WebRTC takes no B-frames
   std::uint8_t overflow = 0;  // 2: the platform cuts a stream above its limits off
   bool operator==(const PlatformLimits&) const = default;
 };

@@ -8,6 +8,7 @@
 
 #include "base/json/json.hpp"
 #include "base/text/ascii.hpp"
+#include "golive/plan/encoder_family.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/outputs/encode_sharing.hpp"
 
@@ -77,10 +78,7 @@ MachineFacts this_machine() {
   return {.os = std::string(os), .cores = std::max(1U, std::thread::hardware_concurrency()), .eng = std::nullopt};
 }
 
-bool encoder_class(std::string_view encoder_id) {
-  const std::string id = base::ascii_lower(encoder_id);
-  return id.contains("x264") || id.contains("software") || id.contains("svt");
-}
+bool encoder_class(std::string_view encoder_id) { return golive::encoder_class(encoder_id); }
 
 std::expected<StudioSettings, std::string> read_what_if_settings(const json::Value& value) {
   auto read = json::from_value<StudioSettings>(value);

@@ -1,0 +1,78 @@
+#include "engine/studio_host/golive_plan_state.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "engine/accounts/connectors.hpp"
+#include "engine/engine.hpp"
+#include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive_config/golive_config_ops.hpp"
+#include "engine/studio/studio_tools.hpp"
+#include "engine/studio_host/encode_budget_estimate.hpp"
+#include "golive/direct/direct_target.hpp"
+#include "golive/rtmp/rtmp_target.hpp"
+#include "store/secrets/secret_store.hpp"
+
+namespace corvalith::engine {
+
+namespace {
+
+using golive::DestinationKind;
+
+std::optional<core::Platform> platform_of(DestinationKind kind) {
+  switch (kind) {
+    case DestinationKind::Twitch: return core::Platform::Twitch;
+    case DestinationKind::Youtube: return core::Platform::Youtube;
+    case DestinationKind::Kick: return core::Platform::Kick;
+    case DestinationKind::Custom: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool destination_can_start(const Engine& engine, const golive::DestinationConfig& d,
+                           const std::map<std::string, std::string>& blocked) {
+  if (blocked.contains(d.id)) return false;
+  if (const auto platform = platform_of(d.kind)) return engine.connectors().connector_for(*platform) != nullptr;
+  if (!d.url) return false;
+  if (golive::direct_kind_of(*d.url)) return golive::parse_direct_target(*d.url).has_value();
+  if (!golive::parse_rtmp_server_url(*d.url)) return false;
+  const auto key = engine.secrets().get(destination_key_entry(d.id));
+  return key && *key && !(*key)->empty();
+}
+
+golive::EncodeBudgetInput encode_budget_input(const Engine& engine) {
+  GoLiveState& state = engine.golive();
+  const auto info = state.output_info.get();
+  if (!info) return {};
+  const auto bench = engine.studio().bench();
+  const bool auto_quality = golive_config_clone(state).auto_quality;
+  return plan_budget_of(estimate_encode_budget(machine_info_of(*info), bench, auto_quality));
+}
+
+golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLiveConfig& config,
+                                        golive::EncodeBudgetInput budget) {
+  GoLiveState& state = engine.golive();
+  PlanSources s;
+  s.config = config;
+  s.budget = std::move(budget);
+  const auto blocked = state.start_blocked_reasons.get();
+  s.standing_in = state.failover.get().standbys;
+  if (const auto info = state.output_info.get()) {
+    s.vertical_canvas = VerticalCanvasFacts{.on = info->vertical_on,
+                                            .size = std::pair{info->vertical_width, info->vertical_height}};
+  }
+  for (const auto& d : config.destinations) {
+    if (destination_can_start(engine, d, blocked)) s.can_start.insert(d.id);
+  }
+  return build_plan_input(s);
+}
+
+golive::EncodePlan plan_for_current_state(const Engine& engine) {
+  return golive::plan_encode_groups(
+      plan_input_for_config(engine, golive_config_clone(engine.golive()), encode_budget_input(engine)));
+}
+
+}  // namespace corvalith::engine
