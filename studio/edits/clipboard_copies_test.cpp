@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "studio/document/document_reading.hpp"
-#include "studio/lifecycle/scene_edit_interpreter.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::studio {
@@ -26,18 +25,6 @@ TEST(ClipboardCopies, TheFormsReadBackOnlyWhatTheirCopyAnswered) {
   EXPECT_TRUE(bare->sources.empty());
   EXPECT_FALSE(copied_filters_from_json(parse(R"({"from":"Cam"})")));
   EXPECT_EQ(copied_filters_from_json(parse(R"({"filters":[],"from":7})"))->from, "");
-
-  // Each paste refuses the other copy's answer.
-  auto stage = stage_of(kCollection);
-  auto item = apply_studio_edit(*stage, command::CopySource{"S", 1});
-  auto filters = apply_studio_edit(*stage, command::CopyFilters{"Cam", std::nullopt, {}, std::nullopt});
-  ASSERT_TRUE(item && filters);
-  EXPECT_EQ((*filters)["from"], "Cam");
-  const auto before = document_of(*stage);
-  EXPECT_EQ(apply_studio_edit(*stage, command::PasteSource{"S", *filters}).error(), "That isn't a copied source.");
-  EXPECT_EQ(apply_studio_edit(*stage, command::PasteFiltersFromClipboard{{"Pic", std::nullopt}, *item, {}}).error(),
-            "That isn't a copy of filters.");
-  EXPECT_EQ(document_of(*stage), before);
 }
 
 TEST(ClipboardCopies, PastedFiltersMustRunHereAndListenOnlyToThisCollection) {

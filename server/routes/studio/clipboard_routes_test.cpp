@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "server/routes/studio/state_studio_fixture.hpp"
-#include "studio/kinds/kind_defaults.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::server {
@@ -27,21 +26,12 @@ constexpr const char* kCollection = R"({"current_program_scene":"Main","current_
                "enabled":false,"settings":{}}]},
   {"id":"color_source","versioned_id":"color_source_v3","name":"Pic","settings":{}}]})";
 
-std::shared_ptr<const studio::KindCatalogue> catalogue() {
-  studio::DeviceListings none;
-  none.displays = [] { return std::vector<studio::CaptureDisplay>{}; };
-  none.windows = [] { return std::vector<studio::CaptureWindow>{}; };
-  none.cameras = [] { return std::vector<studio::DeviceEntry>{}; };
-  none.audio_inputs = [] { return std::vector<studio::DeviceEntry>{}; };
-  none.ndi_sources = [] { return std::optional<std::vector<std::string>>{}; };
-  return std::make_shared<studio::StudioKindCatalogue>(std::move(none));
-}
-
 class ClipboardRoutesTest : public testing::StateStudioRoutesTest {
  protected:
   void open_studio() {
     studio_->with_state([](studio::StudioState& s) {
-      s.stage = studio::testing::stage_of(kCollection, {}, studio::StageServices{catalogue(), nullptr, {}});
+      s.stage = studio::testing::stage_of(kCollection, {},
+                                          studio::StageServices{testing::deviceless_catalogue(), nullptr, {}});
     });
   }
   std::string said(const Answer& a) { return std::to_string(a.status) + " " + code(a) + ": " + message(a); }

@@ -30,21 +30,12 @@ constexpr const char* kCollection = R"({"current_program_scene":"Main","current_
                "enabled":false,"settings":{}}]},
   {"id":"mystery_source","versioned_id":"mystery_source","name":"Odd","settings":{}}]})";
 
-std::shared_ptr<const studio::KindCatalogue> catalogue() {
-  studio::DeviceListings none;
-  none.displays = [] { return std::vector<studio::CaptureDisplay>{}; };
-  none.windows = [] { return std::vector<studio::CaptureWindow>{}; };
-  none.cameras = [] { return std::vector<studio::DeviceEntry>{}; };
-  none.audio_inputs = [] { return std::vector<studio::DeviceEntry>{}; };
-  none.ndi_sources = [] { return std::optional<std::vector<std::string>>{}; };
-  return std::make_shared<studio::StudioKindCatalogue>(std::move(none));
-}
-
 class InspectionRoutesTest : public testing::StateStudioRoutesTest {
  protected:
   void open_studio() {
     studio_->with_state([](studio::StudioState& s) {
-      s.stage = studio::testing::stage_of(kCollection, {}, studio::StageServices{catalogue(), nullptr, {}});
+      s.stage = studio::testing::stage_of(kCollection, {},
+                                          studio::StageServices{testing::deviceless_catalogue(), nullptr, {}});
     });
   }
   // "code: message" of an error, else the body's text.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
@@ -17,11 +18,23 @@
 #include "studio/host/recording_tasks.hpp"
 #include "studio/host/studio_reads.hpp"
 #include "studio/host/studio_host.hpp"
+#include "studio/kinds/kind_defaults.hpp"
 #include "studio/lifecycle/scene_edit_interpreter.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 
 namespace corvalith::server::testing {
+
+// The Studio's own kinds on a computer without cameras, screens, windows or NDI.
+inline std::shared_ptr<const studio::KindCatalogue> deviceless_catalogue() {
+  studio::DeviceListings none;
+  none.displays = [] { return std::vector<studio::CaptureDisplay>{}; };
+  none.windows = [] { return std::vector<studio::CaptureWindow>{}; };
+  none.cameras = [] { return std::vector<studio::DeviceEntry>{}; };
+  none.audio_inputs = [] { return std::vector<studio::DeviceEntry>{}; };
+  none.ndi_sources = [] { return std::optional<std::vector<std::string>>{}; };
+  return std::make_shared<studio::StudioKindCatalogue>(std::move(none));
+}
 
 class StateStudio final : public studio::StudioHost {
  public:

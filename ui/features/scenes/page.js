@@ -439,8 +439,10 @@ function SceneSound({ scene }) {
 // again whenever the scene's items are.
 function HistoryCard({ items, onStep }) {
   const [history, setHistory] = useState(null);
+  const load = useAction();
   const act = useAction();
-  const read = () => act.run(async () => setHistory(await call("readHistory")));
+  // Its own action, so a read after a step doesn't clear what the step said.
+  const read = () => load.run(async () => setHistory(await call("readHistory")));
   useEffect(() => { read(); }, [items]);
   const step = (operation) => act.run(async () => {
     const moved = await call(operation);
@@ -459,7 +461,7 @@ function HistoryCard({ items, onStep }) {
         ${next(history?.redo) ? `Redo “${next(history.redo)}”` : "Redo"}</button>
     </div>
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
-    <${ErrorMessage} error=${act.error} />
+    <${ErrorMessage} error=${act.error ?? load.error} />
   <//>`;
 }
 
