@@ -329,8 +329,14 @@ struct Help {
   Check operator()(const cmd::Screenshot& c) const { return target(c.target); }
   Check operator()(const cmd::WebSourceAction& c) const { return name(c.source); }
   Check operator()(const cmd::PasteFilters& c) const {
-    if (auto r = name(c.from); !r) return r;
     if (auto r = target(c.target); !r) return r;
+    if (c.from_item) {
+      if (!c.from.empty()) {
+        if (auto r = name(c.from); !r) return r;
+      }
+      return name(c.from_scene);
+    }
+    if (auto r = name(c.from); !r) return r;
     if (!c.target.item && c.target.name == c.from) return fail("from: another source than the one pasted onto.");
     return {};
   }

@@ -37,6 +37,10 @@ TEST(StudioFieldHelp, EachRuleTellsTheFieldAndWhatIsAllowed) {
   json::Value eleven = json::Value::array();
   for (int i = 0; i < 11; ++i) eleven.push_back(json::Value{{"kind", "Fade_transition"}});
 
+  // {"k":"xx…"}: its compact text `bytes` long.
+  const auto settings_of = [](std::size_t bytes) { return json::Value{{"k", std::string(bytes - 8, 'x')}}; };
+  const json::Value clip{{"filters", json::Value::array({json::Value{{"name", "Warm"}}})}, {"from", "Cam"}};
+
   struct Case {
     const char* what;
     studio::StudioCommand command;
@@ -81,6 +85,12 @@ TEST(StudioFieldHelp, EachRuleTellsTheFieldAndWhatIsAllowed) {
       {"deinterlace", cmd::SetDeinterlace{"Cam", "bob"},
        "mode: one of off, discard, retro, blend, blend_2x, linear, linear_2x, yadif, yadif_2x."},
       {"paste onto itself", cmd::PasteFilters{{"Cam", std::nullopt}, "Cam"}, "from: another source than the one pasted onto."},
+      {"paste from its own item", cmd::PasteFilters{{"Cam", std::nullopt}, "", "Live", 1}, ""},
+      {"paste from an item of no scene", cmd::PasteFilters{{"Cam", std::nullopt}, "", "", 1}, name},
+      {"copy an item's filters", cmd::CopyFilters{"", std::nullopt, "Live", 1}, ""},
+      {"paste onto an item of another source", cmd::PasteFiltersFromClipboard{{"Live", 1}, clip, " Cam"}, name},
+      {"settings at the limit", cmd::UpdateSourceSettings{"Cam", settings_of(262'144)}, ""},
+      {"settings past it", cmd::UpdateSourceSettings{"Cam", settings_of(262'145)}, "settings: up to 256 KB."},
       {"kind with a space", cmd::AddNewSource{"Live", "color source", "Red", nullptr}, "kind: an OBS source or filter id, like color_source."},
       {"undo", cmd::Undo{}, ""},
   };

@@ -16,6 +16,7 @@
 #include "server/routes/show/show_routes.hpp"
 #include "server/routes/studio/clipboard_routes.hpp"
 #include "server/routes/studio/collection_import_routes.hpp"
+#include "server/routes/studio/filter_edit_routes.hpp"
 #include "server/routes/studio/missing_files_routes.hpp"
 #include "server/routes/studio/studio_list_routes.hpp"
 #include "server/routes/studio/moments_config_route.hpp"
@@ -57,6 +58,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_inspection_routes(state, handlers);
   add_source_action_routes(state, handlers);
   add_clipboard_routes(state, handlers);
+  add_filter_edit_routes(state, handlers);
   add_studio_list_routes(state, handlers);
   add_transition_routes(state, handlers);
   add_studio_routes(state, handlers);

@@ -206,6 +206,22 @@ struct Interpreter {
   EditAnswer operator()(command::SetFilterSettings& c) const {
     return done(set_filter_settings(stage, target_of(c.target), c.filter, c.settings));
   }
+  EditAnswer operator()(command::PasteFilters& c) const {
+    const auto origin = c.from_item ? SourceTarget::scene_item(c.from_scene, *c.from_item) : SourceTarget::source(c.from);
+    auto shown = filter_list(stage, origin);
+    if (!shown) return failed(shown.error());
+    std::vector<json::Value> filters;
+    for (const auto& f : *shown) filters.push_back(f);
+    return done(paste_filters(stage, target_of(c.target), std::move(filters)));
+  }
+  EditAnswer operator()(command::SetFilterScope& c) const {
+    return item_answer(set_item_filter_scope(stage, c.scene, c.item, c.scope != 0));
+  }
+  // The own engine shows every picture as it comes.
+  EditAnswer operator()(command::SetDeinterlace& c) const {
+    if (c.mode == "off") return json::Value();
+    return std::unexpected(std::string(texts::kNoDeinterlacing));
+  }
   // Copies change nothing: the engine keeps what they answer and sends it back to paste.
   EditAnswer operator()(command::CopySource& c) const {
     auto copy = copy_scene_item(stage, c.scene, c.item);

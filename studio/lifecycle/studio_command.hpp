@@ -115,7 +115,13 @@ struct ResyncStage {};
 // `action`: one of the three below.
 inline constexpr std::uint8_t kWebInteract = 0, kWebStop = 1, kWebReload = 2;
 struct WebSourceAction { std::string source; std::uint8_t action = 0; };
-struct PasteFilters { FilterTarget target; std::string from; };
+// The filters of the source `from`, or of the item `from_item` of the scene `from_scene` when given.
+struct PasteFilters {
+  FilterTarget target;
+  std::string from;
+  std::string from_scene;
+  std::optional<std::int64_t> from_item;
+};
 struct CopySource { std::string scene; std::int64_t item = 0; };
 // With an item: the filters the scene's item shows, whatever `source` says.
 struct CopyFilters {

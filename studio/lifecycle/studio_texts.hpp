@@ -21,6 +21,7 @@ inline constexpr std::string_view kNothingToRemux = "Nothing to remux.";
 inline constexpr std::string_view kRemuxWhileRecording = "Wait until the recording ends to remux files of it.";
 inline constexpr std::string_view kNotACopiedSource = "That isn't a copied source.";
 inline constexpr std::string_view kNotACopyOfFilters = "That isn't a copy of filters.";
+inline constexpr std::string_view kNoDeinterlacing = "Corvalith's own engine doesn't deinterlace yet.";
 inline constexpr std::string_view kReadOffTheMainThread = "read off the main thread";
 inline constexpr std::string_view kCommandNotBuilt = "That Studio command isn't available in this version yet.";
 inline constexpr std::string_view kNothingRecording = "Nothing is recording.";

@@ -150,6 +150,13 @@ export const operations = {
   renameSource: op("POST", "/studio/engine/sources/{name}/rename", "StudioRenameRequest", null),
   actOnVstFilter: op("POST", "/studio/engine/sources/{name}/filters/{filter}/vst", "StudioVstRequest", "StudioVstAnswer"),
   listSceneAudio: op("GET", "/studio/engine/scenes/{scene}/audio", null, "StudioAudioEntry[]", ["canvas"]),
+  // A source's settings, its filters and an item's own filters, changed
+  changeSourceSettings: op("PUT", "/studio/engine/sources/{name}/settings", "StudioSettingsBody", null),
+  editSourceFilter: op("POST", "/studio/engine/sources/{name}/filters/{filter}/edit", "StudioFilterDo", null),
+  editItemFilter: op("POST", "/studio/engine/scenes/{scene}/items/{id}/filters/{filter}/edit", "StudioFilterDo", null),
+  changeFilterSettings: op("PUT", "/studio/engine/sources/{name}/filters/{filter}/settings", "StudioSettingsBody", null),
+  changeItemFilterSettings: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/filters/{filter}/settings", "StudioSettingsBody", null),
+  setItemFilterScope: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/filters/scope", "StudioOwnBody", "StudioItemView"),
   // The Studio's scenes and its edit history
   readScenes: op("GET", "/studio/engine/scenes", null, "StudioScenesState"),
   readHistory: op("GET", "/studio/engine/history", null, "StudioHistory"),
@@ -349,6 +356,9 @@ export const shapes = {
   StudioSceneEntry: { name: "string", items: "integer", current: "boolean", preview: "boolean" },
   StudioHistory: { undo: "array", redo: "array" },
   StudioHistoryStep: { done: "string|null", undo: "string|null", redo: "string|null" },
+  StudioSettingsBody: { settings: "object" },
+  StudioFilterDo: { do: "string" },
+  StudioOwnBody: { own: "boolean" },
   StudioClipboard: { kind: "string", name: "string", from: "string", count: "integer" },
   StudioCopyItem: { scene: "string", id: "integer" },
   StudioFiltersTarget: { name: "string", item: "object|null|absent" },
@@ -594,6 +604,8 @@ export const shapes = {
   Resync: { missed: "integer" },
 };
 
+const jsonTypes = ["any", "null", "string", "boolean", "number", "integer", "object", "array"];
+
 function typeMatches(type, value) {
   if (type === "absent") return value === undefined;
   if (value === undefined) return false;
@@ -622,6 +634,8 @@ export function problemsOf(name, value, where = name) {
     return value.flatMap((v, i) => problemsOf(name.slice(0, -2), v, `${where}[${i}]`));
   }
   const shape = shapes[name];
+  // An answer typed by its JSON type alone, as "object" or "array".
+  if (!shape && jsonTypes.includes(name)) return typeMatches(name, value) ? [] : [`${where}: expected ${name}`];
   if (!shape) return [`${where}: no shape named ${name}`];
   if (value === null || typeof value !== "object" || Array.isArray(value)) return [`${where}: expected an object`];
   const problems = [];

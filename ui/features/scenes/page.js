@@ -27,6 +27,32 @@ function SettingsList({ settings, label }) {
   </dl>`;
 }
 
+// One setting changed by its key, the value written as JSON ("0.5", "true",
+// "\"text\""); a value that isn't JSON is taken as text.
+function SettingForm({ label, onSave }) {
+  const [key, setKey] = useState("");
+  const [value, setValue] = useState("");
+  const act = useAction();
+  const submit = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      let parsed;
+      try { parsed = JSON.parse(value); } catch { parsed = value; }
+      await onSave({ [key.trim()]: parsed });
+      return `${key.trim()} is changed.`;
+    });
+  };
+  return html`<form onSubmit=${submit} novalidate aria-label=${label}>
+    <div class="fields">
+      <${TextField} label="Setting" value=${key} onValue=${setKey} />
+      <${TextField} label="Value" value=${value} onValue=${setValue} help="A number, true or false, or text." />
+    </div>
+    <div class="actions"><button type="submit" class="small" disabled=${act.busy || !key.trim()}>Change it</button></div>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  </form>`;
+}
+
 // A filter of the item's own is read and removed through the item; one of its
 // source, through the source (for every scene that shows it).
 function FilterRow({ filter, source, scene, itemId, onChanged }) {
@@ -38,16 +64,24 @@ function FilterRow({ filter, source, scene, itemId, onChanged }) {
   const read = () => act.run(async () => {
     const [settings, options] = await Promise.all([
       call(own ? "readItemFilterSettings" : "readFilterSettings", { params }),
-      call(own ? "readItemFilterOptions" : "readFilterOptions", { params }),
+      call(own ? "readItemFilterOptions" : "readFilterOptions", { params }).catch(() => null),
     ]);
     // A plug-in filter also says whether its plug-in runs.
     const vst = filter.kind === "vst_filter" ? await call("readVstFilter", { params: vstParams }) : null;
-    setShown({ settings, options: options.length, vst });
+    setShown({ settings, options: options?.length ?? null, vst });
   });
   const remove = () => act.run(async () => {
     await call(own ? "removeItemFilter" : "removeSourceFilter", { params });
     await onChanged();
   });
+  const edit = (word) => act.run(async () => {
+    await call(own ? "editItemFilter" : "editSourceFilter", { params, body: { do: word } });
+    await onChanged();
+  });
+  const saveSetting = async (settings) => {
+    await call(own ? "changeItemFilterSettings" : "changeFilterSettings", { params, body: { settings } });
+    if (shown) await read();
+  };
   const openPlugin = () => act.run(async () => {
     await call("actOnVstFilter", { params: vstParams, body: { do: "open" } });
     return `The editor of ${filter.name} is open.`;
@@ -63,13 +97,20 @@ function FilterRow({ filter, source, scene, itemId, onChanged }) {
         aria-label=${`Settings of ${filter.name}`}>Settings</button>
       ${filter.kind === "vst_filter" ? html`<button type="button" class="small" disabled=${act.busy} onClick=${openPlugin}
         aria-label=${`Open the plug-in of ${filter.name}`}>Open the plug-in</button>` : null}
+      <button type="button" class="small" disabled=${act.busy} onClick=${() => edit(filter.enabled ? "disable" : "enable")}
+        aria-label=${`${filter.enabled ? "Turn off" : "Turn on"} ${filter.name}`}>${filter.enabled ? "Turn off" : "Turn on"}</button>
+      <button type="button" class="small" disabled=${act.busy} onClick=${() => edit("up")}
+        aria-label=${`Move ${filter.name} up`}>Up</button>
+      <button type="button" class="small" disabled=${act.busy} onClick=${() => edit("down")}
+        aria-label=${`Move ${filter.name} down`}>Down</button>
       <${ConfirmButton} label="Remove" what=${filter.name} disabled=${act.busy}
         question=${own ? `Remove ${filter.name} from this item?` : `Remove ${filter.name} from ${source}, for every scene?`}
         yes="Remove it" onConfirm=${remove} />
     </div>
     ${shown ? html`<${SettingsList} settings=${shown.settings} label=${`Settings of ${filter.name}`} />
-      <p class="muted">${shown.options} settings can be changed.</p>
-      ${shown.vst ? html`<p>${shown.vst.running ? "The plug-in runs." : shown.vst.problem}</p>` : null}` : null}
+      ${shown.options === null ? null : html`<p class="muted">${shown.options} settings can be changed.</p>`}
+      ${shown.vst ? html`<p>${shown.vst.running ? "The plug-in runs." : shown.vst.problem}</p>` : null}
+      <${SettingForm} label=${`Change a setting of ${filter.name}`} onSave=${saveSetting} />` : null}
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
     <${ErrorMessage} error=${act.error} />
   </li>`;
@@ -150,15 +191,21 @@ function ItemDetails({ item, scene, onChanged }) {
     const params = { scene, id: item.id };
     const [transform, filters, settings, options] = await Promise.all([
       call("readItemTransform", { params }), call("listItemFilters", { params }),
-      call("readSourceSettings", { params: { name: item.name } }), call("readSourceOptions", { params: { name: item.name } }),
+      call("readSourceSettings", { params: { name: item.name } }),
+      // Not every source's choices can be listed yet; its settings still show.
+      call("readSourceOptions", { params: { name: item.name } }).catch(() => null),
     ]);
     // A player that hasn't opened its file yet says so in place of its position.
     const media = item.media ? await call("readMediaStatus", { params: { name: item.name } }).catch((e) => e) : null;
     const status = await call("readSourceStatus", { params: { name: item.name } }).catch((e) => e);
     const picture = await call("readItemPicture", { params, query: { w: 256 } }).catch((e) => e);
-    setDetails({ transform, filters, settings, options: options.length, media, status, picture });
+    setDetails({ transform, filters, settings, options: options?.length ?? null, media, status, picture });
   });
   useEffect(() => { read(); }, [item]);
+  const toggleOwn = () => load.run(async () => {
+    await call("setItemFilterScope", { params: { scene, id: item.id }, body: { own: !item.own_filters } });
+    await onChanged();
+  });
   if (!details) return html`<${ErrorMessage} error=${load.error} />`;
   const t = details.transform;
   return html`<div class="stack" data-details=${item.id}>
@@ -171,8 +218,14 @@ function ItemDetails({ item, scene, onChanged }) {
     <${SourceHealth} status=${details.status} name=${item.name} />
     <h4>Settings of ${item.name}</h4>
     <${SettingsList} settings=${details.settings} label=${`Settings of ${item.name}`} />
-    <p class="muted">${details.options} settings can be changed.</p>
+    ${details.options === null ? null : html`<p class="muted">${details.options} settings can be changed.</p>`}
+    <${SettingForm} label=${`Change a setting of ${item.name}`} onSave=${async (settings) => {
+      await call("changeSourceSettings", { params: { name: item.name }, body: { settings } });
+      await read();
+    }} />
     <h4>Filters</h4>
+    <div class="actions"><button type="button" class="small" disabled=${load.busy} onClick=${toggleOwn}>
+      ${item.own_filters ? "Use the filters of its source" : "Give this item its own filters"}</button></div>
     ${details.filters.length === 0 ? html`<p class="muted">No filters.</p>` : html`<ul class="plain stack">
       ${details.filters.map((f) => html`<${FilterRow} key=${f.name} filter=${f} source=${item.name} scene=${scene}
         itemId=${item.id} onChanged=${read} />`)}

@@ -1,6 +1,7 @@
 // The Scenes page on a started Studio: the scenes listed with the one on air,
 // an item copied with its source and pasted into another scene, the clipboard
-// emptied, and the paste undone and redone from the page.
+// emptied, the paste undone and redone, and the pasted source's settings and
+// filter changed from its details.
 "use strict";
 
 module.exports = {
@@ -14,7 +15,11 @@ module.exports = {
     t.check(added.status === 201 || added.status === 200, `a colour is added (${added.status})`);
     t.check((await api("POST", "/studio/engine/scenes", { name: "Second" })).status === 201, "a second scene is made");
 
-    const page = await t.open("scenes", { host, allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404]] });
+    // The own engine can't list a colour source's or filter's choices yet: their details show without them.
+    const page = await t.open("scenes", {
+      host,
+      allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404], [/^GET \/api\/v1\/studio\/engine\/sources\/[^/]+(\/filters\/[^/]+)?\/options$/, 422]],
+    });
     await t.ready(page, "scenes");
     const which = page.getByRole("form", { name: "Which scene" });
     const picker = which.getByLabel("Scene");
@@ -43,5 +48,33 @@ module.exports = {
     await clipboard.getByRole("button", { name: "Empty the clipboard" }).click();
     await clipboard.getByText("Nothing is copied. Copy an item or its filters below.").waitFor();
     t.check((await api("GET", "/studio/engine/clipboard")).status === 404, "the clipboard is empty");
+
+    // The pasted source's settings and a filter of it, changed from its details.
+    t.check((await api("POST", "/studio/engine/sources/Blue%202/filters",
+      { kind: "color_filter_v2", name: "Warm" })).status === 200, "a filter is added");
+    const row = page.locator("#scene-items li[data-item]").filter({ hasText: "Blue 2" });
+    await row.getByRole("button", { name: "Details" }).click();
+    const details = row.locator("[data-details]");
+    const own = details.getByRole("form", { name: "Change a setting of Blue 2" });
+    await own.getByLabel("Setting").fill("width");
+    await own.getByLabel("Value").fill("640");
+    await own.getByRole("button", { name: "Change it" }).click();
+    await details.locator('dl[aria-label="Settings of Blue 2"]').getByText("640").waitFor();
+
+    const warm = details.locator('[data-filter="Warm"]');
+    await warm.getByRole("button", { name: "Turn off Warm" }).click();
+    await details.locator('[data-filter="Warm"]').getByText("Off", { exact: true }).waitFor();
+    await details.locator('[data-filter="Warm"]').getByRole("button", { name: "Settings of Warm" }).click();
+    const filterForm = details.getByRole("form", { name: "Change a setting of Warm" });
+    await filterForm.getByLabel("Setting").fill("gamma");
+    await filterForm.getByLabel("Value").fill("0.25");
+    await filterForm.getByRole("button", { name: "Change it" }).click();
+    await details.locator('dl[aria-label="Settings of Warm"]').getByText("0.25").waitFor();
+    const after = await api("GET", "/studio/engine/sources/Blue%202/filters/Warm/settings");
+    t.check(after.body?.gamma === 0.25, `the filter's setting is saved (${JSON.stringify(after.body)})`);
+
+    await details.getByRole("button", { name: "Give this item its own filters" }).click();
+    await row.getByRole("button", { name: "Use the filters of its source" }).waitFor();
+    await t.look(page, "scenes-item-edits");
   },
 };
