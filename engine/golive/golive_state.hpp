@@ -25,7 +25,6 @@
 #include "base/async/watch.hpp"
 #include "connector/connector.hpp"
 #include "core/model/platform.hpp"
-#include "engine/golive/studio_output_info.hpp"
 #include "engine/locked_value.hpp"
 #include "golive/cut_state.hpp"
 #include "golive/golive_config.hpp"
@@ -33,6 +32,7 @@
 #include "golive/hub/media_hub.hpp"
 #include "golive/status_updates.hpp"
 #include "golive/limits/upload_measurement.hpp"
+#include "studio/host/stream_output_info.hpp"
 
 namespace corvalith::engine {
 
@@ -195,7 +195,7 @@ class GoLiveState {
   LockedValue<std::optional<golive::UploadMeasurement>> upload_measurement;
   // The Studio's last report of its outputs and this computer; a report that
   // doesn't come leaves the one before.
-  LockedValue<std::optional<StudioOutputInfo>, std::shared_mutex> output_info;
+  LockedValue<std::optional<studio::StreamOutputInfo>, std::shared_mutex> output_info;
 };
 
 }  // namespace corvalith::engine

@@ -51,7 +51,7 @@ bool is_nvenc_encoder(const StudioMachineInfo& info) {
   return golive::is_nvenc_encoder(info.encoder, info.encoder_backend, info.nvidia_driver.has_value());
 }
 
-StudioMachineInfo machine_info_of(const StudioOutputInfo& info) {
+StudioMachineInfo machine_info_of(const studio::StreamOutputInfo& info) {
   StudioMachineInfo out{.os = info.os,
                         .encoder = info.stream_encoder,
                         .host_sig = info.host_sig,

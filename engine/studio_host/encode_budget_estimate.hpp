@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/golive/studio_output_info.hpp"
+#include "studio/host/stream_output_info.hpp"
 #include "golive/encode_plan_view.hpp"
 #include "golive/plan/encode_plan_input.hpp"
 #include "studio/settings/studio_bench.hpp"
@@ -49,7 +49,7 @@ struct EncodeBudget {
 // the id names no other family.
 [[nodiscard]] bool is_nvenc_encoder(const StudioMachineInfo& info);
 
-[[nodiscard]] StudioMachineInfo machine_info_of(const StudioOutputInfo& info);
+[[nodiscard]] StudioMachineInfo machine_info_of(const studio::StreamOutputInfo& info);
 // The budget as the encode plan weighs it: the extra encodes run beside the plan's.
 [[nodiscard]] golive::EncodeBudgetInput plan_budget_of(const EncodeBudget& budget);
 

@@ -41,7 +41,7 @@ TEST_F(GoLivePlanState, WhoCanStart) {
 
 TEST_F(GoLivePlanState, TheBudgetFollowsTheStudiosLastReport) {
   EXPECT_EQ(encode_budget_input(*engine_).source, golive::BudgetSource::Unknown);
-  engine_->golive().output_info.set(StudioOutputInfo{.os = "windows", .stream_encoder = "jim_nvenc",
+  engine_->golive().output_info.set(studio::StreamOutputInfo{.os = "windows", .stream_encoder = "jim_nvenc",
                                                      .nv_major = 552, .nv_minor = 0, .extra_mpx = 12.5,
                                                      .extra_sessions = 1});
   auto config = golive_config_clone(engine_->golive());

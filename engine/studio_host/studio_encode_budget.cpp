@@ -57,7 +57,7 @@ std::string_view source_text(golive::BudgetSource s) {
   return "unknown";
 }
 
-StudioMachineInfo what_if_machine(const StudioOutputInfo& info, const studio::StudioSettings& settings, bool shared,
+StudioMachineInfo what_if_machine(const studio::StreamOutputInfo& info, const studio::StudioSettings& settings, bool shared,
                                   std::optional<bool> replay) {
   StudioMachineInfo m = machine_info_of(info);
   if (settings.video_encoder) {
@@ -125,13 +125,11 @@ async::Task<EngineResult<json::Value>> studio_encode_budget(const Engine& engine
   // Named before their waits: g++ 12 mishandles a temporary in a full expression that also suspends.
   auto reporting = (*host)->stream_output_info();
   auto reported = co_await std::move(reporting);
-  std::optional<StudioOutputInfo> info;
-  // A Studio that gives no report, or one that can't be read, leaves the cached one.
-  if (reported) {
-    if (auto read = json::from_value<StudioOutputInfo>(*reported)) {
-      info = std::move(*read);
-      engine.golive().output_info.set(info);
-    }
+  // A Studio that gives no report leaves the cached one.
+  std::optional<studio::StreamOutputInfo> info;
+  if (reported && *reported) {
+    info = std::move(**reported);
+    engine.golive().output_info.set(info);
   }
   auto asking = (*host)->encode_budget(std::move(settings), streams.enhanced, streams.light);
   auto asked = from_host(co_await std::move(asking));

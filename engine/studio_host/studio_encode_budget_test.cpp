@@ -53,7 +53,7 @@ json::Value parse(std::string_view text) { return *json::parse_value(text); }
 // A Studio that answers the budget with its own verdict and, when it has one, a report.
 class BudgetHost final : public studio::StudioHost {
  public:
-  studio::HostResult<json::Value> report = std::unexpected(std::string("no report"));
+  studio::HostResult<std::optional<studio::StreamOutputInfo>> report = std::unexpected(std::string("no report"));
   json::Value verdict = parse(R"({"level":"ok","budget_mpx":300,"shared":false})");
   int budget_asked = 0;
 
@@ -61,7 +61,7 @@ class BudgetHost final : public studio::StudioHost {
   studio::HostOutputFlags output_flags() const override { return {}; }
   std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
   async::Task<void> stop_output_workers() override { co_return; }
-  studio::HostTask<json::Value> stream_output_info() override { co_return report; }
+  studio::HostTask<std::optional<studio::StreamOutputInfo>> stream_output_info() override { co_return report; }
   studio::HostTask<json::Value> encode_budget(std::optional<json::Value>, bool, bool) override {
     ++budget_asked;
     co_return verdict;
@@ -93,7 +93,7 @@ TEST_F(StudioEncodeBudget, WithoutAReportTheStudiosOwnAnswerGoesOutAsItIs) {
 }
 
 TEST_F(StudioEncodeBudget, AReportAddsThePlansFiguresAndIsKept) {
-  host_->report = parse(R"({"os":"linux","stream_encoder":"h264_vaapi","cores":8,"vertical_on":true})");
+  host_->report = studio::StreamOutputInfo{.os = "linux", .stream_encoder = "h264_vaapi", .cores = 8, .vertical_on = true};
   const auto answer = run(studio_encode_budget(*engine_, std::nullopt));
   ASSERT_TRUE(answer);
   const auto& got = *answer;
@@ -111,7 +111,7 @@ TEST_F(StudioEncodeBudget, AReportAddsThePlansFiguresAndIsKept) {
 }
 
 TEST_F(StudioEncodeBudget, WhatIfSettingsAreWeighedInPlaceOfTheStudios) {
-  host_->report = parse(R"({"os":"linux","stream_encoder":"h264_vaapi","cores":4})");
+  host_->report = studio::StreamOutputInfo{.os = "linux", .stream_encoder = "h264_vaapi", .cores = 4};
   auto settings = parse(R"({"encoder":"software","width":1280,"height":720,"fps":30})");
   const auto answer = run(studio_encode_budget(*engine_, settings));
   ASSERT_TRUE(answer);

@@ -80,6 +80,26 @@ MachineFacts this_machine() {
 
 bool encoder_class(std::string_view encoder_id) { return golive::encoder_class(encoder_id); }
 
+std::optional<std::string> recording_apart_for(const StudioSettings& settings, const EncoderSettings& stream,
+                                               const EncoderSettings& recording, bool split_visibility,
+                                               bool twitch_enhanced, bool twitch_vod_track) {
+  EncodeSharingInputs sharing;
+  sharing.stream = {.encoder = compared_choice(stream),
+                    .rescaled = stream.output_size.has_value(),
+                    .rescale_width = stream.output_size ? stream.output_size->first : 0,
+                    .rescale_height = stream.output_size ? stream.output_size->second : 0,
+                    .twitch_enhanced = twitch_enhanced,
+                    .twitch_vod_track = twitch_vod_track};
+  sharing.recording = {.same_as_stream = settings.record_quality == "stream",
+                       .encoder = compared_choice(recording),
+                       .rescaled = recording.output_size.has_value(),
+                       .tracks = std::vector<std::uint32_t>(settings.record_tracks.begin(), settings.record_tracks.end())};
+  sharing.picture_fps = settings.fps;
+  sharing.stream_fps = settings.fps;
+  sharing.sources_differ = split_visibility;
+  return recording_apart_reason(sharing);
+}
+
 std::expected<StudioSettings, std::string> read_what_if_settings(const json::Value& value) {
   auto read = json::from_value<StudioSettings>(value);
   if (!read) return std::unexpected("settings: " + json::to_text(read.error()));
@@ -111,21 +131,7 @@ json::Value encode_budget_answer(const EncodeBudgetFacts& facts, const StudioSet
   }
 
   const auto recording = stream_output_params(settings, facts.adjustments);
-  EncodeSharingInputs sharing;
-  sharing.stream = {.encoder = compared_choice(stream),
-                    .rescaled = stream.output_size.has_value(),
-                    .rescale_width = stream.output_size ? stream.output_size->first : 0,
-                    .rescale_height = stream.output_size ? stream.output_size->second : 0,
-                    .twitch_enhanced = enhanced,
-                    .twitch_vod_track = vod};
-  sharing.recording = {.same_as_stream = settings.record_quality == "stream",
-                       .encoder = compared_choice(recording),
-                       .rescaled = recording.output_size.has_value(),
-                       .tracks = std::vector<std::uint32_t>(settings.record_tracks.begin(), settings.record_tracks.end())};
-  sharing.picture_fps = settings.fps;
-  sharing.stream_fps = settings.fps;
-  sharing.sources_differ = facts.split_visibility;
-  auto why = recording_apart_reason(sharing);
+  auto why = recording_apart_for(settings, stream, recording, facts.split_visibility, enhanced, vod);
   if (why && vod && why->contains("VOD track")) why->append(kVodAdvice);
   const bool shared = !why;
 

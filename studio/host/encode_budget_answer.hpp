@@ -16,6 +16,7 @@
 
 #include "base/json/value.hpp"
 #include "studio/host/output_facts.hpp"
+#include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/settings/studio_settings.hpp"
 
 namespace corvalith::studio {
@@ -32,6 +33,14 @@ struct MachineFacts {
 
 // A software (processor) encoder, by its id.
 [[nodiscard]] bool encoder_class(std::string_view encoder_id);
+
+// Why the recording can't ride on the stream's encode under these stream and
+// recording encoder settings; none when one encode serves both.
+[[nodiscard]] std::optional<std::string> recording_apart_for(const StudioSettings& settings,
+                                                             const EncoderSettings& stream,
+                                                             const EncoderSettings& recording, bool split_visibility,
+                                                             bool twitch_enhanced = false,
+                                                             bool twitch_vod_track = false);
 
 // A settings document to weigh in place of the Studio's own: an object, read
 // member by member over the defaults. Fails with "settings: " and the reader's text.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
+
 #include "store/testing/temp_folder.hpp"
 #include "studio/testing/stage_testing.hpp"
 
@@ -36,6 +39,41 @@ TEST(OutputFacts, TheVerticalCanvasAndAHeldRecordingThatEnded) {
   EXPECT_TRUE(info.vertical_on);
   EXPECT_FALSE(info.recording_active);
   EXPECT_FALSE(info.split_visibility);
+}
+
+TEST(OutputsStatus, NothingWithoutOutputsAndAGroupNamedMainHidesTheStudiosStream) {
+  StudioState state;
+  EXPECT_FALSE(outputs_status(state));
+
+  // Outputs the engine doesn't run: no encode time, nothing skipped.
+  state.stream_output.emplace(nullptr, 7);
+  auto alone = outputs_status(state);
+  ASSERT_TRUE(alone);
+  ASSERT_EQ(alone->size(), 1U);
+  EXPECT_FALSE((*alone)["main"].contains("encode_ms"));
+  EXPECT_EQ((*alone)["main"]["engine_skipped"], 0U);
+  EXPECT_EQ((*alone)["main"]["active"], false);
+
+  state.encode_groups.emplace("main", EncodeGroupEntry{StudioOutput(nullptr, 8)});
+  state.encode_groups.emplace("vertical", EncodeGroupEntry{StudioOutput(nullptr, 9), true});
+  state.stream_started_at = std::chrono::steady_clock::now();
+  const auto both = outputs_status(state);
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->size(), 2U);
+  // The group started at no time, the Studio's stream did: the group's object is the one shown.
+  EXPECT_FALSE((*both)["main"].contains("seconds"));
+  EXPECT_TRUE((*both)["vertical"].contains("engine_skipped"));
+}
+
+TEST(OutputsStatus, TheEncodeTimeToATenthOfAMillisecond) {
+  struct Case {
+    float ms;
+    json::Value want;
+  };
+  const Case cases[] = {{4.26F, 4.3}, {4.25F, 4.3}, {0.04F, 0.0}, {12.0F, 12.0},
+                        {std::numeric_limits<float>::quiet_NaN(), nullptr},
+                        {std::numeric_limits<float>::infinity(), nullptr}};
+  for (const auto& c : cases) EXPECT_EQ(encode_ms_value(c.ms), c.want) << c.ms;
 }
 
 }  // namespace

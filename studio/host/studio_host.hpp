@@ -24,6 +24,7 @@
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
 #include "studio/host/host_operations.hpp"
+#include "studio/host/stream_output_info.hpp"
 #include "studio/lifecycle/studio_command.hpp"
 #include "studio/lifecycle/studio_status.hpp"
 #include "studio/session/projectors.hpp"
@@ -230,8 +231,14 @@ class StudioHost {
   virtual HostTask<json::Value> set_group_bitrate(std::string /*name*/, std::uint8_t /*percent*/) {
     return not_here<json::Value>(HostOp::SetGroupBitrate);
   }
-  virtual HostTask<json::Value> outputs_status() { return not_here<json::Value>(HostOp::OutputsStatus); }
-  virtual HostTask<json::Value> stream_output_info() { return not_here<json::Value>(HostOp::StreamOutputInfo); }
+  // Every stream output's status by its name; none when the Studio runs none.
+  virtual HostTask<std::optional<json::Value>> outputs_status() {
+    return not_here<std::optional<json::Value>>(HostOp::OutputsStatus);
+  }
+  // None when the Studio can't tell: the budget then goes on without it.
+  virtual HostTask<std::optional<StreamOutputInfo>> stream_output_info() {
+    return not_here<std::optional<StreamOutputInfo>>(HostOp::StreamOutputInfo);
+  }
   virtual HostTask<std::optional<json::Value>> encode_group_info(std::string /*name*/) {
     return not_here<std::optional<json::Value>>(HostOp::EncodeGroupInfo);
   }

@@ -10,19 +10,24 @@ namespace corvalith::studio {
 
 namespace {
 constexpr base::LogTarget kTarget{"corvalith::studio"};
+
+std::uint64_t skipped_now(ziroraraz::MediaEngine* engine) {
+  return engine ? engine->engine_stats_snapshot().encode_skipped_total : 0;
+}
 }
 
 StudioOutput::StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id,
                            std::filesystem::path file)
-    : engine_(std::move(engine)), id_(id), file_(std::move(file)) {}
+    : engine_(std::move(engine)), id_(id), file_(std::move(file)), skipped_at_start_(skipped_now(engine_.get())) {}
 
 StudioOutput::StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id,
                            std::unique_ptr<OwnPush> push)
-    : engine_(std::move(engine)), id_(id), push_(std::move(push)) {}
+    : engine_(std::move(engine)), id_(id), push_(std::move(push)), skipped_at_start_(skipped_now(engine_.get())) {}
 
 StudioOutput::StudioOutput(StudioOutput&& o) noexcept
     : engine_(std::move(o.engine_)), id_(std::exchange(o.id_, 0)), file_(std::move(o.file_)),
-      push_(std::move(o.push_)), direct_(std::move(o.direct_)), started_at_(o.started_at_) {}
+      push_(std::move(o.push_)), direct_(std::move(o.direct_)), started_at_(o.started_at_),
+      skipped_at_start_(o.skipped_at_start_) {}
 
 StudioOutput& StudioOutput::operator=(StudioOutput&& o) noexcept {
   if (this != &o) {
@@ -33,6 +38,7 @@ StudioOutput& StudioOutput::operator=(StudioOutput&& o) noexcept {
     push_ = std::move(o.push_);
     direct_ = std::move(o.direct_);
     started_at_ = o.started_at_;
+    skipped_at_start_ = o.skipped_at_start_;
   }
   return *this;
 }
@@ -74,6 +80,17 @@ std::optional<ziroraraz::OutputStatus> StudioOutput::engine_status() const {
   auto status = engine_->output_status(id_);
   if (!status) return std::nullopt;
   return std::move(*status);
+}
+
+std::optional<float> StudioOutput::encode_ms() const {
+  if (!engine_) return std::nullopt;
+  return engine_->output_encode_ms(id_);
+}
+
+std::uint64_t StudioOutput::engine_skipped() const {
+  const auto now = skipped_now(engine_.get());
+  // A count that went back (a new engine under the same output) reads as none skipped.
+  return now > skipped_at_start_ ? now - skipped_at_start_ : 0;
 }
 
 void StudioOutput::stop() {

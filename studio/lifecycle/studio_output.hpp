@@ -49,6 +49,10 @@ class StudioOutput {
   [[nodiscard]] std::optional<PushState> push_state() const;
   // What the engine reports of the output; none once it holds no such output.
   [[nodiscard]] std::optional<ziroraraz::OutputStatus> engine_status() const;
+  // The engine's smoothed encode time for this output, when the engine runs it and tells.
+  [[nodiscard]] std::optional<float> encode_ms() const;
+  // Pictures the engine skipped since this output started; 0 without an engine.
+  [[nodiscard]] std::uint64_t engine_skipped() const;
 
   // The hub the stream's packets go into; none for an output without a push.
   [[nodiscard]] std::shared_ptr<golive::MediaHub> stream_hub() const;
@@ -67,6 +71,7 @@ class StudioOutput {
   std::unique_ptr<OwnPush> push_;
   std::unique_ptr<DirectOutputs> direct_;
   std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
+  std::uint64_t skipped_at_start_ = 0;
 };
 
 }  // namespace corvalith::studio

@@ -26,6 +26,8 @@
 #include "studio/host/encode_budget_answer.hpp"
 #include "studio/host/encoder_tasks.hpp"
 #include "studio/host/output_facts.hpp"
+#include "studio/host/stream_output_info.hpp"
+#include "studio/system/machine_profile.hpp"
 #include "studio/host/obsws_state_view.hpp"
 #include "studio/kinds/kind_offer.hpp"
 #include "studio/host/recording_tasks.hpp"
@@ -437,6 +439,23 @@ studio::HostTask<json::Value> DesktopStudio::obsws_state() {
 studio::HostTask<json::Value> DesktopStudio::group_status() {
   auto body = [](StudioState& s) { return main_stream_report(s); };
   co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<std::optional<json::Value>> DesktopStudio::outputs_status() {
+  auto body = [](StudioState& s) { return studio::outputs_status(s); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// Every failure here, the window call's included, is only a missing report: the
+// budget goes on with what it had.
+studio::HostTask<std::optional<studio::StreamOutputInfo>> DesktopStudio::stream_output_info() {
+  auto probe = [] { return studio::machine_profile(); };
+  auto machine = co_await async::spawn_blocking(std::move(probe));
+  if (!machine) co_return std::nullopt;
+  auto body = [data = context_.data_folder](StudioState& s) { return studio::stream_output_info(s, data); };
+  auto facts = co_await window_call(*loop_, std::move(body));
+  if (!facts) co_return std::nullopt;
+  co_return studio::stream_output_info_answer(*facts, *machine);
 }
 
 // The outputs stop when their records drop (at close or a stop); no output of

@@ -70,6 +70,8 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> obsws_state() override;
   studio::HostTask<json::Value> kinds() override;
   studio::HostTask<json::Value> group_status() override;
+  studio::HostTask<std::optional<json::Value>> outputs_status() override;
+  studio::HostTask<std::optional<studio::StreamOutputInfo>> stream_output_info() override;
   studio::HostTask<json::Value> open_direct_output(std::string name, std::string url, std::string key,
                                                    bool simulcast) override;
   studio::HostTask<json::Value> close_direct_output(std::string name) override;

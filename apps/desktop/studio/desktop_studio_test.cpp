@@ -18,6 +18,7 @@
 #include "camshare/camera_layout.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log_redaction.hpp"
+#include "engine/golive/golive_state.hpp"
 #include "engine/studio_host/library_change.hpp"
 #include "engine/studio_host/studio_encode_budget.hpp"
 #include "engine/studio_host/outputs_guard.hpp"
@@ -308,6 +309,47 @@ TEST_F(DesktopStudioTest, TheEncodeBudgetWeighsTheSavedSettingsOrTheAskedOnes) {
     check(!refused && engine::to_text(refused.error()) == "fps: 24, 25, 30, 48, 50, 60 or 120.", "the limits first");
     auto unread = run((*engine::studio_host_or_unavailable(eng))->encode_budget(json::Value("1080p"), false, false));
     check(!unread && unread.error().starts_with("settings: "), "the Studio reads what it is asked to weigh");
+  });
+  loop->end();
+  ASSERT_EQ(failure, "");
+}
+
+// The window's facts and this computer reach the engine: the budget answer then
+// carries the plan's figures, and the report stays cached for go-live.
+TEST_F(DesktopStudioTest, TheStreamOutputReportReachesTheEncodeBudget) {
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+  store::testing::TempFolder data;
+  write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
+                    R"({"width":1280,"height":720,"fps":60,"encoder":"software","record_quality":"stream",)"
+                    R"("record_when_streaming":true,"replay_when_streaming":true})");
+  store::save_studio_library(data.path(), store::default_library());
+  ASSERT_TRUE(store::wait_for_saves(5s));
+  auto& eng = *engine_;
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto studio = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+  engine::set_studio_host(eng, studio);
+
+  std::string failure;
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
+    auto report = run(studio->stream_output_info());
+    if (!check(report && *report, "a report without an open Studio")) return;
+    const auto& info = **report;
+    check(info.stream_encoder == "obs_x264" && info.record_shares && info.extra_sessions == 1 &&
+              info.extra_mpx == 1280.0 * 720 * 60 / 1'000'000 && !info.vertical_on && info.cores >= 1 &&
+              info.host_sig.starts_with(info.os + "|cores="),
+          "the recording on the stream's encode, the replay buffer apart");
+    auto status = run(studio->outputs_status());
+    check(status && !*status, "no output runs");
+
+    auto budget = run(engine::studio_encode_budget(eng, std::nullopt));
+    if (!check(budget && budget->is_object(), "the budget")) return;
+    check((*budget)["budget_source"] == "cpu_default" && (*budget)["max_sessions"].is_number() &&
+              (*budget)["used_sessions"].is_number() && (*budget)["group_count"].is_number(),
+          "the plan's figures beside the Studio's");
+    const auto cached = eng.golive().output_info.get();
+    check(cached && *cached == info, "the report kept for go-live");
   });
   loop->end();
   ASSERT_EQ(failure, "");

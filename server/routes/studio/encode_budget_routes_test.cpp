@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
 #include "server/routes/studio/studio_routes_fixture.hpp"
 #include "server/testing/schema_check.hpp"
 
@@ -41,6 +42,38 @@ TEST_F(StudioRoutesTest, TheBudgetIsTheStudiosAnswerForTheSavedOrTheAskedSetting
   host_->script([&](StudioScript& s) { s.calls.clear(); });
   EXPECT_EQ(call("GET", "/studio/engine/encode-budget").status, 200);
   EXPECT_EQ(host_->asked(), std::vector<std::string>{"encode_budget none enhanced light"});
+}
+
+// Once the Studio reports its outputs and this computer, the answer carries the
+// plan's figures over the Studio's own and the report is kept for go-live.
+TEST_F(StudioRoutesTest, TheStudiosReportAddsThePlansFigures) {
+  host_->script([&](StudioScript& s) {
+    s.answer = json::parse_value(kStudioSays).value();
+    s.output_info = studio::StreamOutputInfo{
+        .os = "linux", .stream_encoder = "h264_vaapi", .host_sig = "linux|cores=8", .cores = 8};
+  });
+  auto config = engine::golive_config_clone(engine_->golive());
+  config.auto_quality = false;
+  config.destinations.push_back({.id = "ig", .kind = golive::DestinationKind::Custom, .url = "rtmp://ig.example/live",
+                                 .enabled = true, .brand = "instagram"});
+  engine::set_golive_config(engine_->golive(), config);
+  ASSERT_TRUE(engine_->secrets().set("golive_dest_ig", "key-ig"));
+
+  for (const std::string method : {"GET", "POST"}) {
+    const auto a = call(method, "/studio/engine/encode-budget", method == "POST" ? R"({"settings":{"fps":30}})" : "");
+    ASSERT_EQ(a.status, 200) << method << " " << a.text;
+    const auto got = json::parse_value(a.text).value();
+    EXPECT_EQ(got["budget_source"], "hw_default") << method;
+    EXPECT_EQ(got["max_sessions"], 3U) << method;
+    EXPECT_EQ(got["group_count"], 1U) << method << ": Instagram's own encode";
+    EXPECT_EQ(got["used_sessions"], 1U) << method;
+    EXPECT_EQ(got["why_not_shared"], "the recording's quality isn't Same as stream") << "the Studio's members stay";
+    EXPECT_TRUE(testing::body_matches_schema(testing::served_openapi(base_, session()), "EncodeBudgetResponse", a.text))
+        << method;
+  }
+  const auto kept = engine_->golive().output_info.get();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->stream_encoder, "h264_vaapi");
 }
 
 TEST_F(StudioRoutesTest, SettingsThatCantBeWeighedNeverReachTheStudio) {

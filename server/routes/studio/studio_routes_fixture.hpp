@@ -32,6 +32,7 @@ struct StudioScript {
   std::vector<std::string> calls;              // the host operations asked, with their argument
   studio::StudioStatus state;
   std::optional<std::string> refuse_recording;  // set_recording's failure alone
+  std::optional<studio::StreamOutputInfo> output_info;  // none: the Studio gives no report
 };
 
 // Answers `answer`, or fails with `refuse`, and keeps the last request.
@@ -107,6 +108,9 @@ class ScriptedStudio final : public studio::StudioHost {
     note("encode_budget " + (settings ? json::value_to_text(*settings) : std::string("none")) +
          (enhanced ? " enhanced" : " plain") + (light ? " light" : " full"));
     co_return reply();
+  }
+  studio::HostTask<std::optional<studio::StreamOutputInfo>> stream_output_info() override {
+    co_return seen().output_info;
   }
   studio::HostTask<json::Value> remux(std::string path) override {
     note("remux " + path);
