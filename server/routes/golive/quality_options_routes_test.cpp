@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "engine/golive_tasks/golive_startup.hpp"
+#include "obs/testing/fake_obs.hpp"
 #include "server/routes/golive/golive_routes_fixture.hpp"
+#include "store/settings_by_key.hpp"
 #include "server/testing/schema_check.hpp"
 
 namespace corvalith::server {
@@ -79,6 +83,35 @@ TEST_F(GoLiveRoutesTest, QualityOptionsOfEachDestinationKind) {
   const auto verdicts =
       testing::check_bodies(testing::served_openapi(base_, session()), {{"GoLiveQualityOptionsResponse", a.text}});
   EXPECT_EQ(verdicts[0], "ok");
+}
+
+TEST_F(GoLiveRoutesTest, QualityOptionsTellWhetherObsStreamsHere) {
+  run(engine::golive_startup(engine_, 0));
+  const std::string ingest = call("GET", "/golive/ingest").body["server"].get<std::string>();
+  const struct {
+    bool active;
+    bool to_ingest;
+    const char* source;
+  } cases[] = {{false, false, "none"}, {false, true, "obs"}, {true, false, "obs"}};
+  for (const auto& c : cases) {
+    obs::testing::FakeObs fake([&](const std::string& type, const json::Value&) -> obs::testing::FakeReply {
+      if (type == "GetStreamServiceSettings") {
+        const std::string server = c.to_ingest ? ingest + "/" : std::string("rtmp://live.example.com/app");
+        return {100, json::Value{{"streamServiceType", "rtmp_custom"},
+                                 {"streamServiceSettings", json::Value{{"server", server}, {"key", "k"}}}}};
+      }
+      if (type == "GetStreamStatus") return {100, json::Value{{"outputActive", c.active}}};
+      return {100, json::Value::object()};
+    });
+    ASSERT_TRUE(store::upsert_setting(engine_->store(), "obs",
+                                      R"({"host":"127.0.0.1","port":)" + std::to_string(fake.port()) + R"(,"manual":true})"));
+    const auto a = call("GET", "/golive/quality-options");
+    ASSERT_EQ(a.status, 200) << a.text;
+    EXPECT_EQ(a.body["source"], c.source) << c.active << c.to_ingest;
+    const auto asked = fake.requests();
+    EXPECT_NE(std::ranges::find(asked, "GetStreamServiceSettings"), asked.end()) << "asked OBS over its own link";
+  }
+  EXPECT_EQ(engine::golive_shutdown(*engine_, std::chrono::seconds(5)), 0u);
 }
 
 TEST_F(GoLiveRoutesTest, QualityOptionsAreForReadingKeys) {
