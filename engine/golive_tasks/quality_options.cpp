@@ -5,14 +5,13 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
-#include "engine/golive_tasks/obs_stream_target.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
 #include "engine/studio_host/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 
 namespace corvalith::engine {
 
-async::Task<golive::GoLiveQualityOptionsResponse> quality_options(EngineRef engine) {
+async::Task<golive::GoLiveQualityOptionsResponse> quality_options(EngineRef engine, ObsStreamCheck obs_check) {
   GoLiveState& state = engine->golive();
   // The Studio's output settings: no profile is kept yet, so the plan's own default.
   const golive::VideoProfile output_settings;
@@ -25,7 +24,7 @@ async::Task<golive::GoLiveQualityOptionsResponse> quality_options(EngineRef engi
     auto status = co_await std::move(asking);
     studio_running = status && status->open;
   }
-  auto checking = read_obs_stream_target(engine, state.ingest_address.get());
+  auto checking = obs_check(engine, state.ingest_address.get());
   const auto obs = co_await std::move(checking);
 
   golive::QualityOptionsFacts f;

@@ -1,4 +1,4 @@
-#include "engine/golive_tasks/obs_stream_target.hpp"
+#include "engine/obs/obs_stream_target.hpp"
 
 #include <chrono>
 #include <string_view>

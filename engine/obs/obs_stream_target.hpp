@@ -7,15 +7,9 @@
 
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
+#include "engine/golive_tasks/quality_options.hpp"
 
 namespace corvalith::engine {
-
-struct ObsStreamTarget {
-  bool answered = false;
-  bool to_ingest = false;  // OBS's stream server is the local ingest
-  bool active = false;     // OBS's stream output runs
-  bool operator==(const ObsStreamTarget&) const = default;
-};
 
 // All false when OBS doesn't answer.
 [[nodiscard]] async::Task<ObsStreamTarget> read_obs_stream_target(EngineRef engine,
