@@ -385,7 +385,6 @@ DestinationQualityOptions destination_options(const DestinationConfig& d, const 
                                .plan = &f.plan,
                                .current = out.current,
                                .outputs_running = f.outputs_running,
-                               .from_obs = from_obs,
                                .enabled = enabled,
                                .ignore = ignore,
                                .running = f.running,

@@ -141,7 +141,6 @@ struct OptionCheckContext {
   const EncodePlan* plan = nullptr;  // the current plan
   DestinationQuality current;
   bool outputs_running = false;
-  bool from_obs = false;
   bool enabled = false;
   bool ignore = false;
   std::span<const RunningEncodeGroup> running;

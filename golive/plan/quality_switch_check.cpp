@@ -59,7 +59,6 @@ SwitchVerdict quality_switch_check(const SwitchCheck& c) {
   }
   const auto recheck = check_encode_budget_with(planned, c.new_input->main_profile, c.new_input->budget, running);
   if (recheck.status != BudgetStatus::Over && plan.budget.status != BudgetStatus::Over) return switch_verdict::Allowed{};
-  if (recheck.status == BudgetStatus::Over && recheck.note) return switch_verdict::OverBudget{*recheck.note};
   if (recheck.note) return switch_verdict::OverBudget{*recheck.note};
   if (plan.budget.note) return switch_verdict::OverBudget{*plan.budget.note};
   return switch_verdict::OverBudget{"This quality would exceed your computer's encode limit."};
