@@ -1,9 +1,19 @@
 #include "golive/destination_view.hpp"
 
+#include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 
 namespace corvalith::golive {
+
+CORVALITH_JSON_RECORD_FORM(ResolvedQuality, "ResolvedQuality", json::field("width", &ResolvedQuality::width),
+                           json::field("height", &ResolvedQuality::height), json::field("fps", &ResolvedQuality::fps),
+                           json::field("kbps", &ResolvedQuality::kbps), json::field("codec", &ResolvedQuality::codec),
+                           json::field("audio_kbps", &ResolvedQuality::audio_kbps),
+                           json::field("auto_fitted", &ResolvedQuality::auto_fitted),
+                           json::field("separate_encode", &ResolvedQuality::separate_encode),
+                           json::field("group_id", &ResolvedQuality::group_id),
+                           json::field("shared_with", &ResolvedQuality::shared_with))
 
 namespace {
 
@@ -33,19 +43,6 @@ Value capped_value(const CappedQuality& c) {
   return out;
 }
 
-Value resolved_value(const ResolvedQuality& q) {
-  return Value{{"width", q.width},
-               {"height", q.height},
-               {"fps", q.fps},
-               {"kbps", q.kbps},
-               {"codec", json::to_value(q.codec)},
-               {"audio_kbps", q.audio_kbps},
-               {"auto_fitted", q.auto_fitted},
-               {"separate_encode", q.separate_encode},
-               {"group_id", q.group_id},
-               {"shared_with", q.shared_with}};
-}
-
 Value row_value(const DestinationView& d) {
   Value out = Value::object();
   out["id"] = d.id;
@@ -72,7 +69,7 @@ Value row_value(const DestinationView& d) {
   put_if(out, "key_note", d.key_note);
   put_if(out, "quality_note", d.quality_note);
   out["quality"] = json::to_value(d.quality);
-  out["resolved_quality"] = resolved_value(d.resolved_quality);
+  out["resolved_quality"] = json::to_value(d.resolved_quality);
   out["switching_quality"] = d.switching_quality;
   return out;
 }

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/json/declare.hpp"
 #include "base/json/value_fwd.hpp"
 #include "golive/destination_status.hpp"
 #include "golive/golive_config.hpp"
@@ -46,6 +47,7 @@ struct ResolvedQuality {
   std::string group_id;
   std::vector<std::string> shared_with;
 };
+CORVALITH_JSON_RECORD(ResolvedQuality);
 
 struct DestinationView {
   std::string id;

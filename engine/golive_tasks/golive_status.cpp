@@ -45,6 +45,14 @@ golive::ResolvedQuality resolved_of(const golive::DestinationPlan& p) {
           .shared_with = p.shared_with};
 }
 
+// A destination the plan leaves out still shows what it would get.
+golive::DestinationPlan plan_entry(const golive::EncodePlan& plan, const golive::PlanInput& input, std::size_t index) {
+  const auto& row = input.destinations[index];
+  if (const auto it = plan.destinations.find(row.id); it != plan.destinations.end()) return it->second;
+  return golive::plan_single_destination(input.main_profile, input.vertical_profile, input.vertical_from_cut, row,
+                                         input.ignore_service_limits, input.main_encode);
+}
+
 golive::EncodeGroupView group_view(const golive::PlannedGroup& g) {
   return {.id = g.id,
           .canvas = g.quality.canvas,
@@ -57,6 +65,11 @@ golive::EncodeGroupView group_view(const golive::PlannedGroup& g) {
 }
 
 }  // namespace
+
+golive::ResolvedQuality resolved_quality_for_view(const golive::EncodePlan& plan, const golive::PlanInput& input,
+                                                  std::size_t index) {
+  return resolved_of(plan_entry(plan, input, index));
+}
 
 GoLiveView golive_status_view(Engine& engine) {
   GoLiveState& state = engine.golive();
@@ -122,14 +135,7 @@ GoLiveView golive_status_view(Engine& engine) {
     row.light = d.light;
     row.enhanced = d.enhanced;
     row.quality = d.quality;
-    // A destination the plan leaves out still shows what it would get.
-    const auto planned = plan.destinations.find(d.id);
-    const auto row_plan = planned != plan.destinations.end()
-                              ? planned->second
-                              : golive::plan_single_destination(input.main_profile, input.vertical_profile,
-                                                                input.vertical_from_cut,
-                                                                input.destinations[view.destinations.size()],
-                                                                input.ignore_service_limits, input.main_encode);
+    const auto row_plan = plan_entry(plan, input, view.destinations.size());
     row.capped = row_plan.cap;
     row.quality_note = row_plan.quality_note;
     row.resolved_quality = resolved_of(row_plan);

@@ -109,6 +109,17 @@ void add_plan_figures(json::Value& answer, const EncodeBudget& budget, const gol
 
 }  // namespace
 
+async::Task<std::optional<studio::StreamOutputInfo>> refresh_studio_output_info(const Engine& engine) {
+  auto host = studio_host_or_unavailable(engine);
+  if (!host) co_return std::nullopt;
+  auto reporting = (*host)->stream_output_info();
+  auto reported = co_await std::move(reporting);
+  // A Studio that gives no report leaves the cached one.
+  if (!reported || !*reported) co_return std::nullopt;
+  engine.golive().output_info.set(**reported);
+  co_return std::move(**reported);
+}
+
 async::Task<EngineResult<json::Value>> studio_encode_budget(const Engine& engine, std::optional<json::Value> settings) {
   std::optional<studio::StudioSettings> what_if;
   if (settings) {
@@ -123,14 +134,8 @@ async::Task<EngineResult<json::Value>> studio_encode_budget(const Engine& engine
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
   // Named before their waits: g++ 12 mishandles a temporary in a full expression that also suspends.
-  auto reporting = (*host)->stream_output_info();
-  auto reported = co_await std::move(reporting);
-  // A Studio that gives no report leaves the cached one.
-  std::optional<studio::StreamOutputInfo> info;
-  if (reported && *reported) {
-    info = std::move(**reported);
-    engine.golive().output_info.set(info);
-  }
+  auto reporting = refresh_studio_output_info(engine);
+  const std::optional<studio::StreamOutputInfo> info = co_await std::move(reporting);
   auto asking = (*host)->encode_budget(std::move(settings), streams.enhanced, streams.light);
   auto asked = from_host(co_await std::move(asking));
   if (!asked) co_return std::unexpected(std::move(asked.error()));

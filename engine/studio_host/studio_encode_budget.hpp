@@ -9,6 +9,7 @@
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
 #include "engine/error.hpp"
+#include "studio/host/stream_output_info.hpp"
 #include "golive/golive_config.hpp"
 
 namespace corvalith::engine {
@@ -22,6 +23,11 @@ struct BudgetStreams {
   friend bool operator==(const BudgetStreams&, const BudgetStreams&) = default;
 };
 [[nodiscard]] BudgetStreams budget_streams(const golive::GoLiveConfig& config);
+
+// Asks the Studio for its outputs and this computer and caches a report that
+// reads; none when there is no Studio, it gives no report or the report can't
+// be read (the cache keeps the one before).
+[[nodiscard]] async::Task<std::optional<studio::StreamOutputInfo>> refresh_studio_output_info(const Engine& engine);
 
 // `settings` none: the Studio's own. Settings that don't read as Studio settings, or
 // break their limits, are refused before the Studio is asked.

@@ -75,7 +75,7 @@ constexpr OperationDoc kDocs[] = {
      "The go-live view: destinations, encode groups, budget and live state.",
      "", "GoLiveView"},
     {"GET", "/golive/quality-options", "Go Live",
-     "The quality choices of each destination, with the encode budget.",
+     "Per-destination allowed resolutions, fps, bitrates, soft-limit notes, encoder sharing, and PC encode budget.",
      "", "GoLiveQualityOptionsResponse"},
     {"GET", "/golive/ingest", "Go Live",
      "Local RTMP/SRT ingest URL and stream keys (PC only; secret).",

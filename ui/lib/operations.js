@@ -179,6 +179,7 @@ export const operations = {
   // Go live: the destinations and the switches of the saved go-live configuration
   readGoLive: op("GET", "/golive", null, "GoLiveView"),
   readIngest: op("GET", "/golive/ingest", null, "GoLiveIngest"),
+  readQualityOptions: op("GET", "/golive/quality-options", null, "GoLiveQualityOptionsResponse"),
   addDestination: op("POST", "/golive/destinations", "GoLiveDestinationCreate", "DestinationConfig"),
   orderDestinations: op("PUT", "/golive/destinations", "GoLiveOrderRequest", "GoLiveConfig"),
   removeDestination: op("DELETE", "/golive/destinations/{id}", null, null),
@@ -588,6 +589,13 @@ export const shapes = {
     health: "object|null", blocked: "string|null", direct: "string|null|absent",
   },
   GoLiveIngest: { server: "string", key: "string", vertical_key: "string" },
+  GoLiveQualityOptionsResponse: {
+    source: "string", main: "QualityCanvasSummary", vertical: "QualityCanvasSummary|null", budget: "object",
+    destinations: "object",
+  },
+  QualityCanvasSummary: {
+    width: "integer", height: "integer", fps: "integer", kbps: "integer", codec: "string", audio_kbps: "integer",
+  },
   ReachResult: { ok: "boolean", rtt_ms: "integer|absent", message: "string", srt_latency_ms: "integer|absent" },
   UploadMeasurement: { at: "integer", measured_by: "string", rows: "UploadProbeRow[]", verdict: "UploadFit" },
   UploadProbeRow: {

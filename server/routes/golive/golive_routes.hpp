@@ -33,6 +33,7 @@ async::Task<Response> networks_route(ServerState state, Request& request);
 // golive_view_routes.cpp
 async::Task<Response> golive_view_route(ServerState state, Request& request);
 async::Task<Response> golive_ingest_route(ServerState state, Request& request);
+async::Task<Response> quality_options_route(ServerState state, Request& request);
 
 // golive_settings_routes.cpp
 async::Task<Response> vertical_source_route(ServerState state, Request& request);

@@ -5,6 +5,8 @@
 #include "base/json/value.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
+#include "engine/golive_tasks/quality_options.hpp"
+#include "engine/obs/obs_stream_target.hpp"
 #include "server/routes/core/route_answers.hpp"
 #include "server/routes/golive/golive_routes.hpp"
 
@@ -29,6 +31,13 @@ async::Task<Response> golive_ingest_route(ServerState state, Request& /*request*
   out["key"] = std::move(main->key);
   out["vertical_key"] = std::move(vertical->key);
   co_return json_reply(200, json::value_to_text(out));
+}
+
+// Every destination's quality menu; planning only, nothing changes.
+async::Task<Response> quality_options_route(ServerState state, Request& /*request*/) {
+  auto working = engine::quality_options(state.engine, engine::read_obs_stream_target);
+  const auto options = co_await std::move(working);
+  co_return json_reply(200, json::value_to_text(json::to_value(options)));
 }
 
 }  // namespace corvalith::server

@@ -1,7 +1,8 @@
 // Go live: the platforms and servers of your own that the stream goes to,
 // each with how it is doing now (from the go-live status on the live socket),
-// tested before going live, and the switches of upload protection and Auto
-// Quality. Every change reloads the whole view, so the page shows what is saved.
+// the qualities it could take, tested before going live, and the switches of
+// upload protection and Auto Quality. Every change reloads the whole view, so
+// the page shows what is saved.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
@@ -40,7 +41,65 @@ function HealthLine({ d }) {
   </p>`;
 }
 
-function DestinationRow({ d, all, onChanged }) {
+const codecNames = { h264: "H.264", hevc: "HEVC", av1: "AV1", vp9: "VP9" };
+const sourceNames = { studio: "the built-in Studio", obs: "OBS", none: "nothing yet" };
+const budgetTones = { ok: "ok", limit: "warn", over: "bad", unknown: "idle" };
+const budgetNames = { ok: "Fits", limit: "Near the limit", over: "Over the limit", unknown: "Not measured" };
+const sizeText = (q) => `${q.width}×${q.height} at ${q.fps} fps, ${q.kbps} kb/s ${codecNames[q.codec] ?? q.codec}`;
+
+const customText = (c) => `A quality of its own: up to ${c.max_width}×${c.max_height}, ${c.min_kbps} to ${c.max_kbps} kb/s, `
+  + `${c.fps_choices.join(", ")} fps, ${c.codecs.map((x) => codecNames[x] ?? x).join(" or ")}; recommended `
+  + `${c.recommended_width}×${c.recommended_height} at ${c.recommended_fps} fps, ${c.recommended_kbps} kb/s.`;
+
+// The qualities a destination could take and why some can't be picked now.
+// Shown for reading: choosing one comes with its own route.
+function QualityChoices({ name, q }) {
+  const [open, setOpen] = useState(false);
+  if (!q) return null;
+  const current = q.options.find((o) => JSON.stringify(o.quality) === JSON.stringify(q.current));
+  return html`<div class="quality" role="group" aria-label=${`Quality of ${name}`}>
+    <p class="muted">
+      Gets ${sizeText(q.resolved)}${q.resolved.shared_with.length ? `, sharing its encode with ${q.resolved.shared_with.join(", ")}` : ""}.
+      ${current ? ` Set to ${current.label}.` : ""}
+      ${q.locked_reason ? html` <${Pill} tone="warn">${q.locked_reason}<//>` : null}
+    </p>
+    <button type="button" class="small" aria-expanded=${open}
+      aria-label=${`${open ? "Hide" : "Show"} the qualities of ${name}`}
+      onClick=${() => setOpen(!open)}>${open ? "Hide the qualities" : "Show the qualities"}</button>
+    ${open ? html`<ul class="list" aria-label=${`Qualities ${name} can take`}>
+      ${q.options.map((o) => html`<li key=${o.id}>
+        <strong>${o.label}</strong>
+        ${o.recommended ? html` <${Pill} tone="ok">Recommended<//>` : null}
+        ${o.auto_fitted ? html` <${Pill} tone="idle">Auto-fitted<//>` : null}
+        <span class="muted"> gets ${sizeText(o.resolved)}</span>
+        ${o.shares_encoder_with.length ? html`<span class="muted"> · shares an encode with ${o.shares_encoder_with.join(", ")}</span>` : null}
+        ${o.note ? html` <${Pill} tone="warn">${o.note}<//>` : null}
+        ${o.allowed ? null : html`<p class="muted">Not now: ${o.disabled_reason}</p>`}
+      </li>`)}
+    </ul>
+    ${q.custom_limits ? html`<p class="muted">${customText(q.custom_limits)}</p>` : null}` : null}
+  </div>`;
+}
+
+// The main and vertical encodes and what this computer can encode at once.
+function Encodes({ options }) {
+  if (!options) return null;
+  const b = options.budget;
+  return html`<${Card} title="Encodes" id="encodes">
+    <p>The stream comes from ${sourceNames[options.source] ?? options.source}.</p>
+    <dl>
+      <dt>Main picture</dt><dd>${sizeText(options.main)}, sound ${options.main.audio_kbps} kb/s</dd>
+      ${options.vertical ? html`<dt>Vertical picture</dt><dd>${sizeText(options.vertical)}</dd>` : null}
+      <dt>Encode budget</dt><dd>
+        <${Pill} tone=${budgetTones[b.status] ?? "idle"}>${budgetNames[b.status] ?? b.status}<//>
+        ${` ${b.used_mpx_s.toFixed(0)}${b.limit_mpx_s !== null ? ` of ${b.limit_mpx_s.toFixed(0)}` : ""} megapixels a second`}
+        ${b.max_sessions !== null ? `, ${b.used_sessions} of ${b.max_sessions} encoders` : ""}
+        ${b.note ? ` ${b.note}` : ""}</dd>
+    </dl>
+  <//>`;
+}
+
+function DestinationRow({ d, all, quality, onChanged }) {
   const test = useAction();
   const change = useAction();
   const label = d.name;
@@ -78,6 +137,7 @@ function DestinationRow({ d, all, onChanged }) {
         })} />` : null}
     </div>
     <${HealthLine} d=${d} />
+    <${QualityChoices} name=${label} q=${quality} />
     <${ReachLine} result=${test.done} />
     <${ErrorMessage} error=${test.error ?? change.error} />
   </li>`;
@@ -184,10 +244,16 @@ function UploadCheck() {
 
 export default function GoLive() {
   const [view, setView] = useState(null);
+  const [options, setOptions] = useState(null);
   const read = useAction();
+  const readOptions = useAction();
   const frame = useLatest("golive");
   const switches = useAction();
-  const reload = async () => setView(await call("readGoLive"));
+  const reloadOptions = () => readOptions.run(async () => setOptions(await call("readQualityOptions")));
+  const reload = async () => {
+    setView(await call("readGoLive"));
+    reloadOptions();
+  };
   useEffect(() => {
     read.run(reload);
   }, []);
@@ -209,9 +275,12 @@ export default function GoLive() {
       </p>` : null}
       <${Card} title="Destinations" id="destinations">
         ${list.length === 0 ? html`<p class="muted">None yet.</p>` : html`<ul class="list">
-          ${list.map((d) => html`<${DestinationRow} key=${d.id} d=${d} all=${list} onChanged=${reload} />`)}
+          ${list.map((d) => html`<${DestinationRow} key=${d.id} d=${d} all=${list}
+            quality=${options ? options.destinations[d.id] : null} onChanged=${reload} />`)}
         </ul>`}
+        <${ErrorMessage} error=${readOptions.error} />
       <//>
+      <${Encodes} options=${options} />
       <${UploadCheck} />
       <${AddServer} onAdded=${reload} />
       <${TestServer} />

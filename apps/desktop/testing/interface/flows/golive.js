@@ -1,6 +1,7 @@
 // Go live: a server of your own refused until its key is right, added, tested
 // against an address nothing answers on, switched off in the saved list, and
-// removed; a typed address tested without saving it; the local server's keys
+// removed; its qualities listed with the recommended one and the encodes
+// shown beside the budget, and an SRT server's single choice with its reason; a typed address tested without saving it; the local server's keys
 // shown when asked for; a paused server offered a Resume, which the program
 // refuses while nothing holds it; the upload checked against a local speed
 // test.
@@ -43,6 +44,38 @@ module.exports = {
     t.check(!(await page.content()).includes("flow-secret-key"), "the stream key is not shown once saved");
     await row.getByRole("button", { name: "Test Backup server" }).click();
     await row.getByRole("status").getByText("No").waitFor();
+
+    // Its qualities: the same as main first and recommended, then the ladder.
+    await row.getByRole("button", { name: "Show the qualities of Backup server" }).click();
+    const menu = row.getByRole("list", { name: "Qualities Backup server can take" });
+    const first = menu.getByRole("listitem").first();
+    await first.getByText("Same as main (1080p30 · 6 Mbps)").waitFor();
+    await first.getByText("Recommended").waitFor();
+    await menu.getByText("720p30 · 3 Mbps").waitFor();
+    t.check(await menu.getByText("Not now:").count() === 0, "nothing streams: every quality can be picked");
+    await row.getByText("A quality of its own: up to 1920×1080, 500 to 60000 kb/s, 30, 15 fps, H.264; recommended "
+      + "1920×1080 at 30 fps, 6000 kb/s.").waitFor();
+    await row.getByText(/^Gets 1920×1080 at 30 fps, 6000 kb\/s H\.264\. Set to Same as main/).waitFor();
+    const encodes = page.locator("#encodes");
+    await encodes.getByText("1920×1080 at 30 fps, 6000 kb/s H.264, sound 160 kb/s").waitFor();
+    await encodes.getByText("megapixels a second").waitFor();
+
+    // An SRT server takes the full stream: one choice, and the reason why.
+    await form.getByLabel("Name").fill("Relay");
+    await form.getByLabel("Server address").fill("srt://127.0.0.1:9000");
+    await form.getByRole("button", { name: "Add the server" }).click();
+    // Rows by their own name: each row's qualities name the servers it shares an encode with.
+    const relay = page.locator("#destinations li:has(> .row)")
+      .filter({ has: page.locator(".row > strong", { hasText: /^Relay$/ }) });
+    await relay.getByText("SRT, RIST and WebRTC servers get the full stream from the Studio.").waitFor();
+    await relay.getByRole("button", { name: "Show the qualities of Relay" }).click();
+    const relayMenu = relay.getByRole("list", { name: "Qualities Relay can take" });
+    await relayMenu.getByText("Same as main (1080p30 · 6 Mbps)").waitFor();
+    t.check(await relayMenu.getByRole("listitem").count() === 1, "an SRT server has only the same as main");
+    t.check(await relay.getByText("A quality of its own").count() === 0, "and no quality of its own");
+    await relay.getByRole("button", { name: "Remove Relay" }).click();
+    await relay.getByRole("button", { name: "Remove", exact: true }).click();
+    await relay.waitFor({ state: "detached" });
 
     const test = page.getByRole("form", { name: "Test a server" });
     await test.getByRole("button", { name: "Test it" }).click();
