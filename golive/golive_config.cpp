@@ -12,6 +12,16 @@ CORVALITH_JSON_ENUM_FORM(CutLayout, "camera_top", "small_camera", "half_half", "
 CORVALITH_JSON_ENUM_FORM(CutEncoder, "auto", "processor")
 CORVALITH_JSON_ENUM_FORM(VideoCodec, "h264", "hevc", "av1", "vp9")
 
+std::string_view codec_key(VideoCodec c) {
+  switch (c) {
+    case VideoCodec::H264: return "h264";
+    case VideoCodec::Hevc: return "hevc";
+    case VideoCodec::Av1: return "av1";
+    case VideoCodec::Vp9: return "vp9";
+  }
+  return "h264";
+}
+
 CORVALITH_JSON_RECORD_FORM(CustomQuality, "CustomQuality", json::field("width", &CustomQuality::width),
                            json::field("height", &CustomQuality::height), json::field("fps", &CustomQuality::fps),
                            json::field("kbps", &CustomQuality::kbps),

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -32,6 +33,8 @@ enum class CutEncoder : std::uint8_t { Auto, Processor };
 CORVALITH_JSON_ENUM(CutEncoder);
 enum class VideoCodec : std::uint8_t { H264, Hevc, Av1, Vp9 };
 CORVALITH_JSON_ENUM(VideoCodec);
+// "h264", "hevc", "av1" or "vp9", as the JSON form writes it.
+[[nodiscard]] std::string_view codec_key(VideoCodec c);
 
 // A destination's quality of its own.
 struct CustomQuality {

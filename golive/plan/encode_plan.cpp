@@ -46,16 +46,6 @@ CanvasProfile whip_adjusted(CanvasProfile p) {
   return p;
 }
 
-std::string_view codec_key(VideoCodec c) {
-  switch (c) {
-    case VideoCodec::H264: return "h264";
-    case VideoCodec::Hevc: return "hevc";
-    case VideoCodec::Av1: return "av1";
-    case VideoCodec::Vp9: return "vp9";
-  }
-  return "h264";
-}
-
 struct Work {
   pw::Context ctx;
   CanvasProfile main_profile;  // after the WebRTC adjustment

@@ -75,16 +75,6 @@ constexpr std::pair<std::uint32_t, std::uint32_t> kVerticalLadder[] = {{1080, 19
 
 std::uint32_t even_side(std::uint32_t v) { return std::max(v & ~1U, 2U); }
 
-const char* codec_name(VideoCodec c) {
-  switch (c) {
-    case VideoCodec::H264: return "h264";
-    case VideoCodec::Hevc: return "hevc";
-    case VideoCodec::Av1: return "av1";
-    case VideoCodec::Vp9: return "vp9";
-  }
-  return "h264";
-}
-
 bool limits_bind(const std::optional<PlatformLimits>& limits, bool ignore) { return limits && !ignore; }
 
 // The table's bitrate, held under the platform's cap for the size and rate.
@@ -220,7 +210,7 @@ std::string quality_option_id(const QualityOptionResolved& q, bool main_canvas, 
   std::string id = main_canvas && q.width * 9 == q.height * 16
                        ? fmt::format("{}p{}_{}", q.height, q.fps, q.kbps)
                        : fmt::format("{}x{}p{}_{}", q.width, q.height, q.fps, q.kbps);
-  if (several_codecs || q.codec != VideoCodec::H264) id += std::string("_") + codec_name(q.codec);
+  if (several_codecs || q.codec != VideoCodec::H264) id += "_" + std::string(codec_key(q.codec));
   return id;
 }
 
