@@ -146,7 +146,9 @@ TEST(QualityOptionsTest, IdsLabelsAndBitrateTexts) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(quality_option_id(c.q, c.main, c.several), c.id);
-    if (!c.label.empty()) EXPECT_EQ(quality_option_label(c.q, c.several), c.label) << c.id;
+    if (!c.label.empty()) {
+      EXPECT_EQ(quality_option_label(c.q, c.several), c.label) << c.id;
+    }
   }
   EXPECT_EQ(option_bitrate_text(12500), "12 Mbps") << "a tie goes to the even figure";
   EXPECT_EQ(option_bitrate_text(13500), "14 Mbps");
@@ -334,7 +336,9 @@ TEST(QualityOptionsTest, WhileTheStudioStreamsTheSwitchCheckDecides) {
     const bool fits = o.id == "same_as_main" || o.id == "1080p60_8000" || o.id == "852x480p30_1500";
     EXPECT_EQ(o.allowed, fits) << o.id;
     EXPECT_EQ(o.disabled_reason.has_value(), !fits) << o.id;
-    if (!fits) EXPECT_EQ(o.disabled_reason, "This quality would exceed your computer's encode limit.") << o.id;
+    if (!fits) {
+      EXPECT_EQ(o.disabled_reason, "This quality would exceed your computer's encode limit.") << o.id;
+    }
   }
   // b reads another encode than the plan gives it: any change of a would move it.
   f.senders = {{"a", "main"}, {"b", "light"}};

@@ -123,7 +123,9 @@ TEST_F(ClipboardRoutesTest, BadBodiesAreRefusedBeforeTheStudioIsAsked) {
   for (const auto& c : cases) {
     const auto a = call("POST", kClip + c.path, c.body);
     EXPECT_EQ(a.status, 400) << c.path << " " << c.body << " " << a.text;
-    if (!c.said.empty()) EXPECT_EQ(said(a), c.said) << c.body;
+    if (!c.said.empty()) {
+      EXPECT_EQ(said(a), c.said) << c.body;
+    }
   }
   EXPECT_EQ(code(call("POST", kClip + "/source", R"({"scene":"Main","id":1})")), "studio_stopped");
 }
