@@ -171,9 +171,10 @@ TEST_F(StreamInfoRoutesTest, AnApplyAnswersBySayingWhichPlatformsTookIt) {
                  R"("Kick" isn't a platform; use twitch, youtube, kick or facebook.)", "positional platforms");
   EXPECT_EQ(history(), 0u) << "no push, no history";
 
-  std::atomic<bool> refuse = false;
-  twitch_.on("PATCH /helix/channels", [&refuse](const FakeRequest&) {
-    return refuse ? FakeReply::json(400, R"({"message":"title is too spicy"})") : FakeReply::empty(204);
+  // Shared with the fake's thread, which keeps its handler past this body.
+  const auto refuse = std::make_shared<std::atomic<bool>>(false);
+  twitch_.on("PATCH /helix/channels", [refuse](const FakeRequest&) {
+    return *refuse ? FakeReply::json(400, R"({"message":"title is too spicy"})") : FakeReply::empty(204);
   });
   connect_twitch();
   connect(std::make_shared<BroadcastlessYoutube>());
@@ -201,7 +202,7 @@ TEST_F(StreamInfoRoutesTest, AnApplyAnswersBySayingWhichPlatformsTookIt) {
   ASSERT_EQ(waiting.status, 200) << waiting.text;
   EXPECT_EQ(waiting.body["results"][0]["waiting"], true);
 
-  refuse = true;
+  *refuse = true;
   const auto some = call("POST", "/stream-info/apply", R"({"info":{"title":"Build"}})");
   ASSERT_EQ(some.status, 207) << some.text;
   EXPECT_EQ(some.body["ok"], 1);
@@ -272,9 +273,9 @@ TEST_F(StreamInfoRoutesTest, TheCategoryEverywhereIsEachConnectedPlatformsOwnNam
   EXPECT_EQ(nobody.text, R"({"items":[]})");
   expect_refusal(call("GET", "/stream-info/categories/as?q=%20"), 400, "invalid", "q: type 1 to 100 characters.", "blank");
 
-  std::atomic<bool> down = false;
-  twitch_.on("GET /helix/search/categories", [&down](const FakeRequest&) {
-    return down ? FakeReply::json(503, R"({"message":"down"})") : FakeReply::json(200, std::string(kHits));
+  const auto down = std::make_shared<std::atomic<bool>>(false);
+  twitch_.on("GET /helix/search/categories", [down](const FakeRequest&) {
+    return *down ? FakeReply::json(503, R"({"message":"down"})") : FakeReply::json(200, std::string(kHits));
   });
   connect_twitch();
   connect(std::make_shared<connector::testing::IdleConnector>(core::Platform::Youtube));
@@ -289,7 +290,7 @@ TEST_F(StreamInfoRoutesTest, TheCategoryEverywhereIsEachConnectedPlatformsOwnNam
   const auto the = call("GET", "/stream-info/categories/as?q=the");
   EXPECT_EQ(the.body["items"][0]["name"], nullptr);
   EXPECT_EQ(the.body["items"][0]["note"], R"(Twitch has no category called "the".)");
-  down = true;
+  *down = true;
   const auto failed = call("GET", "/stream-info/categories/as?q=chatting");
   ASSERT_EQ(failed.status, 200) << failed.text;
   EXPECT_EQ(failed.body["items"][0]["note"], "Twitch didn't answer.");
