@@ -59,19 +59,11 @@ std::expected<studio::FilterTarget, Response> path_target(const Request& request
   return studio::FilterTarget{path_text(request, "name"), std::nullopt};
 }
 
-template <class Body>
-async::Task<std::expected<Body, Response>> read_body(Request& request) {
-  auto read = read_json_body<Body>(request);
-  auto body = co_await std::move(read);
-  if (!body) co_return std::unexpected(api_error_response(std::move(body.error())));
-  co_return std::move(*body);
-}
-
 async::Task<Response> source_settings_route(ServerState state, Request& request) {
   std::string source = path_text(request, "name");
-  auto reading = read_body<SettingsBody>(request);
-  auto body = co_await std::move(reading);
-  if (!body) co_return std::move(body.error());
+  auto read = read_json_body<SettingsBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
   studio::StudioCommand command = cmd::UpdateSourceSettings{std::move(source), std::move(body->settings)};
   auto answering = answer_studio_no_content(state, std::move(command));
   co_return co_await std::move(answering);
@@ -79,9 +71,9 @@ async::Task<Response> source_settings_route(ServerState state, Request& request)
 
 async::Task<Response> deinterlace_route(ServerState state, Request& request) {
   std::string source = path_text(request, "name");
-  auto reading = read_body<DeinterlaceBody>(request);
-  auto body = co_await std::move(reading);
-  if (!body) co_return std::move(body.error());
+  auto read = read_json_body<DeinterlaceBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
   const std::uint8_t field_order = body->top_field_first ? 0 : 1;
   studio::StudioCommand command = cmd::SetDeinterlace{std::move(source), std::move(body->mode), field_order};
   auto answering = answer_studio_no_content(state, std::move(command));
@@ -91,9 +83,9 @@ async::Task<Response> deinterlace_route(ServerState state, Request& request) {
 async::Task<Response> item_filter_add_route(ServerState state, Request& request) {
   auto target = path_target(request);
   if (!target) co_return std::move(target.error());
-  auto reading = read_body<NewSource>(request);
-  auto body = co_await std::move(reading);
-  if (!body) co_return std::move(body.error());
+  auto read = read_json_body<NewSource>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
   if (body->settings.is_null()) body->settings = json::Value::object();
   studio::StudioCommand command =
       cmd::AddFilter{std::move(*target), std::move(body->kind), std::move(body->name), std::move(body->settings)};
@@ -105,9 +97,9 @@ async::Task<Response> filter_edit_route(ServerState state, Request& request) {
   auto target = path_target(request);
   if (!target) co_return std::move(target.error());
   std::string filter = path_text(request, "filter");
-  auto reading = read_body<FilterDoBody>(request);
-  auto body = co_await std::move(reading);
-  if (!body) co_return std::move(body.error());
+  auto read = read_json_body<FilterDoBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
   studio::StudioCommand command = cmd::EditFilter{std::move(*target), std::move(filter), body->change};
   auto answering = answer_studio_no_content(state, std::move(command));
   co_return co_await std::move(answering);
@@ -117,9 +109,9 @@ async::Task<Response> filter_settings_route(ServerState state, Request& request)
   auto target = path_target(request);
   if (!target) co_return std::move(target.error());
   std::string filter = path_text(request, "filter");
-  auto reading = read_body<SettingsBody>(request);
-  auto body = co_await std::move(reading);
-  if (!body) co_return std::move(body.error());
+  auto read = read_json_body<SettingsBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
   studio::StudioCommand command =
       cmd::SetFilterSettings{std::move(*target), std::move(filter), std::move(body->settings)};
   auto answering = answer_studio_no_content(state, std::move(command));
@@ -129,9 +121,9 @@ async::Task<Response> filter_settings_route(ServerState state, Request& request)
 async::Task<Response> paste_filters_route(ServerState state, Request& request) {
   auto target = path_target(request);
   if (!target) co_return std::move(target.error());
-  auto reading = read_body<FromBody>(request);
-  auto body = co_await std::move(reading);
-  if (!body) co_return std::move(body.error());
+  auto read = read_json_body<FromBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
   cmd::PasteFilters paste{std::move(*target), std::move(body->from), {}, std::nullopt};
   if (body->from_item) {
     paste.from_scene = std::move(body->from_item->scene);
@@ -146,9 +138,9 @@ async::Task<Response> filter_scope_route(ServerState state, Request& request) {
   std::string scene = path_text(request, "scene");
   auto id = item_id_param(request, "id");
   if (!id) co_return std::move(id.error());
-  auto reading = read_body<OwnBody>(request);
-  auto body = co_await std::move(reading);
-  if (!body) co_return std::move(body.error());
+  auto read = read_json_body<OwnBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
   studio::StudioCommand command = cmd::SetFilterScope{std::move(scene), *id, static_cast<std::uint8_t>(body->own)};
   auto answering = answer_studio_json(state, std::move(command));
   co_return co_await std::move(answering);
