@@ -2,8 +2,11 @@
 
 #include <dbus/dbus.h>
 
+#include <string>
+
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
+#include "base/session_bus.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -47,9 +50,19 @@ class ScreenSaver {
  private:
   bool connect() {
     if (bus_ != nullptr) return true;
+    const std::string address = base::desktop_session_bus();
+    if (address.empty()) {
+      base::log_info(kTarget, "no desktop session to keep awake: no session bus");
+      return false;
+    }
     DBusError err;
     dbus_error_init(&err);
-    bus_ = dbus_bus_get_private(DBUS_BUS_SESSION, &err);
+    bus_ = dbus_connection_open_private(address.c_str(), &err);
+    if (bus_ != nullptr && dbus_bus_register(bus_, &err) == 0) {
+      dbus_connection_close(bus_);
+      dbus_connection_unref(bus_);
+      bus_ = nullptr;
+    }
     if (bus_ == nullptr) {
       base::log_info(kTarget, "no desktop session to keep awake: {}", err.message != nullptr ? err.message : "");
       dbus_error_free(&err);

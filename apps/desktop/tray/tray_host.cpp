@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "base/session_bus.hpp"
+
 namespace corvalith::desktop {
 
 namespace {
@@ -16,12 +18,19 @@ constexpr int kBusWaitMs = 500;
 
 // True, false, or none when there is no watcher (or no bus) to ask.
 std::optional<bool> status_notifier_host_registered() {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  const std::string address = base::desktop_session_bus();
+  if (address.empty()) return std::nullopt;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
   if (bus == nullptr) return std::nullopt;
   GVariant* reply = g_dbus_connection_call_sync(
       bus, kStatusNotifierWatcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", kStatusNotifierWatcher, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
       G_DBUS_CALL_FLAGS_NO_AUTO_START, kBusWaitMs, nullptr, nullptr);
+  g_dbus_connection_close_sync(bus, nullptr, nullptr);
   g_object_unref(bus);
   if (reply == nullptr) return std::nullopt;
   GVariant* value = nullptr;
