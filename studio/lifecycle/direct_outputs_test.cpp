@@ -69,8 +69,13 @@ TEST(DirectOutputs, ANameHoldsOneOutputThatSendsTheStreamOverSrt) {
                                                   "?mode=listener' file://con > '" + got.string() + "'"});
   StudioOutput output = stream_with_hub();
   EXPECT_FALSE(direct_output_state(output, "srt")) << "never opened";
-  // The second, same name, replaces the first.
-  ASSERT_TRUE(run_direct_output(output, "srt", "srt://127.0.0.1:" + std::to_string(port), "", nullptr));
+  // The second, same name, replaces the first. The first calls a listener of its own:
+  // one that took its call can still be busy with it while the second calls, on a
+  // loaded machine.
+  const auto first_port = golive::testing::free_port(true);
+  golive::testing::Peer first_listener(
+      {"sh", "-c", "exec srt-live-transmit -q 'srt://:" + std::to_string(first_port) + "?mode=listener' file://con > /dev/null"});
+  ASSERT_TRUE(run_direct_output(output, "srt", "srt://127.0.0.1:" + std::to_string(first_port), "", nullptr));
   ASSERT_TRUE(run_direct_output(output, "srt", " srt://127.0.0.1:" + std::to_string(port) + "?latency=200 ", "",
                                 nullptr));
   auto hub = output.stream_hub();
@@ -100,6 +105,7 @@ TEST(DirectOutputs, ANameHoldsOneOutputThatSendsTheStreamOverSrt) {
   output.stop();
   EXPECT_LT(std::chrono::steady_clock::now() - before, 8s) << "the stop ends every direct task";
   listener.interrupt();
+  first_listener.interrupt();
 }
 
 }  // namespace
