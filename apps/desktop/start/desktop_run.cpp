@@ -55,6 +55,7 @@
 #include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "studio/kinds/kind_defaults.hpp"
 #include "studio/services/built_services.hpp"
 #include "studio/session/session_note.hpp"
 
@@ -470,7 +471,9 @@ int run_desktop(const std::vector<std::string>& args) {
   // The built-in Studio lives on this thread; the engine, the local server and
   // the obs-websocket server reach it through its host.
   auto studio_loop = std::make_shared<GtkWindowLoop>();
-  const studio::StudioContext studio_context{data_dir, {.studio = studio::built_studio_services()},
+  const studio::StudioContext studio_context{data_dir,
+                                             {.kinds = std::make_shared<const studio::StudioKindCatalogue>(),
+                                              .studio = studio::built_studio_services()},
                                              &shell.studio_key_state};
   auto previous_session = std::make_shared<studio::RecoverySlot>();
   studio::take_left_session_note(data_dir, *previous_session);

@@ -28,6 +28,7 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/audience_events.hpp"
 #include "store/settings_by_key.hpp"
+#include "studio/kinds/kind_defaults.hpp"
 
 namespace {
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   std::jthread window_thread;
   if (const char* studio = std::getenv("CORVALITH_PAGE_HOST_STUDIO"); studio != nullptr && std::string_view(studio) == "1") {
     window_thread = std::jthread([window] { window->run(); });
-    auto host = std::make_shared<desktop::DesktopStudio>(window, studio::StudioContext{argv[1], {}});
+    auto host = std::make_shared<desktop::DesktopStudio>(window, studio::StudioContext{argv[1], {.kinds = std::make_shared<const studio::StudioKindCatalogue>()}});
     engine::set_studio_host(*started->engine, std::move(host));
   }
   // Both texts are plain ASCII without quotes: a port and hex digits.

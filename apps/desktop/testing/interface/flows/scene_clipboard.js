@@ -15,11 +15,7 @@ module.exports = {
     t.check(added.status === 201 || added.status === 200, `a colour is added (${added.status})`);
     t.check((await api("POST", "/studio/engine/scenes", { name: "Second" })).status === 201, "a second scene is made");
 
-    // The own engine can't list a colour source's or filter's choices yet: their details show without them.
-    const page = await t.open("scenes", {
-      host,
-      allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404], [/^GET \/api\/v1\/studio\/engine\/sources\/[^/]+(\/filters\/[^/]+)?\/options$/, 422]],
-    });
+    const page = await t.open("scenes", { host, allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404]] });
     await t.ready(page, "scenes");
     const which = page.getByRole("form", { name: "Which scene" });
     const picker = which.getByLabel("Scene");
@@ -55,6 +51,8 @@ module.exports = {
     const row = page.locator("#scene-items li[data-item]").filter({ hasText: "Blue 2" });
     await row.getByRole("button", { name: "Details" }).click();
     const details = row.locator("[data-details]");
+    // The Studio knows the colour's kind: its options are listed.
+    await details.getByText(/^\d+ settings can be changed\.$/).waitFor();
     const own = details.getByRole("form", { name: "Change a setting of Blue 2" });
     await own.getByLabel("Setting").fill("width");
     await own.getByLabel("Value").fill("640");
