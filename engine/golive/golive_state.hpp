@@ -32,6 +32,7 @@
 #include "golive/hub/media_hub.hpp"
 #include "golive/status_updates.hpp"
 #include "golive/limits/upload_measurement.hpp"
+#include "golive/plan/encode_plan_input.hpp"
 #include "studio/host/stream_output_info.hpp"
 
 namespace corvalith::engine {
@@ -196,6 +197,9 @@ class GoLiveState {
   // The Studio's last report of its outputs and this computer; a report that
   // doesn't come leaves the one before.
   LockedValue<std::optional<studio::StreamOutputInfo>, std::shared_mutex> output_info;
+  // The Studio's video as last read while its stream outputs were off: a running
+  // encode is never second-guessed from settings changed since.
+  LockedValue<std::optional<golive::VideoProfile>> video_profile;
 };
 
 }  // namespace corvalith::engine

@@ -8,13 +8,14 @@
 #include "engine/studio_host/golive_plan_state.hpp"
 #include "engine/studio_host/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_output_settings.hpp"
 
 namespace corvalith::engine {
 
 async::Task<golive::GoLiveQualityOptionsResponse> quality_options(EngineRef engine, ObsStreamCheck obs_check) {
   GoLiveState& state = engine->golive();
-  // The Studio's output settings: no profile is kept yet, so the plan's own default.
-  const golive::VideoProfile output_settings;
+  auto reading = read_studio_output_settings(*engine);
+  const golive::VideoProfile output_settings = co_await std::move(reading);
   auto refreshing = refresh_studio_output_info(*engine);
   co_await std::move(refreshing);
   const auto info = state.output_info.get();
@@ -37,7 +38,7 @@ async::Task<golive::GoLiveQualityOptionsResponse> quality_options(EngineRef engi
                                     .studio_running = studio_running,
                                     .obs_answered = obs.answered,
                                     .obs_to_ingest = obs.to_ingest});
-  f.input = plan_input_for_config(*engine, f.config, encode_budget_input(*engine));
+  f.input = plan_input_for_config(*engine, f.config, encode_budget_input(*engine), output_settings);
   f.plan = golive::plan_encode_groups(f.input);
   f.output_settings = output_settings;
   if (info) {

@@ -53,10 +53,11 @@ golive::EncodeBudgetInput encode_budget_input(const Engine& engine) {
 }
 
 golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLiveConfig& config,
-                                        golive::EncodeBudgetInput budget) {
+                                        golive::EncodeBudgetInput budget, const golive::VideoProfile& profile) {
   GoLiveState& state = engine.golive();
   PlanSources s;
   s.config = config;
+  s.profile = profile;
   s.budget = std::move(budget);
   const auto blocked = state.start_blocked_reasons.get();
   s.standing_in = state.failover.get().standbys;

@@ -23,8 +23,10 @@ class Engine;
 // With no cached Studio report the budget is unknown.
 [[nodiscard]] golive::EncodeBudgetInput encode_budget_input(const Engine& engine);
 
+// `profile`: the Studio's video, the default one when not given.
 [[nodiscard]] golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLiveConfig& config,
-                                                      golive::EncodeBudgetInput budget);
+                                                      golive::EncodeBudgetInput budget,
+                                                      const golive::VideoProfile& profile = {});
 [[nodiscard]] golive::EncodePlan plan_for_current_state(const Engine& engine);
 
 }  // namespace corvalith::engine

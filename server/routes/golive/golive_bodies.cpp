@@ -23,4 +23,20 @@ CORVALITH_JSON_RECORD_FORM(AitumBody, "AitumBody", json::kDenyUnknown, json::fie
 
 CORVALITH_JSON_RECORD_FORM(SourceBody, "SourceBody", json::kDenyUnknown, json::field("source", &SourceBody::source))
 
+CORVALITH_JSON_RECORD_FORM(CustomQualityBody, "CustomQuality", json::kDenyUnknown,
+                           json::field("width", &CustomQualityBody::width),
+                           json::field("height", &CustomQualityBody::height),
+                           json::field("fps", &CustomQualityBody::fps), json::field("kbps", &CustomQualityBody::kbps),
+                           json::field("codec", &CustomQualityBody::codec, json::kDefault))
+
+CORVALITH_JSON_UNION_FORM(QualityBody, "QualityBody", json::tag("mode"), json::alt<golive::SameAsMain>("same_as_main"),
+                          json::newtype_alt<CustomQualityBody>("custom"))
+
+golive::DestinationQuality quality_of(const QualityBody& body) {
+  if (const auto* c = std::get_if<CustomQualityBody>(&body)) {
+    return golive::CustomQuality{c->width, c->height, c->fps, c->kbps, c->codec};
+  }
+  return golive::SameAsMain{};
+}
+
 }  // namespace corvalith::server

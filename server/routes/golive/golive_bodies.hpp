@@ -3,7 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/json/declare.hpp"
@@ -43,5 +45,23 @@ struct SourceBody {
   golive::VerticalSource source = golive::VerticalSource::Canvas;
 };
 CORVALITH_JSON_RECORD(SourceBody);
+
+// A destination's quality as the quality route takes it: the saved form, but a
+// member it doesn't know is refused.
+struct CustomQualityBody {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t fps = 0;
+  std::uint32_t kbps = 0;
+  std::optional<golive::VideoCodec> codec;
+};
+CORVALITH_JSON_RECORD(CustomQualityBody);
+
+struct QualityBody : std::variant<golive::SameAsMain, CustomQualityBody> {
+  using variant::variant;
+};
+CORVALITH_JSON_UNION(QualityBody);
+
+[[nodiscard]] golive::DestinationQuality quality_of(const QualityBody& body);
 
 }  // namespace corvalith::server

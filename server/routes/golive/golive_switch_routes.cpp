@@ -2,7 +2,9 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "engine/golive_config/destination_quality.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
+#include "engine/golive_tasks/golive_status.hpp"
 #include "golive/net/network_links.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_bodies.hpp"
@@ -35,6 +37,18 @@ async::Task<Response> enhanced_route(ServerState state, Request& request) {
   return saved_config_route<OnBody>(std::move(state), request, [](engine::Engine& e, Request& r, OnBody b) {
     return engine::set_destination_enhanced(e, *r.param("id"), b.on);
   });
+}
+
+// A quality of the destination's own, or the main stream's; answered with the
+// go-live view, which shows what the change did to the plan.
+async::Task<Response> quality_route(ServerState state, Request& request) {
+  auto read = read_json_body<QualityBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  auto switching = engine::switch_destination_quality(*state.engine, std::string(*request.param("id")),
+                                                      quality_of(*body), golive::kLightNotGiven);
+  if (auto saved = co_await std::move(switching); !saved) co_return engine_error_reply(std::move(saved.error()));
+  co_return json_reply(200, json::value_to_text(engine::golive_status_json(*state.engine)));
 }
 
 // The computer's IPv4 connections a bonded stream may go out through.

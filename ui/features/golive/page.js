@@ -51,10 +51,11 @@ const customText = (c) => `A quality of its own: up to ${c.max_width}×${c.max_h
   + `${c.fps_choices.join(", ")} fps, ${c.codecs.map((x) => codecNames[x] ?? x).join(" or ")}; recommended `
   + `${c.recommended_width}×${c.recommended_height} at ${c.recommended_fps} fps, ${c.recommended_kbps} kb/s.`;
 
-// The qualities a destination could take and why some can't be picked now.
-// Shown for reading: choosing one comes with its own route.
-function QualityChoices({ name, q }) {
+// The qualities a destination could take, why some can't be picked now, and
+// the one to use picked from them.
+function QualityChoices({ id, name, q, onChanged }) {
   const [open, setOpen] = useState(false);
+  const choose = useAction();
   if (!q) return null;
   const current = q.options.find((o) => JSON.stringify(o.quality) === JSON.stringify(q.current));
   return html`<div class="quality" role="group" aria-label=${`Quality of ${name}`}>
@@ -75,8 +76,15 @@ function QualityChoices({ name, q }) {
         ${o.shares_encoder_with.length ? html`<span class="muted"> · shares an encode with ${o.shares_encoder_with.join(", ")}</span>` : null}
         ${o.note ? html` <${Pill} tone="warn">${o.note}<//>` : null}
         ${o.allowed ? null : html`<p class="muted">Not now: ${o.disabled_reason}</p>`}
+        ${o.allowed && o !== current ? html` <button type="button" class="small" disabled=${choose.busy}
+          aria-label=${`Use ${o.label} for ${name}`}
+          onClick=${() => choose.run(async () => {
+            await call("setDestinationQuality", { params: { id }, body: o.quality });
+            await onChanged();
+          })}>Use</button>` : null}
       </li>`)}
     </ul>
+    <${ErrorMessage} error=${choose.error} />
     ${q.custom_limits ? html`<p class="muted">${customText(q.custom_limits)}</p>` : null}` : null}
   </div>`;
 }
@@ -137,7 +145,7 @@ function DestinationRow({ d, all, quality, onChanged }) {
         })} />` : null}
     </div>
     <${HealthLine} d=${d} />
-    <${QualityChoices} name=${label} q=${quality} />
+    <${QualityChoices} id=${d.id} name=${label} q=${quality} onChanged=${onChanged} />
     <${ReachLine} result=${test.done} />
     <${ErrorMessage} error=${test.error ?? change.error} />
   </li>`;

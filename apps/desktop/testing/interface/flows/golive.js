@@ -60,6 +60,12 @@ module.exports = {
     await encodes.getByText("1920×1080 at 30 fps, 6000 kb/s H.264, sound 160 kb/s").waitFor();
     await encodes.getByText("megapixels a second").waitFor();
 
+    // A quality of its own picked from the list, then the main stream's again.
+    await menu.getByRole("button", { name: "Use 720p30 · 3 Mbps for Backup server" }).click();
+    await row.getByText(/^Gets 1280×720 at 30 fps, 3000 kb\/s H\.264\. Set to 720p30 · 3 Mbps\./).waitFor();
+    await menu.getByRole("button", { name: /^Use Same as main .* for Backup server$/ }).click();
+    await row.getByText(/Set to Same as main/).waitFor();
+
     // An SRT server takes the full stream: one choice, and the reason why.
     await form.getByLabel("Name").fill("Relay");
     await form.getByLabel("Server address").fill("srt://127.0.0.1:9000");

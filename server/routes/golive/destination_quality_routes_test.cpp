@@ -1,0 +1,121 @@
+// A destination's own quality over the real server: the request's and the
+// checks' refusals with their texts, the save and the view it answers, and the
+// refusals while a stream is live.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "golive/hub/media_hub.hpp"
+#include "server/routes/golive/golive_routes_fixture.hpp"
+#include "server/testing/schema_check.hpp"
+
+namespace corvalith::server {
+namespace {
+
+using golive::DestinationKind;
+using golive::GoLiveConfig;
+
+std::string quality_path(std::string_view id) { return "/golive/destinations/" + std::string(id) + "/quality"; }
+constexpr const char* k720 = R"({"mode":"custom","width":1280,"height":720,"fps":30,"kbps":3000})";
+
+class DestinationQualityRoutesTest : public GoLiveRoutesTest {
+ protected:
+  GoLiveConfig three() {
+    GoLiveConfig config;
+    config.destinations = {platform("twitch", DestinationKind::Twitch, true), platform("kick", DestinationKind::Kick, true),
+                           custom("c_srt", true, "srt://relay.example:9000"),
+                           platform("youtube", DestinationKind::Youtube, false)};
+    return config;
+  }
+};
+
+TEST_F(DestinationQualityRoutesTest, RefusalsSayWhyAndSaveNothing) {
+  const GoLiveConfig config = three();
+  save(config);
+  struct Case {
+    std::string id, body;
+    int status;
+    std::string code, message;
+  };
+  const Case cases[] = {
+      {"none", k720, 404, "not_found", "That destination doesn't exist."},
+      {"twitch", R"({"width":1280})", 400, "invalid", ""},
+      {"twitch", R"({"mode":"fast"})", 400, "invalid", ""},
+      {"twitch", R"({"mode":"custom","width":1280,"fps":30,"kbps":3000})", 400, "invalid", ""},
+      {"twitch", R"({"mode":"custom","width":1280,"height":720,"fps":30,"kbps":3000,"gop":2})", 400, "invalid", ""},
+      {"twitch", R"({"mode":"custom","width":1280,"height":720,"fps":30,"kbps":3000,"codec":"vp9"})", 400, "invalid",
+       "quality: VP9 destination encoding is not supported; choose H.264 or HEVC."},
+      {"twitch", R"({"mode":"custom","width":1280,"height":720,"fps":30,"kbps":3000,"codec":"av1"})", 422,
+       "golive_quality_locked", "AV1 destination encoding is not supported yet; choose H.264 or HEVC (on macOS)."},
+      {"twitch", R"({"mode":"custom","width":2560,"height":1440,"fps":30,"kbps":3000})", 400, "invalid",
+       "quality: Resolution 2560×1440 cannot exceed the 1920×1080 canvas."},
+      {"c_srt", k720, 422, "golive_quality_locked", "SRT, RIST and WebRTC servers get the full stream from the Studio."},
+      {"kick", R"({"mode":"custom","width":1280,"height":720,"fps":30,"kbps":50000})", 422, "platform_limit_exceeded", ""},
+  };
+  for (const auto& c : cases) {
+    const auto a = call("PUT", quality_path(c.id), c.body);
+    EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
+    EXPECT_EQ(code(a), c.code) << c.body;
+    if (!c.message.empty()) {
+      EXPECT_EQ(message(a), c.message) << c.body;
+    }
+  }
+  // The body reader names what is wrong: the first missing number, a member it doesn't know.
+  const auto missing = call("PUT", quality_path("twitch"), R"({"mode":"custom","width":1280,"fps":30,"kbps":3000})");
+  EXPECT_NE(message(missing).find("height"), std::string::npos) << message(missing);
+  const auto unknown =
+      call("PUT", quality_path("twitch"), R"({"mode":"custom","width":1280,"height":720,"fps":30,"kbps":3000,"gop":2})");
+  EXPECT_NE(message(unknown).find("gop"), std::string::npos) << message(unknown);
+  EXPECT_EQ(saved(), config);
+}
+
+TEST_F(DestinationQualityRoutesTest, AQualityIsSavedAndTheViewAnswered) {
+  GoLiveConfig config = three();
+  config.destinations[0].light = true;
+  save(config);
+  const auto a = call("PUT", quality_path("twitch"), k720);
+  ASSERT_EQ(a.status, 200) << a.text;
+  const auto after = saved();
+  const auto* own = std::get_if<golive::CustomQuality>(&after.destinations[0].quality);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(*own, (golive::CustomQuality{1280, 720, 30, 3000, std::nullopt}));
+  EXPECT_FALSE(after.destinations[0].light) << "a quality of its own is no longer the lighter copy";
+  EXPECT_EQ(after.destinations[1], config.destinations[1]) << "the others stay";
+  const auto verdicts = testing::check_bodies(testing::served_openapi(base_, session()),
+                                              {{"SetDestinationQualityRequest", k720}, {"GoLiveView", a.text}});
+  for (const auto& v : verdicts) EXPECT_EQ(v, "ok");
+
+  ASSERT_EQ(call("PUT", quality_path("twitch"), R"({"mode":"same_as_main"})").status, 200);
+  EXPECT_TRUE(std::holds_alternative<golive::SameAsMain>(saved().destinations[0].quality));
+  EXPECT_EQ(call("PUT", quality_path("twitch"), k720, api_key({core::ApiKeyScope::Chat})).status, 403);
+}
+
+TEST_F(DestinationQualityRoutesTest, WhileLiveAnEnabledDestinationWaitsForTheNextStream) {
+  save(three());
+  auto hub = engine::get_or_create_hub(engine_->golive(), "main", false);
+  golive::hub_begin_stream(*hub);
+
+  const auto from_obs = call("PUT", quality_path("twitch"), k720);
+  EXPECT_EQ(from_obs.status, 422) << from_obs.text;
+  EXPECT_EQ(code(from_obs), "golive_needs_new_encode");
+  EXPECT_EQ(message(from_obs), "Stop and start the stream again to change a destination's quality while streaming from OBS.");
+  EXPECT_EQ(call("PUT", quality_path("twitch"), R"({"mode":"same_as_main"})").status, 200)
+      << "asking for the quality it has changes nothing, even while OBS streams";
+
+  engine_->golive().studio_outputs_on.store(true);
+  const auto from_studio = call("PUT", quality_path("twitch"), k720);
+  EXPECT_EQ(from_studio.status, 422) << from_studio.text;
+  EXPECT_EQ(message(from_studio), "This host doesn't support live multi-encode switching.");
+  // A destination that doesn't send is only saved.
+  ASSERT_EQ(call("PUT", quality_path("youtube"), k720).status, 200);
+  EXPECT_TRUE(std::holds_alternative<golive::CustomQuality>(saved().destinations[3].quality));
+  EXPECT_TRUE(std::holds_alternative<golive::SameAsMain>(saved().destinations[0].quality));
+  engine_->golive().studio_outputs_on.store(false);
+  golive::hub_end_stream(*hub);
+}
+
+}  // namespace
+}  // namespace corvalith::server
