@@ -13,7 +13,9 @@
 #include "engine/studio_host/golive_plan_state.hpp"
 #include "engine/studio_host/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_output_settings.hpp"
+#include "golive/limits/platform_limits.hpp"
 #include "golive/plan/encode_plan.hpp"
+#include "golive/plan/quality_resolution.hpp"
 
 namespace corvalith::engine {
 
@@ -136,6 +138,37 @@ async::Task<EngineResult<GoLiveConfig>> switch_destination_quality(Engine& engin
   auto saving = save_golive_config(engine, to_save);
   if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
   co_return to_save;
+}
+
+async::Task<EngineResult<GoLiveConfig>> set_destination_light(Engine& engine, std::string id, bool on) {
+  GoLiveState& state = engine.golive();
+  auto reading = read_studio_output_settings(engine);
+  const golive::VideoProfile output = co_await std::move(reading);
+  GoLiveConfig config = golive_config_clone(state);
+  const auto found = std::ranges::find(config.destinations, id, &golive::DestinationConfig::id);
+  if (found == config.destinations.end()) co_return std::unexpected(EngineError::not_found("destination"));
+  const golive::DestinationConfig d = *found;
+  if (on && d.canvas == golive::DestinationCanvas::Vertical) {
+    co_return std::unexpected(EngineError::invalid("light: the vertical stream has no lighter copy."));
+  }
+  if (on && is_direct_address(d)) co_return std::unexpected(quality_refusal_error(golive::direct_server_lock()));
+  const bool running = state.running.update([&](const auto& r) { return r.contains(id); });
+  const bool custom = std::holds_alternative<golive::CustomQuality>(d.quality);
+  if ((on && d.light && custom) || (!on && !d.light && !running)) co_return config;
+
+  DestinationQuality quality = golive::SameAsMain{};
+  if (on) {
+    const bool ignore = config.advanced.ignore_service_limits;
+    std::optional<golive::PlatformLimits> limits;
+    if (!ignore && !(d.kind == golive::DestinationKind::Twitch && d.enhanced)) {
+      limits = golive::platform_stream_limits(d.kind, d.brand ? std::optional<std::string_view>(*d.brand) : std::nullopt,
+                                              false);
+    }
+    quality = golive::light_quality_for_limits(golive::main_canvas_profile(output), limits, ignore);
+  }
+  auto switching = switch_destination_quality(engine, std::move(id), std::move(quality),
+                                               on ? golive::kLightOn : golive::kLightOff);
+  co_return co_await std::move(switching);
 }
 
 }  // namespace corvalith::engine

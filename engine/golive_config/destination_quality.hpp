@@ -23,6 +23,12 @@ class Engine;
 [[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> switch_destination_quality(
     Engine& engine, std::string id, golive::DestinationQuality requested, std::uint8_t light_request);
 
+// The lighter copy of the main stream on or off for one destination: on, it
+// becomes the destination's quality (at most 720 lines, 500 to 3,000 kbps,
+// H.264, within its platform's limits); off, the main stream's again.
+[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_destination_light(Engine& engine, std::string id,
+                                                                                  bool on);
+
 // A refusal of the quality checks as the engine answers it.
 [[nodiscard]] EngineError quality_refusal_error(golive::QualityRefusal refusal);
 

@@ -30,13 +30,15 @@ QualityRefusal locked(std::string message, std::string hint) {
 
 }  // namespace
 
+QualityRefusal direct_server_lock() {
+  return locked("SRT, RIST and WebRTC servers get the full stream from the Studio.",
+                "Direct servers always forward your main stream.");
+}
+
 std::optional<QualityRefusal> destination_quality_locked(const DestinationConfig& d, const DestinationQuality& requested,
                                                          bool vertical_from_cut) {
   if (std::holds_alternative<SameAsMain>(requested)) return std::nullopt;
-  if (direct_kind(d)) {
-    return locked("SRT, RIST and WebRTC servers get the full stream from the Studio.",
-                  "Direct servers always forward your main stream.");
-  }
+  if (direct_kind(d)) return direct_server_lock();
   if (twitch_enhanced(d) && d.canvas == DestinationCanvas::Main) {
     return locked("Turn off Twitch Enhanced Broadcasting before choosing a custom quality.",
                   "Turn off Enhanced Broadcasting in Go live, then pick a custom quality.");

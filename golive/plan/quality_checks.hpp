@@ -27,6 +27,9 @@ struct QualityRefusal {
 // The vertical canvas's width and height, when the Studio reports them.
 using VerticalCanvasSize = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
 
+// A server of the user's own that is sent the Studio's stream as it is.
+[[nodiscard]] QualityRefusal direct_server_lock();
+
 [[nodiscard]] std::optional<QualityRefusal> destination_quality_locked(const DestinationConfig& destination,
                                                                        const DestinationQuality& requested,
                                                                        bool vertical_from_cut);

@@ -100,7 +100,7 @@ constexpr OperationDoc kDocs[] = {
      "", "NetworkInterfaceList"},
     {"PUT", "/golive/destinations/{id}/light", "Go Live",
      "Send a lighter stream to a destination.",
-     "", ""},
+     "OnBody", "GoLiveConfig"},
     {"PUT", "/golive/destinations/{id}/enhanced", "Go Live",
      "Turn enhanced broadcasting on or off for a destination.",
      "GoLiveEnhancedRequest", "GoLiveConfig"},

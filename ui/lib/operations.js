@@ -188,6 +188,7 @@ export const operations = {
   resumeDestination: op("POST", "/golive/resume/{id}", null, null),
   checkUpload: op("POST", "/golive/upload-check", null, "UploadMeasurement"),
   setEnhanced: op("PUT", "/golive/destinations/{id}/enhanced", "GoLiveEnhancedRequest", "GoLiveConfig"),
+  setLight: op("PUT", "/golive/destinations/{id}/light", "OnBody", "GoLiveConfig"),
   setDestinationQuality: op("PUT", "/golive/destinations/{id}/quality", "SetDestinationQualityRequest", "GoLiveView"),
   setProtection: op("PUT", "/golive/protection", "GoLiveProtectionRequest", "GoLiveConfig"),
   setAutoQuality: op("PUT", "/golive/auto-quality", "GoLiveAutoQualityRequest", "GoLiveConfig"),
@@ -605,6 +606,7 @@ export const shapes = {
   },
   UploadFit: { upload_kbps: "integer", need_kbps: "integer", fits: "boolean", fit_count: "integer", message: "string" },
   GoLiveEnhancedRequest: { on: "boolean" },
+  OnBody: { on: "boolean" },
   SetDestinationQualityRequest: {
     mode: "string", width: "integer|absent", height: "integer|absent", fps: "integer|absent", kbps: "integer|absent",
     codec: "string|null|absent",

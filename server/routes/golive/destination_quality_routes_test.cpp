@@ -93,6 +93,39 @@ TEST_F(DestinationQualityRoutesTest, AQualityIsSavedAndTheViewAnswered) {
   EXPECT_EQ(call("PUT", quality_path("twitch"), k720, api_key({core::ApiKeyScope::Chat})).status, 403);
 }
 
+TEST_F(DestinationQualityRoutesTest, TheLighterCopyIsTheDestinationsQualityUntilTurnedOff) {
+  GoLiveConfig config = three();
+  config.destinations[3].canvas = golive::DestinationCanvas::Vertical;
+  save(config);
+  const auto light = [&](std::string_view id, bool on) {
+    return call("PUT", "/golive/destinations/" + std::string(id) + "/light", on ? R"({"on":true})" : R"({"on":false})");
+  };
+  const auto vertical = light("youtube", true);
+  EXPECT_EQ(vertical.status, 400);
+  EXPECT_EQ(message(vertical), "light: the vertical stream has no lighter copy.");
+  const auto direct = light("c_srt", true);
+  EXPECT_EQ(direct.status, 422);
+  EXPECT_EQ(code(direct), "golive_quality_locked");
+  EXPECT_EQ(light("none", true).status, 404);
+  EXPECT_EQ(saved(), config);
+
+  const auto on = light("twitch", true);
+  ASSERT_EQ(on.status, 200) << on.text;
+  EXPECT_EQ(on.body["destinations"][0]["light"], true);
+  const auto lighter = saved().destinations[0];
+  EXPECT_TRUE(lighter.light);
+  // The Studio's default 1080p30 at 6,000 kbps, brought to 720 lines and 3,000 kbps.
+  EXPECT_EQ(lighter.quality, golive::DestinationQuality(golive::CustomQuality{1280, 720, 30, 3000, golive::VideoCodec::H264}));
+  EXPECT_EQ(light("twitch", true).status, 200);
+  EXPECT_EQ(saved().destinations[0], lighter) << "on again changes nothing";
+  ASSERT_EQ(light("twitch", false).status, 200);
+  EXPECT_FALSE(saved().destinations[0].light);
+  EXPECT_TRUE(std::holds_alternative<golive::SameAsMain>(saved().destinations[0].quality));
+  const auto verdicts = testing::check_bodies(testing::served_openapi(base_, session()),
+                                              {{"OnBody", R"({"on":true})"}, {"GoLiveConfig", on.text}});
+  for (const auto& v : verdicts) EXPECT_EQ(v, "ok");
+}
+
 TEST_F(DestinationQualityRoutesTest, WhileLiveAnEnabledDestinationWaitsForTheNextStream) {
   save(three());
   auto hub = engine::get_or_create_hub(engine_->golive(), "main", false);

@@ -31,6 +31,7 @@ void add_golive_routes(const ServerState& state, std::vector<RouteHandler>& hand
       {"PUT", "/golive/auto-quality", auto_quality_route},
       {"PUT", "/golive/destinations/{id}/enhanced", enhanced_route},
       {"PUT", "/golive/destinations/{id}/quality", quality_route},
+      {"PUT", "/golive/destinations/{id}/light", light_route},
       {"GET", "/golive/networks", networks_route},
       {"PUT", "/golive/vertical/source", vertical_source_route},
       {"PUT", "/golive/vertical/cut", vertical_cut_route},

@@ -29,6 +29,7 @@ async::Task<Response> aitum_route(ServerState state, Request& request);
 async::Task<Response> auto_quality_route(ServerState state, Request& request);
 async::Task<Response> enhanced_route(ServerState state, Request& request);
 async::Task<Response> quality_route(ServerState state, Request& request);
+async::Task<Response> light_route(ServerState state, Request& request);
 async::Task<Response> networks_route(ServerState state, Request& request);
 
 // golive_view_routes.cpp

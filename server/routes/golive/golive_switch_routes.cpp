@@ -39,6 +39,12 @@ async::Task<Response> enhanced_route(ServerState state, Request& request) {
   });
 }
 
+async::Task<Response> light_route(ServerState state, Request& request) {
+  return saved_config_route<OnBody>(std::move(state), request, [](engine::Engine& e, Request& r, OnBody b) {
+    return engine::set_destination_light(e, std::string(*r.param("id")), b.on);
+  });
+}
+
 // A quality of the destination's own, or the main stream's; answered with the
 // go-live view, which shows what the change did to the plan.
 async::Task<Response> quality_route(ServerState state, Request& request) {

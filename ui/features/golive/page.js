@@ -53,7 +53,7 @@ const customText = (c) => `A quality of its own: up to ${c.max_width}×${c.max_h
 
 // The qualities a destination could take, why some can't be picked now, and
 // the one to use picked from them.
-function QualityChoices({ id, name, q, onChanged }) {
+function QualityChoices({ id, name, q, lighter, onChanged }) {
   const [open, setOpen] = useState(false);
   const choose = useAction();
   if (!q) return null;
@@ -84,6 +84,12 @@ function QualityChoices({ id, name, q, onChanged }) {
           })}>Use</button>` : null}
       </li>`)}
     </ul>
+    ${lighter && !q.locked_reason ? html`<button type="button" class="small" disabled=${choose.busy}
+      aria-label=${`Send the lighter stream to ${name}`}
+      onClick=${() => choose.run(async () => {
+        await call("setLight", { params: { id }, body: { on: true } });
+        await onChanged();
+      })}>Send the lighter stream</button>` : null}
     <${ErrorMessage} error=${choose.error} />
     ${q.custom_limits ? html`<p class="muted">${customText(q.custom_limits)}</p>` : null}` : null}
   </div>`;
@@ -145,7 +151,8 @@ function DestinationRow({ d, all, quality, onChanged }) {
         })} />` : null}
     </div>
     <${HealthLine} d=${d} />
-    <${QualityChoices} id=${d.id} name=${label} q=${quality} onChanged=${onChanged} />
+    <${QualityChoices} id=${d.id} name=${label} q=${quality} lighter=${d.canvas !== "vertical" && !d.direct}
+      onChanged=${onChanged} />
     <${ReachLine} result=${test.done} />
     <${ErrorMessage} error=${test.error ?? change.error} />
   </li>`;

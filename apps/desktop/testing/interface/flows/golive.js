@@ -65,6 +65,10 @@ module.exports = {
     await row.getByText(/^Gets 1280×720 at 30 fps, 3000 kb\/s H\.264\. Set to 720p30 · 3 Mbps\./).waitFor();
     await menu.getByRole("button", { name: /^Use Same as main .* for Backup server$/ }).click();
     await row.getByText(/Set to Same as main/).waitFor();
+    await row.getByRole("button", { name: "Send the lighter stream to Backup server" }).click();
+    await row.getByText(/^Gets 1280×720 at 30 fps, 3000 kb\/s H\.264\./).waitFor();
+    await menu.getByRole("button", { name: /^Use Same as main .* for Backup server$/ }).click();
+    await row.getByText(/Set to Same as main/).waitFor();
 
     // An SRT server takes the full stream: one choice, and the reason why.
     await form.getByLabel("Name").fill("Relay");
