@@ -13,7 +13,7 @@ constexpr OperationDoc kDocs[] = {
      "", "StudioEngineStatus"},
     {"POST", "/studio/engine/stop", "Studio Engine",
      "Stop the Studio engine.",
-     "", ""},
+     "", "StudioEngineStatus"},
     {"GET", "/studio/engine/kinds", "Studio Engine",
      "The source kinds the Studio can add.",
      "", ""},

@@ -9,12 +9,14 @@
 #include "server/routes/studio/studio_output_routes.hpp"
 #include "server/routes/studio/studio_reading_routes.hpp"
 #include "server/routes/studio/studio_start_route.hpp"
+#include "server/routes/studio/studio_stop_route.hpp"
 
 namespace corvalith::server {
 
 void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
   bind_studio_route(state, handlers, "GET", "/studio/engine", studio_status_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/start", studio_start_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/stop", studio_stop_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/record", record_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/replay", replay_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/remux", remux_route);

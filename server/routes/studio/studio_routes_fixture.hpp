@@ -32,6 +32,7 @@ struct StudioScript {
   std::vector<std::string> calls;              // the host operations asked, with their argument
   studio::StudioStatus state;
   std::optional<std::string> refuse_recording;  // set_recording's failure alone
+  std::optional<std::string> refuse_close;      // close's failure alone
   std::optional<studio::StreamOutputInfo> output_info;  // none: the Studio gives no report
 };
 
@@ -64,6 +65,13 @@ class ScriptedStudio final : public studio::StudioHost {
     note(restore ? "open restore" : "open held");
     std::lock_guard lock(mutex_);
     script_.state.open = true;
+    co_return script_.state;
+  }
+  studio::HostTask<studio::StudioStatus> close() override {
+    note("close");
+    if (auto refused = seen().refuse_close) co_return std::unexpected(std::move(*refused));
+    std::lock_guard lock(mutex_);
+    script_.state.open = false;
     co_return script_.state;
   }
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {

@@ -3,7 +3,7 @@
 // be-right-back break, the VST plug-ins, and the newest lines of the program's log.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
-import { Card, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
+import { Card, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
 import { ClipSave } from "./clip_save.js";
 import { StreamControl } from "./stream_control.js";
 
@@ -19,7 +19,11 @@ function StatusCard({ status, failure, onStatus }) {
       <dt>Engine</dt><dd>${status.version ?? "—"}</dd>
       ${status.renderer ? html`<dt>Drawing with</dt><dd>${status.renderer}</dd>` : null}
     </dl>
-    ${status.running ? null : html`<div class="actions" id="studio-start">
+    ${status.running ? html`<div class="actions" id="studio-stop">
+      <${ConfirmButton} label="Stop the Studio" question="Stop the Studio? Its stream and recording end." yes="Stop"
+        disabled=${start.busy} onConfirm=${() => start.run(async () => onStatus(await call("stopStudio")))} />
+      <${ErrorMessage} error=${start.error} />
+    </div>` : html`<div class="actions" id="studio-start">
       <button type="button" class="primary" disabled=${start.busy}
         onClick=${() => start.run(async () => onStatus(await call("startStudio")))}>Start the Studio</button>
       <${ErrorMessage} error=${start.error} />

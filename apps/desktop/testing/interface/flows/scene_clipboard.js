@@ -74,5 +74,15 @@ module.exports = {
     await details.getByRole("button", { name: "Give this item its own filters" }).click();
     await row.getByRole("button", { name: "Use the filters of its source" }).waitFor();
     await t.look(page, "scenes-item-edits");
+
+    // The Studio stopped from its page.
+    const studio = await t.open("studio", { host });
+    await t.ready(studio, "studio");
+    const state = studio.locator("#studio-status");
+    await state.getByText("Open", { exact: true }).waitFor();
+    await studio.getByRole("button", { name: "Stop the Studio" }).click();
+    await studio.getByRole("button", { name: "Stop", exact: true }).click();
+    await state.getByText("Not started", { exact: true }).waitFor();
+    t.check((await api("GET", "/studio/engine")).body.running === false, "the Studio is closed");
   },
 };
