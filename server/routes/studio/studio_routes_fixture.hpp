@@ -116,6 +116,28 @@ class ScriptedStudio final : public studio::StudioHost {
     note("remux " + path);
     co_return reply();
   }
+  studio::HostTask<json::Value> kinds() override {
+    note("kinds");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> screens() override {
+    note("screens");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> running_apps(bool windows) override {
+    note(windows ? "running_apps windows" : "running_apps front");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> set_vertical_follow(json::Value follow) override {
+    note("set_vertical_follow " + json::value_to_text(follow));
+    co_return reply();
+  }
+  studio::HostTask<void> show_log() override {
+    note("show_log");
+    auto answer = reply();
+    if (!answer) co_return std::unexpected(std::move(answer.error()));
+    co_return studio::HostResult<void>{};
+  }
 
  private:
   void note(std::string call) {
