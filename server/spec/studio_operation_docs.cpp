@@ -475,7 +475,7 @@ constexpr OperationDoc kDocs[] = {
      "", "StudioPrivacy"},
     {"GET", "/studio/engine/settings", "Studio Engine",
      "The Studio's output, video and audio settings.",
-     "", ""},
+     "", "StudioEngineSettings"},
     {"PUT", "/studio/engine/settings", "Studio Engine",
      "Change the Studio's output, video and audio settings.",
      "", ""},

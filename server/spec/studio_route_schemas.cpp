@@ -105,6 +105,20 @@ SchemaMap studio_route_schemas() {
                            .prop("reason", text().desc("After a failed download."))
                            .req({"id", "label", "mb", "state"}));
   m.add("SpeechModels", array(ref("SpeechModel")));
+  m.add("StudioEngineSettings", object()
+                                    .desc("The Studio's video canvas, frame rate, encoders and output paths.")
+                                    .prop("width", integer().min(1).desc("The canvas, pixels."))
+                                    .prop("height", integer().min(1).desc("The canvas, pixels."))
+                                    .prop("fps", integer().min(1))
+                                    .prop("encoder", text())
+                                    .prop("video_kbps", integer().min(0))
+                                    .prop("audio_kbps", integer().min(0))
+                                    .prop("record_format", text())
+                                    .prop("record_folder", text().desc("Left out while the default folder is used."))
+                                    .prop("record_folder_default", text())
+                                    .req({"width", "height", "fps", "encoder", "video_kbps", "audio_kbps",
+                                          "record_format", "record_folder_default"})
+                                    .more(true));
   return m;
 }
 

@@ -182,6 +182,7 @@ export const operations = {
   listWindows: op("GET", "/studio/engine/apps", null, "array"),
   // The vertical picture's follow state, the log in the file manager, the local speech models
   readVerticalFollow: op("GET", "/studio/engine/vertical/follow", null, "StudioVerticalFollow"),
+  readStudioSettings: op("GET", "/studio/engine/settings", null, "StudioEngineSettings"),
   showStudioLog: op("POST", "/studio/engine/log/show", null, null),
   listSpeechModels: op("GET", "/speech/models", null, "SpeechModel[]"),
   // Go live: the destinations and the switches of the saved go-live configuration
@@ -372,6 +373,10 @@ export const shapes = {
   StudioScreen: { index: "integer", name: "string", width: "integer", height: "integer", main: "boolean" },
   StudioVerticalFollow: {
     on: "boolean", scene: "string|null", item: "integer|null", found: "boolean", face: "boolean", what: "string|null",
+  },
+  StudioEngineSettings: {
+    width: "integer", height: "integer", fps: "integer", encoder: "string", video_kbps: "integer",
+    audio_kbps: "integer", record_format: "string", record_folder: "string|absent", record_folder_default: "string",
   },
   SpeechModel: {
     id: "string", label: "string", mb: "integer", state: "string", percent: "integer|absent", reason: "string|absent",

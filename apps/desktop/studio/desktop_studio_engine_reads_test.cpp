@@ -1,6 +1,7 @@
 // The Studio's reads of this computer as a user reaches them: the real local
 // server over the desktop's Studio host on a GTK main loop under an Xvfb of the
-// test's own. The displays and the windows come from the X server; the log is
+// test's own. The displays and the windows come from the X server, the output
+// settings from the Studio's profile; the log is
 // shown by a file manager on a session bus of the test's own, and when there is
 // none the answer says why.
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ namespace {
 
 class DesktopStudioEngineReadsTest : public engine::testing::EngineTest {};
 
-TEST_F(DesktopStudioEngineReadsTest, DisplaysWindowsFollowAndTheLogComeFromThisComputer) {
+TEST_F(DesktopStudioEngineReadsTest, DisplaysWindowsSettingsFollowAndTheLogComeFromThisComputer) {
   testing::GtkOnXvfb gtk;
   ASSERT_TRUE(gtk.ready());
   // A titled window of another program, and one without a title that no capture can name.
@@ -77,6 +78,11 @@ TEST_F(DesktopStudioEngineReadsTest, DisplaysWindowsFollowAndTheLogComeFromThisC
     a = call("GET", "/studio/engine/apps");
     check(a.find("\"Notes - Editor\"") != std::string::npos && a.ends_with(" 200"), "apps: " + a);
     check(a.find("\"\"") == std::string::npos, "an untitled window is no app: " + a);
+    // No profile yet: the Studio's own defaults.
+    a = call("GET", "/studio/engine/settings");
+    check(a.find(R"("fps":30,)") != std::string::npos && a.find(R"("width":1920)") != std::string::npos &&
+              a.ends_with(" 200"),
+          "settings: " + a.substr(0, 200));
     a = call("GET", "/studio/engine/vertical/follow");
     check(a == R"({"face":false,"found":false,"item":null,"on":false,"scene":null,"what":null} 200)", "follow: " + a);
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/json/json.hpp"
 #include "core/speech/speech_models.hpp"
 #include "engine/addresses.hpp"
 #include "engine/engine.hpp"
@@ -69,6 +70,19 @@ async::Task<Response> show_log_route(ServerState state, Request& /*request*/) {
   co_return Response::empty(204);
 }
 
+// This program applies no automatic encoder set-up, so no settings can wait to be
+// rolled back before they are read.
+async::Task<Response> studio_settings_route(ServerState state, Request& /*request*/) {
+  auto host = engine::studio_host_or_unavailable(*state.engine);
+  if (!host) co_return studio_engine_error_reply(std::move(host.error()));
+  std::shared_ptr<studio::StudioHost> held = std::move(*host);
+  auto asking = held->settings();
+  auto settings = engine::from_host(co_await std::move(asking));
+  held.reset();
+  if (!settings) co_return studio_engine_error_reply(std::move(settings.error()));
+  co_return studio_value_reply(200, json::to_value(*settings));
+}
+
 async::Task<Response> speech_models_route(ServerState state, Request& /*request*/) {
   const auto models = core::list_speech_models(state.engine->addresses().data_folder());
   co_return studio_value_reply(200, core::speech_models_to_json(models));
@@ -82,6 +96,7 @@ void add_engine_read_routes(const ServerState& state, std::vector<RouteHandler>&
   bind_studio_route(state, handlers, "GET", "/studio/engine/apps", apps_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/vertical/follow", vertical_follow_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/log/show", show_log_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/settings", studio_settings_route);
   bind_studio_route(state, handlers, "GET", "/speech/models", speech_models_route);
 }
 

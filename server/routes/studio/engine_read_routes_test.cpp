@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,23 @@ TEST_F(StudioRoutesTest, EachReadRefusesWithoutTheStudioAndPassesTheHostsFailure
     EXPECT_EQ(a.status, 422) << c.path;
     EXPECT_EQ(a.body["error"]["code"], "studio_unavailable") << c.path;
   }
+}
+
+TEST_F(StudioRoutesTest, TheSettingsAreTheStudiosAsItHoldsThem) {
+  host_->script([](StudioScript& s) {
+    s.settings.width = 1280;
+    s.settings.height = 720;
+    s.settings.record_folder = "/videos";
+  });
+  auto a = call("GET", "/studio/engine/settings", "ignored");
+  EXPECT_EQ(a.status, 200) << a.text;
+  EXPECT_EQ(a.body, json::to_value(host_->seen().settings));
+  EXPECT_EQ(a.body["width"], 1280);
+  EXPECT_EQ(a.body["record_folder"], "/videos");
+  without_studio();
+  a = call("GET", "/studio/engine/settings");
+  EXPECT_EQ(a.status, 422);
+  EXPECT_EQ(a.body["error"]["code"], "studio_unavailable");
 }
 
 TEST_F(StudioRoutesTest, SpeechModelsAreReadyByTheirFileAndNeedNoStudio) {

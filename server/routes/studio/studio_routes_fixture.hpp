@@ -33,6 +33,7 @@ struct StudioScript {
   studio::StudioStatus state;
   std::optional<std::string> refuse_recording;  // set_recording's failure alone
   std::optional<studio::StreamOutputInfo> output_info;  // none: the Studio gives no report
+  studio::StudioSettings settings = studio::studio_settings_default();
 };
 
 // Answers `answer`, or fails with `refuse`, and keeps the last request.
@@ -115,6 +116,10 @@ class ScriptedStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> remux(std::string path) override {
     note("remux " + path);
     co_return reply();
+  }
+  studio::HostTask<studio::StudioSettings> settings() override {
+    note("settings");
+    co_return seen().settings;
   }
   studio::HostTask<json::Value> kinds() override {
     note("kinds");

@@ -1,7 +1,8 @@
 // The Studio: whether it is there and open, recording and the replay buffer
 // switched on and off, the picture views paused and drawn again, the
-// be-right-back break, the VST plug-ins, whether the vertical picture follows a
-// subject, and the program's log: its newest lines, or its file in the file manager.
+// be-right-back break, the VST plug-ins, the output settings, whether the vertical
+// picture follows a subject, and the program's log: its newest lines, or its file
+// in the file manager.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
@@ -86,6 +87,26 @@ function VstCard() {
   <//>`;
 }
 
+// The canvas, the encodes and where recordings go, as the Studio holds them.
+function SettingsCard() {
+  const read = useAction();
+  const [settings, setSettings] = useState(null);
+  useEffect(() => {
+    read.run(async () => setSettings(await call("readStudioSettings")));
+  }, []);
+  return html`<${Card} title="Output settings" id="studio-settings">
+    <${ErrorMessage} error=${read.error} />
+    ${settings ? html`<dl class="facts">
+      <dt>Canvas</dt><dd>${settings.width}×${settings.height} at ${settings.fps} fps</dd>
+      <dt>Encoder</dt><dd>${settings.encoder}</dd>
+      <dt>Video</dt><dd>${settings.video_kbps} kbps</dd>
+      <dt>Sound</dt><dd>${settings.audio_kbps} kbps</dd>
+      <dt>Recordings</dt><dd>${settings.record_format.toUpperCase()} in
+        <span class="mono">${settings.record_folder ?? settings.record_folder_default}</span></dd>
+    </dl>` : null}
+  <//>`;
+}
+
 // Whether the vertical picture keeps a subject in frame, as the Studio says.
 function VerticalFollowCard() {
   const read = useAction();
@@ -130,7 +151,7 @@ export default function Studio() {
     read.run(async () => setStatus(await call("studioStatus")));
   }, []);
   useReady("studio", status !== null || read.error !== null);
-  return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the vertical picture and the program's log.">
+  return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings, the vertical picture and the program's log.">
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
       <${Card} title="Stream" id="studio-stream-card"><${StreamControl} /><//>
@@ -144,6 +165,7 @@ export default function Studio() {
       <${Card} title="Picture views" id="studio-views"><${PreviewPause} /><//>
       <${Card} title="Be right back" id="studio-brb"><${BrbSwitch} /><//>
       <${VstCard} />
+      <${SettingsCard} />
       <${VerticalFollowCard} />
       <${LogCard} />
     </div>

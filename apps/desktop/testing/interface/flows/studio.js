@@ -1,6 +1,7 @@
 // The Studio page: its state, recording and the replay buffer with its clip
 // save, the picture views' pause, the be-right-back break, the VST plug-ins, the
-// vertical picture's follow state, and the log (its lines, and its file shown in the file manager).
+// output settings, the vertical picture's follow state, and the log (its lines,
+// and its file shown in the file manager).
 // The page host runs without the desktop Studio, so every control says where
 // the Studio runs instead of pretending to switch anything.
 "use strict";
@@ -9,8 +10,8 @@ const elsewhere = "The Studio runs in the Corvalith app on your computer. Open C
 
 module.exports = {
   async "studio"(t) {
-    // The follow state is read as the page opens.
-    const page = await t.open("studio", { allow: [[/^GET \/api\/v1\/studio\/engine\/vertical\/follow$/, 422]] });
+    // The output settings and the follow state are read as the page opens.
+    const page = await t.open("studio", { allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow)$/, 422]] });
     page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log|POST \/api\/v1\/studio\/engine\/log\/show|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
     page.watched.allow(/^POST \/api\/v1\/obs\/replay\/save$/, 409);
     await t.ready(page, "studio");
@@ -47,6 +48,7 @@ module.exports = {
     await page.getByRole("button", { name: "Look for plug-ins" }).click();
     await page.locator("#studio-vst").getByText(elsewhere).waitFor();
 
+    await page.locator("#studio-settings").getByText(elsewhere).waitFor();
     await page.locator("#studio-vertical-follow").getByText(elsewhere).waitFor();
     t.check(await page.locator("#studio-vertical-follow").getByText("Off", { exact: true }).count() === 0,
       "no follow state is claimed without a Studio");
