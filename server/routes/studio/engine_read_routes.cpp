@@ -1,5 +1,6 @@
 #include "server/routes/studio/engine_read_routes.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
