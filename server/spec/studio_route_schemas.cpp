@@ -69,6 +69,56 @@ SchemaMap studio_route_schemas() {
                          .prop("file", text())
                          .prop("lines", texts().desc("The newest lines, oldest first, secrets masked."))
                          .req({"file", "lines"}));
+  m.add("StudioKind", object().prop("id", text().desc("The OBS-format kind id.")).prop("name", text()).req({"id", "name"}));
+  const auto kind_list = [] { return array(ref("StudioKind")); };
+  m.add("StudioKinds", object()
+                           .desc("What the Studio can add, each list in the order the page offers it.")
+                           .prop("inputs", kind_list())
+                           .prop("filters", kind_list())
+                           .prop("transitions", kind_list())
+                           .prop("encoders", kind_list())
+                           .prop("outputs", kind_list())
+                           .req({"inputs", "filters", "transitions", "encoders", "outputs"}));
+  m.add("StudioScreen", object()
+                            .prop("index", integer().min(0))
+                            .prop("name", text())
+                            .prop("width", integer().min(0).desc("Pixels."))
+                            .prop("height", integer().min(0).desc("Pixels."))
+                            .prop("main", boolean().desc("The main display; always the first."))
+                            .req({"index", "name", "width", "height", "main"}));
+  m.add("StudioScreens", array(ref("StudioScreen")));
+  m.add("StudioApps", texts().desc("The titles of the windows a window capture can pick."));
+  m.add("StudioVerticalFollow", object()
+                                    .prop("on", boolean())
+                                    .prop("scene", or_null("string"))
+                                    .prop("item", or_null("integer"))
+                                    .prop("found", boolean())
+                                    .prop("face", boolean())
+                                    .prop("what", or_null("string").one_of_texts_or_null({"face", "action"}))
+                                    .req({"on", "scene", "item", "found", "face", "what"}));
+  m.add("SpeechModel", object()
+                           .prop("id", text())
+                           .prop("label", text())
+                           .prop("mb", integer().min(0).desc("The model file's size in megabytes, rounded up."))
+                           .prop("state", text().one_of_texts({"ready", "missing", "downloading", "failed"}))
+                           .prop("percent", integer().min(0).max(100).desc("While downloading."))
+                           .prop("reason", text().desc("After a failed download."))
+                           .req({"id", "label", "mb", "state"}));
+  m.add("SpeechModels", array(ref("SpeechModel")));
+  m.add("StudioEngineSettings", object()
+                                    .desc("The Studio's video canvas, frame rate, encoders and output paths.")
+                                    .prop("width", integer().min(1).desc("The canvas, pixels."))
+                                    .prop("height", integer().min(1).desc("The canvas, pixels."))
+                                    .prop("fps", integer().min(1))
+                                    .prop("encoder", text())
+                                    .prop("video_kbps", integer().min(0))
+                                    .prop("audio_kbps", integer().min(0))
+                                    .prop("record_format", text())
+                                    .prop("record_folder", text().desc("Left out while the default folder is used."))
+                                    .prop("record_folder_default", text())
+                                    .req({"width", "height", "fps", "encoder", "video_kbps", "audio_kbps",
+                                          "record_format", "record_folder_default"})
+                                    .more(true));
   return m;
 }
 

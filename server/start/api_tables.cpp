@@ -16,6 +16,7 @@
 #include "server/routes/show/show_routes.hpp"
 #include "server/routes/studio/clipboard_routes.hpp"
 #include "server/routes/studio/collection_import_routes.hpp"
+#include "server/routes/studio/engine_read_routes.hpp"
 #include "server/routes/studio/filter_edit_routes.hpp"
 #include "server/routes/studio/missing_files_routes.hpp"
 #include "server/routes/studio/studio_list_routes.hpp"
@@ -60,6 +61,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_clipboard_routes(state, handlers);
   add_filter_edit_routes(state, handlers);
   add_studio_list_routes(state, handlers);
+  add_engine_read_routes(state, handlers);
   add_transition_routes(state, handlers);
   add_studio_routes(state, handlers);
   add_studio_edit_routes(state, handlers);

@@ -1,7 +1,7 @@
 // Reads of the Studio that live on the window's thread: the files the collection's
 // sources name that are missing here (the caller looks for them in a folder), the
-// monitoring speakers with the one chosen, and the running applications (none on
-// this platform). None changes the Studio.
+// monitoring speakers with the one chosen, the windows a window capture can pick
+// and the displays. None changes the Studio.
 #pragma once
 
 #include <expected>
@@ -17,7 +17,13 @@ namespace corvalith::studio {
 [[nodiscard]] std::vector<std::string> search_missing_files(StudioState& state);
 // {"devices": [{"name", "id"}...], "current": {"name", "id"}}, "Default" first.
 [[nodiscard]] std::expected<json::Value, std::string> monitoring_devices(const StudioState& state);
-// {"front": null, "running": []}.
+// {"front": null, "running": [titles]}: the titled windows a window capture finds,
+// each title once, in the X server's order.
 [[nodiscard]] json::Value running_apps();
+// [{"index", "name", "width", "height", "main"}...]: the primary display first,
+// named "Display " and its place from 1; empty without an X server.
+[[nodiscard]] json::Value screens();
+// The vertical canvas's follow state; nothing is ever followed on this platform.
+[[nodiscard]] json::Value vertical_follow_off();
 
 }  // namespace corvalith::studio

@@ -177,6 +177,15 @@ export const operations = {
   setTransitionRule: op("PUT", "/studio/engine/transition-matrix", "TransitionMatrixBody", null),
   setQuickTransitions: op("PUT", "/studio/engine/quick-transitions", "QuickListBody", null),
   readTransitionKindSettings: op("GET", "/studio/engine/transitions/{kind}/settings", null, "object"),
+  // What a source can be: the kinds on offer, and the displays and windows a capture can show
+  listSourceKinds: op("GET", "/studio/engine/kinds", null, "StudioKinds"),
+  listScreens: op("GET", "/studio/engine/screens", null, "StudioScreen[]"),
+  listWindows: op("GET", "/studio/engine/apps", null, "array"),
+  // The vertical picture's follow state, the log in the file manager, the local speech models
+  readVerticalFollow: op("GET", "/studio/engine/vertical/follow", null, "StudioVerticalFollow"),
+  readStudioSettings: op("GET", "/studio/engine/settings", null, "StudioEngineSettings"),
+  showStudioLog: op("POST", "/studio/engine/log/show", null, null),
+  listSpeechModels: op("GET", "/speech/models", null, "SpeechModel[]"),
   // Go live: the destinations and the switches of the saved go-live configuration
   readGoLive: op("GET", "/golive", null, "GoLiveView"),
   readIngest: op("GET", "/golive/ingest", null, "GoLiveIngest"),
@@ -359,6 +368,22 @@ export const shapes = {
   StudioScenesState: { current: "string|null", scenes: "StudioSceneEntry[]" },
   StudioSceneEntry: { name: "string", items: "integer", current: "boolean", preview: "boolean" },
   StudioHistory: { undo: "array", redo: "array" },
+  StudioKinds: {
+    inputs: "StudioKind[]", filters: "StudioKind[]", transitions: "StudioKind[]", encoders: "StudioKind[]",
+    outputs: "StudioKind[]",
+  },
+  StudioKind: { id: "string", name: "string" },
+  StudioScreen: { index: "integer", name: "string", width: "integer", height: "integer", main: "boolean" },
+  StudioVerticalFollow: {
+    on: "boolean", scene: "string|null", item: "integer|null", found: "boolean", face: "boolean", what: "string|null",
+  },
+  StudioEngineSettings: {
+    width: "integer", height: "integer", fps: "integer", encoder: "string", video_kbps: "integer",
+    audio_kbps: "integer", record_format: "string", record_folder: "string|absent", record_folder_default: "string",
+  },
+  SpeechModel: {
+    id: "string", label: "string", mb: "integer", state: "string", percent: "integer|absent", reason: "string|absent",
+  },
   StudioHistoryStep: { done: "string|null", undo: "string|null", redo: "string|null" },
   StudioSettingsBody: { settings: "object" },
   StudioFilterDo: { do: "string" },

@@ -67,13 +67,13 @@ std::vector<DisplayRecord> list_display_records() {
       const std::string name = atom != nullptr ? atom : "";
       if (atom != nullptr) XFree(atom);
       out.push_back({name, name, monitors[i].x, monitors[i].y, std::max(monitors[i].width, 0),
-                     std::max(monitors[i].height, 0)});
+                     std::max(monitors[i].height, 0), monitors[i].primary != 0});
     }
     if (monitors != nullptr) XRRFreeMonitors(monitors);
   }
   if (out.empty()) {
     const int s = DefaultScreen(d.get());
-    out.push_back({"screen", "screen", 0, 0, DisplayWidth(d.get(), s), DisplayHeight(d.get(), s)});
+    out.push_back({"screen", "screen", 0, 0, DisplayWidth(d.get(), s), DisplayHeight(d.get(), s), true});
   }
   return out;
 }

@@ -17,6 +17,7 @@ struct DisplayRecord {
   std::int32_t top = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
+  bool primary = false;  // the server's primary monitor; the whole screen counts as one
 };
 
 struct WindowRecord {

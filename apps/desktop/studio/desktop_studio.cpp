@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "apps/desktop/studio/output_reports.hpp"
+#include "apps/desktop/system/file_manager.hpp"
 #include "base/async/blocking.hpp"
 #include "base/log_redaction.hpp"
 #include "store/durable/save_worker.hpp"
@@ -503,6 +504,29 @@ studio::HostTask<json::Value> DesktopStudio::read_log(std::uint32_t lines) {
   auto answer = co_await async::spawn_blocking(std::move(read));
   if (!answer) co_return std::unexpected(std::move(answer.error().message));
   co_return std::move(*answer);
+}
+
+// Straight to the file manager: the window's thread has no part in it.
+studio::HostTask<void> DesktopStudio::show_log() {
+  auto show = [file = context_.data_folder / "logs" / "corvalith.log"]() -> HostResult<void> {
+    auto shown = show_in_file_manager(file);
+    if (!shown) return std::unexpected("The log folder didn't open: " + shown.error());
+    return {};
+  };
+  auto answer = co_await async::spawn_blocking(std::move(show));
+  if (!answer) co_return std::unexpected(std::move(answer.error().message));
+  co_return std::move(*answer);
+}
+
+studio::HostTask<json::Value> DesktopStudio::set_vertical_follow(json::Value follow) {
+  if (!follow.is_null()) co_return std::unexpected(std::string(studio::kOperationNotHere));
+  auto body = [](StudioState&) { return studio::vertical_follow_off(); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::screens() {
+  auto body = [](StudioState&) { return studio::screens(); };
+  co_return co_await window_call(*loop_, std::move(body));
 }
 
 studio::HostTask<json::Value> DesktopStudio::screen_access() { co_return json::Value{{"granted", true}}; }

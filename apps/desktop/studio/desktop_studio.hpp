@@ -86,6 +86,10 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> preview_streamlabs_collection(std::string name) override;
   studio::HostTask<json::Value> import_streamlabs_collection(std::string name) override;
   studio::HostTask<json::Value> read_log(std::uint32_t lines) override;
+  studio::HostTask<void> show_log() override;
+  // Only the read (a null request): following a subject isn't offered here.
+  studio::HostTask<json::Value> set_vertical_follow(json::Value follow) override;
+  studio::HostTask<json::Value> screens() override;
   studio::HostTask<json::Value> screen_access() override;
   studio::HostTask<json::Value> encode_budget(std::optional<json::Value> settings, bool enhanced, bool light) override;
 

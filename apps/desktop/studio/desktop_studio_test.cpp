@@ -272,7 +272,7 @@ TEST_F(DesktopStudioTest, TheSettingsReadsAnswerFromTheOpenStudio) {
     auto bad = run(host->encoder_options("x264", json::Value({{"bframes", 2}})));
     check(!bad && bad.error() == "values: \"bframes\" must be text.", "a value that isn't text");
     auto apps = run(host->running_apps(true));
-    check(apps && *apps == json::Value({{"front", nullptr}, {"running", json::Value::array()}}), "no running apps");
+    check(apps && (*apps)["front"].is_null() && (*apps)["running"].is_array(), "the windows, none in front");
     check(run(host->close()).has_value(), "closed");
   });
   loop->end();

@@ -1,6 +1,7 @@
 // Tests only: a D-Bus session bus of the test's own (dbus-daemon), and on it,
 // when asked, a StatusNotifier watcher with a host registered, as a desktop
-// with a tray has: it notes the items that register and reads their icon.
+// with a tray has: it notes the items that register and reads their icon; or
+// a file manager (org.freedesktop.FileManager1) that notes the items it shows.
 #pragma once
 
 #include <fcntl.h>
@@ -54,12 +55,28 @@ class SessionBus {
   const std::string& address() const { return address_; }
 
   // Owns org.kde.StatusNotifierWatcher, with a host registered.
-  bool start_watcher() {
-    thread_ = std::thread([this] { run_watcher(); });
+  bool start_watcher() { return start_service(kWatcherXml, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher"); }
+
+  // Owns org.freedesktop.FileManager1; ShowItems notes its URIs and answers.
+  bool start_file_manager() {
+    return start_service(kFileManagerXml, "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1");
+  }
+
+  // The URIs the file manager was asked to show, in order.
+  std::vector<std::string> shown() {
+    std::lock_guard lock(mutex_);
+    return shown_;
+  }
+
+ private:
+  bool start_service(const char* xml, const char* path, const char* name) {
+    thread_ = std::thread([this, xml, path, name] { run_service(xml, path, name); });
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::seconds(10), [this] { return watcher_state_ != 0; });
     return watcher_state_ == 1;
   }
+
+ public:
 
   // The bus names and paths the tray items registered with, as "name/path".
   std::vector<std::string> items() {
@@ -109,6 +126,10 @@ class SessionBus {
       "<signal name='StatusNotifierItemRegistered'><arg type='s'/></signal>"
       "<signal name='StatusNotifierHostRegistered'/>"
       "</interface></node>";
+  static constexpr const char* kFileManagerXml =
+      "<node><interface name='org.freedesktop.FileManager1'>"
+      "<method name='ShowItems'><arg type='as' direction='in'/><arg type='s' direction='in'/></method>"
+      "</interface></node>";
 
   static void on_call(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
@@ -121,6 +142,14 @@ class SessionBus {
                                                  : std::string(service) + "/StatusNotifierItem";
       std::lock_guard lock(self->mutex_);
       self->items_.push_back(item);
+    } else if (std::string_view(method) == "ShowItems") {
+      GVariantIter* uris = nullptr;
+      const gchar* startup = nullptr;
+      g_variant_get(parameters, "(as&s)", &uris, &startup);
+      const gchar* uri = nullptr;
+      std::lock_guard lock(self->mutex_);
+      while (g_variant_iter_next(uris, "&s", &uri)) self->shown_.emplace_back(uri);
+      g_variant_iter_free(uris);
     }
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }
@@ -133,7 +162,7 @@ class SessionBus {
     return g_variant_new_strv(nullptr, 0);
   }
 
-  void run_watcher() {
+  void run_service(const char* xml, const char* path, const char* name) {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
@@ -141,15 +170,15 @@ class SessionBus {
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
     static const GDBusInterfaceVTable vtable = {&on_call, &on_get, nullptr, {}};
     bool ok = bus != nullptr && node != nullptr &&
-              g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable, this,
+              g_dbus_connection_register_object(bus, path, node->interfaces[0], &vtable, this,
                                                 nullptr, nullptr) != 0;
     if (ok) {
       GVariant* owned = g_dbus_connection_call_sync(
           bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-          g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
+          g_variant_new("(su)", name, 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
           G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
       guint32 result = 0;
       if (owned != nullptr) {
@@ -190,6 +219,7 @@ class SessionBus {
   std::condition_variable changed_;
   int watcher_state_ = 0;  // 0 starting, 1 running, 2 failed
   std::vector<std::string> items_;
+  std::vector<std::string> shown_;
 };
 
 }  // namespace corvalith::desktop::testing

@@ -34,6 +34,7 @@ struct StudioScript {
   std::optional<std::string> refuse_recording;  // set_recording's failure alone
   std::optional<std::string> refuse_close;      // close's failure alone
   std::optional<studio::StreamOutputInfo> output_info;  // none: the Studio gives no report
+  studio::StudioSettings settings = studio::studio_settings_default();
 };
 
 // Answers `answer`, or fails with `refuse`, and keeps the last request.
@@ -123,6 +124,32 @@ class ScriptedStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> remux(std::string path) override {
     note("remux " + path);
     co_return reply();
+  }
+  studio::HostTask<studio::StudioSettings> settings() override {
+    note("settings");
+    co_return seen().settings;
+  }
+  studio::HostTask<json::Value> kinds() override {
+    note("kinds");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> screens() override {
+    note("screens");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> running_apps(bool windows) override {
+    note(windows ? "running_apps windows" : "running_apps front");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> set_vertical_follow(json::Value follow) override {
+    note("set_vertical_follow " + json::value_to_text(follow));
+    co_return reply();
+  }
+  studio::HostTask<void> show_log() override {
+    note("show_log");
+    auto answer = reply();
+    if (!answer) co_return std::unexpected(std::move(answer.error()));
+    co_return studio::HostResult<void>{};
   }
 
  private:

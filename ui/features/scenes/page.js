@@ -376,6 +376,77 @@ function AddColour({ scene, onAdded }) {
   <//>`;
 }
 
+// A source of any kind the Studio offers; a display capture picks its display
+// and a window capture its window from those on this computer now.
+const captureLists = { monitor_capture: "listScreens", window_capture: "listWindows" };
+// OBS keeps a window as "title:class:program", with the colons in each part written #3A.
+const windowSetting = (title) => title.replaceAll(":", "#3A");
+
+function AddSource({ scene, onAdded }) {
+  const [kinds, setKinds] = useState(null);
+  const [kind, setKind] = useState("");
+  const [name, setName] = useState("");
+  const [targets, setTargets] = useState(null);
+  const [target, setTarget] = useState("");
+  const load = useAction();
+  const look = useAction();
+  const add = useAction();
+  useEffect(() => {
+    load.run(async () => {
+      const offer = await call("listSourceKinds");
+      setKinds(offer.inputs);
+      if (offer.inputs.length) {
+        setKind(offer.inputs[0].id);
+        setName(offer.inputs[0].name);
+      }
+    });
+  }, []);
+  useEffect(() => {
+    setTargets(null);
+    setTarget("");
+    const list = captureLists[kind];
+    if (!list) return;
+    look.run(async () => {
+      const found = await call(list);
+      const pairs = kind === "monitor_capture"
+        ? found.map((d) => [String(d.index), `${d.name} (${d.width}×${d.height})${d.main ? ", main" : ""}`])
+        : found.map((title) => [title, title]);
+      setTargets(pairs);
+      if (pairs.length) setTarget(pairs[0][0]);
+    });
+  }, [kind]);
+  const pick = (id) => {
+    setKind(id);
+    setName(kinds.find((k) => k.id === id)?.name ?? id);
+  };
+  const submit = (e) => {
+    e.preventDefault();
+    add.run(async () => {
+      const settings = kind === "monitor_capture" && target !== "" ? { monitor: Number(target) }
+        : kind === "window_capture" && target !== "" ? { window: windowSetting(target) } : {};
+      await call("addSceneItem", { params: { scene }, body: { kind, name, settings } });
+      await onAdded();
+    });
+  };
+  const picking = captureLists[kind] !== undefined;
+  return html`<${Card} title="Add a source" id="scene-add-source">
+    <${ErrorMessage} error=${load.error} />
+    ${kinds ? html`<form onSubmit=${submit} novalidate aria-label="Add a source">
+      <div class="fields">
+        <${SelectField} label="Kind" value=${kind} onValue=${pick} options=${kinds.map((k) => [k.id, k.name])} />
+        <${TextField} label="Name" value=${name} onValue=${setName} help="1 to 100 letters; scenes and sources share names." />
+        ${picking && targets && targets.length ? html`<${SelectField} label=${kind === "monitor_capture" ? "Display" : "Window"}
+          value=${target} onValue=${setTarget} options=${targets} />` : null}
+      </div>
+      ${picking && targets && !targets.length ? html`<p class="muted">${kind === "monitor_capture"
+        ? "No display is connected." : "No window with a title is open."}</p>` : null}
+      <${ErrorMessage} error=${look.error} />
+      <div class="actions"><button type="submit" class="primary" disabled=${add.busy}>Add to the scene</button></div>
+    </form>` : null}
+    <${ErrorMessage} error=${add.error} />
+  <//>`;
+}
+
 // The collection's named transitions, by name: one added, made the default or removed.
 function NamedTransitions() {
   const [name, setName] = useState("");
@@ -547,7 +618,7 @@ export default function Scenes() {
     e.preventDefault();
     read(scene.trim());
   };
-  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour, place, show or hide and stack them, see what they hold; the transition between scenes; and scene collections brought in from OBS and Streamlabs.">
+  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour or a source of any kind, place, show or hide and stack them, see what they hold; the transition between scenes; and scene collections brought in from OBS and Streamlabs.">
     <form onSubmit=${submit} novalidate aria-label="Which scene">
       <div class="fields">${scenes && scenes.length
         ? html`<${SelectField} label="Scene" value=${scene} onValue=${setScene}
@@ -571,6 +642,7 @@ export default function Scenes() {
       <${HistoryCard} items=${items} onStep=${() => read(shown)} />
       <${SceneSound} scene=${shown} />
       <${AddColour} scene=${shown} onAdded=${() => read(shown)} />
+      <${AddSource} scene=${shown} onAdded=${() => read(shown)} />
     </div>` : null}
   <//>`;
 }

@@ -1,11 +1,12 @@
 // The application settings, as a form with their limits. Only changed members
 // are sent; the crash-report choice goes on its own, as the program applies it
 // only then. The look of this window follows the theme and motion settings.
-import { html } from "../../lib/html.js";
+// Live captions list the local speech models and whether each is on this computer.
+import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
 import {
-  Card, CheckField, ErrorMessage, Later, OkMessage, Page, SelectField, TextField, useReady,
+  Card, CheckField, ErrorMessage, Later, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
 } from "../../lib/components.js";
 import { useDocumentForm } from "../../lib/document_form.js";
 import { OpenInBrowserCard } from "../pairing/open_in_browser.js";
@@ -27,6 +28,34 @@ export function applyLook(settings) {
   else root.dataset.theme = lightThemes.has(settings.theme) ? "light" : "dark";
   if (!settings || settings.reduced_motion === "system") delete root.dataset.motion;
   else root.dataset.motion = settings.reduced_motion;
+}
+
+const modelStates = {
+  ready: ["ok", "On this computer"], missing: ["idle", "Not downloaded"], downloading: ["warn", "Downloading"],
+  failed: ["bad", "Download failed"],
+};
+
+function CaptionsCard() {
+  const read = useAction();
+  const [models, setModels] = useState(null);
+  useEffect(() => {
+    read.run(async () => setModels(await call("listSpeechModels")));
+  }, []);
+  return html`<${Card} title="Live captions" id="captions">
+    <p>Captions are written on this computer by a local speech model. Corvalith can't recognise speech yet,
+      so captions stay off for now.</p>
+    <${ErrorMessage} error=${read.error} />
+    ${models ? html`<ul class="plain stack" aria-label="Speech models">
+      ${models.map((m) => {
+        const [tone, word] = modelStates[m.state] ?? ["idle", m.state];
+        return html`<li key=${m.id} data-model=${m.id}>
+          <strong>${m.label}</strong> <span class="muted">${m.mb} MB</span>
+          <${Pill} tone=${tone}>${word}${m.state === "downloading" ? ` ${m.percent} %` : ""}<//>
+          ${m.state === "failed" ? html`<span class="muted">${m.reason}</span>` : null}
+        </li>`;
+      })}
+    </ul>` : null}
+  <//>`;
 }
 
 const draftOf = (s) => ({ ...s, keep_chat_days: String(s.keep_chat_days) });
@@ -108,6 +137,7 @@ export default function Settings() {
         ${save.done ? html`<${OkMessage}>Saved.<//>` : null}
       </div>
     </form>` : null}
+    <div class="stack"><${CaptionsCard} /></div>
     <div class="stack"><${OpenInBrowserCard} /></div>
     <div class="stack"><${Later}>The settings of chat moderation, the chat bot, speech, OBS and the other features get
       their pages as those features come to Corvalith.<//></div>

@@ -1,6 +1,8 @@
 // The Studio: whether it is there and open, recording and the replay buffer
 // switched on and off, the picture views paused and drawn again, the
-// be-right-back break, the VST plug-ins, and the newest lines of the program's log.
+// be-right-back break, the VST plug-ins, the output settings, whether the vertical
+// picture follows a subject, and the program's log: its newest lines, or its file
+// in the file manager.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
@@ -89,14 +91,56 @@ function VstCard() {
   <//>`;
 }
 
+// The canvas, the encodes and where recordings go, as the Studio holds them.
+function SettingsCard() {
+  const read = useAction();
+  const [settings, setSettings] = useState(null);
+  useEffect(() => {
+    read.run(async () => setSettings(await call("readStudioSettings")));
+  }, []);
+  return html`<${Card} title="Output settings" id="studio-settings">
+    <${ErrorMessage} error=${read.error} />
+    ${settings ? html`<dl class="facts">
+      <dt>Canvas</dt><dd>${settings.width}×${settings.height} at ${settings.fps} fps</dd>
+      <dt>Encoder</dt><dd>${settings.encoder}</dd>
+      <dt>Video</dt><dd>${settings.video_kbps} kbps</dd>
+      <dt>Sound</dt><dd>${settings.audio_kbps} kbps</dd>
+      <dt>Recordings</dt><dd>${settings.record_format.toUpperCase()} in
+        <span class="mono">${settings.record_folder ?? settings.record_folder_default}</span></dd>
+    </dl>` : null}
+  <//>`;
+}
+
+// Whether the vertical picture keeps a subject in frame, as the Studio says.
+function VerticalFollowCard() {
+  const read = useAction();
+  const [follow, setFollow] = useState(null);
+  useEffect(() => {
+    read.run(async () => setFollow(await call("readVerticalFollow")));
+  }, []);
+  return html`<${Card} title="Vertical picture" id="studio-vertical-follow">
+    <${ErrorMessage} error=${read.error} />
+    ${follow ? html`<dl class="facts">
+      <dt>Follows a subject</dt><dd><${Pill} tone=${follow.on ? "ok" : "idle"}>${follow.on ? "On" : "Off"}<//></dd>
+      ${follow.on ? html`<dt>Item</dt><dd>${follow.item} in ${follow.scene}</dd>
+        <dt>Following</dt><dd>${follow.what === "face" ? "A face" : "The action"}${follow.found ? "" : " (not in sight)"}</dd>` : null}
+    </dl>` : null}
+  <//>`;
+}
+
 function LogCard() {
   const read = useAction();
+  const show = useAction();
   const [log, setLog] = useState(null);
   return html`<${Card} title="The log" id="studio-log">
     <div class="actions">
       <button type="button" disabled=${read.busy} onClick=${() => read.run(async () => setLog(await call("readStudioLog", { query: { lines: 200 } })))}>
         Show the newest lines</button>
+      <button type="button" disabled=${show.busy} onClick=${() => show.run(() => call("showStudioLog"))}>
+        Show the log file in its folder</button>
     </div>
+    ${show.done ? html`<${OkMessage}>The file manager shows the log file.<//>` : null}
+    <${ErrorMessage} error=${show.error} />
     <${ErrorMessage} error=${read.error} />
     ${log ? html`<p class="muted mono">${log.file}</p>
       ${log.lines.length === 0 ? html`<p class="muted">The log is empty.</p>`
@@ -111,7 +155,7 @@ export default function Studio() {
     read.run(async () => setStatus(await call("studioStatus")));
   }, []);
   useReady("studio", status !== null || read.error !== null);
-  return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins and the program's log.">
+  return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings, the vertical picture and the program's log.">
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
       <${Card} title="Stream" id="studio-stream-card"><${StreamControl} /><//>
@@ -125,6 +169,8 @@ export default function Studio() {
       <${Card} title="Picture views" id="studio-views"><${PreviewPause} /><//>
       <${Card} title="Be right back" id="studio-brb"><${BrbSwitch} /><//>
       <${VstCard} />
+      <${SettingsCard} />
+      <${VerticalFollowCard} />
       <${LogCard} />
     </div>
   <//>`;

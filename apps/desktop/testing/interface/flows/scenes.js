@@ -16,6 +16,7 @@ module.exports = {
     await t.ready(page, "scenes");
     await page.getByRole("alert").getByText(elsewhere).first().waitFor();
     t.check(await page.locator("#scene-add-colour").count() === 0, "no colour can be added without a Studio");
+    t.check(await page.locator("#scene-add-source").count() === 0, "no source can be added without a Studio");
 
     const transition = page.locator("#scene-transition");
     await transition.getByLabel("Kind").selectOption("cut_transition");

@@ -1,5 +1,6 @@
 // Settings: a value out of its limits refused beside its field, then saved;
-// the theme setting turns this window dark or light.
+// the theme setting turns this window dark or light; live captions list the
+// local speech models, none of them downloaded here.
 "use strict";
 
 module.exports = {
@@ -7,6 +8,15 @@ module.exports = {
     const page = await t.open("settings");
     page.watched.allow(/^PUT \/api\/v1\/settings$/, 400);
     await t.ready(page, "settings");
+    const models = page.getByRole("list", { name: "Speech models" });
+    for (const [id, label, mb] of [["base", "Fast", "60 MB"], ["small", "Better for Hindi and other languages", "191 MB"]]) {
+      const row = models.locator(`li[data-model="${id}"]`);
+      await row.getByText(label, { exact: true }).waitFor();
+      await row.getByText(mb, { exact: true }).waitFor();
+      await row.getByText("Not downloaded", { exact: true }).waitFor();
+    }
+    t.check((await models.locator("li").evaluateAll((l) => l.map((e) => e.dataset.model))).join() === "base,small",
+      "the faster model first");
     const days = page.getByLabel("Keep chat for (days)");
     await days.fill("0");
     await page.getByRole("button", { name: "Save the settings" }).click();

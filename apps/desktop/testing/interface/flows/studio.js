@@ -1,5 +1,7 @@
 // The Studio page: its state, recording and the replay buffer with its clip
-// save, the picture views' pause, the be-right-back break, the VST plug-ins, and the log.
+// save, the picture views' pause, the be-right-back break, the VST plug-ins, the
+// output settings, the vertical picture's follow state, and the log (its lines,
+// and its file shown in the file manager).
 // The page host runs without the desktop Studio, so every control says where
 // the Studio runs instead of pretending to switch anything.
 "use strict";
@@ -8,8 +10,9 @@ const elsewhere = "The Studio runs in the Corvalith app on your computer. Open C
 
 module.exports = {
   async "studio"(t) {
-    const page = await t.open("studio");
-    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
+    // The output settings and the follow state are read as the page opens.
+    const page = await t.open("studio", { allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow)$/, 422]] });
+    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log|POST \/api\/v1\/studio\/engine\/log\/show|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
     page.watched.allow(/^POST \/api\/v1\/obs\/replay\/save$/, 409);
     await t.ready(page, "studio");
     const status = page.locator("#studio-status");
@@ -45,8 +48,17 @@ module.exports = {
     await page.getByRole("button", { name: "Look for plug-ins" }).click();
     await page.locator("#studio-vst").getByText(elsewhere).waitFor();
 
+    await page.locator("#studio-settings").getByText(elsewhere).waitFor();
+    await page.locator("#studio-vertical-follow").getByText(elsewhere).waitFor();
+    t.check(await page.locator("#studio-vertical-follow").getByText("Off", { exact: true }).count() === 0,
+      "no follow state is claimed without a Studio");
+
     await page.getByRole("button", { name: "Show the newest lines" }).click();
     await page.locator("#studio-log").getByText(elsewhere).waitFor();
+    await page.getByRole("button", { name: "Show the log file in its folder" }).click();
+    await page.locator("#studio-log").getByText(elsewhere).nth(1).waitFor();
+    t.check(await page.locator("#studio-log").getByText("The file manager shows the log file.").count() === 0,
+      "no folder is claimed shown without a Studio");
     await t.look(page, "studio");
   },
 };

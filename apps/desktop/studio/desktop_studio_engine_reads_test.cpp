@@ -1,0 +1,124 @@
+// The Studio's reads of this computer as a user reaches them: the real local
+// server over the desktop's Studio host on a GTK main loop under an Xvfb of the
+// test's own. The displays and the windows come from the X server, the output
+// settings from the Studio's profile; the log is
+// shown by a file manager on a session bus of the test's own, and when there is
+// none the answer says why.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/desktop/studio/desktop_studio.hpp"
+#include "apps/desktop/testing/session_bus.hpp"
+#include "engine/start/shutdown.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/testing/test_engine.hpp"
+#include "server/server_shared.hpp"
+#include "server/start/local_server.hpp"
+#include "server/testing/peers.hpp"
+#include "store/testing/temp_folder.hpp"
+// Last: Xlib's macros (Bool, None) would clash with the names above.
+#include "apps/desktop/testing/studio_window.hpp"
+
+namespace corvalith::desktop {
+namespace {
+
+class DesktopStudioEngineReadsTest : public engine::testing::EngineTest {};
+
+TEST_F(DesktopStudioEngineReadsTest, DisplaysWindowsSettingsFollowAndTheLogComeFromThisComputer) {
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+  // A titled window of another program, and one without a title that no capture can name.
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  const Window titled = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 200, 100, 0, 0, 0);
+  XStoreName(x, titled, "Notes - Editor");
+  XMapWindow(x, titled);
+  const Window untitled = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 50, 50, 0, 0, 0);
+  XMapWindow(x, untitled);
+  XSync(x, False);
+
+  store::testing::TempFolder data;
+  std::filesystem::create_directories(data.path() / "logs");
+  std::ofstream(data.path() / "logs" / "corvalith.log") << "a line\n";
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+  engine::set_studio_host(*engine_, host);
+  server::ServerConfig config;
+  config.port = 0;
+  auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
+  auto started = run(server::run_local_server(config, engine_, drains, {}));
+  ASSERT_TRUE(started) << started.error().message;
+  const std::string base = "http://127.0.0.1:" + std::to_string(started->port) + "/api/v1";
+  const std::string token = started->shared->sessions.token();
+  auto call = [&](const std::string& method, const std::string& path) {
+    return server::testing::run_command("curl -s -S --max-time 30 -o - -w ' %{http_code}' -X " + method +
+                                        " -H 'Authorization: Bearer " + token + "' '" + base + path + "'")
+        .output;
+  };
+
+  testing::SessionBus bus;
+  ASSERT_FALSE(bus.address().empty());
+  store::testing::TempFolder no_runtime;
+  const char* runtime_was = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtime = runtime_was != nullptr ? runtime_was : "";
+  const std::string log_uri = "file://" + (data.path() / "logs" / "corvalith.log").string();
+
+  std::string failure;
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
+    std::string a = call("GET", "/studio/engine/screens");
+    check(a == R"([{"height":900,"index":0,"main":true,"name":"Display 1","width":1280}] 200)", "screens: " + a);
+    a = call("GET", "/studio/engine/apps");
+    check(a.find("\"Notes - Editor\"") != std::string::npos && a.ends_with(" 200"), "apps: " + a);
+    check(a.find("\"\"") == std::string::npos, "an untitled window is no app: " + a);
+    // No profile yet: the Studio's own defaults.
+    a = call("GET", "/studio/engine/settings");
+    check(a.find(R"("fps":30,)") != std::string::npos && a.find(R"("width":1920)") != std::string::npos &&
+              a.ends_with(" 200"),
+          "settings: " + a.substr(0, 200));
+    a = call("GET", "/studio/engine/vertical/follow");
+    check(a == R"({"face":false,"found":false,"item":null,"on":false,"scene":null,"what":null} 200)", "follow: " + a);
+
+    // No bus at all: the file manager can't be asked.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
+    ::setenv("XDG_RUNTIME_DIR", no_runtime.path().c_str(), 1);
+    a = call("POST", "/studio/engine/log/show");
+    check(a == R"({"error":{"code":"studio_failed","hint":"Check the settings and try again.",)"
+               R"("message":"The log folder didn't open: there's no desktop session bus to ask a file manager."}} 422)",
+          "no bus: " + a);
+    // A bus where no file manager answers: the bus's own reason.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    a = call("POST", "/studio/engine/log/show");
+    check(a.find(R"("message":"The log folder didn't open: )") != std::string::npos &&
+              a.find("FileManager1") != std::string::npos && a.ends_with(" 422"),
+          "no file manager: " + a);
+    if (!check(bus.start_file_manager(), "the fake file manager")) return;
+    a = call("POST", "/studio/engine/log/show");
+    check(a == " 204", "shown: " + a);
+    check(bus.shown() == std::vector<std::string>{log_uri}, "the log file selected");
+    std::filesystem::remove(data.path() / "logs" / "corvalith.log");
+    a = call("POST", "/studio/engine/log/show");
+    check(a.find("The log folder didn't open: there's no file at ") != std::string::npos && a.ends_with(" 422"),
+          "no log yet: " + a);
+    check(bus.shown().size() == 1, "nothing more shown");
+  });
+  loop->end();
+  started->serve_task.abort();
+  engine::engine_shutdown(*engine_);
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (runtime_was != nullptr) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  XDestroyWindow(x, titled);
+  XDestroyWindow(x, untitled);
+  XCloseDisplay(x);
+  ASSERT_EQ(failure, "");
+}
+
+}  // namespace
+}  // namespace corvalith::desktop

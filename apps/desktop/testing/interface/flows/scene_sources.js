@@ -1,0 +1,53 @@
+// The Scenes page adds a source of a kind the Studio offers: a display capture
+// shows this computer's displays (an Xvfb of the flow's own, one screen) and
+// keeps the one picked; a window capture lists the titled windows, or says
+// there are none.
+"use strict";
+
+const { spawn } = require("node:child_process");
+
+// An X server of the flow's own; resolves with it and its display name.
+function startXvfb(size) {
+  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"],
+    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  return new Promise((resolve, reject) => {
+    let number = "";
+    x.stdio[3].on("data", (d) => {
+      number += d;
+      if (number.includes("\n")) resolve({ x, display: `:${number.trim()}` });
+    });
+    x.once("exit", () => reject(new Error("Xvfb didn't start")));
+  });
+}
+
+module.exports = {
+  async "scene sources"(t) {
+    const { x, display } = await startXvfb("1024x768x24");
+    try {
+      const host = await t.ownHost({ CORVALITH_PAGE_HOST_STUDIO: "1", DISPLAY: display });
+      const api = (method, route, body) => t.call(method, route, body, host.token, host);
+      const started = await api("POST", "/studio/engine/start", {});
+      t.check(started.status === 200 && started.body.running, `the Studio starts (${started.status})`);
+      const page = await t.open("scenes", { host, allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404]] });
+      await t.ready(page, "scenes");
+
+      const add = page.locator("#scene-add-source");
+      const kind = add.getByLabel("Kind");
+      await kind.selectOption("window_capture");
+      await add.getByLabel("Window").or(add.getByText("No window with a title is open.")).waitFor();
+      await kind.selectOption("monitor_capture");
+      const screen = add.getByLabel("Display");
+      await screen.waitFor();
+      const offered = await screen.locator("option").allTextContents();
+      t.check(offered.join() === "Display 1 (1024×768), main", `the displays offered: ${offered}`);
+      await add.getByLabel("Name").fill("Whole screen");
+      await add.getByRole("button", { name: "Add to the scene" }).click();
+      await page.locator("#scene-items li[data-item]").filter({ hasText: "Whole screen" }).waitFor();
+      const saved = await api("GET", "/studio/engine/sources/Whole%20screen/settings");
+      t.check(saved.body?.monitor === 0, `the display picked is saved (${JSON.stringify(saved.body)})`);
+      await t.look(page, "scenes-add-source");
+    } finally {
+      x.kill();
+    }
+  },
+};

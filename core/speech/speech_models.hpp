@@ -1,0 +1,34 @@
+// The local speech models live captions and transcripts can use, and which of
+// them are on this computer: a model counts once its file is a regular file in
+// the data folder's "models" folder. No model is downloaded by this program yet,
+// so each is ready or missing by its file alone.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/speech/speech_models_view.hpp"
+
+namespace corvalith::core {
+
+struct SpeechModel {
+  std::string_view id;
+  std::string_view label;
+  std::string_view file;
+  std::uint64_t bytes = 0;
+};
+
+// In the order the lists show them.
+[[nodiscard]] std::span<const SpeechModel> speech_model_table();
+
+// Megabytes of 1,000,000 bytes, rounded up.
+[[nodiscard]] std::uint64_t size_in_mb(std::uint64_t bytes);
+
+// Without a data folder no file counts as present.
+[[nodiscard]] std::vector<SpeechModelEntry> list_speech_models(const std::optional<std::filesystem::path>& data_folder);
+
+}  // namespace corvalith::core
