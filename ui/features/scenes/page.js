@@ -411,13 +411,13 @@ function NamedTransitions() {
     return `${now.name} is now ${now.kind}, ${now.ms} ms${now.default ? ", the default" : ""}.`;
   });
   const rename = () => change(async () => {
-    const now = await call("renameNamedTransition", { params: { name }, body: { name: newName } });
+    const now = await call("renameNamedTransition", { params: { name }, body: { name: newName.trim() } });
     setName(now.name);
     return `It is called ${now.name}.`;
   });
   // No new name: the Studio numbers the copy.
   const copy = () => change(async () => {
-    const made = await call("duplicateNamedTransition", { params: { name }, body: { name: newName.trim() === "" ? null : newName } });
+    const made = await call("duplicateNamedTransition", { params: { name }, body: { name: newName.trim() || null } });
     return `${made.name} is a copy of ${name}.`;
   });
   const byName = (operation, said) => change(async () => {

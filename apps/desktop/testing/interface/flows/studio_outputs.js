@@ -41,10 +41,10 @@ module.exports = {
 
     // The encoder's id is checked here; a good one goes to the Studio.
     const encoder = page.locator("#encoder-options");
-    await encoder.getByLabel("Encoder").fill("x264 é");
+    await encoder.getByRole("textbox", { name: "Encoder" }).fill("x264 é");
     await encoder.getByRole("button", { name: "Show its options" }).click();
     await encoder.getByText("id: an encoder id from the Studio's list.").waitFor();
-    await encoder.getByLabel("Encoder").fill("obs_x264");
+    await encoder.getByRole("textbox", { name: "Encoder" }).fill("obs_x264");
     await encoder.getByRole("button", { name: "Show its options" }).click();
     await encoder.getByText(NO_STUDIO).waitFor();
     t.check(await encoder.locator("#encoder-option-fields").count() === 0, "no options are shown without a Studio");
