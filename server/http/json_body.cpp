@@ -219,4 +219,27 @@ std::expected<void, ApiError> decode_json_body(std::string_view text, const Deco
       api_error(400, "invalid", "A field is missing or wrong: " + (path.empty() ? "" : path + ": ") + to_text(s.error())));
 }
 
+async::Task<std::expected<std::string, ApiError>> read_optional_json_text(Request& request) {
+  if (auto refused = too_large_error(request)) co_return std::unexpected(std::move(*refused));
+  if (!request.body) co_return std::string();
+  auto read = request.body->read_all(request.body_limit == kNoBodyLimit ? kUnsetBodyLimit : request.body_limit);
+  auto text = co_await std::move(read);
+  if (!text) co_return std::unexpected(too_large());
+  co_return std::move(*text);
+}
+
+std::expected<void, ApiError> decode_optional_json_body(std::string_view text, const DecodeBody& decode) {
+  constexpr std::string_view kMisfit = "A field is missing or wrong: ";
+  std::string why;
+  if (auto parsed = json::parse_value(text); !parsed) {
+    why = parsed.error().message;
+  } else {
+    auto done = decode_json_body(text, decode);
+    if (done) return {};
+    why = std::move(done.error().message);
+    if (why.starts_with(kMisfit)) why.erase(0, kMisfit.size());
+  }
+  return std::unexpected(api_error(400, "invalid", "The request isn't valid JSON (" + why + ")."));
+}
+
 }  // namespace corvalith::server

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,24 @@ async::Task<std::expected<T, ApiError>> read_json_body(Request& request) {
   auto text = co_await std::move(read);
   if (!text) co_return std::unexpected(std::move(text.error()));
   co_return decode_json_body_as<T>(*text);
+}
+
+// For a body that may be left out: the size check only, any content type; no
+// bytes at all is no body, and a body that isn't JSON of the route's type is
+// refused with the reason in its message.
+async::Task<std::expected<std::string, ApiError>> read_optional_json_text(Request& request);
+std::expected<void, ApiError> decode_optional_json_body(std::string_view text, const DecodeBody& decode);
+
+template <class T>
+async::Task<std::expected<std::optional<T>, ApiError>> read_optional_json_body(Request& request) {
+  auto read = read_optional_json_text(request);
+  auto text = co_await std::move(read);
+  if (!text) co_return std::unexpected(std::move(text.error()));
+  if (text->empty()) co_return std::optional<T>();
+  T out{};
+  auto done = decode_optional_json_body(*text, [&out](json::Deserializer& de) { return json::Codec<T>::read(de, out); });
+  if (!done) co_return std::unexpected(std::move(done.error()));
+  co_return std::optional<T>(std::move(out));
 }
 
 }  // namespace corvalith::server

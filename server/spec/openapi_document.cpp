@@ -3,6 +3,8 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json/json.hpp"
@@ -85,10 +87,16 @@ std::optional<Value> request_body(const OperationDoc& op) {
     return body;
   }
   if (op.method == "PUT") return plain_object_body();
-  if (op.method == "POST" && op.path == "/studio/engine/sources/{name}/screenshot") {
+  // The routes whose body may be left out.
+  constexpr std::pair<std::string_view, std::string_view> kOptionalBodies[] = {
+      {"/studio/engine/sources/{name}/screenshot", "StudioSourceScreenshotRequest"},
+      {"/studio/engine/transitions/{name}/duplicate", "DuplicateTransitionBody"},
+  };
+  for (const auto& [path, schema] : kOptionalBodies) {
+    if (op.method != "POST" || op.path != path) continue;
     Value body = Value::object();
     body["required"] = false;
-    body["content"] = json_content(ref("StudioSourceScreenshotRequest"));
+    body["content"] = json_content(ref(schema));
     return body;
   }
   if (op.method == "POST") return plain_object_body();

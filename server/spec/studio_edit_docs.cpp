@@ -176,6 +176,50 @@ SchemaMap studio_edit_schemas() {
             .prop("ms", integer().min(0).max(20000).def(300))
             .prop("settings", object().more(true).desc("OBS transition settings, up to 256 KB."))
             .prop("default", boolean().def(false)));
+  m.add("NamedTransitionPatch",
+        object()
+            .desc("A change of a named transition; a member left out or null stays as it is.")
+            .prop("ms", or_null("integer").min(0).desc("0 to 20000; a cut lasts 0 whatever this says."))
+            .prop("kind", or_null("string").desc("A new kind; settings sent with it replace the old ones."))
+            .prop("default", or_null("boolean").desc("True makes it the default; false changes nothing."))
+            .prop("settings", Schema().desc("An object of OBS transition settings, written over the old ones.")));
+  m.add("RenameTransitionBody", object()
+                                    .prop("name", text().desc("The new name, trimmed: 1 to 100 letters on one line."))
+                                    .req({"name"}));
+  m.add("DuplicateTransitionBody",
+        object()
+            .desc("The whole body may be left out.")
+            .prop("name", or_null("string").desc("The copy's name; none: the name followed by the first free number.")));
+  m.add("TransitionKindSettingsBody",
+        object()
+            .prop("settings", Schema().desc("An object of OBS transition settings, written over the kind's."))
+            .req({"settings"}));
+  m.add("SceneTransition", object()
+                               .prop("kind", text().desc("A transition kind, like fade_transition."))
+                               .prop("ms", integer().min(0).max(20000))
+                               .req({"kind", "ms"}));
+  m.add("SceneTransitionBody",
+        object().prop("transition", one_of({ref("SceneTransition"), null_type()}).desc("None: the scene has none of its own.")));
+  m.add("ItemTransitionBody",
+        object()
+            .prop("show", boolean().desc("True: the transition as the item is shown; false: as it is hidden."))
+            .prop("transition", one_of({ref("SceneTransition"), null_type()}).desc("None clears it."))
+            .req({"show"}));
+  m.add("EncoderSettingsBody",
+        object().prop("settings", object().more(true).desc("The options chosen so far, up to 64, by name.")));
+  m.add("EncoderOptions",
+        object()
+            .prop("options", array(object()
+                                       .prop("key", text())
+                                       .prop("label", text())
+                                       .prop("help", text())
+                                       .prop("default", text())
+                                       .prop("choices", array(text()))
+                                       .more(true)
+                                       .req({"key", "label", "help", "default", "choices"}))
+                                 .desc("The encoder's options; none for an encoder without any."))
+            .prop("values", object().more(true).desc("The settings as they were sent."))
+            .req({"options", "values"}));
   m.add("TransitionMatrixBody",
         object()
             .desc("One rule of the transition matrix; a scene left null is any scene, a null transition clears the rule.")
@@ -215,6 +259,9 @@ std::optional<std::string_view> studio_edit_success_status(std::string_view meth
       {"PUT", "/studio/engine/sources/{name}/audio"},
       {"POST", "/studio/engine/sources/{name}/web"},
       {"POST", "/studio/engine/sources/{name}/rename"},
+      {"PUT", "/studio/engine/transitions/{kind}/settings"},
+      {"PUT", "/studio/engine/scenes/{scene}/transition"},
+      {"PUT", "/studio/engine/scenes/{scene}/items/{id}/transition"},
   };
   for (const auto& [m, p] : kNoContent) {
     if (m == method && p == path) return "204";

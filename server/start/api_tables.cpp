@@ -16,6 +16,7 @@
 #include "server/routes/show/show_routes.hpp"
 #include "server/routes/studio/clipboard_routes.hpp"
 #include "server/routes/studio/collection_import_routes.hpp"
+#include "server/routes/studio/encoder_options_route.hpp"
 #include "server/routes/studio/engine_read_routes.hpp"
 #include "server/routes/studio/filter_edit_routes.hpp"
 #include "server/routes/studio/missing_files_routes.hpp"
@@ -53,6 +54,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_side_output_routes(state, handlers);
   add_moments_config_routes(state, handlers);
   add_missing_files_routes(state, handlers);
+  add_encoder_options_route(state, handlers);
   add_collection_import_routes(state, handlers);
   add_switch_routes(state, handlers);
   add_studio_mode_routes(state, handlers);

@@ -1,5 +1,7 @@
 #include "studio/lifecycle/scene_edit_interpreter.hpp"
 
+#include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/source_views.hpp"
 #include "studio/program/program_controls.hpp"
+#include "studio/transitions/item_transitions.hpp"
 #include "studio/transitions/named_transitions.hpp"
 #include "studio/transitions/studio_mode_options.hpp"
 #include "studio/transitions/transition_rules.hpp"
@@ -96,6 +99,28 @@ struct Interpreter {
   }
   EditAnswer operator()(command::AddTransition& c) const {
     return transition_answer(add_named_transition(stage, c.name, c.kind, c.duration_ms, c.settings, c.flag));
+  }
+  EditAnswer operator()(command::UpdateTransition& c) const {
+    const TransitionUpdate update{c.kind, c.duration_ms, c.settings, c.flag.value_or(false)};
+    return transition_answer(edit_transitions(stage, c.name, update));
+  }
+  EditAnswer operator()(command::RenameTransition& c) const {
+    return transition_answer(rename_named_transition(stage, c.name, c.new_name));
+  }
+  EditAnswer operator()(command::DuplicateTransition& c) const {
+    std::optional<std::string_view> copy_name;
+    if (c.new_name) copy_name = *c.new_name;
+    return transition_answer(duplicate_named_transition(stage, c.name, copy_name));
+  }
+  EditAnswer operator()(command::SetSceneTransition& c) const {
+    std::optional<TransitionInfo> own;
+    if (c.transition) own = TransitionInfo{c.transition->kind, c.transition->ms};
+    return done(set_scene_transition(stage, c.scene, own));
+  }
+  EditAnswer operator()(command::SetItemTransition& c) const {
+    std::optional<ItemTransition> with;
+    if (c.transition) with = ItemTransition{c.transition->kind, c.transition->ms};
+    return done(set_item_transition(stage, c.scene, c.item, c.show, with));
   }
   EditAnswer operator()(command::RemoveTransition& c) const { return done(remove_named_transition(stage, c.name)); }
   EditAnswer operator()(command::SetDefaultTransition& c) const { return done(set_default_transition(stage, c.name)); }

@@ -1,6 +1,11 @@
 #include "studio/lifecycle/studio_command.hpp"
 
+#include "base/json/form.hpp"
+
 namespace corvalith::studio {
+
+CORVALITH_JSON_RECORD_FORM(SceneTransitionSpec, "SceneTransition", json::field("kind", &SceneTransitionSpec::kind),
+                           json::field("ms", &SceneTransitionSpec::ms))
 
 StudioCommand::StudioCommand() = default;
 StudioCommand::StudioCommand(const StudioCommand&) = default;

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/json/declare.hpp"
 #include "base/json/value.hpp"
 #include "studio/edits/item_actions.hpp"
 #include "studio/scenes/scene_results.hpp"
@@ -24,6 +25,7 @@ struct SceneTransitionSpec {
   std::string kind;
   std::uint32_t ms = 0;
 };
+CORVALITH_JSON_RECORD(SceneTransitionSpec);
 
 // A filter's owner: a source by name, or one scene item.
 struct FilterTarget {

@@ -109,6 +109,8 @@ export const operations = {
   // Whether the saved or the asked output settings fit this computer's encoders
   readEncodeBudget: op("GET", "/studio/engine/encode-budget", null, "EncodeBudgetResponse"),
   checkEncodeBudget: op("POST", "/studio/engine/encode-budget", "EncodeBudgetRequest", "EncodeBudgetResponse"),
+  // The options an encoder takes, beside the values chosen so far
+  readEncoderOptions: op("POST", "/studio/engine/encoders/{id}/options", "EncoderSettingsBody", "EncoderOptions"),
   // The Studio
   studioStatus: op("GET", "/studio/engine", null, "StudioEngineStatus"),
   startStudio: op("POST", "/studio/engine/start", null, "StudioEngineStatus"),
@@ -172,6 +174,9 @@ export const operations = {
   pasteFilters: op("POST", "/studio/engine/clipboard/paste/filters", "StudioFiltersTarget", "StudioPastedFilters"),
   setTransition: op("PUT", "/studio/engine/transition", "StudioTransitionChoice", null),
   addNamedTransition: op("POST", "/studio/engine/transitions", "NamedTransitionInput", "NamedTransition"),
+  editNamedTransition: op("PUT", "/studio/engine/transitions/{name}", "NamedTransitionPatch", "NamedTransition"),
+  renameNamedTransition: op("POST", "/studio/engine/transitions/{name}/rename", "RenameTransitionBody", "NamedTransition"),
+  duplicateNamedTransition: op("POST", "/studio/engine/transitions/{name}/duplicate", "DuplicateTransitionBody", "NamedTransition"),
   removeNamedTransition: op("DELETE", "/studio/engine/transitions/{name}", null, null),
   makeTransitionDefault: op("PUT", "/studio/engine/transitions/{name}/default", null, null),
   setTransitionRule: op("PUT", "/studio/engine/transition-matrix", "TransitionMatrixBody", null),
@@ -186,6 +191,10 @@ export const operations = {
   readStudioSettings: op("GET", "/studio/engine/settings", null, "StudioEngineSettings"),
   showStudioLog: op("POST", "/studio/engine/log/show", null, null),
   listSpeechModels: op("GET", "/speech/models", null, "SpeechModel[]"),
+  changeTransitionKindSettings: op("PUT", "/studio/engine/transitions/{kind}/settings", "TransitionKindSettingsBody", null),
+  // A scene's own transition into it, and an item's as it is shown or hidden
+  setSceneTransition: op("PUT", "/studio/engine/scenes/{scene}/transition", "SceneTransitionBody", null),
+  setItemTransition: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/transition", "ItemTransitionBody", null),
   // Go live: the destinations and the switches of the saved go-live configuration
   readGoLive: op("GET", "/golive", null, "GoLiveView"),
   readIngest: op("GET", "/golive/ingest", null, "GoLiveIngest"),
@@ -347,6 +356,17 @@ export const shapes = {
   NamedTransition: { name: "string", kind: "string", ms: "integer", settings: "object", default: "boolean" },
   TransitionMatrixBody: { from: "string|null|absent", to: "string|null|absent", transition: "string|null|absent" },
   QuickListBody: { list: "array" },
+  NamedTransitionPatch: {
+    ms: "integer|null|absent", kind: "string|null|absent", default: "boolean|null|absent", settings: "any|absent",
+  },
+  RenameTransitionBody: { name: "string" },
+  DuplicateTransitionBody: { name: "string|null|absent" },
+  TransitionKindSettingsBody: { settings: "any" },
+  SceneTransition: { kind: "string", ms: "integer" },
+  SceneTransitionBody: { transition: "SceneTransition|null|absent" },
+  ItemTransitionBody: { show: "boolean", transition: "SceneTransition|null|absent" },
+  EncoderSettingsBody: { settings: "object|absent" },
+  EncoderOptions: { options: "array", values: "object" },
   NamedTransitionInput: {
     name: "string", kind: "string|absent", ms: "integer|absent", settings: "object|absent", default: "boolean|absent",
   },
@@ -365,8 +385,10 @@ export const shapes = {
     push_to_talk: "boolean", push_to_talk_ms: "integer", push_to_mute: "boolean", push_to_mute_ms: "integer",
     mic: "boolean", shown: "boolean", vertical_linked: "boolean", global_main: "boolean", global_vertical: "boolean",
   },
-  StudioScenesState: { current: "string|null", scenes: "StudioSceneEntry[]" },
-  StudioSceneEntry: { name: "string", items: "integer", current: "boolean", preview: "boolean" },
+  StudioScenesState: { current: "string|null", scenes: "StudioSceneEntry[]", named_transitions: "NamedTransition[]" },
+  StudioSceneEntry: {
+    name: "string", items: "integer", current: "boolean", preview: "boolean", transition: "SceneTransition|null",
+  },
   StudioHistory: { undo: "array", redo: "array" },
   StudioKinds: {
     inputs: "StudioKind[]", filters: "StudioKind[]", transitions: "StudioKind[]", encoders: "StudioKind[]",

@@ -4,6 +4,7 @@
 // routes meet the Studio's real answers and refusals.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,12 +15,13 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
 #include "studio/host/camera_ndi_tasks.hpp"
+#include "studio/host/encoder_tasks.hpp"
 #include "studio/host/missing_file_search.hpp"
 #include "studio/host/recording_tasks.hpp"
+#include "studio/host/scene_edit_task.hpp"
 #include "studio/host/studio_reads.hpp"
 #include "studio/host/studio_host.hpp"
 #include "studio/kinds/kind_defaults.hpp"
-#include "studio/lifecycle/scene_edit_interpreter.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 
@@ -50,12 +52,19 @@ class StateStudio final : public studio::StudioHost {
   std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
   async::Task<void> stop_output_workers() override { co_return; }
 
-  // Scene edits by the Studio's own interpreter (no undo history or save here).
+  // Scene edits as the window's edit task runs them: the Studio's own
+  // interpreter, with its undo history (no collection file, so no save).
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
-    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {
-      if (!s.stage) return std::unexpected(std::string(studio::texts::kStartStudioFirst));
-      return studio::apply_studio_edit(*s.stage, std::move(command));
-    });
+    co_return with_state([&](studio::StudioState& s) { return studio::run_scene_edit(s, std::move(command)); });
+  }
+  // As the desktop hands the values on: texts only.
+  studio::HostTask<json::Value> encoder_options(std::string encoder, json::Value values) override {
+    std::map<std::string, std::string> given;
+    for (const auto& [key, value] : values.items()) {
+      if (!value.is_string()) co_return std::unexpected("values: \"" + key + "\" must be text.");
+      given.emplace(key, value.get<std::string>());
+    }
+    co_return with_state([&](studio::StudioState& s) { return studio::encoder_options(s, encoder, given); });
   }
   studio::HostTask<json::Value> set_recording_paused(bool paused) override {
     co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {

@@ -31,29 +31,6 @@ CORVALITH_JSON_RECORD(StartOptions);
 CORVALITH_JSON_RECORD_FORM(StartOptions, "StartOptions", json::field("safe_mode", &StartOptions::safe_mode, json::kDefault),
                            json::field("confirm_collection", &StartOptions::confirm_collection, json::kDefault));
 
-constexpr std::string_view kMisfit = "A field is missing or wrong: ";
-
-// Any content type; no bytes at all is every default.
-async::Task<std::expected<StartOptions, ApiError>> read_start_options(Request& request) {
-  if (auto refused = too_large_error(request)) co_return std::unexpected(std::move(*refused));
-  if (!request.body) co_return StartOptions{};
-  auto reading = request.body->read_all(kJsonBodyLimit);
-  auto text = co_await std::move(reading);
-  if (!text) co_return std::unexpected(api_error(413, "too_large", "The request is too big; the limit is 1024 KB."));
-  if (text->empty()) co_return StartOptions{};
-  auto parsed = json::parse_value(*text);
-  std::string why;
-  if (!parsed) {
-    why = parsed.error().message;
-  } else {
-    auto options = decode_json_body_as<StartOptions>(*text);
-    if (options) co_return std::move(*options);
-    why = options.error().message;
-    if (why.starts_with(kMisfit)) why.erase(0, kMisfit.size());
-  }
-  co_return std::unexpected(api_error(400, "invalid", "The request isn't valid JSON (" + why + ")."));
-}
-
 // Turns an output on again after the unclean exit; a failure is reported, not raised.
 using Restart = async::Task<engine::EngineResult<json::Value>> (*)(const engine::Engine&, bool);
 
@@ -71,11 +48,13 @@ async::Task<void> start_again(const engine::Engine& engine, Restart restart, std
 }  // namespace
 
 async::Task<Response> studio_start_route(ServerState state, Request& request) {
-  auto body = co_await read_start_options(request);
-  if (!body) co_return studio_error_reply(std::move(body.error()));
+  auto read = read_optional_json_body<StartOptions>(request);
+  auto given = co_await std::move(read);
+  if (!given) co_return studio_error_reply(std::move(given.error()));
+  const StartOptions body = given->value_or(StartOptions{});
   const engine::Engine& engine = *state.engine;
   // The Safe Mode choice has no owner here yet: a choice is refused, never ignored.
-  if (body->safe_mode || body->confirm_collection) {
+  if (body.safe_mode || body.confirm_collection) {
     co_return studio_engine_error_reply(engine::describe_studio_error(std::string(studio::kOperationNotHere)));
   }
   auto host = engine::studio_host_or_unavailable(engine);

@@ -1,6 +1,7 @@
-// The collection's named transitions: one added, one removed, one made the
-// default, and the settings a kind of transition uses; a rule of the transition
-// matrix set or cleared, and the quick transitions replaced.
+// The collection's named transitions: one added, changed, renamed, copied,
+// removed or made the default, and the settings a kind of transition uses; a
+// rule of the transition matrix set or cleared, the quick transitions replaced,
+// and the transition a scene is entered with or an item shown or hidden with.
 #pragma once
 
 #include <vector>

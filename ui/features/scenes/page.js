@@ -1,7 +1,8 @@
 // Scenes: one scene's items as the Studio draws them, top first, with what a
 // user does to them most: a new colour source, its place and size on the
 // canvas, shown or hidden, its place in the stack, what it and its filters
-// hold; the transition the next switch of scenes uses; and the scene
+// hold and the transitions they are shown and hidden with; the transition the
+// next switch of scenes uses, a scene's own and the named ones; and the scene
 // collections of OBS and Streamlabs brought in.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
@@ -230,6 +231,8 @@ function ItemDetails({ item, scene, onChanged }) {
       ${details.filters.map((f) => html`<${FilterRow} key=${f.name} filter=${f} source=${item.name} scene=${scene}
         itemId=${item.id} onChanged=${read} />`)}
     </ul>`}
+    <h4>Show and hide transitions</h4>
+    <${ItemTransitions} item=${item} scene=${scene} />
     <h4>Name</h4>
     <${RenameSource} name=${item.name} onChanged=${onChanged} />
     <${ErrorMessage} error=${load.error} />
@@ -447,38 +450,78 @@ function AddSource({ scene, onAdded }) {
   <//>`;
 }
 
-// The collection's named transitions, by name: one added, made the default or removed.
+// The collection's named transitions as the Studio lists them, and by name one
+// added, changed, renamed, copied, made the default or removed; the settings a
+// kind of transition uses, read and changed.
 function NamedTransitions() {
+  const [list, setList] = useState(null);
   const [name, setName] = useState("");
+  const [newName, setNewName] = useState("");
   const [kind, setKind] = useState("fade_transition");
   const [ms, setMs] = useState("300");
   const [makeDefault, setMakeDefault] = useState(false);
   const [kindSettings, setKindSettings] = useState(null);
   const act = useAction();
+  const readList = () => call("readScenes").then((s) => setList(s.named_transitions), () => setList(null));
+  useEffect(() => { readList(); }, []);
+  // Each change, then the list again.
+  const change = (work) => act.run(async () => {
+    const said = await work();
+    await readList();
+    return said;
+  });
   const add = (e) => {
     e.preventDefault();
-    act.run(async () => {
+    change(async () => {
       const made = await call("addNamedTransition", { body: { name, kind, ms: Number(ms), default: makeDefault } });
       return `${made.name} is added${made.default ? " and is the default" : ""}.`;
     });
   };
-  const byName = (operation, said) => act.run(async () => {
+  const edit = () => change(async () => {
+    const now = await call("editNamedTransition", { params: { name }, body: { kind, ms: Number(ms), default: makeDefault || null } });
+    return `${now.name} is now ${now.kind}, ${now.ms} ms${now.default ? ", the default" : ""}.`;
+  });
+  const rename = () => change(async () => {
+    const now = await call("renameNamedTransition", { params: { name }, body: { name: newName.trim() } });
+    setName(now.name);
+    return `It is called ${now.name}.`;
+  });
+  // No new name: the Studio numbers the copy.
+  const copy = () => change(async () => {
+    const made = await call("duplicateNamedTransition", { params: { name }, body: { name: newName.trim() || null } });
+    return `${made.name} is a copy of ${name}.`;
+  });
+  const byName = (operation, said) => change(async () => {
     await call(operation, { params: { name } });
     return said;
   });
   const readKind = () => act.run(async () => {
     setKindSettings(await call("readTransitionKindSettings", { params: { kind } }));
   });
+  const changeKind = async (settings) => {
+    await call("changeTransitionKindSettings", { params: { kind }, body: { settings } });
+    setKindSettings(await call("readTransitionKindSettings", { params: { kind } }));
+    await readList();
+  };
   return html`<${Card} title="Named transitions" id="named-transitions">
+    ${list ? html`<ul class="plain" aria-label="The collection's transitions">
+      ${list.map((t) => html`<li data-transition=${t.name}><strong>${t.name}</strong>
+        <span class="muted"> ${t.kind}, ${t.ms} ms</span>${t.default ? html` <${Pill} tone="ok">Default<//>` : null}</li>`)}
+    </ul>` : null}
     <form onSubmit=${add} novalidate aria-label="Named transitions">
       <div class="fields">
         <${TextField} label="Name" value=${name} onValue=${setName} help="1 to 100 letters on one line." />
         <${SelectField} label="Kind" value=${kind} onValue=${setKind} options=${transitionKinds} />
         <${TextField} label="Length (ms)" type="number" inputmode="numeric" value=${ms} onValue=${setMs} />
         <${CheckField} label="Make it the default" checked=${makeDefault} onValue=${setMakeDefault} />
+        <${TextField} label="New name" value=${newName} onValue=${setNewName}
+          help="For a rename or a copy; a copy without one is numbered." />
       </div>
       <div class="actions">
         <button type="submit" disabled=${act.busy}>Add</button>
+        <button type="button" disabled=${act.busy} onClick=${edit}>Change this name's kind and length</button>
+        <button type="button" disabled=${act.busy} onClick=${rename}>Rename</button>
+        <button type="button" disabled=${act.busy} onClick=${copy}>Copy</button>
         <button type="button" disabled=${act.busy}
           onClick=${() => byName("makeTransitionDefault", `${name} is the default.`)}>Make this name the default</button>
         <${ConfirmButton} label="Remove this name" disabled=${act.busy} question=${`Remove the transition ${name}?`}
@@ -486,10 +529,69 @@ function NamedTransitions() {
         <button type="button" disabled=${act.busy} onClick=${readKind}>Show the kind's settings</button>
       </div>
     </form>
-    ${kindSettings ? html`<${SettingsList} settings=${kindSettings} label="Settings of the kind" />` : null}
+    ${kindSettings ? html`<${SettingsList} settings=${kindSettings} label="Settings of the kind" />
+      <${SettingForm} label="Change a setting of the kind" onSave=${changeKind} />` : null}
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
     <${ErrorMessage} error=${act.error} />
   <//>`;
+}
+
+// A transition chosen by kind and length, or none; "" is none.
+const withNone = [["", "None"], ...transitionKinds];
+const chosen = (kind, ms) => (kind === "" ? null : { kind, ms: Number(ms) });
+
+// The transition the program takes into this scene, whatever scene it leaves.
+function SceneOwnTransition({ scene, entry, onChanged }) {
+  const [kind, setKind] = useState("");
+  const [ms, setMs] = useState("300");
+  const act = useAction();
+  const submit = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      await call("setSceneTransition", { params: { scene }, body: { transition: chosen(kind, ms) } });
+      await onChanged();
+      return kind === "" ? `${scene} has no transition of its own.` : `The program goes into ${scene} with it.`;
+    });
+  };
+  const own = entry?.transition;
+  return html`<${Card} title=${`Into ${scene}`} id="scene-own-transition">
+    <p data-own=${own ? own.kind : "none"}>${own ? `Its own: ${own.kind}, ${own.ms} ms.` : "It has no transition of its own."}</p>
+    <form onSubmit=${submit} novalidate aria-label=${`Transition into ${scene}`}>
+      <div class="fields">
+        <${SelectField} label="Kind" value=${kind} onValue=${setKind} options=${withNone} />
+        <${TextField} label="Length (ms)" type="number" inputmode="numeric" value=${ms} onValue=${setMs} help="0 to 20000." />
+      </div>
+      <div class="actions"><button type="submit" disabled=${act.busy}>Set the scene's transition</button></div>
+    </form>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
+// The transition the item plays as it is shown, or as it is hidden.
+function ItemTransitions({ item, scene }) {
+  const [when, setWhen] = useState("show");
+  const [kind, setKind] = useState("fade_transition");
+  const [ms, setMs] = useState("300");
+  const act = useAction();
+  const submit = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      await call("setItemTransition", { params: { scene, id: item.id }, body: { show: when === "show", transition: chosen(kind, ms) } });
+      const as = when === "show" ? "shown" : "hidden";
+      return kind === "" ? `${item.name} is ${as} without a transition.` : `${item.name} is ${as} with it.`;
+    });
+  };
+  return html`<form onSubmit=${submit} novalidate aria-label=${`Transitions of ${item.name}`}>
+    <div class="fields">
+      <${SelectField} label="When" value=${when} onValue=${setWhen} options=${[["show", "As it is shown"], ["hide", "As it is hidden"]]} />
+      <${SelectField} label="Kind" value=${kind} onValue=${setKind} options=${withNone} />
+      <${TextField} label="Length (ms)" type="number" inputmode="numeric" value=${ms} onValue=${setMs} help="0 to 20000." />
+    </div>
+    <div class="actions"><button type="submit" disabled=${act.busy}>Set the item's transition</button></div>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  </form>`;
 }
 
 // A rule between two scenes (an empty scene is any scene; no transition clears
@@ -600,10 +702,14 @@ export default function Scenes() {
     setItems(await call("listSceneItems", { params: { scene: name } }));
     setShown(name);
   });
-  // The scene on air first, when the Studio lists its scenes; else the name typed.
-  const start = async () => {
+  const listScenes = async () => {
     const state = await call("readScenes").catch(() => null);
     setScenes(state?.scenes ?? null);
+    return state;
+  };
+  // The scene on air first, when the Studio lists its scenes; else the name typed.
+  const start = async () => {
+    const state = await listScenes();
     const first = state?.current ?? state?.scenes?.[0]?.name ?? scene;
     setScene(first);
     await read(first);
@@ -640,6 +746,7 @@ export default function Scenes() {
       <//>
       <${ClipboardCard} clip=${clip} scene=${shown} onClip=${setClip} onPasted=${() => read(shown)} />
       <${HistoryCard} items=${items} onStep=${() => read(shown)} />
+      <${SceneOwnTransition} scene=${shown} entry=${scenes?.find((e) => e.name === shown)} onChanged=${listScenes} />
       <${SceneSound} scene=${shown} />
       <${AddColour} scene=${shown} onAdded=${() => read(shown)} />
       <${AddSource} scene=${shown} onAdded=${() => read(shown)} />

@@ -1,5 +1,5 @@
-// Studio outputs: whether the output settings fit this computer's encoders, the
-// virtual camera and the NDI network output switched on and off, a chapter mark
+// Studio outputs: whether the output settings fit this computer's encoders, an
+// encoder's own options, the virtual camera and the NDI network output switched on and off, a chapter mark
 // in the running recording, and a search of a folder for the files the scene
 // collection can no longer find. Every answer comes from the Studio of the
 // desktop app; without it the page says so.
@@ -86,6 +86,43 @@ function EncodeBudget() {
     </form>
     ${check.done && check.done !== true ? html`<${BudgetAnswer} answer=${check.done} id="budget-checked" />` : null}
     <${ErrorMessage} error=${placed.form} id="budget-check-error" />
+  <//>`;
+}
+
+// An encoder's own options with the values picked so far; each pick asks the
+// Studio again, which answers the options beside the values as they were sent.
+function EncoderOptions() {
+  const [encoder, setEncoder] = useState("obs_x264");
+  const [answer, setAnswer] = useState(null);
+  const act = useAction();
+  const ask = (settings) => act.run(async () => {
+    setAnswer(await call("readEncoderOptions", { params: { id: encoder.trim() }, body: { settings } }));
+  });
+  const submit = (e) => {
+    e.preventDefault();
+    ask({});
+  };
+  const pick = (key) => (value) => {
+    const settings = { ...answer.values };
+    if (value === "") delete settings[key];
+    else settings[key] = value;
+    ask(settings);
+  };
+  return html`<${Card} title="Encoder options" id="encoder-options">
+    <form onSubmit=${submit} novalidate aria-label="Encoder options">
+      <div class="fields">
+        <${TextField} label="Encoder" value=${encoder} onValue=${setEncoder}
+          help="Its id in the Studio's list, like obs_x264." />
+      </div>
+      <div class="actions"><button type="submit" disabled=${act.busy}>Show its options</button></div>
+    </form>
+    ${answer && answer.options.length === 0 ? html`<p class="muted" id="encoder-no-options">This encoder has no options of its own.</p>` : null}
+    ${answer && answer.options.length > 0 ? html`<div class="fields" id="encoder-option-fields">
+      ${answer.options.map((o) => html`<${SelectField} key=${o.key} label=${o.label} help=${o.help}
+        value=${answer.values[o.key] ?? ""} onValue=${pick(o.key)}
+        options=${[["", o.default ? `Default (${o.default})` : "Off"], ...o.choices.map((c) => [c, c])]} />`)}
+    </div>` : null}
+    <${ErrorMessage} error=${act.error} />
   <//>`;
 }
 
@@ -182,9 +219,10 @@ function MissingFiles() {
 export default function StudioOutputs() {
   useReady("studio-outputs", true);
   return html`<${Page} title="Studio outputs"
-      intro="Check that the output settings fit this computer, send the Studio's picture to other apps and the network, mark chapters in a recording, and find moved files.">
+      intro="Check that the output settings fit this computer, see an encoder's own options, send the Studio's picture to other apps and the network, mark chapters in a recording, and find moved files.">
     <div class="stack">
       <${EncodeBudget} />
+      <${EncoderOptions} />
       <${VirtualCamera} />
       <${NdiOutput} />
       <${Chapter} />

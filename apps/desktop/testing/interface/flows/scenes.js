@@ -11,6 +11,7 @@ module.exports = {
       allow: [[/^GET \/api\/v1\/studio\/engine\/scenes\/Scene\/items$/, 422], [/^PUT \/api\/v1\/studio\/engine\/transition$/, 422],
         [/^GET \/api\/v1\/studio\/engine\/scenes$/, 422], [/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404],
         [/^POST \/api\/v1\/studio\/engine\/transitions$/, 422],
+        [/^POST \/api\/v1\/studio\/engine\/transitions\/[^/]+\/(rename|duplicate)$/, 422],
         [/^PUT \/api\/v1\/studio\/engine\/quick-transitions$/, 422]],
     });
     await t.ready(page, "scenes");
@@ -29,6 +30,13 @@ module.exports = {
     await named.getByLabel("Name", { exact: true }).fill("Quick cut");
     await named.getByRole("button", { name: "Add", exact: true }).click();
     await named.getByText(elsewhere).waitFor();
+    // A rename and a copy go to the Studio too, and are never claimed done.
+    await named.getByLabel("New name").fill("Soft cut");
+    await named.getByRole("button", { name: "Rename" }).click();
+    await named.getByText(elsewhere).waitFor();
+    await named.getByRole("button", { name: "Copy" }).click();
+    await named.getByText(elsewhere).waitFor();
+    t.check(await named.getByText("It is called Soft cut.").count() === 0, "no rename is claimed without a Studio");
 
     const rules = page.locator("#transition-rules");
     await rules.getByRole("button", { name: "Save the quick transitions" }).click();

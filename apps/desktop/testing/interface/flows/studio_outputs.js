@@ -1,6 +1,7 @@
-// Studio outputs: the program without its desktop Studio answers every output
-// and the encode budget with where the Studio runs; the page's own checks and
-// the settings' limits come first and show beside the card or field that asked.
+// Studio outputs: the program without its desktop Studio answers every output,
+// the encode budget and an encoder's options with where the Studio runs; the
+// page's own checks and the settings' limits come first and show beside the
+// card or field that asked.
 "use strict";
 
 const NO_STUDIO = "The Studio runs in the Corvalith app on your computer. Open Corvalith there.";
@@ -12,7 +13,8 @@ module.exports = {
     await t.ready(page, "studio-outputs");
     // Every refusal below is the one the flow asks for.
     for (const [route, status] of [["virtualcam", 400], ["virtualcam", 422], ["ndi", 422], ["record/chapter", 400],
-      ["missing-files/search", 400], ["missing-files/search", 422], ["encode-budget", 400], ["encode-budget", 422]]) {
+      ["missing-files/search", 400], ["missing-files/search", 422], ["encode-budget", 400], ["encode-budget", 422],
+      ["encoders/[^/]+/options", 400], ["encoders/[^/]+/options", 422]]) {
       page.watched.allow(new RegExp(`^POST /api/v1/studio/engine/${route}$`), status);
     }
 
@@ -36,6 +38,16 @@ module.exports = {
     await check.getByRole("button", { name: "Check that it fits" }).click();
     await budget.locator("#budget-check-error").getByText(NO_STUDIO).waitFor();
     t.check(await budget.locator("#budget-checked").count() === 0, "no verdict is claimed without a Studio");
+
+    // The encoder's id is checked here; a good one goes to the Studio.
+    const encoder = page.locator("#encoder-options");
+    await encoder.getByRole("textbox", { name: "Encoder" }).fill("x264 é");
+    await encoder.getByRole("button", { name: "Show its options" }).click();
+    await encoder.getByText("id: an encoder id from the Studio's list.").waitFor();
+    await encoder.getByRole("textbox", { name: "Encoder" }).fill("obs_x264");
+    await encoder.getByRole("button", { name: "Show its options" }).click();
+    await encoder.getByText(NO_STUDIO).waitFor();
+    t.check(await encoder.locator("#encoder-option-fields").count() === 0, "no options are shown without a Studio");
 
     const camera = page.locator("#virtual-camera");
     await camera.getByLabel("Show only this scene or source").fill(" Main");
