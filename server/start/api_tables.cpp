@@ -16,6 +16,7 @@
 #include "server/routes/show/show_routes.hpp"
 #include "server/routes/studio/clipboard_routes.hpp"
 #include "server/routes/studio/collection_import_routes.hpp"
+#include "server/routes/studio/library_routes.hpp"
 #include "server/routes/studio/filter_edit_routes.hpp"
 #include "server/routes/studio/missing_files_routes.hpp"
 #include "server/routes/studio/studio_list_routes.hpp"
@@ -53,6 +54,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_moments_config_routes(state, handlers);
   add_missing_files_routes(state, handlers);
   add_collection_import_routes(state, handlers);
+  add_library_routes(state, handlers);
   add_switch_routes(state, handlers);
   add_studio_mode_routes(state, handlers);
   add_inspection_routes(state, handlers);
