@@ -110,6 +110,7 @@ SchemaMap studio_control_schemas() {
                                   .prop("id", text())
                                   .prop("name", text().desc("The collection's name, made unique in the library."))
                                   .prop("note", text().desc("What won't show, when something won't."))
+                                  .prop("previous_id", text().desc("The collection current before."))
                                   .req({"id", "name"}));
   const char* kEntryName = "1 to 100 characters once the white space at both ends is trimmed, no control character.";
   const char* kEntryId = "1 to 64 ASCII letters, digits or \"-\", as the list gives it.";

@@ -5,7 +5,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
-#include "engine/studio_host/studio_library.hpp"
+#include "engine/tasks/studio_library.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
 

@@ -260,14 +260,10 @@ class ShelfStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> stats() override { co_return json::Value::object(); }
   studio::HostTask<json::Value> library_request(std::string kind, studio::ShelfOp request) override {
     ++requests;
-    namespace op = studio::shelf_op;
-    engine::LibraryOperation file_op = engine::library_op::List{kind};
-    if (auto* s = std::get_if<op::Switch>(&request)) file_op = engine::library_op::Select{kind, s->id};
-    if (auto* r = std::get_if<op::Rename>(&request)) file_op = engine::library_op::Rename{kind, r->id, r->name};
-    if (auto* d = std::get_if<op::Delete>(&request)) file_op = engine::library_op::Delete{kind, d->id};
-    auto answer = engine::run_library_operation(data_, std::move(file_op));
-    if (!answer) co_return std::unexpected(store::to_text(answer.error()));
-    co_return std::get<json::Value>(std::move(*answer));
+    auto answer = engine::library_answer_json(
+        engine::run_library_operation(data_, engine::library_operation_of(std::move(kind), std::move(request))));
+    if (!answer) co_return std::unexpected(std::move(answer.error()));
+    co_return std::move(*answer);
   }
 
  private:

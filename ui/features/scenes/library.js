@@ -18,7 +18,8 @@ function saveJson(value, fileName) {
   link.href = URL.createObjectURL(new Blob([JSON.stringify(value, null, 2)], { type: "application/json" }));
   link.download = fileName;
   link.click();
-  URL.revokeObjectURL(link.href);
+  // The download reads the address after this turn.
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
 function EntryRow({ shelf, entry, current, onChanged }) {

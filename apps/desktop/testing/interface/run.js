@@ -141,6 +141,7 @@ const flows = {
   ...require("./flows/scenes.js"),
   ...require("./flows/scene_collections.js"),
   ...require("./flows/scene_clipboard.js"),
+  ...require("./flows/studio_library.js"),
   ...require("./flows/api_table.js"),
   ...require("./flows/first_run.js"),
   ...require("./flows/pairing.js"),

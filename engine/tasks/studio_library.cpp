@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_library.hpp"
+#include "engine/tasks/studio_library.hpp"
 
 #include <memory>
 #include <optional>
@@ -49,38 +49,11 @@ EngineResult<void> check_name(std::string_view name) {
   return {};
 }
 
-// The library files' operation for the request; kind is already checked.
-LibraryOperation file_operation(const std::string& kind, ShelfOp request) {
-  return std::visit(
-      [&](auto& o) -> LibraryOperation {
-        using O = std::decay_t<decltype(o)>;
-        if constexpr (std::is_same_v<O, op::List>) {
-          return library_op::List{kind};
-        } else if constexpr (std::is_same_v<O, op::Create>) {
-          return library_op::Create{kind, std::move(o.name), o.copy};
-        } else if constexpr (std::is_same_v<O, op::Switch>) {
-          return library_op::Select{kind, std::move(o.id)};
-        } else if constexpr (std::is_same_v<O, op::Rename>) {
-          return library_op::Rename{kind, std::move(o.id), std::move(o.name)};
-        } else if constexpr (std::is_same_v<O, op::Delete>) {
-          return library_op::Delete{kind, std::move(o.id)};
-        } else if constexpr (std::is_same_v<O, op::Export>) {
-          return library_op::Read{kind, std::move(o.id)};
-        } else {
-          return library_op::Import{std::move(o.name), std::move(o.doc)};
-        }
-      },
-      request);
-}
-
 EngineResult<json::Value> from_files(EngineResult<LibraryAnswer> job) {
   if (!job) return std::unexpected(std::move(job.error()));
-  if (!*job) return std::unexpected(describe_studio_error(store::to_text(job->error())));
-  auto& answer = **job;
-  if (auto* imported = std::get_if<store::ImportedCollection>(&answer)) {
-    return json::Value{{"id", imported->id}, {"name", imported->name}, {"previous_id", imported->previous_id}};
-  }
-  return std::move(std::get<json::Value>(answer));
+  auto answer = library_answer_json(std::move(*job));
+  if (!answer) return std::unexpected(describe_studio_error(std::move(answer.error())));
+  return std::move(*answer);
 }
 
 async::Task<EngineResult<json::Value>> run_shelf_op(const Engine& engine, std::string kind, ShelfOp request,
@@ -89,7 +62,7 @@ async::Task<EngineResult<json::Value>> run_shelf_op(const Engine& engine, std::s
     auto asked = host->library_request(std::move(kind), std::move(request));
     co_return from_host(co_await std::move(asked));
   }
-  auto job = library_job(engine.store().data_folder(), file_operation(kind, std::move(request)));
+  auto job = library_job(engine.store().data_folder(), library_operation_of(std::move(kind), std::move(request)));
   co_return from_files(co_await std::move(job));
 }
 
