@@ -11,7 +11,9 @@
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "base/async/blocking.hpp"
 #include "engine/jobs/library_job.hpp"
+#include "store/library_names.hpp"
 #include "studio/host/collection_tasks.hpp"
+#include "studio/lifecycle/collection_files.hpp"
 #include "studio/host/studio_task.hpp"
 
 namespace corvalith::desktop {
@@ -49,6 +51,7 @@ studio::HostTask<json::Value> DesktopStudio::library_request(std::string kind, s
   auto shelf = shelf_lock_;
   auto held = co_await shelf->lock();
   const bool switches_collection = kind == "collections" && std::holds_alternative<op::Switch>(request);
+  const bool switches_profile = kind == "profiles" && std::holds_alternative<op::Switch>(request);
   std::optional<std::string> previous;
   if (switches_collection) {
     auto listing = on_files(data, kind, op::List{});
@@ -58,6 +61,18 @@ studio::HostTask<json::Value> DesktopStudio::library_request(std::string kind, s
   }
   auto changing = on_files(data, kind, std::move(request));
   auto changed = co_await std::move(changing);
+  if (changed && switches_profile) {
+    // The Studio reads its settings from the new profile from now on.
+    auto take_up = [data](studio::StudioState& s) {
+      const auto library = studio::read_studio_library(data);
+      const auto* entry = store::find_entry(library.profiles, library.profiles.current);
+      s.profile_name = entry != nullptr ? entry->name : library.profiles.current;
+      s.profile_path = studio::profile_file_of(data, library);
+      s.settings.reset();
+    };
+    auto taking = studio::run_studio_task(*loop_, std::move(take_up));
+    if (auto taken = co_await std::move(taking); !taken) co_return std::unexpected(std::move(taken.error()));
+  }
   if (!changed || !switches_collection) co_return changed;
 
   auto body = [context = context_](studio::StudioState& s) { return studio::switch_collection(s, context); };
