@@ -246,6 +246,7 @@ class ShelfStudio final : public studio::StudioHost {
  public:
   explicit ShelfStudio(std::filesystem::path data) : data_(std::move(data)) {}
   std::atomic<bool> streaming{false};
+  std::atomic<bool> list_fails{false};
   std::atomic<int> requests{0};
 
   std::string debug_form() const override { return "shelf Studio"; }
@@ -260,6 +261,9 @@ class ShelfStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> stats() override { co_return json::Value::object(); }
   studio::HostTask<json::Value> library_request(std::string kind, studio::ShelfOp request) override {
     ++requests;
+    if (list_fails && std::holds_alternative<studio::shelf_op::List>(request)) {
+      co_return std::unexpected(std::string("Couldn't read the scene collection file cleanly."));
+    }
     auto answer = engine::library_answer_json(
         engine::run_library_operation(data_, engine::library_operation_of(std::move(kind), std::move(request))));
     if (!answer) co_return std::unexpected(std::move(answer.error()));
@@ -288,6 +292,12 @@ TEST_F(LibraryRoutesTest, WithTheStudioASwitchWaitsForItsOutputsToStop) {
   EXPECT_EQ(call("POST", std::string(kLib) + "collections/" + main + "/rename", R"({"name":"On air"})").status, 409);
   EXPECT_EQ(call("POST", std::string(kLib) + "collections/" + other + "/rename", R"({"name":"Later"})").status, 204);
   EXPECT_EQ(current("collections"), main);
+  // When the Studio can't tell which one is in use, every one counts as in use.
+  studio->list_fails = true;
+  EXPECT_EQ(call("POST", std::string(kLib) + "collections/" + other + "/rename", R"({"name":"Later still"})").status,
+            409);
+  studio->list_fails = false;
+  EXPECT_EQ(listing("collections")["list"][1]["name"], "Later");
 
   studio->streaming = false;
   EXPECT_EQ(call("PUT", std::string(kLib) + "collections/current", json::to_text(json::Value{{"id", other}})).status, 200);
