@@ -22,6 +22,38 @@ LibraryAnswer answer(store::LibraryResult<T> r) {
 
 }  // namespace
 
+LibraryOperation library_operation_of(std::string kind, studio::ShelfOp request) {
+  namespace op = studio::shelf_op;
+  return std::visit(
+      [&](auto& o) -> LibraryOperation {
+        using O = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<O, op::List>) {
+          return library_op::List{std::move(kind)};
+        } else if constexpr (std::is_same_v<O, op::Create>) {
+          return library_op::Create{std::move(kind), std::move(o.name), o.copy};
+        } else if constexpr (std::is_same_v<O, op::Switch>) {
+          return library_op::Select{std::move(kind), std::move(o.id)};
+        } else if constexpr (std::is_same_v<O, op::Rename>) {
+          return library_op::Rename{std::move(kind), std::move(o.id), std::move(o.name)};
+        } else if constexpr (std::is_same_v<O, op::Delete>) {
+          return library_op::Delete{std::move(kind), std::move(o.id)};
+        } else if constexpr (std::is_same_v<O, op::Export>) {
+          return library_op::Read{std::move(kind), std::move(o.id)};
+        } else {
+          return library_op::Import{std::move(o.name), std::move(o.doc)};
+        }
+      },
+      request);
+}
+
+std::expected<json::Value, std::string> library_answer_json(LibraryAnswer answer) {
+  if (!answer) return std::unexpected(store::to_text(answer.error()));
+  if (auto* imported = std::get_if<store::ImportedCollection>(&*answer)) {
+    return json::Value{{"id", imported->id}, {"name", imported->name}, {"previous_id", imported->previous_id}};
+  }
+  return std::move(std::get<json::Value>(*answer));
+}
+
 LibraryAnswer run_library_operation(const std::filesystem::path& data_folder, LibraryOperation op) {
   const auto& folder = data_folder;
   return std::visit(

@@ -13,6 +13,7 @@
 #include "base/json/value.hpp"
 #include "engine/error.hpp"
 #include "store/studio/library_ops.hpp"
+#include "studio/host/shelf_op.hpp"
 
 namespace corvalith::engine {
 
@@ -33,6 +34,13 @@ using LibraryOperation = std::variant<library_op::List, library_op::Create, libr
 // A JSON answer (null for a rename or a delete), the imported collection, or
 // the library's error.
 using LibraryAnswer = std::expected<std::variant<json::Value, store::ImportedCollection>, store::LibraryError>;
+
+// The library files' operation for a shelf request on `kind`.
+[[nodiscard]] LibraryOperation library_operation_of(std::string kind, studio::ShelfOp request);
+
+// The answer as the library routes give it: an imported collection as {"id",
+// "name", "previous_id"}; a refusal as its text for the user.
+[[nodiscard]] std::expected<json::Value, std::string> library_answer_json(LibraryAnswer answer);
 
 // Blocking.
 [[nodiscard]] LibraryAnswer run_library_operation(const std::filesystem::path& data_folder, LibraryOperation op);

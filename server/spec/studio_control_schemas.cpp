@@ -110,7 +110,46 @@ SchemaMap studio_control_schemas() {
                                   .prop("id", text())
                                   .prop("name", text().desc("The collection's name, made unique in the library."))
                                   .prop("note", text().desc("What won't show, when something won't."))
+                                  .prop("previous_id", text().desc("The collection current before."))
                                   .req({"id", "name"}));
+  const char* kEntryName = "1 to 100 characters once the white space at both ends is trimmed, no control character.";
+  const char* kEntryId = "1 to 64 ASCII letters, digits or \"-\", as the list gives it.";
+  m.add("LibraryListing", object()
+                              .desc("One shelf of the Studio library: the scene collections or the profiles.")
+                              .prop("current", text().desc("The id of the entry in use."))
+                              .prop("list", array(object()
+                                                      .prop("id", text())
+                                                      .prop("name", text())
+                                                      .req({"id", "name"})))
+                              .req({"current", "list"}));
+  m.add("LibraryCreateBody", object()
+                                 .desc("A new scene collection or profile.")
+                                 .prop("name", text().desc(kEntryName))
+                                 .prop("copy", boolean().def(false).desc("Start as a copy of the current one."))
+                                 .req({"name"}));
+  m.add("LibraryEntryId", object().desc("The entry made or now current.").prop("id", text()).prop(
+                              "note", text().desc("The Studio's remark on the switch, when it has one.")).req({"id"}));
+  m.add("LibraryIdBody", object().desc("The entry to make current.").prop("id", text().desc(kEntryId)).req({"id"}));
+  m.add("NameBody", object()
+                        .desc("A new name.")
+                        .prop("name", text().desc(kEntryName))
+                        .prop("vertical", boolean().def(false).desc("Not used by a library rename."))
+                        .req({"name"}));
+  m.add("LibraryImportBody",
+        object()
+            .desc("A scene collection document to add to the library (up to 1 MiB with its name).")
+            .prop("name", text().desc(kEntryName))
+            .prop("doc", object().desc("An OBS-format scene collection: an object whose \"sources\" is a list.")
+                             .prop("sources", array()).req({"sources"}))
+            .req({"name", "doc"}));
+  m.add("LibraryImported", object()
+                               .desc("The imported scene collection, now the current one.")
+                               .prop("id", text())
+                               .prop("name", text().desc("The name stored, made unique among the collections."))
+                               .prop("previous_id", text().desc("The collection current before."))
+                               .req({"id", "name", "previous_id"}));
+  m.add("LibraryDocument", object().desc("The entry's document as stored: a scene collection or a profile's "
+                                         "settings; {} when it was never saved."));
   return m;
 }
 

@@ -19,6 +19,7 @@
 #include "server/routes/studio/encoder_options_route.hpp"
 #include "server/routes/studio/engine_read_routes.hpp"
 #include "server/routes/studio/filter_edit_routes.hpp"
+#include "server/routes/studio/library_routes.hpp"
 #include "server/routes/studio/missing_files_routes.hpp"
 #include "server/routes/studio/studio_list_routes.hpp"
 #include "server/routes/studio/moments_config_route.hpp"
@@ -56,6 +57,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_missing_files_routes(state, handlers);
   add_encoder_options_route(state, handlers);
   add_collection_import_routes(state, handlers);
+  add_library_routes(state, handlers);
   add_switch_routes(state, handlers);
   add_studio_mode_routes(state, handlers);
   add_inspection_routes(state, handlers);

@@ -24,6 +24,7 @@
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
 #include "studio/host/host_operations.hpp"
+#include "studio/host/shelf_op.hpp"
 #include "studio/host/stream_output_info.hpp"
 #include "studio/lifecycle/studio_command.hpp"
 #include "studio/lifecycle/studio_status.hpp"
@@ -301,8 +302,9 @@ class StudioHost {
   }
   virtual HostTask<json::Value> close_projectors() { return not_here<json::Value>(HostOp::CloseProjectors); }
   virtual HostTask<json::Value> screens() { return not_here<json::Value>(HostOp::Screens); }
-  // kind: "collections" or "profiles".
-  virtual HostTask<json::Value> library_request(std::string /*kind*/, json::Value /*request*/) {
+  // kind: "collections" or "profiles". The answers are those of the library
+  // files' operations; a switch also brings the open Studio to the new entry.
+  virtual HostTask<json::Value> library_request(std::string /*kind*/, ShelfOp /*request*/) {
     return not_here<json::Value>(HostOp::LibraryRequest);
   }
 };

@@ -158,7 +158,7 @@ studio::HostTask<json::Value> DesktopStudio::install_collection(std::string name
     (void)co_await std::move(undoing);
     co_return std::unexpected(std::move(*failure));
   }
-  json::Value answer{{"id", added->entry.id}, {"name", added->entry.name}};
+  json::Value answer{{"id", added->entry.id}, {"name", added->entry.name}, {"previous_id", added->entry.previous_id}};
   if (added->note) answer["note"] = *added->note;
   co_return answer;
 }

@@ -92,6 +92,8 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> screens() override;
   studio::HostTask<json::Value> screen_access() override;
   studio::HostTask<json::Value> encode_budget(std::optional<json::Value> settings, bool enhanced, bool light) override;
+  // On the library files; a collection switch also changes what the open Studio shows.
+  studio::HostTask<json::Value> library_request(std::string kind, studio::ShelfOp request) override;
 
  private:
   studio::HostTask<json::Value> source_status(std::string source);

@@ -2,11 +2,12 @@
 // user does to them most: a new colour source, its place and size on the
 // canvas, shown or hidden, its place in the stack, what it and its filters
 // hold and the transitions they are shown and hidden with; the transition the
-// next switch of scenes uses, a scene's own and the named ones; and the scene
-// collections of OBS and Streamlabs brought in.
+// next switch of scenes uses, a scene's own and the named ones; the Studio's own
+// scene collections and profiles; and the scene collections of OBS and Streamlabs brought in.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { CollectionImports } from "./collection_imports.js";
+import { StudioLibrary } from "./library.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -724,7 +725,7 @@ export default function Scenes() {
     e.preventDefault();
     read(scene.trim());
   };
-  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour or a source of any kind, place, show or hide and stack them, see what they hold; the transition between scenes; and scene collections brought in from OBS and Streamlabs.">
+  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour or a source of any kind, place, show or hide and stack them, see what they hold; the transition between scenes; the Studio's scene collections and profiles; and scene collections brought in from OBS and Streamlabs.">
     <form onSubmit=${submit} novalidate aria-label="Which scene">
       <div class="fields">${scenes && scenes.length
         ? html`<${SelectField} label="Scene" value=${scene} onValue=${setScene}
@@ -736,6 +737,7 @@ export default function Scenes() {
     <${TransitionCard} />
     <${NamedTransitions} />
     <${SwitchRules} />
+    <${StudioLibrary} />
     <${CollectionImports} />
     ${items && shown !== null ? html`<div class="stack">
       <${Card} title=${`Items of ${shown}`} id="scene-items">

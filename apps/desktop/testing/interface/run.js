@@ -143,6 +143,7 @@ const flows = {
   ...require("./flows/scene_clipboard.js"),
   ...require("./flows/scene_sources.js"),
   ...require("./flows/scene_transitions.js"),
+  ...require("./flows/studio_library.js"),
   ...require("./flows/api_table.js"),
   ...require("./flows/first_run.js"),
   ...require("./flows/pairing.js"),
