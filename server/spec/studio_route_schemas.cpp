@@ -114,10 +114,10 @@ SchemaMap studio_route_schemas() {
                                     .prop("video_kbps", integer().min(0))
                                     .prop("audio_kbps", integer().min(0))
                                     .prop("record_format", text())
-                                    .prop("record_folder", text().desc("Left out while the default folder is used."))
-                                    .prop("record_folder_default", text())
+                                    .prop("record_folder", or_null("string").desc("Null while the default folder is used."))
+                                    .prop("record_folder_default", text().desc("Left out when there is none to show."))
                                     .req({"width", "height", "fps", "encoder", "video_kbps", "audio_kbps",
-                                          "record_format", "record_folder_default"})
+                                          "record_format"})
                                     .more(true));
   return m;
 }

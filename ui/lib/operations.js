@@ -409,7 +409,7 @@ export const shapes = {
   },
   StudioEngineSettings: {
     width: "integer", height: "integer", fps: "integer", encoder: "string", video_kbps: "integer",
-    audio_kbps: "integer", record_format: "string", record_folder: "string|absent", record_folder_default: "string",
+    audio_kbps: "integer", record_format: "string", record_folder: "string|null|absent", record_folder_default: "string|absent",
   },
   SpeechModel: {
     id: "string", label: "string", mb: "integer", state: "string", percent: "integer|absent", reason: "string|absent",

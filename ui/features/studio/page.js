@@ -106,7 +106,7 @@ function SettingsCard() {
       <dt>Video</dt><dd>${settings.video_kbps} kbps</dd>
       <dt>Sound</dt><dd>${settings.audio_kbps} kbps</dd>
       <dt>Recordings</dt><dd>${settings.record_format.toUpperCase()} in
-        <span class="mono">${settings.record_folder ?? settings.record_folder_default}</span></dd>
+        <span class="mono">${settings.record_folder ?? settings.record_folder_default ?? "the default folder"}</span></dd>
     </dl>` : null}
   <//>`;
 }
