@@ -2,7 +2,7 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "engine/golive_config/destination_quality.hpp"
+#include "engine/golive_tasks/destination_quality.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
 #include "golive/net/network_links.hpp"

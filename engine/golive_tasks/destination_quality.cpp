@@ -1,4 +1,4 @@
-#include "engine/golive_config/destination_quality.hpp"
+#include "engine/golive_tasks/destination_quality.hpp"
 
 #include <algorithm>
 #include <optional>
