@@ -45,6 +45,7 @@ struct FromBody {
 };
 CORVALITH_JSON_RECORD(FromBody);
 
+// A new name; "vertical" is read and not used: a name is one for both canvases.
 struct NameBody {
   std::string name;
   bool vertical = false;

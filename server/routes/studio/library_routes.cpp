@@ -7,6 +7,7 @@
 #include "base/json/json.hpp"
 #include "engine/tasks/studio_library.hpp"
 #include "server/http/json_body.hpp"
+#include "server/http/request_bodies.hpp"
 #include "server/routes/core/route_answers.hpp"
 
 namespace corvalith::server {
@@ -28,15 +29,6 @@ struct IdBody {
 };
 CORVALITH_JSON_RECORD(IdBody);
 CORVALITH_JSON_RECORD_FORM(IdBody, "LibraryIdBody", json::field("id", &IdBody::id))
-
-// `vertical` belongs to the body other renames share; a library entry has no canvas.
-struct NameBody {
-  std::string name;
-  bool vertical = false;
-};
-CORVALITH_JSON_RECORD(NameBody);
-CORVALITH_JSON_RECORD_FORM(NameBody, "NameBody", json::field("name", &NameBody::name),
-                           json::field("vertical", &NameBody::vertical, json::kDefault))
 
 struct ImportBody {
   std::string name;

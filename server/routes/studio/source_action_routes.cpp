@@ -9,6 +9,7 @@
 
 #include "base/json/form.hpp"
 #include "server/http/json_body.hpp"
+#include "server/http/request_bodies.hpp"
 #include "server/http/route_params.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 
@@ -40,15 +41,6 @@ struct MediaBody {
 CORVALITH_JSON_RECORD(MediaBody);
 CORVALITH_JSON_RECORD_FORM(MediaBody, "MediaBody", json::kAllDefault, json::field("do", &MediaBody::action),
                            json::field("seek_ms", &MediaBody::seek_ms))
-
-// "vertical" is read and not used: a name is one for both canvases.
-struct NameBody {
-  std::string name;
-  bool vertical = false;
-};
-CORVALITH_JSON_RECORD(NameBody);
-CORVALITH_JSON_RECORD_FORM(NameBody, "NameBody", json::field("name", &NameBody::name),
-                           json::field("vertical", &NameBody::vertical, json::kDefault))
 
 // The word is checked with the other fields, before the Studio is asked.
 struct VstBody {
