@@ -67,7 +67,7 @@ constexpr OperationDoc kDocs[] = {
      "", ""},
     {"POST", "/studio/engine/scenes/{scene}/duplicate", "Studio Engine",
      "Copy a scene.",
-     "", ""},
+     "NameBody", ""},
     {"POST", "/studio/engine/scenes/{scene}/move", "Studio Engine",
      "Move a scene in the scene list.",
      "StudioPlace", ""},

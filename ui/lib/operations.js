@@ -137,6 +137,7 @@ export const operations = {
   // A Studio scene's items
   listSceneItems: op("GET", "/studio/engine/scenes/{scene}/items", null, "StudioItemView[]"),
   addSceneItem: op("POST", "/studio/engine/scenes/{scene}/items", "StudioAddItemRequest", "object"),
+  duplicateScene: op("POST", "/studio/engine/scenes/{scene}/duplicate", "NameBody", null),
   placeSceneItem: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/box", "StudioItemBoxRequest", "StudioItemView"),
   editSceneItem: op("POST", "/studio/engine/scenes/{scene}/items/{id}/edit", "StudioItemEdit", null),
   // What an item, its source and their filters hold, and the collection's transition

@@ -7,6 +7,7 @@
 
 #include "base/json/form.hpp"
 #include "server/http/json_body.hpp"
+#include "server/http/request_bodies.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 #include "server/routes/studio/studio_edit_routes.hpp"
 #include "studio/edits/item_actions.hpp"
@@ -75,6 +76,17 @@ async::Task<Response> scene_move_route(ServerState state, Request& request) {
   if (!body) co_return api_error_response(std::move(body.error()));
   studio::StudioCommand command = c::MoveScene{std::move(scene), body->to};
   auto answering = answer_studio_no_content(state, std::move(command));
+  co_return co_await std::move(answering);
+}
+
+// The copy keeps the items' sources; the name is checked for both canvases alike.
+async::Task<Response> scene_duplicate_route(ServerState state, Request& request) {
+  std::string scene = path_text(request, "scene");
+  auto read = read_json_body<NameBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  studio::StudioCommand command = c::DuplicateScene{std::move(scene), std::move(body->name)};
+  auto answering = answer_studio_json(state, std::move(command));
   co_return co_await std::move(answering);
 }
 

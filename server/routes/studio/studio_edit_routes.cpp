@@ -16,6 +16,7 @@ void add_studio_edit_routes(const ServerState& state, std::vector<RouteHandler>&
   bind("PUT", "/studio/engine/scenes/{scene}/items/{id}/group", item_group_route);
   bind("PUT", "/studio/engine/scenes/{scene}/items/{id}/order", item_order_route);
   bind("POST", "/studio/engine/scenes/{scene}/move", scene_move_route);
+  bind("POST", "/studio/engine/scenes/{scene}/duplicate", scene_duplicate_route);
   bind("PUT", "/studio/engine/sources/{name}/audio", source_audio_route);
   bind("POST", "/studio/engine/sources/{name}/filters", source_filter_add_route);
 }

@@ -22,6 +22,7 @@ async::Task<Response> item_edit_route(ServerState state, Request& request);
 async::Task<Response> item_group_route(ServerState state, Request& request);
 async::Task<Response> item_order_route(ServerState state, Request& request);
 async::Task<Response> scene_move_route(ServerState state, Request& request);
+async::Task<Response> scene_duplicate_route(ServerState state, Request& request);
 async::Task<Response> source_audio_route(ServerState state, Request& request);
 async::Task<Response> source_filter_add_route(ServerState state, Request& request);
 

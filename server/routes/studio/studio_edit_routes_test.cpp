@@ -198,6 +198,11 @@ TEST_F(StudioEditRoutesTest, EachRequestBecomesItsCommandOrIsRefusedBeforeTheStu
       {"POST", s + "/move", "[2]", 204, "", [](auto& sent) { EXPECT_EQ(as<c::MoveScene>(sent).to, 2u); }},
       {"POST", s + "/move", R"(["2"])", 400, unreadable, nullptr},
       {"POST", s + "/move", R"({"to":1000000})", 204, "", [](auto& sent) { as<c::MoveScene>(sent); }},
+      {"POST", s + "/duplicate", R"({"name":"Main 2","vertical":true})", 200, "", [](auto& sent) {
+         EXPECT_EQ(as<c::DuplicateScene>(sent).new_name, "Main 2");
+       }},
+      {"POST", s + "/duplicate", R"({"name":")" + std::string(101, 'w') + "\"}", 400, name_rule, nullptr},
+      {"POST", s + "/duplicate", "{}", 400, unreadable, nullptr},
       // A source's audio.
       {"PUT", "/studio/engine/sources/Mic/audio", "{}", 204, "", [](auto& sent) {
          const auto& audio = as<c::SetSourceAudio>(sent);

@@ -692,6 +692,32 @@ function HistoryCard({ items, onStep }) {
   <//>`;
 }
 
+// The scene shown, copied with its items under a new name; the copies keep their sources.
+function CopyScene({ scene, onCopied }) {
+  const [name, setName] = useState(`${scene} 2`);
+  const act = useAction();
+  useEffect(() => setName(`${scene} 2`), [scene]);
+  const submit = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      const copy = name.trim();
+      await call("duplicateScene", { params: { scene }, body: { name: copy } });
+      await onCopied(copy);
+      return `Copied as ${copy}.`;
+    });
+  };
+  return html`<${Card} title=${`Copy ${scene}`} id="scene-copy">
+    <form onSubmit=${submit} novalidate aria-label=${`Copy ${scene}`}>
+      <div class="fields">
+        <${TextField} label="New name" value=${name} onValue=${setName} help="1 to 100 letters; scenes and sources share names." />
+      </div>
+      <div class="actions"><button type="submit" disabled=${act.busy}>Copy the scene</button></div>
+    </form>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
 export default function Scenes() {
   const [scene, setScene] = useState("Scene");
   const [scenes, setScenes] = useState(null);
@@ -749,6 +775,7 @@ export default function Scenes() {
       <${ClipboardCard} clip=${clip} scene=${shown} onClip=${setClip} onPasted=${() => read(shown)} />
       <${HistoryCard} items=${items} onStep=${() => read(shown)} />
       <${SceneOwnTransition} scene=${shown} entry=${scenes?.find((e) => e.name === shown)} onChanged=${listScenes} />
+      <${CopyScene} scene=${shown} onCopied=${async (copy) => { await listScenes(); setScene(copy); await read(copy); }} />
       <${SceneSound} scene=${shown} />
       <${AddColour} scene=${shown} onAdded=${() => read(shown)} />
       <${AddSource} scene=${shown} onAdded=${() => read(shown)} />

@@ -75,6 +75,14 @@ module.exports = {
     await row.getByRole("button", { name: "Use the filters of its source" }).waitFor();
     await t.look(page, "scenes-item-edits");
 
+    // The scene shown copied with its items under a new name.
+    const copy = page.getByRole("form", { name: "Copy Second" });
+    await copy.getByLabel("New name").fill("Encore");
+    await copy.getByRole("button", { name: "Copy the scene" }).click();
+    await page.getByRole("heading", { name: "Items of Encore" }).waitFor();
+    await page.locator("#scene-items").getByText("Blue 2", { exact: true }).waitFor();
+    t.check(await picker.inputValue() === "Encore", "the copy is picked");
+
     // The Studio stopped from its page.
     const studio = await t.open("studio", { host });
     await t.ready(studio, "studio");
