@@ -10,6 +10,7 @@
 #include "server/obsws/obsws_messages.hpp"
 #include "server/obsws/obsws_filter_requests.hpp"
 #include "server/obsws/obsws_input_requests.hpp"
+#include "server/obsws/obsws_library_requests.hpp"
 #include "server/obsws/obsws_media_requests.hpp"
 #include "server/obsws/obsws_output_requests.hpp"
 #include "server/obsws/obsws_output_switch.hpp"
@@ -221,6 +222,7 @@ constexpr Family kFamilies[] = {
     {is_input_request, handle_input_request},           {is_filter_request, handle_filter_request},
     {is_transition_request, handle_transition_request}, {is_media_request, handle_media_request},
     {is_output_request, handle_output_request},         {is_scene_item_request, handle_scene_item_request},
+    {is_library_request, handle_library_request},
 };
 
 }  // namespace

@@ -3,12 +3,15 @@
 // without the desktop Studio.
 #pragma once
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "engine/jobs/library_job.hpp"
 #include "studio/host/studio_host.hpp"
 
 namespace corvalith::server::testing {
@@ -48,6 +51,13 @@ class FakeStudio final : public studio::StudioHost {
   std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
   async::Task<void> stop_output_workers() override { co_return; }
 
+  // The library's requests on the files of this folder, as the desktop does; none: not here.
+  std::optional<std::filesystem::path> library_folder;
+  studio::HostTask<json::Value> library_request(std::string kind, studio::ShelfOp request) override {
+    if (!library_folder) co_return std::unexpected(std::string(studio::kOperationNotHere));
+    co_return engine::library_answer_json(
+        engine::run_library_operation(*library_folder, engine::library_operation_of(std::move(kind), std::move(request))));
+  }
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
     std::lock_guard lock(mutex_);
     if (refuse) co_return std::unexpected(*std::exchange(refuse, std::nullopt));
