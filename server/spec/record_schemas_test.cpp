@@ -28,7 +28,7 @@
 #include "server/routes/show/preflight_routes.hpp"
 #include "server/routes/show/show_routes.hpp"
 #include "server/routes/streaminfo/stream_info_routes.hpp"
-#include "server/routes/studio/streaming_route.hpp"
+#include "server/routes/studio/outputs/streaming_route.hpp"
 #include "studio/settings/auto_config_view.hpp"
 
 namespace corvalith::server::spec {

@@ -1,15 +1,15 @@
 #include "server/routes/studio/studio_routes.hpp"
 
-#include "server/routes/studio/brb_route.hpp"
-#include "server/routes/studio/encode_budget_routes.hpp"
-#include "server/routes/studio/picture_routes.hpp"
-#include "server/routes/studio/preview_pause_route.hpp"
+#include "server/routes/studio/outputs/brb_route.hpp"
+#include "server/routes/studio/outputs/encode_budget_routes.hpp"
+#include "server/routes/studio/sources/picture_routes.hpp"
+#include "server/routes/studio/outputs/preview_pause_route.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
-#include "server/routes/studio/studio_command_routes.hpp"
-#include "server/routes/studio/studio_output_routes.hpp"
-#include "server/routes/studio/studio_reading_routes.hpp"
-#include "server/routes/studio/studio_start_route.hpp"
-#include "server/routes/studio/studio_stop_route.hpp"
+#include "server/routes/studio/engine/studio_command_routes.hpp"
+#include "server/routes/studio/outputs/studio_output_routes.hpp"
+#include "server/routes/studio/engine/studio_reading_routes.hpp"
+#include "server/routes/studio/engine/studio_start_route.hpp"
+#include "server/routes/studio/engine/studio_stop_route.hpp"
 
 namespace corvalith::server {
 

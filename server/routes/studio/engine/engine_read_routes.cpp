@@ -1,0 +1,104 @@
+#include "server/routes/studio/engine/engine_read_routes.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "base/json/json.hpp"
+#include "core/speech/speech_models.hpp"
+#include "engine/addresses.hpp"
+#include "engine/engine.hpp"
+#include "engine/studio_host/studio_host_errors.hpp"
+#include "engine/studio_host/studio_host_reads.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "server/routes/studio/studio_command_frame.hpp"
+
+namespace corvalith::server {
+
+namespace {
+
+enum class HostRead : std::uint8_t { Screens, Apps };
+
+// The host is let go before the answer goes out.
+async::Task<engine::EngineResult<json::Value>> read_host(const ServerState& state, HostRead read) {
+  auto host = engine::studio_host_or_unavailable(*state.engine);
+  if (!host) co_return std::unexpected(std::move(host.error()));
+  std::shared_ptr<studio::StudioHost> held = std::move(*host);
+  auto asking = read == HostRead::Screens ? held->screens() : held->running_apps(true);
+  auto answer = engine::from_host(co_await std::move(asking));
+  held.reset();
+  co_return answer;
+}
+
+async::Task<Response> screens_route(ServerState state, Request& /*request*/) {
+  auto reading = read_host(state, HostRead::Screens);
+  auto screens = co_await std::move(reading);
+  if (!screens) co_return studio_engine_error_reply(std::move(screens.error()));
+  co_return studio_value_reply(200, *screens);
+}
+
+// The host tells the windows apart from the one in front; this list is the windows.
+async::Task<Response> apps_route(ServerState state, Request& /*request*/) {
+  auto reading = read_host(state, HostRead::Apps);
+  auto apps = co_await std::move(reading);
+  if (!apps) co_return studio_engine_error_reply(std::move(apps.error()));
+  if (apps->is_object() && apps->contains("running")) co_return studio_value_reply(200, (*apps)["running"]);
+  co_return studio_value_reply(200, *apps);
+}
+
+async::Task<Response> kinds_route(ServerState state, Request& /*request*/) {
+  auto reading = engine::studio_source_kinds(*state.engine);
+  auto kinds = co_await std::move(reading);
+  if (!kinds) co_return studio_engine_error_reply(std::move(kinds.error()));
+  co_return studio_value_reply(200, *kinds);
+}
+
+async::Task<Response> vertical_follow_route(ServerState state, Request& /*request*/) {
+  auto reading = engine::studio_vertical_follow(*state.engine, json::Value());
+  auto follow = co_await std::move(reading);
+  if (!follow) co_return studio_engine_error_reply(std::move(follow.error()));
+  co_return studio_value_reply(200, *follow);
+}
+
+async::Task<Response> show_log_route(ServerState state, Request& /*request*/) {
+  auto host = engine::studio_host_or_unavailable(*state.engine);
+  if (!host) co_return studio_engine_error_reply(std::move(host.error()));
+  std::shared_ptr<studio::StudioHost> held = std::move(*host);
+  auto asking = held->show_log();
+  auto shown = engine::from_host(co_await std::move(asking));
+  held.reset();
+  if (!shown) co_return studio_engine_error_reply(std::move(shown.error()));
+  co_return Response::empty(204);
+}
+
+// This program applies no automatic encoder set-up, so no settings can wait to be
+// rolled back before they are read.
+async::Task<Response> studio_settings_route(ServerState state, Request& /*request*/) {
+  auto host = engine::studio_host_or_unavailable(*state.engine);
+  if (!host) co_return studio_engine_error_reply(std::move(host.error()));
+  std::shared_ptr<studio::StudioHost> held = std::move(*host);
+  auto asking = held->settings();
+  auto settings = engine::from_host(co_await std::move(asking));
+  held.reset();
+  if (!settings) co_return studio_engine_error_reply(std::move(settings.error()));
+  co_return studio_value_reply(200, json::to_value(*settings));
+}
+
+async::Task<Response> speech_models_route(ServerState state, Request& /*request*/) {
+  const auto models = core::list_speech_models(state.engine->addresses().data_folder());
+  co_return studio_value_reply(200, core::speech_models_to_json(models));
+}
+
+}  // namespace
+
+void add_engine_read_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
+  bind_studio_route(state, handlers, "GET", "/studio/engine/kinds", kinds_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/screens", screens_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/apps", apps_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/vertical/follow", vertical_follow_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/log/show", show_log_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/settings", studio_settings_route);
+  bind_studio_route(state, handlers, "GET", "/speech/models", speech_models_route);
+}
+
+}  // namespace corvalith::server
