@@ -1,11 +1,15 @@
 #include "server/obsws/obsws_event_task.hpp"
 
 #include <chrono>
+#include <tuple>
 #include <utility>
 
 #include "base/async/first_of.hpp"
 #include "base/async/runtime.hpp"
+#include "engine/golive/golive_model.hpp"
+#include "engine/golive_tasks/supervision_rules.hpp"
 #include "engine/obsws/obsws_hub.hpp"
+#include "server/obsws/obsws_library_requests.hpp"
 #include "server/obsws/obsws_studio.hpp"
 
 namespace corvalith::server {
@@ -25,9 +29,17 @@ async::Task<std::optional<ObswsSnapshot>> obsws_sample_state(engine::EngineRef e
   auto reading = host->obsws_state();
   auto state = co_await std::move(reading);
   if (!state) co_return std::nullopt;
-  // The go-live destinations' failures are not known here yet: a running
-  // stream counts as on.
-  co_return snapshot_from_state(*state, false);
+  // A stream whose every destination has failed doesn't count as on.
+  bool all_failed = false;
+  if (const auto stream = state->find("stream"); stream != state->end() && stream->is_boolean() && stream->get<bool>()) {
+    all_failed = engine::every_enabled_destination_failed(*engine, engine::golive_config_clone(engine->golive())).has_value();
+  }
+  auto sample = snapshot_from_state(*state, all_failed);
+  auto collections = obsws_library_names(engine, "collections");
+  std::tie(sample.current_collection, sample.collections) = co_await std::move(collections);
+  auto profiles = obsws_library_names(engine, "profiles");
+  std::tie(sample.current_profile, sample.profiles) = co_await std::move(profiles);
+  co_return sample;
 }
 
 async::Task<void> obsws_event_task(engine::EngineRef engine) {

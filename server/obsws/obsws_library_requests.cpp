@@ -39,6 +39,18 @@ async::Task<engine::ObswsResult<json::Value>> list_names(engine::EngineRef engin
   co_return out;
 }
 
+}  // namespace
+
+async::Task<std::pair<std::string, std::vector<std::string>>> obsws_library_names(engine::EngineRef engine,
+                                                                                std::string kind) {
+  auto listing = engine::studio_library_call(engine, std::move(kind), op::List{});
+  auto listed = co_await std::move(listing);
+  if (!listed) co_return std::pair<std::string, std::vector<std::string>>{};
+  co_return library_listing_names(*listed);
+}
+
+namespace {
+
 // By name first, then by id; the first match in the library's order wins.
 async::Task<engine::ObswsResult<json::Value>> switch_to(engine::EngineRef engine, std::string kind, std::string wanted) {
   auto listing = list_kind(engine, kind);

@@ -26,4 +26,10 @@ namespace corvalith::server {
 // and every entry's name, in the library's order.
 [[nodiscard]] std::pair<std::string, std::vector<std::string>> library_listing_names(const json::Value& listing);
 
+// The same for one kind ("collections" or "profiles") as the library lists it
+// now; a listing that fails gives an empty name and no names, which no event
+// reads as a change.
+[[nodiscard]] async::Task<std::pair<std::string, std::vector<std::string>>> obsws_library_names(engine::EngineRef engine,
+                                                                                              std::string kind);
+
 }  // namespace corvalith::server

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/obsws/obsws_event_task.hpp"
 #include "server/obsws/obsws_request_testing.hpp"
 
 namespace corvalith::server {
@@ -69,6 +70,36 @@ TEST_F(ObswsLibraryRequests, CollectionsAreListedMadeAndSwitchedByNameOrId) {
   EXPECT_EQ(profiles["profiles"].size(), 1u);
   EXPECT_EQ(ask("SetCurrentProfile", R"({"profileName":")" + profiles["currentProfileName"].get<std::string>() + "\"}"),
             parse(R"({"code":100})"));
+}
+
+// The event task's samples carry the library's names, so a collection made or
+// switched by anyone becomes an event; a library that can't be listed leaves
+// the names empty, which no event reads as a change.
+TEST_F(ObswsLibraryRequests, TheEventSampleCarriesTheLibrarysNames) {
+  const auto first = run(obsws_sample_state(engine_));
+  ASSERT_TRUE(first.has_value());
+  ASSERT_EQ(first->collections.size(), 1u);
+  EXPECT_EQ(first->current_collection, first->collections[0]);
+  EXPECT_EQ(first->profiles.size(), 1u);
+  EXPECT_EQ(first->current_profile, first->profiles[0]);
+
+  ASSERT_EQ(ask("CreateSceneCollection", R"({"sceneCollectionName":"Second"})"), parse(R"({"code":100})"));
+  ASSERT_EQ(ask("SetCurrentSceneCollection", R"({"sceneCollectionName":"Second"})"), parse(R"({"code":100})"));
+  const auto second = run(obsws_sample_state(engine_));
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->collections, (std::vector<std::string>{first->collections[0], "Second"}));
+  EXPECT_EQ(second->current_collection, "Second");
+  const auto events = obsws_event_from_engine(*first, *second);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_NE(events[0].text.find(R"("eventType":"SceneCollectionListChanged")"), std::string::npos) << events[0].text;
+  EXPECT_NE(events[1].text.find(R"("eventType":"CurrentSceneCollectionChanged")"), std::string::npos) << events[1].text;
+
+  studio_->library_folder.reset();
+  const auto unlisted = run(obsws_sample_state(engine_));
+  ASSERT_TRUE(unlisted.has_value());
+  EXPECT_EQ(unlisted->current_collection, "");
+  EXPECT_TRUE(unlisted->collections.empty());
+  EXPECT_TRUE(obsws_event_from_engine(*second, *unlisted).empty());
 }
 
 }  // namespace
