@@ -25,6 +25,8 @@ bool any_stream_active(const StudioState& s) {
   return std::ranges::any_of(s.encode_groups, [](const auto& g) { return g.second.output.active(); });
 }
 
+bool outputs_running(const StudioState& s) { return any_stream_active(s) || active(s.recording); }
+
 bool any_output_busy(const StudioState& s) {
   if (any_stream_active(s) || active(s.recording)) return true;
   if (std::ranges::any_of(s.source_recordings, [](const StudioOutput& o) { return o.active(); })) return true;

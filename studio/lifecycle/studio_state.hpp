@@ -86,6 +86,8 @@ struct StudioState {
 // A stream output reports itself active: the main, vertical or lighter stream, or
 // an encode group.
 [[nodiscard]] bool any_stream_active(const StudioState& state);
+// The main outputs a user started: a stream or the recording.
+[[nodiscard]] bool outputs_running(const StudioState& state);
 // Something is sent or recorded that a switch of collection would cut: a stream, the
 // recording or a source recording, a healthy replay buffer, the virtual camera or NDI.
 [[nodiscard]] bool any_output_busy(const StudioState& state);

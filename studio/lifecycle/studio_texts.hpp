@@ -11,6 +11,8 @@ namespace corvalith::studio::texts {
 inline constexpr std::string_view kStartStudioFirst = "Start the Studio first.";
 inline constexpr std::string_view kStopOutputsBeforeSwitch =
     "Stop streaming and recording before changing scene collections.";
+inline constexpr std::string_view kStopOutputsBeforeRestart =
+    "Stop streaming and recording before Corvalith opens again.";
 inline constexpr std::string_view kCollectionDidNotLoad = "That scene collection didn't load: ";
 inline constexpr std::string_view kNestedStudioTask =
     "The Studio is in the middle of another task on the window's thread.";

@@ -123,6 +123,7 @@ export const operations = {
   studioStatus: op("GET", "/studio/engine", null, "StudioEngineStatus"),
   startStudio: op("POST", "/studio/engine/start", null, "StudioEngineStatus"),
   stopStudio: op("POST", "/studio/engine/stop", null, "StudioEngineStatus"),
+  restartStudio: op("POST", "/studio/engine/restart", null, null),
   setStudioRecording: op("POST", "/studio/engine/record", "StudioSwitchRequest", "StudioOutputState"),
   setStudioReplayBuffer: op("POST", "/studio/engine/replay", "StudioSwitchRequest", "StudioOutputState"),
   readStudioLog: op("GET", "/studio/engine/log", null, "StudioLog", ["lines"]),

@@ -326,6 +326,15 @@ void start_update_tasks(Shell& shell, async::Runtime& runtime) {
       runtime.executor(), "update restart", run_update_restart_worker(shell.engine, config, staging, std::move(restart))));
 }
 
+// The Studio's restart: the run ends as a quit does and the program starts
+// again, a moment after the page has had its answer.
+gboolean restart_after_pause(gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  shell->restart_into = own_program_path();
+  shell->request_quit();
+  return G_SOURCE_REMOVE;
+}
+
 // The new release takes the process over; when it can't, the run just ends.
 void restart_into(const std::filesystem::path& program) {
   const std::filesystem::path target = std::filesystem::exists(program) ? program : own_program_path();
@@ -477,8 +486,9 @@ int run_desktop(const std::vector<std::string>& args) {
                                              &shell.studio_key_state};
   auto previous_session = std::make_shared<studio::RecoverySlot>();
   studio::take_left_session_note(data_dir, *previous_session);
+  auto restart = [&shell] { g_timeout_add(400, &restart_after_pause, &shell); };
   engine::set_studio_host(*shell.engine,
-                          std::make_shared<DesktopStudio>(studio_loop, studio_context, previous_session));
+                          std::make_shared<DesktopStudio>(studio_loop, studio_context, previous_session, restart));
   shell.engine->tasks().keep(async::spawn_abortable(runtime.executor(), "session marker",
                                                     run_session_marker_loop(studio_loop, data_dir)));
   shell.engine->tasks().keep(async::spawn_abortable(
@@ -504,7 +514,7 @@ int run_desktop(const std::vector<std::string>& args) {
   destroy_main_window();
   listener.reset();
   quit_sequence(shell);
-  if (shell.restart_into) base::log_info(kLog, "restarting into the updated program path={}", shell.restart_into->string());
+  if (shell.restart_into) base::log_info(kLog, "restarting into the program path={}", shell.restart_into->string());
   flush_log(file_log_sender());
   runtime.shutdown();
   // The engine is freed (and its database closed) while the runtime it holds an

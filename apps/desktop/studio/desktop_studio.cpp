@@ -95,8 +95,12 @@ auto window_call(async::WindowLoop& loop, F body)
 }  // namespace
 
 DesktopStudio::DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::StudioContext context,
-                             std::shared_ptr<studio::RecoverySlot> previous_session)
-    : loop_(loop), context_(std::move(context)), previous_session_(std::move(previous_session)) {
+                             std::shared_ptr<studio::RecoverySlot> previous_session,
+                             std::function<void()> restart)
+    : loop_(loop),
+      context_(std::move(context)),
+      previous_session_(std::move(previous_session)),
+      restart_(std::move(restart)) {
   if (context_.shortcuts == nullptr) context_.shortcuts = &shortcuts_;
   // Web text sources and the page check read addresses through the Studio's client.
   studio::install_web_fetcher();
@@ -435,6 +439,16 @@ studio::HostTask<json::Value> DesktopStudio::kinds() { co_return studio::kind_of
 studio::HostTask<json::Value> DesktopStudio::obsws_state() {
   auto body = [](StudioState& s) { return studio::obsws_state_view(s); };
   co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<void> DesktopStudio::restart_program() {
+  auto body = [](StudioState& s) { return studio::outputs_running(s); };
+  auto running = co_await window_call(*loop_, std::move(body));
+  if (!running) co_return std::unexpected(std::move(running.error()));
+  if (*running) co_return std::unexpected(std::string(studio::texts::kStopOutputsBeforeRestart));
+  if (!restart_) co_return std::unexpected(std::string(studio::kOperationNotHere));
+  restart_();
+  co_return studio::HostResult<void>{};
 }
 
 studio::HostTask<json::Value> DesktopStudio::group_status() {

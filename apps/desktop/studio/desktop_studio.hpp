@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +30,11 @@ class DesktopStudio final : public studio::StudioHost {
  public:
   // `previous_session` holds the record of a run that didn't close, handed to the
   // first open. A context without a shortcut state gets the host's own.
+  // `restart` is the shell's: it ends the program and starts it again a moment
+  // later; without one the program can't restart itself from the Studio.
   DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::StudioContext context,
-                std::shared_ptr<studio::RecoverySlot> previous_session = nullptr);
+                std::shared_ptr<studio::RecoverySlot> previous_session = nullptr,
+                std::function<void()> restart = {});
 
   [[nodiscard]] std::string debug_form() const override;
 
@@ -94,6 +98,8 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> encode_budget(std::optional<json::Value> settings, bool enhanced, bool light) override;
   // On the library files; a collection switch also changes what the open Studio shows.
   studio::HostTask<json::Value> library_request(std::string kind, studio::ShelfOp request) override;
+  // Refused while the Studio streams or records.
+  studio::HostTask<void> restart_program() override;
 
  private:
   studio::HostTask<json::Value> source_status(std::string source);
@@ -107,6 +113,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::StudioShortcutState shortcuts_;
   studio::StudioContext context_;
   std::shared_ptr<studio::RecoverySlot> previous_session_;
+  std::function<void()> restart_;
   std::shared_ptr<async::Mutex> shelf_lock_ = std::make_shared<async::Mutex>();
 };
 

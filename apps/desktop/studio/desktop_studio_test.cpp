@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -85,7 +86,9 @@ TEST_F(DesktopStudioTest, TheEngineRecordsThroughTheHostAndTheGuardHoldsTheColle
   EXPECT_FALSE(run(engine::studio_status(eng)).available);
 
   auto loop = std::make_shared<GtkWindowLoop>();
-  engine::set_studio_host(eng, std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}}));
+  std::atomic<int> restarts{0};
+  engine::set_studio_host(eng, std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}}, nullptr,
+                                                               [&restarts] { ++restarts; }));
 
   std::string failure;
   std::filesystem::path file;
@@ -123,11 +126,15 @@ TEST_F(DesktopStudioTest, TheEngineRecordsThroughTheHostAndTheGuardHoldsTheColle
     auto switched = run((*host)->switch_collection());
     check(!switched && code_of(engine::describe_studio_error(switched.error())) == "studio_busy",
           "the Studio refuses the switch itself");
+    auto restart = run((*host)->restart_program());
+    check(!restart && restart.error() == "Stop streaming and recording before Corvalith opens again.",
+          "no restart while recording");
 
     auto stopped = run(engine::studio_set_recording(eng, false));
     check(stopped.has_value(), "stop");
     auto held = run(engine::begin_library_change(eng, "collections"));
     check(held.has_value(), "the change may go on once nothing records");
+    check(run((*host)->restart_program()).has_value() && restarts == 1, "the shell is asked to restart");
     auto now = run((*host)->switch_collection());
     check(now && now->open, "switched after the recording");
     if (held) held->reset();

@@ -22,6 +22,7 @@
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "apps/desktop/start/log_files.hpp"
 #include "base/async/runtime.hpp"
+#include "base/log.hpp"
 #include "base/time.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/start/shutdown.hpp"
@@ -62,7 +63,10 @@ int main(int argc, char** argv) {
   std::jthread window_thread;
   if (const char* studio = std::getenv("CORVALITH_PAGE_HOST_STUDIO"); studio != nullptr && std::string_view(studio) == "1") {
     window_thread = std::jthread([window] { window->run(); });
-    auto host = std::make_shared<desktop::DesktopStudio>(window, studio::StudioContext{argv[1], {.kinds = std::make_shared<const studio::StudioKindCatalogue>()}});
+    // A restart is only noted: the flows keep talking to this same process.
+    auto host = std::make_shared<desktop::DesktopStudio>(
+        window, studio::StudioContext{argv[1], {.kinds = std::make_shared<const studio::StudioKindCatalogue>()}}, nullptr,
+        [] { base::log_info(base::kDefaultLogTarget, "a restart was asked"); });
     engine::set_studio_host(*started->engine, std::move(host));
   }
   // Both texts are plain ASCII without quotes: a port and hex digits.

@@ -9,6 +9,7 @@
 #include "server/routes/studio/outputs/studio_output_routes.hpp"
 #include "server/routes/studio/engine/studio_reading_routes.hpp"
 #include "server/routes/studio/engine/studio_start_route.hpp"
+#include "server/routes/studio/engine/studio_restart_route.hpp"
 #include "server/routes/studio/engine/studio_stop_route.hpp"
 
 namespace corvalith::server {
@@ -17,6 +18,7 @@ void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& hand
   bind_studio_route(state, handlers, "GET", "/studio/engine", studio_status_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/start", studio_start_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/stop", studio_stop_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/restart", studio_restart_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/record", record_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/replay", replay_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/remux", remux_route);

@@ -104,6 +104,11 @@ class ScriptedStudio final : public studio::StudioHost {
     if (auto refused = seen().refuse_recording) co_return std::unexpected(std::move(*refused));
     co_return reply();
   }
+  studio::HostTask<void> restart_program() override {
+    note("restart_program");
+    if (auto refused = seen().refuse) co_return std::unexpected(std::move(*refused));
+    co_return studio::HostResult<void>{};
+  }
   studio::HostTask<json::Value> set_replay_buffer(bool on) override {
     note(on ? "set_replay_buffer on" : "set_replay_buffer off");
     co_return reply();

@@ -1,4 +1,4 @@
-// The Studio: whether it is there and open, recording and the replay buffer
+// The Studio: whether it is there and open, the program restarted, recording and the replay buffer
 // switched on and off, the picture views paused and drawn again, the
 // be-right-back break, the VST plug-ins, the output settings, whether the vertical
 // picture follows a subject, and the program's log: its newest lines, or its file
@@ -11,6 +11,7 @@ import { StreamControl } from "./stream_control.js";
 
 function StatusCard({ status, failure, onStatus }) {
   const start = useAction();
+  const restart = useAction();
   const state = !status ? null
     : !status.available ? ["idle", "Not on this computer"]
     : status.running ? ["ok", "Open"] : ["warn", "Not started"];
@@ -30,6 +31,12 @@ function StatusCard({ status, failure, onStatus }) {
         onClick=${() => start.run(async () => onStatus(await call("startStudio")))}>Start the Studio</button>
       <${ErrorMessage} error=${start.error} />
     </div>`}
+    ${status.available ? html`<div class="actions" id="studio-restart">
+      <${ConfirmButton} label="Restart Corvalith" question="Close Corvalith and open it again?" yes="Restart"
+        disabled=${restart.busy} onConfirm=${() => restart.run(() => call("restartStudio"))} />
+      ${restart.done ? html`<${OkMessage}>Corvalith is restarting.<//>` : null}
+      <${ErrorMessage} error=${restart.error} />
+    </div>` : null}
     ${status.detail ? html`<p>${status.detail}</p>` : null}
     ${status.safe_mode?.active ? html`<p><${Pill} tone="warn">Safe Mode<//> ${status.safe_mode.reason ?? ""}</p>` : null}
     ${status.recovered ? html`<p>Corvalith closed unexpectedly last time.

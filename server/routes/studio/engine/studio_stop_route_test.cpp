@@ -49,5 +49,23 @@ TEST_F(StudioRoutesTest, StopAnswersTheStudiosRefusal) {
   EXPECT_EQ(code(none), "studio_unavailable");
 }
 
+TEST_F(StudioRoutesTest, RestartIsAskedOfTheStudioAndAnsweredBeforeItHappens) {
+  const auto a = call("POST", "/studio/engine/restart", "{}");
+  EXPECT_EQ(a.status, 202) << a.text;
+  EXPECT_EQ(a.text, "");
+  EXPECT_EQ(host_->asked(), (Calls{"restart_program"}));
+
+  host_->script([](StudioScript& s) { s.refuse = "Stop streaming and recording before Corvalith opens again."; });
+  const auto busy = call("POST", "/studio/engine/restart");
+  EXPECT_EQ(busy.status, 409) << busy.text;
+  EXPECT_EQ(code(busy), "studio_busy");
+  EXPECT_EQ(busy.body["error"]["hint"], "Stop the stream and the recording, then try again.");
+
+  without_studio();
+  const auto none = call("POST", "/studio/engine/restart");
+  EXPECT_EQ(none.status, 422);
+  EXPECT_EQ(code(none), "studio_unavailable");
+}
+
 }  // namespace
 }  // namespace corvalith::server

@@ -92,5 +92,11 @@ module.exports = {
     await studio.getByRole("button", { name: "Stop", exact: true }).click();
     await state.getByText("Not started", { exact: true }).waitFor();
     t.check((await api("GET", "/studio/engine")).body.running === false, "the Studio is closed");
+
+    // The program restarted from the same card: the host takes the ask, and the
+    // page says so (this host doesn't end itself).
+    await studio.getByRole("button", { name: "Restart Corvalith" }).click();
+    await studio.getByRole("button", { name: "Restart", exact: true }).click();
+    await studio.locator("#studio-restart").getByText("Corvalith is restarting.").waitFor();
   },
 };
