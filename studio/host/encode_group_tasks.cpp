@@ -70,6 +70,7 @@ GroupFit group_fit(const golive::EncodeGroup& group, std::uint32_t studio_kbps) 
 std::expected<bool, std::string> open_encode_group(StudioState& state, golive::EncodeGroup group,
                                                    std::shared_ptr<golive::MediaHub> hub) {
   if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
+  if (!hub) return std::unexpected(std::string(texts::kGroupWithoutHub));
   auto old = state.encode_groups.find(group.name);
   // An unchanged plan passes over a running group without restarting its encoder;
   // it keeps the hub it was opened with.

@@ -80,6 +80,10 @@ TEST(EncodeGroupTasks, OpensRefusedOrPassedOverBeforeAnyEncoderStarts) {
   EXPECT_FALSE(state.encode_groups.contains("vertical"));
   EXPECT_FALSE(set_group_bitrate(state, "vertical", 50));
 
+  auto no_hub = open_encode_group(state, group("main", 6000), nullptr);
+  ASSERT_FALSE(no_hub);
+  EXPECT_EQ(no_hub.error(), "An encode group needs a hub to go into.");
+
   // A stream delay can't be honoured by a group's encode either.
   state.settings = studio_settings_default();
   state.settings->delay_s = 20;
@@ -88,6 +92,19 @@ TEST(EncodeGroupTasks, OpensRefusedOrPassedOverBeforeAnyEncoderStarts) {
   EXPECT_EQ(delayed.error(), "Corvalith's own engine doesn't do a stream delay yet.");
   EXPECT_TRUE(state.encode_groups.empty());
   EXPECT_EQ(hub.use_count(), 1);
+}
+
+TEST(EncodeGroupTasks, AVerticalGroupWhileTheVerticalCanvasIsOnIsRefusedForNow) {
+  auto document = new_collection_document();
+  document["corvalith"]["vertical"] = json::Value{{"on", true}, {"current_scene", "Vertical"}};
+  StudioState state;
+  state.stage = std::make_unique<Stage>(std::move(document));
+  auto vertical = group("vertical", 4000);
+  vertical.quality.canvas = golive::DestinationCanvas::Vertical;
+  auto refused = open_encode_group(state, vertical, golive::new_media_hub());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Corvalith's own engine doesn't encode the vertical picture for Go live yet.");
+  EXPECT_TRUE(state.encode_groups.empty());
 }
 
 }  // namespace
