@@ -33,7 +33,7 @@ StudioOutput* main_stream_output(StudioState& state) {
     return &it->second.output;
   }
   for (auto& [name, group] : state.encode_groups) {
-    if (!group.vertical && group.output.active()) return &group.output;
+    if (!group.vertical() && group.output.active()) return &group.output;
   }
   return nullptr;
 }

@@ -9,6 +9,8 @@
 namespace corvalith::studio {
 namespace {
 
+const golive::EncodeGroup kVerticalGroup{.quality = {.canvas = golive::DestinationCanvas::Vertical}};
+
 StudioOutput stream_with_hub() {
   auto push = start_own_push({.server = "rtmp://127.0.0.1:1/live", .key = "k", .reconnect = false}, {});
   EXPECT_TRUE(push);
@@ -21,7 +23,7 @@ TEST(DirectOutputTasks, NothingStreamingRefusesWithTheSentence) {
   StudioState stopped_stream;
   stopped_stream.stream_output = stream_with_hub();
   StudioState vertical_only;
-  vertical_only.encode_groups.emplace("vertical", EncodeGroupEntry{.output = stream_with_hub(), .vertical = true});
+  vertical_only.encode_groups.emplace("vertical", RunningGroup{.output = stream_with_hub(), .spec = kVerticalGroup});
   StudioState recording_only;
   recording_only.recording.emplace(nullptr, 0, "/tmp/x.mkv");
   for (StudioState* state : {&idle, &stopped_stream, &vertical_only, &recording_only}) {
@@ -38,7 +40,7 @@ TEST(DirectOutputTasks, NothingStreamingRefusesWithTheSentence) {
 TEST(DirectOutputTasks, CloseAndStatusFindTheNameOnTheStreamAndTheGroups) {
   StudioState state;
   state.stream_output = stream_with_hub();
-  state.encode_groups.emplace("second", EncodeGroupEntry{.output = stream_with_hub()});
+  state.encode_groups.emplace("second", RunningGroup{.output = stream_with_hub()});
   ASSERT_TRUE(run_direct_output(*state.stream_output, "both", "rist://127.0.0.1:12", "", nullptr));
   ASSERT_TRUE(run_direct_output(state.encode_groups.at("second").output, "both", "rist://127.0.0.1:12", "", nullptr));
   ASSERT_TRUE(run_direct_output(state.encode_groups.at("second").output, "group", "rist://127.0.0.1:10", "",

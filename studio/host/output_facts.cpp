@@ -50,7 +50,7 @@ json::Value output_status(const StudioOutput& output, std::optional<std::chrono:
 
 std::optional<json::Value> outputs_status(const StudioState& state) {
   json::Value all = json::Value::object();
-  for (const auto& [name, group] : state.encode_groups) all[name] = output_status(group.output, group.started_at);
+  for (const auto& [name, group] : state.encode_groups) all[name] = output_status(group.output, group.started);
   if (!all.contains("main") && state.stream_output) {
     all["main"] = output_status(*state.stream_output, state.stream_started_at);
   }

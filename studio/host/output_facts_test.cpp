@@ -11,6 +11,8 @@
 namespace corvalith::studio {
 namespace {
 
+const golive::EncodeGroup kVerticalGroup{.quality = {.canvas = golive::DestinationCanvas::Vertical}};
+
 TEST(OutputFacts, WithNoStudioOpenTheSettingsAndTheCapStillCome) {
   store::testing::TempFolder data;
   StudioState state;
@@ -54,14 +56,15 @@ TEST(OutputsStatus, NothingWithoutOutputsAndAGroupNamedMainHidesTheStudiosStream
   EXPECT_EQ((*alone)["main"]["engine_skipped"], 0U);
   EXPECT_EQ((*alone)["main"]["active"], false);
 
-  state.encode_groups.emplace("main", EncodeGroupEntry{StudioOutput(nullptr, 8)});
-  state.encode_groups.emplace("vertical", EncodeGroupEntry{StudioOutput(nullptr, 9), true});
+  const auto an_hour_ago = std::chrono::steady_clock::now() - std::chrono::hours(1);
+  state.encode_groups.emplace("main", RunningGroup{.output = StudioOutput(nullptr, 8), .started = an_hour_ago});
+  state.encode_groups.emplace("vertical", RunningGroup{.output = StudioOutput(nullptr, 9), .spec = kVerticalGroup});
   state.stream_started_at = std::chrono::steady_clock::now();
   const auto both = outputs_status(state);
   ASSERT_TRUE(both);
   EXPECT_EQ(both->size(), 2U);
-  // The group started at no time, the Studio's stream did: the group's object is the one shown.
-  EXPECT_FALSE((*both)["main"].contains("seconds"));
+  // The group started an hour ago, the Studio's stream just now: the group's object is the one shown.
+  EXPECT_GT((*both)["main"]["seconds"].get<double>(), 3000.0);
   EXPECT_TRUE((*both)["vertical"].contains("engine_skipped"));
 }
 

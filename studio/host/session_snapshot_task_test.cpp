@@ -32,7 +32,7 @@ TEST(SessionSnapshot, NoneWithoutAStudioAndTheHeldOutputsWithOne) {
   state.stream_output.emplace(ended_output());
   EXPECT_EQ(session_snapshot_task(state), (Recovered{false, false, true, {}, {}}));
   state.stream_output.reset();
-  state.encode_groups.emplace("main", EncodeGroupEntry{ended_output(), false, {}});
+  state.encode_groups.emplace("main", RunningGroup{.output = ended_output()});
   EXPECT_EQ(session_snapshot_task(state), (Recovered{false, false, true, {}, {}}));
 }
 

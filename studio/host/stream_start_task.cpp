@@ -30,14 +30,15 @@ std::uint32_t clamp32(std::uint64_t n) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// The onMetaData record the hub hands every reader first.
-golive::StreamMetadata stream_header(const Canvas& canvas, const EncoderSettings& encoder) {
+}  // namespace
+
+golive::StreamMetadata stream_header(const Canvas& canvas, const EncoderSettings& encoder, std::uint32_t rate_divisor) {
   const bool hevc = encoder.encoder.find("hevc") != std::string::npos || encoder.encoder.find("265") != std::string::npos;
   const auto [w, h] = encoder.output_size.value_or(std::pair{canvas.width, canvas.height});
   return {.width = w,
           .height = h,
           .video_codec_id = 7.0 + 5.0 * (hevc ? 1 : 0),
-          .frame_rate = canvas.frame_rate,
+          .frame_rate = static_cast<double>(canvas.frame_rate) / std::max<std::uint32_t>(rate_divisor, 1),
           .video_data_rate = encoder.video_kbps,
           .audio_codec_id = 10,
           .audio_data_rate = std::clamp<std::uint32_t>(encoder.audio_kbps, 64, 320),
@@ -46,8 +47,6 @@ golive::StreamMetadata stream_header(const Canvas& canvas, const EncoderSettings
           .stereo = true,
           .encoder = fmt::format("Corvalith {}", base::version())};
 }
-
-}  // namespace
 
 std::expected<std::uint32_t, std::string> live_rate_divisor(std::uint32_t canvas_fps, std::uint32_t wanted_fps) {
   const std::uint32_t f = std::max<std::uint32_t>(canvas_fps, 1);
@@ -135,7 +134,7 @@ std::expected<json::Value, std::string> start_stream(StudioState& state, StreamS
                               .reconnect = request.reconnect,
                               .reconnect_every_s = request.reconnect_every_s,
                               .reconnect_tries = request.reconnect_tries},
-                             stream_header(canvas, request.encoder));
+                             stream_header(canvas, request.encoder, 1));
   if (!push) return std::unexpected(std::move(push.error()));
   ziroraraz::OutputTarget target{.kind = ziroraraz::OutputTarget::Kind::Stream};
   target.sink = (*push)->sink();

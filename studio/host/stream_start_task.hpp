@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/json/value.hpp"
+#include "golive/flv/stream_metadata.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "ziroraraz/engine/canvas_spec.hpp"
 
@@ -27,6 +28,11 @@ struct StreamStart {
 // One stream output's status object, "seconds" counted from `started_at`.
 [[nodiscard]] json::Value stream_output_status(const StudioOutput& output,
                                                std::optional<std::chrono::steady_clock::time_point> started_at);
+
+// The onMetaData record the hub hands every reader first, for an encode of the
+// canvas at its rate divided by `rate_divisor`.
+[[nodiscard]] golive::StreamMetadata stream_header(const Canvas& canvas, const EncoderSettings& encoder,
+                                                   std::uint32_t rate_divisor);
 
 // The picture rate a live stream can take on a canvas of `canvas_fps`: the
 // divisor of the canvas's rate, or the sentence that refuses it.

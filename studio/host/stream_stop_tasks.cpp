@@ -38,7 +38,10 @@ void close_encode_group(StudioState& state, std::string_view name, GroupClose ho
     }
     // `group` goes here, and its encoder stops with it.
   }
-  if (!any_stream_active(state)) state.stream_started_at.reset();
+  if (!any_stream_active(state)) {
+    state.stream_started_at.reset();
+    state.stream_profile.reset();
+  }
 }
 
 void save_after_install(StudioState& state, const std::filesystem::path& path) {

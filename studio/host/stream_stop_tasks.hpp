@@ -16,7 +16,7 @@ void stop_light_stream(StudioState& state);
 void stop_vertical_stream(StudioState& state);
 
 enum class GroupClose : bool { Stop, Switch };
-// When no stream is live afterwards, the stream's start time goes too.
+// When no stream is live afterwards, the stream's start time and settings go too.
 void close_encode_group(StudioState& state, std::string_view name, GroupClose how);
 
 // After a collection was installed: the open Studio's collection saved, to its own

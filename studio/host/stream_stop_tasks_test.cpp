@@ -14,6 +14,8 @@
 namespace corvalith::studio {
 namespace {
 
+const golive::EncodeGroup kVerticalGroup{.quality = {.canvas = golive::DestinationCanvas::Vertical}};
+
 using namespace std::chrono_literals;
 
 // Outputs the engine no longer runs: held by the state, not live.
@@ -26,7 +28,7 @@ TEST(StreamStopTasks, StoppingTheStreamEmptiesEveryStreamSlotAndNeverFails) {
   state.vertical_output.emplace(ended());
   state.light_output.emplace(ended());
   state.light_without_b_frames = true;
-  state.encode_groups.emplace("main", EncodeGroupEntry{ended()});
+  state.encode_groups.emplace("main", RunningGroup{.output = ended()});
   state.stream_started_at = std::chrono::steady_clock::now();
   state.recording.emplace(ended());
   stop_stream(state);
@@ -46,9 +48,10 @@ TEST(StreamStopTasks, StoppingTheStreamEmptiesEveryStreamSlotAndNeverFails) {
 
 TEST(StreamStopTasks, AGroupClosedForASwitchWakesItsWaitersWithTheSwitchRaised) {
   StudioState state;
-  state.encode_groups.emplace("main", EncodeGroupEntry{ended()});
-  state.encode_groups.emplace("vertical", EncodeGroupEntry{ended(), true});
+  state.encode_groups.emplace("main", RunningGroup{.output = ended()});
+  state.encode_groups.emplace("vertical", RunningGroup{.output = ended(), .spec = kVerticalGroup});
   state.stream_started_at = std::chrono::steady_clock::now();
+  state.stream_profile.emplace();
   auto signal = state.encode_groups.at("main").switch_signal;
   bool saw_switch = false;
   std::thread waiter([&] {
@@ -59,7 +62,7 @@ TEST(StreamStopTasks, AGroupClosedForASwitchWakesItsWaitersWithTheSwitchRaised) 
   waiter.join();
   EXPECT_TRUE(saw_switch);
   EXPECT_FALSE(state.encode_groups.contains("main"));
-  EXPECT_FALSE(state.stream_started_at);  // nothing left live
+  EXPECT_FALSE(state.stream_started_at || state.stream_profile);  // nothing left live
 
   close_encode_group(state, "none such", GroupClose::Stop);
   EXPECT_EQ(state.encode_groups.size(), 1U);

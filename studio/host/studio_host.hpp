@@ -23,6 +23,7 @@
 
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
+#include "golive/plan/encode_group.hpp"
 #include "studio/host/host_operations.hpp"
 #include "studio/host/shelf_op.hpp"
 #include "studio/host/stream_output_info.hpp"
@@ -220,7 +221,9 @@ class StudioHost {
   virtual HostTask<json::Value> stop_light_stream() { return not_here<json::Value>(HostOp::StopLightStream); }
   [[nodiscard]] virtual bool is_available() const { return true; }
   // 58 to 68: encode groups and direct outputs.
-  virtual HostTask<json::Value> open_encode_group(json::Value /*group*/, std::shared_ptr<golive::MediaHub> /*hub*/) {
+  // true: the group runs; false: it is vertical and the vertical canvas is off.
+  virtual HostTask<json::Value> open_encode_group(golive::EncodeGroup /*group*/,
+                                                  std::shared_ptr<golive::MediaHub> /*hub*/) {
     return not_here<json::Value>(HostOp::OpenEncodeGroup);
   }
   virtual HostTask<json::Value> close_encode_group(std::string /*name*/) {
@@ -229,6 +232,7 @@ class StudioHost {
   virtual HostTask<json::Value> close_switch_encode_group(std::string /*name*/) {
     return not_here<json::Value>(HostOp::CloseSwitchEncodeGroup);
   }
+  // true, or false when no group of the name runs.
   virtual HostTask<json::Value> set_group_bitrate(std::string /*name*/, std::uint8_t /*percent*/) {
     return not_here<json::Value>(HostOp::SetGroupBitrate);
   }
@@ -240,8 +244,9 @@ class StudioHost {
   virtual HostTask<std::optional<StreamOutputInfo>> stream_output_info() {
     return not_here<std::optional<StreamOutputInfo>>(HostOp::StreamOutputInfo);
   }
-  virtual HostTask<std::optional<json::Value>> encode_group_info(std::string /*name*/) {
-    return not_here<std::optional<json::Value>>(HostOp::EncodeGroupInfo);
+  // None when no group of the name runs.
+  virtual HostTask<std::optional<golive::EncodeGroupInfo>> encode_group_info(std::string /*name*/) {
+    return not_here<std::optional<golive::EncodeGroupInfo>>(HostOp::EncodeGroupInfo);
   }
   virtual HostTask<json::Value> group_status() { return not_here<json::Value>(HostOp::GroupStatus); }
   // The destination's name, its server address, its key; the flag asks for the lighter stream.

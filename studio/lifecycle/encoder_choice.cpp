@@ -155,35 +155,33 @@ std::uint32_t stream_delay_limit_mb(const StudioSettings& settings) {
   return std::clamp<std::uint32_t>(settings.delay_max_mb, 16, 4096);
 }
 
-GroupOutputConfig encode_group_output_config(const StudioSettings& settings, const EncodeGroupRequest& group) {
+StreamRequest group_encoder_settings(const StudioSettings& settings, const golive::EncodeGroup& group) {
   set_stream_delay_cap_mb(stream_delay_limit_mb(settings));
+  const auto& q = group.quality;
   auto p = normalize_encoder_id(settings);
-  p.video_kbps = group.video_kbps;
-  if (group.capped) {
+  p.video_kbps = q.kbps;
+  if (q.flag_b) {  // the plan asks for a constant bitrate
     p.vbr = false;
     p.capped = true;
   }
-  if (group.keyframe_s != 0) p.keyframe_s = group.keyframe_s;
-  if (group.no_b_frames) p.b_frames = false;
-  p.audio_kbps = group.audio_kbps;
-  if (group.codec == GroupCodec::H264) p.encoder = h264_encoder_variant(p.encoder);
-  if (group.codec == GroupCodec::Hevc) p.encoder = hevc_encoder_variant(p.encoder);
-  const std::uint32_t ref_width = group.vertical ? 1080 : settings.width;
-  const std::uint32_t ref_height = group.vertical ? 1920 : settings.height;
-  if (group.width != ref_width || group.height != ref_height) {
-    p.output_size = std::pair{group.width, group.height};
+  if (q.keyframe_s != 0) p.keyframe_s = q.keyframe_s;
+  if (q.flag_c) p.b_frames = false;
+  p.audio_kbps = q.audio_kbps;
+  if (q.codec == golive::VideoCodec::H264) p.encoder = h264_encoder_variant(p.encoder);
+  if (q.codec == golive::VideoCodec::Hevc) p.encoder = hevc_encoder_variant(p.encoder);
+  const bool vertical = golive::vertical_group(group);
+  const std::uint32_t ref_width = vertical ? 1080 : settings.width;
+  const std::uint32_t ref_height = vertical ? 1920 : settings.height;
+  if (q.width != ref_width || q.height != ref_height) {
+    p.output_size = std::pair{q.width, q.height};
   } else {
     p.output_size.reset();
   }
-  return {.params = std::move(p),
-          .tracks = group.tracks,
-          .reconnect = settings.reconnect,
-          .reconnect_tries = settings.reconnect_tries,
-          .reconnect_every_s = settings.reconnect_every_s,
-          .delay_s = settings.delay_s,
-          .vod = settings.twitch_vod_track >= 2 && group.vod,
-          .vod_track = settings.twitch_vod_track,
-          .own_encoder = settings.own_encoder};
+  std::vector<ziroraraz::ExtraQuality> renditions;
+  for (const auto& r : group.renditions) renditions.push_back({.width = r.width, .height = r.height, .kbps = r.kbps});
+  auto request = stream_request_for(settings, std::move(p), std::move(renditions));
+  request.vod = request.vod && group.vod_track;
+  return request;
 }
 
 }  // namespace corvalith::studio

@@ -5,7 +5,6 @@
 // Pure functions, but for the stream delay's memory cap that a group sets.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "golive/plan/encode_group.hpp"
+#include "studio/lifecycle/stream_request.hpp"
 #include "studio/services/encoder_settings.hpp"
 #include "studio/settings/studio_settings.hpp"
 
@@ -25,36 +26,6 @@ struct StreamCap {
   bool h264_only = false;
   bool no_b_frames = false;
   friend bool operator==(const StreamCap&, const StreamCap&) = default;
-};
-
-enum class GroupCodec : std::uint8_t { H264, Hevc, Av1, Vp9 };
-
-// The settings an encode group is opened with, as far as its output needs them.
-struct EncodeGroupRequest {
-  std::vector<std::array<std::uint32_t, 3>> tracks;  // handed to the engine unchanged
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::uint32_t video_kbps = 0;
-  std::uint32_t keyframe_s = 0;  // 0 keeps the settings'
-  std::uint32_t audio_kbps = 0;
-  GroupCodec codec = GroupCodec::H264;
-  bool vertical = false;
-  bool capped = false;
-  bool no_b_frames = false;
-  bool vod = false;
-};
-
-struct GroupOutputConfig {
-  EncoderSettings params;
-  std::vector<std::array<std::uint32_t, 3>> tracks;
-  bool reconnect = false;
-  std::uint32_t reconnect_tries = 0;
-  std::uint32_t reconnect_every_s = 0;
-  std::uint32_t delay_s = 0;
-  bool vod = false;
-  std::uint8_t vod_track = 0;
-  bool own_encoder = false;
-  friend bool operator==(const GroupOutputConfig&, const GroupOutputConfig&) = default;
 };
 
 // The encoder ids the Studio offers, in the catalogue's order.
@@ -86,9 +57,10 @@ struct GroupOutputConfig {
 // records at the stream's quality under a cap, else its own.
 [[nodiscard]] EncoderSettings stream_output_params(const StudioSettings& settings, const std::optional<StreamCap>& cap);
 
-// Also sets the stream delay's memory cap from the settings.
-[[nodiscard]] GroupOutputConfig encode_group_output_config(const StudioSettings& settings,
-                                                           const EncodeGroupRequest& group);
+// What an encode group's output starts with: the main stream's encoder at the
+// group's bitrates, key frames, codec and size, its renditions handed on as the
+// engine's extra qualities. Also sets the stream delay's memory cap from the settings.
+[[nodiscard]] StreamRequest group_encoder_settings(const StudioSettings& settings, const golive::EncodeGroup& group);
 
 // delay_max_mb held within 16 to 4096, as every stream start sets the delay's cap.
 [[nodiscard]] std::uint32_t stream_delay_limit_mb(const StudioSettings& settings);

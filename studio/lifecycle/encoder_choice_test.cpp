@@ -172,48 +172,55 @@ TEST(EncoderChoice, AnEncodeGroupsOutput) {
   s.keyframe_s = 2;
   s.b_frames = true;
   s.vbr = true;
-  EncodeGroupRequest g{.tracks = {{1, 2, 3}},
-                       .width = 1080,
-                       .height = 1920,
-                       .video_kbps = 3500,
-                       .keyframe_s = 0,
-                       .audio_kbps = 128,
-                       .codec = GroupCodec::Hevc,
-                       .vertical = true,
-                       .capped = true,
-                       .no_b_frames = true,
-                       .vod = true};
-  auto c = encode_group_output_config(s, g);
+  golive::EncodeGroup g{.name = "vertical",
+                        .quality = {.width = 1080,
+                                    .height = 1920,
+                                    .fps = 30,
+                                    .kbps = 3500,
+                                    .keyframe_s = 0,
+                                    .audio_kbps = 128,
+                                    .codec = golive::VideoCodec::Hevc,
+                                    .canvas = golive::DestinationCanvas::Vertical,
+                                    .flag_b = true,
+                                    .flag_c = true},
+                        .vod_track = true,
+                        .renditions = {{.width = 640, .height = 360, .kbps = 800}}};
+  auto c = group_encoder_settings(s, g);
   EXPECT_EQ(stream_delay_cap_mb(), 16U);
-  EXPECT_EQ(c.params.video_kbps, 3500U);
-  EXPECT_EQ(c.params.audio_kbps, 128U);
-  EXPECT_EQ(c.params.keyframe_s, 2U);
-  EXPECT_FALSE(c.params.vbr);
-  EXPECT_TRUE(c.params.capped);
-  EXPECT_FALSE(c.params.b_frames);
-  EXPECT_FALSE(c.params.output_size);  // the vertical reference size
+  EXPECT_EQ(c.encoder.video_kbps, 3500U);
+  EXPECT_EQ(c.encoder.audio_kbps, 128U);
+  EXPECT_EQ(c.encoder.keyframe_s, 2U);
+  EXPECT_FALSE(c.encoder.vbr);
+  EXPECT_TRUE(c.encoder.capped);
+  EXPECT_FALSE(c.encoder.b_frames);
+  EXPECT_FALSE(c.encoder.output_size);  // the vertical reference size
   EXPECT_TRUE(c.vod);
-  EXPECT_EQ(c.tracks, g.tracks);
+  EXPECT_EQ(c.qualities, (std::vector<ziroraraz::ExtraQuality>{{.width = 640, .height = 360, .kbps = 800}}));
 
-  g.width = 720;
-  g.height = 1280;
-  g.vertical = true;
+  g.quality.width = 720;
+  g.quality.height = 1280;
+  g.quality.keyframe_s = 4;
   s.delay_max_mb = 10000;
   s.twitch_vod_track = 1;
-  c = encode_group_output_config(s, g);
+  c = group_encoder_settings(s, g);
   EXPECT_EQ(stream_delay_cap_mb(), 4096U);
-  EXPECT_EQ(c.params.output_size, (std::pair<std::uint32_t, std::uint32_t>{720, 1280}));
+  EXPECT_EQ(c.encoder.output_size, (std::pair<std::uint32_t, std::uint32_t>{720, 1280}));
+  EXPECT_EQ(c.encoder.keyframe_s, 4U);
   EXPECT_FALSE(c.vod);
   EXPECT_EQ(c.vod_track, 1);
+  // The VOD track goes only with a group that asks for it.
+  s.twitch_vod_track = 3;
+  g.vod_track = false;
+  EXPECT_FALSE(group_encoder_settings(s, g).vod);
 
   // A main-canvas group at the canvas's size isn't scaled; a vertical-sized one is.
-  g.vertical = false;
-  g.width = 1920;
-  g.height = 1080;
-  EXPECT_FALSE(encode_group_output_config(s, g).params.output_size);
-  g.width = 1080;
-  g.height = 1920;
-  EXPECT_TRUE(encode_group_output_config(s, g).params.output_size);
+  g.quality.canvas = golive::DestinationCanvas::Main;
+  g.quality.width = 1920;
+  g.quality.height = 1080;
+  EXPECT_FALSE(group_encoder_settings(s, g).encoder.output_size);
+  g.quality.width = 1080;
+  g.quality.height = 1920;
+  EXPECT_TRUE(group_encoder_settings(s, g).encoder.output_size);
   set_stream_delay_cap_mb(256);
 }
 

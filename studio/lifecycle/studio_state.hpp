@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "golive/plan/encode_group.hpp"
 #include "studio/document/stage.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/stream_request.hpp"
@@ -34,11 +35,22 @@ struct GroupSwitchSignal {
   bool switching = false;
 };
 
-struct EncodeGroupEntry {
-  StudioOutput output;
-  bool vertical = false;
-  std::optional<std::chrono::steady_clock::time_point> started_at;
+// One encode group the Studio runs for going live; dropping it stops its encode.
+struct RunningGroup {
+  StudioOutput output;  // feeds the group's hub
+  golive::EncodeGroup spec;
+  // What the output started with; its video bitrate is the group's current one.
+  StreamRequest profile;
+  // "main" only: the group runs below the Studio's own bitrate, at fitted_kbps.
+  bool fitted = false;
+  std::uint32_t fitted_kbps = 0;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // Auto quality holds the group below 100 %; the last percentage it gave.
+  bool reduced = false;
+  std::uint8_t quality_pct = 100;
   std::shared_ptr<GroupSwitchSignal> switch_signal = std::make_shared<GroupSwitchSignal>();
+
+  [[nodiscard]] bool vertical() const { return golive::vertical_group(spec); }
 };
 
 struct StudioState {
@@ -59,7 +71,7 @@ struct StudioState {
   std::optional<StudioOutput> vertical_output;
   std::optional<StudioOutput> light_output;
   bool light_without_b_frames = false;  // the lighter stream was capped for a destination
-  std::map<std::string, EncodeGroupEntry> encode_groups;
+  std::map<std::string, RunningGroup> encode_groups;
   std::optional<StudioOutput> recording;
   std::vector<StudioOutput> source_recordings;
   std::optional<StudioOutput> replay_buffer;

@@ -83,4 +83,12 @@ std::expected<std::unique_ptr<OwnPush>, std::string> start_own_push(const PushSe
   return push;
 }
 
+std::unique_ptr<OwnPush> feed_hub(std::shared_ptr<golive::MediaHub> hub, golive::StreamMetadata header) {
+  std::unique_ptr<OwnPush> feed(new OwnPush());
+  feed->hub_ = std::move(hub);
+  golive::hub_begin_stream(*feed->hub_);
+  golive::hub_set_metadata(*feed->hub_, std::move(header));
+  return feed;
+}
+
 }  // namespace corvalith::studio

@@ -2,6 +2,8 @@
 // the engine output's tags go into, and one destination task on a runtime of its
 // own ("corvalith-own-stream", two workers) that carries them to the server and
 // retries as the settings ask. Never runs on the engine's or the window's threads.
+// An encode group's feed is the same without the server: the tags go into a hub
+// the go-live side reads.
 //
 //   auto push = start_own_push({.server = "rtmp://host/live", .key = key}, header);
 //   engine->start_output({.kind = Stream, .sink = push->sink()}, request);
@@ -55,6 +57,7 @@ class OwnPush {
  private:
   friend std::expected<std::unique_ptr<OwnPush>, std::string> start_own_push(const PushSettings&,
                                                                              golive::StreamMetadata);
+  friend std::unique_ptr<OwnPush> feed_hub(std::shared_ptr<golive::MediaHub>, golive::StreamMetadata);
   OwnPush();
 
   std::shared_ptr<golive::MediaHub> hub_ = golive::new_media_hub();
@@ -70,6 +73,10 @@ class OwnPush {
 // with `header` as its metadata record.
 [[nodiscard]] std::expected<std::unique_ptr<OwnPush>, std::string> start_own_push(const PushSettings& settings,
                                                                                  golive::StreamMetadata header);
+
+// The hub's stream begins here with `header` and ends when the feed goes; no task
+// runs, so the state reports the tags' bytes and a destination that only waits.
+[[nodiscard]] std::unique_ptr<OwnPush> feed_hub(std::shared_ptr<golive::MediaHub> hub, golive::StreamMetadata header);
 
 inline constexpr std::string_view kOwnEngineCouldNotStart = "Corvalith's own engine couldn't start: ";
 

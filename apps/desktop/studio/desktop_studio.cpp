@@ -25,6 +25,7 @@
 #include "studio/host/collection_tasks.hpp"
 #include "studio/host/direct_output_tasks.hpp"
 #include "studio/host/encode_budget_answer.hpp"
+#include "studio/host/encode_group_tasks.hpp"
 #include "studio/host/encoder_tasks.hpp"
 #include "studio/host/output_facts.hpp"
 #include "studio/host/stream_output_info.hpp"
@@ -423,6 +424,51 @@ studio::HostTask<json::Value> DesktopStudio::close_direct_output(std::string nam
 
 studio::HostTask<json::Value> DesktopStudio::direct_output_status(std::string name) {
   auto body = [name = std::move(name)](StudioState& s) { return studio::direct_output_status(s, name); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// The group starts with the profile's settings as they are on disk now.
+studio::HostTask<json::Value> DesktopStudio::open_encode_group(golive::EncodeGroup group,
+                                                               std::shared_ptr<golive::MediaHub> hub) {
+  auto body = [data = context_.data_folder, group = std::move(group), hub = std::move(hub)](StudioState& s) mutable
+      -> HostResult<json::Value> {
+    (void)studio::studio_settings(s, data);
+    auto opened = studio::open_encode_group(s, std::move(group), std::move(hub));
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    return json::Value(*opened);
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::close_encode_group(std::string name) {
+  auto body = [name = std::move(name)](StudioState& s) {
+    studio::close_encode_group(s, name, studio::GroupClose::Stop);
+    return json::Value();
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::close_switch_encode_group(std::string name) {
+  auto body = [name = std::move(name)](StudioState& s) {
+    studio::close_encode_group(s, name, studio::GroupClose::Switch);
+    return json::Value();
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::set_group_bitrate(std::string name, std::uint8_t percent) {
+  const bool main = name == golive::kMainEncodeGroup;
+  auto body = [name = std::move(name), percent](StudioState& s) { return studio::set_group_bitrate(s, name, percent); };
+  auto found = co_await window_call(*loop_, std::move(body));
+  if (!found) co_return std::unexpected(std::move(found.error()));
+  if (*found || !main) co_return json::Value(*found);
+  auto stepped = co_await set_stream_bitrate(percent);
+  if (!stepped) co_return std::unexpected(std::move(stepped.error()));
+  co_return json::Value(true);
+}
+
+studio::HostTask<std::optional<golive::EncodeGroupInfo>> DesktopStudio::encode_group_info(std::string name) {
+  auto body = [name = std::move(name)](StudioState& s) { return studio::encode_group_info(s, name); };
   co_return co_await window_call(*loop_, std::move(body));
 }
 

@@ -80,6 +80,13 @@ class DesktopStudio final : public studio::StudioHost {
                                                    bool simulcast) override;
   studio::HostTask<json::Value> close_direct_output(std::string name) override;
   studio::HostTask<json::Value> direct_output_status(std::string name) override;
+  studio::HostTask<json::Value> open_encode_group(golive::EncodeGroup group,
+                                                  std::shared_ptr<golive::MediaHub> hub) override;
+  studio::HostTask<json::Value> close_encode_group(std::string name) override;
+  studio::HostTask<json::Value> close_switch_encode_group(std::string name) override;
+  // No group "main": the Studio's own stream carries the main picture, and takes the step.
+  studio::HostTask<json::Value> set_group_bitrate(std::string name, std::uint8_t percent) override;
+  studio::HostTask<std::optional<golive::EncodeGroupInfo>> encode_group_info(std::string name) override;
 
   [[nodiscard]] std::optional<studio::HostOutputStats> output_stats() const override;
   async::Task<void> stop_output_workers() override;

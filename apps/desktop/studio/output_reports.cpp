@@ -54,7 +54,7 @@ json::Value main_stream_report(const studio::StudioState& state) {
     return output_report(main->second.output);
   }
   for (const auto& [name, group] : state.encode_groups) {
-    if (!group.vertical && group.output.active()) return output_report(group.output);
+    if (!group.vertical() && group.output.active()) return output_report(group.output);
   }
   if (state.light_output && state.light_output->active()) return output_report(*state.light_output);
   for (const auto& [name, group] : state.encode_groups) {
