@@ -111,12 +111,15 @@ TEST_F(SwitchRoutesTest, StudioModeOptionsAndTheQuickTransitionAreCheckedBeforeT
        "studio_stopped: Start the Studio first."},
       {"POST", "/studio/engine/studio-mode/transition", R"({"quick":null})", 409, "studio_stopped: Start the Studio first."},
   });
-  // The options have no stage operation yet: the Studio says so, never a made-up success.
+  // The options are kept with the collection and read back with its state.
   open_studio();
   const auto options = call("PUT", "/studio/engine/studio-mode/options",
-                            R"([true,true,false,false])");
-  EXPECT_EQ(options.status, 422) << options.text;
-  EXPECT_EQ(code(options), "studio_not_supported");
+                            R"([false,true,true,false])");
+  EXPECT_EQ(options.status, 204) << options.text;
+  const auto state = call("GET", "/studio/engine/scenes");
+  EXPECT_EQ(state.body["studio_options"],
+            (json::Value{{"swap", false}, {"duplicate_scene", true}, {"duplicate_sources", true}, {"double_click", false}}))
+      << state.text;
   // The take reaches the Studio, which has no preview to take while Studio Mode is off.
   const auto transition = call("POST", "/studio/engine/studio-mode/transition", "{}");
   EXPECT_EQ(transition.status, 422) << transition.text;
