@@ -140,5 +140,29 @@ TEST_F(SwitchRoutesTest, KeysByScopeAndNoDevice) {
   }
 }
 
+TEST_F(SwitchRoutesTest, TheSwapTakesThePreviewAndTheChannelsFillAndEmpty) {
+  open_studio();
+  walk({
+      {"POST", "/studio/engine/studio-mode/swap", "", 422, "studio_failed: Studio Mode is off."},
+      {"PUT", "/studio/engine/studio-mode", R"({"on":true})", 204, ""},
+      {"PUT", "/studio/engine/studio-mode/preview", R"({"scene":"Live"})", 204, ""},
+      {"POST", "/studio/engine/studio-mode/swap", "", 204, ""},
+  });
+  EXPECT_EQ(member("current_program_scene"), "Live");
+
+  walk({{"PUT", "/studio/engine/channels/3", R"({"kind":"pulse_input_capture","name":"Mic","global_vertical":false})", 204,
+         ""}});
+  const auto mic = member("AuxAudioDevice1");
+  EXPECT_EQ(mic["name"], "Mic");
+  EXPECT_EQ(mic["corvalith_everywhere"], (json::Value{{"main", true}, {"vertical", false}})) << mic;
+  walk({
+      {"PUT", "/studio/engine/channels/4", R"({"kind":"pulse_input_capture","name":"Mic"})", 409, "studio_name_taken: "},
+      {"DELETE", "/studio/engine/channels/3?canvas=vertical", "", 204, ""},
+  });
+  EXPECT_EQ(member("AuxAudioDevice1")["name"], "Mic") << "still heard in the main picture";
+  walk({{"DELETE", "/studio/engine/channels/3?canvas=main", "", 204, ""}});
+  EXPECT_TRUE(member("AuxAudioDevice1").is_null()) << "heard nowhere, it goes";
+}
+
 }  // namespace
 }  // namespace corvalith::server
