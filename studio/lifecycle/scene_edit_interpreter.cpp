@@ -39,6 +39,7 @@
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/source_views.hpp"
 #include "studio/program/program_controls.hpp"
+#include "studio/services/picture_signature.hpp"
 #include "studio/transitions/item_transitions.hpp"
 #include "studio/transitions/named_transitions.hpp"
 #include "studio/transitions/studio_mode_options.hpp"
@@ -105,6 +106,9 @@ std::optional<ChannelDevice> channel_device(const json::Value& binding) {
   }
   return device;
 }
+
+// A check needs only a thumbnail of each picture.
+constexpr std::uint32_t kCheckPictureWidth = 64;
 
 // Nested scenes are opened this many levels below the program scene, no deeper.
 constexpr std::size_t kSnapshotSceneDepth = 8;
@@ -451,6 +455,19 @@ struct Interpreter {
     if (auto cell = stage.engine.read(); cell) engine = **cell;
     if (!engine) return json::Value::object();
     return meter_levels_to_json(level_reading(*engine, c.sources, c.vertical));
+  }
+  // Each source's brightness, its spread and its signature; a source with no
+  // picture yet is left out.
+  EditAnswer operator()(command::CheckPictures& c) const {
+    json::Value out = json::Value::object();
+    for (const auto& name : c.sources) {
+      auto picture = take_source_picture(stage, name, kCheckPictureWidth);
+      if (!picture) return failed(picture.error());
+      if (!*picture) continue;
+      const auto summed = picture_signature((*picture)->bytes);
+      out[name] = json::Value{{"luma", summed.luma}, {"spread", summed.spread}, {"sig", summed.sig}};
+    }
+    return out;
   }
   EditAnswer operator()(command::Privacy&) const {
     auto stored = extension_value(stage, "privacy");

@@ -1,6 +1,8 @@
 #include "studio/lifecycle/scene_edit_interpreter.hpp"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -219,7 +221,7 @@ TEST(SceneEditInterpreter, TheSnapshotListsEachShownSceneOnceToEightLevels) {
   EXPECT_EQ((*bare)["items"], json::Value::object());
 }
 
-TEST(SceneEditInterpreter, FadeToBlackAnswersTheNewStateAlone) {
+TEST(SceneEditInterpreter, OnARunningEngineTheFadeAndThePictureChecksAnswer) {
   auto stage = testing::stage_of(R"({"current_program_scene":"Main","current_scene":"Main","sources":[
     {"id":"color_source_v3","versioned_id":"color_source_v3","name":"Red","settings":{"color":4278190335,"width":64,"height":36}},
     {"id":"scene","versioned_id":"scene","name":"Main","settings":{"id_counter":1,"items":[{"name":"Red","id":1,"align":5}]}},
@@ -232,6 +234,22 @@ TEST(SceneEditInterpreter, FadeToBlackAnswersTheNewStateAlone) {
   EXPECT_EQ((*apply_studio_edit(*stage, command::ScenesState{}))["black"], true);
   const auto back = apply_studio_edit(*stage, command::FadeToBlack{});
   EXPECT_EQ(back, EditAnswer(json::Value{{"black", false}})) << (back ? json::value_to_text(*back) : back.error());
+
+  // A flat red picture: some brightness, no spread.
+  json::Value checked;
+  // The engine may not have drawn the source yet: ask again for up to a few seconds.
+  for (int tries = 0; tries < 100 && !checked.contains("Red"); ++tries) {
+    if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    auto answer = apply_studio_edit(*stage, command::CheckPictures{{"Red"}});
+    ASSERT_TRUE(answer) << answer.error();
+    checked = *answer;
+  }
+  ASSERT_TRUE(checked.contains("Red")) << json::value_to_text(checked);
+  EXPECT_GT(checked["Red"]["luma"].get<int>(), 40);
+  EXPECT_EQ(checked["Red"]["spread"].get<int>(), 0);
+  EXPECT_TRUE(checked["Red"]["sig"].is_number_unsigned());
+  EXPECT_EQ(apply_studio_edit(*stage, command::CheckPictures{{"Red", "Nowhere"}}).error(),
+            "There's no source called \"Nowhere\".");
 }
 
 }  // namespace
