@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json/json.hpp"
+#include "studio/apply/web_page_actions.hpp"
 #include "studio/canvas/vertical_canvas.hpp"
 #include "studio/document/audio_channel_view.hpp"
 #include "studio/document/document_reading.hpp"
@@ -468,6 +469,12 @@ struct Interpreter {
       out[name] = json::Value{{"luma", summed.luma}, {"spread", summed.spread}, {"sig", summed.sig}};
     }
     return out;
+  }
+  EditAnswer operator()(command::WebSourceAction& c) const {
+    const auto action = c.action == command::kWebInteract ? WebPageAction::Interact
+                        : c.action == command::kWebStop   ? WebPageAction::Stop
+                                                          : WebPageAction::Reload;
+    return done(web_page_action(stage, c.source, action));
   }
   EditAnswer operator()(command::Privacy&) const {
     auto stored = extension_value(stage, "privacy");

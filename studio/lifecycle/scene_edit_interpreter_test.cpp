@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "studio/document/apply_state.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/edits/program_scenes.hpp"
@@ -185,6 +186,35 @@ TEST(SceneEditInterpreter, StudioModeSwapTakesThePreviewAndTheVerticalCanvasStop
   EXPECT_TRUE(stopped->is_null());
   EXPECT_TRUE((*apply_studio_edit(*stage, command::ScenesState{}))["vertical"].is_null());
   EXPECT_TRUE(apply_studio_edit(*stage, command::StopVertical{}));  // already off: still fine
+}
+
+TEST(SceneEditInterpreter, AnOpenWebPageIsReloadedStoppedOrRefusesAClick) {
+  auto stage = testing::stage_of(kCollection);
+  auto channel = std::make_shared<WebPageChannel>();
+  {
+    auto pages = stage->applied->web_pages.write();
+    ASSERT_TRUE(pages);
+    auto feeder = std::make_unique<WebPageFeeder>();
+    feeder->settings = parse(R"({"url":"https://example.com/","width":640,"height":360,"fps":30})");
+    feeder->commands = channel;
+    (**pages)["Page"] = std::move(feeder);
+  }
+  ASSERT_TRUE(apply_studio_edit(*stage, command::WebSourceAction{"Page", command::kWebReload}));
+  const auto told = channel->receive_until(std::chrono::steady_clock::now());
+  ASSERT_TRUE(told.config);
+  EXPECT_TRUE(told.config->reload);
+  EXPECT_EQ(told.config->address, "https://example.com/");
+  EXPECT_EQ(told.config->width, 640U);
+
+  ASSERT_TRUE(apply_studio_edit(*stage, command::WebSourceAction{"Page", command::kWebStop}));
+  EXPECT_FALSE(channel->receive_until(std::chrono::steady_clock::now()).config);  // nothing sent
+  EXPECT_EQ(apply_studio_edit(*stage, command::WebSourceAction{"Page", command::kWebInteract}).error(),
+            "Clicking into a web page works on a Mac for now.");
+  EXPECT_EQ(apply_studio_edit(*stage, command::WebSourceAction{"Red", command::kWebReload}).error(),
+            "\"Red\" isn't a web page here.");
+  // A page whose worker has ended still answers the reload.
+  channel->close();
+  EXPECT_TRUE(apply_studio_edit(*stage, command::WebSourceAction{"Page", command::kWebReload}));
 }
 
 // L0 (on air) shows L1, which shows L2, and so on to L9; L1 also shows L0 again.
