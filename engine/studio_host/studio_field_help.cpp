@@ -175,7 +175,18 @@ Check channel(const cmd::SetChannel& c) {
     return fail("global_main, global_vertical: only with a device.");
   }
   if (c.binding && !c.global_main && !c.global_vertical) return fail("global_main, global_vertical: at least one picture.");
-  return {};
+  if (!c.binding) return {};
+  const auto& device = *c.binding;
+  const auto text = [&](std::string_view key) -> std::string_view {
+    if (!device.is_object()) return {};
+    auto v = device.find(key);
+    return v != device.end() && v->is_string() ? std::string_view(v->get_ref<const std::string&>()) : std::string_view();
+  };
+  json::Value settings;
+  if (device.is_object()) {
+    if (auto s = device.find("settings"); s != device.end()) settings = *s;
+  }
+  return new_source(text("kind"), text("name"), settings);
 }
 
 Check quick_transitions(const json::Value& entries) {
@@ -326,7 +337,12 @@ struct Help {
     return settings_object(c.settings);
   }
   Check operator()(const cmd::SetFilterScope& c) const { return name(c.scene); }
-  Check operator()(const cmd::Screenshot& c) const { return target(c.target); }
+  Check operator()(const cmd::Screenshot& c) const {
+    if (!c.source.empty()) {
+      if (auto r = name(c.source); !r) return r;
+    }
+    return target(c.target);
+  }
   Check operator()(const cmd::WebSourceAction& c) const { return name(c.source); }
   Check operator()(const cmd::PasteFilters& c) const {
     if (auto r = target(c.target); !r) return r;

@@ -7,6 +7,7 @@
 #include "engine/engine.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/updates/update_state.hpp"
 #include "studio/host/studio_locks.hpp"
 
 namespace corvalith::engine {
@@ -31,6 +32,20 @@ async::Task<EngineResult<json::Value>> studio_set_recording(const Engine& engine
   studio::LockChain locks(engine.studio_locks());
   co_await locks.take(studio::StudioLock::StudioSwitch);
   co_return from_host(co_await (*host)->set_recording(true));
+}
+
+bool record_source_name_allowed(std::string_view name) { return !name.empty() && chapter_name_allowed(name); }
+
+async::Task<EngineResult<json::Value>> studio_record_source(Engine& engine, std::string source, bool on) {
+  if (!record_source_name_allowed(source)) co_return std::unexpected(EngineError::invalid(std::string(kRecordSourceNameRule)));
+  studio::LockChain locks(engine.studio_locks());
+  if (on) co_await locks.take(studio::StudioLock::Outputs);
+  auto host = studio_host_or_unavailable(engine);
+  if (!host) co_return std::unexpected(std::move(host.error()));
+  auto recorded = co_await (*host)->record_source(std::move(source), on);
+  if (!recorded) co_return std::unexpected(describe_studio_error(std::move(recorded.error())));
+  publish_update_status(engine);
+  co_return std::move(*recorded);
 }
 
 async::Task<EngineResult<void>> studio_set_recording_paused(const Engine& engine, bool paused) {

@@ -18,6 +18,9 @@ class Engine;
 // The recording's status as the Studio reports it.
 [[nodiscard]] async::Task<EngineResult<json::Value>> studio_set_recording(const Engine& engine, bool on);
 [[nodiscard]] async::Task<EngineResult<void>> studio_set_recording_paused(const Engine& engine, bool paused);
+// One source recorded on its own: {"file": its path} while it records, null after a
+// stop. A start waits behind the other output starts; a stop is never held up.
+[[nodiscard]] async::Task<EngineResult<json::Value>> studio_record_source(Engine& engine, std::string source, bool on);
 [[nodiscard]] async::Task<EngineResult<void>> studio_split_recording(const Engine& engine);
 // An empty name: the Studio numbers the chapter.
 [[nodiscard]] async::Task<EngineResult<void>> studio_add_record_chapter(const Engine& engine, std::string name);
@@ -29,6 +32,9 @@ class Engine;
 // The paused state read back after the change.
 [[nodiscard]] async::Task<EngineResult<bool>> studio_set_preview_paused(const Engine& engine, bool paused);
 
+inline constexpr std::string_view kRecordSourceNameRule = "name: a scene or source's name.";
+// 1 to 100 characters, none a control character; spaces at the ends are allowed.
+[[nodiscard]] bool record_source_name_allowed(std::string_view name);
 inline constexpr std::string_view kChapterNameRule = "name: up to 100 characters, or empty for a number.";
 // Up to 100 characters, none a control character.
 [[nodiscard]] bool chapter_name_allowed(std::string_view name);

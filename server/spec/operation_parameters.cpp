@@ -58,6 +58,9 @@ Value operation_extra_parameters(std::string_view method, std::string_view path)
     list.push_back(query("canvas", text().one_of_texts({"main", "vertical"}).def("main"),
                          "`vertical` lists each sound's volume and mute as the vertical canvas's own mix has them (its own "
                          "where set, else the main ones); `main` (the default) is the main mix. Anything else is a 400."));
+  } else if (is("GET", "/studio/engine/scenes/{scene}/thumbnail")) {
+    list.push_back(query("w", integer().min(64).max(640).def(256), "The thumbnail's width in pixels; its height "
+                                                                    "keeps the scene's canvas shape."));
   } else if (is("POST", "/studio/engine/sources/{name}/screenshot")) {
     list.push_back(query("scene", text(),
                          "Scene name holding `item` when capturing a scene item with transforms and filters (must be "

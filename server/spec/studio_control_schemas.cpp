@@ -35,6 +35,27 @@ SchemaMap studio_control_schemas() {
                            .prop("name", text().desc("Up to 100 characters, no control character; empty or left "
                                                      "out: the recording numbers the mark.")));
   m.add("OnBody", object().desc("true turns on (or pauses), false off (or resumes).").prop("on", boolean()).req({"on"}));
+  m.add("NewChannel",
+        object()
+            .desc("A device for a global sound channel: a new source of that kind, name and settings.")
+            .prop("global_main", or_null("boolean").desc("Heard in the main picture; left out or null: yes."))
+            .prop("global_vertical", or_null("boolean").desc("Heard in the vertical picture; left out or null: yes."))
+            .prop("kind", text().desc("An OBS source id, like pulse_input_capture."))
+            .prop("name", text().desc("1 to 100 letters on one line."))
+            .prop("settings", or_null("object").more(true).desc("The source's settings; null or left out: none."))
+            .req({"kind", "name"}));
+  m.add("SourceRecording", object()
+                               .desc("A source recorded on its own.")
+                               .prop("file", or_null("string").desc("The file it records to; null after a stop."))
+                               .req({"file"}));
+  m.add("BlackState", object()
+                          .desc("The program after the fade.")
+                          .prop("black", boolean().desc("Faded to black."))
+                          .req({"black"}));
+  m.add("StudioPicture", object()
+                             .desc("A picture as a PNG data URL; null while there is nothing to show yet.")
+                             .prop("image", or_null("string"))
+                             .req({"image"}));
   m.add("SceneBody", object()
                          .desc("A scene's name, as stored (not trimmed).")
                          .prop("scene", text())

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "studio/host/stream_stop_tasks.hpp"
 #include "studio/lifecycle/studio_saves.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/lifecycle/undo_history.hpp"
@@ -55,6 +56,12 @@ EditAnswer run_scene_edit(StudioState& state, StudioCommand command) {
     auto doc = stage.document.read();
     if (!doc) return std::unexpected(to_text(doc.error()));
     pending = history_entry_label(state.history, **doc, command);
+  }
+  // The vertical picture's outputs stop with its canvas: nothing is left encoding a
+  // picture that is no longer drawn.
+  if (std::holds_alternative<command::StopVertical>(command)) {
+    stop_vertical_stream(state);
+    std::erase_if(state.encode_groups, [](const auto& entry) { return entry.second.vertical; });
   }
   auto answer = apply_studio_edit(stage, std::move(command));
   if (pending) {

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "base/json/json.hpp"
+#include "studio/apply/web_page_actions.hpp"
+#include "studio/canvas/vertical_canvas.hpp"
 #include "studio/document/audio_channel_view.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/document/item_view.hpp"
 #include "studio/document/lookups.hpp"
+#include "studio/document/missing_files.hpp"
 #include "studio/document/scene_audio_list.hpp"
 #include "studio/document/source_list.hpp"
+#include "studio/edits/audio_edits.hpp"
 #include "studio/edits/clipboard_copies.hpp"
 #include "studio/edits/collection_settings.hpp"
 #include "studio/edits/edit_frame.hpp"
@@ -29,11 +33,14 @@
 #include "studio/edits/scene_items.hpp"
 #include "studio/edits/scene_list_edits.hpp"
 #include "studio/edits/source_edits.hpp"
+#include "studio/edits/temporary_states.hpp"
+#include "studio/kinds/level_meters.hpp"
 #include "studio/lifecycle/source_audio_change.hpp"
 #include "studio/lifecycle/studio_state_document.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/source_views.hpp"
 #include "studio/program/program_controls.hpp"
+#include "studio/services/picture_signature.hpp"
 #include "studio/transitions/item_transitions.hpp"
 #include "studio/transitions/named_transitions.hpp"
 #include "studio/transitions/studio_mode_options.hpp"
@@ -79,6 +86,77 @@ SourceTarget target_of(const FilterTarget& t) {
   return t.item ? SourceTarget::scene_item(t.name, *t.item) : SourceTarget::source(t.name);
 }
 
+// The record of one file the collection names that isn't here.
+json::Value missing_file_answer(const MissingFile& f) {
+  return json::Value{{"source", f.owner ? *f.owner : f.name},
+                     {"parent", f.owner ? json::Value(f.name) : json::Value()},
+                     {"kind", f.kind},
+                     {"key", f.key},
+                     {"label", f.label},
+                     {"path", f.path}};
+}
+
+// A channel command's device: {"kind", "name", "settings"}; null settings are none.
+std::optional<ChannelDevice> channel_device(const json::Value& binding) {
+  const auto kind = text_member(binding, "kind");
+  const auto name = text_member(binding, "name");
+  if (!kind || !name) return std::nullopt;
+  ChannelDevice device{std::string(*kind), std::string(*name), json::Value::object()};
+  if (const auto* settings = member(binding, "settings"); settings != nullptr && settings->is_object()) {
+    device.settings = *settings;
+  }
+  return device;
+}
+
+// A check needs only a thumbnail of each picture.
+constexpr std::uint32_t kCheckPictureWidth = 64;
+
+// Nested scenes are opened this many levels below the program scene, no deeper.
+constexpr std::size_t kSnapshotSceneDepth = 8;
+
+void push_shown_scenes(const std::vector<ItemView>& items, std::size_t depth,
+                       std::vector<std::pair<std::string, std::size_t>>& work) {
+  for (const auto& i : items) {
+    if (!i.visible) continue;
+    if (i.kind == "scene") work.emplace_back(i.name, depth);
+    push_shown_scenes(i.children, depth, work);
+  }
+}
+
+// The state document, the program scene's sound, and the items of every scene the
+// program shows, each scene once.
+EditAnswer studio_snapshot(Stage& stage) {
+  json::Value scenes = studio_state(stage);
+  json::Value out = json::Value::object();
+  const auto* current = member(scenes, "current");
+  const std::string program = current != nullptr && current->is_string() ? current->get<std::string>() : "";
+  out["scenes"] = std::move(scenes);
+  if (program.empty()) {
+    out["audio"] = json::Value();
+    out["items"] = json::Value::object();
+    return out;
+  }
+  auto audio = scene_audio_list(stage, program, false);
+  if (!audio) return failed(audio.error());
+  out["audio"] = std::move(*audio);
+  json::Value items = json::Value::object();
+  std::vector<std::pair<std::string, std::size_t>> work{{program, 0}};
+  while (!work.empty()) {
+    auto [scene, depth] = std::move(work.back());
+    work.pop_back();
+    if (items.contains(scene)) continue;
+    // A nested scene that can't be listed is left out; the snapshot still stands.
+    auto listed = list_scene_items(stage, scene);
+    if (!listed) continue;
+    if (depth < kSnapshotSceneDepth) push_shown_scenes(*listed, depth + 1, work);
+    json::Value list = json::Value::array();
+    for (const auto& i : *listed) list.push_back(item_view_to_json(i));
+    items[scene] = std::move(list);
+  }
+  out["items"] = std::move(items);
+  return out;
+}
+
 struct Interpreter {
   Stage& stage;
 
@@ -87,7 +165,13 @@ struct Interpreter {
     if (c.vertical) return std::unexpected(std::string(texts::kCommandNotBuilt));
     return done(add_scene(stage, c.scene));
   }
-  EditAnswer operator()(command::StartVertical& c) const { return done(set_vertical_scene(stage, c.scene)); }
+  // The canvas on, with that scene the first time.
+  EditAnswer operator()(command::StartVertical& c) const { return done(vertical_on(stage, c.scene)); }
+  EditAnswer operator()(command::StopVertical&) const {
+    vertical_off(stage);
+    return json::Value();
+  }
+  EditAnswer operator()(command::StudioSnapshot&) const { return studio_snapshot(stage); }
   EditAnswer operator()(command::DuplicateScene& c) const { return done(duplicate_scene(stage, c.scene, c.new_name)); }
   EditAnswer operator()(command::RemoveScene& c) const { return done(remove_scene(stage, c.scene)); }
   EditAnswer operator()(command::MoveScene& c) const {
@@ -328,6 +412,79 @@ struct Interpreter {
     auto status = media_status(stage, c.source);
     if (!status) return failed(status.error());
     return media_status_to_json(*status);
+  }
+  EditAnswer operator()(command::SetStudioModeOptions& c) const {
+    // Options not given keep what the collection holds.
+    auto options = studio_mode_options(stage);
+    if (c.swap) options.swap = *c.swap;
+    if (c.duplicate_scene) options.duplicate_scene = *c.duplicate_scene;
+    if (c.duplicate_sources) options.duplicate_sources = *c.duplicate_sources;
+    if (c.double_click) options.double_click = *c.double_click;
+    set_studio_mode_options(stage, options);
+    return json::Value();
+  }
+  EditAnswer operator()(command::SwapScenes&) const { return done(studio_mode_cut(stage)); }
+  EditAnswer operator()(command::FadeToBlack&) const {
+    auto black = toggle_black(stage);
+    if (!black) return failed(black.error());
+    return json::Value{{"black", *black}};
+  }
+  EditAnswer operator()(command::Ungroup& c) const { return done(ungroup_item(stage, c.scene, c.item)); }
+  EditAnswer operator()(command::AddSourceCopy& c) const { return item_answer(duplicate_source(stage, c.scene, c.source)); }
+  EditAnswer operator()(command::HoldItem& c) const {
+    return done(set_item_visibility_override(stage, c.scene, c.item, c.shown));
+  }
+  EditAnswer operator()(command::HoldFilter& c) const {
+    const auto mode = !c.enabled ? FilterStateMode::Clear : *c.enabled ? FilterStateMode::On : FilterStateMode::Off;
+    return done(set_filter_state_override(stage, c.source, c.filter, mode));
+  }
+  EditAnswer operator()(command::SetChannel& c) const {
+    if (c.picture && !c.binding) {
+      return done(take_channel_off_canvas(stage, c.channel, *c.picture == PictureChoice::Vertical ? 1 : 0));
+    }
+    std::optional<ChannelDevice> device;
+    if (c.binding) {
+      device = channel_device(*c.binding);
+      if (!device) return std::unexpected(std::string(texts::kNotAChannelDevice));
+    }
+    return done(set_audio_channel(stage, c.channel, std::move(device), c.global_main, c.global_vertical));
+  }
+  // The slow set of the canvas's meters, read through the stage's own engine; with
+  // no engine running there is nothing to read.
+  EditAnswer operator()(command::SampleLevels& c) const {
+    std::shared_ptr<ziroraraz::MediaEngine> engine;
+    if (auto cell = stage.engine.read(); cell) engine = **cell;
+    if (!engine) return json::Value::object();
+    return meter_levels_to_json(level_reading(*engine, c.sources, c.vertical));
+  }
+  // Each source's brightness, its spread and its signature; a source with no
+  // picture yet is left out.
+  EditAnswer operator()(command::CheckPictures& c) const {
+    json::Value out = json::Value::object();
+    for (const auto& name : c.sources) {
+      auto picture = take_source_picture(stage, name, kCheckPictureWidth);
+      if (!picture) return failed(picture.error());
+      if (!*picture) continue;
+      const auto summed = picture_signature((*picture)->bytes);
+      out[name] = json::Value{{"luma", summed.luma}, {"spread", summed.spread}, {"sig", summed.sig}};
+    }
+    return out;
+  }
+  EditAnswer operator()(command::WebSourceAction& c) const {
+    const auto action = c.action == command::kWebInteract ? WebPageAction::Interact
+                        : c.action == command::kWebStop   ? WebPageAction::Stop
+                                                          : WebPageAction::Reload;
+    return done(web_page_action(stage, c.source, action));
+  }
+  EditAnswer operator()(command::Privacy&) const {
+    auto stored = extension_value(stage, "privacy");
+    if (stored.is_object()) return stored;
+    return json::Value{{"hide_notifications", true}, {"hide_apps", json::Value::array()}};
+  }
+  EditAnswer operator()(command::MissingFiles&) const {
+    json::Value out = json::Value::array();
+    for (const auto& f : source_files(stage)) out.push_back(missing_file_answer(f));
+    return out;
   }
   EditAnswer operator()(command::AddGroup& c) const { return item_answer(add_group(stage, c.scene, c.group)); }
   EditAnswer item_boxes_answer(const command::SetItemBoxes& c) const {

@@ -111,7 +111,9 @@ struct FilterSettings { FilterTarget target; std::string filter; };
 struct FilterOptions { FilterTarget target; std::string filter; };
 struct SetFilterSettings { FilterTarget target; std::string filter; json::Value settings; };
 struct SetFilterScope { std::string scene; std::int64_t item = 0; std::uint8_t scope = 0; };
-struct Screenshot { FilterTarget target; };
+// For an item target, `source` is the source the item is expected to show (empty:
+// whatever it shows).
+struct Screenshot { FilterTarget target; std::string source; };
 struct ShortcutScreenshot {};
 struct ResyncStage {};
 // `action`: one of the three below.

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kBuffer = 8192;
 
 std::unexpected<std::string> failed(std::string_view reason) {
-  return std::unexpected(fmt::format("the screenshot couldn't be saved ({})", reason));
+  return std::unexpected(fmt::format("The screenshot couldn't be saved: {}", reason));
 }
 
 // Writes through an 8 KiB buffer; the first failure sticks.

@@ -13,7 +13,7 @@
 namespace corvalith::studio {
 
 // Rows top first, width x 4 bytes each (straight alpha), no padding. Failures
-// read "the screenshot couldn't be saved (...)"; the caller removes a half-written file.
+// read "The screenshot couldn't be saved: ..."; the caller removes a half-written file.
 [[nodiscard]] std::expected<void, std::string> save_screenshot_png(const std::filesystem::path& path,
                                                                    std::span<const std::uint8_t> pixels,
                                                                    std::uint32_t width, std::uint32_t height);

@@ -69,11 +69,11 @@ TEST(Screenshot, BadPicturesAndPathsAreRefused) {
   const auto wrong = save_screenshot_png(dir.path / "a.png", short_by_one, 1920, 1080);
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error(),
-            "the screenshot couldn't be saved (the picture has 8294399 bytes where 1920 x 1080 RGBA needs 8294400)");
+            "The screenshot couldn't be saved: the picture has 8294399 bytes where 1920 x 1080 RGBA needs 8294400");
   EXPECT_FALSE(save_screenshot_png(dir.path / "b.png", {}, 0, 10));
   const auto missing = save_screenshot_png(dir.path / "no" / "c.png", std::vector<std::uint8_t>(4), 1, 1);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "the screenshot couldn't be saved (No such file or directory)");
+  EXPECT_EQ(missing.error(), "The screenshot couldn't be saved: No such file or directory");
 }
 
 TEST(Screenshot, APictureHandedOverIsTheFileItWouldBe) {

@@ -72,6 +72,8 @@ struct WebPageConfig {
   std::uint32_t width = 800;
   std::uint32_t height = 600;
   std::uint32_t fps = 30;
+  // Once: the page loaded again, and a page given up as stalled watched again.
+  bool reload = false;
   friend bool operator==(const WebPageConfig&, const WebPageConfig&) = default;
 };
 

@@ -70,6 +70,7 @@ bool wait_taking_settings(WebPageJob& job, WebPageConfig& settings, Clock::time_
     if (take.closed) return false;
     if (!take.config) return true;
     settings = std::move(*take.config);
+    settings.reload = false;  // the next start loads the page anyway
   }
 }
 
@@ -147,12 +148,22 @@ PageOutcome run_page_session(PageSession& s, WebPageConfig& settings, WebPageJob
     auto take = job.commands->receive_until(now);
     if (take.closed) return PageOutcome::Stop;
     if (take.config) {
-      const auto next = std::move(*take.config);
+      auto next = std::move(*take.config);
+      const bool reload = std::exchange(next.reload, false);
       const bool new_browser = next.width != settings.width || next.height != settings.height || next.css != settings.css;
       const bool new_address = next.address != settings.address;
       settings = next;
       if (new_browser) return PageOutcome::RestartNow;
       if (new_address && !navigate(s, settings.address)) return PageOutcome::RestartLater;
+      if (reload) {
+        base::log_info(kTarget, "a web page source is reloaded, as asked");
+        job.flag->store(false);
+        loop.alive(now);
+        if (!send_devtools_command(s, "Page.reload", object()) ||
+            !restart_screencast(s, settings.width, settings.height)) {
+          return PageOutcome::RestartLater;
+        }
+      }
     }
 
     if (!s.browser_running()) {

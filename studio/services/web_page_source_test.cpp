@@ -65,8 +65,8 @@ int red_column(const ziroraraz::RgbaPicture& p) {
 
 // A local page with a box that moves, in a real headless browser: its pictures
 // reach the engine input, the CSS of the source is applied, the background stays
-// see-through, a new address is opened in the same browser, and closing the
-// channel ends the browser and removes its profile.
+// see-through, a new address is opened in the same browser, a reload reads the
+// page again, and closing the channel ends the browser and removes its profile.
 TEST(WebPageSource, AMovingBoxReachesTheEngineInput) {
   const char* chromium = "/usr/bin/chromium";
   if (::access(chromium, X_OK) != 0) GTEST_SKIP() << "no chromium here";
@@ -107,6 +107,19 @@ TEST(WebPageSource, AMovingBoxReachesTheEngineInput) {
     return px[0] < 30 && px[1] > 220 && px[3] == 255;
   });
   EXPECT_TRUE(opened) << "the new address never showed";
+
+  // A reload reads the file again, and a page given up as stalled is watched again.
+  std::ofstream(dir / "green.html") << R"(<!doctype html><body style="margin:0;background:#ff00ff"></body>)";
+  job.flag->store(true);
+  auto again = green;
+  again.reload = true;
+  ASSERT_TRUE(job.commands->send(again));
+  const auto reloaded = next_picture(*input, [](const auto& p) {
+    const auto* px = p.bytes->data();
+    return px[0] > 220 && px[1] < 30 && px[2] > 220 && px[3] == 255;
+  });
+  EXPECT_TRUE(reloaded) << "the page was never loaded again";
+  EXPECT_FALSE(job.flag->load());
 
   job.commands->close();
   page.join();

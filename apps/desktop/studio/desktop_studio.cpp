@@ -1,6 +1,7 @@
 #include "apps/desktop/studio/desktop_studio.hpp"
 
 #include <chrono>
+#include <ctime>
 #include <expected>
 #include <map>
 #include <optional>
@@ -176,6 +177,14 @@ studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand c
     auto drawing = source_picture(std::move(*picture));
     co_return co_await std::move(drawing);
   }
+  if (auto* thumbnail = std::get_if<studio::command::SceneThumbnail>(&command)) {
+    auto drawing = scene_thumbnail(std::move(*thumbnail));
+    co_return co_await std::move(drawing);
+  }
+  if (auto* shot = std::get_if<studio::command::Screenshot>(&command)) {
+    auto saving = screenshot(std::move(*shot));
+    co_return co_await std::move(saving);
+  }
   auto body = [command = std::move(command)](StudioState& s) mutable {
     return studio::run_scene_edit(s, std::move(command));
   };
@@ -201,6 +210,32 @@ studio::HostTask<json::Value> DesktopStudio::source_picture(studio::command::Pic
   auto drawn = co_await async::spawn_blocking(std::move(draw));
   if (!drawn) co_return std::unexpected(std::move(drawn.error().message));
   co_return std::move(*drawn);
+}
+
+studio::HostTask<json::Value> DesktopStudio::scene_thumbnail(studio::command::SceneThumbnail asked) {
+  auto body = [asked = std::move(asked)](StudioState& s) { return studio::scene_thumbnail_task(s, asked); };
+  auto request = co_await window_call(*loop_, std::move(body));
+  if (!request) co_return std::unexpected(std::move(request.error()));
+  auto draw = [request = std::move(*request)]() { return studio::draw_scene_thumbnail(request); };
+  auto drawn = co_await async::spawn_blocking(std::move(draw));
+  if (!drawn) co_return std::unexpected(std::move(drawn.error().message));
+  co_return std::move(*drawn);
+}
+
+// Shot on the window's thread's word, drawn, encoded and written off it.
+studio::HostTask<json::Value> DesktopStudio::screenshot(studio::command::Screenshot asked) {
+  auto body = [asked = std::move(asked)](StudioState& s) { return studio::screenshot_task(s, asked); };
+  auto request = co_await window_call(*loop_, std::move(body));
+  if (!request) co_return std::unexpected(std::move(request.error()));
+  auto save = [request = std::move(*request)]() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return studio::save_capture(request, local);
+  };
+  auto saved = co_await async::spawn_blocking(std::move(save));
+  if (!saved) co_return std::unexpected(std::move(saved.error().message));
+  co_return std::move(*saved);
 }
 
 studio::HostTask<json::Value> DesktopStudio::source_status(std::string source) {

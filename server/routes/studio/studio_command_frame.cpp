@@ -68,6 +68,19 @@ std::expected<std::int64_t, Response> item_id_param(const Request& request, std:
   return id;
 }
 
+std::expected<std::uint32_t, Response> u32_param(const Request& request, std::string_view name) {
+  const std::string text = path_text(request, name);
+  std::string_view digits = text;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  std::uint32_t n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (digits.empty() || digits.starts_with('-') || ec != std::errc{} || end != digits.data() + digits.size()) {
+    return std::unexpected(Response::text(400, "text/plain; charset=utf-8",
+                                          "Invalid URL: Cannot parse `" + text + "` to a `u32`"));
+  }
+  return n;
+}
+
 void bind_studio_route(const ServerState& state, std::vector<RouteHandler>& handlers, std::string_view method,
                        std::string_view path, StudioRoute route) {
   handlers.push_back({method, path, [state, route](Request& r) { return route(state, r); }});

@@ -46,6 +46,8 @@ namespace corvalith::server {
 // An item id segment: a signed 64-bit decimal with an optional sign; anything
 // else is the router's plain-text 400, never the error record.
 [[nodiscard]] std::expected<std::int64_t, Response> item_id_param(const Request& request, std::string_view name);
+// An unsigned 32-bit decimal segment, refused the same way.
+[[nodiscard]] std::expected<std::uint32_t, Response> u32_param(const Request& request, std::string_view name);
 
 // A route of the Studio's own family put in the handler table.
 using StudioRoute = async::Task<Response> (*)(ServerState, Request&);

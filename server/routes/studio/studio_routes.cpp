@@ -3,6 +3,7 @@
 #include "server/routes/studio/outputs/brb_route.hpp"
 #include "server/routes/studio/outputs/encode_budget_routes.hpp"
 #include "server/routes/studio/sources/picture_routes.hpp"
+#include "server/routes/studio/sources/sound_channel_routes.hpp"
 #include "server/routes/studio/outputs/preview_pause_route.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 #include "server/routes/studio/engine/studio_command_routes.hpp"
@@ -38,6 +39,7 @@ void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& hand
   bind_studio_route(state, handlers, "GET", "/studio/engine/kinds/{id}/options", kind_options_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/kinds/{id}/defaults", kind_defaults_route);
   add_picture_routes(state, handlers);
+  add_sound_channel_routes(state, handlers);
   bind_studio_route(state, handlers, "POST", "/obs/brb", brb_route);
 }
 

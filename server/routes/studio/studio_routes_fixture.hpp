@@ -109,6 +109,10 @@ class ScriptedStudio final : public studio::StudioHost {
     if (auto refused = seen().refuse) co_return std::unexpected(std::move(*refused));
     co_return studio::HostResult<void>{};
   }
+  studio::HostTask<json::Value> record_source(std::string source, bool on) override {
+    note("record_source " + source + (on ? " on" : " off"));
+    co_return reply();
+  }
   studio::HostTask<json::Value> set_replay_buffer(bool on) override {
     note(on ? "set_replay_buffer on" : "set_replay_buffer off");
     co_return reply();

@@ -1,12 +1,15 @@
 // Scenes: one scene's items as the Studio draws them, top first, with what a
 // user does to them most: a new colour source, its place and size on the
 // canvas, shown or hidden, its place in the stack, what it and its filters
-// hold and the transitions they are shown and hidden with; the transition the
+// hold and the transitions they are shown and hidden with, a group broken up, a
+// source copied, shot to a file or recorded on its own; the program, Studio Mode
+// and the sound every scene plays; the transition the
 // next switch of scenes uses, a scene's own and the named ones; the Studio's own
 // scene collections and profiles; and the scene collections of OBS and Streamlabs brought in.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { CollectionImports } from "./collection_imports.js";
+import { ProgramCard, SceneSound, SceneThumbnail, SoundChannels } from "./program.js";
 import { StudioLibrary } from "./library.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
@@ -274,6 +277,7 @@ function boxOf(item) {
 function ItemRow({ item, scene, onChanged, clip, onClip }) {
   const [box, setBox] = useState(() => boxOf(item));
   const [open, setOpen] = useState(false);
+  const [recording, setRecording] = useState(null);
   const act = useAction();
   useEffect(() => setBox(boxOf(item)), [item]);
   const edit = (word) => act.run(async () => {
@@ -289,6 +293,25 @@ function ItemRow({ item, scene, onChanged, clip, onClip }) {
     });
   };
   const copy = (operation, body) => act.run(async () => onClip(await call(operation, { body })));
+  const ungroup = () => act.run(async () => {
+    await call("ungroupItem", { params: { scene, id: item.id } });
+    await onChanged();
+  });
+  // A new source with the same settings, on top of the scene.
+  const copySource = () => act.run(async () => {
+    const made = await call("addSceneItem", { params: { scene }, body: { existing: item.name, copy: true } });
+    await onChanged();
+    return `Copied as ${made.name ?? made.item?.name}.`;
+  });
+  const screenshot = () => act.run(async () => {
+    const shot = await call("saveScreenshot", { params: { name: item.name }, body: { scene, item: item.id } });
+    return `Saved as ${shot.file}.`;
+  });
+  const record = (on) => act.run(async () => {
+    const now = await call("recordSource", { params: { name: item.name }, body: { on } });
+    setRecording(now.file);
+    return now.file ? `${item.name} records to ${now.file}.` : `${item.name} no longer records.`;
+  });
   const pasteFilters = () => act.run(async () => {
     const pasted = await call("pasteFilters", { body: { name: item.name, item: { scene, id: item.id } } });
     await onChanged();
@@ -316,6 +339,11 @@ function ItemRow({ item, scene, onChanged, clip, onClip }) {
           Copy filters</button>
         ${clip?.kind === "filters" ? html`<button type="button" disabled=${act.busy} onClick=${pasteFilters}>
           Paste filters of ${clip.name}</button>` : null}
+        ${item.group ? html`<button type="button" disabled=${act.busy} onClick=${ungroup}>Ungroup</button>`
+          : html`<button type="button" disabled=${act.busy} onClick=${copySource}>Copy as a new source</button>`}
+        <button type="button" disabled=${act.busy} onClick=${screenshot}>Screenshot</button>
+        <button type="button" disabled=${act.busy} onClick=${() => record(!recording)}>
+          ${recording ? "Stop recording it" : "Record it alone"}</button>
       </div>
     </form>
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
@@ -637,31 +665,6 @@ function SwitchRules() {
   <//>`;
 }
 
-const monitorWords = { off: "not monitored", only_me: "monitored by you", me_and_stream: "monitored and streamed" };
-
-// What the scene plays, on the main or the vertical canvas, as the mixer lists it.
-function SceneSound({ scene }) {
-  const [canvas, setCanvas] = useState("main");
-  const [list, setList] = useState(null);
-  const act = useAction();
-  const read = (which) => act.run(async () => {
-    setList(await call("listSceneAudio", { params: { scene }, query: { canvas: which } }));
-  });
-  useEffect(() => { read(canvas); }, [scene, canvas]);
-  return html`<${Card} title=${`Sound in ${scene}`} id="scene-sound">
-    <div class="fields"><${SelectField} label="Canvas" value=${canvas} onValue=${setCanvas}
-      options=${[["main", "Main"], ["vertical", "Vertical"]]} /></div>
-    ${list === null ? null : list.length === 0 ? html`<p class="muted">Nothing in this scene plays sound.</p>` : html`<ul class="plain stack">
-      ${list.map((e) => html`<li data-sound=${e.name}><strong>${e.name}</strong>
-        ${e.channel !== null ? html` <${Pill}>Everywhere<//>` : null}
-        ${e.muted ? html` <${Pill} tone="idle">Muted<//>` : null}
-        ${e.shown ? null : html` <${Pill} tone="idle">Not shown<//>`}
-        <span class="muted"> ${e.volume_db.toFixed(1)} dB, ${monitorWords[e.monitor] ?? e.monitor}</span></li>`)}
-    </ul>`}
-    <${ErrorMessage} error=${act.error} />
-  <//>`;
-}
-
 // The last edits, the next to undo first, and one step back or forward; read
 // again whenever the scene's items are.
 function HistoryCard({ items, onStep }) {
@@ -721,6 +724,7 @@ function CopyScene({ scene, onCopied }) {
 export default function Scenes() {
   const [scene, setScene] = useState("Scene");
   const [scenes, setScenes] = useState(null);
+  const [state, setState] = useState(null);
   const [shown, setShown] = useState(null);
   const [items, setItems] = useState(null);
   const [clip, setClip] = useState(null);
@@ -732,6 +736,7 @@ export default function Scenes() {
   const listScenes = async () => {
     const state = await call("readScenes").catch(() => null);
     setScenes(state?.scenes ?? null);
+    setState(state);
     return state;
   };
   // The scene on air first, when the Studio lists its scenes; else the name typed.
@@ -751,7 +756,7 @@ export default function Scenes() {
     e.preventDefault();
     read(scene.trim());
   };
-  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour or a source of any kind, place, show or hide and stack them, see what they hold; the transition between scenes; the Studio's scene collections and profiles; and scene collections brought in from OBS and Streamlabs.">
+  return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour or a source of any kind, place, show or hide and stack them, see what they hold, shoot or record one; the program and Studio Mode; the sound every scene plays; the transition between scenes; the Studio's scene collections and profiles; and scene collections brought in from OBS and Streamlabs.">
     <form onSubmit=${submit} novalidate aria-label="Which scene">
       <div class="fields">${scenes && scenes.length
         ? html`<${SelectField} label="Scene" value=${scene} onValue=${setScene}
@@ -776,6 +781,9 @@ export default function Scenes() {
       <${HistoryCard} items=${items} onStep=${() => read(shown)} />
       <${SceneOwnTransition} scene=${shown} entry=${scenes?.find((e) => e.name === shown)} onChanged=${listScenes} />
       <${CopyScene} scene=${shown} onCopied=${async (copy) => { await listScenes(); setScene(copy); await read(copy); }} />
+      <${SceneThumbnail} scene=${shown} items=${items} />
+      <${ProgramCard} state=${state} onChanged=${listScenes} />
+      <${SoundChannels} />
       <${SceneSound} scene=${shown} />
       <${AddColour} scene=${shown} onAdded=${() => read(shown)} />
       <${AddSource} scene=${shown} onAdded=${() => read(shown)} />

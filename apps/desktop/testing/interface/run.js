@@ -141,6 +141,7 @@ const flows = {
   ...require("./flows/scenes.js"),
   ...require("./flows/scene_collections.js"),
   ...require("./flows/scene_clipboard.js"),
+  ...require("./flows/scene_program.js"),
   ...require("./flows/scene_sources.js"),
   ...require("./flows/scene_transitions.js"),
   ...require("./flows/studio_library.js"),

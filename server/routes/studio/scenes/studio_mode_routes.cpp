@@ -77,7 +77,21 @@ async::Task<Response> studio_mode_transition_route(ServerState state, Request& r
   co_return co_await no_content(state, std::move(command));
 }
 
+async::Task<Response> swap_route(ServerState state, Request& /*request*/) {
+  studio::StudioCommand command = cmd::SwapScenes{};
+  co_return co_await no_content(state, std::move(command));
+}
+
+// {"black": whether the program is black now}.
+async::Task<Response> black_route(ServerState state, Request& /*request*/) {
+  studio::StudioCommand command = cmd::FadeToBlack{};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
+}
+
 void add_studio_mode_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
+  handlers.push_back({"POST", "/studio/engine/studio-mode/swap", [state](Request& r) { return swap_route(state, r); }});
+  handlers.push_back({"POST", "/studio/engine/black", [state](Request& r) { return black_route(state, r); }});
   handlers.push_back({"PUT", "/studio/engine/studio-mode/options",
                       [state](Request& r) { return studio_mode_options_route(state, r); }});
   handlers.push_back({"PUT", "/studio/engine/transition", [state](Request& r) { return transition_route(state, r); }});

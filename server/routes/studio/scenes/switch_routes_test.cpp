@@ -111,12 +111,15 @@ TEST_F(SwitchRoutesTest, StudioModeOptionsAndTheQuickTransitionAreCheckedBeforeT
        "studio_stopped: Start the Studio first."},
       {"POST", "/studio/engine/studio-mode/transition", R"({"quick":null})", 409, "studio_stopped: Start the Studio first."},
   });
-  // The options have no stage operation yet: the Studio says so, never a made-up success.
+  // The options are kept with the collection and read back with its state.
   open_studio();
   const auto options = call("PUT", "/studio/engine/studio-mode/options",
-                            R"([true,true,false,false])");
-  EXPECT_EQ(options.status, 422) << options.text;
-  EXPECT_EQ(code(options), "studio_not_supported");
+                            R"([false,true,true,false])");
+  EXPECT_EQ(options.status, 204) << options.text;
+  const auto state = call("GET", "/studio/engine/scenes");
+  EXPECT_EQ(state.body["studio_options"],
+            (json::Value{{"swap", false}, {"duplicate_scene", true}, {"duplicate_sources", true}, {"double_click", false}}))
+      << state.text;
   // The take reaches the Studio, which has no preview to take while Studio Mode is off.
   const auto transition = call("POST", "/studio/engine/studio-mode/transition", "{}");
   EXPECT_EQ(transition.status, 422) << transition.text;
@@ -135,6 +138,30 @@ TEST_F(SwitchRoutesTest, KeysByScopeAndNoDevice) {
     EXPECT_NE(call(s.method, s.path, s.body, control).status, 403) << s.path;
     EXPECT_EQ(remote_owner_call(s.method, s.path, s.body).first, 403u) << s.path;
   }
+}
+
+TEST_F(SwitchRoutesTest, TheSwapTakesThePreviewAndTheChannelsFillAndEmpty) {
+  open_studio();
+  walk({
+      {"POST", "/studio/engine/studio-mode/swap", "", 422, "studio_failed: Studio Mode is off."},
+      {"PUT", "/studio/engine/studio-mode", R"({"on":true})", 204, ""},
+      {"PUT", "/studio/engine/studio-mode/preview", R"({"scene":"Live"})", 204, ""},
+      {"POST", "/studio/engine/studio-mode/swap", "", 204, ""},
+  });
+  EXPECT_EQ(member("current_program_scene"), "Live");
+
+  walk({{"PUT", "/studio/engine/channels/3", R"({"kind":"pulse_input_capture","name":"Mic","global_vertical":false})", 204,
+         ""}});
+  const auto mic = member("AuxAudioDevice1");
+  EXPECT_EQ(mic["name"], "Mic");
+  EXPECT_EQ(mic["corvalith_everywhere"], (json::Value{{"main", true}, {"vertical", false}})) << mic;
+  walk({
+      {"PUT", "/studio/engine/channels/4", R"({"kind":"pulse_input_capture","name":"Mic"})", 409, "studio_name_taken: "},
+      {"DELETE", "/studio/engine/channels/3?canvas=vertical", "", 204, ""},
+  });
+  EXPECT_EQ(member("AuxAudioDevice1")["name"], "Mic") << "still heard in the main picture";
+  walk({{"DELETE", "/studio/engine/channels/3?canvas=main", "", 204, ""}});
+  EXPECT_TRUE(member("AuxAudioDevice1").is_null()) << "heard nowhere, it goes";
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The Scenes page's program side on a started Studio: the scene's thumbnail, a
+// screenshot and a copy of a source, a group broken up, Studio Mode's swap, the
+// fade to black and back, and a sound channel filled and taken off its pictures.
+"use strict";
+
+module.exports = {
+  async "scene program and sound channels"(t) {
+    const host = await t.ownHost({ CORVALITH_PAGE_HOST_STUDIO: "1" });
+    const api = (method, route, body) => t.call(method, route, body, host.token, host);
+    const started = await api("POST", "/studio/engine/start", {});
+    t.check(started.status === 200 && started.body.running, `the Studio starts (${started.status})`);
+    const added = await api("POST", "/studio/engine/scenes/Main/items",
+      { kind: "color_source", name: "Blue", settings: { color: 4294901760 } });
+    t.check(added.status === 201 || added.status === 200, `a colour is added (${added.status})`);
+    const grouped = await api("POST", "/studio/engine/scenes/Main/items",
+      { kind: "color_source", name: "Green", settings: { color: 4278255360 } });
+    const green = grouped.body?.item?.id ?? grouped.body?.id;
+    t.check((await api("POST", "/studio/engine/scenes/Main/items", { group: "Pair", items: [green] })).status < 300,
+      "Green is put in a group");
+    t.check((await api("POST", "/studio/engine/scenes", { name: "Second" })).status === 201, "a second scene is made");
+
+    const page = await t.open("scenes", {
+      host,
+      allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404],
+        [/^POST \/api\/v1\/studio\/engine\/sources\/Blue\/record$/, 422]],
+    });
+    await t.ready(page, "scenes");
+    await page.locator("#scene-thumbnail img[data-thumbnail='Main']").waitFor();
+
+    const items = page.locator("#scene-items");
+    // Held by its id: the copy below goes on top and its name holds "Blue" too.
+    const blueId = await items.locator("li[data-item]").filter({ hasText: "Blue" }).first().getAttribute("data-item");
+    const blue = items.locator(`li[data-item="${blueId}"]`);
+    await blue.getByRole("button", { name: "Screenshot" }).click();
+    await blue.getByText(/^Saved as .*Screenshot \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.png\.$/).waitFor();
+    // Recording one source alone isn't in this Studio yet: it says so and claims nothing.
+    await blue.getByRole("button", { name: "Record it alone" }).click();
+    await blue.getByRole("alert").waitFor();
+    t.check(await blue.getByText(/records to/).count() === 0, "no recording is claimed");
+
+    await blue.getByRole("button", { name: "Copy as a new source" }).click();
+    await blue.getByText("Copied as Blue 2.").waitFor();
+    await items.getByText("Blue 2", { exact: true }).waitFor();
+
+    await items.locator("li[data-item]").filter({ hasText: "Pair" }).getByRole("button", { name: "Ungroup" }).click();
+    await items.locator("li[data-item]").filter({ hasText: "Green" }).waitFor();
+    t.check(await items.locator("li[data-item]").filter({ hasText: "Pair" }).count() === 0, "the group is gone");
+
+    const program = page.locator("#scene-program");
+    await program.getByRole("button", { name: "Turn Studio Mode on" }).click();
+    await program.getByLabel("Preview").selectOption("Second");
+    await program.getByRole("button", { name: "Show in the preview" }).click();
+    await program.getByText("The preview shows Second.").waitFor();
+    await program.getByRole("button", { name: "Swap preview and program" }).click();
+    await program.getByText("The preview is on air.").waitFor();
+    await program.locator("[data-program='Second']").waitFor();
+    await program.getByRole("button", { name: "Fade to black" }).click();
+    await program.getByText("The program is black.").waitFor();
+    t.check((await api("GET", "/studio/engine/scenes")).body.black === true, "the program is black");
+    await program.getByRole("button", { name: "Back from black" }).click();
+    await program.getByText("The program is back.").waitFor();
+    await program.getByRole("button", { name: "Turn Studio Mode off" }).click();
+    await program.getByText("Studio Mode is off.").waitFor();
+
+    const sound = page.locator("#sound-channels");
+    await sound.getByLabel("Channel").selectOption("3");
+    await sound.getByLabel("Name").fill("Desk mic");
+    await sound.getByLabel("In the vertical picture").uncheck();
+    await sound.getByRole("button", { name: "Put it in the channel" }).click();
+    await sound.getByText("Desk mic plays in every scene as Microphone.").waitFor();
+    const mic = async () => (await api("GET", "/studio/engine/scenes/Second/audio")).body.find((e) => e.name === "Desk mic");
+    const heard = await mic();
+    t.check(heard?.global_main === true && heard?.global_vertical === false,
+      `the mic plays in the main picture only (${JSON.stringify(heard)})`);
+    await t.look(page, "scenes-program");
+    await sound.getByRole("button", { name: "Take off the main picture" }).click();
+    await sound.getByText("Microphone is off the main picture.").waitFor();
+    t.check(await mic() === undefined, "a sound on neither picture is gone");
+  },
+};

@@ -1,0 +1,151 @@
+// The Scenes page's program side: a thumbnail of the scene shown, Studio Mode
+// with its preview and the swap, the fade to black, the six sound channels every
+// scene plays, and what the scene plays as the mixer lists it.
+import { html, useEffect, useState } from "../../lib/html.js";
+import { call } from "../../lib/api.js";
+import {
+  Card, CheckField, ErrorMessage, OkMessage, Pill, SelectField, TextField, useAction,
+} from "../../lib/components.js";
+
+// The whole scene as the Studio draws it, read again when the items change.
+export function SceneThumbnail({ scene, items }) {
+  const [picture, setPicture] = useState(null);
+  const act = useAction();
+  useEffect(() => {
+    act.run(async () => setPicture(await call("readSceneThumbnail", { params: { scene }, query: { w: 256 } })));
+  }, [scene, items]);
+  return html`<${Card} title=${`How ${scene} looks`} id="scene-thumbnail">
+    ${picture?.image ? html`<img class="thumb" data-thumbnail=${scene} src=${picture.image} alt=${`A thumbnail of ${scene}`} />`
+      : picture ? html`<p class="muted">No picture of ${scene} yet.</p>` : null}
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
+// Studio Mode: a preview beside the program, swapped in at once; and the whole
+// program faded to black and back.
+export function ProgramCard({ state, onChanged }) {
+  const [preview, setPreview] = useState("");
+  const act = useAction();
+  const scenes = state?.scenes ?? [];
+  const studioMode = state ? state.preview !== null : false;
+  useEffect(() => setPreview(state?.preview ?? scenes[0]?.name ?? ""), [state]);
+  const change = (work) => act.run(async () => {
+    const said = await work();
+    await onChanged();
+    return said;
+  });
+  const toggleMode = () => change(async () => {
+    await call("setStudioMode", { body: { on: !studioMode } });
+    return studioMode ? "Studio Mode is off." : "Studio Mode is on: pick what the preview shows.";
+  });
+  const showInPreview = () => change(async () => {
+    await call("setPreviewScene", { body: { scene: preview } });
+    return `The preview shows ${preview}.`;
+  });
+  const swap = () => change(async () => {
+    await call("swapStudioMode");
+    return "The preview is on air.";
+  });
+  const fade = () => change(async () => {
+    const now = await call("fadeToBlack");
+    return now.black ? "The program is black." : "The program is back.";
+  });
+  return html`<${Card} title="Program" id="scene-program">
+    <p class="row" data-program=${state?.current ?? ""}>
+      On air: <strong>${state?.current ?? "nothing"}</strong>
+      ${studioMode ? html`<${Pill}>Studio Mode, preview ${state.preview}<//>` : null}
+      ${state?.black ? html`<${Pill} tone="idle">Black<//>` : null}
+    </p>
+    <div class="actions">
+      <button type="button" disabled=${act.busy || !state} onClick=${toggleMode}>
+        ${studioMode ? "Turn Studio Mode off" : "Turn Studio Mode on"}</button>
+      <button type="button" disabled=${act.busy || !state} onClick=${fade}>
+        ${state?.black ? "Back from black" : "Fade to black"}</button>
+    </div>
+    ${studioMode ? html`<div class="fields">
+        <${SelectField} label="Preview" value=${preview} onValue=${setPreview} options=${scenes.map((e) => [e.name, e.name])} />
+      </div>
+      <div class="actions">
+        <button type="button" disabled=${act.busy} onClick=${showInPreview}>Show in the preview</button>
+        <button type="button" class="primary" disabled=${act.busy} onClick=${swap}>Swap preview and program</button>
+      </div>` : null}
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
+const channels = [
+  [1, "Desktop sound"], [2, "Desktop sound 2"], [3, "Microphone"], [4, "Microphone 2"], [5, "Microphone 3"],
+  [6, "Microphone 4"],
+];
+const deviceKinds = [["pulse_output_capture", "Sound this computer plays"], ["pulse_input_capture", "A microphone or line in"]];
+
+// A device put in one of the six channels, heard in every scene of the pictures
+// ticked; or a channel's sound taken off one picture or both.
+export function SoundChannels() {
+  const [channel, setChannel] = useState("1");
+  const [kind, setKind] = useState("pulse_input_capture");
+  const [name, setName] = useState("Mic");
+  const [main, setMain] = useState(true);
+  const [vertical, setVertical] = useState(true);
+  const act = useAction();
+  const label = channels.find(([n]) => String(n) === channel)?.[1];
+  const put = (e) => {
+    e.preventDefault();
+    act.run(async () => {
+      await call("setSoundChannel", {
+        params: { channel }, body: { kind, name: name.trim(), global_main: main, global_vertical: vertical },
+      });
+      return `${name.trim()} plays in every scene as ${label}.`;
+    });
+  };
+  const takeOff = (canvas) => act.run(async () => {
+    await call("clearSoundChannel", { params: { channel }, query: canvas ? { canvas } : {} });
+    return canvas ? `${label} is off the ${canvas} picture.` : `${label} is empty.`;
+  });
+  return html`<${Card} title="Sound in every scene" id="sound-channels">
+    <form onSubmit=${put} novalidate aria-label="Sound in every scene">
+      <div class="fields">
+        <${SelectField} label="Channel" value=${channel} onValue=${setChannel}
+          options=${channels.map(([n, l]) => [String(n), `${n}: ${l}`])} />
+        <${SelectField} label="Device" value=${kind} onValue=${setKind} options=${deviceKinds} />
+        <${TextField} label="Name" value=${name} onValue=${setName} help="1 to 100 letters; scenes and sources share names." />
+        <${CheckField} label="In the main picture" checked=${main} onValue=${setMain} />
+        <${CheckField} label="In the vertical picture" checked=${vertical} onValue=${setVertical} />
+      </div>
+      <div class="actions">
+        <button type="submit" disabled=${act.busy}>Put it in the channel</button>
+        <button type="button" disabled=${act.busy} onClick=${() => takeOff("main")}>Take off the main picture</button>
+        <button type="button" disabled=${act.busy} onClick=${() => takeOff("vertical")}>Take off the vertical picture</button>
+        <button type="button" disabled=${act.busy} onClick=${() => takeOff(null)}>Take off both</button>
+      </div>
+    </form>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
+const monitorWords = { off: "not monitored", only_me: "monitored by you", me_and_stream: "monitored and streamed" };
+
+// What the scene plays, on the main or the vertical canvas, as the mixer lists it.
+export function SceneSound({ scene }) {
+  const [canvas, setCanvas] = useState("main");
+  const [list, setList] = useState(null);
+  const act = useAction();
+  const read = (which) => act.run(async () => {
+    setList(await call("listSceneAudio", { params: { scene }, query: { canvas: which } }));
+  });
+  useEffect(() => { read(canvas); }, [scene, canvas]);
+  return html`<${Card} title=${`Sound in ${scene}`} id="scene-sound">
+    <div class="fields"><${SelectField} label="Canvas" value=${canvas} onValue=${setCanvas}
+      options=${[["main", "Main"], ["vertical", "Vertical"]]} /></div>
+    ${list === null ? null : list.length === 0 ? html`<p class="muted">Nothing in this scene plays sound.</p>` : html`<ul class="plain stack">
+      ${list.map((e) => html`<li data-sound=${e.name}><strong>${e.name}</strong>
+        ${e.channel !== null ? html` <${Pill}>Everywhere<//>` : null}
+        ${e.muted ? html` <${Pill} tone="idle">Muted<//>` : null}
+        ${e.shown ? null : html` <${Pill} tone="idle">Not shown<//>`}
+        <span class="muted"> ${e.volume_db.toFixed(1)} dB, ${monitorWords[e.monitor] ?? e.monitor}</span></li>`)}
+    </ul>`}
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
