@@ -41,6 +41,7 @@
 #include "studio/host/stream_start_task.hpp"
 #include "studio/host/stream_stop_tasks.hpp"
 #include "studio/host/studio_reads.hpp"
+#include "studio/host/studio_stats_document.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/lifecycle/output_flags.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
@@ -422,9 +423,15 @@ studio::HostTask<json::Value> DesktopStudio::direct_output_status(std::string na
   co_return co_await window_call(*loop_, std::move(body));
 }
 
-// The outputs' part of the statistics: what the active-output checks read.
+// The Studio's statistics, with the outputs' members that the active-output
+// checks and the obs-websocket requests read beside them.
 studio::HostTask<json::Value> DesktopStudio::stats() {
-  auto body = [](StudioState& s) { return outputs_report(s); };
+  auto body = [data = context_.data_folder](StudioState& s) -> HostResult<json::Value> {
+    auto doc = studio::studio_stats_document(data, s);
+    if (!doc) return doc;
+    add_output_readings(*doc, s);
+    return doc;
+  };
   co_return co_await window_call(*loop_, std::move(body));
 }
 
