@@ -160,11 +160,11 @@ TEST_F(DesktopStudioEngineReadsTest, StatisticsAndCaptionsOfTheOpenStudio) {
     if (!check(a.ends_with(" 200"), "stats: " + a)) return;
     auto stats = json::parse_value(a.substr(0, a.size() - 4));
     if (!check(stats.has_value() && stats->is_object(), "stats are an object: " + a)) return;
-    const auto& doc = *stats;
+    const json::Value doc = *stats;
     check(doc["canvas"] == json::Value{{"fps", 30}, {"height", 1080}, {"width", 1920}}, "canvas: " + a);
     check(doc["collection_id"] == "Untitled" && doc["profile_id"] == "Untitled", "library names: " + a);
-    check(doc["engine"].contains("missed_recent") && doc["engine"]["missed_recent"]["window_s"] == 60,
-          "engine figures: " + a);
+    // The media engine starts with the first output; until then it has no figures.
+    check(doc["engine"] == json::Value::object(), "no engine yet: " + a);
     check(doc["disk_free_mb"].is_number_unsigned() && doc["disk_free_mb"].get<std::uint64_t>() > 0, "disk: " + a);
     check(doc["history"] == json::Value{{"redo", nullptr}, {"undo", nullptr}}, "history: " + a);
     for (const char* idle : {"stream", "recording", "record", "replay", "virtualcam", "ndi", "vertical_stream",
@@ -172,6 +172,19 @@ TEST_F(DesktopStudioEngineReadsTest, StatisticsAndCaptionsOfTheOpenStudio) {
       check(doc.contains(idle) && doc[idle].is_null(), std::string(idle) + " idle: " + a);
     }
     check(!doc.contains("sidechain_cycles"), "no sound loops: " + a);
+
+    a = call("POST", "/studio/engine/replay", R"({"on":true})");
+    if (!check(a.ends_with(" 200"), "replay on: " + a)) return;
+    a = call("GET", "/studio/engine/stats");
+    stats = json::parse_value(a.substr(0, a.size() - 4));
+    if (!check(stats.has_value() && stats->is_object() && a.ends_with(" 200"), "stats with the replay: " + a)) return;
+    check((*stats)["replay"] == json::Value{{"active", true}, {"error", nullptr}, {"last", nullptr}}, "replay: " + a);
+    const auto& engine = (*stats)["engine"];
+    check(engine.contains("fps") && engine.contains("frames") && engine["missed_recent"]["window_s"] == 60 &&
+              engine["missed_recent"]["per_second"].size() == 60,
+          "engine figures: " + a);
+    a = call("POST", "/studio/engine/replay", R"({"on":false})");
+    check(a.ends_with(" 200"), "replay off: " + a);
 
     a = call("GET", "/studio/engine/captions");
     check(a.starts_with(R"({"access":"unsupported",)") && a.find(R"("on":false)") != std::string::npos &&
