@@ -129,7 +129,7 @@ SchemaMap studio_route_schemas() {
             .prop("sentence", object().prop("id", integer().min(0)).prop("said", text()).req({"id", "said"}))
             .prop("done", array(object()
                                     .prop("id", integer().min(0))
-                                    .prop("at", integer().desc("Unix milliseconds."))
+                                    .prop("at", integer().desc("Unix seconds."))
                                     .prop("text", text())
                                     .req({"id", "at", "text"})))
             .prop("box", boolean().desc("The collection has a \"Captions\" source to show them in."))

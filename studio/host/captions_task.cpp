@@ -1,9 +1,12 @@
 #include "studio/host/captions_task.hpp"
 
+#include <chrono>
 #include <mutex>
 #include <utility>
 
 #include "base/json/form.hpp"
+#include "base/text/unicode.hpp"
+#include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
@@ -77,7 +80,7 @@ std::expected<void, std::string> turn_on(StudioState& state, const CaptionsSet& 
                                         .model_path = *request.model_path,
                                         .request = request,
                                         .generation = state.captions_generation});
-  state.captions.emplace(std::move(recogniser), source);
+  state.captions.emplace(std::move(recogniser), source, state.captions_generation);
   return {};
 }
 
@@ -103,7 +106,77 @@ json::Value status_of(StudioState& state) {
   return out;
 }
 
+// "clip it" and "clip that", in words of letters, digits and apostrophes, any case.
+std::uint64_t clip_requests(std::string_view text) {
+  const auto words = base::split_where(text, [](char32_t c) { return !(base::is_alphanumeric(c) || c == U'\''); });
+  std::uint64_t count = 0;
+  for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+    if (base::to_lower(words[k]) != "clip") continue;
+    const auto next = base::to_lower(words[k + 1]);
+    if (next == "it" || next == "that") ++count;
+  }
+  return count;
+}
+
+// The line and the text with single spaces, the newest kCaptionLineChars characters
+// kept, starting at a whole word.
+std::string caption_line(std::string_view line, std::string_view text) {
+  const std::string both = std::string(line) + " " + std::string(text);
+  std::string joined;
+  for (auto piece : base::split_white_space(both)) {
+    if (!joined.empty()) joined += ' ';
+    joined += piece;
+  }
+  const auto chars = base::count_chars(joined);
+  if (chars <= kCaptionLineChars) return joined;
+  const auto drop = base::take_chars(joined, chars - kCaptionLineChars).size();
+  std::string tail = joined.substr(drop);
+  if (const auto space = tail.find(' '); space != std::string::npos && space + 1 < tail.size()) {
+    tail.erase(0, space + 1);
+  }
+  return tail;
+}
+
+std::int64_t unix_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
+
+void captions_sink(CaptionLineState& sink, std::string text, bool is_final, std::int64_t now_s) {
+  auto& cell = records_cell();
+  const auto clips = clip_requests(text);
+  const auto result = caption_line(sink.line, text);
+  {
+    std::lock_guard lock(cell.lock);
+    auto& r = cell.records;
+    // A partial text repeated or extended is not counted twice.
+    if (clips > sink.clips_seen) {
+      r.clips_said += clips - sink.clips_seen;
+      sink.clips_seen = clips;
+    }
+    if (is_final) {
+      sink.clips_seen = 0;
+      const auto said = base::trim(text);
+      if (!said.empty()) {
+        r.done.push_back({r.sentence_id, now_s, std::string(said)});
+        while (r.done.size() > kKeptCaptionLines) r.done.pop_front();
+      }
+      ++r.sentence_id;
+      r.sentence_said.clear();
+    } else {
+      r.sentence_said = std::move(text);
+    }
+    r.text = result;
+  }
+  if (is_final) sink.line = result;
+}
+
+void deliver_caption_text(StudioState& state, std::string text, bool is_final, std::uint64_t generation) {
+  if (!state.captions || state.captions->generation() != generation) return;
+  captions_sink(state.captions->sink(), std::move(text), is_final, unix_seconds());
+}
 
 void set_caption_recogniser_start(CaptionRecogniserStart start) {
   std::lock_guard lock(start_slot().lock);

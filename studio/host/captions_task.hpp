@@ -59,9 +59,13 @@ inline constexpr std::string_view kCaptionsKeptFailing = "Speech recognition kep
 // One finished line of the captions.
 struct CaptionLine {
   std::uint64_t id = 0;
-  std::int64_t at = 0;  // Unix ms
+  std::int64_t at = 0;  // Unix seconds
   std::string text;
 };
+
+// The finished lines kept, and the longest caption line shown.
+inline constexpr std::size_t kKeptCaptionLines = 50;
+inline constexpr std::size_t kCaptionLineChars = 90;
 
 // What the recogniser has said, one process-wide record.
 struct CaptionRecords {
@@ -75,6 +79,14 @@ struct CaptionRecords {
 [[nodiscard]] CaptionRecords caption_records();
 // Emptied whenever captions stop; the error set after a stop survives until the next.
 void set_caption_error(std::optional<std::string> error);
+
+// One piece of recognised text on the window's thread: partial texts of the
+// sentence being spoken, then its final text. Text from a recogniser of an older
+// generation (captions stopped since) is dropped.
+void deliver_caption_text(StudioState& state, std::string text, bool is_final, std::uint64_t generation);
+// The sink itself: counts spoken clip requests, keeps the sentence and the
+// finished lines, and builds the caption line. `now_s` is the Unix time in seconds.
+void captions_sink(CaptionLineState& sink, std::string text, bool is_final, std::int64_t now_s);
 
 // Ends the recogniser, moves to the next generation, empties the records.
 void stop_captions(StudioState& state);

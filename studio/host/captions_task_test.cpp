@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text/utf8.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::studio {
@@ -126,6 +127,91 @@ TEST_F(StudioCaptions, ARecogniserThatFailedStopsCaptionsAndLeavesItsError) {
   state.stage.reset();
   EXPECT_EQ(captions_task(state, whisper_on("Mic")).error(), "Start the Studio first.");
   EXPECT_FALSE(state.captions.has_value());
+}
+
+class CaptionsSinkTest : public StudioCaptions {
+ protected:
+  void SetUp() override {
+    StudioState fresh;
+    stop_captions(fresh);  // the records are the process's: start each test from empty ones
+  }
+  CaptionLineState sink;
+};
+
+TEST_F(CaptionsSinkTest, AClipRequestHeardAgainInTheFinalTextCountsOnce) {
+  struct Step {
+    std::string_view text;
+    bool final;
+    std::uint64_t clips;
+  };
+  const Step steps[] = {
+      {"okay CLIP", false, 0},
+      {"okay CLIP, that!", false, 1},
+      {"Okay clip that.", true, 1},
+      {"clip it", false, 2},
+      {"clip it and then clip   that", true, 3},
+      {"   ", true, 3},
+  };
+  for (const auto& step : steps) {
+    captions_sink(sink, std::string(step.text), step.final, 1000);
+    EXPECT_EQ(caption_records().clips_said, step.clips) << step.text;
+  }
+  const auto records = caption_records();
+  // The sentence of only spaces moved the count on and left no line.
+  EXPECT_EQ(records.sentence_id, 3U);
+  ASSERT_EQ(records.done.size(), 2U);
+  EXPECT_EQ(records.done[0].id, 0U);
+  EXPECT_EQ(records.done[0].text, "Okay clip that.");
+  EXPECT_EQ(records.done[1].id, 1U);
+  EXPECT_EQ(records.done[1].at, 1000);
+}
+
+TEST_F(CaptionsSinkTest, PartialTextsShowAfterTheLineAndTheLongLineKeepsItsNewestWords) {
+  captions_sink(sink, "Hello  there", true, 1);
+  captions_sink(sink, "how", false, 2);
+  EXPECT_EQ(caption_records().text, "Hello there how");
+  EXPECT_EQ(caption_records().sentence_said, "how");
+  captions_sink(sink, "how are", false, 3);
+  EXPECT_EQ(caption_records().text, "Hello there how are");
+  captions_sink(sink, "how are you", true, 4);
+  EXPECT_EQ(sink.line, "Hello there how are you");
+
+  CaptionLineState long_line;
+  std::string words;
+  for (int k = 0; k < 20; ++k) words += "word" + std::to_string(k % 10) + " ";  // 120 characters
+  captions_sink(long_line, words, true, 5);
+  const auto shown = caption_records().text;
+  EXPECT_LE(base::count_chars(shown), kCaptionLineChars);
+  EXPECT_TRUE(shown.starts_with("word")) << shown;
+  EXPECT_TRUE(shown.ends_with("word9")) << shown;
+}
+
+TEST_F(CaptionsSinkTest, TheFinishedLinesKeepTheNewestFifty) {
+  for (int k = 0; k < 51; ++k) captions_sink(sink, "line " + std::to_string(k), true, k);
+  const auto records = caption_records();
+  ASSERT_EQ(records.done.size(), kKeptCaptionLines);
+  EXPECT_EQ(records.done.front().id, 1U);
+  EXPECT_EQ(records.done.back().id, 50U);
+}
+
+TEST_F(CaptionsSinkTest, TextFromStoppedCaptionsNeverReachesTheNewOnes) {
+  FakeRecogniser fake;
+  fake.install();
+  auto state = open_state();
+  ASSERT_TRUE(captions_task(state, whisper_on("Mic")));
+  const auto old = fake.started->generation;
+  ASSERT_TRUE(captions_task(state, whisper_on("Mic")));  // a restart: the next generation
+  const auto now = fake.started->generation;
+  ASSERT_NE(old, now);
+  deliver_caption_text(state, "from before", true, old);
+  EXPECT_TRUE(caption_records().done.empty());
+  deliver_caption_text(state, "from now", true, now);
+  ASSERT_EQ(caption_records().done.size(), 1U);
+  EXPECT_EQ(caption_records().done[0].text, "from now");
+  auto status = captions_task(state, std::nullopt);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ((*status)["text"], "from now");
+  EXPECT_EQ((*status)["done"][0]["text"], "from now");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The running live captions as the Studio state holds them: the recogniser's
-// shared health and its stop, and the source it listens to. Dropping the record
+// shared health and its stop, the source it listens to, and what the captions
+// sink keeps between the recogniser's deliveries. Dropping the record
 // stops the recogniser, so a Studio state that goes away never leaves one running.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,18 +25,29 @@ struct CaptionRecogniser {
   std::function<void()> stop;  // ends the recogniser's thread
 };
 
+// What the captions sink keeps between deliveries of one captions start.
+struct CaptionLineState {
+  std::string line;  // the final texts so far, as the caption shows them
+  std::uint64_t clips_seen = 0;  // clip requests counted in the sentence being spoken
+};
+
 class CaptionsRun {
  public:
-  CaptionsRun(CaptionRecogniser recogniser, std::string source)
-      : recogniser_(std::move(recogniser)), source_(std::move(source)) {}
+  CaptionsRun(CaptionRecogniser recogniser, std::string source, std::uint64_t generation)
+      : recogniser_(std::move(recogniser)), source_(std::move(source)), generation_(generation) {}
   CaptionsRun(CaptionsRun&& o) noexcept
-      : recogniser_(std::exchange(o.recogniser_, {})), source_(std::move(o.source_)) {}
+      : recogniser_(std::exchange(o.recogniser_, {})),
+        source_(std::move(o.source_)),
+        generation_(o.generation_),
+        sink_(std::move(o.sink_)) {}
   // The recogniser held before stops first.
   CaptionsRun& operator=(CaptionsRun&& o) noexcept {
     if (this != &o) {
       end();
       recogniser_ = std::exchange(o.recogniser_, {});
       source_ = std::move(o.source_);
+      generation_ = o.generation_;
+      sink_ = std::move(o.sink_);
     }
     return *this;
   }
@@ -49,6 +62,9 @@ class CaptionsRun {
     return recogniser_.health->error;
   }
   [[nodiscard]] const std::string& source() const { return source_; }
+  // The captions generation the recogniser was started in.
+  [[nodiscard]] std::uint64_t generation() const { return generation_; }
+  [[nodiscard]] CaptionLineState& sink() { return sink_; }
 
  private:
   void end() {
@@ -56,6 +72,8 @@ class CaptionsRun {
   }
   CaptionRecogniser recogniser_;
   std::string source_;
+  std::uint64_t generation_ = 0;
+  CaptionLineState sink_;
 };
 
 }  // namespace corvalith::studio
