@@ -19,6 +19,19 @@ std::span<const SpeechModel> speech_model_table() { return kModels; }
 
 std::uint64_t size_in_mb(std::uint64_t bytes) { return bytes / 1'000'000 + (bytes % 1'000'000 != 0 ? 1 : 0); }
 
+std::optional<std::filesystem::path> speech_model_file(const std::optional<std::filesystem::path>& data_folder,
+                                                      std::string_view id) {
+  if (!data_folder) return std::nullopt;
+  for (const auto& model : kModels) {
+    if (model.id != id) continue;
+    auto file = *data_folder / "models" / model.file;
+    std::error_code failed;
+    if (std::filesystem::is_regular_file(file, failed)) return file;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::vector<SpeechModelEntry> list_speech_models(const std::optional<std::filesystem::path>& data_folder) {
   std::vector<SpeechModelEntry> out;
   for (const auto& model : kModels) {

@@ -28,6 +28,11 @@ struct SpeechModel {
 // Megabytes of 1,000,000 bytes, rounded up.
 [[nodiscard]] std::uint64_t size_in_mb(std::uint64_t bytes);
 
+// The downloaded file of the model with that id; none when it is not a regular
+// file in the models folder, for an id the table doesn't know, or without a data folder.
+[[nodiscard]] std::optional<std::filesystem::path> speech_model_file(
+    const std::optional<std::filesystem::path>& data_folder, std::string_view id);
+
 // Without a data folder no file counts as present.
 [[nodiscard]] std::vector<SpeechModelEntry> list_speech_models(const std::optional<std::filesystem::path>& data_folder);
 

@@ -59,9 +59,19 @@ SchemaMap engine_stats_schemas() {
             .prop("profile_id", or_null("string").desc("Active settings profile ID."))
             .prop("history", object().prop("undo", or_null("string")).prop("redo", or_null("string")))
             .prop("canvas", object().prop("width", integer()).prop("height", integer()).prop("fps", integer()))
-            .prop("stream", or_null("object"))
-            .prop("record", or_null("object"))
-            .prop("source_records", array(object()))
+            .prop("stream", or_null("object").desc("The output that stands for the Studio's stream: the main stream, "
+                                                   "else an encode group, the vertical or the lighter stream."))
+            .prop("recording", or_null("object").desc("The recording's status; null while nothing records."))
+            .prop("record", or_null("object").desc("The same as `recording`, under the name the obs-websocket "
+                                                   "requests read."))
+            .prop("vertical_stream", or_null("object"))
+            .prop("light_stream", or_null("object"))
+            .prop("delay", object()
+                               .desc("While the stream delay holds data.")
+                               .prop("draining", boolean())
+                               .prop("remaining_s", number())
+                               .prop("mb", or_null("number")))
+            .prop("source_records", array(object().prop("name", text()).prop("file", text())))
             .prop("disk_free_mb", integer())
             .prop("replay", or_null("object"))
             .prop("virtualcam", or_null("object"))
@@ -75,7 +85,8 @@ SchemaMap engine_stats_schemas() {
                                        .prop("waiting", boolean())
                                        .req({"name", "sent", "waiting"})))
             .prop("remux", or_null("object"))
-            .prop("sidechain_cycles", array(object()))
+            .prop("sidechain_cycles", array(object().prop("source", text()).prop("key", text()))
+                                          .desc("Left out when there are none: sound loops the mixer cuts."))
             .req({"engine", "scene", "history", "canvas", "disk_free_mb", "captures", "sources"}));
   return m;
 }

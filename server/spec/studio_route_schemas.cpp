@@ -105,6 +105,35 @@ SchemaMap studio_route_schemas() {
                            .prop("reason", text().desc("After a failed download."))
                            .req({"id", "label", "mb", "state"}));
   m.add("SpeechModels", array(ref("SpeechModel")));
+  m.add("StudioCaptionsRequest",
+        object()
+            .desc("Turn live captions on (with the sound to listen to) or off; `ask` alone only reads them.")
+            .prop("on", boolean())
+            .prop("ask", boolean())
+            .prop("source", text().desc("The source whose sound is transcribed, 1 to 100 characters on one line."))
+            .prop("engine", text().one_of_texts({"apple", "whisper"}))
+            .prop("model", text().one_of_texts({"base", "small"}).desc("The local speech model; \"base\" when left out."))
+            .prop("language", text().one_of_texts({"auto", "en", "hi", "es", "pt", "fr", "de", "ja", "ko", "ru",
+                                                    "ar", "id", "tr"}))
+            .prop("translate", Schema().desc("Handed to the recogniser unchanged.")));
+  m.add("StudioCaptions",
+        object()
+            .desc("The live captions' state. Speech recognition isn't available in this version, so captions stay off.")
+            .prop("access", text().one_of_texts({"unsupported"}))
+            .prop("on", boolean())
+            .prop("engine", or_null("string").one_of_texts_or_null({"apple", "whisper"}))
+            .prop("source", or_null("string"))
+            .prop("text", text().desc("The caption shown now."))
+            .prop("error", or_null("string").desc("Why captions stopped last."))
+            .prop("clips_said", integer().min(0).desc("How often a clip was asked for out loud."))
+            .prop("sentence", object().prop("id", integer().min(0)).prop("said", text()).req({"id", "said"}))
+            .prop("done", array(object()
+                                    .prop("id", integer().min(0))
+                                    .prop("at", integer().desc("Unix seconds."))
+                                    .prop("text", text())
+                                    .req({"id", "at", "text"})))
+            .prop("box", boolean().desc("The collection has a \"Captions\" source to show them in."))
+            .req({"access", "on", "engine", "source", "text", "error", "clips_said", "sentence", "done", "box"}));
   m.add("StudioEngineSettings", object()
                                     .desc("The Studio's video canvas, frame rate, encoders and output paths.")
                                     .prop("width", integer().min(1).desc("The canvas, pixels."))

@@ -27,6 +27,8 @@ std::filesystem::path current_collection_path(const StudioState& state, const st
   return collection_file_of(data, read_studio_library(data));
 }
 
+}  // namespace
+
 std::string collection_name_of(const store::Library& library) {
   if (const auto* e = store::find_entry(library.collections, library.collections.current)) return e->name;
   return library.collections.current;
@@ -36,8 +38,6 @@ std::string profile_name_of(const store::Library& library) {
   if (const auto* e = store::find_entry(library.profiles, library.profiles.current)) return e->name;
   return library.profiles.current;
 }
-
-}  // namespace
 
 std::expected<StudioStatus, std::string> open_studio(StudioState& state, const StudioContext& context,
                                                      const OpenRequest& request) {

@@ -11,11 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "store/studio/library.hpp"
 #include "studio/lifecycle/collection_files.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "studio/lifecycle/studio_status.hpp"
 
 namespace corvalith::studio {
+
+// The display names of the library's current collection and profile (their ids
+// when the entry is missing).
+[[nodiscard]] std::string collection_name_of(const store::Library& library);
+[[nodiscard]] std::string profile_name_of(const store::Library& library);
 
 struct OpenRequest {
   bool load = true;  // false: a blank canvas with one scene "Main", never saved over the collection

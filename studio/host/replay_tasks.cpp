@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -53,7 +54,9 @@ std::expected<void, std::string> write_in_background(ziroraraz::ReplaySnapshot s
     if (auto saved = ziroraraz::save_replay_file(std::move(snapshot), file.string()); !saved) {
       base::log_warn(kTarget, "the replay wasn't saved error={} file={}", ziroraraz::to_text(saved.error()),
                      file.string());
+      return;
     }
+    set_last_replay_file(file);
   };
   try {
     std::thread(std::move(job)).detach();
@@ -63,7 +66,29 @@ std::expected<void, std::string> write_in_background(ziroraraz::ReplaySnapshot s
   return {};
 }
 
+struct LastReplay {
+  std::mutex lock;
+  std::optional<std::filesystem::path> file;
+};
+
+LastReplay& last_replay() {
+  static LastReplay cell;
+  return cell;
+}
+
 }  // namespace
+
+std::optional<std::filesystem::path> last_replay_file() {
+  auto& cell = last_replay();
+  std::lock_guard guard(cell.lock);
+  return cell.file;
+}
+
+void set_last_replay_file(std::filesystem::path file) {
+  auto& cell = last_replay();
+  std::lock_guard guard(cell.lock);
+  cell.file = std::move(file);
+}
 
 ReplayRequest replay_request(const StudioSettings& settings) {
   return {.folder = default_recording_folder(settings),

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct ReplayRequest {
 
 // {"active": true} or {"active": false}. Off never fails.
 [[nodiscard]] std::expected<json::Value, std::string> set_replay_buffer(StudioState& state, bool on);
+// The file the last finished replay save wrote, none before the first one. Any
+// thread may read it: the background writer sets it when the file is complete.
+[[nodiscard]] std::optional<std::filesystem::path> last_replay_file();
+void set_last_replay_file(std::filesystem::path file);
+
 // {"file": null}: the file is written in the background.
 [[nodiscard]] std::expected<json::Value, std::string> save_replay_buffer(StudioState& state);
 

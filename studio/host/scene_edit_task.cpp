@@ -61,7 +61,7 @@ EditAnswer run_scene_edit(StudioState& state, StudioCommand command) {
   // picture that is no longer drawn.
   if (std::holds_alternative<command::StopVertical>(command)) {
     stop_vertical_stream(state);
-    std::erase_if(state.encode_groups, [](const auto& entry) { return entry.second.vertical; });
+    std::erase_if(state.encode_groups, [](const auto& entry) { return entry.second.vertical(); });
   }
   auto answer = apply_studio_edit(stage, std::move(command));
   if (pending) {

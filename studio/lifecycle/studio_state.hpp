@@ -17,6 +17,7 @@
 
 #include "golive/plan/encode_group.hpp"
 #include "studio/document/stage.hpp"
+#include "studio/lifecycle/captions_run.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/stream_request.hpp"
 #include "studio/lifecycle/studio_output.hpp"
@@ -90,6 +91,11 @@ struct StudioState {
   // The picture views' pause as the page last asked; kept for the program's run,
   // never saved.
   bool preview_paused = false;
+
+  // Live captions while they run; every stop moves to the next generation, so text
+  // still on its way from a stopped recogniser is dropped.
+  std::optional<CaptionsRun> captions;
+  std::uint64_t captions_generation = 0;
 
   UndoHistory history;
   std::uint64_t follow_generation = 0;

@@ -46,6 +46,8 @@ class VirtualCameraHandle {
   ~VirtualCameraHandle();
 
   [[nodiscard]] bool every_app() const { return every_app_; }
+  // Sending frames: false once the camera has stopped.
+  [[nodiscard]] bool running() const { return running_; }
   [[nodiscard]] ziroraraz::OutputId tap() const { return tap_; }
   [[nodiscard]] CameraSize size() const { return size_; }
   // The loopback device fed beside the shared memory, if any.

@@ -210,6 +210,9 @@ export const operations = {
   // The vertical picture's follow state, the log in the file manager, the local speech models
   readVerticalFollow: op("GET", "/studio/engine/vertical/follow", null, "StudioVerticalFollow"),
   readStudioSettings: op("GET", "/studio/engine/settings", null, "StudioEngineSettings"),
+  readStudioStats: op("GET", "/studio/engine/stats", null, "StudioEngineStats"),
+  readStudioCaptions: op("GET", "/studio/engine/captions", null, "StudioCaptions"),
+  setStudioCaptions: op("PUT", "/studio/engine/captions", "StudioCaptionsRequest", "StudioCaptions"),
   showStudioLog: op("POST", "/studio/engine/log/show", null, null),
   listSpeechModels: op("GET", "/speech/models", null, "SpeechModel[]"),
   changeTransitionKindSettings: op("PUT", "/studio/engine/transitions/{kind}/settings", "TransitionKindSettingsBody", null),
@@ -426,6 +429,21 @@ export const shapes = {
   StudioEngineSettings: {
     width: "integer", height: "integer", fps: "integer", encoder: "string", video_kbps: "integer",
     audio_kbps: "integer", record_format: "string", record_folder: "string|null|absent", record_folder_default: "string|absent",
+  },
+  StudioEngineStats: {
+    engine: "object", scene: "string|null", collection_id: "string|null", profile_id: "string|null",
+    history: "object", canvas: "object", stream: "object|null", recording: "object|null", disk_free_mb: "integer",
+    replay: "object|null", virtualcam: "object|null", ndi: "object|null", captures: "CaptureProblem[]",
+    sources: "array", remux: "object|null", sidechain_cycles: "array|absent",
+  },
+  CaptureProblem: { source: "string", kind: "string", problem: "string" },
+  StudioCaptions: {
+    access: "string", on: "boolean", engine: "string|null", source: "string|null", text: "string",
+    error: "string|null", clips_said: "integer", sentence: "object", done: "array", box: "boolean",
+  },
+  StudioCaptionsRequest: {
+    on: "boolean|absent", ask: "boolean|absent", source: "string|absent", engine: "string|absent",
+    model: "string|absent", language: "string|absent",
   },
   SpeechModel: {
     id: "string", label: "string", mb: "integer", state: "string", percent: "integer|absent", reason: "string|absent",

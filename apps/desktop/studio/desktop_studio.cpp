@@ -16,6 +16,7 @@
 #include "apps/desktop/studio/output_reports.hpp"
 #include "apps/desktop/system/file_manager.hpp"
 #include "base/async/blocking.hpp"
+#include "base/json/json.hpp"
 #include "base/log_redaction.hpp"
 #include "store/durable/save_worker.hpp"
 #include "studio/importers/obs_import.hpp"
@@ -23,6 +24,7 @@
 #include "studio/kinds/level_meters.hpp"
 #include "studio/session/log_tail.hpp"
 #include "studio/host/camera_ndi_tasks.hpp"
+#include "studio/host/captions_task.hpp"
 #include "studio/host/collection_tasks.hpp"
 #include "studio/host/direct_output_tasks.hpp"
 #include "studio/host/encode_budget_answer.hpp"
@@ -43,6 +45,7 @@
 #include "studio/host/stream_start_task.hpp"
 #include "studio/host/stream_stop_tasks.hpp"
 #include "studio/host/studio_reads.hpp"
+#include "studio/host/studio_stats_document.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/lifecycle/output_flags.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
@@ -507,9 +510,27 @@ studio::HostTask<std::optional<golive::EncodeGroupInfo>> DesktopStudio::encode_g
   co_return co_await window_call(*loop_, std::move(body));
 }
 
-// The outputs' part of the statistics: what the active-output checks read.
+// The Studio's statistics, with the outputs' members that the active-output
+// checks and the obs-websocket requests read beside them.
 studio::HostTask<json::Value> DesktopStudio::stats() {
-  auto body = [](StudioState& s) { return outputs_report(s); };
+  auto body = [data = context_.data_folder](StudioState& s) -> HostResult<json::Value> {
+    auto doc = studio::studio_stats_document(data, s);
+    if (!doc) return doc;
+    add_output_readings(*doc, s);
+    return doc;
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// Null only reads; the engine has checked the request and found its model.
+studio::HostTask<json::Value> DesktopStudio::captions(json::Value request) {
+  std::optional<studio::CaptionsSet> asked;
+  if (!request.is_null()) {
+    auto read = json::from_value<studio::CaptionsSet>(request);
+    if (!read) co_return std::unexpected(json::to_text(read.error()));
+    asked = std::move(*read);
+  }
+  auto body = [asked = std::move(asked)](StudioState& s) mutable { return studio::captions_task(s, std::move(asked)); };
   co_return co_await window_call(*loop_, std::move(body));
 }
 

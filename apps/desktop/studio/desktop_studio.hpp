@@ -72,6 +72,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> stop_stream() override;
   studio::HostTask<json::Value> stats() override;
   studio::HostTask<json::Value> obsws_state() override;
+  studio::HostTask<json::Value> captions(json::Value request) override;
   studio::HostTask<json::Value> kinds() override;
   studio::HostTask<json::Value> group_status() override;
   studio::HostTask<std::optional<json::Value>> outputs_status() override;

@@ -16,6 +16,7 @@
 
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "apps/desktop/testing/session_bus.hpp"
+#include "base/json/json.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/test_engine.hpp"
@@ -117,6 +118,88 @@ TEST_F(DesktopStudioEngineReadsTest, DisplaysWindowsSettingsFollowAndTheLogComeF
   XDestroyWindow(x, titled);
   XDestroyWindow(x, untitled);
   XCloseDisplay(x);
+  ASSERT_EQ(failure, "");
+}
+
+// The statistics and the live captions as the Studio page reads them: nothing but
+// the error before the Studio opens, then the open Studio's figures; captions stay
+// off, and asking for them says why this computer can't listen.
+TEST_F(DesktopStudioEngineReadsTest, StatisticsAndCaptionsOfTheOpenStudio) {
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+  store::testing::TempFolder data;
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+  engine::set_studio_host(*engine_, host);
+  server::ServerConfig config;
+  config.port = 0;
+  auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
+  auto started = run(server::run_local_server(config, engine_, drains, {}));
+  ASSERT_TRUE(started) << started.error().message;
+  const std::string base = "http://127.0.0.1:" + std::to_string(started->port) + "/api/v1";
+  const std::string token = started->shared->sessions.token();
+  auto call = [&](const std::string& method, const std::string& path, const std::string& body = "") {
+    return server::testing::run_command("curl -s -S --max-time 30 -o - -w ' %{http_code}' -X " + method +
+                                        " -H 'Authorization: Bearer " + token +
+                                        "' -H 'Content-Type: application/json' " +
+                                        (body.empty() ? std::string() : "--data-raw '" + body + "' ") + "'" + base +
+                                        path + "'")
+        .output;
+  };
+
+  std::string failure;
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
+    std::string a = call("GET", "/studio/engine/stats");
+    check(a.find(R"("message":"Start the Studio first.")") != std::string::npos && a.ends_with(" 409"),
+          "stats while closed: " + a);
+    auto opened = run(host->ensure_open());
+    if (!check(opened && opened->open, "open")) return;
+
+    a = call("GET", "/studio/engine/stats");
+    if (!check(a.ends_with(" 200"), "stats: " + a)) return;
+    auto stats = json::parse_value(a.substr(0, a.size() - 4));
+    if (!check(stats.has_value() && stats->is_object(), "stats are an object: " + a)) return;
+    const json::Value doc = *stats;
+    check(doc["canvas"] == json::Value{{"fps", 30}, {"height", 1080}, {"width", 1920}}, "canvas: " + a);
+    check(doc["collection_id"] == "Untitled" && doc["profile_id"] == "Untitled", "library names: " + a);
+    // The media engine starts with the first output; until then it has no figures.
+    check(doc["engine"] == json::Value::object(), "no engine yet: " + a);
+    check(doc["disk_free_mb"].is_number_unsigned() && doc["disk_free_mb"].get<std::uint64_t>() > 0, "disk: " + a);
+    check(doc["history"] == json::Value{{"redo", nullptr}, {"undo", nullptr}}, "history: " + a);
+    for (const char* idle : {"stream", "recording", "record", "replay", "virtualcam", "ndi", "vertical_stream",
+                             "light_stream"}) {
+      check(doc.contains(idle) && doc[idle].is_null(), std::string(idle) + " idle: " + a);
+    }
+    check(!doc.contains("sidechain_cycles"), "no sound loops: " + a);
+
+    a = call("POST", "/studio/engine/replay", R"({"on":true})");
+    if (!check(a.ends_with(" 200"), "replay on: " + a)) return;
+    a = call("GET", "/studio/engine/stats");
+    stats = json::parse_value(a.substr(0, a.size() - 4));
+    if (!check(stats.has_value() && stats->is_object() && a.ends_with(" 200"), "stats with the replay: " + a)) return;
+    check((*stats)["replay"] == json::Value{{"active", true}, {"error", nullptr}, {"last", nullptr}}, "replay: " + a);
+    const auto& engine = (*stats)["engine"];
+    check(engine.contains("fps") && engine.contains("frames") && engine["missed_recent"]["window_s"] == 60 &&
+              engine["missed_recent"]["per_second"].size() == 60,
+          "engine figures: " + a);
+    a = call("POST", "/studio/engine/replay", R"({"on":false})");
+    check(a.ends_with(" 200"), "replay off: " + a);
+
+    a = call("GET", "/studio/engine/captions");
+    check(a.starts_with(R"({"access":"unsupported",)") && a.find(R"("on":false)") != std::string::npos &&
+              a.ends_with(" 200"),
+          "captions: " + a);
+    a = call("PUT", "/studio/engine/captions", R"({"on":true,"engine":"apple","source":"Mic"})");
+    check(a.find(R"("code":"captions_unavailable")") != std::string::npos &&
+              a.find("Live captions work on a Mac for now.") != std::string::npos && a.ends_with(" 422"),
+          "captions on: " + a);
+    a = call("PUT", "/studio/engine/captions", R"({"on":false})");
+    check(a.find(R"("on":false)") != std::string::npos && a.ends_with(" 200"), "captions off: " + a);
+  });
+  loop->end();
+  started->serve_task.abort();
+  engine::engine_shutdown(*engine_);
   ASSERT_EQ(failure, "");
 }
 

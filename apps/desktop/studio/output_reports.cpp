@@ -13,26 +13,6 @@ json::Value report_or_null(const std::optional<studio::StudioOutput>& output) {
   return output ? output_report(*output) : json::Value();
 }
 
-// The camera and NDI keep no start time or failure of their own: they show as
-// on or off.
-json::Value running_report(bool active) {
-  json::Value r = json::Value::object();
-  r["active"] = active;
-  r["reconnecting"] = false;
-  r["seconds"] = nullptr;
-  r["error"] = nullptr;
-  return r;
-}
-
-json::Value camera_report(const std::optional<studio::VirtualCameraHandle>& camera) {
-  return camera ? running_report(true) : json::Value();
-}
-
-json::Value ndi_report(const std::optional<studio::NdiOutput>& ndi) {
-  if (!ndi) return json::Value();
-  return running_report(ndi->running && ndi->running->load());
-}
-
 }  // namespace
 
 json::Value output_report(const studio::StudioOutput& output) {
@@ -64,21 +44,11 @@ json::Value main_stream_report(const studio::StudioState& state) {
   return json::Value();
 }
 
-json::Value outputs_report(const studio::StudioState& state) {
-  json::Value r = json::Value::object();
-  r["stream"] = report_or_null(state.stream_output);
-  r["vertical_stream"] = report_or_null(state.vertical_output);
-  r["light_stream"] = report_or_null(state.light_output);
-  r["record"] = report_or_null(state.recording);
-  r["replay"] = report_or_null(state.replay_buffer);
-  r["virtualcam"] = camera_report(state.virtual_camera);
-  r["ndi"] = ndi_report(state.ndi_output);
-  json::Value sources = json::Value::array();
-  for (const auto& output : state.source_recordings) {
-    if (output.active()) sources.push_back(output.file().string());
-  }
-  r["source_records"] = std::move(sources);
-  return r;
+void add_output_readings(json::Value& stats, const studio::StudioState& state) {
+  // The recording under the name the obs-websocket requests and the output checks use.
+  stats["record"] = stats.contains("recording") ? stats["recording"] : json::Value();
+  stats["vertical_stream"] = report_or_null(state.vertical_output);
+  stats["light_stream"] = report_or_null(state.light_output);
 }
 
 }  // namespace corvalith::desktop

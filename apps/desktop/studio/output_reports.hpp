@@ -1,7 +1,7 @@
 // What the desktop Studio reports of its outputs from the window thread's state:
-// the stream that counts as the main one, and the statistics' output members
-// (stream, vertical and lighter streams, recording, replay buffer, virtual
-// camera, NDI, source recordings). Run on the window's thread.
+// the stream that counts as the main one, and the output members its readers take
+// from the statistics beside the Studio's own document (the recording as
+// "record", the vertical and lighter streams). Run on the window's thread.
 #pragma once
 
 #include "base/json/value.hpp"
@@ -17,6 +17,6 @@ namespace corvalith::desktop {
 // else an active vertical stream. Null when none qualifies.
 [[nodiscard]] json::Value main_stream_report(const studio::StudioState& state);
 
-[[nodiscard]] json::Value outputs_report(const studio::StudioState& state);
+void add_output_readings(json::Value& stats, const studio::StudioState& state);
 
 }  // namespace corvalith::desktop

@@ -154,6 +154,14 @@ class ScriptedStudio final : public studio::StudioHost {
     note("set_vertical_follow " + json::value_to_text(follow));
     co_return reply();
   }
+  studio::HostTask<json::Value> stats() override {
+    note("stats");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> captions(json::Value request) override {
+    note("captions " + json::value_to_text(request));
+    co_return reply();
+  }
   studio::HostTask<void> show_log() override {
     note("show_log");
     auto answer = reply();

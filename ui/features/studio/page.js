@@ -1,12 +1,14 @@
-// The Studio: whether it is there and open, the program restarted, recording and the replay buffer
-// switched on and off, the picture views paused and drawn again, the
+// The Studio: whether it is there and open, the program restarted, its statistics,
+// recording and the replay buffer switched on and off, the picture views paused and drawn again, the
 // be-right-back break, the VST plug-ins, the output settings, whether the vertical
-// picture follows a subject, and the program's log: its newest lines, or its file
-// in the file manager.
+// picture follows a subject, live captions, and the program's log: its newest
+// lines, or its file in the file manager.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
+import { CaptionsCard } from "./captions_card.js";
 import { ClipSave } from "./clip_save.js";
+import { StatsCard } from "./stats_card.js";
 import { StreamControl } from "./stream_control.js";
 
 function StatusCard({ status, failure, onStatus }) {
@@ -162,9 +164,10 @@ export default function Studio() {
     read.run(async () => setStatus(await call("studioStatus")));
   }, []);
   useReady("studio", status !== null || read.error !== null);
-  return html`<${Page} title="Studio" intro="The built-in Studio's state, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings, the vertical picture and the program's log.">
+  return html`<${Page} title="Studio" intro="The built-in Studio's state and statistics, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings, the vertical picture, live captions and the program's log.">
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
+      <${StatsCard} />
       <${Card} title="Stream" id="studio-stream-card"><${StreamControl} /><//>
       <${Card} title="Recording" id="studio-recording">
         <${OutputSwitch} label="recording" operation="setStudioRecording" id="recording-switch" />
@@ -178,6 +181,7 @@ export default function Studio() {
       <${VstCard} />
       <${SettingsCard} />
       <${VerticalFollowCard} />
+      <${CaptionsCard} />
       <${LogCard} />
     </div>
   <//>`;

@@ -10,7 +10,9 @@
 #include "engine/engine.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_reads.hpp"
+#include "engine/studio_host/studio_engine_views.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "server/http/json_body.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 
 namespace corvalith::server {
@@ -84,6 +86,29 @@ async::Task<Response> studio_settings_route(ServerState state, Request& /*reques
   co_return studio_value_reply(200, json::to_value(*settings));
 }
 
+async::Task<Response> stats_route(ServerState state, Request& /*request*/) {
+  auto reading = engine::studio_stats(*state.engine);
+  auto stats = co_await std::move(reading);
+  if (!stats) co_return studio_engine_error_reply(std::move(stats.error()));
+  co_return studio_value_reply(200, *stats);
+}
+
+async::Task<Response> captions_route(ServerState state, Request& /*request*/) {
+  auto reading = engine::studio_captions(*state.engine, std::nullopt);
+  auto captions = co_await std::move(reading);
+  if (!captions) co_return studio_engine_error_reply(std::move(captions.error()));
+  co_return studio_value_reply(200, *captions);
+}
+
+async::Task<Response> set_captions_route(ServerState state, Request& request) {
+  auto body = co_await read_json_body<studio::CaptionsSet>(request);
+  if (!body) co_return studio_error_reply(std::move(body.error()));
+  auto changing = engine::studio_captions(*state.engine, std::move(*body));
+  auto captions = co_await std::move(changing);
+  if (!captions) co_return studio_engine_error_reply(std::move(captions.error()));
+  co_return studio_value_reply(200, *captions);
+}
+
 async::Task<Response> speech_models_route(ServerState state, Request& /*request*/) {
   const auto models = core::list_speech_models(state.engine->addresses().data_folder());
   co_return studio_value_reply(200, core::speech_models_to_json(models));
@@ -99,6 +124,9 @@ void add_engine_read_routes(const ServerState& state, std::vector<RouteHandler>&
   bind_studio_route(state, handlers, "POST", "/studio/engine/log/show", show_log_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/settings", studio_settings_route);
   bind_studio_route(state, handlers, "GET", "/speech/models", speech_models_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/stats", stats_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/captions", captions_route);
+  bind_studio_route(state, handlers, "PUT", "/studio/engine/captions", set_captions_route);
 }
 
 }  // namespace corvalith::server

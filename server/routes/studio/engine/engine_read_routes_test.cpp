@@ -1,6 +1,7 @@
 // The Studio's reads and the log's file-manager call over the real server: each
 // asks one host operation and passes its answer on; without the desktop Studio
-// each refuses with 422 "studio_unavailable". The speech models need no Studio.
+// each refuses with 422 "studio_unavailable". The speech models need no Studio;
+// a captions change is checked and completed by the engine before the Studio sees it.
 #include "server/routes/studio/engine/engine_read_routes.hpp"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,9 @@ std::vector<HostRead> host_reads() {
       {json::Value{{"index", 0}, {"name", "Display 1"}, {"width", 1920}, {"height", 1080}, {"main", true}}});
   const json::Value follow{{"on", false}, {"scene", nullptr}, {"item", nullptr},
                            {"found", false}, {"face", false}, {"what", nullptr}};
+  const json::Value stats{{"engine", {{"fps", 30.0}}}, {"scene", "Main"}, {"stream", nullptr}, {"disk_free_mb", 900}};
+  const json::Value captions{{"access", "unsupported"}, {"on", false}, {"engine", nullptr}, {"source", nullptr},
+                             {"box", false}};
   return {
       {"GET", "/studio/engine/kinds", "kinds", kinds, kinds},
       {"GET", "/studio/engine/screens", "screens", screens, screens},
@@ -39,6 +43,8 @@ std::vector<HostRead> host_reads() {
        json::Value::array({"Editor", "Game"})},
       {"GET", "/studio/engine/vertical/follow", "set_vertical_follow null", follow, follow},
       {"POST", "/studio/engine/log/show", "show_log", nullptr, nullptr},
+      {"GET", "/studio/engine/stats", "stats", stats, stats},
+      {"GET", "/studio/engine/captions", "captions null", captions, captions},
   };
 }
 
@@ -87,6 +93,61 @@ TEST_F(StudioRoutesTest, EachReadRefusesWithoutTheStudioAndPassesTheHostsFailure
     EXPECT_EQ(a.status, 422) << c.path;
     EXPECT_EQ(a.body["error"]["code"], "studio_unavailable") << c.path;
   }
+}
+
+TEST_F(StudioRoutesTest, TheStatisticsShowTheStreamDelayTheStudioHolds) {
+  host_->script([](StudioScript& s) { s.answer = json::Value{{"stream", {{"active", true}, {"delay_mb", 2.25}}}}; });
+  const auto a = call("GET", "/studio/engine/stats");
+  EXPECT_EQ(a.status, 200) << a.text;
+  EXPECT_EQ(a.body["delay"], (json::Value{{"draining", false}, {"mb", 2.3}, {"remaining_s", 0.0}}));
+  EXPECT_EQ(a.body["stream"]["active"], true);
+}
+
+TEST_F(StudioRoutesTest, ACaptionsChangeIsCheckedAndGetsItsModelFromTheEngine) {
+  struct Case {
+    std::string body;
+    int status;
+    std::string code;          // empty: answered
+    std::optional<std::string> asked;  // what the Studio was asked; none: it wasn't
+  };
+  const Case cases[] = {
+      {R"({"on":true,"engine":"whisper"})", 400, "invalid", std::nullopt},
+      {R"({"on":true,"engine":"whisper","source":"Mic"})", 409, "captions_model_missing", std::nullopt},
+      {R"({"on":false})", 200, "", R"(captions {"on":false,"translate":null})"},
+      // A path from outside never reaches the Studio.
+      {R"({"ask":true,"model_path":"/etc/passwd"})", 200, "", R"(captions {"ask":true,"translate":null})"},
+  };
+  for (const auto& c : cases) {
+    host_->script([](StudioScript& s) {
+      s.calls.clear();
+      s.answer = json::Value{{"on", false}};
+    });
+    const auto a = call("PUT", "/studio/engine/captions", c.body);
+    EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
+    if (!c.code.empty()) EXPECT_EQ(a.body["error"]["code"], c.code) << c.body;
+    const auto asked = host_->asked();
+    if (c.asked) {
+      EXPECT_EQ(asked, std::vector<std::string>{*c.asked}) << c.body;
+    } else {
+      EXPECT_TRUE(asked.empty()) << c.body;
+    }
+  }
+
+  // With the model on disk its path goes with the request; the Studio's refusal
+  // that it can't listen here is captions_unavailable.
+  std::filesystem::create_directories(dir_.path() / "models");
+  std::ofstream(dir_.path() / "models" / "ggml-base-q5_1.bin") << "model";
+  host_->script([](StudioScript& s) {
+    s.calls.clear();
+    s.refuse = "Live captions work on a Mac for now.";
+  });
+  const auto a = call("PUT", "/studio/engine/captions", R"({"on":true,"engine":"whisper","source":" Mic "})");
+  EXPECT_EQ(a.status, 422) << a.text;
+  EXPECT_EQ(a.body["error"]["code"], "captions_unavailable");
+  EXPECT_EQ(a.body["error"]["hint"], "Windows captions come in a later update.");
+  const auto asked = host_->asked();
+  ASSERT_EQ(asked.size(), 1U);
+  EXPECT_NE(asked[0].find((dir_.path() / "models" / "ggml-base-q5_1.bin").string()), std::string::npos) << asked[0];
 }
 
 TEST_F(StudioRoutesTest, TheSettingsAreTheStudiosAsItHoldsThem) {

@@ -1,7 +1,7 @@
-// The Studio page: its state, recording and the replay buffer with its clip
-// save, the picture views' pause, the be-right-back break, the VST plug-ins, the
-// output settings, the vertical picture's follow state, and the log (its lines,
-// and its file shown in the file manager).
+// The Studio page: its state, its statistics, recording and the replay buffer with
+// its clip save, the picture views' pause, the be-right-back break, the VST
+// plug-ins, the output settings, the vertical picture's follow state, live
+// captions, and the log (its lines, and its file shown in the file manager).
 // The page host runs without the desktop Studio, so every control says where
 // the Studio runs instead of pretending to switch anything.
 "use strict";
@@ -11,9 +11,14 @@ const elsewhere = "The Studio runs in the Corvalith app on your computer. Open C
 module.exports = {
   async "studio"(t) {
     // The output settings and the follow state are read as the page opens.
-    const page = await t.open("studio", { allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow)$/, 422]] });
+    const page = await t.open("studio", {
+      allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow|stats|captions)$/, 422]],
+    });
     page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log|POST \/api\/v1\/studio\/engine\/log\/show|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
     page.watched.allow(/^POST \/api\/v1\/obs\/replay\/save$/, 409);
+    page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/captions$/, 400);
+    page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/captions$/, 409);
+    page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/captions$/, 422);
     await t.ready(page, "studio");
     const status = page.locator("#studio-status");
     await status.getByText("Not on this computer", { exact: true }).waitFor();
@@ -52,6 +57,23 @@ module.exports = {
     await page.locator("#studio-vertical-follow").getByText(elsewhere).waitFor();
     t.check(await page.locator("#studio-vertical-follow").getByText("Off", { exact: true }).count() === 0,
       "no follow state is claimed without a Studio");
+
+    // The statistics are read as the page opens and again while it stays open.
+    const stats = page.locator("#studio-stats");
+    await stats.getByText(elsewhere).waitFor();
+    t.check(await stats.getByText("Frame rate").count() === 0, "no figures are shown without a Studio");
+
+    // A captions request is checked, and its speech model looked for, before the Studio is asked.
+    const captions = page.locator("#studio-captions");
+    await captions.getByText(elsewhere).waitFor();
+    await captions.getByRole("button", { name: "Turn captions on" }).click();
+    await captions.getByText("source: the sound to listen to, 1 to 100 characters on one line.").waitFor();
+    await captions.getByRole("textbox", { name: "Sound to listen to" }).fill("Mic");
+    await captions.getByRole("button", { name: "Turn captions on" }).click();
+    await captions.getByText("The speech model isn't downloaded yet.").waitFor();
+    await captions.getByRole("button", { name: "Turn captions off" }).click();
+    await captions.getByText(elsewhere).nth(1).waitFor();
+    t.check(await captions.getByText("On", { exact: true }).count() === 0, "no captions are claimed on without a Studio");
 
     await page.getByRole("button", { name: "Show the newest lines" }).click();
     await page.locator("#studio-log").getByText(elsewhere).waitFor();
