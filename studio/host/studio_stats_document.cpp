@@ -106,16 +106,16 @@ json::Value stream_member(const StudioState& state) {
   };
   if (state.stream_output) return status(*state.stream_output, state.stream_started_at);
   if (auto main = state.encode_groups.find("main"); main != state.encode_groups.end()) {
-    return status(main->second.output, main->second.started_at);
+    return status(main->second.output, main->second.started);
   }
   for (const auto& [name, g] : state.encode_groups) {
-    if (!g.vertical && g.output.active()) return status(g.output, g.started_at);
+    if (!g.vertical() && g.output.active()) return status(g.output, g.started);
   }
   if (state.vertical_output && state.vertical_output->active()) {
     return status(*state.vertical_output, state.stream_started_at);
   }
   for (const auto& [name, g] : state.encode_groups) {
-    if (g.output.active()) return status(g.output, g.started_at);
+    if (g.output.active()) return status(g.output, g.started);
   }
   if (state.light_output && state.light_output->active()) return status(*state.light_output, state.stream_started_at);
   return json::Value();
