@@ -124,7 +124,9 @@ TEST_F(StudioRoutesTest, ACaptionsChangeIsCheckedAndGetsItsModelFromTheEngine) {
     });
     const auto a = call("PUT", "/studio/engine/captions", c.body);
     EXPECT_EQ(a.status, c.status) << c.body << " " << a.text;
-    if (!c.code.empty()) EXPECT_EQ(a.body["error"]["code"], c.code) << c.body;
+    if (!c.code.empty()) {
+      EXPECT_EQ(a.body["error"]["code"], c.code) << c.body;
+    }
     const auto asked = host_->asked();
     if (c.asked) {
       EXPECT_EQ(asked, std::vector<std::string>{*c.asked}) << c.body;
