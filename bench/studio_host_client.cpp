@@ -19,7 +19,7 @@
 #include "bench/bench_desktop_studio.hpp"
 #include "engine/studio_host/studio_recording.hpp"
 #include "engine/studio_host/studio_status_view.hpp"
-#include "studio/host/recording_tasks.hpp"
+#include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/studio_task.hpp"
 
 namespace {

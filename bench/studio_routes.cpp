@@ -23,7 +23,7 @@
 #include "server/server_shared.hpp"
 #include "server/start/local_server.hpp"
 #include "server/testing/peers.hpp"
-#include "studio/host/scene_edit_task.hpp"
+#include "studio/host/changes/scene_edit_task.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/engine/media_engine.hpp"

@@ -33,7 +33,7 @@
 #include "golive/status_updates.hpp"
 #include "golive/limits/upload_measurement.hpp"
 #include "golive/plan/encode_plan_input.hpp"
-#include "studio/host/stream_output_info.hpp"
+#include "studio/host/outputs/stream_output_info.hpp"
 
 namespace corvalith::engine {
 

@@ -8,7 +8,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "studio/host/stream_output_info.hpp"
+#include "studio/host/outputs/stream_output_info.hpp"
 #include "engine/testing/test_engine.hpp"
 
 namespace corvalith::engine {

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "studio/host/stream_output_info.hpp"
+#include "studio/host/outputs/stream_output_info.hpp"
 #include "golive/encode_plan_view.hpp"
 #include "golive/plan/encode_plan_input.hpp"
 #include "studio/settings/studio_bench.hpp"

@@ -9,7 +9,7 @@
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
 #include "engine/error.hpp"
-#include "studio/host/stream_output_info.hpp"
+#include "studio/host/outputs/stream_output_info.hpp"
 #include "golive/golive_config.hpp"
 
 namespace corvalith::engine {

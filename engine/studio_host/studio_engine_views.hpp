@@ -12,7 +12,7 @@
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
 #include "engine/error.hpp"
-#include "studio/host/captions_task.hpp"
+#include "studio/host/changes/captions_task.hpp"
 
 namespace corvalith::engine {
 

@@ -26,7 +26,7 @@
 #include "golive/plan/encode_group.hpp"
 #include "studio/host/host_operations.hpp"
 #include "studio/host/shelf_op.hpp"
-#include "studio/host/stream_output_info.hpp"
+#include "studio/host/outputs/stream_output_info.hpp"
 #include "studio/lifecycle/studio_command.hpp"
 #include "studio/lifecycle/studio_status.hpp"
 #include "studio/session/projectors.hpp"

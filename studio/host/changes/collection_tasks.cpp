@@ -1,0 +1,192 @@
+#include "studio/host/changes/collection_tasks.hpp"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "base/async/thread_name.hpp"
+#include "base/log.hpp"
+#include "base/try.hpp"
+#include "studio/lifecycle/studio_saves.hpp"
+#include "studio/lifecycle/studio_texts.hpp"
+#include "studio/lifecycle/undo_history.hpp"
+#include "studio/own_engine/own_engine.hpp"
+
+namespace corvalith::studio {
+
+namespace {
+
+constexpr base::LogTarget kTarget{"corvalith::studio"};
+
+Canvas canvas_of(const StudioSettings& s) { return Canvas{s.width, s.height, s.fps}; }
+
+std::filesystem::path current_collection_path(const StudioState& state, const std::filesystem::path& data) {
+  if (state.collection_path) return *state.collection_path;
+  return collection_file_of(data, read_studio_library(data));
+}
+
+}  // namespace
+
+std::string collection_name_of(const store::Library& library) {
+  if (const auto* e = store::find_entry(library.collections, library.collections.current)) return e->name;
+  return library.collections.current;
+}
+
+std::string profile_name_of(const store::Library& library) {
+  if (const auto* e = store::find_entry(library.profiles, library.profiles.current)) return e->name;
+  return library.profiles.current;
+}
+
+std::expected<StudioStatus, std::string> open_studio(StudioState& state, const StudioContext& context,
+                                                     const OpenRequest& request) {
+  if (state.stage) return studio_status(state);
+  const auto& data = context.data_folder;
+  const auto library = read_studio_library(data);
+  state.collection_name = collection_name_of(library);
+  state.collection_path = collection_file_of(data, library);
+  state.profile_name = profile_name_of(library);
+  state.profile_path = profile_file_of(data, library);
+  const auto canvas = canvas_of(studio_settings(state, data));
+  state.engine_label = std::string(kStudioName);
+
+  std::unique_ptr<Stage> stage;
+  if (request.load) {
+    state.fresh_collection = false;
+    auto loaded = load_collection_with_recovery(context, canvas, *state.collection_path);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    stage = std::move(*loaded);
+  } else {
+    state.fresh_collection = true;
+    stage = std::make_unique<Stage>(new_collection_document(), canvas, context.services);
+  }
+  // A loaded or recovered collection goes back to its file at once, in the form the
+  // Studio writes; a blank canvas never does.
+  save_studio_files(state.fresh_collection, *stage, *state.collection_path);
+  state.stage = std::move(stage);
+  write_studio_activity(data, studio_activity(state));
+
+  auto status = studio_status(state);
+  if (request.previous_session != nullptr) status.previous_session = request.previous_session->take();
+  return status;
+}
+
+namespace {
+
+// Replaces the open collection by the one in `new_path`; the old one is saved to
+// `old_path` first. Nothing changes when outputs run or the new one doesn't load.
+std::expected<void, std::string> switch_procedure(StudioState& state, const StudioContext& context,
+                                                  const std::filesystem::path& old_path,
+                                                  const std::filesystem::path& new_path, const std::string& new_name) {
+  if (any_output_busy(state)) return std::unexpected(std::string(texts::kStopOutputsBeforeSwitch));
+  auto loaded = load_collection_with_recovery(context, state.stage->canvas, new_path);
+  if (!loaded) return std::unexpected(texts::collection_did_not_load(loaded.error()));
+
+  reap_finished_outputs(state);
+  state.ndi_output.reset();
+  state.virtual_camera.reset();
+  clear_undo_history(state.history);
+  // Held keys end here. Letting the push keys go on the old stage waits for the
+  // stage to keep push-key state; until then the ids have nothing to release.
+  (void)take_held_shortcuts(context.shortcuts);
+  if (state.follow_generation != UINT64_MAX) ++state.follow_generation;
+
+  auto old_stage = std::move(state.stage);
+  save_studio_files(state.fresh_collection, *old_stage, old_path);
+  old_stage.reset();  // shuts its engine down
+
+  state.fresh_collection = false;
+  save_studio_files(false, **loaded, new_path);
+  state.stage = std::move(*loaded);
+  state.collection_path = new_path;
+  state.collection_name = new_name;
+
+  if (auto engine = ensure_engine_running(*state.stage); !engine) {
+    base::log_warn(kTarget, "the engine couldn't open after switching scene collections error={}",
+                   to_text(engine.error()));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<StudioStatus, std::string> switch_collection(StudioState& state, const StudioContext& context) {
+  const auto& data = context.data_folder;
+  const auto old_path = current_collection_path(state, data);
+  const auto library = read_studio_library(data);
+  const auto new_path = collection_file_of(data, library);
+  if (!state.stage) return studio_status(state);
+  CORVALITH_CHECK_OR_RETURN(switch_procedure(state, context, old_path, new_path, collection_name_of(library)));
+  write_studio_activity(data, studio_activity(state));
+  return studio_status(state);
+}
+
+bool collection_check(const StudioState& state, std::string_view first, std::string_view second, bool flag) {
+  if (first != second) return false;
+  if (flag || !state.stage) return true;
+  return !state.fresh_collection && state.collection_name && *state.collection_name == second;
+}
+
+std::expected<void, std::string> reload_collection(StudioState& state, const StudioContext& context,
+                                                   const std::filesystem::path& fallback_old_path,
+                                                   const std::filesystem::path& new_path,
+                                                   const std::string& new_name) {
+  const auto old_path = state.collection_path.value_or(fallback_old_path);
+  if (!state.stage) {
+    state.collection_path = new_path;
+    state.collection_name = new_name;
+    return {};
+  }
+  return switch_procedure(state, context, old_path, new_path, new_name);
+}
+
+std::vector<StudioOutput> close_studio_outputs(StudioState& state) { return take_studio_outputs(state); }
+
+StudioStatus close_studio(StudioState& state, const StudioContext& context, bool keep_session_marker) {
+  const auto path = current_collection_path(state, context.data_folder);
+  clear_undo_history(state.history);
+  if (state.stage) {
+    auto stage = std::move(state.stage);
+    save_studio_files(state.fresh_collection, *stage, path);
+  }
+  state.fresh_collection = false;
+  state.collection_name.reset();
+  state.collection_path.reset();
+  state.profile_name.reset();
+  state.profile_path.reset();
+  if (!keep_session_marker) write_studio_activity(context.data_folder, std::nullopt);
+  return studio_status(state);
+}
+
+void drain_studio_outputs(std::vector<StudioOutput> outputs, std::chrono::milliseconds deadline) {
+  if (outputs.empty()) return;
+  struct Count {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::size_t left = 0;
+  };
+  auto count = std::make_shared<Count>();
+  count->left = outputs.size();
+  for (auto& output : outputs) {
+    auto held = std::make_shared<StudioOutput>(std::move(output));
+    auto job = [held, count] {
+      async::name_current_thread("corvalith-drain");
+      held->stop();
+      std::lock_guard lock(count->mutex);
+      --count->left;
+      count->done.notify_all();
+    };
+    try {
+      std::thread(job).detach();
+    } catch (const std::system_error&) {
+      job();  // no thread to be had: stop it here
+    }
+  }
+  std::unique_lock lock(count->mutex);
+  if (!count->done.wait_for(lock, deadline, [&] { return count->left == 0; })) {
+    base::log_warn(kTarget, "outputs were still stopping when the Studio closed left={}", count->left);
+  }
+}
+
+}  // namespace corvalith::studio

@@ -1,0 +1,180 @@
+#include "studio/host/outputs/recording_tasks.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+#include "studio/lifecycle/remux_job.hpp"
+#include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/own_engine.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
+
+namespace corvalith::studio {
+
+namespace {
+
+constexpr base::LogTarget kTarget{"corvalith::studio"};
+
+std::string file_stamp() {
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H-%M-%S", &local);
+  return text;
+}
+
+// The first free name in the folder for this second's recording.
+std::filesystem::path recording_path(const std::filesystem::path& folder, const StudioSettings& settings) {
+  const auto stem = file_stamp();
+  const std::string ext = settings.record_format.empty() ? "mkv" : settings.record_format;
+  auto path = folder / fmt::format("{}.{}", stem, ext);
+  for (int n = 2; std::filesystem::exists(path) && !settings.record_overwrite; ++n) {
+    path = folder / fmt::format("{}{}({}).{}", stem, settings.record_spaces ? " " : "_", n, ext);
+  }
+  return path;
+}
+
+json::Value status_of(const StudioOutput& output) {
+  json::Value s = json::Value::object();
+  const bool active = output.active();
+  s["active"] = active;
+  s["file"] = output.file().string();
+  s["seconds"] = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - output.started_at()).count());
+  if (auto failure = output.failure_text()) {
+    s["error"] = std::string(texts::kRecordingStopped) + *failure + ".";
+  } else {
+    s["error"] = nullptr;
+  }
+  return s;
+}
+
+// Containers that a stopped recording is remuxed out of.
+bool remuxed_to_mp4(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  for (auto& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext == ".ts" || ext == ".mkv" || ext == ".flv";
+}
+
+// The recording's files, oldest first: the file itself and every file of its folder
+// with its extension written since the recording began. The files' last writes stand
+// in for their creation, which the file system here doesn't keep.
+std::vector<std::filesystem::path> recording_parts(const std::filesystem::path& file,
+                                                   std::chrono::steady_clock::time_point started) {
+  const auto cutoff = std::filesystem::file_time_type::clock::now() -
+                      std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
+                          std::chrono::steady_clock::now() - started) -
+                      std::chrono::seconds(1);
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    const auto& p = entry.path();
+    if (p == file || p.extension() != file.extension()) continue;
+    const auto written = entry.last_write_time(ec);
+    if (!ec && written >= cutoff) found.emplace_back(written, p);
+  }
+  const auto written = std::filesystem::last_write_time(file, ec);
+  found.emplace_back(ec ? std::filesystem::file_time_type{} : written, file);
+  std::ranges::sort(found);
+  std::vector<std::filesystem::path> parts;
+  for (auto& [when, p] : found) parts.push_back(std::move(p));
+  return parts;
+}
+
+}  // namespace
+
+std::filesystem::path default_recording_folder(const StudioSettings& settings) {
+  if (settings.record_folder && !settings.record_folder->empty()) return *settings.record_folder;
+  if (const char* videos = std::getenv("XDG_VIDEOS_DIR"); videos != nullptr && *videos != '\0') {
+    return std::filesystem::path(videos) / "Corvalith";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return std::filesystem::path(home) / "Videos" / "Corvalith";
+  }
+  return std::filesystem::path("Movies") / "Corvalith";
+}
+
+std::expected<json::Value, std::string> start_recording(StudioState& state) {
+  if (state.recording) {
+    if (state.recording->active()) return status_of(*state.recording);
+    state.recording.reset();
+  }
+  if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
+  const auto settings = state.settings.value_or(studio_settings_default());
+  const auto folder = default_recording_folder(settings);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::unexpected(texts::recordings_folder_failed(folder.string(), ec.message()));
+  const auto path = recording_path(folder, settings);
+
+  auto engine = running_engine(*state.stage);
+  if (!engine) return std::unexpected(to_text(engine.error()));
+  auto id = (*engine)->start_output({.kind = ziroraraz::OutputTarget::Kind::Record, .path = path.string()}, {});
+  if (!id) return std::unexpected(ziroraraz::to_text(id.error()));
+  base::log_info(kTarget, "the Studio is recording file={}", path.string());
+  state.recording.emplace(*engine, *id, path);
+  return status_of(*state.recording);
+}
+
+json::Value stop_recording(StudioState& state) {
+  base::log_info(kTarget, "the recording's stop reached the main thread");
+  auto slot = std::exchange(state.recording, std::nullopt);
+  const auto settings = state.settings.value_or(studio_settings_default());
+  if (!slot) return json::Value();
+  const auto file = slot->file();
+  const auto started = slot->started_at();
+  slot->stop();
+  if (settings.record_remux && remuxed_to_mp4(file)) {
+    auto parts = recording_parts(file, started);
+    if (auto started_remux = start_remux(parts); !started_remux) {
+      base::log_warn(kTarget, "the recording wasn't remuxed to MP4 error={}", started_remux.error());
+      set_remux_status(json::Value{{"from", file.string()}, {"to", nullptr}, {"percent", 0.0}, {"done", true},
+                                   {"error", started_remux.error()}});
+    }
+  }
+  return json::Value();
+}
+
+json::Value recording_status(const StudioState& state) {
+  if (!state.recording) return json::Value();
+  auto s = status_of(*state.recording);
+  std::error_code ec;
+  auto folder = state.recording->file().parent_path();
+  while (!folder.empty() && !std::filesystem::exists(folder, ec) && folder != folder.parent_path()) {
+    folder = folder.parent_path();
+  }
+  const auto space = std::filesystem::space(folder, ec);
+  s["disk_free_mb"] = ec ? 0ULL : static_cast<std::uint64_t>(space.available / (1024 * 1024));
+  return s;
+}
+
+std::expected<void, std::string> set_recording_paused(StudioState& state, bool paused) {
+  if (!state.recording || !state.stage) return std::unexpected(std::string(texts::kNothingRecording));
+  auto engine = state.stage->engine.read();
+  if (!engine || !**engine) return std::unexpected(std::string(texts::kNothingRecording));
+  if (auto r = (**engine)->pause_recording(state.recording->id(), paused); !r) {
+    return std::unexpected(ziroraraz::to_text(r.error()));
+  }
+  return {};
+}
+
+std::expected<void, std::string> add_chapter(StudioState& state, const std::string& title) {
+  if (!state.recording || !state.stage) return std::unexpected(std::string(texts::kNothingRecording));
+  auto engine = state.stage->engine.read();
+  if (!engine || !**engine) return std::unexpected(std::string(texts::kNothingRecording));
+  if (auto r = (**engine)->add_chapter_mark(state.recording->id(), title); !r) {
+    return std::unexpected(ziroraraz::to_text(r.error()));
+  }
+  return {};
+}
+
+}  // namespace corvalith::studio

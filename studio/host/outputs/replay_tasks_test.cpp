@@ -1,0 +1,143 @@
+#include "studio/host/outputs/replay_tasks.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "store/durable/save_worker.hpp"
+#include "store/studio/library.hpp"
+#include "store/testing/file_text.hpp"
+#include "store/testing/temp_folder.hpp"
+#include "studio/host/changes/collection_tasks.hpp"
+#include "studio/host/outputs/output_facts.hpp"
+#include "studio/testing/stage_testing.hpp"
+#include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
+
+namespace corvalith::studio {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kCollection = R"({"current_program_scene":"Main","current_scene":"Main","sources":[
+  {"id":"color_source_v3","versioned_id":"color_source_v3","name":"Fill",
+   "settings":{"color":4278190335,"width":320,"height":180}},
+  {"id":"scene","versioned_id":"scene","name":"Main",
+   "settings":{"id_counter":1,"items":[{"name":"Fill","id":1,"visible":true,"corvalith_show":"stream"}]}}]})";
+
+struct OpenStudio {
+  store::testing::TempFolder data;
+  std::filesystem::path replays = data.path() / "replays";
+  StudioState state;
+
+  explicit OpenStudio(std::uint32_t replay_seconds = 5) {
+    const auto file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
+    std::filesystem::create_directories(file.parent_path());
+    store::testing::write_plain(file, std::string(kCollection));
+    const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
+    std::filesystem::create_directories(profile.parent_path());
+    store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"replay_mb":0,"replay_seconds":)" +
+                                             std::to_string(replay_seconds) + R"(,"record_folder":")" +
+                                             replays.string() + "\"}");
+    store::save_studio_library(data.path(), store::default_library());
+    EXPECT_TRUE(store::wait_for_saves(5s));
+    auto open = open_studio(state, StudioContext{data.path(), {}}, {});
+    EXPECT_TRUE(open) << (open ? "" : open.error());
+    (void)studio_settings(state, data.path());
+  }
+  ~OpenStudio() {
+    drain_studio_outputs(close_studio_outputs(state), 6s);
+    (void)close_studio(state, StudioContext{data.path(), {}}, false);
+    EXPECT_TRUE(store::wait_for_saves(10s));
+  }
+};
+
+std::string answer_text(const std::expected<json::Value, std::string>& a) {
+  return a ? testing::text_of(*a) : "error: " + a.error();
+}
+
+std::optional<std::filesystem::path> first_replay(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    if (e.path().filename().string().starts_with("Replay ")) return e.path();
+  }
+  return std::nullopt;
+}
+
+double played_seconds(const std::filesystem::path& file) {
+  const auto probe = ziroraraz::testing::ffprobe(file);
+  if (!probe.is_object() || !probe.contains("format")) return -1;
+  return ziroraraz::testing::number_of(probe["format"], "duration");
+}
+
+TEST(ReplayTasks, TheRequestComesFromTheSettings) {
+  StudioSettings s;
+  s.record_name = "%hh";
+  s.replay_mb = 0;
+  s.replay_format = "mkv";
+  auto r = replay_request(s);
+  EXPECT_EQ(r.name_pattern, "Replay %hh");
+  EXPECT_EQ(r.megabytes, 512U);
+  EXPECT_EQ(r.format, "mkv");
+  s.replay_mb = 64;
+  EXPECT_EQ(replay_request(s).megabytes, 64U);
+}
+
+TEST(ReplayTasks, WithoutAStudio) {
+  StudioState state;
+  EXPECT_EQ(answer_text(set_replay_buffer(state, true)), "error: Start the Studio first.");
+  EXPECT_EQ(answer_text(set_replay_buffer(state, false)), R"({"active":false})");
+  EXPECT_EQ(answer_text(save_replay_buffer(state)), "error: The replay buffer is off: turn it on first.");
+}
+
+TEST(ReplayTasks, OnTwiceKeepsOneBufferAndASaveWritesAFileThatPlays) {
+  OpenStudio studio;
+  auto& state = studio.state;
+  EXPECT_EQ(answer_text(save_replay_buffer(state)), "error: The replay buffer is off: turn it on first.");
+  ASSERT_EQ(answer_text(set_replay_buffer(state, true)), R"({"active":true})");
+  const auto id = state.replay_buffer->id();
+  ASSERT_EQ(answer_text(set_replay_buffer(state, true)), R"({"active":true})");
+  EXPECT_EQ(state.replay_buffer->id(), id);
+
+  // Some seconds kept, then saved in the background.
+  std::expected<json::Value, std::string> saved = std::unexpected(std::string("not tried"));
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(50ms);
+    if (i < 30) continue;
+    saved = save_replay_buffer(state);
+    if (saved) break;
+  }
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(answer_text(saved), R"({"file":null})");
+  std::optional<std::filesystem::path> file;
+  double seconds = -1;
+  for (int i = 0; i < 200 && seconds <= 0; ++i) {
+    std::this_thread::sleep_for(50ms);
+    file = first_replay(studio.replays);
+    if (file) seconds = played_seconds(*file);
+  }
+  ASSERT_TRUE(file);
+  EXPECT_GT(seconds, 0.5) << file->string();
+
+  // The budget facts see the working buffer and the item shown only on the stream.
+  const auto facts = encode_budget(state, studio.data.path());
+  EXPECT_TRUE(facts.replay_ok);
+  EXPECT_TRUE(facts.split_visibility);
+  EXPECT_FALSE(facts.vertical_on);
+  EXPECT_EQ(facts.settings.replay_seconds, 5U);
+
+  EXPECT_EQ(answer_text(set_replay_buffer(state, false)), R"({"active":false})");
+  EXPECT_FALSE(state.replay_buffer);
+  EXPECT_EQ(answer_text(save_replay_buffer(state)), "error: The replay buffer is off: turn it on first.");
+}
+
+TEST(ReplayTasks, SecondsOutsideTheirRangeStartNothing) {
+  OpenStudio studio(4);
+  EXPECT_EQ(answer_text(set_replay_buffer(studio.state, true)), "error: seconds: 5 to 21600.");
+  EXPECT_FALSE(studio.state.replay_buffer);
+}
+
+}  // namespace
+}  // namespace corvalith::studio
