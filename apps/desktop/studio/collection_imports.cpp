@@ -14,7 +14,7 @@
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "base/async/blocking.hpp"
 #include "store/studio/library_ops.hpp"
-#include "studio/host/collection_tasks.hpp"
+#include "studio/host/changes/collection_tasks.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/importers/imported_collection.hpp"
 #include "studio/importers/obs_import.hpp"

@@ -21,7 +21,7 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/server_shared.hpp"
-#include "server/start/local_server.hpp"
+#include "server/start/server_fixture.hpp"
 #include "server/testing/peers.hpp"
 #include "store/testing/temp_folder.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
@@ -30,7 +30,7 @@
 namespace corvalith::desktop {
 namespace {
 
-class DesktopStudioEngineReadsTest : public engine::testing::EngineTest {};
+class DesktopStudioEngineReadsTest : public server::testing::ServerTest {};
 
 TEST_F(DesktopStudioEngineReadsTest, DisplaysWindowsSettingsFollowAndTheLogComeFromThisComputer) {
   testing::GtkOnXvfb gtk;
@@ -51,13 +51,8 @@ TEST_F(DesktopStudioEngineReadsTest, DisplaysWindowsSettingsFollowAndTheLogComeF
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
   engine::set_studio_host(*engine_, host);
-  server::ServerConfig config;
-  config.port = 0;
-  auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
-  auto started = run(server::run_local_server(config, engine_, drains, {}));
-  ASSERT_TRUE(started) << started.error().message;
-  const std::string base = "http://127.0.0.1:" + std::to_string(started->port) + "/api/v1";
-  const std::string token = started->shared->sessions.token();
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
+  const std::string token = session();
   auto call = [&](const std::string& method, const std::string& path) {
     return server::testing::run_command("curl -s -S --max-time 30 -o - -w ' %{http_code}' -X " + method +
                                         " -H 'Authorization: Bearer " + token + "' '" + base + path + "'")
@@ -111,7 +106,7 @@ TEST_F(DesktopStudioEngineReadsTest, DisplaysWindowsSettingsFollowAndTheLogComeF
     check(bus.shown().size() == 1, "nothing more shown");
   });
   loop->end();
-  started->serve_task.abort();
+  server_.serve_task.abort();
   engine::engine_shutdown(*engine_);
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   if (runtime_was != nullptr) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -131,13 +126,8 @@ TEST_F(DesktopStudioEngineReadsTest, StatisticsAndCaptionsOfTheOpenStudio) {
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
   engine::set_studio_host(*engine_, host);
-  server::ServerConfig config;
-  config.port = 0;
-  auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
-  auto started = run(server::run_local_server(config, engine_, drains, {}));
-  ASSERT_TRUE(started) << started.error().message;
-  const std::string base = "http://127.0.0.1:" + std::to_string(started->port) + "/api/v1";
-  const std::string token = started->shared->sessions.token();
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
+  const std::string token = session();
   auto call = [&](const std::string& method, const std::string& path, const std::string& body = "") {
     return server::testing::run_command("curl -s -S --max-time 30 -o - -w ' %{http_code}' -X " + method +
                                         " -H 'Authorization: Bearer " + token +
@@ -198,7 +188,7 @@ TEST_F(DesktopStudioEngineReadsTest, StatisticsAndCaptionsOfTheOpenStudio) {
     check(a.find(R"("on":false)") != std::string::npos && a.ends_with(" 200"), "captions off: " + a);
   });
   loop->end();
-  started->serve_task.abort();
+  server_.serve_task.abort();
   engine::engine_shutdown(*engine_);
   ASSERT_EQ(failure, "");
 }

@@ -20,7 +20,7 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/server_shared.hpp"
-#include "server/start/local_server.hpp"
+#include "server/start/server_fixture.hpp"
 #include "server/testing/peers.hpp"
 #include "store/durable/save_worker.hpp"
 #include "store/studio/library.hpp"
@@ -63,7 +63,7 @@ std::string png_size(const std::string& answer) {
   return std::to_string(u32(16)) + " x " + std::to_string(u32(20)) + answer.substr(end + 2);
 }
 
-class DesktopStudioReadsRoutesTest : public engine::testing::EngineTest {};
+class DesktopStudioReadsRoutesTest : public server::testing::ServerTest {};
 
 TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio) {
   testing::GtkOnXvfb gtk;
@@ -73,12 +73,7 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
   engine::set_studio_host(*engine_, host);
-  server::ServerConfig config;
-  config.port = 0;
-  auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
-  auto started = run(server::run_local_server(config, engine_, drains, {}));
-  ASSERT_TRUE(started) << started.error().message;
-  const std::string origin = "http://127.0.0.1:" + std::to_string(started->port);
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server_.port);
   const std::string base = origin + "/api/v1";
   testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled",
                              collection(base + "/studio/engine"));
@@ -87,7 +82,7 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
   store::save_studio_library(data.path(), store::default_library());
   ASSERT_TRUE(store::wait_for_saves(5s));
 
-  const std::string token = started->shared->sessions.token();
+  const std::string token = session();
   auto call = [&](const std::string& method, const std::string& path, const std::string& body = "") {
     const auto out = server::testing::run_command(
         "curl -s -S --max-time 30 -o - -w ' %{http_code}' -X " + method + " -H 'Authorization: Bearer " + token +
@@ -215,7 +210,7 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
     check(closed && !closed->open, "closed");
   });
   loop->end();
-  started->serve_task.abort();
+  server_.serve_task.abort();
   engine::engine_shutdown(*engine_);
   ASSERT_EQ(failure, "");
 }

@@ -16,7 +16,7 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "server/server_shared.hpp"
-#include "server/start/local_server.hpp"
+#include "server/start/server_fixture.hpp"
 #include "server/testing/peers.hpp"
 #include "store/durable/save_worker.hpp"
 #include "store/studio/library.hpp"
@@ -37,7 +37,7 @@ const std::string kCollection =
     R"({"id":"scene","versioned_id":"scene","name":"Opening","settings":{"id_counter":1,"items":[{"name":"Fill","id":1,"visible":true}]}},)"
     R"({"id":"scene","versioned_id":"scene","name":"Main","settings":{"id_counter":0,"items":[]}}]})";
 
-class DesktopStudioRoutesTest : public engine::testing::EngineTest {};
+class DesktopStudioRoutesTest : public server::testing::ServerTest {};
 
 TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
   testing::GtkOnXvfb gtk;
@@ -55,13 +55,8 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
   engine::set_studio_host(*engine_, host);
-  server::ServerConfig config;
-  config.port = 0;
-  auto drains = std::make_shared<async::Semaphore>(server::kLingeringDrains);
-  auto started = run(server::run_local_server(config, engine_, drains, {}));
-  ASSERT_TRUE(started) << started.error().message;
-  const std::string base = "http://127.0.0.1:" + std::to_string(started->port) + "/api/v1";
-  const std::string token = started->shared->sessions.token();
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
+  const std::string token = session();
   auto post = [&](const std::string& path, const std::string& body) {
     const auto out = server::testing::run_command(
         "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X POST -H 'Authorization: Bearer " + token +
@@ -108,7 +103,7 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
     check(closed && !closed->open, "closed");
   });
   loop->end();
-  started->serve_task.abort();
+  server_.serve_task.abort();
   engine::engine_shutdown(*engine_);
 
   ASSERT_EQ(failure, "");

@@ -12,7 +12,7 @@
 #include "base/async/blocking.hpp"
 #include "engine/jobs/library_job.hpp"
 #include "store/library_names.hpp"
-#include "studio/host/collection_tasks.hpp"
+#include "studio/host/changes/collection_tasks.hpp"
 #include "studio/lifecycle/collection_files.hpp"
 #include "studio/host/studio_task.hpp"
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-#include "studio/host/stream_start_task.hpp"
+#include "studio/host/outputs/stream_start_task.hpp"
 
 namespace corvalith::desktop {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/async/runtime.hpp"
-#include "studio/host/session_snapshot_task.hpp"
+#include "studio/host/reads/session_snapshot_task.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/lifecycle/studio_saves.hpp"
 

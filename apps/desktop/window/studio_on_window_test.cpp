@@ -17,8 +17,8 @@
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 #include "studio/document/lookups.hpp"
-#include "studio/host/collection_tasks.hpp"
-#include "studio/host/recording_tasks.hpp"
+#include "studio/host/changes/collection_tasks.hpp"
+#include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/lifecycle/remux_job.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
