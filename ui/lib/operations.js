@@ -210,6 +210,7 @@ export const operations = {
   // The vertical picture's follow state, the log in the file manager, the local speech models
   readVerticalFollow: op("GET", "/studio/engine/vertical/follow", null, "StudioVerticalFollow"),
   readStudioSettings: op("GET", "/studio/engine/settings", null, "StudioEngineSettings"),
+  saveStudioSettings: op("PUT", "/studio/engine/settings", "StudioEngineSettings", "StudioSettingsSaved"),
   readStudioStats: op("GET", "/studio/engine/stats", null, "StudioEngineStats"),
   readStudioCaptions: op("GET", "/studio/engine/captions", null, "StudioCaptions"),
   setStudioCaptions: op("PUT", "/studio/engine/captions", "StudioCaptionsRequest", "StudioCaptions"),
@@ -430,6 +431,7 @@ export const shapes = {
     width: "integer", height: "integer", fps: "integer", encoder: "string", video_kbps: "integer",
     audio_kbps: "integer", record_format: "string", record_folder: "string|null|absent", record_folder_default: "string|absent",
   },
+  StudioSettingsSaved: { settings: "StudioEngineSettings", restart: "string|null", restart_detail: "string|absent" },
   StudioEngineStats: {
     engine: "object", scene: "string|null", collection_id: "string|null", profile_id: "string|null",
     history: "object", canvas: "object", stream: "object|null", recording: "object|null", disk_free_mb: "integer",
