@@ -27,6 +27,7 @@
 #include "server/routes/studio/sources/inspection_routes.hpp"
 #include "server/routes/studio/sources/source_action_routes.hpp"
 #include "server/routes/studio/scenes/studio_mode_routes.hpp"
+#include "server/routes/studio/scenes/vertical_canvas_routes.hpp"
 #include "server/routes/studio/outputs/streaming_route.hpp"
 #include "server/routes/studio/scenes/studio_edit_routes.hpp"
 #include "server/routes/studio/studio_routes.hpp"
@@ -60,6 +61,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_library_routes(state, handlers);
   add_switch_routes(state, handlers);
   add_studio_mode_routes(state, handlers);
+  add_vertical_canvas_routes(state, handlers);
   add_inspection_routes(state, handlers);
   add_source_action_routes(state, handlers);
   add_clipboard_routes(state, handlers);

@@ -183,6 +183,8 @@ export const operations = {
   setItemFilterScope: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/filters/scope", "StudioOwnBody", "StudioItemView"),
   // The Studio's scenes and its edit history
   readScenes: op("GET", "/studio/engine/scenes", null, "StudioScenesState"),
+  startVertical: op("POST", "/studio/engine/vertical", "VerticalBody", null),
+  stopVertical: op("DELETE", "/studio/engine/vertical", null, null),
   readHistory: op("GET", "/studio/engine/history", null, "StudioHistory"),
   undoEdit: op("POST", "/studio/engine/undo", null, "StudioHistoryStep"),
   redoEdit: op("POST", "/studio/engine/redo", null, "StudioHistoryStep"),
@@ -412,8 +414,10 @@ export const shapes = {
   },
   StudioScenesState: {
     current: "string|null", scenes: "StudioSceneEntry[]", named_transitions: "NamedTransition[]", preview: "string|null",
-    black: "boolean",
+    black: "boolean", vertical: "StudioVerticalCanvas|null|absent",
   },
+  StudioVerticalCanvas: { width: "integer", height: "integer", scenes: "StudioSceneEntry[]", current: "string" },
+  VerticalBody: { scene: "string" },
   StudioSceneEntry: {
     name: "string", items: "integer", current: "boolean", preview: "boolean", transition: "SceneTransition|null",
   },
