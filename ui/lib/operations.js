@@ -183,6 +183,13 @@ export const operations = {
   setItemFilterScope: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/filters/scope", "StudioOwnBody", "StudioItemView"),
   // The Studio's scenes and its edit history
   readScenes: op("GET", "/studio/engine/scenes", null, "StudioScenesState"),
+  // The OBS Studio on this computer
+  readObsScenes: op("GET", "/obs/scenes", null, "ObsScenes"),
+  readObsInputs: op("GET", "/obs/inputs", null, "ObsInput[]"),
+  readObsStream: op("GET", "/obs/stream", null, "ObsStreamState"),
+  switchObsScene: op("POST", "/obs/scene", "ObsSceneRequest", null),
+  setObsSourceVisible: op("POST", "/obs/source", "ObsSourceVisibilityRequest", null),
+  muteObsInput: op("POST", "/obs/input/mute", "ObsMuteRequest", null),
   startVertical: op("POST", "/studio/engine/vertical", "VerticalBody", null),
   stopVertical: op("DELETE", "/studio/engine/vertical", null, null),
   readHistory: op("GET", "/studio/engine/history", null, "StudioHistory"),
@@ -418,6 +425,14 @@ export const shapes = {
   },
   StudioVerticalCanvas: { width: "integer", height: "integer", scenes: "StudioSceneEntry[]", current: "string" },
   VerticalBody: { scene: "string" },
+  ObsScenes: { current: "string|null", scenes: "ObsScene[]" },
+  ObsScene: { name: "string", items: "ObsSceneItem[]" },
+  ObsSceneItem: { id: "integer", source: "string", enabled: "boolean", kind: "string|null" },
+  ObsInput: { name: "string", kind: "string" },
+  ObsStreamState: { streaming: "boolean" },
+  ObsSceneRequest: { scene: "string" },
+  ObsSourceVisibilityRequest: { scene: "string", item_id: "integer", visible: "boolean" },
+  ObsMuteRequest: { input: "string", muted: "boolean" },
   StudioSceneEntry: {
     name: "string", items: "integer", current: "boolean", preview: "boolean", transition: "SceneTransition|null",
   },

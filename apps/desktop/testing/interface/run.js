@@ -153,6 +153,7 @@ const flows = {
   ...require("./flows/studio_settings.js"),
   ...require("./flows/golive.js"),
   ...require("./flows/show.js"),
+  ...require("./flows/obs.js"),
   ...require("./flows/preflight.js"),
 };
 
