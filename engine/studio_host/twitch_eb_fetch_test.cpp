@@ -21,8 +21,11 @@
 #include "engine/accounts/connectors.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive/ingest_address.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_streaming.hpp"
 #include "engine/testing/test_engine.hpp"
+#include "store/secrets/secret_store.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -279,6 +282,36 @@ TEST_F(TwitchEbFetchTest, AServiceThatDoesntAnswerInTimeIsCut) {
   const auto gone = run(post_twitch_eb_request(client, fake_.base(), "{}", "k", kTwitchEbRequestLimit));
   ASSERT_FALSE(gone);
   EXPECT_FALSE(gone.error().empty());
+}
+
+TEST_F(TwitchEbFetchTest, TheTracksReachTheStudiosStreamStart) {
+  engine_->golive().ingest_address.set("rtmp://127.0.0.1:1935/live");
+  ASSERT_TRUE(engine_->secrets().set(kIngestKeyEntry, "sk_main"));
+  connect();
+  destinations({twitch_destination()});
+  auto warned = json::parse_value(kAnswer).value();
+  warned["status"] = json::Value{{"result", "warning"}, {"html_en_us", "Mind the gap"}};
+  answer(200, json::value_to_text(warned));
+
+  const auto started = run(studio_set_streaming(*engine_, true));
+  ASSERT_TRUE(started) << to_text(started.error());
+  EXPECT_EQ((*started)["also"], "Twitch says: Mind the gap");
+  {
+    std::lock_guard g(studio_->lock);
+    ASSERT_EQ(studio_->started_with.size(), 1U);
+    EXPECT_EQ(studio_->started_with[0],
+              (std::vector<ziroraraz::ExtraQuality>{{.width = 1280, .height = 720, .kbps = 3000},
+                                                    {.width = 852, .height = 480, .kbps = 1500}}));
+  }
+  EXPECT_TRUE(stored());
+
+  // A start while the stream already runs asks nothing and keeps what is stored.
+  ASSERT_TRUE(run(studio_set_streaming(*engine_, true)));
+  EXPECT_EQ(fake_.requests().size(), 1U);
+  EXPECT_TRUE(stored());
+
+  ASSERT_TRUE(run(studio_set_streaming(*engine_, false)));
+  EXPECT_FALSE(stored());
 }
 
 }  // namespace
