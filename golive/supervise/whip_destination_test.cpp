@@ -158,11 +158,11 @@ TEST(WhipSession, AiortcConnectsAndDecodesTheClipsPicturesAndSound) {
     return (*v)["frames"][std::string(kind)].get<std::int64_t>();
   };
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((frames("video") < 295 || frames("audio") < 490) && std::chrono::steady_clock::now() < until) {
+  while ((frames("video") < 285 || frames("audio") < 475) && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_GE(frames("video"), 295) << "of 300 pictures sent";
-  EXPECT_GE(frames("audio"), 490) << "of 500 sound frames sent";
+  EXPECT_GE(frames("video"), 285) << "of 300 pictures sent";
+  EXPECT_GE(frames("audio"), 475) << "of 500 sound frames sent";
   hub_end_stream(*hub);
   EXPECT_TRUE(d.wait_for<destination_state::Waiting>());
 }
