@@ -7,11 +7,13 @@
 
 #include "base/text/utf8.hpp"
 #include "engine/engine.hpp"
+#include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/golive/ingest_address.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/show_stream_notes.hpp"
+#include "engine/studio_host/twitch_eb_fetch.hpp"
 #include "studio/host/studio_locks.hpp"
 
 namespace corvalith::engine {
@@ -45,19 +47,30 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
   if (!settings) co_return std::unexpected(describe_studio_error(settings.error()));
 
   const bool already_live = stream_already_live(co_await (*host)->group_status());
+  // A stream that runs already keeps the versions it was started with.
+  TwitchEbStart twitch_eb;
+  if (!already_live) {
+    auto fetching = fetch_twitch_eb_config(engine, *settings);
+    twitch_eb = co_await std::move(fetching);
+  }
   if (!already_live && (*host)->is_available()) engine.studio_streaming().set(true);
 
   // No encode group is planned on this computer: the direct stream into the local ingest.
   auto ingest = local_ingest_address(engine);
   if (!ingest) {
-    if (!already_live) engine.studio_streaming().set(false);
+    if (!already_live) {
+      engine.golive().twitch_eb_config.set(std::nullopt);
+      engine.studio_streaming().set(false);
+    }
     co_return std::unexpected(std::move(ingest.error()));
   }
-  std::vector<ziroraraz::ExtraQuality> qualities;  // no Twitch enhanced broadcasting asked for
-  auto starting = (*host)->start_stream(ingest->address, ingest->key, std::move(qualities));
+  auto starting = (*host)->start_stream(ingest->address, ingest->key, std::move(twitch_eb.tracks));
   auto started = co_await std::move(starting);
   if (!started) {
-    if (!already_live) engine.studio_streaming().set(false);
+    if (!already_live) {
+      engine.golive().twitch_eb_config.set(std::nullopt);
+      engine.studio_streaming().set(false);
+    }
     co_return std::unexpected(describe_studio_error(std::move(started.error())));
   }
   json::Value result = std::move(*started);
@@ -65,6 +78,7 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
 
   std::optional<std::string> notes;
   if (!already_live) add_note(notes, co_await apply_stream_companions(*host, *settings, true));
+  add_note(notes, std::move(twitch_eb.notice));
   auto [also, detail] = shorten_status_text(std::move(notes), kStreamNotesShort);
   if (result.is_object() && also) {
     result["also"] = std::move(*also);
@@ -79,6 +93,7 @@ async::Task<EngineResult<json::Value>> stop_studio_outputs(const Engine& engine)
   const auto settings = co_await (*host)->settings();
   if (!settings) co_return std::unexpected(describe_studio_error(settings.error()));
   engine.studio_streaming().set(false);
+  engine.golive().twitch_eb_config.set(std::nullopt);
   auto stopped = co_await (*host)->stop_stream();
   if (!stopped) co_return std::unexpected(describe_studio_error(std::move(stopped.error())));
   auto note = co_await apply_stream_companions(*host, *settings, false);
