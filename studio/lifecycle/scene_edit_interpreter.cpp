@@ -88,8 +88,8 @@ SourceTarget target_of(const FilterTarget& t) {
 
 // The record of one file the collection names that isn't here.
 json::Value missing_file_answer(const MissingFile& f) {
-  return json::Value{{"source", f.owner ? *f.owner : f.name},
-                     {"parent", f.owner ? json::Value(f.name) : json::Value()},
+  return json::Value{{"source", f.name},
+                     {"parent", f.owner ? json::Value(*f.owner) : json::Value()},
                      {"kind", f.kind},
                      {"key", f.key},
                      {"label", f.label},
@@ -485,6 +485,14 @@ struct Interpreter {
     json::Value out = json::Value::array();
     for (const auto& f : source_files(stage)) out.push_back(missing_file_answer(f));
     return out;
+  }
+  // The holder's setting takes the new path whatever it held: the list it came from
+  // may be older than the document.
+  EditAnswer operator()(command::RelinkFile& c) const {
+    const auto& holder = c.scope;
+    std::optional<std::string_view> parent;
+    if (holder.parent) parent = *holder.parent;
+    return done(set_text_setting(stage, holder.source, holder.kind, holder.key, parent, c.new_path));
   }
   EditAnswer operator()(command::AddGroup& c) const { return item_answer(add_group(stage, c.scene, c.group)); }
   EditAnswer item_boxes_answer(const command::SetItemBoxes& c) const {
