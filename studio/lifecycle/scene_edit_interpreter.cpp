@@ -38,6 +38,7 @@
 #include "studio/lifecycle/source_audio_change.hpp"
 #include "studio/lifecycle/studio_state_document.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/push_keys.hpp"
 #include "studio/own_engine/source_views.hpp"
 #include "studio/program/program_controls.hpp"
 #include "studio/services/picture_signature.hpp"
@@ -381,6 +382,11 @@ struct Interpreter {
     return item_answer(group_scene_items(stage, c.group, c.scene, c.items));
   }
   EditAnswer operator()(command::SetSourceAudio& c) const { return done(change_source_audio(stage, c.source, c.patch)); }
+  EditAnswer operator()(command::PushKey& c) const {
+    auto pushed = push_key(stage, c.source, !c.push_to_mute, c.pressed);
+    if (!pushed) return failed(pushed.error());
+    return json::Value(*pushed);
+  }
   EditAnswer operator()(command::SetItemCrop& c) const {
     return item_answer(set_item_crop(stage, c.scene, c.item, c.left, c.top, c.right, c.bottom));
   }

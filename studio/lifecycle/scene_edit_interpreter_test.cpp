@@ -150,6 +150,22 @@ TEST(SceneEditInterpreter, CommandsOnGroupsCopiesChannelsAndStudioMode) {
                                  {"source":"Logo","parent":null,"kind":"image_source","key":"file","label":"Image",
                                   "path":"/media/logo.png"}])"));
        }},
+      {"a push key of a source without the mode", command::PushKey{"Red", false, true, std::nullopt}, "",
+       [](const json::Value& a, const json::Value&) { EXPECT_EQ(a, json::Value(false)); }},
+      {"push-to-talk on", command::SetSourceAudio{"Red", [] {
+         AudioPatch p;
+         p.push_to_talk = true;
+         return p;
+       }()}, "", {}},
+      {"its key goes down", command::PushKey{"Red", false, true, std::nullopt}, "",
+       [](const json::Value& a, const json::Value& d) {
+         EXPECT_EQ(a, json::Value(true));
+         EXPECT_EQ(member(*source_named(d, "Red"), "muted"), nullptr);  // the mix holds it, not the document
+       }},
+      {"its push-to-mute key", command::PushKey{"Red", true, true, std::nullopt}, "",
+       [](const json::Value& a, const json::Value&) { EXPECT_EQ(a, json::Value(false)); }},
+      {"a key of no source", command::PushKey{"Nowhere", false, false, std::nullopt},
+       "There's no source called \"Nowhere\".", {}},
       {"privacy before any is set", command::Privacy{}, "",
        [](const json::Value& a, const json::Value&) {
          EXPECT_EQ(a, parse(R"({"hide_notifications":true,"hide_apps":[]})"));
