@@ -512,9 +512,10 @@ struct Interpreter {
     return out;
   }
 
-  // Answered before they would come here, by the edit task itself. The preview's
-  // selection has no task yet: it falls to the not-built answer below, never to a
-  // success that did nothing.
+  // Answered before they would come here, by the edit task itself. Screenshots are
+  // taken by the host's own task; one that comes here falls to the not-built answer
+  // below, never to a success that saved nothing.
+  EditAnswer operator()(command::SelectItems&) const { return json::Value(); }
   EditAnswer operator()(command::Undo&) const { return json::Value(); }
   EditAnswer operator()(command::Redo&) const { return json::Value(); }
   EditAnswer operator()(command::History&) const { return json::Value(); }

@@ -87,6 +87,9 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
   state.ndi_output.reset();
   state.virtual_camera.reset();
   clear_undo_history(state.history);
+  state.preview_selection.reset();
+  state.frames_scene.reset();
+  state.selection_guides = false;
   // Held keys end here, and the push keys are let go before the old collection is
   // saved, so none is kept pressed.
   const auto held = take_held_shortcuts(context.shortcuts);
