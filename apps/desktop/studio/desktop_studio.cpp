@@ -252,14 +252,16 @@ studio::HostTask<json::Value> DesktopStudio::screenshot(studio::command::Screens
   auto body = [asked = std::move(asked)](StudioState& s) { return studio::screenshot_task(s, asked); };
   auto request = co_await window_call(*loop_, std::move(body));
   if (!request) co_return std::unexpected(std::move(request.error()));
-  co_return co_await save_capture_off_window(std::move(*request));
+  auto saving = save_capture_off_window(std::move(*request));
+  co_return co_await std::move(saving);
 }
 
 studio::HostTask<json::Value> DesktopStudio::program_screenshot() {
   auto body = [](StudioState& s) { return studio::program_screenshot_task(s); };
   auto request = co_await window_call(*loop_, std::move(body));
   if (!request) co_return std::unexpected(std::move(request.error()));
-  co_return co_await save_capture_off_window(std::move(*request));
+  auto saving = save_capture_off_window(std::move(*request));
+  co_return co_await std::move(saving);
 }
 
 studio::HostTask<json::Value> DesktopStudio::source_status(std::string source) {
