@@ -220,7 +220,14 @@ Check boxes(const cmd::SetItemBoxes& c) {
 }
 
 Check relink(const cmd::RelinkFile& c) {
-  if (c.old_path.empty() || c.old_path.size() > 4096) return fail("key, path: the missing file as listed.");
+  const auto& holder = c.scope;
+  if (!holder.source.empty()) {
+    if (auto r = name(holder.source); !r) return r;
+  }
+  if (auto r = check_optional_name(holder.parent); !r) return r;
+  if (holder.key.empty() || holder.key.size() > 128 || c.old_path.size() > 4096) {
+    return fail("key, path: the missing file as listed.");
+  }
   if (!c.new_path.empty() && (c.new_path.size() > 4096 || !c.new_path.starts_with('/'))) {
     return fail("to: a whole path to a file, or empty to clear it.");
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "studio/document/document_reading.hpp"
+#include "studio/document/kind_lookups.hpp"
 
 namespace corvalith::studio {
 
@@ -27,10 +28,9 @@ void apply_live_overrides(const TemporaryOverrides& overrides, Value& copy) {
   }
 
   std::set<std::string, std::less<>> groups;
-  for (const auto& source : *sources) {
-    if (source.is_object() && kind_of(source) == "group" && text_member(source, "name")) {
-      groups.emplace(name_of(source));
-    }
+  GroupSources walk(*sources);
+  while (const Value* group = walk.next_group_source()) {
+    if (text_member(*group, "name")) groups.emplace(name_of(*group));
   }
   for (const auto& [key, visible] : overrides.item_visibility) {
     const auto& [scene, id] = key;

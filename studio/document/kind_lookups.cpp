@@ -5,7 +5,6 @@
 
 #include "studio/document/document_reading.hpp"
 #include "studio/document/lookups.hpp"
-#include "studio/scenes/item_lookup.hpp"
 
 namespace corvalith::studio {
 
@@ -22,7 +21,11 @@ bool is_audio_filter_kind(std::string_view kind) {
   return std::find(kAudioFilterKinds.begin(), kAudioFilterKinds.end(), kind) != kAudioFilterKinds.end();
 }
 
-bool has_entry_named(const Value& entries, std::string_view name) { return list_has_name(&entries, name); }
+// An entry without a text name reads as named "", as everywhere in the document.
+bool has_entry_named(const Value& entries, std::string_view name) {
+  if (!entries.is_array()) return false;
+  return std::any_of(entries.begin(), entries.end(), [&](const Value& e) { return name_of(e) == name; });
+}
 
 bool has_audio_filter_named(const Value& filters, std::string_view name) {
   if (!filters.is_array()) return false;
@@ -38,7 +41,7 @@ bool any_scene_has_item_named(const std::vector<std::string>& scenes, Stage& sta
   return false;
 }
 
-const Value* GroupSources::next() {
+const Value* GroupSources::next_group_source() {
   if (!sources_.is_array()) return nullptr;
   while (at_ < sources_.size()) {
     const Value& s = sources_[at_++];

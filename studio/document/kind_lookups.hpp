@@ -21,11 +21,12 @@ namespace corvalith::studio {
 [[nodiscard]] bool any_scene_has_item_named(const std::vector<std::string>& scenes, Stage& stage,
                                             std::string_view name);
 
-// A walk over "sources" that yields each source whose kind is exactly "group".
+// A walk over "sources" that yields each source whose kind is exactly "group", in
+// order, one a call; none at the end.
 class GroupSources {
  public:
   explicit GroupSources(const json::Value& sources) : sources_(sources) {}
-  [[nodiscard]] const json::Value* next();
+  [[nodiscard]] const json::Value* next_group_source();
 
  private:
   const json::Value& sources_;

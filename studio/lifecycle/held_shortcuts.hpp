@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "studio/document/stage.hpp"
+
 namespace corvalith::studio {
 
 struct StudioShortcutState {
@@ -30,5 +32,9 @@ struct StudioShortcutState {
 // The held push-to-talk and push-to-mute ids, in no order; empty (and nothing
 // changed) without a shortcut state.
 [[nodiscard]] std::vector<std::string> take_held_shortcuts(StudioShortcutState* state);
+// Those keys let go on the stage; a source that doesn't use the key's mode is left
+// as the key leaves it: muted after push-to-talk, sounding after push-to-mute.
+// Ids of no source are passed over.
+void release_held_push_keys(Stage& stage, const std::vector<std::string>& held);
 
 }  // namespace corvalith::studio

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "studio/document/document_reading.hpp"
+#include "studio/testing/stage_testing.hpp"
+
 namespace corvalith::studio {
 namespace {
 
@@ -35,6 +38,21 @@ TEST(HeldShortcuts, EveryHoldEndsAndOnlyPushKeysGoToTheSwitch) {
   EXPECT_EQ(s.stamp_counter, 43U);
   EXPECT_EQ(s.published->load(), 43U);
   EXPECT_EQ(s.force_released.size(), 5U);
+}
+
+// A source that uses the key's mode keeps its mute; one that doesn't is left as the key leaves it.
+TEST(HeldShortcuts, HeldPushKeysAreLetGoBeforeTheCollectionIsSaved) {
+  auto stage = testing::stage_of(R"({"sources":[
+      {"id":"pulse_input_capture","name":"Mic","muted":true,"push-to-talk":true},
+      {"id":"pulse_input_capture","name":"Cam","muted":false},
+      {"id":"pulse_output_capture","name":"Desk","muted":true,"push-to-mute":"true"}]})");
+  release_held_push_keys(*stage, {"push_to_talk:Mic", "push_to_talk:Cam", "push_to_mute:Desk", "push_to_talk:Nope",
+                                  "push_to_talk:", "scene:Mic"});
+  const auto doc = testing::document_of(*stage);
+  const auto muted = [&](std::size_t i) { return (*member(doc, "sources"))[i]["muted"]; };
+  EXPECT_EQ(muted(0), true);
+  EXPECT_EQ(muted(1), true);
+  EXPECT_EQ(muted(2), false);
 }
 
 }  // namespace

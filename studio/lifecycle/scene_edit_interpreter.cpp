@@ -38,6 +38,7 @@
 #include "studio/lifecycle/source_audio_change.hpp"
 #include "studio/lifecycle/studio_state_document.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/push_keys.hpp"
 #include "studio/own_engine/source_views.hpp"
 #include "studio/program/program_controls.hpp"
 #include "studio/services/picture_signature.hpp"
@@ -88,8 +89,8 @@ SourceTarget target_of(const FilterTarget& t) {
 
 // The record of one file the collection names that isn't here.
 json::Value missing_file_answer(const MissingFile& f) {
-  return json::Value{{"source", f.owner ? *f.owner : f.name},
-                     {"parent", f.owner ? json::Value(f.name) : json::Value()},
+  return json::Value{{"source", f.name},
+                     {"parent", f.owner ? json::Value(*f.owner) : json::Value()},
                      {"kind", f.kind},
                      {"key", f.key},
                      {"label", f.label},
@@ -381,6 +382,11 @@ struct Interpreter {
     return item_answer(group_scene_items(stage, c.group, c.scene, c.items));
   }
   EditAnswer operator()(command::SetSourceAudio& c) const { return done(change_source_audio(stage, c.source, c.patch)); }
+  EditAnswer operator()(command::PushKey& c) const {
+    auto pushed = push_key(stage, c.source, !c.push_to_mute, c.pressed);
+    if (!pushed) return failed(pushed.error());
+    return json::Value(*pushed);
+  }
   EditAnswer operator()(command::SetItemCrop& c) const {
     return item_answer(set_item_crop(stage, c.scene, c.item, c.left, c.top, c.right, c.bottom));
   }
@@ -486,6 +492,14 @@ struct Interpreter {
     for (const auto& f : source_files(stage)) out.push_back(missing_file_answer(f));
     return out;
   }
+  // The holder's setting takes the new path whatever it held: the list it came from
+  // may be older than the document.
+  EditAnswer operator()(command::RelinkFile& c) const {
+    const auto& holder = c.scope;
+    std::optional<std::string_view> parent;
+    if (holder.parent) parent = *holder.parent;
+    return done(set_text_setting(stage, holder.source, holder.kind, holder.key, parent, c.new_path));
+  }
   EditAnswer operator()(command::AddGroup& c) const { return item_answer(add_group(stage, c.scene, c.group)); }
   EditAnswer item_boxes_answer(const command::SetItemBoxes& c) const {
     std::vector<BoxEntry> entries;
@@ -498,9 +512,10 @@ struct Interpreter {
     return out;
   }
 
-  // Answered before they would come here, by the edit task itself. The preview's
-  // selection has no task yet: it falls to the not-built answer below, never to a
-  // success that did nothing.
+  // Answered before they would come here, by the edit task itself. Screenshots are
+  // taken by the host's own task; one that comes here falls to the not-built answer
+  // below, never to a success that saved nothing.
+  EditAnswer operator()(command::SelectItems&) const { return json::Value(); }
   EditAnswer operator()(command::Undo&) const { return json::Value(); }
   EditAnswer operator()(command::Redo&) const { return json::Value(); }
   EditAnswer operator()(command::History&) const { return json::Value(); }

@@ -124,6 +124,48 @@ TEST(SceneEditInterpreter, CommandsOnGroupsCopiesChannelsAndStudioMode) {
          EXPECT_EQ(a[0], parse(R"({"source":"Logo","parent":null,"kind":"image_source","key":"file","label":"Image",
                                    "path":"/no/such/folder/logo.png"})"));
        }},
+      // Listed entries come back with the new place; a filter's entry names its source as the parent.
+      {"the missing file pointed elsewhere",
+       command::RelinkFile{"/no/such/folder/logo.png", "/media/logo.png", {"Logo", std::nullopt, "image_source", "file"}},
+       "",
+       [](const json::Value& a, const json::Value& d) {
+         EXPECT_TRUE(a.is_null());
+         EXPECT_EQ(text_member(*member(*source_named(d, "Logo"), "settings"), "file"), "/media/logo.png");
+       }},
+      {"a filter's file, reached through its source",
+       command::RelinkFile{"/old/mask.png", "/media/mask.png", {"Dim", std::string("Red"), "color_filter_v2", "image_path"}},
+       "",
+       [](const json::Value&, const json::Value& d) {
+         const auto& dim = (*member(*source_named(d, "Red"), "filters"))[0];
+         EXPECT_EQ(text_member(*member(dim, "settings"), "image_path"), "/media/mask.png");
+         EXPECT_EQ(source_named(d, "Dim"), nullptr);
+       }},
+      {"a source that isn't there",
+       command::RelinkFile{"/a.png", "/b.png", {"Nowhere", std::nullopt, "image_source", "file"}},
+       "There's no source called \"Nowhere\".", {}},
+      {"the new places, still not here", command::MissingFiles{}, "",
+       [](const json::Value& a, const json::Value&) {
+         EXPECT_EQ(a, parse(R"([{"source":"Dim","parent":"Red","kind":"color_filter_v2","key":"image_path",
+                                  "label":"Image","path":"/media/mask.png"},
+                                 {"source":"Logo","parent":null,"kind":"image_source","key":"file","label":"Image",
+                                  "path":"/media/logo.png"}])"));
+       }},
+      {"a push key of a source without the mode", command::PushKey{"Red", false, true, std::nullopt}, "",
+       [](const json::Value& a, const json::Value&) { EXPECT_EQ(a, json::Value(false)); }},
+      {"push-to-talk on", command::SetSourceAudio{"Red", [] {
+         AudioPatch p;
+         p.push_to_talk = true;
+         return p;
+       }()}, "", {}},
+      {"its key goes down", command::PushKey{"Red", false, true, std::nullopt}, "",
+       [](const json::Value& a, const json::Value& d) {
+         EXPECT_EQ(a, json::Value(true));
+         EXPECT_EQ(member(*source_named(d, "Red"), "muted"), nullptr);  // the mix holds it, not the document
+       }},
+      {"its push-to-mute key", command::PushKey{"Red", true, true, std::nullopt}, "",
+       [](const json::Value& a, const json::Value&) { EXPECT_EQ(a, json::Value(false)); }},
+      {"a key of no source", command::PushKey{"Nowhere", false, false, std::nullopt},
+       "There's no source called \"Nowhere\".", {}},
       {"privacy before any is set", command::Privacy{}, "",
        [](const json::Value& a, const json::Value&) {
          EXPECT_EQ(a, parse(R"({"hide_notifications":true,"hide_apps":[]})"));

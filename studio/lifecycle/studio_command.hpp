@@ -169,7 +169,10 @@ struct AddSourceCopy { std::string scene; std::string source; };
 // `action`: one of the media action words; `seek`: milliseconds, before the action.
 struct Media { std::string source; std::optional<std::string> action; std::optional<std::int64_t> seek; };
 struct MissingFiles {};
-struct RelinkFile { std::string old_path; std::string new_path; std::uint8_t scope = 0; };
+// Which setting holds the file, as the missing-files list names it: a source, a
+// transition (an empty name: the kind's own settings) or a filter of `parent`.
+struct FileHolder { std::string source; std::optional<std::string> parent; std::string kind; std::string key; };
+struct RelinkFile { std::string old_path; std::string new_path; FileHolder scope; };
 struct SetStudioModeOptions { std::optional<bool> swap, duplicate_scene, duplicate_sources, double_click; };
 struct SwapScenes {};
 struct FadeToBlack {};

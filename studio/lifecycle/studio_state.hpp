@@ -54,6 +54,13 @@ struct RunningGroup {
   [[nodiscard]] bool vertical() const { return golive::vertical_group(spec); }
 };
 
+// The items the preview marks as picked: one scene's, the primary item first.
+struct PreviewSelection {
+  std::string scene;
+  std::vector<std::int64_t> items;
+  friend bool operator==(const PreviewSelection&, const PreviewSelection&) = default;
+};
+
 struct StudioState {
   // The Studio is open exactly while this holds a stage.
   std::unique_ptr<Stage> stage;
@@ -91,6 +98,11 @@ struct StudioState {
   // The picture views' pause as the page last asked; kept for the program's run,
   // never saved.
   bool preview_paused = false;
+  // What the page picked in the preview, the scene whose item frames the views draw,
+  // and whether they draw guides with the selection; kept for the program's run.
+  std::optional<PreviewSelection> preview_selection;
+  std::optional<std::string> frames_scene;
+  bool selection_guides = false;
 
   // Live captions while they run; every stop moves to the next generation, so text
   // still on its way from a stopped recogniser is dropped.

@@ -193,4 +193,13 @@ StageResult<SnapshotJob> prepare_snapshot(Stage& stage, std::string_view name) {
   });
 }
 
+StageResult<SnapshotJob> prepare_program_snapshot(Stage& stage) {
+  CORVALITH_TRY(auto engine, running_engine(stage));
+  return SnapshotJob([engine]() -> StageResult<ziroraraz::RgbaImage> {
+    auto drawn = engine->program_picture();
+    if (!drawn) return std::unexpected(say(ziroraraz::engine_error_text(drawn.error())));
+    return checked(drawn);
+  });
+}
+
 }  // namespace corvalith::studio

@@ -46,5 +46,7 @@ struct ThumbnailRequest {
 // made) or one source alone.
 using SnapshotJob = std::function<StageResult<ziroraraz::RgbaImage>()>;
 [[nodiscard]] StageResult<SnapshotJob> prepare_snapshot(Stage& stage, std::string_view name);
+// The program as it is on air when the job runs, at the canvas size.
+[[nodiscard]] StageResult<SnapshotJob> prepare_program_snapshot(Stage& stage);
 
 }  // namespace corvalith::studio

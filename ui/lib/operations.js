@@ -97,6 +97,8 @@ export const operations = {
   setNdiOutput: op("POST", "/studio/engine/ndi", "NdiBody", "NdiOutputState"),
   addChapter: op("POST", "/studio/engine/record/chapter", "ChapterBody", null),
   searchMissingFiles: op("POST", "/studio/engine/missing-files/search", "FolderBody", "MissingFilesFound"),
+  listMissingFiles: op("GET", "/studio/engine/missing-files", null, "MissingFileRecord[]"),
+  relinkMissingFile: op("PUT", "/studio/engine/missing-files", "ReplaceFileBody", null),
   // The scene collections of OBS and Streamlabs on this computer, previewed and imported
   listObsCollections: op("GET", "/studio/engine/obs-collections", null, "CollectionSummary[]"),
   previewObsCollection: op("POST", "/studio/engine/obs-collections/preview", "CollectionIdBody", "CollectionImportPreview"),
@@ -527,6 +529,13 @@ export const shapes = {
   ChapterBody: { name: "string|absent" },
   FolderBody: { folder: "string" },
   MissingFilesFound: { found: "object" },
+  MissingFileRecord: {
+    source: "string", parent: "string|null", kind: "string", key: "string", label: "string", path: "string",
+  },
+  ReplaceFileBody: {
+    source: "string", parent: "string|null", kind: "string", key: "string", label: "string|absent", path: "string",
+    to: "string",
+  },
   CollectionIdBody: { id: "string" },
   CollectionSummary: { id: "string", name: "string", scenes: "integer", sources: "integer" },
   CollectionImportNote: { category: "string", name: "string", kind: "string", reason: "string" },

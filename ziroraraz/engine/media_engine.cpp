@@ -530,6 +530,12 @@ StatusSnapshot MediaEngine::status() {
   return shared_->status_board;
 }
 
+void MediaEngine::press_push_key(SourceId id, bool talk, bool pressed) {
+  if (!shared_->send_audio) return;
+  shared_->send_audio(audio_command::PushHold{id, static_cast<std::uint8_t>(talk ? 1 : 0),
+                                              static_cast<std::uint8_t>(pressed ? 1 : 0)});
+}
+
 }  // namespace corvalith::ziroraraz
 
 #include "ziroraraz/engine/apply/graph_apply.hpp"

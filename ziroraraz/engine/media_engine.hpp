@@ -201,6 +201,10 @@ class MediaEngine {
   // a source the engine has no meter of.
   [[nodiscard]] std::optional<LevelReadout> source_levels(SourceId id, std::size_t set);
 
+  // A push-to-talk (`talk`) or push-to-mute key went down or up for the source; the
+  // mix keeps its own hold time after a release. Nothing without sound.
+  void press_push_key(SourceId id, bool talk, bool pressed);
+
   // The engine's source id for a document name, if it runs one.
   [[nodiscard]] std::optional<SourceId> source_id_by_name(const std::string& name);
   [[nodiscard]] std::optional<std::string> on_air_scene();

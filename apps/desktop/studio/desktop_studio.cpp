@@ -164,6 +164,7 @@ studio::HostTask<studio::StudioStatus> DesktopStudio::close() {
 }
 
 studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand command) {
+  if (studio::stale_shortcut_command(command, context_.shortcuts)) co_return json::Value();
   if (auto* status = std::get_if<studio::command::SourceStatus>(&command)) {
     auto reading = source_status(std::move(status->source));
     co_return co_await std::move(reading);
@@ -188,6 +189,10 @@ studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand c
   }
   if (auto* shot = std::get_if<studio::command::Screenshot>(&command)) {
     auto saving = screenshot(std::move(*shot));
+    co_return co_await std::move(saving);
+  }
+  if (std::holds_alternative<studio::command::ShortcutScreenshot>(command)) {
+    auto saving = program_screenshot();
     co_return co_await std::move(saving);
   }
   auto body = [command = std::move(command)](StudioState& s) mutable {
@@ -227,12 +232,11 @@ studio::HostTask<json::Value> DesktopStudio::scene_thumbnail(studio::command::Sc
   co_return std::move(*drawn);
 }
 
-// Shot on the window's thread's word, drawn, encoded and written off it.
-studio::HostTask<json::Value> DesktopStudio::screenshot(studio::command::Screenshot asked) {
-  auto body = [asked = std::move(asked)](StudioState& s) { return studio::screenshot_task(s, asked); };
-  auto request = co_await window_call(*loop_, std::move(body));
-  if (!request) co_return std::unexpected(std::move(request.error()));
-  auto save = [request = std::move(*request)]() {
+namespace {
+
+// Drawn, encoded and written off the window's thread, named by the local time.
+async::Task<HostResult<json::Value>> save_capture_off_window(studio::CaptureRequest request) {
+  auto save = [request = std::move(request)]() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -241,6 +245,25 @@ studio::HostTask<json::Value> DesktopStudio::screenshot(studio::command::Screens
   auto saved = co_await async::spawn_blocking(std::move(save));
   if (!saved) co_return std::unexpected(std::move(saved.error().message));
   co_return std::move(*saved);
+}
+
+}  // namespace
+
+// Shot on the window's thread's word.
+studio::HostTask<json::Value> DesktopStudio::screenshot(studio::command::Screenshot asked) {
+  auto body = [asked = std::move(asked)](StudioState& s) { return studio::screenshot_task(s, asked); };
+  auto request = co_await window_call(*loop_, std::move(body));
+  if (!request) co_return std::unexpected(std::move(request.error()));
+  auto saving = save_capture_off_window(std::move(*request));
+  co_return co_await std::move(saving);
+}
+
+studio::HostTask<json::Value> DesktopStudio::program_screenshot() {
+  auto body = [](StudioState& s) { return studio::program_screenshot_task(s); };
+  auto request = co_await window_call(*loop_, std::move(body));
+  if (!request) co_return std::unexpected(std::move(request.error()));
+  auto saving = save_capture_off_window(std::move(*request));
+  co_return co_await std::move(saving);
 }
 
 studio::HostTask<json::Value> DesktopStudio::source_status(std::string source) {

@@ -115,6 +115,8 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> source_picture(studio::command::Picture asked);
   studio::HostTask<json::Value> scene_thumbnail(studio::command::SceneThumbnail asked);
   studio::HostTask<json::Value> screenshot(studio::command::Screenshot asked);
+  // What is on air, for the Studio shortcuts.
+  studio::HostTask<json::Value> program_screenshot();
   // An imported document made a collection of the library and opened:
   // {"id", "name"} of the new entry, with a "note" for what won't show.
   studio::HostTask<json::Value> install_collection(std::string name, json::Value document);

@@ -286,6 +286,44 @@ TEST_F(DesktopStudioTest, TheSettingsReadsAnswerFromTheOpenStudio) {
   ASSERT_EQ(failure, "");
 }
 
+// The shortcuts' screenshot is written into the recording folder; a shortcut's
+// command stamped before the shortcuts' stamp moved on does nothing.
+TEST_F(DesktopStudioTest, TheShortcutsScreenshotIsSavedAndAStaleShortcutCommandDoesNothing) {
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+  store::testing::TempFolder data;
+  const auto shots = data.path() / "shots";
+  write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", collection("Opening"));
+  write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
+                    R"({"width":320,"height":180,"fps":30,"record_folder":")" + shots.string() + "\"}");
+  store::save_studio_library(data.path(), store::default_library());
+  ASSERT_TRUE(store::wait_for_saves(5s));
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+
+  std::string failure;
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
+    auto closed = run(host->run_command(studio::command::ShortcutScreenshot{}));
+    check(!closed && closed.error() == "Start the Studio first.", "no screenshot without a Studio");
+    if (!check(run(host->ensure_open()).has_value(), "open")) return;
+    auto shot = run(host->run_command(studio::command::ShortcutScreenshot{}));
+    if (!check(shot && shot->is_object(), "the screenshot")) return;
+    const std::filesystem::path file = (*shot)["file"].get<std::string>();
+    check(file.parent_path() == shots && file.filename().string().starts_with("Screenshot "), "named in the folder");
+    const auto bytes = store::testing::read_all(file);
+    check(bytes.size() > 8 && bytes.substr(1, 3) == "PNG", "a PNG file");
+
+    auto now = run(host->run_command(studio::command::PushKey{"Fill", false, true, 0}));
+    check(now && *now == json::Value(false), "a key of now reaches the Studio: Fill has no push-to-talk");
+    auto stale = run(host->run_command(studio::command::PushKey{"Fill", false, true, 5}));
+    check(stale && stale->is_null(), "an old key is answered null");
+    check(run(host->close()).has_value(), "closed");
+  });
+  loop->end();
+  ASSERT_EQ(failure, "");
+}
+
 TEST_F(DesktopStudioTest, TheEncodeBudgetWeighsTheSavedSettingsOrTheAskedOnes) {
   testing::GtkOnXvfb gtk;
   ASSERT_TRUE(gtk.ready());

@@ -88,12 +88,16 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
   state.ndi_output.reset();
   state.virtual_camera.reset();
   clear_undo_history(state.history);
-  // Held keys end here. Letting the push keys go on the old stage waits for the
-  // stage to keep push-key state; until then the ids have nothing to release.
-  (void)take_held_shortcuts(context.shortcuts);
+  state.preview_selection.reset();
+  state.frames_scene.reset();
+  state.selection_guides = false;
+  // Held keys end here, and the push keys are let go before the old collection is
+  // saved, so none is kept pressed.
+  const auto held = take_held_shortcuts(context.shortcuts);
   if (state.follow_generation != UINT64_MAX) ++state.follow_generation;
 
   auto old_stage = std::move(state.stage);
+  release_held_push_keys(*old_stage, held);
   save_studio_files(state.fresh_collection, *old_stage, old_path);
   old_stage.reset();  // shuts its engine down
 

@@ -2,9 +2,14 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "base/log.hpp"
 #include "studio/host/outputs/stream_stop_tasks.hpp"
 #include "studio/lifecycle/studio_saves.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
@@ -13,6 +18,8 @@
 namespace corvalith::studio {
 
 namespace {
+
+constexpr base::LogTarget kTarget{"corvalith::studio"};
 
 json::Value label_answer(const std::optional<std::string>& label) {
   if (!label) return json::Value();
@@ -28,6 +35,26 @@ json::Value step_answer(const UndoHistory& history, const std::optional<std::str
   return out;
 }
 
+// Picked whether the Studio is open or not: the views take it when they come.
+json::Value select_items(StudioState& state, const command::SelectItems& picked) {
+  state.preview_selection.reset();
+  if (picked.scene && picked.id) {
+    PreviewSelection selection{*picked.scene, {*picked.id}};
+    for (const auto id : picked.also) {
+      if (id != *picked.id) selection.items.push_back(id);
+    }
+    state.preview_selection = std::move(selection);
+  }
+  state.frames_scene.reset();
+  if (picked.frames && picked.scene) state.frames_scene = *picked.scene;
+  state.selection_guides = state.preview_selection.has_value() && picked.guides;
+  base::log_debug(kTarget, "picked in the preview selected={}",
+                  state.preview_selection ? fmt::format("{} {}", state.preview_selection->scene,
+                                                        fmt::join(state.preview_selection->items, ","))
+                                          : std::string("none"));
+  return json::Value();
+}
+
 void save_if_changed(StudioState& state, std::uint64_t revision_before) {
   if (state.stage->revision == revision_before || !state.collection_path) return;
   save_studio_files(state.fresh_collection, *state.stage, *state.collection_path);
@@ -35,7 +62,24 @@ void save_if_changed(StudioState& state, std::uint64_t revision_before) {
 
 }  // namespace
 
+bool stale_shortcut_command(const StudioCommand& command, const StudioShortcutState* shortcuts) {
+  if (shortcuts == nullptr) return false;
+  const auto stamp = std::visit(
+      [](const auto& c) -> std::optional<std::uint64_t> {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, command::SetSourceAudio> || std::is_same_v<C, command::PushKey> ||
+                      std::is_same_v<C, command::HoldItem> || std::is_same_v<C, command::HoldFilter>) {
+          return c.stamp;
+        } else {
+          return std::nullopt;
+        }
+      },
+      static_cast<const StudioCommandVariant&>(command));
+  return stamp && *stamp != shortcuts->published->load(std::memory_order_acquire);
+}
+
 EditAnswer run_scene_edit(StudioState& state, StudioCommand command) {
+  if (const auto* picked = std::get_if<command::SelectItems>(&command)) return select_items(state, *picked);
   if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
   auto& stage = *state.stage;
   const auto revision_before = stage.revision;

@@ -1,6 +1,7 @@
 #include "studio/host/changes/scene_edit_task.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,9 +164,7 @@ TEST(SceneEditTask, ATableOfCommandsEachCheckedOnTheDocument) {
          EXPECT_EQ(item_of(d, "Main", 1), nullptr);
        }},
       {"a read of another task", command::VstPlugins{}, "read off the main thread", {}},
-      {"a screenshot, which has no task yet", command::ShortcutScreenshot{},
-       "That Studio command isn't available in this version yet.", {}},
-      {"a selection, which has no task yet", command::SelectItems{"Main", 1, {}, false, false},
+      {"a screenshot, which only the host's own task takes", command::ShortcutScreenshot{},
        "That Studio command isn't available in this version yet.", {}},
   };
   for (const auto& c : cases) {
@@ -181,6 +180,66 @@ TEST(SceneEditTask, ATableOfCommandsEachCheckedOnTheDocument) {
       EXPECT_EQ(answer.error(), c.error);
       EXPECT_EQ(after, before);
     }
+  }
+}
+
+// Each pick replaces the last one whole, with the Studio open or not, and is no edit.
+TEST(SceneEditTask, APickInThePreviewReplacesTheSelectionFramesAndGuides) {
+  struct Case {
+    std::string_view name;
+    command::SelectItems picked;
+    std::optional<PreviewSelection> selection;
+    std::optional<std::string> frames;
+    bool guides;
+  };
+  const Case cases[] = {
+      {"the primary item once, first", {"Main", 3, {5, 3, 7, 3}, false, true}, PreviewSelection{"Main", {3, 5, 7}},
+       std::nullopt, true},
+      {"frames of the picked scene", {"Main", 1, {}, true, false}, PreviewSelection{"Main", {1}}, "Main", false},
+      {"a scene alone, for its frames", {"Break", std::nullopt, {4}, true, true}, std::nullopt, "Break", false},
+      {"nothing picked turns the guides off", {std::nullopt, std::nullopt, {2}, false, true}, std::nullopt,
+       std::nullopt, false},
+  };
+  for (const bool open : {true, false}) {
+    StudioState state = open ? open_state() : StudioState{};
+    const auto revision = open ? state.stage->revision : 0;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (open ? " (open)" : " (closed)"));
+      auto answer = run_scene_edit(state, c.picked);
+      ASSERT_TRUE(answer) << answer.error();
+      EXPECT_TRUE(answer->is_null());
+      EXPECT_EQ(state.preview_selection, c.selection);
+      EXPECT_EQ(state.frames_scene, c.frames);
+      EXPECT_EQ(state.selection_guides, c.guides);
+    }
+    if (open) {
+      EXPECT_EQ(state.stage->revision, revision);
+      EXPECT_TRUE(state.history.undo.empty());
+    }
+  }
+}
+
+TEST(SceneEditTask, AShortcutsCommandFromBeforeTheStampMovedOnIsStale) {
+  StudioShortcutState shortcuts;
+  shortcuts.published->store(7);
+  struct Case {
+    std::string_view name;
+    StudioCommand command;
+    bool stale;
+  };
+  const Case cases[] = {
+      {"an old push key", command::PushKey{"Mic", false, true, 6}, true},
+      {"a push key of now", command::PushKey{"Mic", false, true, 7}, false},
+      {"a push key from the page", command::PushKey{"Mic", false, true, std::nullopt}, false},
+      {"an old item hold", command::HoldItem{"Main", 1, true, 3}, true},
+      {"an old filter hold", command::HoldFilter{"Mic", "Gate", true, 8}, true},
+      {"an old mute", command::SetSourceAudio{"Mic", {}, false, 0}, true},
+      {"a command that carries no stamp", command::AddScene{"Intro"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(stale_shortcut_command(c.command, &shortcuts), c.stale);
+    EXPECT_FALSE(stale_shortcut_command(c.command, nullptr));
   }
 }
 

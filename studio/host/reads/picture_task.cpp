@@ -76,6 +76,14 @@ std::expected<CaptureRequest, std::string> screenshot_task(StudioState& state, c
   return CaptureRequest{std::move(folder), std::move(*draw)};
 }
 
+std::expected<CaptureRequest, std::string> program_screenshot_task(StudioState& state) {
+  auto folder = default_recording_folder(state.settings.value_or(studio_settings_default()));
+  if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
+  auto draw = prepare_program_snapshot(*state.stage);
+  if (!draw) return std::unexpected(to_text(draw.error()));
+  return CaptureRequest{std::move(folder), std::move(*draw)};
+}
+
 std::expected<json::Value, std::string> draw_scene_thumbnail(const ThumbnailRequest& request) {
   request.engine->warm_scene(request.name);
   auto picture = request.engine->render_scene_picture(request.name, request.scene_width, request.scene_height,

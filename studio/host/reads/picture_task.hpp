@@ -41,6 +41,8 @@ struct CaptureRequest {
 
 [[nodiscard]] std::expected<CaptureRequest, std::string> screenshot_task(StudioState& state,
                                                                         const command::Screenshot& asked);
+// What is on air, for the Studio shortcuts' screenshot.
+[[nodiscard]] std::expected<CaptureRequest, std::string> program_screenshot_task(StudioState& state);
 
 // The second halves, off the window's thread. {"image": a PNG data URL}.
 [[nodiscard]] std::expected<json::Value, std::string> draw_scene_thumbnail(const ThumbnailRequest& request);

@@ -107,5 +107,26 @@ TEST(PictureTask, ThumbnailsKeepTheirCanvasShapeAndScreenshotsLandInTheRecording
   EXPECT_EQ(screenshot_task(state, command::Screenshot{{"Main", 7}, {}}).error(), "\"Main\" has no item 7.");
 }
 
+// The Studio shortcuts' screenshot: the program as it is on air, whole.
+TEST(PictureTask, TheShortcutsScreenshotIsTheProgramAtTheCanvasSize) {
+  StudioState closed;
+  EXPECT_EQ(program_screenshot_task(closed).error(), texts::kStartStudioFirst);
+  Folder dir;
+  auto state = open_state(dir.path);
+  auto shot = program_screenshot_task(state);
+  ASSERT_TRUE(shot) << shot.error();
+  auto picture = shot->draw();
+  ASSERT_TRUE(picture) << to_text(picture.error());
+  ASSERT_EQ(picture->width, 64U);
+  ASSERT_EQ(picture->height, 36U);
+  const auto* centre = &picture->bytes[(18 * 64 + 32) * 4];
+  EXPECT_GT(centre[0], 200);  // Red fills the program scene
+  EXPECT_LT(centre[1], 50);
+  EXPECT_LT(centre[2], 50);
+  auto saved = save_capture(*shot, at(11));
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ((*saved)["file"], (dir.path / "Screenshot 2026-12-28 11-05-09.png").string());
+}
+
 }  // namespace
 }  // namespace corvalith::studio

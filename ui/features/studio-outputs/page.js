@@ -193,14 +193,27 @@ function Chapter() {
   <//>`;
 }
 
+// The listed entries whose files were found: each pointed at its new place, one at a time.
+async function relinkFound(found) {
+  const listed = await call("listMissingFiles");
+  const moved = listed.filter((entry) => Object.hasOwn(found, entry.path));
+  for (const entry of moved) {
+    await call("relinkMissingFile", { body: { ...entry, to: found[entry.path] } });
+  }
+  return moved.length;
+}
+
 function MissingFiles() {
   const [folder, setFolder] = useState("");
   const action = useAction();
+  const relink = useAction();
   const search = (e) => {
     e.preventDefault();
+    relink.setDone(null);
     action.run(() => call("searchMissingFiles", { body: { folder } }));
   };
   const found = action.done ? Object.entries(action.done.found) : null;
+  const pointed = relink.done === null ? null : relink.done === true ? 0 : relink.done;
   return html`<${Card} title="Missing files" id="missing-files">
     <form onSubmit=${search} novalidate aria-label="Missing files">
       <div class="fields">
@@ -211,7 +224,14 @@ function MissingFiles() {
     </form>
     ${found && found.length === 0 ? html`<p class="muted" id="missing-none">None of the missing files are in that folder.</p>` : null}
     ${found && found.length > 0 ? html`<ul id="missing-found">${found.map(([was, now]) =>
-      html`<li><code>${was}</code> is at <code>${now}</code></li>`)}</ul>` : null}
+      html`<li><code>${was}</code> is at <code>${now}</code></li>`)}</ul>
+      <div class="actions">
+        <button type="button" disabled=${relink.busy || pointed !== null}
+          onClick=${() => relink.run(() => relinkFound(action.done.found))}>Use the files found</button>
+        ${pointed !== null ? html`<${OkMessage}>${pointed === 1 ? "1 file of the collection points"
+          : `${pointed} files of the collection point`} to its new place.<//>` : null}
+      </div>` : null}
+    <${ErrorMessage} error=${relink.error} />
     <${ErrorMessage} error=${action.error} />
   <//>`;
 }

@@ -1,5 +1,5 @@
-// The search for a collection's missing files in one folder tree on this
-// computer: where each missing file was found, changing nothing.
+// The collection's missing files: listed, pointed at a new place one at a time, and
+// searched for in one folder tree on this computer (the search changes nothing).
 #pragma once
 
 #include <string_view>

@@ -55,10 +55,68 @@ TEST_F(MissingFilesRouteTest, AMissingFileIsFoundByItsNameInLowerCase) {
   EXPECT_EQ(a.body, (json::Value{{"found", {{"/old/Intro.MP4", (folder / "clips" / "intro.mp4").string()}}}}));
 }
 
+// The list names each holder as the relink takes it back: a filter's entry carries its source as the parent.
+TEST_F(MissingFilesRouteTest, TheListedFilesArePointedAtTheirNewPlacesOneAtATime) {
+  const auto now = std::filesystem::path(dir_.path()) / "new";
+  std::filesystem::create_directories(now);
+  std::ofstream(now / "intro.png") << "x";
+  std::ofstream(now / "mask.png") << "x";
+  studio_->with_state([](studio::StudioState& s) {
+    s.stage = studio::testing::stage_of(R"({"sources":[
+        {"id":"image_source","name":"Pic","settings":{"file":"/old/intro.png"},
+         "filters":[{"id":"mask_filter","name":"Mask","settings":{"image_path":"/old/mask.png"}}]}]})");
+  });
+  const auto listed = call("GET", "/studio/engine/missing-files");
+  ASSERT_EQ(listed.status, 200) << listed.text;
+  ASSERT_EQ(listed.body.size(), 2U);
+  EXPECT_EQ(listed.body[1], (json::Value{{"source", "Mask"}, {"parent", "Pic"}, {"kind", "mask_filter"},
+                                         {"key", "image_path"}, {"label", "Image"}, {"path", "/old/mask.png"}}));
+
+  auto filter_entry = listed.body[1];
+  filter_entry["to"] = (now / "mask.png").string();
+  struct Case {
+    std::string_view name;
+    std::string body;
+    unsigned status;
+    std::string_view said;  // the refusal's message; empty for 204
+  };
+  const Case cases[] = {
+      {"a relative place", R"({"source":"Pic","kind":"image_source","key":"file","path":"/old/intro.png","to":"intro.png"})",
+       400, "to: a whole path to a file, or empty to clear it."},
+      {"no key", R"({"source":"Pic","kind":"image_source","key":"","path":"/old/intro.png","to":"/new/intro.png"})",
+       400, "key, path: the missing file as listed."},
+      {"a parent that is no name", R"({"source":"Mask","parent":" Pic","kind":"mask_filter","key":"image_path","path":"","to":""})",
+       400, "name: 1 to 100 letters on one line."},
+      {"a source that isn't there", R"({"source":"Nope","kind":"image_source","key":"file","path":"/a.png","to":""})",
+       0, "There's no source called \"Nope\"."},
+      {"the source's file, parent null",
+       R"({"source":"Pic","parent":null,"kind":"image_source","key":"file","path":"/old/intro.png","to":")" +
+           (now / "intro.png").string() + "\"}",
+       204, ""},
+      {"the filter's file, as listed", json::to_text(filter_entry), 204, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto a = call("PUT", "/studio/engine/missing-files", c.body);
+    if (c.status != 0) {
+      EXPECT_EQ(a.status, c.status) << a.text;
+    }
+    if (!c.said.empty()) {
+      EXPECT_EQ(message(a), c.said);
+    }
+  }
+  const auto sources = studio_->document_member("sources");
+  EXPECT_EQ(sources[0]["settings"]["file"], (now / "intro.png").string());
+  EXPECT_EQ(sources[0]["filters"][0]["settings"]["image_path"], (now / "mask.png").string());
+  EXPECT_EQ(call("GET", "/studio/engine/missing-files").body, json::Value::array());
+}
+
 TEST_F(MissingFilesRouteTest, OnlyThisComputerSearches) {
   const auto every = api_key({core::ApiKeyScope::ReadOnly, core::ApiKeyScope::Chat, core::ApiKeyScope::Alerts,
                               core::ApiKeyScope::StudioControl, core::ApiKeyScope::GoLive, core::ApiKeyScope::Settings});
   EXPECT_EQ(call("POST", "/studio/engine/missing-files/search", R"({"folder":"/tmp"})", every).status, 403);
+  EXPECT_EQ(call("GET", "/studio/engine/missing-files", "", every).status, 403);
+  EXPECT_EQ(call("PUT", "/studio/engine/missing-files", "{}", every).status, 403);
   const auto [status, body] = remote_owner_call("POST", "/studio/engine/missing-files/search", R"({"folder":"/tmp"})");
   EXPECT_EQ(status, 403u) << body;
 }

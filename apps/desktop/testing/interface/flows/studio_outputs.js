@@ -4,6 +4,10 @@
 // card or field that asked.
 "use strict";
 
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+
 const NO_STUDIO = "The Studio runs in the Corvalith app on your computer. Open Corvalith there.";
 
 module.exports = {
@@ -74,5 +78,41 @@ module.exports = {
     await missing.getByRole("button", { name: "Search" }).click();
     await page.locator("#missing-files").getByText(NO_STUDIO).waitFor();
     await t.look(page, "studio-outputs");
+  },
+
+  // A started Studio whose image names a file that moved: the search finds it in the
+  // folder it moved to, and the collection is pointed at it from the page.
+  async "studio outputs relink"(t) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "corvalith-moved-"));
+    try {
+      fs.mkdirSync(path.join(folder, "logos"));
+      // Only its name and place count: the search never opens it.
+      fs.writeFileSync(path.join(folder, "logos", "logo.png"), "not a picture");
+      const host = await t.ownHost({ CORVALITH_PAGE_HOST_STUDIO: "1" });
+      const api = (method, route, body) => t.call(method, route, body, host.token, host);
+      const started = await api("POST", "/studio/engine/start", {});
+      t.check(started.status === 200 && started.body.running, `the Studio starts (${started.status})`);
+      const added = await api("POST", "/studio/engine/scenes/Main/items",
+        { kind: "image_source", name: "Logo", settings: { file: "/gone/away/logo.png" } });
+      t.check(added.status === 201 || added.status === 200, `an image is added (${added.status})`);
+
+      const page = await t.open("studio-outputs", { host });
+      await t.ready(page, "studio-outputs");
+      const missing = page.getByRole("form", { name: "Missing files" });
+      await missing.getByLabel("Folder to search").fill(folder);
+      await missing.getByRole("button", { name: "Search" }).click();
+      const card = page.locator("#missing-files");
+      await card.locator("#missing-found").getByText(path.join(folder, "logos", "logo.png")).waitFor();
+      await card.getByRole("button", { name: "Use the files found" }).click();
+      await card.getByText("1 file of the collection points to its new place.").waitFor();
+      const settings = await api("GET", "/studio/engine/sources/Logo/settings");
+      t.check(settings.body?.file === path.join(folder, "logos", "logo.png"),
+        `the image names the file found (${JSON.stringify(settings.body)})`);
+      const left = await api("GET", "/studio/engine/missing-files");
+      t.check(left.status === 200 && left.body.length === 0, `nothing is missing now (${JSON.stringify(left.body)})`);
+      await t.look(page, "studio-outputs-relinked");
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   },
 };
