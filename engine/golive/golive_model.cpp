@@ -59,6 +59,30 @@ bool named_hub_live(const GoLiveState& state, std::string_view name) {
   });
 }
 
+void retire_group_hub(GoLiveState& state, const std::string& name) {
+  auto hub = state.hubs.update([&](auto& hubs) -> std::shared_ptr<golive::MediaHub> {
+    auto it = hubs.find(name);
+    if (it == hubs.end()) return nullptr;
+    auto found = it->second.hub;
+    if (name != kMainHub && name != kLightHub && name != kVerticalHub) hubs.erase(it);
+    return found;
+  });
+  if (hub && hub_is_live(*hub)) golive::hub_end_stream(*hub);
+}
+
+bool golive_session_active(const GoLiveState& state) {
+  if (state.live_groups.read([](const auto& live) { return !live.empty(); })) return true;
+  return state.live.load();
+}
+
+std::set<std::string> live_group_names(const GoLiveState& state) {
+  return state.live_groups.read([](const auto& live) {
+    std::set<std::string> names;
+    for (const auto& [name, group] : live) names.insert(name);
+    return names;
+  });
+}
+
 std::string destination_platform_label(const DestinationConfig& d) {
   switch (d.kind) {
     case DestinationKind::Twitch: return "Twitch";
@@ -96,7 +120,15 @@ bool uses_light_stream(const DestinationConfig& d) {
   return d.light && d.canvas == DestinationCanvas::Main && !is_direct_address(d);
 }
 
-FeedGroup destination_feed_group(GoLiveState& state, const DestinationConfig& d) {
+FeedGroup destination_feed_group(GoLiveState& state, const DestinationConfig& d, const golive::EncodePlan* plan) {
+  const bool groups = state.live_groups.read([](const auto& live) { return !live.empty(); });
+  if (groups && plan) {
+    if (auto it = plan->destinations.find(d.id); it != plan->destinations.end()) {
+      const std::string& name = it->second.group_id;
+      const bool vertical = it->second.quality.canvas == DestinationCanvas::Vertical;
+      return {name, get_or_create_hub(state, name, vertical), name == kLightHub};
+    }
+  }
   if (d.canvas == DestinationCanvas::Vertical) {
     return {std::string(kVerticalHub), get_or_create_hub(state, std::string(kVerticalHub), true), false};
   }

@@ -72,8 +72,9 @@ golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLi
 }
 
 golive::EncodePlan plan_for_current_state(const Engine& engine) {
-  return golive::plan_encode_groups(
-      plan_input_for_config(engine, golive_config_clone(engine.golive()), encode_budget_input(engine)));
+  GoLiveState& state = engine.golive();
+  return golive::plan_encode_groups(plan_input_for_config(engine, golive_config_clone(state), encode_budget_input(engine),
+                                                          state.video_profile.get().value_or(golive::VideoProfile{})));
 }
 
 }  // namespace corvalith::engine
