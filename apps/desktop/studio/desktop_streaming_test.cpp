@@ -259,8 +259,9 @@ TEST_F(DesktopStreamingTest, TwoEncodeGroupsReachTwoServersEachAtItsOwnSize) {
     check(wait_until([&] { return live_rows() == 2; }, 30s), "both destinations go live");
     const bool received = wait_until(
         [&] {
-          std::error_code ec;
-          return std::filesystem::file_size(files[0], ec) > 20000 && std::filesystem::file_size(files[1], ec) > 5000;
+          std::error_code wide, small;
+          return std::filesystem::file_size(files[0], wide) > 20000 && !wide &&
+                 std::filesystem::file_size(files[1], small) > 5000 && !small;
         },
         20s);
     check(received, "both servers receive");
