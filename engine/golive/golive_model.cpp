@@ -120,6 +120,19 @@ bool uses_light_stream(const DestinationConfig& d) {
   return d.light && d.canvas == DestinationCanvas::Main && !is_direct_address(d);
 }
 
+bool wants_light_stream(const GoLiveState& state, const DestinationConfig& d) {
+  if (d.canvas != DestinationCanvas::Main || is_direct_address(d)) return false;
+  return d.light || state.route_tracker.read([&](const auto& t) { return golive::route_on_lighter(t, d.id); });
+}
+
+void mark_destinations_for_main(GoLiveState& state, const GoLiveConfig& config) {
+  state.route_tracker.update([&](golive::RouteWatch& t) {
+    for (const auto& d : config.destinations) {
+      if (!uses_light_stream(d)) golive::forget_route_state(t, d.id);
+    }
+  });
+}
+
 FeedGroup destination_feed_group(GoLiveState& state, const DestinationConfig& d, const golive::EncodePlan* plan) {
   const bool groups = state.live_groups.read([](const auto& live) { return !live.empty(); });
   if (groups && plan) {
@@ -133,7 +146,7 @@ FeedGroup destination_feed_group(GoLiveState& state, const DestinationConfig& d,
     return {std::string(kVerticalHub), get_or_create_hub(state, std::string(kVerticalHub), true), false};
   }
   auto light = get_or_create_hub(state, std::string(kLightHub), false);
-  if (uses_light_stream(d) && hub_is_live(*light)) return {std::string(kLightHub), std::move(light), true};
+  if (wants_light_stream(state, d) && hub_is_live(*light)) return {std::string(kLightHub), std::move(light), true};
   return {std::string(kMainHub), get_or_create_hub(state, std::string(kMainHub), false), false};
 }
 

@@ -56,6 +56,12 @@ void retire_group_hub(GoLiveState& state, const std::string& name);
 [[nodiscard]] bool uses_light_stream(const golive::DestinationConfig& d);
 [[nodiscard]] bool is_direct_address(const golive::DestinationConfig& d);
 
+// Main canvas, pushed (not sent by the Studio), and asking for the lighter
+// stream itself or moved to it for a slow route.
+[[nodiscard]] bool wants_light_stream(const GoLiveState& state, const golive::DestinationConfig& d);
+// Destinations moved to the lighter stream for a slow route go back to the full one.
+void mark_destinations_for_main(GoLiveState& state, const golive::GoLiveConfig& config);
+
 struct FeedGroup {
   std::string name;
   std::shared_ptr<golive::MediaHub> hub;

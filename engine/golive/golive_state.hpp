@@ -29,6 +29,7 @@
 #include "engine/locked_value.hpp"
 #include "golive/cut_state.hpp"
 #include "golive/golive_config.hpp"
+#include "golive/health/route_watch.hpp"
 #include "golive/health/upload_protection.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "golive/status_updates.hpp"
@@ -194,6 +195,8 @@ class GoLiveState {
   LockedValue<std::set<std::string>> failed_ids;
   LockedValue<Failover> failover;
   LockedValue<golive::UploadProtection> protection;
+  // Destinations whose route is too slow for the full stream, and their holds.
+  LockedValue<golive::RouteWatch> route_tracker;
   LockedValue<std::map<std::string, std::string>> platform_labels;
   LockedValue<std::vector<DestinationEvent>> golive_log;
   LockedValue<std::optional<CutterRun>> cutter;

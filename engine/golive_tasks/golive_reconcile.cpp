@@ -176,6 +176,7 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
     state.failover.set({});
     state.live.store(false);
     state.live_groups.set({});
+    state.route_tracker.update([](golive::RouteWatch& t) { golive::reset_route_watch(t); });
   }
 
   for (const auto& d : wanted) {

@@ -61,6 +61,12 @@ golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLi
   s.budget = std::move(budget);
   const auto blocked = state.start_blocked_reasons.get();
   s.standing_in = state.failover.get().standbys;
+  state.route_tracker.read([&](const golive::RouteWatch& t) {
+    for (const auto& d : config.destinations) {
+      if (golive::route_on_lighter(t, d.id)) s.lighter_route.insert(d.id);
+    }
+    return 0;
+  });
   if (const auto info = state.output_info.get()) {
     s.vertical_canvas = VerticalCanvasFacts{.on = info->vertical_on,
                                             .size = std::pair{info->vertical_width, info->vertical_height}};
@@ -73,8 +79,9 @@ golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLi
 
 golive::EncodePlan plan_for_current_state(const Engine& engine) {
   GoLiveState& state = engine.golive();
-  return golive::plan_encode_groups(plan_input_for_config(engine, golive_config_clone(state), encode_budget_input(engine),
-                                                          state.video_profile.get().value_or(golive::VideoProfile{})));
+  const auto profile = state.video_profile.get().value_or(golive::VideoProfile{});
+  return golive::plan_encode_groups(
+      plan_input_for_config(engine, golive_config_clone(state), encode_budget_input(engine), profile));
 }
 
 }  // namespace corvalith::engine

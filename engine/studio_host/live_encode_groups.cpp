@@ -88,7 +88,10 @@ async::Task<bool> apply_plan_live(const Engine& engine, const golive::EncodePlan
     const auto fit = fit_with_live(state.live_groups.get(), g, input);
     const bool light = g.name == kLightHub;
     if (plan.budget.status == golive::BudgetStatus::Over || fit.status == golive::BudgetStatus::Over) {
-      light_back = light_back || light;
+      if (light) {
+        mark_destinations_for_main(state, config);
+        light_back = true;
+      }
       auto reason = fit.note ? *fit.note : plan.budget.note ? *plan.budget.note : group_refusal(g, std::nullopt);
       block_group_destinations(state, config, plan, g, reason);
       continue;
@@ -102,10 +105,14 @@ async::Task<bool> apply_plan_live(const Engine& engine, const golive::EncodePlan
     }
     const auto error = error_text(answer);
     retire_group_hub(state, g.name);
-    light_back = light_back || light;
+    if (light) {
+      mark_destinations_for_main(state, config);
+      light_back = true;
+    }
     if (error) base::log_warn(kLog, "couldn't start planned encode group mid-stream group={} error={}", g.name, *error);
     block_group_destinations(state, config, plan, g, group_refusal(g, error));
   }
+  if (!planned.contains(std::string(kLightHub))) mark_destinations_for_main(state, config);
   co_return light_back;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,11 +129,18 @@ TEST_F(LiveEncodeGroups, AGroupThatCantStartIsToldAtItsDestinations) {
   };
   golive::GoLiveConfig config;
   config.destinations = {{.id = "to_light", .kind = golive::DestinationKind::Custom, .url = "rtmp://127.0.0.1:1/live",
-                          .enabled = true, .light = true}};
+                          .enabled = true, .light = true},
+                         {.id = "routed", .kind = golive::DestinationKind::Custom, .url = "rtmp://127.0.0.1:1/live",
+                          .enabled = true}};
   set_golive_config(state(), config);
   set_live({"main"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // Moved to the lighter stream for a slow route: with no lighter stream
+    // planned, or one that didn't start, it goes back to the full one.
+    state().route_tracker.update([](golive::RouteWatch& t) {
+      t.on_lighter["routed"] = {std::chrono::steady_clock::now(), std::chrono::seconds(120)};
+    });
     auto plan = plan_of({c.group});
     if (c.answer) {
       host_->open_answers[c.group.id] = *c.answer;
@@ -146,6 +154,7 @@ TEST_F(LiveEncodeGroups, AGroupThatCantStartIsToldAtItsDestinations) {
     EXPECT_EQ(reason("to_" + c.group.id), c.sentence);
     EXPECT_TRUE(state().blocked_standbys.get().contains("to_" + c.group.id));
     EXPECT_EQ(live(), std::vector<std::string>{"main"});
+    EXPECT_FALSE(state().route_tracker.read([](const auto& t) { return golive::route_on_lighter(t, "routed"); }));
   }
 }
 

@@ -30,6 +30,8 @@ class EncodeGroupHost final : public studio::StudioHost {
   std::function<std::optional<studio::HostResult<json::Value>>(const golive::EncodeGroup&)> answer_for;
   std::map<std::string, std::string> close_errors;
   studio::HostResult<json::Value> status = json::Value{{"active", true}, {"groups", true}};
+  bool main_running = false;  // the main output runs from the start
+  studio::HostResult<json::Value> budget = json::Value{{"level", "ok"}};
 
   std::string debug_form() const override { return "EncodeGroupHost"; }
   studio::HostOutputFlags output_flags() const override { return {}; }
@@ -41,7 +43,9 @@ class EncodeGroupHost final : public studio::StudioHost {
   studio::HostTask<json::Value> group_status() override {
     std::lock_guard lock(mutex_);
     // The main output reads as running only while a group or the stream runs.
-    if (running_.empty() && streams_.size() <= static_cast<std::size_t>(stops_)) co_return json::Value();
+    if (!main_running && running_.empty() && streams_.size() <= static_cast<std::size_t>(stops_)) {
+      co_return json::Value();
+    }
     co_return status;
   }
   studio::HostTask<json::Value> open_encode_group(golive::EncodeGroup group,
@@ -80,6 +84,11 @@ class EncodeGroupHost final : public studio::StudioHost {
     streams_.emplace_back(std::move(server), std::move(key));
     co_return json::Value{{"active", true}, {"direct", true}};
   }
+  studio::HostTask<json::Value> encode_budget(std::optional<json::Value>, bool, bool) override {
+    std::lock_guard lock(mutex_);
+    ++budget_asks_;
+    co_return budget;
+  }
   studio::HostTask<json::Value> stop_stream() override {
     std::lock_guard lock(mutex_);
     ++stops_;
@@ -116,6 +125,10 @@ class EncodeGroupHost final : public studio::StudioHost {
     std::lock_guard lock(mutex_);
     return stops_;
   }
+  int budget_asks() {
+    std::lock_guard lock(mutex_);
+    return budget_asks_;
+  }
 
  private:
   std::mutex mutex_;
@@ -126,6 +139,7 @@ class EncodeGroupHost final : public studio::StudioHost {
   std::vector<std::string> switch_closed_;
   std::vector<std::pair<std::string, std::string>> streams_;
   int stops_ = 0;
+  int budget_asks_ = 0;
 };
 
 }  // namespace corvalith::engine::testing
