@@ -36,6 +36,7 @@
 #include "golive/limits/upload_measurement.hpp"
 #include "golive/plan/encode_group.hpp"
 #include "golive/plan/encode_plan_input.hpp"
+#include "golive/twitch_eb/twitch_eb.hpp"
 #include "studio/host/outputs/stream_output_info.hpp"
 
 namespace corvalith::engine {
@@ -215,6 +216,8 @@ class GoLiveState {
   // The Studio's video as last read while its stream outputs were off: a running
   // encode is never second-guessed from settings changed since.
   LockedValue<std::optional<golive::VideoProfile>> video_profile;
+  // Twitch's enhanced-broadcasting answer for the Studio's running stream.
+  LockedValue<std::optional<golive::twitch_eb::Config>> twitch_eb_config;
 };
 
 }  // namespace corvalith::engine

@@ -20,6 +20,7 @@
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/show_stream_notes.hpp"
+#include "engine/studio_host/twitch_eb_fetch.hpp"
 #include "studio/host/studio_locks.hpp"
 
 namespace corvalith::engine {
@@ -45,21 +46,11 @@ bool stream_already_live(const studio::HostResult<json::Value>& status) {
   return error == status->end() || error->is_null();
 }
 
-// What Twitch's enhanced broadcasting asks the stream to carry besides its
-// main picture, and the sentence for the user when asking didn't work.
-struct TwitchTracks {
-  std::vector<ziroraraz::ExtraQuality> qualities;
-  std::optional<std::string> notice;
-};
-
-// Twitch isn't asked for its enhanced-broadcasting tracks yet: the stream
-// carries its main picture alone.
-async::Task<TwitchTracks> twitch_tracks_for_start(const Engine& /*engine*/) { co_return TwitchTracks{}; }
-
 // A failed first start leaves nothing of itself running.
 async::Task<void> undo_first_start(const Engine& engine) {
   auto stopping = stop_all_encode_groups(engine);
   co_await std::move(stopping);
+  engine.golive().twitch_eb_config.set(std::nullopt);
   engine.studio_streaming().set(false);
 }
 
@@ -86,15 +77,16 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
   (void)co_await std::move(refreshing);
 
   const bool already_live = stream_already_live(co_await (*host)->group_status());
-  TwitchTracks twitch;
+  // A stream that runs already keeps the versions it was started with.
+  TwitchEbStart twitch_eb;
   if (!already_live) {
     // A fresh stream gives every destination a fresh chance: what held one back
     // last time would keep it out of the plan.
     forget_canvas_failures(state, golive_config_clone(state), golive::DestinationCanvas::Main);
     state.start_blocked_reasons.set({});
     state.blocked_standbys.set({});
-    auto asking = twitch_tracks_for_start(engine);
-    twitch = co_await std::move(asking);
+    auto fetching = fetch_twitch_eb_config(engine, *settings);
+    twitch_eb = co_await std::move(fetching);
   }
 
   // A running stream with no go-live session keeps streaming directly; every
@@ -122,10 +114,13 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
     }
   }
   if (!result) {
-    auto streaming = start_direct_stream(engine, **host, std::move(twitch.qualities));
+    auto streaming = start_direct_stream(engine, **host, std::move(twitch_eb.tracks));
     auto started = co_await std::move(streaming);
     if (!started) {
-      if (!already_live) engine.studio_streaming().set(false);
+      if (!already_live) {
+        state.twitch_eb_config.set(std::nullopt);
+        engine.studio_streaming().set(false);
+      }
       co_return std::unexpected(std::move(started.error()));
     }
     result = std::move(*started);
@@ -134,7 +129,7 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
 
   std::optional<std::string> notes;
   if (!already_live) add_note(notes, co_await apply_stream_companions(*host, *settings, true));
-  add_note(notes, std::move(twitch.notice));
+  add_note(notes, std::move(twitch_eb.notice));
   add_note(notes, std::move(group_notes));
   auto [also, detail] = shorten_status_text(std::move(notes), kStreamNotesShort);
   if (result->is_object() && also) {
@@ -153,6 +148,7 @@ async::Task<EngineResult<json::Value>> stop_studio_outputs(const Engine& engine)
   if (!settings) co_return std::unexpected(describe_studio_error(settings.error()));
   GoLiveState& state = engine.golive();
   engine.studio_streaming().set(false);
+  state.twitch_eb_config.set(std::nullopt);
   state.studio_outputs_on.store(false);
   auto stopping = stop_all_encode_groups(engine);
   co_await std::move(stopping);

@@ -140,7 +140,7 @@ TEST(ObsIngest, Obs29PublishesIntoTheIngestAndItsStreamIsForwardedWhole) {
   auto forwarded = std::async(std::launch::async, [&] {
     return async::block_on(runtime.executor(), forward(*target, subscribe_hub(*hub)));
   });
-  std::this_thread::sleep_for(3s);
+  std::this_thread::sleep_for(10s);
   EXPECT_EQ(hub_stream_stats(*hub).width, 640U);
   EXPECT_EQ(interrupt_obs(temp.path(), obs), 0);
   ASSERT_EQ(forwarded.wait_for(10s), std::future_status::ready) << "the hub's stream didn't end with OBS's";
@@ -158,8 +158,9 @@ TEST(ObsIngest, Obs29PublishesIntoTheIngestAndItsStreamIsForwardedWhole) {
   EXPECT_EQ((*v)["width"].get<int>(), 640);
   EXPECT_EQ((*v)["height"].get<int>(), 360);
   EXPECT_EQ(probe.frames("video"), **frames) << "every frame forwarded arrived";
-  EXPECT_GT(**frames, 60) << "about three seconds at 30 fps";
-  EXPECT_GT(probe.duration(), 2.0);
+  EXPECT_GT(**frames, 270) << "about ten seconds at 30 fps";
+  // Ten seconds, less the wait for the first key frame after the forward joins.
+  EXPECT_GT(probe.duration(), 8.0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Publishing a short clip to real RTMP servers (FFmpeg listening, nginx with
+// Publishing a 10 s clip to real RTMP servers, as fast as they take it, (FFmpeg listening, nginx with
 // its RTMP module, and nginx's TLS front for RTMPS) and reading with ffprobe
 // what they received.
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ struct Clip {
 const Clip& clip() {
   static const Clip c = [] {
     Clip out;
-    out.tags = testing::read_flv_tags(testing::make_test_clip({.seconds = 2}));
+    out.tags = testing::read_flv_tags(testing::make_test_clip(testing::kPeerClip));
     for (const auto& t : out.tags) {
       if (t.type == 9 && t.body.size() > 1 && t.body[1] == 1) ++out.video;
       if (t.type == 8 && t.body.size() > 1 && t.body[1] == 1) ++out.audio;
@@ -39,7 +39,8 @@ const Clip& clip() {
 async::Task<std::expected<void, std::string>> publish_clip(RtmpTarget target, std::string key) {
   auto c = co_await testing::publish_to(std::move(target), std::move(key));
   if (!c) co_return std::unexpected(c.error());
-  const StreamMetadata record{.width = 640, .height = 360, .frame_rate = 30, .encoder = "test"};
+  const StreamMetadata record{.width = testing::kPeerClip.width, .height = testing::kPeerClip.height,
+                              .frame_rate = testing::kPeerClip.fps, .encoder = "test"};
   rtmp::ClientResult metadata = c->session.publish_metadata(record);
   auto send_metadata = send_session_result(*c, std::move(metadata));
   auto meta = co_await std::move(send_metadata);
@@ -62,11 +63,11 @@ void expect_clip(const fs::path& file) {
   EXPECT_EQ(probe.codec("audio"), "aac") << file;
   const auto* v = probe.stream("video");
   ASSERT_TRUE(v) << file;
-  EXPECT_EQ((*v)["width"].get<int>(), 640);
-  EXPECT_EQ((*v)["height"].get<int>(), 360);
+  EXPECT_EQ((*v)["width"].get<int>(), testing::kPeerClip.width);
+  EXPECT_EQ((*v)["height"].get<int>(), testing::kPeerClip.height);
   EXPECT_EQ(probe.frames("video"), clip().video);
   EXPECT_NEAR(static_cast<double>(probe.frames("audio")), static_cast<double>(clip().audio), 2.0);
-  EXPECT_NEAR(probe.duration(), 2.0, 0.2);
+  EXPECT_NEAR(probe.duration(), testing::kPeerClip.seconds, 0.2);
 }
 
 class RtmpPeers : public ::testing::Test {

@@ -1,6 +1,6 @@
 // RIST against Debian's ristreceiver: the reach probe on the simple and the
 // main profile (with and without a passphrase, and with the wrong one), and a
-// short clip sent as RTP to it, read back with ffprobe from what it hands on.
+// 10 s clip sent as RTP to it in 2 s, read back with ffprobe from what it hands on.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const testing::TsClip& ts_clip() {
-  static const testing::TsClip c = testing::make_ts_clip({.seconds = 2});
+  static const testing::TsClip c = testing::make_ts_clip(testing::kPeerClip);
   return c;
 }
 
@@ -130,7 +130,8 @@ async::Task<void> send_rtp(std::shared_ptr<RistMainSession> session, std::uint16
     if (session) rtp = build_rist_packet(*session, local, port, rtp);
     (void)socket->try_send_to(rtp, media);
     if (i % 50 == 0) report();
-    // At the clip's own pace: the receiver releases packets by their RTP times.
+    // Five times the clip's pace: the receiver releases packets by their RTP
+    // times, which follow the sending, and the TS inside keeps the clip's own.
     co_await async::sleep_for(std::chrono::microseconds(2'000'000 / payloads.size()));
   }
   co_await async::sleep_for(700ms);  // the receiver's 300 ms buffer, then its last packets
@@ -157,6 +158,7 @@ TEST_F(RistPeers, AClipSentInTheClearAndEncryptedArrivesWhole) {
     EXPECT_EQ(probe.codec("video"), "h264") << c.options;
     EXPECT_EQ(probe.codec("audio"), "aac") << c.options;
     EXPECT_NEAR(static_cast<double>(probe.frames("video")), static_cast<double>(ts_clip().video), 2.0) << c.options;
+    EXPECT_NEAR(probe.duration(), testing::kPeerClip.seconds, 0.3) << c.options;
   }
 }
 

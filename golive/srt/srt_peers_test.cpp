@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 // The clip as 1,316-byte TS payloads, the last short one padded.
 const testing::TsClip& ts_clip() {
   static const testing::TsClip c = [] {
-    auto out = testing::make_ts_clip({.seconds = 2});
+    auto out = testing::make_ts_clip(testing::kPeerClip);
     out.rest.resize(kTsPayload, 0xFF);
     out.payloads.push_back(std::move(out.rest));
     return out;
@@ -54,6 +54,7 @@ class SrtPeers : public ::testing::Test {
     EXPECT_EQ(probe.codec("audio"), "aac");
     EXPECT_EQ(probe.frames("video"), ts_clip().video);
     EXPECT_NEAR(static_cast<double>(probe.frames("audio")), static_cast<double>(ts_clip().audio), 1.0);
+    EXPECT_NEAR(probe.duration(), testing::kPeerClip.seconds, 0.2);
   }
 
   async::Runtime runtime_{{.workers = 2}};

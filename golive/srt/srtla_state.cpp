@@ -13,6 +13,8 @@ constexpr std::int32_t kMinWindow = 1000;
 constexpr std::int32_t kWindowMultiplier = 1000;
 constexpr std::int32_t kNakPenalty = 100;
 constexpr std::uint32_t kMaxNakRange = 1024;
+// Each number is looked for in every link's log: one datagram can't ask for more.
+constexpr std::uint64_t kMaxNakNumbers = 4096;
 
 std::int64_t whole_seconds(SrtlaClock::duration d) { return std::chrono::duration_cast<seconds>(d).count(); }
 
@@ -82,11 +84,13 @@ void lost(SrtlaState& s, std::uint32_t seq) {
 
 void on_srt_nak(SrtlaState& s, ByteView d) {
   std::size_t at = 16;
-  while (at + 4 <= d.size()) {
+  std::uint64_t left = kMaxNakNumbers;
+  while (at + 4 <= d.size() && left > 0) {
     const std::uint32_t word = be32(d, at);
     at += 4;
     if ((word & 0x80000000U) == 0) {
       lost(s, word);
+      --left;
       continue;
     }
     const std::uint32_t first = word & 0x7FFFFFFFU;
@@ -96,8 +100,9 @@ void on_srt_nak(SrtlaState& s, ByteView d) {
       at += 4;
     }
     if (last < first) continue;
-    const std::uint32_t end = std::min<std::uint64_t>(std::uint64_t{first} + kMaxNakRange, last);
+    const std::uint64_t end = std::min({std::uint64_t{first} + kMaxNakRange, std::uint64_t{last}, first + left - 1});
     for (std::uint64_t n = first; n <= end; ++n) lost(s, static_cast<std::uint32_t>(n));
+    left -= end - first + 1;
   }
 }
 

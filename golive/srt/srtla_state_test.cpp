@@ -75,6 +75,18 @@ TEST(SrtlaControl, NakRangesAreBounded) {
   (void)handle_srtla_control(s, 0, control(kSrtNak, {0x80000000 | 10, 6000}, 16), t0);
   // 10 … 1,034 holds 52 logged numbers (10, 30, … 1,030).
   EXPECT_EQ(s.links[0].window, kSrtlaStartWindow - 52 * 100);
+
+  // One datagram looks at 4,096 numbers at most: four full ranges use them up.
+  auto t = two_links(true);
+  note_srtla_sent(t, 0, data(10), t0);
+  std::vector<std::uint32_t> words;
+  for (std::uint32_t r = 0; r < 4; ++r) words.insert(words.end(), {0x80000000 | (100000 + r * 2000), 100000 + r * 2000 + 1023});
+  words.push_back(10);
+  (void)handle_srtla_control(t, 0, control(kSrtNak, words, 16), t0);
+  EXPECT_EQ(t.links[0].window, kSrtlaStartWindow) << "10 comes after the last number looked at";
+  words.erase(words.begin(), words.begin() + 2);
+  (void)handle_srtla_control(t, 0, control(kSrtNak, words, 16), t0);
+  EXPECT_EQ(t.links[0].window, kSrtlaStartWindow - 100);
 }
 
 TEST(SrtlaControl, RegistrationIsSwallowedOrAnsweredByTheRules) {

@@ -122,9 +122,11 @@ TEST(WhipSession, WithALighterHubBothLayersGoOutUnderTheirRestrictionIds) {
 }
 
 // aiortc (Debian's python3-aiortc) as the endpoint: a WebRTC stack not ours
-// takes the offer, connects, and decodes what arrives.
+// takes the offer, connects, and decodes what arrives of a 10 s clip sent at
+// five times its pace.
 TEST(WhipSession, AiortcConnectsAndDecodesTheClipsPicturesAndSound) {
-  ASSERT_FALSE(clip().empty());
+  static const auto tags = testing::read_flv_tags(testing::make_test_clip(testing::kPeerClip));
+  ASSERT_FALSE(tags.empty());
   const testing::TempFolder temp("whip-aiortc");
   const std::uint16_t port = testing::free_port();
   const auto log = temp.path() / "endpoint.jsonl";
@@ -140,9 +142,9 @@ TEST(WhipSession, AiortcConnectsAndDecodesTheClipsPicturesAndSound) {
                DirectDestination{.id = "w", .kind = DirectKind::Whip,
                                  .address = "http://127.0.0.1:" + std::to_string(port) + "/whip/live"},
                hub);
-  testing::begin_clip_stream(*hub, clip());
+  testing::begin_clip_stream(*hub, tags);
   ASSERT_TRUE(d.wait_for<destination_state::Live>());
-  testing::ClipPlayer player(hub, clip(), 2);
+  testing::ClipPlayer player(hub, tags, 1, 5);
   player.join();
   // The last line holds the counts so far.
   const auto frames = [&](std::string_view kind) -> std::int64_t {
@@ -156,11 +158,11 @@ TEST(WhipSession, AiortcConnectsAndDecodesTheClipsPicturesAndSound) {
     return (*v)["frames"][std::string(kind)].get<std::int64_t>();
   };
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((frames("video") < 100 || frames("audio") < 100) && std::chrono::steady_clock::now() < until) {
+  while ((frames("video") < 285 || frames("audio") < 475) && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_GE(frames("video"), 100) << "of 120 pictures sent";
-  EXPECT_GE(frames("audio"), 100) << "of about 200 sound frames sent";
+  EXPECT_GE(frames("video"), 285) << "of 300 pictures sent";
+  EXPECT_GE(frames("audio"), 475) << "of 500 sound frames sent";
   hub_end_stream(*hub);
   EXPECT_TRUE(d.wait_for<destination_state::Waiting>());
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -82,21 +83,40 @@ struct ClipOptions {
   bool hevc = false;
 };
 
+// The 10 s clip the peer tests publish: small and light, so that it takes
+// about the bytes (and the send time) of a larger 2 s one.
+inline constexpr ClipOptions kPeerClip{.seconds = 10, .width = 320, .height = 180, .video_kbps = 250};
+
+// Where clips are kept between the test processes of one build: beside the
+// test program, so every test of a binary makes a clip once.
+inline std::filesystem::path clip_cache_folder() {
+  std::error_code ec;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const auto folder = ec ? std::filesystem::temp_directory_path() / "corvalith-test-clips"
+                          : program.parent_path() / "test-clips";
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
 // An H.264 (or HEVC) and AAC clip from FFmpeg's test sources, as FLV; empty
 // when FFmpeg failed.
 inline Bytes make_test_clip(const ClipOptions& o = {}) {
-  const TempFolder folder("clip");
-  const auto out = folder / "clip.flv";
   const std::string video = o.hevc ? "-c:v libx265 -x265-params log-level=error -tag:v hvc1" : "-c:v libx264";
   const std::string command =
       "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(o.width) + "x" +
       std::to_string(o.height) + ":rate=" + std::to_string(o.fps) + " -f lavfi -i sine=frequency=440:sample_rate=" +
       std::to_string(o.sample_rate) + " -t " + std::to_string(o.seconds) + " " + video +
       " -preset ultrafast -tune zerolatency -pix_fmt yuv420p -g " + std::to_string(o.fps) + " -b:v " +
-      std::to_string(o.video_kbps) + "k -c:a aac -ac " + std::to_string(o.channels) + " -b:a 128k -f flv '" +
-      out.string() + "' </dev/null";
-  if (std::system(command.c_str()) != 0) return {};
-  return read_file(out);
+      std::to_string(o.video_kbps) + "k -c:a aac -ac " + std::to_string(o.channels) + " -b:a 128k -f flv";
+  const auto kept = clip_cache_folder() / ("clip-" + std::to_string(std::hash<std::string>{}(command)) + ".flv");
+  if (std::filesystem::exists(kept)) return read_file(kept);
+  // Made under a name of this process's, then renamed: a clip is whole or absent.
+  auto making = kept;
+  making += "." + std::to_string(::getpid());
+  if (std::system((command + " '" + making.string() + "' </dev/null").c_str()) != 0) return {};
+  std::error_code ec;
+  std::filesystem::rename(making, kept, ec);
+  return read_file(ec ? making : kept);
 }
 
 }  // namespace corvalith::golive::testing

@@ -27,11 +27,12 @@ inline void begin_clip_stream(MediaHub& hub, const std::vector<FileTag>& tags) {
   }
 }
 
-// Plays the frames `rounds` times (0: until dropped), each round after the last.
+// Plays the frames `rounds` times (0: until dropped), each round after the last,
+// `speed` times faster than their times say.
 class ClipPlayer {
  public:
-  ClipPlayer(std::shared_ptr<MediaHub> hub, const std::vector<FileTag>& tags, int rounds = 1)
-      : thread_([this, hub = std::move(hub), &tags, rounds](std::stop_token stop) {
+  ClipPlayer(std::shared_ptr<MediaHub> hub, const std::vector<FileTag>& tags, int rounds = 1, std::uint32_t speed = 1)
+      : thread_([this, hub = std::move(hub), &tags, rounds, speed](std::stop_token stop) {
           std::uint32_t round_ms = 0;
           for (const auto& t : tags) round_ms = std::max(round_ms, t.timestamp);
           round_ms += 34;
@@ -41,7 +42,7 @@ class ClipPlayer {
               if (stop.stop_requested()) break;
               if (t.type == 18 || is_sequence_header(t)) continue;
               const std::uint32_t ts = t.timestamp + static_cast<std::uint32_t>(r) * round_ms;
-              std::this_thread::sleep_until(start + std::chrono::milliseconds(ts));
+              std::this_thread::sleep_until(start + std::chrono::milliseconds(ts / speed));
               if (t.type == 9) {
                 hub_push_video_tag(*hub, ts, share_bytes(t.body));
                 video_frames.fetch_add(1);

@@ -12,10 +12,10 @@
 #include "golive/crypto/crypto.hpp"
 #include "golive/rist/rtcp.hpp"
 #include "golive/webrtc/dtls.hpp"
+#include "golive/webrtc/rtcp_feedback.hpp"
 #include "golive/webrtc/rtp_packetizer.hpp"
 #include "golive/webrtc/srtp_session.hpp"
 #include "golive/webrtc/stun.hpp"
-#include "golive/wire/rtcp_walk.hpp"
 
 namespace corvalith::golive {
 namespace {
@@ -239,34 +239,26 @@ struct WebRtcSession::State {
 
   void on_rtcp(ByteView compound) {
     const std::uint32_t now_mid = ntp_mid(ntp_now());
-    for_each_rtcp_packet(compound, [&](unsigned count, std::uint8_t type, ByteView body) {
-      if (type == 200 || type == 201) {
-        std::size_t at = type == 200 ? 24 : 4;
-        for (unsigned i = 0; i < count && at + 24 <= body.size(); ++i, at += 24) {
-          const std::uint32_t ssrc = be32(body, at);
-          const bool video = std::any_of(streams.begin(), streams.end(),
-                                         [&](const auto& s) { return s.second.video && s.second.rtp.ssrc() == ssrc; });
-          if (!video) continue;
-          loss = static_cast<float>(body[at + 4]) / 256.0F;
-          const std::uint32_t lsr = be32(body, at + 16), dlsr = be32(body, at + 20);
-          if (lsr == 0) continue;
-          const std::uint32_t units = now_mid - lsr - dlsr;
-          if (units < 0x80000000U) rtt = std::chrono::nanoseconds(static_cast<std::int64_t>(units) * 1'000'000'000 / 65536);
-        }
-        return;
-      }
-      if (type != kRtcpRtpFeedback || count != 1 || body.size() < 8) return;
-      const std::uint32_t media_ssrc = be32(body, 4);
-      std::vector<std::uint16_t> seqs;
-      expand_generic_nack(body, seqs);
+    const auto feedback = read_rtcp_feedback(compound);
+    for (const auto& block : feedback.reports) {
+      const bool video = std::any_of(streams.begin(), streams.end(), [&](const auto& s) {
+        return s.second.video && s.second.rtp.ssrc() == block.ssrc;
+      });
+      if (!video) continue;
+      loss = static_cast<float>(block.fraction_lost) / 256.0F;
+      if (block.last_sr == 0) continue;
+      const std::uint32_t units = now_mid - block.last_sr - block.delay_since_sr;
+      if (units < 0x80000000U) rtt = std::chrono::nanoseconds(static_cast<std::int64_t>(units) * 1'000'000'000 / 65536);
+    }
+    for (const auto& nack : feedback.nacks) {
       for (auto& [key, s] : streams) {
-        if (s.rtp.ssrc() != media_ssrc) continue;
-        if (s.video) nacks += seqs.size();
+        if (s.rtp.ssrc() != nack.media_ssrc) continue;
+        if (s.video) nacks += nack.seqs.size();
         const std::uint8_t pt = s.payload_type;
         std::optional<std::uint8_t> rtx;
         (void)codec_of(pt, rtx);
         const bool rtx_kept = rtx && std::find(video_types.begin(), video_types.end(), *rtx) != video_types.end();
-        for (const auto seq : seqs) {
+        for (const auto seq : nack.seqs) {
           std::optional<Bytes> again = !s.layer && s.video && rtx_kept
                                            ? s.rtp.retransmit(seq, video_rtx_ssrc, *rtx, rtx_seq)
                                            : s.rtp.resend(seq);
@@ -275,7 +267,7 @@ struct WebRtcSession::State {
           protect_and_send(*again);
         }
       }
-    });
+    }
   }
 
   void protect_and_send(ByteView rtp) {

@@ -198,6 +198,23 @@ SchemaMap request_schemas() {
                                           .prop("visible", boolean())
                                           .req({"scene", "item_id", "visible"}));
   m.add("ObsMuteRequest", object().prop("input", text()).prop("muted", boolean()).req({"input", "muted"}));
+  m.add("ObsScenes",
+        object()
+            .desc("OBS's scenes from its top one down, each with its items in OBS's order.")
+            .prop("current", or_null("string").desc("OBS's program scene."))
+            .prop("scenes", array(object()
+                                      .prop("name", text())
+                                      .prop("items", array(object()
+                                                               .prop("id", integer())
+                                                               .prop("source", text())
+                                                               .prop("enabled", boolean())
+                                                               .prop("kind", or_null("string")
+                                                                                 .desc("Null for a scene or group."))
+                                                               .req({"id", "source", "enabled", "kind"})))
+                                      .req({"name", "items"})))
+            .req({"current", "scenes"}));
+  m.add("ObsInputs", array(object().prop("name", text()).prop("kind", text()).req({"name", "kind"})));
+  m.add("ObsStreamState", object().prop("streaming", boolean()).req({"streaming"}));
   m.add("StudioSceneCreate", object().prop("name", text()).req({"name"}));
   m.add("StudioItemBox",
         object().prop("x", number()).prop("y", number()).prop("w", number()).prop("h", number()).req({"x", "y", "w", "h"}));

@@ -34,6 +34,10 @@ SchemaMap studio_control_schemas() {
                            .desc("A chapter mark at this moment of the running recording.")
                            .prop("name", text().desc("Up to 100 characters, no control character; empty or left "
                                                      "out: the recording numbers the mark.")));
+  m.add("VerticalBody", object()
+                            .desc("The name of the vertical canvas's first scene, used only while it has none.")
+                            .prop("scene", text())
+                            .req({"scene"}));
   m.add("OnBody", object().desc("true turns on (or pauses), false off (or resumes).").prop("on", boolean()).req({"on"}));
   m.add("NewChannel",
         object()

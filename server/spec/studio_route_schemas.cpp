@@ -148,6 +148,14 @@ SchemaMap studio_route_schemas() {
                                     .req({"width", "height", "fps", "encoder", "video_kbps", "audio_kbps",
                                           "record_format"})
                                     .more(true));
+  m.add("StudioSettingsSaved",
+        object()
+            .desc("The settings the Studio holds after a save, and what applies only later.")
+            .prop("settings", ref("StudioEngineSettings"))
+            .prop("restart", or_null("string").desc("What applies only after a restart or once the outputs stop; "
+                                                     "shortened past 60 characters."))
+            .prop("restart_detail", text().desc("The whole note, when \"restart\" is shortened."))
+            .req({"settings", "restart"}));
   return m;
 }
 

@@ -11,6 +11,7 @@
 #include "server/routes/moments/marker_routes.hpp"
 #include "server/routes/remote_control_routes.hpp"
 #include "server/routes/streaminfo/stream_info_routes.hpp"
+#include "server/routes/show/obs_control_routes.hpp"
 #include "server/routes/show/preflight_routes.hpp"
 #include "server/routes/show/show_config_routes.hpp"
 #include "server/routes/show/show_routes.hpp"
@@ -27,6 +28,7 @@
 #include "server/routes/studio/sources/inspection_routes.hpp"
 #include "server/routes/studio/sources/source_action_routes.hpp"
 #include "server/routes/studio/scenes/studio_mode_routes.hpp"
+#include "server/routes/studio/scenes/vertical_canvas_routes.hpp"
 #include "server/routes/studio/outputs/streaming_route.hpp"
 #include "server/routes/studio/scenes/studio_edit_routes.hpp"
 #include "server/routes/studio/studio_routes.hpp"
@@ -60,6 +62,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_library_routes(state, handlers);
   add_switch_routes(state, handlers);
   add_studio_mode_routes(state, handlers);
+  add_vertical_canvas_routes(state, handlers);
   add_inspection_routes(state, handlers);
   add_source_action_routes(state, handlers);
   add_clipboard_routes(state, handlers);
@@ -71,6 +74,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_studio_edit_routes(state, handlers);
   add_studio_streaming_routes(state, handlers);
   add_show_routes(state, handlers);
+  add_obs_control_routes(state, handlers);
   add_marker_routes(state, handlers);
   add_preflight_routes(state, handlers);
   add_show_config_routes(state, handlers);

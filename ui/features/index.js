@@ -11,6 +11,7 @@ export const features = [
   { path: "links", label: "My links", load: () => import("./links/page.js") },
   { path: "golive", label: "Go live", load: () => import("./golive/page.js") },
   { path: "show", label: "Show", load: () => import("./show/page.js") },
+  { path: "obs", label: "OBS", load: () => import("./obs/page.js") },
   { path: "tips", label: "Tip page", load: () => import("./tips/page.js") },
   { path: "settings", label: "Settings", load: () => import("./settings/page.js") },
   { path: "api-keys", label: "API keys", load: () => import("./api-keys/page.js") },

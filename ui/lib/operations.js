@@ -183,6 +183,15 @@ export const operations = {
   setItemFilterScope: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/filters/scope", "StudioOwnBody", "StudioItemView"),
   // The Studio's scenes and its edit history
   readScenes: op("GET", "/studio/engine/scenes", null, "StudioScenesState"),
+  // The OBS Studio on this computer
+  readObsScenes: op("GET", "/obs/scenes", null, "ObsScenes"),
+  readObsInputs: op("GET", "/obs/inputs", null, "ObsInput[]"),
+  readObsStream: op("GET", "/obs/stream", null, "ObsStreamState"),
+  switchObsScene: op("POST", "/obs/scene", "ObsSceneRequest", null),
+  setObsSourceVisible: op("POST", "/obs/source", "ObsSourceVisibilityRequest", null),
+  muteObsInput: op("POST", "/obs/input/mute", "ObsMuteRequest", null),
+  startVertical: op("POST", "/studio/engine/vertical", "VerticalBody", null),
+  stopVertical: op("DELETE", "/studio/engine/vertical", null, null),
   readHistory: op("GET", "/studio/engine/history", null, "StudioHistory"),
   undoEdit: op("POST", "/studio/engine/undo", null, "StudioHistoryStep"),
   redoEdit: op("POST", "/studio/engine/redo", null, "StudioHistoryStep"),
@@ -210,6 +219,7 @@ export const operations = {
   // The vertical picture's follow state, the log in the file manager, the local speech models
   readVerticalFollow: op("GET", "/studio/engine/vertical/follow", null, "StudioVerticalFollow"),
   readStudioSettings: op("GET", "/studio/engine/settings", null, "StudioEngineSettings"),
+  saveStudioSettings: op("PUT", "/studio/engine/settings", "StudioEngineSettings", "StudioSettingsSaved"),
   readStudioStats: op("GET", "/studio/engine/stats", null, "StudioEngineStats"),
   readStudioCaptions: op("GET", "/studio/engine/captions", null, "StudioCaptions"),
   setStudioCaptions: op("PUT", "/studio/engine/captions", "StudioCaptionsRequest", "StudioCaptions"),
@@ -411,8 +421,18 @@ export const shapes = {
   },
   StudioScenesState: {
     current: "string|null", scenes: "StudioSceneEntry[]", named_transitions: "NamedTransition[]", preview: "string|null",
-    black: "boolean",
+    black: "boolean", vertical: "StudioVerticalCanvas|null|absent",
   },
+  StudioVerticalCanvas: { width: "integer", height: "integer", scenes: "StudioSceneEntry[]", current: "string" },
+  VerticalBody: { scene: "string" },
+  ObsScenes: { current: "string|null", scenes: "ObsScene[]" },
+  ObsScene: { name: "string", items: "ObsSceneItem[]" },
+  ObsSceneItem: { id: "integer", source: "string", enabled: "boolean", kind: "string|null" },
+  ObsInput: { name: "string", kind: "string" },
+  ObsStreamState: { streaming: "boolean" },
+  ObsSceneRequest: { scene: "string" },
+  ObsSourceVisibilityRequest: { scene: "string", item_id: "integer", visible: "boolean" },
+  ObsMuteRequest: { input: "string", muted: "boolean" },
   StudioSceneEntry: {
     name: "string", items: "integer", current: "boolean", preview: "boolean", transition: "SceneTransition|null",
   },
@@ -430,6 +450,7 @@ export const shapes = {
     width: "integer", height: "integer", fps: "integer", encoder: "string", video_kbps: "integer",
     audio_kbps: "integer", record_format: "string", record_folder: "string|null|absent", record_folder_default: "string|absent",
   },
+  StudioSettingsSaved: { settings: "StudioEngineSettings", restart: "string|null", restart_detail: "string|absent" },
   StudioEngineStats: {
     engine: "object", scene: "string|null", collection_id: "string|null", profile_id: "string|null",
     history: "object", canvas: "object", stream: "object|null", recording: "object|null", disk_free_mb: "integer",

@@ -189,6 +189,13 @@ std::vector<std::string> build_video_encoder_args(const VideoEncodeSettings& s, 
     }
     if (!params) tuning.insert(tuning.end(), {"-x264-params", "sliced-threads=0"});
     tuning.insert(tuning.end(), {"-threads", std::to_string(x264_frame_threads(s))});
+    // x264 keeps its pictures as NV12: handing it ours as they are spares FFmpeg a
+    // conversion to planar and the frames that conversion holds.
+    if (s.nv12) {
+      for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+        if (a[i] == "-pix_fmt" && a[i + 1] == "yuv420p") a[i + 1] = "nv12";
+      }
+    }
   }
   a.insert(a.end(), tuning.begin(), tuning.end());
   if (encoder == "h264_mf") a.insert(a.end(), {"-hw_encoding", "1"});

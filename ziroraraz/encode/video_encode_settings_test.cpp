@@ -159,6 +159,12 @@ std::string after(const std::vector<std::string>& args, std::string_view flag) {
   return it == args.end() || it + 1 == args.end() ? std::string("(none)") : *(it + 1);
 }
 
+// The encoder's picture format: the -pix_fmt after the input.
+std::string output_format(const std::vector<std::string>& args) {
+  const auto input = std::ranges::find(args, "-i");
+  return input == args.end() ? std::string("(none)") : after({input, args.end()}, "-pix_fmt");
+}
+
 TEST(VideoEncoderArgs, AFilesX264EncodeTakesFrameThreadsAndAStreamKeepsSlices) {
   VideoEncodeSettings s;
   s.width = 1920;
@@ -174,6 +180,8 @@ TEST(VideoEncoderArgs, AFilesX264EncodeTakesFrameThreadsAndAStreamKeepsSlices) {
   EXPECT_EQ(after(file, "-tune"), "zerolatency") << "no lookahead: it would hold more pictures";
   EXPECT_EQ(after(file, "-x264-params"), "nal-hrd=cbr:force-cfr=1:sliced-threads=0");
   EXPECT_EQ(after(file, "-threads"), "4");
+  EXPECT_EQ(output_format(file), "nv12") << "x264 takes the pictures as they are";
+  EXPECT_EQ(output_format(stream), "yuv420p");
   stream.erase(std::remove(stream.begin(), stream.end(), "nal-hrd=cbr:force-cfr=1"), stream.end());
   EXPECT_EQ(file.size(), stream.size() + 3) << "the rest as for a stream";
   EXPECT_EQ(file.back(), "pipe:1");

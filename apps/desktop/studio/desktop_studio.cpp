@@ -25,6 +25,8 @@
 #include "studio/session/log_tail.hpp"
 #include "studio/host/outputs/camera_ndi_tasks.hpp"
 #include "studio/host/changes/captions_task.hpp"
+#include "studio/host/changes/settings_task.hpp"
+#include "studio/lifecycle/canvas_change.hpp"
 #include "studio/host/changes/collection_tasks.hpp"
 #include "studio/host/outputs/direct_output_tasks.hpp"
 #include "studio/host/outputs/encode_budget_answer.hpp"
@@ -297,6 +299,21 @@ studio::HostTask<studio::StudioSettings> DesktopStudio::settings() {
   co_return std::move(*answer);
 }
 
+// The answer is the notes joined into one text, or null when every change took
+// effect at once.
+studio::HostTask<json::Value> DesktopStudio::apply_settings(studio::StudioSettings settings) {
+  auto body = [data = context_.data_folder, settings = std::move(settings)](StudioState& s) mutable
+      -> HostResult<json::Value> {
+    auto notes = studio::apply_settings_task(s, data, std::move(settings));
+    if (!notes) return std::unexpected(std::move(notes.error()));
+    if (notes->empty()) return json::Value();
+    std::string joined;
+    for (const auto& note : *notes) joined += (joined.empty() ? "" : " ") + note;
+    return json::Value(std::move(joined));
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
 studio::HostTask<json::Value> DesktopStudio::encode_budget(std::optional<json::Value> settings, bool enhanced,
                                                           bool light) {
   const auto machine = studio::this_machine();
@@ -322,7 +339,11 @@ studio::HostTask<json::Value> DesktopStudio::set_recording(bool on) {
     };
     co_return co_await window_call(*loop_, std::move(start));
   }
-  auto stop = [](StudioState& s) { return studio::stop_recording(s); };
+  auto stop = [](StudioState& s) {
+    auto stopped = studio::stop_recording(s);
+    studio::apply_pending_canvas(s);
+    return stopped;
+  };
   co_return co_await window_call(*loop_, std::move(stop));
 }
 
@@ -356,7 +377,9 @@ studio::HostTask<json::Value> DesktopStudio::remux(std::string path) {
 studio::HostTask<json::Value> DesktopStudio::set_replay_buffer(bool on) {
   auto body = [data = context_.data_folder, on](StudioState& s) {
     if (on) (void)studio::studio_settings(s, data);
-    return studio::set_replay_buffer(s, on);
+    auto set = studio::set_replay_buffer(s, on);
+    if (!on) studio::apply_pending_canvas(s);
+    return set;
   };
   co_return co_await window_call(*loop_, std::move(body));
 }
@@ -368,7 +391,9 @@ studio::HostTask<json::Value> DesktopStudio::save_replay_buffer() {
 
 studio::HostTask<json::Value> DesktopStudio::set_virtual_camera(bool on, std::optional<std::string> source) {
   auto body = [on, source = std::move(source)](StudioState& s) mutable {
-    return studio::set_virtual_camera(s, on, std::move(source));
+    auto set = studio::set_virtual_camera(s, on, std::move(source));
+    if (!on) studio::apply_pending_canvas(s);
+    return set;
   };
   co_return co_await window_call(*loop_, std::move(body));
 }
@@ -377,7 +402,9 @@ studio::HostTask<json::Value> DesktopStudio::set_ndi_output(bool on, std::string
   std::optional<std::string> announced;
   if (!name.empty()) announced = std::move(name);
   auto body = [on, announced = std::move(announced)](StudioState& s) mutable {
-    return studio::set_ndi_output(s, on, std::move(announced));
+    auto set = studio::set_ndi_output(s, on, std::move(announced));
+    if (!on) studio::apply_pending_canvas(s);
+    return set;
   };
   co_return co_await window_call(*loop_, std::move(body));
 }
@@ -439,6 +466,7 @@ studio::HostTask<json::Value> DesktopStudio::start_stream(std::string server, st
 studio::HostTask<json::Value> DesktopStudio::stop_stream() {
   auto body = [](StudioState& s) {
     studio::stop_stream(s);
+    studio::apply_pending_canvas(s);
     return json::Value();
   };
   co_return co_await window_call(*loop_, std::move(body));
@@ -481,6 +509,7 @@ studio::HostTask<json::Value> DesktopStudio::open_encode_group(golive::EncodeGro
 studio::HostTask<json::Value> DesktopStudio::close_encode_group(std::string name) {
   auto body = [name = std::move(name)](StudioState& s) {
     studio::close_encode_group(s, name, studio::GroupClose::Stop);
+    studio::apply_pending_canvas(s);
     return json::Value();
   };
   co_return co_await window_call(*loop_, std::move(body));

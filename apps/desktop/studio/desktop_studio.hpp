@@ -53,6 +53,7 @@ class DesktopStudio final : public studio::StudioHost {
                                                             bool reading) override;
   [[nodiscard]] studio::HostOutputFlags output_flags() const override;
   studio::HostTask<studio::StudioSettings> settings() override;
+  studio::HostTask<json::Value> apply_settings(studio::StudioSettings settings) override;
   studio::HostTask<json::Value> set_recording(bool on) override;
   studio::HostTask<json::Value> recording_status() override;
   studio::HostTask<json::Value> set_recording_paused(bool paused) override;

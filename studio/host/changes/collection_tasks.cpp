@@ -12,6 +12,7 @@
 #include "studio/lifecycle/studio_saves.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/lifecycle/undo_history.hpp"
+#include "studio/lifecycle/canvas_change.hpp"
 #include "studio/own_engine/own_engine.hpp"
 
 namespace corvalith::studio {
@@ -19,8 +20,6 @@ namespace corvalith::studio {
 namespace {
 
 constexpr base::LogTarget kTarget{"corvalith::studio"};
-
-Canvas canvas_of(const StudioSettings& s) { return Canvas{s.width, s.height, s.fps}; }
 
 std::filesystem::path current_collection_path(const StudioState& state, const std::filesystem::path& data) {
   if (state.collection_path) return *state.collection_path;
@@ -61,6 +60,7 @@ std::expected<StudioStatus, std::string> open_studio(StudioState& state, const S
     state.fresh_collection = true;
     stage = std::make_unique<Stage>(new_collection_document(), canvas, context.services);
   }
+  stage->services.engine = engine_rates_of(studio_settings(state, data));
   // A loaded or recovered collection goes back to its file at once, in the form the
   // Studio writes; a blank canvas never does.
   save_studio_files(state.fresh_collection, *stage, *state.collection_path);
@@ -82,6 +82,7 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
   if (any_output_busy(state)) return std::unexpected(std::string(texts::kStopOutputsBeforeSwitch));
   auto loaded = load_collection_with_recovery(context, state.stage->canvas, new_path);
   if (!loaded) return std::unexpected(texts::collection_did_not_load(loaded.error()));
+  (*loaded)->services.engine = state.stage->services.engine;
 
   reap_finished_outputs(state);
   state.ndi_output.reset();

@@ -9,7 +9,7 @@
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { CollectionImports } from "./collection_imports.js";
-import { ProgramCard, SceneSound, SceneThumbnail, SoundChannels } from "./program.js";
+import { ProgramCard, SceneSound, SceneThumbnail, SoundChannels, VerticalCanvasCard } from "./program.js";
 import { StudioLibrary } from "./library.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
@@ -783,6 +783,7 @@ export default function Scenes() {
       <${CopyScene} scene=${shown} onCopied=${async (copy) => { await listScenes(); setScene(copy); await read(copy); }} />
       <${SceneThumbnail} scene=${shown} items=${items} />
       <${ProgramCard} state=${state} onChanged=${listScenes} />
+      <${VerticalCanvasCard} state=${state} onChanged=${listScenes} />
       <${SoundChannels} />
       <${SceneSound} scene=${shown} />
       <${AddColour} scene=${shown} onAdded=${() => read(shown)} />

@@ -74,6 +74,43 @@ export function ProgramCard({ state, onChanged }) {
   <//>`;
 }
 
+// The vertical picture: on with a first scene of its own (named here while it has
+// none), off with its scenes kept for the next time.
+export function VerticalCanvasCard({ state, onChanged }) {
+  const [first, setFirst] = useState("Vertical");
+  const act = useAction();
+  const vertical = state?.vertical ?? null;
+  const change = (work) => act.run(async () => {
+    const said = await work();
+    await onChanged();
+    return said;
+  });
+  const on = (e) => {
+    e.preventDefault();
+    change(async () => {
+      await call("startVertical", { body: { scene: first } });
+      return "The vertical picture is on.";
+    });
+  };
+  const off = () => change(async () => {
+    await call("stopVertical");
+    return "The vertical picture is off; its scenes are kept.";
+  });
+  return html`<${Card} title="Vertical picture" id="scene-vertical">
+    ${vertical ? html`<p class="row" data-vertical=${vertical.current}>
+        ${vertical.width}×${vertical.height}, showing <strong>${vertical.current}</strong>
+        (${vertical.scenes.length} ${vertical.scenes.length === 1 ? "scene" : "scenes"})</p>
+      <div class="actions"><button type="button" disabled=${act.busy} onClick=${off}>Turn the vertical picture off</button></div>`
+    : html`<form onSubmit=${on} novalidate aria-label="Vertical picture">
+        <${TextField} label="First vertical scene" value=${first} onValue=${setFirst}
+          help="Used only while the vertical picture has no scene of its own." />
+        <div class="actions"><button type="submit" disabled=${act.busy || !state}>Turn the vertical picture on</button></div>
+      </form>`}
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
 const channels = [
   [1, "Desktop sound"], [2, "Desktop sound 2"], [3, "Microphone"], [4, "Microphone 2"], [5, "Microphone 3"],
   [6, "Microphone 4"],

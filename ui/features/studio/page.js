@@ -8,6 +8,7 @@ import { call } from "../../lib/api.js";
 import { Card, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
 import { CaptionsCard } from "./captions_card.js";
 import { ClipSave } from "./clip_save.js";
+import { SettingsCard } from "./settings_card.js";
 import { StatsCard } from "./stats_card.js";
 import { StreamControl } from "./stream_control.js";
 
@@ -97,26 +98,6 @@ function VstCard() {
     ${list ? html`${list.why ? html`<p>${list.why}</p>` : null}
       ${list.plugins.length === 0 ? html`<p class="muted">No plug-ins found.</p>`
         : html`<ul>${list.plugins.map((p, i) => html`<li key=${i}>${p.name ?? JSON.stringify(p)}</li>`)}</ul>`}` : null}
-  <//>`;
-}
-
-// The canvas, the encodes and where recordings go, as the Studio holds them.
-function SettingsCard() {
-  const read = useAction();
-  const [settings, setSettings] = useState(null);
-  useEffect(() => {
-    read.run(async () => setSettings(await call("readStudioSettings")));
-  }, []);
-  return html`<${Card} title="Output settings" id="studio-settings">
-    <${ErrorMessage} error=${read.error} />
-    ${settings ? html`<dl class="facts">
-      <dt>Canvas</dt><dd>${settings.width}×${settings.height} at ${settings.fps} fps</dd>
-      <dt>Encoder</dt><dd>${settings.encoder}</dd>
-      <dt>Video</dt><dd>${settings.video_kbps} kbps</dd>
-      <dt>Sound</dt><dd>${settings.audio_kbps} kbps</dd>
-      <dt>Recordings</dt><dd>${settings.record_format.toUpperCase()} in
-        <span class="mono">${settings.record_folder ?? settings.record_folder_default ?? "the default folder"}</span></dd>
-    </dl>` : null}
   <//>`;
 }
 

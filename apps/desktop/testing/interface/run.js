@@ -150,8 +150,10 @@ const flows = {
   ...require("./flows/pairing.js"),
   ...require("./flows/tips.js"),
   ...require("./flows/studio.js"),
+  ...require("./flows/studio_settings.js"),
   ...require("./flows/golive.js"),
   ...require("./flows/show.js"),
+  ...require("./flows/obs.js"),
   ...require("./flows/preflight.js"),
 };
 

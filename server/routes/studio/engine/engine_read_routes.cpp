@@ -12,6 +12,7 @@
 #include "engine/studio_host/studio_host_reads.hpp"
 #include "engine/studio_host/studio_engine_views.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/tasks/studio_settings_apply.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 
@@ -86,6 +87,16 @@ async::Task<Response> studio_settings_route(ServerState state, Request& /*reques
   co_return studio_value_reply(200, json::to_value(*settings));
 }
 
+// The whole document: a member left out takes its default, not the Studio's value.
+async::Task<Response> save_studio_settings_route(ServerState state, Request& request) {
+  auto body = co_await read_json_body<studio::StudioSettings>(request);
+  if (!body) co_return studio_error_reply(std::move(body.error()));
+  auto saving = engine::apply_studio_settings(*state.engine, std::move(*body));
+  auto saved = co_await std::move(saving);
+  if (!saved) co_return studio_engine_error_reply(std::move(saved.error()));
+  co_return studio_value_reply(200, *saved);
+}
+
 async::Task<Response> stats_route(ServerState state, Request& /*request*/) {
   auto reading = engine::studio_stats(*state.engine);
   auto stats = co_await std::move(reading);
@@ -123,6 +134,7 @@ void add_engine_read_routes(const ServerState& state, std::vector<RouteHandler>&
   bind_studio_route(state, handlers, "GET", "/studio/engine/vertical/follow", vertical_follow_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/log/show", show_log_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/settings", studio_settings_route);
+  bind_studio_route(state, handlers, "PUT", "/studio/engine/settings", save_studio_settings_route);
   bind_studio_route(state, handlers, "GET", "/speech/models", speech_models_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/stats", stats_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/captions", captions_route);

@@ -1,6 +1,7 @@
 // The Scenes page's program side on a started Studio: the scene's thumbnail, a
 // screenshot and a copy of a source, a group broken up, Studio Mode's swap, the
-// fade to black and back, and a sound channel filled and taken off its pictures.
+// fade to black and back, the vertical picture on and off, and a sound channel
+// filled and taken off its pictures.
 "use strict";
 
 module.exports = {
@@ -61,6 +62,19 @@ module.exports = {
     await program.getByText("The program is back.").waitFor();
     await program.getByRole("button", { name: "Turn Studio Mode off" }).click();
     await program.getByText("Studio Mode is off.").waitFor();
+
+    // The vertical picture: on with a first scene named here, off with it kept, on again with it.
+    const vertical = page.locator("#scene-vertical");
+    await vertical.getByLabel("First vertical scene").fill("Upright");
+    await vertical.getByRole("button", { name: "Turn the vertical picture on" }).click();
+    await vertical.locator("[data-vertical='Upright']").waitFor();
+    await vertical.getByRole("button", { name: "Turn the vertical picture off" }).click();
+    await vertical.getByText("The vertical picture is off; its scenes are kept.").waitFor();
+    t.check((await api("POST", "/studio/engine/vertical", { scene: "Ignored" })).status === 204, "on again");
+    const upright = (await api("GET", "/studio/engine/scenes")).body.vertical;
+    t.check(upright?.current === "Upright" && upright.scenes.length === 1, `its scene was kept (${JSON.stringify(upright)})`);
+    t.check((await api("POST", "/studio/engine/vertical", {})).status === 400, "a body without a scene is refused");
+    t.check((await api("DELETE", "/studio/engine/vertical")).status === 204, "off again");
 
     const sound = page.locator("#sound-channels");
     await sound.getByLabel("Channel").selectOption("3");

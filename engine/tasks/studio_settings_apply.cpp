@@ -1,0 +1,55 @@
+#include "engine/tasks/studio_settings_apply.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "base/json/json.hpp"
+#include "engine/engine.hpp"
+#include "engine/golive/encode_plan_input.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive_tasks/golive_status.hpp"
+#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/studio_host_errors.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_streaming.hpp"
+#include "studio/host/studio_locks.hpp"
+#include "studio/settings/video_settings_limits.hpp"
+
+namespace corvalith::engine {
+
+async::Task<EngineResult<json::Value>> apply_studio_settings(Engine& engine, studio::StudioSettings settings) {
+  if (auto ok = studio::video_settings_limits(settings); !ok) {
+    co_return std::unexpected(EngineError::invalid(studio::to_text(ok.error())));
+  }
+  std::optional<std::string> note;
+  studio::StudioSettings now;
+  {
+    studio::LockChain locks(engine.studio_locks());
+    co_await locks.take(studio::StudioLock::StudioChange);
+    auto host = studio_host_or_unavailable(engine);
+    if (!host) co_return std::unexpected(std::move(host.error()));
+    std::shared_ptr<studio::StudioHost> held = std::move(*host);
+    auto applying = held->apply_settings(std::move(settings));
+    auto applied = co_await std::move(applying);
+    if (!applied) co_return std::unexpected(describe_studio_error(std::move(applied.error())));
+    if (applied->is_string()) note = applied->get<std::string>();
+    auto reading = held->settings();
+    auto read_back = co_await std::move(reading);
+    if (read_back) now = std::move(*read_back);
+  }
+
+  // The plan reads the profile from the settings only while the Studio's stream is off.
+  GoLiveState& golive = engine.golive();
+  if (!golive.studio_outputs_on.load()) golive.video_profile.set(video_profile_from_settings(now));
+  (void)co_await refresh_studio_output_info(engine);
+  publish_golive_status(engine);
+
+  auto [restart, detail] = shorten_status_text(std::move(note), kRestartNotesShort);
+  json::Value answer = json::Value::object();
+  answer["restart"] = restart ? json::Value(std::move(*restart)) : json::Value();
+  if (detail) answer["restart_detail"] = std::move(*detail);
+  answer["settings"] = json::to_value(now);
+  co_return answer;
+}
+
+}  // namespace corvalith::engine

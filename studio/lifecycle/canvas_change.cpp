@@ -1,0 +1,72 @@
+#include "studio/lifecycle/canvas_change.hpp"
+
+#include "base/log.hpp"
+#include "studio/own_engine/own_engine.hpp"
+
+namespace corvalith::studio {
+
+namespace {
+constexpr base::LogTarget kTarget{"corvalith::studio"};
+
+bool ntsc_timing(const StudioSettings& s) { return s.fps_ntsc && (s.fps == 24 || s.fps == 30 || s.fps == 60); }
+
+bool engine_running(Stage& stage) {
+  auto cell = stage.engine.read();
+  return cell && static_cast<bool>(**cell);
+}
+}  // namespace
+
+Canvas canvas_of(const StudioSettings& s) { return Canvas{s.width, s.height, s.fps}; }
+
+EngineStartSettings engine_rates_of(const StudioSettings& s) {
+  return EngineStartSettings{.sample_rate = s.sample_rate == 44100 ? 44100U : 48000U, .ntsc_rates = ntsc_timing(s)};
+}
+
+std::optional<std::string> restart_notice(const EngineStartSettings& running, const StudioSettings& settings) {
+  const auto wanted = engine_rates_of(settings);
+  const bool rate = wanted.sample_rate != running.sample_rate;
+  const bool timing = wanted.ntsc_rates != running.ntsc_rates;
+  if (rate && timing) return "The sound rate and broadcast timing apply after Corvalith restarts.";
+  if (rate) return "The sound rate applies after Corvalith restarts.";
+  if (timing) return "Broadcast timing applies after Corvalith restarts.";
+  return std::nullopt;
+}
+
+std::expected<void, std::string> apply_canvas_change(StudioState& state, const Canvas& canvas,
+                                                     const EngineStartSettings& rates) {
+  if (!state.stage) return std::unexpected(std::string("Start the Studio first."));
+  Stage& stage = *state.stage;
+  const bool was_running = engine_running(stage);
+  reap_finished_outputs(state);
+  // Both are bound to the old picture; with nothing running they are normally gone.
+  state.ndi_output.reset();
+  state.virtual_camera.reset();
+  const auto old_rates = stage.services.engine;
+  stage.services.engine = rates;
+  if (auto changed = change_picture_size(stage, canvas.width, canvas.height, canvas.frame_rate); !changed) {
+    stage.services.engine = old_rates;
+    return std::unexpected(changed.error().text);
+  }
+  if (was_running) {
+    if (auto started = ensure_engine_running(stage); !started) {
+      base::log_warn(kTarget, "the engine didn't reopen after a canvas change error={}", started.error().text);
+    }
+  }
+  return {};
+}
+
+void apply_pending_canvas(StudioState& state) {
+  if (!state.settings || !state.stage) return;
+  const auto wanted = canvas_of(*state.settings);
+  const auto rates = engine_rates_of(*state.settings);
+  const auto& running = state.stage->services.engine;
+  const bool differs = wanted != state.stage->canvas || rates.sample_rate != running.sample_rate ||
+                       rates.ntsc_rates != running.ntsc_rates;
+  if (!differs || any_output_busy(state)) return;
+  if (auto changed = apply_canvas_change(state, wanted, rates); !changed) {
+    base::log_warn(kTarget, "the frame rate chosen while live couldn't be applied after the stream error={}",
+                   changed.error());
+  }
+}
+
+}  // namespace corvalith::studio
