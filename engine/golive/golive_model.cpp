@@ -59,6 +59,30 @@ bool named_hub_live(const GoLiveState& state, std::string_view name) {
   });
 }
 
+void retire_group_hub(GoLiveState& state, const std::string& name) {
+  auto hub = state.hubs.update([&](auto& hubs) -> std::shared_ptr<golive::MediaHub> {
+    auto it = hubs.find(name);
+    if (it == hubs.end()) return nullptr;
+    auto found = it->second.hub;
+    if (name != kMainHub && name != kLightHub && name != kVerticalHub) hubs.erase(it);
+    return found;
+  });
+  if (hub && hub_is_live(*hub)) golive::hub_end_stream(*hub);
+}
+
+bool golive_session_active(const GoLiveState& state) {
+  if (state.live_groups.read([](const auto& live) { return !live.empty(); })) return true;
+  return state.live.load();
+}
+
+std::set<std::string> live_group_names(const GoLiveState& state) {
+  return state.live_groups.read([](const auto& live) {
+    std::set<std::string> names;
+    for (const auto& [name, group] : live) names.insert(name);
+    return names;
+  });
+}
+
 std::string destination_platform_label(const DestinationConfig& d) {
   switch (d.kind) {
     case DestinationKind::Twitch: return "Twitch";
@@ -96,12 +120,33 @@ bool uses_light_stream(const DestinationConfig& d) {
   return d.light && d.canvas == DestinationCanvas::Main && !is_direct_address(d);
 }
 
-FeedGroup destination_feed_group(GoLiveState& state, const DestinationConfig& d) {
+bool wants_light_stream(const GoLiveState& state, const DestinationConfig& d) {
+  if (d.canvas != DestinationCanvas::Main || is_direct_address(d)) return false;
+  return d.light || state.route_tracker.read([&](const auto& t) { return golive::route_on_lighter(t, d.id); });
+}
+
+void mark_destinations_for_main(GoLiveState& state, const GoLiveConfig& config) {
+  state.route_tracker.update([&](golive::RouteWatch& t) {
+    for (const auto& d : config.destinations) {
+      if (!uses_light_stream(d)) golive::forget_route_state(t, d.id);
+    }
+  });
+}
+
+FeedGroup destination_feed_group(GoLiveState& state, const DestinationConfig& d, const golive::EncodePlan* plan) {
+  const bool groups = state.live_groups.read([](const auto& live) { return !live.empty(); });
+  if (groups && plan) {
+    if (auto it = plan->destinations.find(d.id); it != plan->destinations.end()) {
+      const std::string& name = it->second.group_id;
+      const bool vertical = it->second.quality.canvas == DestinationCanvas::Vertical;
+      return {name, get_or_create_hub(state, name, vertical), name == kLightHub};
+    }
+  }
   if (d.canvas == DestinationCanvas::Vertical) {
     return {std::string(kVerticalHub), get_or_create_hub(state, std::string(kVerticalHub), true), false};
   }
   auto light = get_or_create_hub(state, std::string(kLightHub), false);
-  if (uses_light_stream(d) && hub_is_live(*light)) return {std::string(kLightHub), std::move(light), true};
+  if (wants_light_stream(state, d) && hub_is_live(*light)) return {std::string(kLightHub), std::move(light), true};
   return {std::string(kMainHub), get_or_create_hub(state, std::string(kMainHub), false), false};
 }
 

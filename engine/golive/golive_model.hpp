@@ -13,6 +13,7 @@
 #include "golive/destination_live_sample.hpp"
 #include "golive/golive_config.hpp"
 #include "golive/hub/media_hub.hpp"
+#include "golive/plan/encode_plan.hpp"
 
 namespace corvalith::engine {
 
@@ -35,6 +36,13 @@ std::shared_ptr<golive::MediaHub> get_or_create_hub(GoLiveState& state, const st
 [[nodiscard]] bool hub_is_live(const golive::MediaHub& hub);
 [[nodiscard]] bool any_hub_live(const GoLiveState& state);
 [[nodiscard]] bool named_hub_live(const GoLiveState& state, std::string_view name);
+// The group's hub ends its stream; a hub not named "main", "light" or
+// "vertical" also leaves the registry.
+void retire_group_hub(GoLiveState& state, const std::string& name);
+
+// The Studio runs encode groups for go-live, or the session is live.
+[[nodiscard]] bool golive_session_active(const GoLiveState& state);
+[[nodiscard]] std::set<std::string> live_group_names(const GoLiveState& state);
 
 // "Twitch", "YouTube", "YouTube Shorts live", "Kick", a custom server's name or "Custom server".
 [[nodiscard]] std::string destination_platform_label(const golive::DestinationConfig& d);
@@ -48,14 +56,22 @@ std::shared_ptr<golive::MediaHub> get_or_create_hub(GoLiveState& state, const st
 [[nodiscard]] bool uses_light_stream(const golive::DestinationConfig& d);
 [[nodiscard]] bool is_direct_address(const golive::DestinationConfig& d);
 
+// Main canvas, pushed (not sent by the Studio), and asking for the lighter
+// stream itself or moved to it for a slow route.
+[[nodiscard]] bool wants_light_stream(const GoLiveState& state, const golive::DestinationConfig& d);
+// Destinations moved to the lighter stream for a slow route go back to the full one.
+void mark_destinations_for_main(GoLiveState& state, const golive::GoLiveConfig& config);
+
 struct FeedGroup {
   std::string name;
   std::shared_ptr<golive::MediaHub> hub;
   bool light = false;
 };
-// The vertical picture feeds the vertical canvas; the lighter stream, while it
-// is live, those that ask for it; the main picture every other.
-[[nodiscard]] FeedGroup destination_feed_group(GoLiveState& state, const golive::DestinationConfig& d);
+// While the Studio runs encode groups, the group `plan` gives the destination.
+// Otherwise the vertical picture feeds the vertical canvas; the lighter
+// stream, while it is live, those that ask for it; the main picture every other.
+[[nodiscard]] FeedGroup destination_feed_group(GoLiveState& state, const golive::DestinationConfig& d,
+                                               const golive::EncodePlan* plan = nullptr);
 
 // Each running destination's peer cell: true while another running one is live.
 void refresh_peer_signals(GoLiveState& state);

@@ -23,15 +23,18 @@
 #include "base/async/runtime.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/watch.hpp"
+#include "base/json/value.hpp"
 #include "connector/connector.hpp"
 #include "core/model/platform.hpp"
 #include "engine/locked_value.hpp"
 #include "golive/cut_state.hpp"
 #include "golive/golive_config.hpp"
+#include "golive/health/route_watch.hpp"
 #include "golive/health/upload_protection.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "golive/status_updates.hpp"
 #include "golive/limits/upload_measurement.hpp"
+#include "golive/plan/encode_group.hpp"
 #include "golive/plan/encode_plan_input.hpp"
 #include "golive/twitch_eb/twitch_eb.hpp"
 #include "studio/host/outputs/stream_output_info.hpp"
@@ -168,6 +171,16 @@ class GoLiveState {
   LockedValue<std::optional<std::filesystem::path>> data_folder;
   LockedValue<std::map<std::string, HubEntry>, std::shared_mutex> hubs;
 
+  // The encode groups the Studio runs for this session, by name: a group
+  // leaves before the Studio is asked to close it, and enters only once the
+  // Studio said it started.
+  LockedValue<std::map<std::string, golive::EncodeGroup>> live_groups;
+  // Groups that finished quality switches left behind, for the next stop of them.
+  LockedValue<std::set<std::string>> retired_switch_groups;
+  // The Studio's outputs as it last told them; none once the groups are gone.
+  LockedValue<std::optional<json::Value>> studio_outputs_status;
+
+  // The Studio streams for go-live through encode groups.
   std::atomic<bool> studio_outputs_on{false};
   std::atomic<bool> live{false};
   std::atomic<std::uint32_t> main_incoming_kbps{0};
@@ -183,6 +196,8 @@ class GoLiveState {
   LockedValue<std::set<std::string>> failed_ids;
   LockedValue<Failover> failover;
   LockedValue<golive::UploadProtection> protection;
+  // Destinations whose route is too slow for the full stream, and their holds.
+  LockedValue<golive::RouteWatch> route_tracker;
   LockedValue<std::map<std::string, std::string>> platform_labels;
   LockedValue<std::vector<DestinationEvent>> golive_log;
   LockedValue<std::optional<CutterRun>> cutter;

@@ -1,5 +1,6 @@
 #include "engine/golive_tasks/golive_reconcile.hpp"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,6 +13,9 @@
 #include "engine/golive_tasks/cutter_supervision.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
 #include "engine/golive_tasks/start_destination.hpp"
+#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/live_encode_groups.hpp"
+#include "engine/studio_host/studio_encode_budget.hpp"
 
 namespace corvalith::engine {
 
@@ -54,6 +58,8 @@ async::Task<void> close_entries(GoLiveState& state, Stopped& stopped) {
 
 async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   GoLiveState& state = engine->golive();
+  auto retiring = stop_retired_switch_groups(*engine);
+  co_await std::move(retiring);
   const std::set<std::string> before = state.running.read([](const auto& running) {
     std::set<std::string> ids;
     for (const auto& [id, r] : running) ids.insert(id);
@@ -64,6 +70,18 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
                      hub_is_live(*get_or_create_hub(state, std::string(kLightHub), false))};
   const auto config = golive_config_clone(state);
   const bool studio_on = state.studio_outputs_on.load();
+  // While the Studio streams for go-live, its encode groups follow the plan.
+  std::optional<golive::EncodePlan> plan;
+  if (studio_on) {
+    auto refreshing = refresh_studio_output_info(*engine);
+    (void)co_await std::move(refreshing);
+    plan = plan_for_current_state(*engine);
+  }
+  const bool session_active = studio_on && golive_session_active(state);
+  std::set<std::string> planned_groups;
+  if (plan) {
+    for (const auto& [id, p] : plan->destinations) planned_groups.insert(p.group_id);
+  }
   const auto standbys = state.failover.read([](const Failover& f) { return f.standbys; });
   const auto blocked = state.blocked_standbys.get();
   const auto paused = state.paused.get();
@@ -79,7 +97,9 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
     return 0;
   });
   std::map<std::string, FeedGroup> feeds;
-  for (const auto& [id, d] : running_configs) feeds.emplace(id, destination_feed_group(state, d));
+  for (const auto& [id, d] : running_configs) {
+    feeds.emplace(id, destination_feed_group(state, d, plan ? &*plan : nullptr));
+  }
   state.running.update([&](auto& running) {
     for (auto it = running.begin(); it != running.end();) {
       const DestinationConfig* d = find_destination(config, it->first);
@@ -87,7 +107,8 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
       if (keep) {
         const FeedGroup& feed = feeds.at(it->first);
         keep = feed.name == it->second.group && feed.light == it->second.light &&
-               (hub_is_live(*feed.hub) || canvas_stream_live(*d, live));
+               (session_active ? planned_groups.contains(feed.name)
+                               : hub_is_live(*feed.hub) || canvas_stream_live(*d, live));
       }
       if (keep) {
         ++it;
@@ -100,12 +121,25 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   auto close_unwanted = close_entries(state, stopped);
   co_await std::move(close_unwanted);
 
+  if (session_active) {
+    auto applying = apply_plan_live(*engine, *plan);
+    if (co_await std::move(applying)) {
+      plan = plan_for_current_state(*engine);
+      auto again = apply_plan_live(*engine, *plan);
+      (void)co_await std::move(again);
+    }
+  }
+  const auto groups_now = live_group_names(state);
+
   // Wanted: on, not held back, and its stream is there.
   std::vector<DestinationConfig> wanted;
   for (const auto& d : config.destinations) {
     if (!on(d) || blocked.contains(d.id)) continue;
-    const FeedGroup feed = destination_feed_group(state, d);
-    if (hub_is_live(*feed.hub) || (!studio_on && canvas_stream_live(d, live))) wanted.push_back(d);
+    const FeedGroup feed = destination_feed_group(state, d, plan ? &*plan : nullptr);
+    if (hub_is_live(*feed.hub) || (studio_on && groups_now.contains(feed.name)) ||
+        (!studio_on && canvas_stream_live(d, live))) {
+      wanted.push_back(d);
+    }
   }
   std::set<std::string> wanted_ids;
   for (const auto& d : wanted) wanted_ids.insert(d.id);
@@ -141,16 +175,23 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
     state.protection.update([](golive::UploadProtection& p) { golive::reset_protection(p); });
     state.failover.set({});
     state.live.store(false);
+    state.live_groups.set({});
+    state.route_tracker.update([](golive::RouteWatch& t) { golive::reset_route_watch(t); });
   }
 
   for (const auto& d : wanted) {
     const bool running = state.running.read([&](const auto& r) { return r.contains(d.id); });
     if (running || paused.contains(d.id)) continue;
-    auto start = start_destination(engine, guard, d);
+    auto start = start_destination(engine, guard, d, plan ? &*plan : nullptr);
     co_await std::move(start);
   }
   auto cutter = supervise_vertical_cutter(engine);
   co_await std::move(cutter);
+  if (studio_on && golive_session_active(state)) {
+    plan = plan_for_current_state(*engine);
+    auto applying = apply_plan_live(*engine, *plan);
+    (void)co_await std::move(applying);
+  }
 
   refresh_peer_signals(state);
   const std::set<std::string> after = state.running.read([](const auto& running) {

@@ -153,6 +153,10 @@ std::size_t golive_shutdown(Engine& engine, std::chrono::milliseconds limit) {
   for (auto& closing : state.closing_tasks->exchange({})) ending.push_back(closing.task.handle);
   // The cutter was told to stop first; it gets the destinations' grace to end FFmpeg.
   if (cutter) ending.push_back(cutter->task);
+  // The Studio closes its own encoders as it shuts down; the session forgets them.
+  state.live_groups.set({});
+  state.retired_switch_groups.set({});
+  state.studio_outputs_status.set(std::nullopt);
   auto hubs = state.hubs.exchange({});
   hubs.clear();
   const auto graceful = std::chrono::steady_clock::now() + until(deadline) / 2;

@@ -108,7 +108,8 @@ GoLiveView golive_status_view(Engine& engine) {
     });
   }
   const auto blocked = state.start_blocked_reasons.get();
-  const auto input = plan_input_for_config(engine, config, encode_budget_input(engine));
+  const auto input = plan_input_for_config(engine, config, encode_budget_input(engine),
+                                           state.video_profile.get().value_or(golive::VideoProfile{}));
   const auto plan = golive::plan_encode_groups(input);
   for (const auto& g : plan.groups) view.encode_groups.push_back(group_view(g));
   view.encode_budget = plan.budget;

@@ -16,6 +16,7 @@
 #include "engine/golive/live_flag.hpp"
 #include "engine/golive_tasks/golive_reconcile.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
+#include "engine/golive_tasks/lighter_route_rule.hpp"
 #include "engine/golive_tasks/supervision_rules.hpp"
 #include "engine/golive_tasks/upload_protection_rule.hpp"
 
@@ -87,6 +88,8 @@ async::Task<void> tick(EngineRef engine) {
   co_await std::move(failed);
   auto standbys = supervise_standby_backups(engine);
   co_await std::move(standbys);
+  auto routes = supervise_lighter_routes(engine);
+  co_await std::move(routes);
   auto protection = run_upload_protection(engine);
   co_await std::move(protection);
   publish_golive_status(*engine);

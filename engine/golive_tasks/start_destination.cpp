@@ -125,7 +125,8 @@ async::Task<void> start_direct_destination(EngineRef engine, golive::Destination
 
 }  // namespace
 
-async::Task<void> start_destination(EngineRef engine, async::MutexGuard& guard, golive::DestinationConfig d) {
+async::Task<void> start_destination(EngineRef engine, async::MutexGuard& guard, golive::DestinationConfig d,
+                                    const golive::EncodePlan* plan) {
   (void)guard;
   GoLiveState& state = engine->golive();
   if (is_direct_address(d)) {
@@ -143,7 +144,7 @@ async::Task<void> start_destination(EngineRef engine, async::MutexGuard& guard, 
   }
   clear_leftovers(state, d.id);
   auto [status_tx, status_rx] = golive::new_destination_status();
-  FeedGroup feed = destination_feed_group(state, d);
+  FeedGroup feed = destination_feed_group(state, d, plan);
 
   auto [stop_tx, stop_rx] = async::watch(false);
   auto [peer_tx, peer_rx] = async::watch(false);

@@ -11,6 +11,7 @@
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/encode_budget_estimate.hpp"
 #include "golive/direct/direct_target.hpp"
+#include "golive/plan/twitch_eb_tracks.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 #include "store/secrets/secret_store.hpp"
 
@@ -61,6 +62,16 @@ golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLi
   s.budget = std::move(budget);
   const auto blocked = state.start_blocked_reasons.get();
   s.standing_in = state.failover.get().standbys;
+  // The versions Twitch asked this stream for ride on the main encode.
+  if (const auto eb = state.twitch_eb_config.get()) {
+    s.main_encode = golive::studio_encode_profile(eb->qualities, golive::main_canvas_profile(profile));
+  }
+  state.route_tracker.read([&](const golive::RouteWatch& t) {
+    for (const auto& d : config.destinations) {
+      if (golive::route_on_lighter(t, d.id)) s.lighter_route.insert(d.id);
+    }
+    return 0;
+  });
   if (const auto info = state.output_info.get()) {
     s.vertical_canvas = VerticalCanvasFacts{.on = info->vertical_on,
                                             .size = std::pair{info->vertical_width, info->vertical_height}};
@@ -72,8 +83,10 @@ golive::PlanInput plan_input_for_config(const Engine& engine, const golive::GoLi
 }
 
 golive::EncodePlan plan_for_current_state(const Engine& engine) {
+  GoLiveState& state = engine.golive();
+  const auto profile = state.video_profile.get().value_or(golive::VideoProfile{});
   return golive::plan_encode_groups(
-      plan_input_for_config(engine, golive_config_clone(engine.golive()), encode_budget_input(engine)));
+      plan_input_for_config(engine, golive_config_clone(state), encode_budget_input(engine), profile));
 }
 
 }  // namespace corvalith::engine

@@ -2,14 +2,21 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/text/utf8.hpp"
 #include "engine/engine.hpp"
+#include "engine/golive/encode_plan_input.hpp"
+#include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/golive/live_flag.hpp"
 #include "engine/golive/ingest_address.hpp"
+#include "engine/golive/live_flag.hpp"
+#include "engine/studio_host/live_encode_groups.hpp"
+#include "engine/studio_host/planned_encode_groups.hpp"
+#include "engine/studio_host/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/show_stream_notes.hpp"
@@ -39,61 +46,113 @@ bool stream_already_live(const studio::HostResult<json::Value>& status) {
   return error == status->end() || error->is_null();
 }
 
+// A failed first start leaves nothing of itself running.
+async::Task<void> undo_first_start(const Engine& engine) {
+  auto stopping = stop_all_encode_groups(engine);
+  co_await std::move(stopping);
+  engine.golive().twitch_eb_config.set(std::nullopt);
+  engine.studio_streaming().set(false);
+}
+
+// The Studio's single stream into the program's own local ingest.
+async::Task<EngineResult<json::Value>> start_direct_stream(const Engine& engine, studio::StudioHost& host,
+                                                           std::vector<ziroraraz::ExtraQuality> qualities) {
+  auto ingest = local_ingest_address(engine);
+  if (!ingest) co_return std::unexpected(std::move(ingest.error()));
+  auto starting = host.start_stream(ingest->address, ingest->key, std::move(qualities));
+  auto started = co_await std::move(starting);
+  if (!started) co_return std::unexpected(describe_studio_error(std::move(started.error())));
+  co_return std::move(*started);
+}
+
 async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine, studio::LockChain& locks) {
   co_await locks.take(studio::StudioLock::StudioSwitch);
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
   const auto settings = co_await (*host)->settings();
   if (!settings) co_return std::unexpected(describe_studio_error(settings.error()));
+  GoLiveState& state = engine.golive();
+  state.video_profile.set(video_profile_from_settings(*settings));
+  auto refreshing = refresh_studio_output_info(engine);
+  (void)co_await std::move(refreshing);
 
   const bool already_live = stream_already_live(co_await (*host)->group_status());
   // A stream that runs already keeps the versions it was started with.
   TwitchEbStart twitch_eb;
   if (!already_live) {
+    // A fresh stream gives every destination a fresh chance: what held one back
+    // last time would keep it out of the plan.
+    forget_canvas_failures(state, golive_config_clone(state), golive::DestinationCanvas::Main);
+    state.start_blocked_reasons.set({});
+    state.blocked_standbys.set({});
     auto fetching = fetch_twitch_eb_config(engine, *settings);
     twitch_eb = co_await std::move(fetching);
   }
-  if (!already_live && (*host)->is_available()) engine.studio_streaming().set(true);
 
-  // No encode group is planned on this computer: the direct stream into the local ingest.
-  auto ingest = local_ingest_address(engine);
-  if (!ingest) {
-    if (!already_live) {
-      engine.golive().twitch_eb_config.set(std::nullopt);
-      engine.studio_streaming().set(false);
+  // A running stream with no go-live session keeps streaming directly; every
+  // other start opens the planned encode groups, when there are any.
+  std::optional<json::Value> result;
+  std::optional<std::string> group_notes;
+  if (!already_live || golive_session_active(state)) {
+    if (!already_live && (*host)->is_available()) engine.studio_streaming().set(true);
+    auto opening = open_planned_encode_groups(engine, *host);
+    auto opened = co_await std::move(opening);
+    if (opened && !*opened) {
+      if (!already_live) {
+        auto undoing = undo_first_start(engine);
+        co_await std::move(undoing);
+      }
+      co_return std::unexpected(describe_studio_error(std::move(opened->error())));
     }
-    co_return std::unexpected(std::move(ingest.error()));
-  }
-  auto starting = (*host)->start_stream(ingest->address, ingest->key, std::move(twitch_eb.tracks));
-  auto started = co_await std::move(starting);
-  if (!started) {
-    if (!already_live) {
-      engine.golive().twitch_eb_config.set(std::nullopt);
-      engine.studio_streaming().set(false);
+    if (opened) {
+      result = std::move(**opened);
+      const std::string member(kGroupNotesMember);
+      if (result->is_object() && result->contains(member) && (*result)[member].is_string()) {
+        group_notes = (*result)[member].get<std::string>();
+        result->erase(member);
+      }
     }
-    co_return std::unexpected(describe_studio_error(std::move(started.error())));
   }
-  json::Value result = std::move(*started);
+  if (!result) {
+    auto streaming = start_direct_stream(engine, **host, std::move(twitch_eb.tracks));
+    auto started = co_await std::move(streaming);
+    if (!started) {
+      if (!already_live) {
+        state.twitch_eb_config.set(std::nullopt);
+        engine.studio_streaming().set(false);
+      }
+      co_return std::unexpected(std::move(started.error()));
+    }
+    result = std::move(*started);
+  }
   engine.studio_streaming().set(true);
 
   std::optional<std::string> notes;
   if (!already_live) add_note(notes, co_await apply_stream_companions(*host, *settings, true));
   add_note(notes, std::move(twitch_eb.notice));
+  add_note(notes, std::move(group_notes));
   auto [also, detail] = shorten_status_text(std::move(notes), kStreamNotesShort);
-  if (result.is_object() && also) {
-    result["also"] = std::move(*also);
-    if (detail) result["also_detail"] = std::move(*detail);
+  if (result->is_object() && also) {
+    (*result)["also"] = std::move(*also);
+    if (detail) (*result)["also_detail"] = std::move(*detail);
   }
-  co_return result;
+  co_return std::move(*result);
 }
 
+// The groups close before the stream; the destinations they fed stop with
+// their hubs, as the go-live loop sees them end.
 async::Task<EngineResult<json::Value>> stop_studio_outputs(const Engine& engine) {
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
   const auto settings = co_await (*host)->settings();
   if (!settings) co_return std::unexpected(describe_studio_error(settings.error()));
+  GoLiveState& state = engine.golive();
   engine.studio_streaming().set(false);
-  engine.golive().twitch_eb_config.set(std::nullopt);
+  state.twitch_eb_config.set(std::nullopt);
+  state.studio_outputs_on.store(false);
+  auto stopping = stop_all_encode_groups(engine);
+  co_await std::move(stopping);
+  state.changed.raise();
   auto stopped = co_await (*host)->stop_stream();
   if (!stopped) co_return std::unexpected(describe_studio_error(std::move(stopped.error())));
   auto note = co_await apply_stream_companions(*host, *settings, false);

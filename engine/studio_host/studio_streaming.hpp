@@ -1,8 +1,10 @@
 // Turning the built-in Studio's stream on and off for going live: under the
 // go-live and outputs locks (a start also takes the Studio switch lock), the
-// Studio's main stream into the program's own local ingest, the recording and
-// replay buffer that follow the stream as the settings ask, and the notes of what
-// didn't follow. Every route, the obs-websocket server and the show come here.
+// encode groups planned for the enabled destinations, each into its hub, or
+// when none is planned the Studio's main stream into the program's own local
+// ingest; the recording and replay buffer that follow the stream as the
+// settings ask, and the notes of what didn't follow. Every route, the
+// obs-websocket server and the show come here.
 #pragma once
 
 #include <optional>

@@ -24,6 +24,7 @@
 #include "engine/golive/ingest_address.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/studio_streaming.hpp"
+#include "engine/testing/encode_group_host.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/secrets/secret_store.hpp"
 
@@ -61,10 +62,12 @@ class KeyedTwitch final : public connector::testing::IdleConnector {
   std::optional<core::ConnectorError> refusal_;
 };
 
-// The Studio as the stream start sees it; the engine's tasks read it from their threads.
+// The Studio as the stream start sees it; the engine's tasks read it from their
+// threads. It runs no encode groups, so its stream goes straight into the ingest.
 class ScriptedStudio final : public studio::StudioHost {
  public:
   std::string debug_form() const override { return "scripted Studio"; }
+  bool is_available() const override { return false; }
   studio::HostOutputFlags output_flags() const override { return {}; }
   std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
   async::Task<void> stop_output_workers() override { co_return; }
@@ -310,6 +313,25 @@ TEST_F(TwitchEbFetchTest, TheTracksReachTheStudiosStreamStart) {
   EXPECT_EQ(fake_.requests().size(), 1U);
   EXPECT_TRUE(stored());
 
+  ASSERT_TRUE(run(studio_set_streaming(*engine_, false)));
+  EXPECT_FALSE(stored());
+}
+
+// A Studio that runs encode groups: Twitch's versions ride on the group that
+// feeds the Twitch destination.
+TEST_F(TwitchEbFetchTest, WithEncodeGroupsTheVersionsRideOnTheTwitchGroup) {
+  auto groups = std::make_shared<testing::EncodeGroupHost>();
+  set_studio_host(*engine_, groups);
+  connect();
+  destinations({twitch_destination()});
+  answer(200, std::string(kAnswer));
+
+  const auto started = run(studio_set_streaming(*engine_, true));
+  ASSERT_TRUE(started) << to_text(started.error());
+  const auto opened = groups->opened();
+  ASSERT_EQ(opened.size(), 1U);
+  EXPECT_EQ(opened[0].renditions, (std::vector<golive::RenditionStep>{{1280, 720, 3000}, {852, 480, 1500}}));
+  EXPECT_TRUE(groups->streams().empty());
   ASSERT_TRUE(run(studio_set_streaming(*engine_, false)));
   EXPECT_FALSE(stored());
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/live_flag.hpp"
@@ -204,6 +205,76 @@ TEST_F(DesktopStreamingTest, StartsThatCantGoOutAnswerTheirSentences) {
     check(run(engine::studio_set_streaming(eng, false)).has_value(), "the stop after a failure");
   });
   EXPECT_EQ(failure, "");
+}
+
+// Two destinations of different qualities: the Studio runs an encode group for
+// each, each into its own hub, and each server receives its own picture.
+TEST_F(DesktopStreamingTest, TwoEncodeGroupsReachTwoServersEachAtItsOwnSize) {
+  write_studio(R"("reconnect":true,"reconnect_every_s":1,"reconnect_tries":20)");
+  golive::GoLiveConfig config = golive::go_live_config_default();
+  std::vector<std::filesystem::path> files;
+  std::vector<ziroraraz::ChildProcess> servers;
+  for (const std::string id : {"wide", "small"}) {
+    const std::string address = "rtmp://127.0.0.1:" + std::to_string(golive::testing::free_port()) + "/live";
+    files.push_back(data_.path() / (id + ".flv"));
+    auto server = ziroraraz::ChildProcess::start(
+        {"/usr/bin/ffmpeg",
+         {"-hide_banner", "-loglevel", "error", "-listen", "1", "-f", "flv", "-i", address + "/key-" + id, "-c", "copy",
+          "-f", "flv", files.back().string()}});
+    ASSERT_TRUE(server) << server.error();
+    servers.push_back(std::move(*server));
+    golive::DestinationConfig d;
+    d.id = id;
+    d.kind = golive::DestinationKind::Custom;
+    d.url = address;
+    d.enabled = true;
+    if (id == "small") d.quality = golive::CustomQuality{.width = 160, .height = 90, .fps = 30, .kbps = 400};
+    config.destinations.push_back(d);
+    ASSERT_TRUE(engine_->secrets().set("golive_dest_" + id, "key-" + id));
+  }
+  ASSERT_TRUE(engine::put_setting(engine_->store(), "golive", config));
+  run(engine::golive_startup(engine_, 0));
+
+  auto& eng = *engine_;
+  auto live_rows = [&] {
+    int live = 0;
+    for (const auto& d : engine::golive_status_view(eng).destinations) {
+      if (d.health && std::holds_alternative<golive::destination_state::Live>(d.health->state)) ++live;
+    }
+    return live;
+  };
+  auto wait_until = [](auto done, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  };
+  const auto failure = with_studio([&](DesktopStudio& host, auto check) {
+    if (!check(run(host.ensure_open()).has_value(), "open")) return;
+    auto started = run(engine::studio_set_streaming(eng, true));
+    if (!check(started && (*started)["active"] == true, "the Studio streams through its encode groups")) return;
+    check(eng.golive().live_groups.read([](const auto& g) { return g.size(); }) == 2, "two groups run");
+    check(wait_until([&] { return live_rows() == 2; }, 30s), "both destinations go live");
+    const bool received = wait_until(
+        [&] {
+          std::error_code wide, small;
+          return std::filesystem::file_size(files[0], wide) > 20000 && !wide &&
+                 std::filesystem::file_size(files[1], small) > 5000 && !small;
+        },
+        20s);
+    check(received, "both servers receive");
+    check(run(engine::studio_set_streaming(eng, false)).has_value(), "stop");
+    check(wait_until([&] { return eng.golive().running.read([](const auto& r) { return r.empty(); }); }, 15s),
+          "the destinations stop with their groups");
+    check(eng.golive().live_groups.read([](const auto& g) { return g.empty(); }), "no group is left");
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(engine::golive_shutdown(eng, 5s), 0U) << "every go-live task ended";
+  for (auto& server : servers) EXPECT_TRUE(server.wait_for(10s)) << "the server ends once its publisher has gone";
+  EXPECT_EQ(probe(files[0], "stream=height -select_streams v:0"), "180\n");
+  EXPECT_EQ(probe(files[1], "stream=height -select_streams v:0"), "90\n");
 }
 
 TEST_F(DesktopStreamingTest, AnSrtDestinationGoesOutFromTheStudiosStreamAndStopsWithIt) {

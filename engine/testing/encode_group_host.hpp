@@ -1,0 +1,145 @@
+// Tests only: a Studio host that opens and closes encode groups as the test
+// scripts them and keeps every call. A group that opens starts a stream in
+// its hub, as the Studio's encoder would; an answer not scripted opens.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/json/value.hpp"
+#include "golive/hub/media_hub.hpp"
+#include "golive/plan/encode_group.hpp"
+#include "studio/host/studio_host.hpp"
+
+namespace corvalith::engine::testing {
+
+class EncodeGroupHost final : public studio::StudioHost {
+ public:
+  // By group name: true opens, false declines, an error text fails; the
+  // vertical group answers `vertical_answer` unless named here.
+  std::map<std::string, studio::HostResult<json::Value>> open_answers;
+  studio::HostResult<json::Value> vertical_answer = json::Value(true);
+  // Asked first; none: the answers above.
+  std::function<std::optional<studio::HostResult<json::Value>>(const golive::EncodeGroup&)> answer_for;
+  std::map<std::string, std::string> close_errors;
+  studio::HostResult<json::Value> status = json::Value{{"active", true}, {"groups", true}};
+  bool main_running = false;  // the main output runs from the start
+  studio::HostResult<json::Value> budget = json::Value{{"level", "ok"}};
+
+  std::string debug_form() const override { return "EncodeGroupHost"; }
+  studio::HostOutputFlags output_flags() const override { return {}; }
+  std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
+  async::Task<void> stop_output_workers() override { co_return; }
+  studio::HostTask<studio::StudioSettings> settings() override { co_return studio::StudioSettings{}; }
+  studio::HostTask<std::optional<studio::StreamOutputInfo>> stream_output_info() override { co_return std::nullopt; }
+
+  studio::HostTask<json::Value> group_status() override {
+    std::lock_guard lock(mutex_);
+    // The main output reads as running only while a group or the stream runs.
+    if (!main_running && running_.empty() && streams_.size() <= static_cast<std::size_t>(stops_)) {
+      co_return json::Value();
+    }
+    co_return status;
+  }
+  studio::HostTask<json::Value> open_encode_group(golive::EncodeGroup group,
+                                                  std::shared_ptr<golive::MediaHub> hub) override {
+    std::lock_guard lock(mutex_);
+    opened_.push_back(group);
+    hubs_.push_back(hub);
+    auto it = open_answers.find(group.name);
+    auto answer = it != open_answers.end()   ? it->second
+                  : golive::vertical_group(group) ? vertical_answer
+                                                  : studio::HostResult<json::Value>(json::Value(true));
+    if (answer_for) {
+      if (auto scripted = answer_for(group)) answer = std::move(*scripted);
+    }
+    if (answer && answer->is_boolean() && answer->get<bool>()) {
+      golive::hub_begin_stream(*hub);
+      running_.insert(group.name);
+    }
+    co_return answer;
+  }
+  studio::HostTask<json::Value> close_encode_group(std::string name) override {
+    std::lock_guard lock(mutex_);
+    closed_.push_back(name);
+    running_.erase(name);
+    if (auto it = close_errors.find(name); it != close_errors.end()) co_return std::unexpected(it->second);
+    co_return json::Value();
+  }
+  studio::HostTask<json::Value> close_switch_encode_group(std::string name) override {
+    std::lock_guard lock(mutex_);
+    switch_closed_.push_back(std::move(name));
+    co_return json::Value();
+  }
+  studio::HostTask<json::Value> start_stream(std::string server, std::string key,
+                                             std::vector<ziroraraz::ExtraQuality>) override {
+    std::lock_guard lock(mutex_);
+    streams_.emplace_back(std::move(server), std::move(key));
+    co_return json::Value{{"active", true}, {"direct", true}};
+  }
+  studio::HostTask<json::Value> encode_budget(std::optional<json::Value>, bool, bool) override {
+    std::lock_guard lock(mutex_);
+    ++budget_asks_;
+    co_return budget;
+  }
+  studio::HostTask<json::Value> stop_stream() override {
+    std::lock_guard lock(mutex_);
+    ++stops_;
+    running_.clear();
+    co_return json::Value();
+  }
+
+  std::vector<golive::EncodeGroup> opened() {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+  std::vector<std::string> opened_names() {
+    std::vector<std::string> names;
+    for (const auto& g : opened()) names.push_back(g.name);
+    return names;
+  }
+  std::vector<std::shared_ptr<golive::MediaHub>> hubs() {
+    std::lock_guard lock(mutex_);
+    return hubs_;
+  }
+  std::vector<std::string> closed() {
+    std::lock_guard lock(mutex_);
+    return closed_;
+  }
+  std::vector<std::string> switch_closed() {
+    std::lock_guard lock(mutex_);
+    return switch_closed_;
+  }
+  std::vector<std::pair<std::string, std::string>> streams() {
+    std::lock_guard lock(mutex_);
+    return streams_;
+  }
+  int stops() {
+    std::lock_guard lock(mutex_);
+    return stops_;
+  }
+  int budget_asks() {
+    std::lock_guard lock(mutex_);
+    return budget_asks_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<golive::EncodeGroup> opened_;
+  std::set<std::string> running_;
+  std::vector<std::shared_ptr<golive::MediaHub>> hubs_;
+  std::vector<std::string> closed_;
+  std::vector<std::string> switch_closed_;
+  std::vector<std::pair<std::string, std::string>> streams_;
+  int stops_ = 0;
+  int budget_asks_ = 0;
+};
+
+}  // namespace corvalith::engine::testing
