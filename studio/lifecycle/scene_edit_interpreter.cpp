@@ -408,7 +408,7 @@ struct Interpreter {
   // The player's state after the seek, then the action, if any.
   EditAnswer operator()(command::Media& c) const {
     if (c.seek) {
-      if (auto sought = media_seek(stage, c.source, *c.seek); !sought) return failed(sought.error());
+      if (auto sought = seek_media_source(stage, c.source, *c.seek); !sought) return failed(sought.error());
     }
     if (c.action) {
       const auto action = media_action_of(*c.action);

@@ -211,7 +211,7 @@ StageResult<MediaStatus> media_action(Stage& stage, std::string_view name, Media
   return media_status(stage, name);
 }
 
-StageResult<MediaStatus> media_seek(Stage& stage, std::string_view name, std::int64_t time_ms) {
+StageResult<MediaStatus> seek_media_source(Stage& stage, std::string_view name, std::int64_t time_ms) {
   CORVALITH_TRY(auto engine, running_engine(stage));
   CORVALITH_CHECK_OR_RETURN(find_source(stage, name));
   const auto entry = engine->source_entry_by_name(std::string(name));

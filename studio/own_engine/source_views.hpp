@@ -59,7 +59,7 @@ inline constexpr std::string_view kMediaActionWords = "play, pause, play_pause, 
 [[nodiscard]] StageResult<MediaStatus> media_status(Stage& stage, std::string_view name);
 [[nodiscard]] StageResult<MediaStatus> media_action(Stage& stage, std::string_view name, MediaAction action);
 // Seeks (a negative time as 0), then answers the status.
-[[nodiscard]] StageResult<MediaStatus> media_seek(Stage& stage, std::string_view name, std::int64_t time_ms);
+[[nodiscard]] StageResult<MediaStatus> seek_media_source(Stage& stage, std::string_view name, std::int64_t time_ms);
 
 // ("Default", "default") first, then each sound output by its name.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> monitoring_device_list();
