@@ -19,6 +19,7 @@
 #include "studio/document/stage.hpp"
 #include "studio/lifecycle/captions_run.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
+#include "studio/lifecycle/instant_replay.hpp"
 #include "studio/lifecycle/stream_request.hpp"
 #include "studio/lifecycle/studio_output.hpp"
 #include "studio/lifecycle/undo_history.hpp"
@@ -108,6 +109,9 @@ struct StudioState {
   // still on its way from a stopped recogniser is dropped.
   std::optional<CaptionsRun> captions;
   std::uint64_t captions_generation = 0;
+
+  // A saved replay shown on air by the Studio's tick.
+  InstantReplay instant_replay;
 
   UndoHistory history;
   std::uint64_t follow_generation = 0;

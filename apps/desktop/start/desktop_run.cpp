@@ -34,6 +34,7 @@
 #include "apps/desktop/start/single_instance.hpp"
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "apps/desktop/studio/session_marker_loop.hpp"
+#include "apps/desktop/studio/studio_tick_loop.hpp"
 #include "apps/desktop/window/gtk_window_loop.hpp"
 #include "apps/desktop/tray/tray_host.hpp"
 #include "apps/desktop/tray/tray_icon.hpp"
@@ -491,6 +492,8 @@ int run_desktop(const std::vector<std::string>& args) {
                           std::make_shared<DesktopStudio>(studio_loop, studio_context, previous_session, restart));
   shell.engine->tasks().keep(async::spawn_abortable(runtime.executor(), "session marker",
                                                     run_session_marker_loop(studio_loop, data_dir)));
+  shell.engine->tasks().keep(
+      async::spawn_abortable(runtime.executor(), "studio tick", run_studio_tick(studio_loop)));
   shell.engine->tasks().keep(async::spawn_abortable(
       runtime.executor(), "studio shortcuts",
       run_studio_key_queue(shell.studio_keys, shell.studio_key_state.published, shell.engine)));
