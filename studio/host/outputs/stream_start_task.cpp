@@ -14,6 +14,7 @@
 #include "base/version.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/outputs/output_size.hpp"
 #include "studio/outputs/own_push.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "studio/services/stream_delay.hpp"
@@ -140,10 +141,7 @@ std::expected<json::Value, std::string> start_stream(StudioState& state, StreamS
   target.sink = (*push)->sink();
   ziroraraz::OutputRequest output_request;
   output_request.extra_qualities = request.qualities;
-  if (request.encoder.output_size) {
-    output_request.width = request.encoder.output_size->first;
-    output_request.height = request.encoder.output_size->second;
-  }
+  apply_output_size(output_request, request.encoder, canvas.width, canvas.height);
   auto id = (*engine)->start_output(target, output_request);
   if (!id) return std::unexpected(std::string(kOwnEngineCouldNotStart) + ziroraraz::to_text(id.error()));
   StudioOutput output(*engine, *id, std::move(*push));
