@@ -38,8 +38,6 @@ inline constexpr std::string_view kReplayCouldNotSave = "The replay buffer could
 inline constexpr std::string_view kNoStreamDelayYet = "Corvalith's own engine doesn't do a stream delay yet.";
 inline constexpr std::string_view kReplayBufferOff = "The replay buffer is off: turn it on first.";
 inline constexpr std::string_view kGroupWithoutHub = "An encode group needs a hub to go into.";
-inline constexpr std::string_view kNoVerticalEncodeYet =
-    "Corvalith's own engine doesn't encode the vertical picture for Go live yet.";
 
 // "The recordings folder <folder> can't be made: " and the system's reason.
 [[nodiscard]] std::string recordings_folder_failed(std::string_view folder, std::string_view reason);

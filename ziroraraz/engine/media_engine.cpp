@@ -397,6 +397,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     record.canvas.main_track = request.main_track;
     record.extra_qualities = quality_sizes.size();
     record.scaling = request.scaling;
+    record.follows_vertical = request.follows_vertical;
     st.outputs.emplace(id, std::move(record));
     sync_audio_lists(*shared_);
     auto main_spec = tap.spec;
@@ -453,13 +454,6 @@ std::expected<void, EngineError> MediaEngine::stop_output(OutputId id) {
   if (!finished) return finished;
   base::log_info(kTarget, "an output stopped: its encoders finished id={} at_ms={}", id, since());
   return {};
-}
-
-void MediaEngine::set_vertical_scene(std::optional<std::string> scene) {
-  std::lock_guard guard(shared_->lock);
-  if (shared_->state.vertical_scene == scene) return;
-  shared_->state.vertical_scene = std::move(scene);
-  sync_audio_lists(*shared_);
 }
 
 bool MediaEngine::set_engine_item_transform(const std::string& scene, ItemId item, const GraphTransform& transform) {

@@ -37,6 +37,9 @@ struct OutputRequest {
   // The picture taken before scaling to width x height (the canvas, or the scene's
   // own size) and the scale filter that does it.
   OutputScaling scaling;
+  // The output shows the vertical canvas: its scene follows the vertical canvas's
+  // current one.
+  bool follows_vertical = false;
 };
 
 struct OutputTarget {

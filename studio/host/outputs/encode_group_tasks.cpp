@@ -1,13 +1,17 @@
 #include "studio/host/outputs/encode_group_tasks.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/log.hpp"
+#include "studio/canvas/vertical_canvas.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/host/outputs/stream_start_task.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/outputs/output_size.hpp"
 #include "studio/outputs/own_push.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
@@ -17,12 +21,23 @@ namespace corvalith::studio {
 namespace {
 
 constexpr base::LogTarget kTarget{"corvalith::studio"};
+// The engine's mix of an output's own: the sources of the scene it shows.
+constexpr std::uint64_t kVerticalMix = 6;
 
-// The encode of the program picture, its tags into the hub. The recording's
+// What a group's encode shows: the program on the main canvas, or the vertical
+// canvas's current scene at its own size with its own mix.
+struct GroupPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::optional<std::string> vertical_scene;
+};
+
+// The encode of the group's picture, its tags into the hub. The recording's
 // encoder is never shared here: the own engine gives every output its own.
 std::expected<StudioOutput, std::string> start_group_output(Stage& stage, const golive::EncodeGroup& group,
                                                             const StreamRequest& request,
-                                                            std::shared_ptr<golive::MediaHub> hub) {
+                                                            std::shared_ptr<golive::MediaHub> hub,
+                                                            const GroupPicture& picture) {
   auto engine = running_engine(stage);
   if (!engine) return std::unexpected(to_text(engine.error()));
   const auto canvas = stage.canvas;
@@ -35,15 +50,19 @@ std::expected<StudioOutput, std::string> start_group_output(Stage& stage, const 
                      d.error(), group.name, group.quality.fps);
     }
   }
-  auto feed = feed_hub(std::move(hub), stream_header(canvas, request.encoder, divisor));
+  const Canvas shown{picture.width, picture.height, canvas.frame_rate};
+  auto feed = feed_hub(std::move(hub), stream_header(shown, request.encoder, divisor));
   ziroraraz::OutputTarget target{.kind = ziroraraz::OutputTarget::Kind::Stream};
   target.sink = feed->sink();
   ziroraraz::OutputRequest output_request;
-  output_request.extra_qualities = request.qualities;
   output_request.rate_divisor = divisor;
-  if (request.encoder.output_size) {
-    output_request.width = request.encoder.output_size->first;
-    output_request.height = request.encoder.output_size->second;
+  apply_output_size(output_request, request.encoder, picture.width, picture.height);
+  if (picture.vertical_scene) {
+    output_request.scene = picture.vertical_scene;
+    output_request.follows_vertical = true;
+    output_request.main_track = kVerticalMix;
+  } else {
+    output_request.extra_qualities = request.qualities;
   }
   auto id = (*engine)->start_output(target, output_request);
   if (!id) return std::unexpected(std::string(kOwnEngineCouldNotStart) + ziroraraz::to_text(id.error()));
@@ -79,14 +98,16 @@ std::expected<bool, std::string> open_encode_group(StudioState& state, golive::E
 
   const auto settings = state.settings.value_or(studio_settings_default());
   auto request = group_encoder_settings(settings, group);
+  GroupPicture picture{state.stage->canvas.width, state.stage->canvas.height, std::nullopt};
   if (golive::vertical_group(group)) {
-    if (!vertical_current_scene(*state.stage)) return false;
-    return std::unexpected(std::string(texts::kNoVerticalEncodeYet));
+    const auto vertical = vertical_canvas_view(*state.stage);
+    if (!vertical || vertical->current_scene.empty()) return false;
+    picture = {vertical->width, vertical->height, vertical->current_scene};
   }
   // As for the main stream: going out at once would show what the user holds back.
   if (request.delay_s != 0) return std::unexpected(std::string(texts::kNoStreamDelayYet));
 
-  auto output = start_group_output(*state.stage, group, request, std::move(hub));
+  auto output = start_group_output(*state.stage, group, request, std::move(hub), picture);
   if (!output) return std::unexpected(std::move(output.error()));
   const auto& q = group.quality;
   base::log_info(kTarget, "started encode group directly into Hub group={} width={} height={} fps={} kbps={}",

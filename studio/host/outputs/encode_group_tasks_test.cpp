@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "golive/hub/media_hub.hpp"
+#include "studio/edits/program_scenes.hpp"
 #include "studio/lifecycle/collection_files.hpp"
+#include "studio/own_engine/own_engine.hpp"
+#include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::studio {
 namespace {
@@ -94,17 +97,41 @@ TEST(EncodeGroupTasks, OpensRefusedOrPassedOverBeforeAnyEncoderStarts) {
   EXPECT_EQ(hub.use_count(), 1);
 }
 
-TEST(EncodeGroupTasks, AVerticalGroupWhileTheVerticalCanvasIsOnIsRefusedForNow) {
-  auto document = new_collection_document();
-  document["corvalith"]["vertical"] = json::Value{{"on", true}, {"current_scene", "Vertical"}};
+// A vertical canvas of two scenes beside a small main one.
+constexpr std::string_view kVerticalCollection = R"({"current_program_scene":"Main","current_scene":"Main",
+  "corvalith":{"vertical":{"on":true,"current_scene":"V1","scene_order":[{"name":"V1"},{"name":"V2"}]}},
+  "sources":[
+  {"id":"color_source_v3","versioned_id":"color_source_v3","name":"Fill","settings":{"color":4278190335,"width":64,"height":36}},
+  {"id":"scene","versioned_id":"scene","name":"Main","settings":{"id_counter":1,"items":[{"name":"Fill","id":1}]}},
+  {"id":"scene","versioned_id":"scene","name":"V1","settings":{"id_counter":1,"items":[{"name":"Fill","id":1}]}},
+  {"id":"scene","versioned_id":"scene","name":"V2","settings":{"id_counter":1,"items":[{"name":"Fill","id":1}]}}]})";
+
+TEST(EncodeGroupTasks, AVerticalGroupEncodesTheVerticalCanvasAndFollowsItsScene) {
   StudioState state;
-  state.stage = std::make_unique<Stage>(std::move(document));
-  auto vertical = group("vertical", 4000);
+  state.stage = testing::stage_of(kVerticalCollection, Canvas{64, 36, 30});
+  ASSERT_TRUE(running_engine(*state.stage));
+  auto vertical = group("vertical", 800);
+  vertical.quality.width = 540;
+  vertical.quality.height = 960;
   vertical.quality.canvas = golive::DestinationCanvas::Vertical;
-  auto refused = open_encode_group(state, vertical, golive::new_media_hub());
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Corvalith's own engine doesn't encode the vertical picture for Go live yet.");
-  EXPECT_TRUE(state.encode_groups.empty());
+  auto hub = golive::new_media_hub();
+  auto opened = open_encode_group(state, vertical, hub);
+  ASSERT_TRUE(opened) << opened.error();
+  ASSERT_TRUE(*opened);
+  auto status = [&] { return state.encode_groups.at("vertical").output.engine_status(); };
+  ASSERT_TRUE(status());
+  EXPECT_EQ(std::pair(status()->width, status()->height), std::pair(540U, 960U));
+  EXPECT_EQ(status()->scene, "V1");
+  EXPECT_TRUE(hub->stream_state().get().active);
+
+  // A new current scene of the vertical canvas is what the running encode shows next.
+  ASSERT_TRUE(set_vertical_scene(*state.stage, "V2"));
+  EXPECT_EQ(status()->scene, "V2");
+  // The main picture's own scene changes don't reach it.
+  ASSERT_TRUE(switch_program_scene(*state.stage, "Main"));
+  EXPECT_EQ(status()->scene, "V2");
+  state.encode_groups.clear();
+  EXPECT_FALSE(hub->stream_state().get().active);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // runs the change on the output's own thread (after the pictures already queued for
 // it) with the lock released, so a slow encoder or disk never holds up a frame. The
 // engine's record of the output, the status board and the keep-awake mark follow.
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -188,6 +189,25 @@ Outcome MediaEngine::attach_stream(OutputId id, PacketSink sink) {
     return {};
   };
   return on_running_output(id, how);
+}
+
+void MediaEngine::set_vertical_scene(std::optional<std::string> scene) {
+  std::lock_guard guard(shared_->lock);
+  auto& st = shared_->state;
+  if (st.vertical_scene == scene) return;
+  st.vertical_scene = std::move(scene);
+  // The outputs of the vertical canvas show its new scene from the next frame; with
+  // the canvas off they keep the last one until they are stopped.
+  if (st.vertical_scene && st.scenes.contains(*st.vertical_scene)) {
+    const bool any = std::ranges::any_of(st.outputs, [](const auto& o) { return o.second.follows_vertical; });
+    if (any) drain_frame_jobs(*shared_);
+    for (auto& [id, record] : st.outputs) {
+      if (!record.follows_vertical) continue;
+      record.canvas.scene = st.vertical_scene;
+      for_each_tap(st, id, [&](FrameTap& tap) { tap.spec.scene = st.vertical_scene; });
+    }
+  }
+  sync_audio_lists(*shared_);
 }
 
 Outcome MediaEngine::set_output_scene(OutputId id, std::optional<std::string> scene) {

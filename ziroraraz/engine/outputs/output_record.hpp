@@ -33,6 +33,7 @@ struct OutputRecord {
   std::size_t extra_qualities = 0;  // extra-quality encoders running
   bool records_file = false;    // a recording file open or a next file waiting
   std::uint8_t role = 2;        // 1 while the target is a stream, else 2
+  bool follows_vertical = false;  // its scene is the vertical canvas's current one
 };
 
 // The scaling after a live picture change to new_w x new_h: the base is the canvas
