@@ -277,6 +277,77 @@ TEST_F(DesktopStreamingTest, TwoEncodeGroupsReachTwoServersEachAtItsOwnSize) {
   EXPECT_EQ(probe(files[1], "stream=height -select_streams v:0"), "90\n");
 }
 
+// A vertical destination beside the main one: the vertical canvas's picture reaches
+// its server, portrait, while the main server gets the program.
+TEST_F(DesktopStreamingTest, AVerticalDestinationReceivesTheVerticalCanvas) {
+  write_studio(R"("reconnect":true,"reconnect_every_s":1,"reconnect_tries":20)");
+  {
+    // The vertical canvas on, with a scene of its own.
+    std::string collection = kCollection;
+    collection.insert(1, R"("corvalith":{"vertical":{"on":true,"current_scene":"Tall","scene_order":[{"name":"Tall"}]}},)");
+    collection.insert(collection.size() - 2,
+                      R"(,{"id":"scene","versioned_id":"scene","name":"Tall","settings":{"id_counter":1,)"
+                      R"("items":[{"name":"Fill","id":1,"visible":true}]}})");
+    testing::write_studio_file(data_.path(), store::LibraryKind::Collections, "untitled", collection);
+    ASSERT_TRUE(store::wait_for_saves(5s));
+  }
+  golive::GoLiveConfig config = golive::go_live_config_default();
+  std::vector<std::filesystem::path> files;
+  std::vector<ziroraraz::ChildProcess> servers;
+  for (const std::string id : {"wide", "tall"}) {
+    const std::string address = "rtmp://127.0.0.1:" + std::to_string(golive::testing::free_port()) + "/live";
+    files.push_back(data_.path() / (id + ".flv"));
+    auto server = ziroraraz::ChildProcess::start(
+        {"/usr/bin/ffmpeg",
+         {"-hide_banner", "-loglevel", "error", "-listen", "1", "-f", "flv", "-i", address + "/key-" + id, "-c", "copy",
+          "-f", "flv", files.back().string()}});
+    ASSERT_TRUE(server) << server.error();
+    servers.push_back(std::move(*server));
+    golive::DestinationConfig d;
+    d.id = id;
+    d.kind = golive::DestinationKind::Custom;
+    d.url = address;
+    d.enabled = true;
+    if (id == "tall") {
+      d.canvas = golive::DestinationCanvas::Vertical;
+      d.quality = golive::CustomQuality{.width = 180, .height = 320, .fps = 30, .kbps = 400};
+    }
+    config.destinations.push_back(d);
+    ASSERT_TRUE(engine_->secrets().set("golive_dest_" + id, "key-" + id));
+  }
+  ASSERT_TRUE(engine::put_setting(engine_->store(), "golive", config));
+  run(engine::golive_startup(engine_, 0));
+
+  auto& eng = *engine_;
+  auto wait_until = [](auto done, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  };
+  const auto failure = with_studio([&](DesktopStudio& host, auto check) {
+    if (!check(run(host.ensure_open()).has_value(), "open")) return;
+    auto started = run(engine::studio_set_streaming(eng, true));
+    if (!check(started && (*started)["active"] == true, "the Studio streams")) return;
+    const bool received = wait_until(
+        [&] {
+          std::error_code wide, tall;
+          return std::filesystem::file_size(files[0], wide) > 20000 && !wide &&
+                 std::filesystem::file_size(files[1], tall) > 5000 && !tall;
+        },
+        30s);
+    check(received, "both servers receive");
+    check(run(engine::studio_set_streaming(eng, false)).has_value(), "stop");
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(engine::golive_shutdown(eng, 5s), 0U) << "every go-live task ended";
+  for (auto& server : servers) EXPECT_TRUE(server.wait_for(10s)) << "the server ends once its publisher has gone";
+  EXPECT_EQ(probe(files[0], "stream=width,height -select_streams v:0"), "320,180\n");
+  EXPECT_EQ(probe(files[1], "stream=width,height -select_streams v:0"), "180,320\n");
+}
+
 TEST_F(DesktopStreamingTest, AnSrtDestinationGoesOutFromTheStudiosStreamAndStopsWithIt) {
   write_studio(R"("reconnect":true,"reconnect_every_s":1,"reconnect_tries":20)");
   const auto srt_port = golive::testing::free_port(true);
