@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -71,6 +73,35 @@ TEST(OutputSize, AnOutputOfAnotherSizeShowsTheWholePicture) {
   EXPECT_NEAR(at(4, 4), 173, 12) << "green top-left";
   EXPECT_NEAR(at(26, 14), 63, 12) << "red elsewhere";
   fs::remove_all(dir);
+}
+
+// A frame tap (the virtual camera's way in) of another size is stretched the same way.
+TEST(OutputSize, AFrameTapOfAnotherSizeIsStretchedToo) {
+  auto stage = testing::stage_of(kCollection, Canvas{64, 36, 30});
+  auto engine = running_engine(*stage);
+  ASSERT_TRUE(engine) << engine.error().text;
+  EncoderSettings half;
+  half.output_size = std::pair{32U, 18U};
+  ziroraraz::OutputRequest request;
+  apply_output_size(request, half, 64, 36);
+  std::mutex lock;
+  std::optional<ziroraraz::Nv12Frame> got;
+  auto tap = (*engine)->start_frame_tap(request, [&](const ziroraraz::Nv12Frame& f, std::uint64_t) {
+    std::lock_guard guard(lock);
+    got = f;
+  });
+  ASSERT_TRUE(tap);
+  std::optional<ziroraraz::Nv12Frame> frame;
+  for (int i = 0; i < 250 && !frame; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::lock_guard guard(lock);
+    frame = got;
+  }
+  (*engine)->stop_frame_tap(*tap);
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(std::pair(frame->width, frame->height), std::pair(32U, 18U));
+  EXPECT_NEAR(frame->y[4 * 32 + 4], 173, 12) << "green top-left";
+  EXPECT_NEAR(frame->y[14 * 32 + 26], 63, 12) << "red elsewhere";
 }
 
 }  // namespace

@@ -131,6 +131,8 @@ using FrameConsumer = std::function<void(const Nv12Frame& picture, std::uint64_t
 struct FrameTap {
   OutputId id = 0;
   CanvasSpec spec;
+  // A tap of its own (not an output's): the picture it is stretched from.
+  OutputScaling scaling;
   FrameConsumer consumer;
   // An output's: how long its encoder takes to take a picture in, in ms.
   std::function<float()> encoder_ms;

@@ -265,6 +265,7 @@ EngineResult<OutputId> MediaEngine::start_frame_tap(const OutputRequest& request
   tap.spec.width = request.width;
   tap.spec.height = request.height;
   tap.spec.rate_divisor = request.rate_divisor;
+  tap.scaling = request.scaling;
   tap.consumer = std::move(consumer);
   st.frame_taps.push_back(std::move(tap));
   return st.frame_taps.back().id;

@@ -100,8 +100,8 @@ struct TapAsk {
 // qualities compose at their sizes. A base left at 0 is the engine's canvas.
 OutputScaling scaling_of(const EngineState& state, const FrameTap& tap, bool first_of_output) {
   const auto it = state.outputs.find(tap.id);
-  if (!first_of_output || it == state.outputs.end()) return {};
-  auto scaling = it->second.scaling;
+  if (!first_of_output) return {};
+  auto scaling = it == state.outputs.end() ? tap.scaling : it->second.scaling;
   if (scaling.filter == kNoScaling) return {};
   if (scaling.base_width == 0 || scaling.base_height == 0) {
     scaling.base_width = state.params.width;
