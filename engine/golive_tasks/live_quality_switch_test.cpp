@@ -242,5 +242,26 @@ TEST_F(LiveQualitySwitch, AFailedSwitchLeavesTheOldSenderOnAirAndRetiresItsEncod
   }
 }
 
+TEST_F(LiveQualitySwitch, RemovingTheDestinationCancelsItsSwitchInsteadOfWaitingBehindIt) {
+  state().keyframe_wait_limit = 10s;  // the test's encoder never sends: only the cancel ends the wait
+  std::optional<EngineResult<void>> removed;
+  std::jthread remover([&] {
+    if (!wait_until([&] { return switching_destinations(state()).contains("a"); }, 3s)) return;
+    removed = async::block_on(runtime_.executor(), remove_destination(*engine_, "a")).value();
+  });
+  const auto began = std::chrono::steady_clock::now();
+  auto switched = switch_to(k720);
+  remover.join();
+  ASSERT_FALSE(switched);
+  EXPECT_EQ(code_of(switched.error()), "golive_switch_cancelled");
+  EXPECT_EQ(to_text(switched.error()), "The stream stopped before the quality switch completed.");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+  ASSERT_TRUE(removed);
+  EXPECT_TRUE(*removed);
+  EXPECT_TRUE(golive_config_clone(state()).destinations.empty());
+  EXPECT_EQ(host_->switch_closed().size(), 1U) << "the switch's encode is retired";
+  EXPECT_EQ(live_group_names(state()), std::set<std::string>{std::string(kMainHub)});
+}
+
 }  // namespace
 }  // namespace corvalith::engine
