@@ -166,6 +166,11 @@ TEST_F(LiveQualitySwitch, MovesTheSendingDestinationOntoItsNewEncodeAndBack) {
   EXPECT_TRUE(state().quality_switches.get().empty());
   EXPECT_TRUE(wait_until([&] { return live("a") && recorded_width() == "320"; }))
       << "the server gets the new encode's picture: " << recorded_width();
+  const auto moved_since = since("a");
+  run(restart_golive_reconcile(engine_));
+  EXPECT_EQ(group_of("a"), key) << "the reconcile keeps what the switch committed";
+  EXPECT_EQ(since("a"), moved_since);
+  EXPECT_TRUE(host_->closed().empty());
 
   // Back to the main stream's quality: "main" runs already, so nothing opens,
   // and the encode nobody reads any more closes.
