@@ -70,6 +70,17 @@ struct RunningDestination {
   std::shared_ptr<const bool> direct_watch;
 };
 
+// A live quality switch of one destination while it runs: its two cells wake
+// its waits, `switching` once its new encode is open or found running.
+struct QualitySwitch {
+  SignalCell cancel;  // the destination was changed or removed
+  SignalCell stop;    // the stream is being stopped
+  bool switching = false;
+};
+
+// How long a quality switch waits for its new encode's first key frame.
+inline constexpr std::chrono::seconds kKeyframeWaitLimit{3};
+
 struct ClosingTask {
   std::string name;  // the destination id
   GoLiveTask task;
@@ -177,6 +188,11 @@ class GoLiveState {
   LockedValue<std::map<std::string, golive::EncodeGroup>> live_groups;
   // Groups that finished quality switches left behind, for the next stop of them.
   LockedValue<std::set<std::string>> retired_switch_groups;
+  // Live quality switches by destination id; one changes the groups at a
+  // time, under `switch_lock`, which is taken before `golive_lock`.
+  LockedValue<std::map<std::string, QualitySwitch>> quality_switches;
+  async::Mutex switch_lock;
+  std::chrono::steady_clock::duration keyframe_wait_limit = kKeyframeWaitLimit;
   // The Studio's outputs as it last told them; none once the groups are gone.
   LockedValue<std::optional<json::Value>> studio_outputs_status;
 

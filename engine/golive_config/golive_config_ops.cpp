@@ -14,6 +14,7 @@
 #include "base/try.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/live_flag.hpp"
+#include "engine/golive/quality_switches.hpp"
 #include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/settings/state_lock.hpp"
 #include "golive/checks/golive_settings_check.hpp"
@@ -190,7 +191,11 @@ async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string i
     if (!config) co_return std::unexpected(std::move(config.error()));
     auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine), false);
     if (!checked) co_return std::unexpected(removal_error(checked.error()));
-    if (!with_golive) continue;
+    if (!with_golive) {
+      // A quality switch of the destination gives up rather than hold the go-live lock from us.
+      cancel_quality_switch(engine.golive(), id);
+      continue;
+    }
     auto saving = save_golive_config(engine, golive::without_destination(std::move(*config), *checked));
     if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
     locked.state.unlock();

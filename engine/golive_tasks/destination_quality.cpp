@@ -8,6 +8,10 @@
 #include "engine/engine.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive/quality_switches.hpp"
+#include "engine/golive_tasks/live_quality_switch.hpp"
+#include "engine/studio_host/live_encode_groups.hpp"
+#include "golive/health/route_watch.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
 #include "engine/settings/state_lock.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
@@ -24,8 +28,11 @@ namespace {
 using golive::DestinationQuality;
 using golive::GoLiveConfig;
 
-EngineError needs_new_encode(std::string message, std::string hint) {
-  return {EngineError::Record{{ErrorKind::Unavailable, "golive_needs_new_encode", std::move(message), std::move(hint)}}};
+EngineError from_obs_refusal() {
+  return {EngineError::Record{
+      {ErrorKind::Unavailable, "golive_needs_new_encode",
+       "Stop and start the stream again to change a destination's quality while streaming from OBS.",
+       "Stop and start the stream in OBS again, or switch to Corvalith Studio for live per-destination switching."}}};
 }
 
 // The group a plan gives the destination, and whether another destination shares it.
@@ -77,66 +84,144 @@ EngineError quality_refusal_error(golive::QualityRefusal refusal) {
       {ErrorKind::Unavailable, std::move(refusal.code), std::move(refusal.message), std::move(refusal.hint)}}};
 }
 
+namespace {
+
+// What the checks found, under the engine settings lock.
+struct Checked {
+  GoLiveConfig config;
+  bool enabled = false;
+  bool live = false;
+  bool studio = false;
+  bool unchanged = false;  // asks for what the destination has: nothing to do
+};
+
+// The Studio's outputs and this computer as the checks read them.
+struct OutputFacts {
+  golive::VideoProfile output;
+  std::optional<std::string> os;
+  golive::VerticalCanvasSize vertical_canvas;
+};
+
+async::Task<OutputFacts> read_output_facts(Engine& engine) {
+  OutputFacts f;
+  auto reading = read_studio_output_settings(engine);
+  f.output = co_await std::move(reading);
+  auto refreshing = refresh_studio_output_info(engine);
+  (void)co_await std::move(refreshing);
+  if (const auto info = engine.golive().output_info.get()) {
+    f.os = info->os;
+    if (info->vertical_on) f.vertical_canvas = std::pair{info->vertical_width, info->vertical_height};
+  }
+  co_return f;
+}
+
+EngineResult<Checked> check_change(GoLiveState& state, const std::string& id, const DestinationQuality& requested,
+                                   std::uint8_t light_request, const OutputFacts& facts) {
+  const bool overridden =
+      state.route_tracker.read([&](const golive::RouteWatch& t) { return golive::route_on_lighter(t, id); }) ||
+      state.paused.read([&](const auto& paused) { return paused.contains(id); });
+  const auto standbys = state.failover.get().standbys;
+  Checked c{golive_config_clone(state)};
+  const auto found = std::ranges::find(c.config.destinations, id, &golive::DestinationConfig::id);
+  if (found == c.config.destinations.end()) return std::unexpected(EngineError::not_found("destination"));
+  const golive::DestinationConfig& d = *found;
+  if (auto refused =
+          golive::destination_quality_locked(d, requested, c.config.vertical_source == golive::VerticalSource::Cut)) {
+    return std::unexpected(quality_refusal_error(std::move(*refused)));
+  }
+  c.enabled = d.enabled || destination_is_enabled(c.config, standbys, d);
+  c.live = any_hub_live(state);
+  c.studio = state.studio_outputs_on.load();
+  const bool ignore = c.config.advanced.ignore_service_limits;
+  const auto light_quality =
+      golive::light_quality_for_obs(d, facts.output, ignore, light_request, c.enabled && c.live && !c.studio);
+  const bool light = (light_request & 1U) != 0;
+  if (!overridden && ((d.quality == requested && d.light == light) ||
+                      (light_quality && DestinationQuality(*light_quality) == requested))) {
+    c.unchanged = true;
+    return c;
+  }
+  if (c.enabled && c.live && !c.studio) return std::unexpected(from_obs_refusal());
+  if (auto refused = golive::validate_custom_quality(d, requested, ignore, facts.output, facts.os, facts.vertical_canvas)) {
+    return std::unexpected(quality_refusal_error(std::move(*refused)));
+  }
+  return c;
+}
+
+EngineError in_progress() { return EngineError::conflict("A quality switch is already in progress for this destination."); }
+
+}  // namespace
+
 async::Task<EngineResult<GoLiveConfig>> switch_destination_quality(Engine& engine, std::string id,
                                                                    DestinationQuality requested,
                                                                    std::uint8_t light_request) {
   GoLiveState& state = engine.golive();
-  auto reading = read_studio_output_settings(engine);
-  const golive::VideoProfile output = co_await std::move(reading);
-  auto refreshing = refresh_studio_output_info(engine);
-  co_await std::move(refreshing);
-  std::optional<std::string> os;
-  golive::VerticalCanvasSize vertical_canvas;
-  if (const auto info = state.output_info.get()) {
-    os = info->os;
-    if (info->vertical_on) vertical_canvas = std::pair{info->vertical_width, info->vertical_height};
+  if (quality_switch_running(state, id)) co_return std::unexpected(in_progress());
+  QualitySwitch cells{new_signal_cell(), new_signal_cell(), false};
+  QualitySwitchRegistration registration(state, id);
+  const bool light = (light_request & 1U) != 0;
+
+  // First checks, without the switch lock: a refusal needn't wait behind another switch.
+  {
+    auto reading = read_output_facts(engine);
+    const OutputFacts facts = co_await std::move(reading);
+    auto locking = lock_engine_state(engine);
+    const auto held = co_await std::move(locking);
+    auto checked = check_change(state, id, requested, light_request, facts);
+    if (!checked) co_return std::unexpected(std::move(checked.error()));
+    if (checked->unchanged) co_return std::move(checked->config);
+    if (checked->enabled && checked->live && !registration.enter(cells)) co_return std::unexpected(in_progress());
   }
 
-  // Held to the save: the checks and the save see one configuration.
+  // Again under the switch lock and the go-live lock, against the state the switch before left.
+  auto switch_locking = state.switch_lock.lock();
+  const auto switch_held = co_await std::move(switch_locking);
+  auto golive_locking = state.golive_lock.lock();
+  auto golive_held = co_await std::move(golive_locking);
+  auto retiring = stop_retired_switch_groups(engine);
+  co_await std::move(retiring);
+  if (cells.cancel.get() || cells.stop.get()) {
+    co_return std::unexpected(EngineError{EngineError::Record{
+        {ErrorKind::Unavailable, "golive_switch_cancelled",
+         "The stream stopped or the destination changed before the quality switch completed.",
+         "Start streaming again to apply the new quality."}}});
+  }
+  auto reading = read_output_facts(engine);
+  const OutputFacts facts = co_await std::move(reading);
   auto locking = lock_engine_state(engine);
-  const auto held = co_await std::move(locking);
-  const auto standbys = state.failover.get().standbys;
-  const GoLiveConfig config = golive_config_clone(state);
-  const auto found = std::ranges::find(config.destinations, id, &golive::DestinationConfig::id);
-  if (found == config.destinations.end()) co_return std::unexpected(EngineError::not_found("destination"));
-  const golive::DestinationConfig& d = *found;
-  if (auto refused = golive::destination_quality_locked(d, requested, config.vertical_source == golive::VerticalSource::Cut)) {
-    co_return std::unexpected(quality_refusal_error(std::move(*refused)));
-  }
-  const bool enabled = d.enabled || destination_is_enabled(config, standbys, d);
-  const bool live = any_hub_live(state);
-  const bool studio = state.studio_outputs_on.load();
-  const bool ignore = config.advanced.ignore_service_limits;
-  const auto light_quality = golive::light_quality_for_obs(d, output, ignore, light_request, enabled && live && !studio);
-  const bool light = (light_request & 1U) != 0;
-  if ((d.quality == requested && d.light == light) ||
-      (light_quality && DestinationQuality(*light_quality) == requested)) {
-    co_return config;
-  }
-  if (enabled && live && !studio) {
-    co_return std::unexpected(needs_new_encode(
-        "Stop and start the stream again to change a destination's quality while streaming from OBS.",
-        "Stop and start the stream in OBS again, or switch to Corvalith Studio for live per-destination switching."));
-  }
-  if (auto refused = golive::validate_custom_quality(d, requested, ignore, output, os, vertical_canvas)) {
-    co_return std::unexpected(quality_refusal_error(std::move(*refused)));
-  }
-  // The Studio can't open a second encode beside a running one yet, so a
-  // sending destination keeps its quality until the next stream.
-  if (enabled && live) {
-    co_return std::unexpected(needs_new_encode("This host doesn't support live multi-encode switching.",
-                                               "Stop and start the stream again to apply this quality."));
+  auto held = co_await std::move(locking);
+  auto checked = check_change(state, id, requested, light_request, facts);
+  if (!checked) co_return std::unexpected(std::move(checked.error()));
+  if (checked->unchanged) co_return std::move(checked->config);
+  const GoLiveConfig& config = checked->config;
+  const auto* d = find_destination(config, id);
+
+  // The Studio sends a direct server's stream itself, from the main picture: nothing to move.
+  if (checked->enabled && checked->live && !is_direct_address(*d)) {
+    held.unlock();
+    if (!state.studio_outputs_on.load()) co_return std::unexpected(from_obs_refusal());
+    if (!registration.enter(cells)) co_return std::unexpected(in_progress());
+    auto switching = run_live_quality_switch(engine.shared_from_this(), golive_held, registration,
+                                             {id, requested, light, facts.output, cells});
+    auto switched = co_await std::move(switching);
+    if (!switched) co_return std::unexpected(std::move(switched.error()));
+    if (*switched) co_return std::move(**switched);
+    auto relocking = lock_engine_state(engine);
+    held = co_await std::move(relocking);
   }
 
   GoLiveConfig to_save = config;
   auto& changed = *std::ranges::find(to_save.destinations, id, &golive::DestinationConfig::id);
   changed.quality = requested;
   changed.light = light;
-  if (enabled && std::holds_alternative<golive::CustomQuality>(requested)) {
-    if (auto refused = over_budget(engine, config, to_save, id, output)) co_return std::unexpected(std::move(*refused));
+  if (checked->enabled && std::holds_alternative<golive::CustomQuality>(requested)) {
+    if (auto refused = over_budget(engine, config, to_save, id, facts.output)) {
+      co_return std::unexpected(std::move(*refused));
+    }
   }
   auto saving = save_golive_config(engine, to_save);
   if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
+  state.route_tracker.update([&](golive::RouteWatch& t) { golive::forget_route_state(t, id); });
   co_return to_save;
 }
 

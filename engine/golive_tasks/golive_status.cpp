@@ -15,6 +15,7 @@
 #include "engine/ffmpeg/find_ffmpeg.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive/quality_switches.hpp"
 #include "engine/golive_tasks/upload_protection_rule.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
 
@@ -108,6 +109,7 @@ GoLiveView golive_status_view(Engine& engine) {
     });
   }
   const auto blocked = state.start_blocked_reasons.get();
+  const auto switching = switching_destinations(state);
   const auto input = plan_input_for_config(engine, config, encode_budget_input(engine),
                                            state.video_profile.get().value_or(golive::VideoProfile{}));
   const auto plan = golive::plan_encode_groups(input);
@@ -140,6 +142,7 @@ GoLiveView golive_status_view(Engine& engine) {
     row.capped = row_plan.cap;
     row.quality_note = row_plan.quality_note;
     row.resolved_quality = resolved_of(row_plan);
+    row.switching_quality = switching.contains(d.id);
     view.destinations.push_back(std::move(row));
   }
   view.protect = config.protect;

@@ -142,19 +142,25 @@ async::Task<void> start_destination(EngineRef engine, async::MutexGuard& guard, 
     block(state, d.id, std::move(target.error()));
     co_return;
   }
-  clear_leftovers(state, d.id);
-  auto [status_tx, status_rx] = golive::new_destination_status();
   FeedGroup feed = destination_feed_group(state, d, plan);
+  auto launching = launch_pushed_destination(std::move(engine), d.id, std::move(*target), std::move(feed));
+  co_await std::move(launching);
+}
 
+async::Task<void> launch_pushed_destination(EngineRef engine, std::string id, golive::PushDestination target,
+                                            FeedGroup feed) {
+  GoLiveState& state = engine->golive();
+  clear_leftovers(state, id);
+  auto [status_tx, status_rx] = golive::new_destination_status();
   auto [stop_tx, stop_rx] = async::watch(false);
   auto [peer_tx, peer_rx] = async::watch(false);
-  auto close = close_stopped_destinations(state.closing_tasks, d.id);
+  auto close = close_stopped_destinations(state.closing_tasks, id);
   co_await std::move(close);
 
-  auto task = spawn_golive_task(engine->executor(), "golive destination " + d.id,
-                                golive::destination_supervisor(std::move(*target), feed.hub, std::move(status_tx),
+  auto task = spawn_golive_task(engine->executor(), "golive destination " + id,
+                                golive::destination_supervisor(std::move(target), feed.hub, std::move(status_tx),
                                                                std::move(stop_rx), std::move(peer_rx)));
-  register_running(state, d.id,
+  register_running(state, id,
                    RunningDestination{feed.name, std::move(stop_tx), std::move(status_rx), std::move(peer_tx),
                                       std::move(task), feed.light});
 }

@@ -7,8 +7,10 @@
 #include "base/async/semaphore.hpp"
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
+#include "engine/golive/golive_model.hpp"
 #include "golive/golive_config.hpp"
 #include "golive/plan/encode_plan.hpp"
+#include "golive/push/destination_supervisor.hpp"
 
 namespace corvalith::engine {
 
@@ -18,5 +20,11 @@ inline constexpr std::string_view kDirectNeedsStudio = "SRT, RIST and WebRTC go 
 // names the group that feeds the destination.
 async::Task<void> start_destination(EngineRef engine, async::MutexGuard& guard, golive::DestinationConfig d,
                                     const golive::EncodePlan* plan = nullptr);
+
+// A pushed destination whose target is resolved: its task reads `feed`'s hub
+// and it is registered as running, in place of an entry it replaces. The
+// caller holds `golive_lock`.
+async::Task<void> launch_pushed_destination(EngineRef engine, std::string id, golive::PushDestination target,
+                                            FeedGroup feed);
 
 }  // namespace corvalith::engine

@@ -9,17 +9,19 @@
 
 namespace corvalith::engine {
 
+golive::EncodeGroup encode_group_from_plan(const golive::PlannedGroup& g) {
+  golive::EncodeGroup group{.name = g.id, .quality = g.quality, .renditions = g.renditions};
+  if (g.kbps_cap && *g.kbps_cap < group.quality.kbps) {
+    group.quality.kbps = *g.kbps_cap;
+    if (group.name == golive::kMainEncodeGroup) group.fit_kbps = *g.kbps_cap;
+  }
+  return group;
+}
+
 std::vector<golive::EncodeGroup> assign_encode_groups(const golive::EncodePlan& plan) {
   std::vector<golive::EncodeGroup> out;
   out.reserve(plan.groups.size());
-  for (const auto& g : plan.groups) {
-    golive::EncodeGroup group{.name = g.id, .quality = g.quality, .renditions = g.renditions};
-    if (g.kbps_cap && *g.kbps_cap < group.quality.kbps) {
-      group.quality.kbps = *g.kbps_cap;
-      if (group.name == golive::kMainEncodeGroup) group.fit_kbps = *g.kbps_cap;
-    }
-    out.push_back(std::move(group));
-  }
+  for (const auto& g : plan.groups) out.push_back(encode_group_from_plan(g));
   return out;
 }
 

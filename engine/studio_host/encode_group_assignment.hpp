@@ -18,6 +18,9 @@ class GoLiveState;
 inline constexpr std::string_view kVerticalCanvasOff =
     "Vertical canvas is turned off in Studio, so this destination could not start.";
 
+// The record the Studio opens for one planned group; its members stay behind.
+[[nodiscard]] golive::EncodeGroup encode_group_from_plan(const golive::PlannedGroup& group);
+
 // In plan order; a group carries at most the lowest cap of the platforms it feeds.
 [[nodiscard]] std::vector<golive::EncodeGroup> assign_encode_groups(const golive::EncodePlan& plan);
 

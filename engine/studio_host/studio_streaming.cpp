@@ -12,6 +12,7 @@
 #include "engine/golive/encode_plan_input.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive/quality_switches.hpp"
 #include "engine/golive/ingest_address.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/studio_host/live_encode_groups.hpp"
@@ -163,6 +164,8 @@ async::Task<EngineResult<json::Value>> stop_studio_outputs(const Engine& engine)
 }  // namespace
 
 async::Task<EngineResult<json::Value>> studio_set_streaming(const Engine& engine, bool on) {
+  // A live quality switch holds the go-live lock: told first, it gives up.
+  if (!on) stop_quality_switches(engine.golive());
   studio::LockChain locks(engine.studio_locks());
   co_await locks.take(studio::StudioLock::Golive);
   co_await locks.take(studio::StudioLock::Outputs);

@@ -3,11 +3,16 @@
 // refusals while a stream is live.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <variant>
 
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/studio_host/planned_encode_groups.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/testing/encode_group_host.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "server/routes/golive/golive_routes_fixture.hpp"
 #include "server/testing/schema_check.hpp"
@@ -126,7 +131,7 @@ TEST_F(DestinationQualityRoutesTest, TheLighterCopyIsTheDestinationsQualityUntil
   for (const auto& v : verdicts) EXPECT_EQ(v, "ok");
 }
 
-TEST_F(DestinationQualityRoutesTest, WhileLiveAnEnabledDestinationWaitsForTheNextStream) {
+TEST_F(DestinationQualityRoutesTest, WhileOBSStreamsAnEnabledDestinationWaitsForTheNextStream) {
   save(three());
   auto hub = engine::get_or_create_hub(engine_->golive(), "main", false);
   golive::hub_begin_stream(*hub);
@@ -137,17 +142,47 @@ TEST_F(DestinationQualityRoutesTest, WhileLiveAnEnabledDestinationWaitsForTheNex
   EXPECT_EQ(message(from_obs), "Stop and start the stream again to change a destination's quality while streaming from OBS.");
   EXPECT_EQ(call("PUT", quality_path("twitch"), R"({"mode":"same_as_main"})").status, 200)
       << "asking for the quality it has changes nothing, even while OBS streams";
-
-  engine_->golive().studio_outputs_on.store(true);
-  const auto from_studio = call("PUT", quality_path("twitch"), k720);
-  EXPECT_EQ(from_studio.status, 422) << from_studio.text;
-  EXPECT_EQ(message(from_studio), "This host doesn't support live multi-encode switching.");
   // A destination that doesn't send is only saved.
   ASSERT_EQ(call("PUT", quality_path("youtube"), k720).status, 200);
   EXPECT_TRUE(std::holds_alternative<golive::CustomQuality>(saved().destinations[3].quality));
   EXPECT_TRUE(std::holds_alternative<golive::SameAsMain>(saved().destinations[0].quality));
-  engine_->golive().studio_outputs_on.store(false);
   golive::hub_end_stream(*hub);
+}
+
+// The live switch itself is the engine's (its tests stream for real); here the
+// route answers its refusals while the Studio streams.
+TEST_F(DestinationQualityRoutesTest, WhileTheStudioStreamsASendingDestinationSwitchesLive) {
+  GoLiveConfig config;
+  config.destinations = {custom("c_relay", true, "rtmp://127.0.0.1:1935/live")};
+  save(config);
+  ASSERT_TRUE(engine_->secrets().set(engine::destination_key_entry("c_relay"), "key"));
+  auto host = std::make_shared<engine::testing::EncodeGroupHost>();
+  engine::set_studio_host(*engine_, host);
+  auto opened = run(engine::open_planned_encode_groups(*engine_, host));
+  ASSERT_TRUE(opened && *opened);
+  engine_->golive().keyframe_wait_limit = std::chrono::milliseconds(200);
+
+  struct Case {
+    studio::HostResult<json::Value> answer;
+    std::string code, message;
+  };
+  const Case cases[] = {
+      {json::Value(false), "golive_needs_new_encode", "This host doesn't support live multi-encode switching."},
+      {json::Value(true), "golive_switch_timeout",
+       "The new encode didn't emit a keyframe in time, so your existing destination stream stayed live."},
+  };
+  for (const auto& c : cases) {
+    host->answer_for = [&](const golive::EncodeGroup& g) -> std::optional<studio::HostResult<json::Value>> {
+      if (g.name == "main") return std::nullopt;
+      return c.answer;
+    };
+    const auto a = call("PUT", quality_path("c_relay"), k720);
+    EXPECT_EQ(a.status, 422) << a.text;
+    EXPECT_EQ(code(a), c.code);
+    EXPECT_EQ(message(a), c.message);
+  }
+  EXPECT_EQ(saved(), config) << "a refused switch saves nothing";
+  engine::set_studio_host(*engine_, nullptr);
 }
 
 }  // namespace
