@@ -32,6 +32,16 @@ std::optional<std::filesystem::path> speech_model_file(const std::optional<std::
   return std::nullopt;
 }
 
+bool delete_speech_model(const std::optional<std::filesystem::path>& data_folder, std::string_view id) {
+  for (const auto& model : kModels) {
+    if (model.id != id) continue;
+    std::error_code failed;
+    if (data_folder) std::filesystem::remove(*data_folder / "models" / model.file, failed);
+    return true;
+  }
+  return false;
+}
+
 std::vector<SpeechModelEntry> list_speech_models(const std::optional<std::filesystem::path>& data_folder) {
   std::vector<SpeechModelEntry> out;
   for (const auto& model : kModels) {

@@ -33,6 +33,10 @@ struct SpeechModel {
 [[nodiscard]] std::optional<std::filesystem::path> speech_model_file(
     const std::optional<std::filesystem::path>& data_folder, std::string_view id);
 
+// Removes the model's downloaded file; a file that isn't there, or won't go, is
+// passed over. False, and nothing done, for an id the table doesn't know.
+[[nodiscard]] bool delete_speech_model(const std::optional<std::filesystem::path>& data_folder, std::string_view id);
+
 // Without a data folder no file counts as present.
 [[nodiscard]] std::vector<SpeechModelEntry> list_speech_models(const std::optional<std::filesystem::path>& data_folder);
 

@@ -87,6 +87,10 @@ Value operation_extra_parameters(std::string_view method, std::string_view path)
   } else if (is("GET", "/stream-info/categories")) {
     list.push_back(query("platform", platform_names(), "The platform to search, written exactly so.", true));
     list.push_back(query("q", text(), "What to search for: 1 to 100 characters after trimming."));
+  } else if (is("GET", "/transcript")) {
+    list.push_back(query("q", text(), "Words every line found holds, up to 200 characters; empty: every line."));
+    list.push_back(query("since", integer(),
+                         "Unix milliseconds, not in the future; left out: the live session's start, else a day ago."));
   } else if (is("GET", "/stream-info/categories/as")) {
     list.push_back(query("q", text(), "The category name to look up: 1 to 100 characters after trimming."));
   }

@@ -38,6 +38,18 @@ SchemaMap studio_control_schemas() {
                             .desc("The name of the vertical canvas's first scene, used only while it has none.")
                             .prop("scene", text())
                             .req({"scene"}));
+  m.add("FollowSet", object()
+                         .desc("Follow a face or the action in one item of a vertical scene (scene and item), or "
+                               "stop (neither). Other members are refused.")
+                         .prop("scene", or_null("string").desc("A vertical scene's name, 1 to 100 characters on one "
+                                                               "line once trimmed; sent as is."))
+                         .prop("item", or_null("integer").desc("The item's id in that scene, 0 or more."))
+                         .prop("what", or_null("string").one_of_texts_or_null({"face", "action"})));
+  m.add("CaptureKeys", object()
+                           .desc("true: a shortcut field waits for a key, so the global shortcuts are let go for up "
+                                 "to 30 s; false: they are taken back.")
+                           .prop("on", boolean())
+                           .req({"on"}));
   m.add("OnBody", object().desc("true turns on (or pauses), false off (or resumes).").prop("on", boolean()).req({"on"}));
   m.add("NewChannel",
         object()

@@ -105,6 +105,11 @@ SchemaMap studio_route_schemas() {
                            .prop("reason", text().desc("After a failed download."))
                            .req({"id", "label", "mb", "state"}));
   m.add("SpeechModels", array(ref("SpeechModel")));
+  m.add("TranscriptLine", object()
+                              .prop("at", integer().desc("Unix milliseconds."))
+                              .prop("text", text())
+                              .req({"at", "text"}));
+  m.add("TranscriptLines", array(ref("TranscriptLine")).desc("Newest first, at most 200."));
   m.add("StudioCaptionsRequest",
         object()
             .desc("Turn live captions on (with the sound to listen to) or off; `ask` alone only reads them.")

@@ -19,6 +19,9 @@
 #include "server/routes/studio/library/collection_import_routes.hpp"
 #include "server/routes/studio/outputs/encoder_options_route.hpp"
 #include "server/routes/studio/engine/engine_read_routes.hpp"
+#include "server/routes/studio/engine/hotkey_capture_route.hpp"
+#include "server/routes/studio/engine/speech_model_routes.hpp"
+#include "server/routes/studio/engine/transcript_route.hpp"
 #include "server/routes/studio/sources/filter_edit_routes.hpp"
 #include "server/routes/studio/library/library_routes.hpp"
 #include "server/routes/studio/sources/missing_files_routes.hpp"
@@ -29,6 +32,7 @@
 #include "server/routes/studio/sources/source_action_routes.hpp"
 #include "server/routes/studio/scenes/studio_mode_routes.hpp"
 #include "server/routes/studio/scenes/vertical_canvas_routes.hpp"
+#include "server/routes/studio/scenes/vertical_follow_route.hpp"
 #include "server/routes/studio/outputs/streaming_route.hpp"
 #include "server/routes/studio/scenes/studio_edit_routes.hpp"
 #include "server/routes/studio/studio_routes.hpp"
@@ -63,12 +67,16 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_switch_routes(state, handlers);
   add_studio_mode_routes(state, handlers);
   add_vertical_canvas_routes(state, handlers);
+  add_vertical_follow_route(state, handlers);
   add_inspection_routes(state, handlers);
   add_source_action_routes(state, handlers);
   add_clipboard_routes(state, handlers);
   add_filter_edit_routes(state, handlers);
   add_studio_list_routes(state, handlers);
   add_engine_read_routes(state, handlers);
+  add_hotkey_capture_route(state, handlers);
+  add_transcript_route(state, handlers);
+  add_speech_model_routes(state, handlers);
   add_transition_routes(state, handlers);
   add_studio_routes(state, handlers);
   add_studio_edit_routes(state, handlers);

@@ -27,6 +27,7 @@ inline constexpr std::string_view kScreenshotFolderNotMade = "The screenshot fol
 inline constexpr std::string_view kScreenshotNotSaved = "The screenshot couldn't be saved: ";
 inline constexpr std::string_view kNotAChannelDevice = "A sound channel's device needs a kind and a name.";
 inline constexpr std::string_view kNoDeinterlacing = "Corvalith's own engine doesn't deinterlace yet.";
+inline constexpr std::string_view kNoFaceFollow = "Following your face works on a Mac for now.";
 inline constexpr std::string_view kReadOffTheMainThread = "read off the main thread";
 inline constexpr std::string_view kCommandNotBuilt = "That Studio command isn't available in this version yet.";
 inline constexpr std::string_view kNothingRecording = "Nothing is recording.";

@@ -220,6 +220,10 @@ export const operations = {
   listWindows: op("GET", "/studio/engine/apps", null, "array"),
   // The vertical picture's follow state, the log in the file manager, the local speech models
   readVerticalFollow: op("GET", "/studio/engine/vertical/follow", null, "StudioVerticalFollow"),
+  setVerticalFollow: op("PUT", "/studio/engine/vertical/follow", "FollowSet", "StudioVerticalFollow"),
+  // A shortcut field waiting for a key lets the global shortcuts go until it stops.
+  captureKeys: op("POST", "/studio/engine/keys/capture", "CaptureKeys", null),
+  searchTranscript: op("GET", "/transcript", null, "TranscriptLine[]", ["q", "since"]),
   readStudioSettings: op("GET", "/studio/engine/settings", null, "StudioEngineSettings"),
   saveStudioSettings: op("PUT", "/studio/engine/settings", "StudioEngineSettings", "StudioSettingsSaved"),
   readStudioStats: op("GET", "/studio/engine/stats", null, "StudioEngineStats"),
@@ -227,6 +231,7 @@ export const operations = {
   setStudioCaptions: op("PUT", "/studio/engine/captions", "StudioCaptionsRequest", "StudioCaptions"),
   showStudioLog: op("POST", "/studio/engine/log/show", null, null),
   listSpeechModels: op("GET", "/speech/models", null, "SpeechModel[]"),
+  deleteSpeechModel: op("DELETE", "/speech/models/{id}", null, "SpeechModel[]"),
   changeTransitionKindSettings: op("PUT", "/studio/engine/transitions/{kind}/settings", "TransitionKindSettingsBody", null),
   // A scene's own transition into it, and an item's as it is shown or hidden
   setSceneTransition: op("PUT", "/studio/engine/scenes/{scene}/transition", "SceneTransitionBody", null),
@@ -448,6 +453,9 @@ export const shapes = {
   StudioVerticalFollow: {
     on: "boolean", scene: "string|null", item: "integer|null", found: "boolean", face: "boolean", what: "string|null",
   },
+  FollowSet: { scene: "string|null|absent", item: "integer|null|absent", what: "string|null|absent" },
+  CaptureKeys: { on: "boolean" },
+  TranscriptLine: { at: "integer", text: "string" },
   StudioEngineSettings: {
     width: "integer", height: "integer", fps: "integer", encoder: "string", video_kbps: "integer",
     audio_kbps: "integer", record_format: "string", record_folder: "string|null|absent", record_folder_default: "string|absent",

@@ -24,6 +24,7 @@
 #include "apps/desktop/system/desktop_files.hpp"
 #include "apps/desktop/start/desktop_start.hpp"
 #include "apps/desktop/system/global_shortcuts.hpp"
+#include "apps/desktop/system/hotkey_capture.hpp"
 #include "apps/desktop/start/launch_options.hpp"
 #include "apps/desktop/start/liveness_watchdog.hpp"
 #include "apps/desktop/start/log_files.hpp"
@@ -300,6 +301,38 @@ void apply_studio_hotkeys(Shell& shell, const std::map<std::string, std::string>
   shell.studio_key_table = std::move(table);
 }
 
+// After a shortcut field's capture, on the window's thread: the show-window
+// shortcut, the panic hotkey and the Studio's chords taken again.
+void take_back_shortcuts(Shell& shell) {
+  if (!shell.shortcuts) return;
+  if (auto r = shell.shortcuts->register_chord(*parse_accelerator(kShowWindowShortcut)); !r) {
+    base::log_warn(kLog, "couldn't register the show-window shortcut (another app may use it) error={}",
+                   r.error().message);
+  }
+  if (shell.panic_hotkey_applied) shell.panic_hotkey.register_hotkey(*shell.shortcuts, *shell.panic_hotkey_applied);
+  StudioKeyTable table;
+  {
+    const std::lock_guard lock(shell.studio_key_mutex);
+    table = shell.studio_key_table;
+  }
+  for (const auto& [chord, actions] : table) {
+    if (auto r = shell.shortcuts->register_chord(chord); !r) {
+      base::log_warn(kLog, "couldn't register a Studio shortcut (another app may use it) key={} error={}",
+                     chord_text(chord), r.error().message);
+    }
+  }
+}
+
+// Both ends on the window's thread, which owns the shortcuts, so they keep their order.
+std::shared_ptr<HotkeyCapture> shortcut_capture(Shell& shell, async::Runtime& runtime) {
+  return std::make_shared<HotkeyCapture>(
+      runtime.executor(),
+      HotkeyCaptureActions{.let_go = [&shell] { post_to_window([&shell] {
+                                                  if (shell.shortcuts) shell.shortcuts->unregister_all();
+                                                }); },
+                           .take_back = [&shell] { post_to_window([&shell] { take_back_shortcuts(shell); }); }});
+}
+
 // The check loop only when a feed and a key are set; the install and restart
 // workers always, woken by the page's requests. Each holds the engine, so each
 // is one of the engine's tasks, which its shut-down ends.
@@ -488,8 +521,9 @@ int run_desktop(const std::vector<std::string>& args) {
   auto previous_session = std::make_shared<studio::RecoverySlot>();
   studio::take_left_session_note(data_dir, *previous_session);
   auto restart = [&shell] { g_timeout_add(400, &restart_after_pause, &shell); };
-  engine::set_studio_host(*shell.engine,
-                          std::make_shared<DesktopStudio>(studio_loop, studio_context, previous_session, restart));
+  auto studio_host = std::make_shared<DesktopStudio>(studio_loop, studio_context, previous_session, restart);
+  studio_host->set_hotkey_capture(shortcut_capture(shell, runtime));
+  engine::set_studio_host(*shell.engine, std::move(studio_host));
   shell.engine->tasks().keep(async::spawn_abortable(runtime.executor(), "session marker",
                                                     run_session_marker_loop(studio_loop, data_dir)));
   shell.engine->tasks().keep(

@@ -15,6 +15,7 @@
 
 #include "apps/desktop/studio/output_reports.hpp"
 #include "apps/desktop/system/file_manager.hpp"
+#include "apps/desktop/system/hotkey_capture.hpp"
 #include "base/async/blocking.hpp"
 #include "base/json/json.hpp"
 #include "base/log_redaction.hpp"
@@ -26,6 +27,7 @@
 #include "studio/host/outputs/camera_ndi_tasks.hpp"
 #include "studio/host/changes/captions_task.hpp"
 #include "studio/host/changes/settings_task.hpp"
+#include "studio/host/changes/vertical_follow_task.hpp"
 #include "studio/lifecycle/canvas_change.hpp"
 #include "studio/host/changes/collection_tasks.hpp"
 #include "studio/host/outputs/direct_output_tasks.hpp"
@@ -687,9 +689,12 @@ studio::HostTask<void> DesktopStudio::show_log() {
 }
 
 studio::HostTask<json::Value> DesktopStudio::set_vertical_follow(json::Value follow) {
-  if (!follow.is_null()) co_return std::unexpected(std::string(studio::kOperationNotHere));
-  auto body = [](StudioState&) { return studio::vertical_follow_off(); };
+  auto body = [follow = std::move(follow)](StudioState& state) { return studio::vertical_follow_task(state, follow); };
   co_return co_await window_call(*loop_, std::move(body));
+}
+
+void DesktopStudio::capture_hotkey(bool waiting) {
+  if (hotkey_capture_) hotkey_capture_->capture(waiting);
 }
 
 studio::HostTask<json::Value> DesktopStudio::screens() {

@@ -25,6 +25,10 @@
 #include "studio/session/session_note.hpp"
 
 namespace corvalith::desktop {
+class HotkeyCapture;
+}
+
+namespace corvalith::desktop {
 
 class DesktopStudio final : public studio::StudioHost {
  public:
@@ -51,6 +55,9 @@ class DesktopStudio final : public studio::StudioHost {
                                                         bool reading) override;
   [[nodiscard]] std::optional<json::Value> meter_levels_alt(const std::vector<std::string>& sources,
                                                             bool reading) override;
+  // Without the shell's capture window (set before the host is shared) nothing happens.
+  void capture_hotkey(bool waiting) override;
+  void set_hotkey_capture(std::shared_ptr<HotkeyCapture> capture) { hotkey_capture_ = std::move(capture); }
   [[nodiscard]] studio::HostOutputFlags output_flags() const override;
   studio::HostTask<studio::StudioSettings> settings() override;
   studio::HostTask<json::Value> apply_settings(studio::StudioSettings settings) override;
@@ -100,7 +107,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> import_streamlabs_collection(std::string name) override;
   studio::HostTask<json::Value> read_log(std::uint32_t lines) override;
   studio::HostTask<void> show_log() override;
-  // Only the read (a null request): following a subject isn't offered here.
+  // Nothing is followed here: a request to follow is refused, one to stop answers the state.
   studio::HostTask<json::Value> set_vertical_follow(json::Value follow) override;
   studio::HostTask<json::Value> screens() override;
   studio::HostTask<json::Value> screen_access() override;
@@ -127,6 +134,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::StudioContext context_;
   std::shared_ptr<studio::RecoverySlot> previous_session_;
   std::function<void()> restart_;
+  std::shared_ptr<HotkeyCapture> hotkey_capture_;
   std::shared_ptr<async::Mutex> shelf_lock_ = std::make_shared<async::Mutex>();
 };
 

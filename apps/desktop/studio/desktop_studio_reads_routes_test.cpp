@@ -1,8 +1,8 @@
 // Reads and view switches of the Studio as a user reaches them: the real local
 // server over the desktop's Studio host on a GTK main loop under an Xvfb of the
 // test's own. The picture views' pause, a source's live status and the small
-// pictures of a source and of a scene item, the VST plug-in reads and the
-// be-right-back break, with their refusals.
+// pictures of a source and of a scene item, the VST plug-in reads, the
+// vertical canvas's follow and the be-right-back break, with their refusals.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -113,8 +113,22 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
     a = call("GET", kSources + "Fill/status");
     check(a == R"({"error":{"code":"studio_stopped","hint":"Press Start in Studio, Go live.","message":"Start the Studio first."}} 409)",
           "a status before the Studio opens: " + a);
+    const std::string kFollow = "/studio/engine/vertical/follow";
+    const std::string kNoFollow = R"({"face":false,"found":false,"item":null,"on":false,"scene":null,"what":null} 200)";
+    a = call("PUT", kFollow, "{}");
+    check(a == R"({"error":{"code":"studio_stopped","hint":"Press Start in Studio, Go live.","message":"Start the Studio first."}} 409)",
+          "a stop before the Studio opens: " + a);
     auto opened = run(host->ensure_open());
     if (!check(opened && opened->open, "open")) return;
+    // Nothing is followed on this computer: a follow is refused, a stop answers the state.
+    a = call("PUT", kFollow, R"({"scene":"Main","item":1,"what":"face"})");
+    check(a == R"({"error":{"code":"studio_failed","hint":"Check the settings and try again.",)"
+               R"("message":"Following your face works on a Mac for now."}} 422)",
+          "a follow: " + a);
+    a = call("PUT", kFollow, R"({"scene":null,"item":null})");
+    check(a == kNoFollow, "a stop: " + a);
+    a = call("GET", kFollow);
+    check(a == kNoFollow, "the state read: " + a);
     a = call("GET", kSources + "Fill/status");
     check(a == "{} 200", "a colour has no live status: " + a);
     a = call("GET", kSources + "Local%20page/status");

@@ -162,6 +162,7 @@ class ScriptedStudio final : public studio::StudioHost {
     note("captions " + json::value_to_text(request));
     co_return reply();
   }
+  void capture_hotkey(bool waiting) override { note(waiting ? "capture_hotkey on" : "capture_hotkey off"); }
   studio::HostTask<void> show_log() override {
     note("show_log");
     auto answer = reply();

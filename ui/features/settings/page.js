@@ -1,7 +1,8 @@
 // The application settings, as a form with their limits. Only changed members
 // are sent; the crash-report choice goes on its own, as the program applies it
 // only then. The look of this window follows the theme and motion settings.
-// Live captions list the local speech models and whether each is on this computer.
+// Live captions list the local speech models and whether each is on this computer;
+// one that is can be deleted.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
@@ -37,6 +38,7 @@ const modelStates = {
 
 function CaptionsCard() {
   const read = useAction();
+  const remove = useAction();
   const [models, setModels] = useState(null);
   useEffect(() => {
     read.run(async () => setModels(await call("listSpeechModels")));
@@ -45,6 +47,7 @@ function CaptionsCard() {
     <p>Captions are written on this computer by a local speech model. Corvalith can't recognise speech yet,
       so captions stay off for now.</p>
     <${ErrorMessage} error=${read.error} />
+    <${ErrorMessage} error=${remove.error} />
     ${models ? html`<ul class="plain stack" aria-label="Speech models">
       ${models.map((m) => {
         const [tone, word] = modelStates[m.state] ?? ["idle", m.state];
@@ -52,6 +55,9 @@ function CaptionsCard() {
           <strong>${m.label}</strong> <span class="muted">${m.mb} MB</span>
           <${Pill} tone=${tone}>${word}${m.state === "downloading" ? ` ${m.percent} %` : ""}<//>
           ${m.state === "failed" ? html`<span class="muted">${m.reason}</span>` : null}
+          ${m.state === "ready" ? html`<button type="button" disabled=${remove.busy}
+            onClick=${() => remove.run(async () => setModels(await call("deleteSpeechModel", { params: { id: m.id } })))}>
+            Delete ${m.label}</button>` : null}
         </li>`;
       })}
     </ul>` : null}

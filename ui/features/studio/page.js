@@ -1,8 +1,9 @@
 // The Studio: whether it is there and open, the program restarted, its statistics,
 // recording and the replay buffer switched on and off, the picture views paused and drawn again, the
-// be-right-back break, the VST plug-ins, the output settings, whether the vertical
-// picture follows a subject, live captions, and the program's log: its newest
-// lines, or its file in the file manager.
+// be-right-back break, the VST plug-ins, the output settings with the shortcut
+// keys, whether the vertical picture follows a subject (and asking it to), live
+// captions and their transcript, and the program's log: its newest lines, or
+// its file in the file manager.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
@@ -11,6 +12,8 @@ import { ClipSave } from "./clip_save.js";
 import { SettingsCard } from "./settings_card.js";
 import { StatsCard } from "./stats_card.js";
 import { StreamControl } from "./stream_control.js";
+import { TranscriptCard } from "./transcript_card.js";
+import { VerticalFollowCard } from "./vertical_follow_card.js";
 
 function StatusCard({ status, failure, onStatus }) {
   const start = useAction();
@@ -101,23 +104,6 @@ function VstCard() {
   <//>`;
 }
 
-// Whether the vertical picture keeps a subject in frame, as the Studio says.
-function VerticalFollowCard() {
-  const read = useAction();
-  const [follow, setFollow] = useState(null);
-  useEffect(() => {
-    read.run(async () => setFollow(await call("readVerticalFollow")));
-  }, []);
-  return html`<${Card} title="Vertical picture" id="studio-vertical-follow">
-    <${ErrorMessage} error=${read.error} />
-    ${follow ? html`<dl class="facts">
-      <dt>Follows a subject</dt><dd><${Pill} tone=${follow.on ? "ok" : "idle"}>${follow.on ? "On" : "Off"}<//></dd>
-      ${follow.on ? html`<dt>Item</dt><dd>${follow.item} in ${follow.scene}</dd>
-        <dt>Following</dt><dd>${follow.what === "face" ? "A face" : "The action"}${follow.found ? "" : " (not in sight)"}</dd>` : null}
-    </dl>` : null}
-  <//>`;
-}
-
 function LogCard() {
   const read = useAction();
   const show = useAction();
@@ -145,7 +131,7 @@ export default function Studio() {
     read.run(async () => setStatus(await call("studioStatus")));
   }, []);
   useReady("studio", status !== null || read.error !== null);
-  return html`<${Page} title="Studio" intro="The built-in Studio's state and statistics, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings, the vertical picture, live captions and the program's log.">
+  return html`<${Page} title="Studio" intro="The built-in Studio's state and statistics, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings, the vertical picture, live captions, the transcript and the program's log.">
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
       <${StatsCard} />
@@ -163,6 +149,7 @@ export default function Studio() {
       <${SettingsCard} />
       <${VerticalFollowCard} />
       <${CaptionsCard} />
+      <${TranscriptCard} />
       <${LogCard} />
     </div>
   <//>`;

@@ -1,14 +1,18 @@
 // The Studio's output settings: the canvas and frame rate, the encoder and its
-// bitrates, and where recordings go. A save sends the whole document as the
-// Studio gave it with the changes, and says what applies only later.
+// bitrates, where recordings go, and the shortcut keys that go live and end the
+// stream. A save sends the whole document as the Studio gave it with the
+// changes, and says what applies only later.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, SelectField, TextField, useAction } from "../../lib/components.js";
+import { ShortcutField } from "./shortcut_field.js";
 
 const sizes = [[1280, 720], [1600, 900], [1920, 1080], [2560, 1440], [3840, 2160], [1080, 1920]];
 const rates = [24, 25, 30, 48, 50, 60, 120];
 const soundRates = [64, 96, 128, 160, 192, 256, 320];
 const formats = ["mp4", "mov", "fmp4", "fmov", "mkv", "flv", "ts", "hls"];
+// The shortcut actions this version runs.
+const shortcutActions = [["go_live", "Go live shortcut"], ["end_stream", "End stream shortcut"]];
 
 function sizeOptions(settings) {
   const now = [settings.width, settings.height];
@@ -35,9 +39,10 @@ export function SettingsCard() {
     setSaved(null);
     const [width, height] = form.size.split("x").map(Number);
     const { size: _size, folder, ...rest } = form;
+    const hotkeys = Object.fromEntries(Object.entries(form.hotkeys ?? {}).filter(([, keys]) => keys));
     const body = {
       ...rest, width, height, fps: Number(form.fps), video_kbps: Number(form.video_kbps),
-      audio_kbps: Number(form.audio_kbps), record_folder: folder.trim() === "" ? null : folder.trim(),
+      audio_kbps: Number(form.audio_kbps), record_folder: folder.trim() === "" ? null : folder.trim(), hotkeys,
     };
     save.run(async () => {
       const answer = await call("saveStudioSettings", { body });
@@ -61,6 +66,8 @@ export function SettingsCard() {
         options=${formats.map((f) => [f, f.toUpperCase()])} />
       <${TextField} label="Recording folder" value=${form.folder} onValue=${set("folder")} wide
         help=${`A full folder path; left empty, recordings go to ${settings.record_folder_default || "the default folder"}.`} />
+      ${shortcutActions.map(([action, label]) => html`<${ShortcutField} key=${action} label=${label}
+        value=${form.hotkeys?.[action] ?? ""} onValue=${(keys) => setForm({ ...form, hotkeys: { ...form.hotkeys, [action]: keys } })} />`)}
       <div class="actions"><button type="submit" class="primary" disabled=${save.busy}>Save output settings</button></div>
     </form>` : null}
     <${ErrorMessage} error=${save.error} />

@@ -151,6 +151,7 @@ const flows = {
   ...require("./flows/tips.js"),
   ...require("./flows/studio.js"),
   ...require("./flows/studio_settings.js"),
+  ...require("./flows/studio_tools.js"),
   ...require("./flows/golive.js"),
   ...require("./flows/show.js"),
   ...require("./flows/obs.js"),
