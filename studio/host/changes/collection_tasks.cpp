@@ -9,6 +9,7 @@
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "base/try.hpp"
+#include "studio/host/windows/projector_tasks.hpp"
 #include "studio/lifecycle/studio_saves.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/lifecycle/undo_history.hpp"
@@ -96,6 +97,8 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
   const auto held = take_held_shortcuts(context.shortcuts);
   if (state.follow_generation != UINT64_MAX) ++state.follow_generation;
 
+  // The projectors show the old engine: they close with it and open again on the new one.
+  const auto projectors = take_projectors(state);
   auto old_stage = std::move(state.stage);
   release_held_push_keys(*old_stage, held);
   save_studio_files(state.fresh_collection, *old_stage, old_path);
@@ -111,6 +114,12 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
     base::log_warn(kTarget, "the engine couldn't open after switching scene collections error={}",
                    to_text(engine.error()));
   }
+  for (const auto& request : projectors) {
+    if (auto opened = open_projector_now(state, context, request); !opened) {
+      base::log_warn(kTarget, "a projector didn't reopen error={}", opened.error());
+    }
+  }
+  save_projectors(state, context.data_folder);
   return {};
 }
 
@@ -151,6 +160,8 @@ std::vector<StudioOutput> close_studio_outputs(StudioState& state) { return take
 StudioStatus close_studio(StudioState& state, const StudioContext& context, bool keep_session_marker) {
   const auto path = current_collection_path(state, context.data_folder);
   clear_undo_history(state.history);
+  // Before the stage: no projector outlives its engine.
+  (void)take_projectors(state);
   if (state.stage) {
     auto stage = std::move(state.stage);
     save_studio_files(state.fresh_collection, *stage, path);
