@@ -19,6 +19,7 @@
 #include "server/routes/studio/library/collection_import_routes.hpp"
 #include "server/routes/studio/outputs/encoder_options_route.hpp"
 #include "server/routes/studio/engine/engine_read_routes.hpp"
+#include "server/routes/studio/engine/projector_routes.hpp"
 #include "server/routes/studio/sources/filter_edit_routes.hpp"
 #include "server/routes/studio/library/library_routes.hpp"
 #include "server/routes/studio/sources/missing_files_routes.hpp"
@@ -69,6 +70,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_filter_edit_routes(state, handlers);
   add_studio_list_routes(state, handlers);
   add_engine_read_routes(state, handlers);
+  add_projector_routes(state, handlers);
   add_transition_routes(state, handlers);
   add_studio_routes(state, handlers);
   add_studio_edit_routes(state, handlers);
