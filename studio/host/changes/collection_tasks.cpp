@@ -66,6 +66,13 @@ std::expected<StudioStatus, std::string> open_studio(StudioState& state, const S
   // Studio writes; a blank canvas never does.
   save_studio_files(state.fresh_collection, *stage, *state.collection_path);
   state.stage = std::move(stage);
+  if (studio_settings(state, data).projector_restore) {
+    for (const auto& request : read_saved_projectors(data).value_or(std::vector<ProjectorReq>{})) {
+      if (auto opened = open_projector_now(state, context, request); !opened) {
+        base::log_warn(kTarget, "a saved projector didn't open error={} what={}", opened.error(), request.what);
+      }
+    }
+  }
   write_studio_activity(data, studio_activity(state));
 
   auto status = studio_status(state);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store/durable/save_worker.hpp"
+#include "store/studio/library.hpp"
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 #include "studio/host/changes/collection_tasks.hpp"
@@ -204,6 +205,32 @@ TEST_F(ProjectorTasks, SettingsReachTheWindowsAndAPictureChangeBringsThemBackOnT
   EXPECT_EQ(windows_->live, 0);
   EXPECT_TRUE(state_.projectors.empty());
   EXPECT_EQ(saved(), before);
+}
+
+TEST_F(ProjectorTasks, AStudioThatKeepsProjectorsReopensTheSavedOnesWhenItOpens) {
+  const auto profile = store::studio_file_path(data_.path(), store::LibraryKind::Profiles, "untitled");
+  std::filesystem::create_directories(profile.parent_path());
+  store::testing::write_plain(profile, R"({"width":64,"height":36,"projector_restore":true})");
+  // A source's projector is never reopened, nor one that can't open.
+  store::testing::write_plain(projectors_path(data_.path()), R"([
+    {"what":"program","name":null,"screen":null,"on_top":true},
+    {"what":"source","name":"Main","screen":null,"on_top":false},
+    {"what":"multiview","name":null,"screen":null,"on_top":false}])");
+  StudioState fresh;
+  ASSERT_TRUE(open_studio(fresh, context_, {.load = false}));
+  ASSERT_EQ(windows_->opened.size(), 1U);
+  EXPECT_EQ(windows_->opened[0].title, "Projector: what's on air");
+  EXPECT_TRUE(windows_->opened[0].on_top);
+  ASSERT_EQ(fresh.projectors.size(), 1U);
+  EXPECT_EQ(fresh.projectors[0].id, 1U);
+  (void)close_studio(fresh, context_, false);
+
+  // Without the setting the file isn't read.
+  store::testing::write_plain(profile, R"({"width":64,"height":36})");
+  StudioState without;
+  ASSERT_TRUE(open_studio(without, context_, {.load = false}));
+  EXPECT_EQ(windows_->opened.size(), 1U);
+  (void)close_studio(without, context_, false);
 }
 
 }  // namespace
