@@ -2,7 +2,7 @@
 // test's own: a projector is a window the engine draws the program (or one scene)
 // into, read back from the X server; the list is saved as it changes, refusals open
 // nothing, and the user's close, the page's close-all and the Studio's close each
-// take the window away.
+// take the window away, and so does Escape in it.
 #include "apps/desktop/studio/desktop_studio.hpp"
 
 #include <gtest/gtest.h>
@@ -216,6 +216,13 @@ TEST_F(DesktopProjectorsTest, TheUsersCloseAndTheStudiosCloseTakeTheWindowAway) 
 
     auto again = run(host->open_projector({.what = "program"}));
     check(again && (*again)["id"] == 2, "numbers go on counting");
+    // Escape in the window closes it as the close button does.
+    XSetInputFocus(x.display(), x.top_level(kProgramTitle), RevertToParent, CurrentTime);
+    x.press_chord({XK_Escape});
+    check(eventually([&] { return !x.window_shown(kProgramTitle); }), "Escape takes the window away");
+
+    auto third = run(host->open_projector({.what = "program"}));
+    check(third && (*third)["id"] == 3, "a third one");
     check(x.window_shown(kProgramTitle), "shown again");
     auto closed = run(host->close());
     check(closed && !closed->open, "closed");
