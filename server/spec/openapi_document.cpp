@@ -120,7 +120,8 @@ std::string success_status(const OperationDoc& op) {
   }
   if (op.method == "POST" && (op.path == "/api-keys" || op.path == "/studio/engine/transitions" || op.path == "/schedule" || op.path == "/store/install" ||
                               op.path == "/alert-rules/{id}/clone-platform" || op.path == "/backups" ||
-                              op.path == "/quotes" || op.path == "/counters")) {
+                              op.path == "/quotes" || op.path == "/counters" ||
+                              op.path == "/studio/engine/projectors")) {
     return "201";
   }
   return "200";

@@ -265,7 +265,7 @@ constexpr OperationDoc kDocs[] = {
      "", ""},
     {"POST", "/studio/engine/projectors", "Studio Engine",
      "Open a projector window.",
-     "", ""},
+     "StudioProjectorRequest", "StudioProjectorOpened"},
     {"DELETE", "/studio/engine/projectors", "Studio Engine",
      "Close the projector windows.",
      "", ""},

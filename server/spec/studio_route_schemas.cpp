@@ -87,6 +87,16 @@ SchemaMap studio_route_schemas() {
                             .prop("main", boolean().desc("The main display; always the first."))
                             .req({"index", "name", "width", "height", "main"}));
   m.add("StudioScreens", array(ref("StudioScreen")));
+  m.add("StudioProjectorRequest",
+        object()
+            .prop("what", text().one_of_texts({"program", "source", "multiview"}))
+            .prop("name", or_null("string").desc("The scene or source to show; only with what = source."))
+            .prop("screen", or_null("integer").desc("The display's index in the screens list, at most 32; "
+                                                    "absent: a window of its own."))
+            .prop("on_top", boolean().desc("Keep the window above the others."))
+            .req({"what"}));
+  m.add("StudioProjectorOpened",
+        object().prop("id", integer().min(1).desc("The projector's number; each one opened counts up.")).req({"id"}));
   m.add("StudioApps", texts().desc("The titles of the windows a window capture can pick."));
   m.add("StudioVerticalFollow", object()
                                     .prop("on", boolean())

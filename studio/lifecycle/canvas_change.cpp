@@ -41,10 +41,13 @@ std::expected<void, std::string> apply_canvas_change(StudioState& state, const C
   // Both are bound to the old picture; with nothing running they are normally gone.
   state.ndi_output.reset();
   state.virtual_camera.reset();
+  // The projectors too; they come back on the engine that runs after the change.
+  auto projectors = close_projector_windows(state);
   const auto old_rates = stage.services.engine;
   stage.services.engine = rates;
   if (auto changed = change_picture_size(stage, canvas.width, canvas.height, canvas.frame_rate); !changed) {
     stage.services.engine = old_rates;
+    reopen_projector_windows(state, std::move(projectors));
     return std::unexpected(changed.error().text);
   }
   if (was_running) {
@@ -52,6 +55,7 @@ std::expected<void, std::string> apply_canvas_change(StudioState& state, const C
       base::log_warn(kTarget, "the engine didn't reopen after a canvas change error={}", started.error().text);
     }
   }
+  reopen_projector_windows(state, std::move(projectors));
   return {};
 }
 

@@ -16,6 +16,7 @@
 #include "store/studio/library.hpp"
 #include "studio/document/stage.hpp"
 #include "studio/lifecycle/held_shortcuts.hpp"
+#include "studio/lifecycle/open_projectors.hpp"
 
 namespace corvalith::studio {
 
@@ -26,6 +27,7 @@ struct StudioContext {
   std::filesystem::path data_folder;
   StageServices services;
   StudioShortcutState* shortcuts = nullptr;  // the desktop's, when it has one
+  ProjectorOpener open_projector_window;     // none: no projectors here
 };
 
 namespace collection_read {

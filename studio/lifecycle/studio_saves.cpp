@@ -63,6 +63,8 @@ void save_studio_json(const std::filesystem::path& path, const json::Value& valu
   queue_text(path, json::value_to_pretty_text(value));
 }
 
+void save_studio_text(const std::filesystem::path& path, std::string text) { queue_text(path, std::move(text)); }
+
 void write_studio_activity(const std::filesystem::path& data_folder, const std::optional<Recovered>& activity) {
   const auto path = session_note_path(data_folder);
   if (!activity) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "base/json/value.hpp"
 #include "studio/document/stage.hpp"
@@ -18,6 +19,8 @@ namespace corvalith::studio {
 void save_studio_files(bool skip, Stage& stage, const std::filesystem::path& path);
 // Queues any JSON value, pretty-printed.
 void save_studio_json(const std::filesystem::path& path, const json::Value& value);
+// Queues a text made already (a document whose members keep their order).
+void save_studio_text(const std::filesystem::path& path, std::string text);
 // The session marker: what the Studio is doing now; none queues its removal.
 void write_studio_activity(const std::filesystem::path& data_folder, const std::optional<Recovered>& activity);
 

@@ -20,6 +20,7 @@
 #include "studio/lifecycle/captions_run.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/instant_replay.hpp"
+#include "studio/lifecycle/open_projectors.hpp"
 #include "studio/lifecycle/stream_request.hpp"
 #include "studio/lifecycle/studio_output.hpp"
 #include "studio/lifecycle/undo_history.hpp"
@@ -115,6 +116,10 @@ struct StudioState {
 
   UndoHistory history;
   std::uint64_t follow_generation = 0;
+
+  // Last, so they close before the stage and its engine go.
+  std::vector<OpenProjector> projectors;
+  std::uint64_t projector_counter = 0;  // the last number given; it only grows
 };
 
 // A stream output reports itself active: the main, vertical or lighter stream, or

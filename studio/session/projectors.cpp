@@ -51,11 +51,15 @@ std::filesystem::path projectors_path(const std::filesystem::path& data_folder) 
   return data_folder / kStudioFolder / kProjectorsFile;
 }
 
-std::string projectors_text(const std::vector<ProjectorReq>& open_projectors) {
+std::vector<ProjectorReq> projectors_to_save(const std::vector<ProjectorReq>& open_projectors) {
   std::vector<ProjectorReq> kept;
   std::copy_if(open_projectors.begin(), open_projectors.end(), std::back_inserter(kept),
                [](const ProjectorReq& p) { return p.what != "source"; });
-  return json::to_pretty_text(kept);
+  return kept;
+}
+
+std::string projectors_text(const std::vector<ProjectorReq>& open_projectors) {
+  return json::to_pretty_text(projectors_to_save(open_projectors));
 }
 
 std::optional<std::vector<ProjectorReq>> read_saved_projectors(const std::filesystem::path& data_folder) {

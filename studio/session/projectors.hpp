@@ -48,6 +48,8 @@ enum class ProjectorProblem : std::uint8_t {
 [[nodiscard]] bool projectors_document_valid(const std::vector<ProjectorReq>& entries);
 
 [[nodiscard]] std::filesystem::path projectors_path(const std::filesystem::path& data_folder);
+// The entries a save keeps: all but the "source" ones, in order.
+[[nodiscard]] std::vector<ProjectorReq> projectors_to_save(const std::vector<ProjectorReq>& open_projectors);
 // The document's pretty text: the entries that aren't "source", all four
 // members each.
 [[nodiscard]] std::string projectors_text(const std::vector<ProjectorReq>& open_projectors);

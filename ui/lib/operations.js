@@ -164,6 +164,8 @@ export const operations = {
   setPreviewScene: op("PUT", "/studio/engine/studio-mode/preview", "SceneBody", null),
   swapStudioMode: op("POST", "/studio/engine/studio-mode/swap", null, null),
   fadeToBlack: op("POST", "/studio/engine/black", null, "BlackState"),
+  openProjector: op("POST", "/studio/engine/projectors", "StudioProjectorRequest", "StudioProjectorOpened"),
+  closeProjectors: op("DELETE", "/studio/engine/projectors", null, null),
   listVstPlugins: op("GET", "/studio/engine/vst/plugins", null, "VstPluginList", ["rescan"]),
   readVstFilter: op("GET", "/studio/engine/sources/{name}/filters/{filter}/vst", null, "VstFilterState"),
   readSourceStatus: op("GET", "/studio/engine/sources/{name}/status", null, "StudioSourceStatus"),
@@ -517,6 +519,8 @@ export const shapes = {
     settings: "object|null|absent",
   },
   BlackState: { black: "boolean" },
+  StudioProjectorRequest: { what: "string", name: "string|null|absent", screen: "integer|null|absent", on_top: "boolean|absent" },
+  StudioProjectorOpened: { id: "integer" },
   SceneBody: { scene: "string" },
   PausedState: { paused: "boolean" },
   StudioSourceStatus: {

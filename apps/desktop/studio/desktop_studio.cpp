@@ -16,6 +16,8 @@
 #include "apps/desktop/studio/output_reports.hpp"
 #include "apps/desktop/system/file_manager.hpp"
 #include "apps/desktop/system/hotkey_capture.hpp"
+#include "apps/desktop/window/gtk_window_loop.hpp"
+#include "apps/desktop/window/projector_window.hpp"
 #include "base/async/blocking.hpp"
 #include "base/json/json.hpp"
 #include "base/log_redaction.hpp"
@@ -51,6 +53,7 @@
 #include "studio/host/reads/studio_reads.hpp"
 #include "studio/host/reads/studio_stats_document.hpp"
 #include "studio/host/studio_task.hpp"
+#include "studio/host/windows/projector_tasks.hpp"
 #include "studio/lifecycle/output_flags.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/services/screenshot_file.hpp"
@@ -111,6 +114,10 @@ DesktopStudio::DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::St
       previous_session_(std::move(previous_session)),
       restart_(std::move(restart)) {
   if (context_.shortcuts == nullptr) context_.shortcuts = &shortcuts_;
+  // Projector windows are GTK's: they need its main loop on the window's thread.
+  if (!context_.open_projector_window && dynamic_cast<GtkWindowLoop*>(loop_.get()) != nullptr) {
+    context_.open_projector_window = open_gtk_projector;
+  }
   // Web text sources and the page check read addresses through the Studio's client.
   studio::install_web_fetcher();
 }
@@ -699,6 +706,21 @@ void DesktopStudio::capture_hotkey(bool waiting) {
 
 studio::HostTask<json::Value> DesktopStudio::screens() {
   auto body = [](StudioState&) { return studio::screens(); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::open_projector(studio::ProjectorReq request) {
+  auto body = [context = context_, request = std::move(request)](StudioState& s) {
+    return studio::open_projector_task(s, context, request);
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::close_projectors() {
+  auto body = [data = context_.data_folder](StudioState& s) {
+    studio::close_projectors_task(s, data);
+    return json::Value();
+  };
   co_return co_await window_call(*loop_, std::move(body));
 }
 

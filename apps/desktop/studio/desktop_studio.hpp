@@ -33,7 +33,8 @@ namespace corvalith::desktop {
 class DesktopStudio final : public studio::StudioHost {
  public:
   // `previous_session` holds the record of a run that didn't close, handed to the
-  // first open. A context without a shortcut state gets the host's own.
+  // first open. A context without a shortcut state gets the host's own, and one
+  // without a projector opener on a GTK loop gets the desktop's windows.
   // `restart` is the shell's: it ends the program and starts it again a moment
   // later; without one the program can't restart itself from the Studio.
   DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::StudioContext context,
@@ -110,6 +111,9 @@ class DesktopStudio final : public studio::StudioHost {
   // Nothing is followed here: a request to follow is refused, one to stop answers the state.
   studio::HostTask<json::Value> set_vertical_follow(json::Value follow) override;
   studio::HostTask<json::Value> screens() override;
+  // {"id": number}; the list of open projectors is saved after each change.
+  studio::HostTask<json::Value> open_projector(studio::ProjectorReq request) override;
+  studio::HostTask<json::Value> close_projectors() override;
   studio::HostTask<json::Value> screen_access() override;
   studio::HostTask<json::Value> encode_budget(std::optional<json::Value> settings, bool enhanced, bool light) override;
   // On the library files; a collection switch also changes what the open Studio shows.

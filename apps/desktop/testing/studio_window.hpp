@@ -31,6 +31,8 @@ class GtkOnXvfb {
     ready_ = gtk_init_check(nullptr, nullptr);
   }
   bool ready() const { return ready_; }
+  // For reading the windows back, from one thread at a time.
+  const Xvfb& x() const { return x_; }
 
  private:
   Xvfb x_;

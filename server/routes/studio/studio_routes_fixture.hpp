@@ -163,6 +163,14 @@ class ScriptedStudio final : public studio::StudioHost {
     co_return reply();
   }
   void capture_hotkey(bool waiting) override { note(waiting ? "capture_hotkey on" : "capture_hotkey off"); }
+  studio::HostTask<json::Value> open_projector(studio::ProjectorReq request) override {
+    note("open_projector " + json::to_text(request));
+    co_return reply();
+  }
+  studio::HostTask<json::Value> close_projectors() override {
+    note("close_projectors");
+    co_return reply();
+  }
   studio::HostTask<void> show_log() override {
     note("show_log");
     auto answer = reply();

@@ -9,6 +9,7 @@
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "base/try.hpp"
+#include "studio/host/windows/projector_tasks.hpp"
 #include "studio/lifecycle/studio_saves.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/lifecycle/undo_history.hpp"
@@ -65,6 +66,13 @@ std::expected<StudioStatus, std::string> open_studio(StudioState& state, const S
   // Studio writes; a blank canvas never does.
   save_studio_files(state.fresh_collection, *stage, *state.collection_path);
   state.stage = std::move(stage);
+  if (studio_settings(state, data).projector_restore) {
+    for (const auto& request : read_saved_projectors(data).value_or(std::vector<ProjectorReq>{})) {
+      if (auto opened = open_projector_now(state, context, request); !opened) {
+        base::log_warn(kTarget, "a saved projector didn't open error={} what={}", opened.error(), request.what);
+      }
+    }
+  }
   write_studio_activity(data, studio_activity(state));
 
   auto status = studio_status(state);
@@ -96,6 +104,8 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
   const auto held = take_held_shortcuts(context.shortcuts);
   if (state.follow_generation != UINT64_MAX) ++state.follow_generation;
 
+  // The projectors show the old engine: they close with it and open again on the new one.
+  const auto projectors = take_projectors(state);
   auto old_stage = std::move(state.stage);
   release_held_push_keys(*old_stage, held);
   save_studio_files(state.fresh_collection, *old_stage, old_path);
@@ -111,6 +121,12 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
     base::log_warn(kTarget, "the engine couldn't open after switching scene collections error={}",
                    to_text(engine.error()));
   }
+  for (const auto& request : projectors) {
+    if (auto opened = open_projector_now(state, context, request); !opened) {
+      base::log_warn(kTarget, "a projector didn't reopen error={}", opened.error());
+    }
+  }
+  save_projectors(state, context.data_folder);
   return {};
 }
 
@@ -151,6 +167,8 @@ std::vector<StudioOutput> close_studio_outputs(StudioState& state) { return take
 StudioStatus close_studio(StudioState& state, const StudioContext& context, bool keep_session_marker) {
   const auto path = current_collection_path(state, context.data_folder);
   clear_undo_history(state.history);
+  // Before the stage: no projector outlives its engine.
+  (void)take_projectors(state);
   if (state.stage) {
     auto stage = std::move(state.stage);
     save_studio_files(state.fresh_collection, *stage, path);

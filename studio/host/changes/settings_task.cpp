@@ -8,6 +8,7 @@
 #include "studio/lifecycle/canvas_change.hpp"
 #include "studio/lifecycle/collection_files.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
+#include "studio/lifecycle/open_projectors.hpp"
 #include "studio/lifecycle/studio_saves.hpp"
 
 namespace corvalith::studio {
@@ -109,6 +110,8 @@ std::expected<SettingsNotes, std::string> apply_settings_task(StudioState& state
 
   const auto path = state.profile_path ? *state.profile_path : profile_file_of(data_folder, read_studio_library(data_folder));
   save_studio_json(path, json::to_value(settings));
+  refresh_projector_windows(state);
+  save_projectors(state, data_folder);
   return notes;
 }
 

@@ -57,9 +57,14 @@ json::Value running_apps() {
   return out;
 }
 
-json::Value screens() {
+std::vector<ziroraraz::DisplayRecord> sorted_screens() {
   auto displays = ziroraraz::list_display_records();
   std::ranges::stable_partition(displays, [](const auto& d) { return d.primary; });
+  return displays;
+}
+
+json::Value screens() {
+  const auto displays = sorted_screens();
   json::Value out = json::Value::array();
   for (std::size_t i = 0; i < displays.size(); ++i) {
     json::Value screen = json::Value::object();

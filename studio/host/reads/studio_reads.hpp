@@ -10,6 +10,7 @@
 
 #include "base/json/value.hpp"
 #include "studio/lifecycle/studio_state.hpp"
+#include "ziroraraz/capture/x11_targets.hpp"
 
 namespace corvalith::studio {
 
@@ -20,6 +21,9 @@ namespace corvalith::studio {
 // {"front": null, "running": [titles]}: the titled windows a window capture finds,
 // each title once, in the X server's order.
 [[nodiscard]] json::Value running_apps();
+// The displays, the primary one first, the others as the server lists them: a
+// projector's screen number is a place in this list.
+[[nodiscard]] std::vector<ziroraraz::DisplayRecord> sorted_screens();
 // [{"index", "name", "width", "height", "main"}...]: the primary display first,
 // named "Display " and its place from 1; empty without an X server.
 [[nodiscard]] json::Value screens();

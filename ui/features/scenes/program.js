@@ -21,8 +21,8 @@ export function SceneThumbnail({ scene, items }) {
   <//>`;
 }
 
-// Studio Mode: a preview beside the program, swapped in at once; and the whole
-// program faded to black and back.
+// Studio Mode: a preview beside the program, swapped in at once; the whole
+// program faded to black and back; and the program in a projector window of its own.
 export function ProgramCard({ state, onChanged }) {
   const [preview, setPreview] = useState("");
   const act = useAction();
@@ -50,6 +50,14 @@ export function ProgramCard({ state, onChanged }) {
     const now = await call("fadeToBlack");
     return now.black ? "The program is black." : "The program is back.";
   });
+  const project = () => act.run(async () => {
+    const opened = await call("openProjector", { body: { what: "program" } });
+    return `Projector ${opened.id} shows what's on air.`;
+  });
+  const closeProjectors = () => act.run(async () => {
+    await call("closeProjectors");
+    return "The projectors are closed.";
+  });
   return html`<${Card} title="Program" id="scene-program">
     <p class="row" data-program=${state?.current ?? ""}>
       On air: <strong>${state?.current ?? "nothing"}</strong>
@@ -61,6 +69,8 @@ export function ProgramCard({ state, onChanged }) {
         ${studioMode ? "Turn Studio Mode off" : "Turn Studio Mode on"}</button>
       <button type="button" disabled=${act.busy || !state} onClick=${fade}>
         ${state?.black ? "Back from black" : "Fade to black"}</button>
+      <button type="button" disabled=${act.busy || !state} onClick=${project}>Projector</button>
+      <button type="button" disabled=${act.busy} onClick=${closeProjectors}>Close the projectors</button>
     </div>
     ${studioMode ? html`<div class="fields">
         <${SelectField} label="Preview" value=${preview} onValue=${setPreview} options=${scenes.map((e) => [e.name, e.name])} />

@@ -1,7 +1,7 @@
 // The Scenes page's program side on a started Studio: the scene's thumbnail, a
 // screenshot and a copy of a source, a group broken up, Studio Mode's swap, the
-// fade to black and back, the vertical picture on and off, and a sound channel
-// filled and taken off its pictures.
+// fade to black and back, the projector buttons, the vertical picture on and off,
+// and a sound channel filled and taken off its pictures.
 "use strict";
 
 module.exports = {
@@ -23,7 +23,8 @@ module.exports = {
     const page = await t.open("scenes", {
       host,
       allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404],
-        [/^POST \/api\/v1\/studio\/engine\/sources\/Blue\/record$/, 422]],
+        [/^POST \/api\/v1\/studio\/engine\/sources\/Blue\/record$/, 422],
+        [/^POST \/api\/v1\/studio\/engine\/projectors$/, 422]],
     });
     await t.ready(page, "scenes");
     await page.locator("#scene-thumbnail img[data-thumbnail='Main']").waitFor();
@@ -62,6 +63,13 @@ module.exports = {
     await program.getByText("The program is back.").waitFor();
     await program.getByRole("button", { name: "Turn Studio Mode off" }).click();
     await program.getByText("Studio Mode is off.").waitFor();
+    // This host has no windows of its own: the projector is refused in the Studio's
+    // words and nothing claims it opened; closing them all still answers.
+    await program.getByRole("button", { name: "Projector", exact: true }).click();
+    await program.getByText("That part of the Studio isn't here yet.").waitFor();
+    t.check(await program.getByText(/shows what's on air/).count() === 0, "no projector is claimed");
+    await program.getByRole("button", { name: "Close the projectors", exact: true }).click();
+    await program.getByText("The projectors are closed.").waitFor();
 
     // The vertical picture: on with a first scene named here, off with it kept, on again with it.
     const vertical = page.locator("#scene-vertical");

@@ -1,0 +1,80 @@
+#include "studio/lifecycle/open_projectors.hpp"
+
+#include <utility>
+
+#include "base/log.hpp"
+#include "studio/document/lookups.hpp"
+#include "studio/lifecycle/studio_saves.hpp"
+#include "studio/lifecycle/studio_state.hpp"
+#include "studio/lifecycle/studio_status.hpp"
+#include "studio/own_engine/own_engine.hpp"
+
+namespace corvalith::studio {
+
+namespace {
+constexpr base::LogTarget kTarget{"corvalith::studio"};
+}  // namespace
+
+std::vector<ProjectorReq> take_projectors(StudioState& state) {
+  auto taken = std::exchange(state.projectors, {});
+  std::vector<ProjectorReq> requests;
+  requests.reserve(taken.size());
+  for (const auto& p : taken) requests.push_back(p.request);
+  return requests;
+}
+
+void save_projectors(StudioState& state, const std::filesystem::path& data_folder) {
+  if (!studio_settings(state, data_folder).projector_restore) return;
+  std::vector<ProjectorReq> open;
+  open.reserve(state.projectors.size());
+  for (const auto& p : state.projectors) open.push_back(p.request);
+  save_studio_text(projectors_path(data_folder), projectors_text(open));
+}
+
+std::vector<OpenProjector> close_projector_windows(StudioState& state) {
+  auto closed = std::exchange(state.projectors, {});
+  for (auto& p : closed) p.window.reset();
+  return closed;
+}
+
+void reopen_projector_windows(StudioState& state, std::vector<OpenProjector> closed) {
+  for (auto& p : closed) {
+    std::expected<std::unique_ptr<ProjectorWindow>, std::string> window =
+        std::unexpected(std::string("the Studio is closed"));
+    if (state.stage) {
+      if (auto engine = running_engine(*state.stage); !engine) {
+        window = std::unexpected(to_text(engine.error()));
+      } else {
+        ProjectorShow show = p.show;
+        show.engine = std::move(*engine);
+        const auto [width, height] = show.scene ? scene_picture_size(*state.stage, *show.scene)
+                                                : std::pair{state.stage->canvas.width, state.stage->canvas.height};
+        show.canvas_width = width;
+        show.canvas_height = height;
+        p.show.canvas_width = width;
+        p.show.canvas_height = height;
+        window = p.opener(std::move(show));
+      }
+    }
+    if (!window) {
+      base::log_warn(kTarget, "a projector didn't reopen error={}", window.error());
+      continue;
+    }
+    p.window = std::move(*window);
+    state.projectors.push_back(std::move(p));
+  }
+}
+
+void refresh_projector_windows(StudioState& state) {
+  if (!state.stage) return;
+  const StudioSettings settings = state.settings.value_or(studio_settings_default());
+  for (auto& p : state.projectors) {
+    p.show.on_top = p.request.on_top || settings.projector_on_top;
+    p.show.hide_cursor = settings.projector_hide_cursor;
+    if (!p.window) continue;
+    if (!p.request.screen) p.window->set_on_top(p.show.on_top);
+    p.window->set_hide_cursor(p.show.hide_cursor);
+  }
+}
+
+}  // namespace corvalith::studio
