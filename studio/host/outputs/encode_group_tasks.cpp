@@ -11,7 +11,7 @@
 #include "studio/host/outputs/stream_start_task.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
-#include "studio/outputs/output_size.hpp"
+#include "studio/own_engine/output_size.hpp"
 #include "studio/outputs/own_push.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/engine/media_engine.hpp"

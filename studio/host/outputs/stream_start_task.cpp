@@ -14,7 +14,7 @@
 #include "base/version.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
-#include "studio/outputs/output_size.hpp"
+#include "studio/own_engine/output_size.hpp"
 #include "studio/outputs/own_push.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "studio/services/stream_delay.hpp"

@@ -1,4 +1,4 @@
-#include "studio/outputs/output_size.hpp"
+#include "studio/own_engine/output_size.hpp"
 
 #include <string_view>
 

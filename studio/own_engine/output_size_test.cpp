@@ -1,6 +1,6 @@
 // A recording at half the canvas's size shows the whole canvas, stretched, not its
 // top-left corner: read back from the file by FFmpeg.
-#include "studio/outputs/output_size.hpp"
+#include "studio/own_engine/output_size.hpp"
 
 #include <gtest/gtest.h>
 
