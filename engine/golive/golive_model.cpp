@@ -150,6 +150,16 @@ FeedGroup destination_feed_group(GoLiveState& state, const DestinationConfig& d,
   return {std::string(kMainHub), get_or_create_hub(state, std::string(kMainHub), false), false};
 }
 
+std::optional<RunningDestination> take_running(GoLiveState& state, const std::string& id) {
+  return state.running.update([&](auto& running) -> std::optional<RunningDestination> {
+    auto it = running.find(id);
+    if (it == running.end()) return std::nullopt;
+    RunningDestination taken = std::move(it->second);
+    running.erase(it);
+    return taken;
+  });
+}
+
 void refresh_peer_signals(GoLiveState& state) {
   state.running.update([](auto& running) {
     std::vector<std::string> live;

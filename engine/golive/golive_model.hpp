@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ struct FeedGroup {
 
 // Each running destination's peer cell: true while another running one is live.
 void refresh_peer_signals(GoLiveState& state);
+// The running record of `id` taken out of the running set; none when it isn't running.
+[[nodiscard]] std::optional<RunningDestination> take_running(GoLiveState& state, const std::string& id);
 
 // Every running destination's sample, in id order, against one reading of the clock.
 [[nodiscard]] std::vector<golive::DestinationLiveSample> collect_destination_live_samples(GoLiveState& state);

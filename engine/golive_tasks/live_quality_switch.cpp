@@ -317,13 +317,7 @@ async::Task<EngineResult<std::optional<GoLiveConfig>>> run_live_quality_switch(
   }
 
   // The old sender stops, waited for at most 2 s; a stop or cancel cuts it off.
-  auto old = state.running.update([&](auto& running) -> std::optional<RunningDestination> {
-    auto it = running.find(s.id);
-    if (it == running.end()) return std::nullopt;
-    RunningDestination taken = std::move(it->second);
-    running.erase(it);
-    return taken;
-  });
+  auto old = take_running(state, s.id);
   if (old) {
     fire_signal(old->stop);
     refresh_peer_signals(state);

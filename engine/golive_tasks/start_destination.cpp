@@ -73,13 +73,7 @@ async::Task<void> start_direct_destination(EngineRef engine, golive::Destination
 
   // An earlier watch of this id closes its output before the new one opens: its
   // close names the id and would take the new output with it.
-  std::optional<RunningDestination> old = state.running.update([&](auto& running) -> std::optional<RunningDestination> {
-    auto it = running.find(d.id);
-    if (it == running.end()) return std::nullopt;
-    RunningDestination taken = std::move(it->second);
-    running.erase(it);
-    return taken;
-  });
+  auto old = take_running(state, d.id);
   if (old) {
     fire_signal(old->stop);
     if (old->task) track_closing_task(*state.closing_tasks, d.id, std::move(*old->task));

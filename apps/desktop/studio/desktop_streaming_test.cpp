@@ -100,7 +100,50 @@ class DesktopStreamingTest : public engine::testing::EngineTest {
     return failure;
   }
 
+  // An `ffmpeg -listen 1` RTMP server writing what it receives to `<id>.flv`, and
+  // the custom destination that streams to it with the key "key-<id>".
+  golive::DestinationConfig listening_destination(const std::string& id) {
+    const std::string address = "rtmp://127.0.0.1:" + std::to_string(golive::testing::free_port()) + "/live";
+    files_.push_back(data_.path() / (id + ".flv"));
+    auto server = ziroraraz::ChildProcess::start(
+        {"/usr/bin/ffmpeg",
+         {"-hide_banner", "-loglevel", "error", "-listen", "1", "-f", "flv", "-i", address + "/key-" + id, "-c", "copy",
+          "-f", "flv", files_.back().string()}});
+    EXPECT_TRUE(server) << (server ? "" : server.error());
+    if (server) servers_.push_back(std::move(*server));
+    EXPECT_TRUE(engine_->secrets().set("golive_dest_" + id, "key-" + id));
+    golive::DestinationConfig d;
+    d.id = id;
+    d.kind = golive::DestinationKind::Custom;
+    d.url = address;
+    d.enabled = true;
+    return d;
+  }
+
+  // Both servers' files past the sizes that show they receive.
+  bool both_receive(std::uintmax_t first, std::uintmax_t second, std::chrono::milliseconds limit) {
+    return wait_until(
+        [&] {
+          std::error_code a, b;
+          return std::filesystem::file_size(files_[0], a) > first && !a &&
+                 std::filesystem::file_size(files_[1], b) > second && !b;
+        },
+        limit);
+  }
+
+  template <class Done>
+  static bool wait_until(Done done, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
   store::testing::TempFolder data_;
+  std::vector<std::filesystem::path> files_;
+  std::vector<ziroraraz::ChildProcess> servers_;
 };
 
 TEST_F(DesktopStreamingTest, TheEngineStreamsIntoAnRtmpServerAndHoldsTheCollectionWhileLive) {
@@ -212,26 +255,10 @@ TEST_F(DesktopStreamingTest, StartsThatCantGoOutAnswerTheirSentences) {
 TEST_F(DesktopStreamingTest, TwoEncodeGroupsReachTwoServersEachAtItsOwnSize) {
   write_studio(R"("reconnect":true,"reconnect_every_s":1,"reconnect_tries":20)");
   golive::GoLiveConfig config = golive::go_live_config_default();
-  std::vector<std::filesystem::path> files;
-  std::vector<ziroraraz::ChildProcess> servers;
-  for (const std::string id : {"wide", "small"}) {
-    const std::string address = "rtmp://127.0.0.1:" + std::to_string(golive::testing::free_port()) + "/live";
-    files.push_back(data_.path() / (id + ".flv"));
-    auto server = ziroraraz::ChildProcess::start(
-        {"/usr/bin/ffmpeg",
-         {"-hide_banner", "-loglevel", "error", "-listen", "1", "-f", "flv", "-i", address + "/key-" + id, "-c", "copy",
-          "-f", "flv", files.back().string()}});
-    ASSERT_TRUE(server) << server.error();
-    servers.push_back(std::move(*server));
-    golive::DestinationConfig d;
-    d.id = id;
-    d.kind = golive::DestinationKind::Custom;
-    d.url = address;
-    d.enabled = true;
-    if (id == "small") d.quality = golive::CustomQuality{.width = 160, .height = 90, .fps = 30, .kbps = 400};
-    config.destinations.push_back(d);
-    ASSERT_TRUE(engine_->secrets().set("golive_dest_" + id, "key-" + id));
-  }
+  config.destinations.push_back(listening_destination("wide"));
+  auto small = listening_destination("small");
+  small.quality = golive::CustomQuality{.width = 160, .height = 90, .fps = 30, .kbps = 400};
+  config.destinations.push_back(small);
   ASSERT_TRUE(engine::put_setting(engine_->store(), "golive", config));
   run(engine::golive_startup(engine_, 0));
 
@@ -243,28 +270,13 @@ TEST_F(DesktopStreamingTest, TwoEncodeGroupsReachTwoServersEachAtItsOwnSize) {
     }
     return live;
   };
-  auto wait_until = [](auto done, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
-  };
   const auto failure = with_studio([&](DesktopStudio& host, auto check) {
     if (!check(run(host.ensure_open()).has_value(), "open")) return;
     auto started = run(engine::studio_set_streaming(eng, true));
     if (!check(started && (*started)["active"] == true, "the Studio streams through its encode groups")) return;
     check(eng.golive().live_groups.read([](const auto& g) { return g.size(); }) == 2, "two groups run");
     check(wait_until([&] { return live_rows() == 2; }, 30s), "both destinations go live");
-    const bool received = wait_until(
-        [&] {
-          std::error_code wide, small;
-          return std::filesystem::file_size(files[0], wide) > 20000 && !wide &&
-                 std::filesystem::file_size(files[1], small) > 5000 && !small;
-        },
-        20s);
-    check(received, "both servers receive");
+    check(both_receive(20000, 5000, 20s), "both servers receive");
     check(run(engine::studio_set_streaming(eng, false)).has_value(), "stop");
     check(wait_until([&] { return eng.golive().running.read([](const auto& r) { return r.empty(); }); }, 15s),
           "the destinations stop with their groups");
@@ -272,13 +284,11 @@ TEST_F(DesktopStreamingTest, TwoEncodeGroupsReachTwoServersEachAtItsOwnSize) {
   });
   EXPECT_EQ(failure, "");
   EXPECT_EQ(engine::golive_shutdown(eng, 5s), 0U) << "every go-live task ended";
-  for (auto& server : servers) EXPECT_TRUE(server.wait_for(10s)) << "the server ends once its publisher has gone";
-  EXPECT_EQ(probe(files[0], "stream=height -select_streams v:0"), "180\n");
-  EXPECT_EQ(probe(files[1], "stream=height -select_streams v:0"), "90\n");
+  for (auto& server : servers_) EXPECT_TRUE(server.wait_for(10s)) << "the server ends once its publisher has gone";
+  EXPECT_EQ(probe(files_[0], "stream=height -select_streams v:0"), "180\n");
+  EXPECT_EQ(probe(files_[1], "stream=height -select_streams v:0"), "90\n");
 }
 
-// A vertical destination beside the main one: the vertical canvas's picture reaches
-// its server, portrait, while the main server gets the program.
 TEST_F(DesktopStreamingTest, AVerticalDestinationReceivesTheVerticalCanvas) {
   write_studio(R"("reconnect":true,"reconnect_every_s":1,"reconnect_tries":20)");
   {
@@ -292,60 +302,27 @@ TEST_F(DesktopStreamingTest, AVerticalDestinationReceivesTheVerticalCanvas) {
     ASSERT_TRUE(store::wait_for_saves(5s));
   }
   golive::GoLiveConfig config = golive::go_live_config_default();
-  std::vector<std::filesystem::path> files;
-  std::vector<ziroraraz::ChildProcess> servers;
-  for (const std::string id : {"wide", "tall"}) {
-    const std::string address = "rtmp://127.0.0.1:" + std::to_string(golive::testing::free_port()) + "/live";
-    files.push_back(data_.path() / (id + ".flv"));
-    auto server = ziroraraz::ChildProcess::start(
-        {"/usr/bin/ffmpeg",
-         {"-hide_banner", "-loglevel", "error", "-listen", "1", "-f", "flv", "-i", address + "/key-" + id, "-c", "copy",
-          "-f", "flv", files.back().string()}});
-    ASSERT_TRUE(server) << server.error();
-    servers.push_back(std::move(*server));
-    golive::DestinationConfig d;
-    d.id = id;
-    d.kind = golive::DestinationKind::Custom;
-    d.url = address;
-    d.enabled = true;
-    if (id == "tall") {
-      d.canvas = golive::DestinationCanvas::Vertical;
-      d.quality = golive::CustomQuality{.width = 180, .height = 320, .fps = 30, .kbps = 400};
-    }
-    config.destinations.push_back(d);
-    ASSERT_TRUE(engine_->secrets().set("golive_dest_" + id, "key-" + id));
-  }
+  config.destinations.push_back(listening_destination("wide"));
+  auto tall = listening_destination("tall");
+  tall.canvas = golive::DestinationCanvas::Vertical;
+  tall.quality = golive::CustomQuality{.width = 180, .height = 320, .fps = 30, .kbps = 400};
+  config.destinations.push_back(tall);
   ASSERT_TRUE(engine::put_setting(engine_->store(), "golive", config));
   run(engine::golive_startup(engine_, 0));
 
   auto& eng = *engine_;
-  auto wait_until = [](auto done, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
-  };
   const auto failure = with_studio([&](DesktopStudio& host, auto check) {
     if (!check(run(host.ensure_open()).has_value(), "open")) return;
     auto started = run(engine::studio_set_streaming(eng, true));
     if (!check(started && (*started)["active"] == true, "the Studio streams")) return;
-    const bool received = wait_until(
-        [&] {
-          std::error_code wide, tall;
-          return std::filesystem::file_size(files[0], wide) > 20000 && !wide &&
-                 std::filesystem::file_size(files[1], tall) > 5000 && !tall;
-        },
-        30s);
-    check(received, "both servers receive");
+    check(both_receive(20000, 5000, 30s), "both servers receive");
     check(run(engine::studio_set_streaming(eng, false)).has_value(), "stop");
   });
   EXPECT_EQ(failure, "");
   EXPECT_EQ(engine::golive_shutdown(eng, 5s), 0U) << "every go-live task ended";
-  for (auto& server : servers) EXPECT_TRUE(server.wait_for(10s)) << "the server ends once its publisher has gone";
-  EXPECT_EQ(probe(files[0], "stream=width,height -select_streams v:0"), "320,180\n");
-  EXPECT_EQ(probe(files[1], "stream=width,height -select_streams v:0"), "180,320\n");
+  for (auto& server : servers_) EXPECT_TRUE(server.wait_for(10s)) << "the server ends once its publisher has gone";
+  EXPECT_EQ(probe(files_[0], "stream=width,height -select_streams v:0"), "320,180\n");
+  EXPECT_EQ(probe(files_[1], "stream=width,height -select_streams v:0"), "180,320\n");
 }
 
 TEST_F(DesktopStreamingTest, AnSrtDestinationGoesOutFromTheStudiosStreamAndStopsWithIt) {
