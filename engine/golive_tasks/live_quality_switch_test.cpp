@@ -206,10 +206,10 @@ TEST_F(LiveQualitySwitch, AFailedSwitchLeavesTheOldSenderOnAirAndRetiresItsEncod
   const auto on_air_since = since("a");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    host_->answer_for = [&](const golive::EncodeGroup& g) -> std::optional<studio::HostResult<json::Value>> {
+    host_->set_answer_for([&](const golive::EncodeGroup& g) -> std::optional<studio::HostResult<json::Value>> {
       if (g.name == kMainHub) return std::nullopt;
       return c.answer;
-    };
+    });
     const std::size_t opens = host_->opened().size();
     const std::size_t switch_closes = host_->switch_closed().size();
     std::optional<EngineResult<golive::GoLiveConfig>> second;
@@ -245,6 +245,9 @@ TEST_F(LiveQualitySwitch, AFailedSwitchLeavesTheOldSenderOnAirAndRetiresItsEncod
     EXPECT_TRUE(live("a"));
     EXPECT_EQ(since("a"), on_air_since) << "the sender that was on air never stopped";
   }
+  // The engine may still open groups on its own threads: none may read the cases
+  // once they are gone.
+  host_->set_answer_for(nullptr);
 }
 
 TEST_F(LiveQualitySwitch, RemovingTheDestinationCancelsItsSwitchInsteadOfWaitingBehindIt) {

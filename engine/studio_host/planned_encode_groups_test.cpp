@@ -115,10 +115,10 @@ TEST_F(StudioStreamGroups, WithoutAPlannedGroupTheStudioStreamsIntoTheLocalInges
 // the failing group's destination carry the same sentence.
 TEST_F(StudioStreamGroups, AGroupThatFailsBesideOneThatOpensIsANote) {
   configure({rtmp("wide"), own_quality("own")});
-  host_->answer_for = [](const golive::EncodeGroup& g) -> std::optional<studio::HostResult<json::Value>> {
+  host_->set_answer_for([](const golive::EncodeGroup& g) -> std::optional<studio::HostResult<json::Value>> {
     if (g.quality.width != 1280) return std::nullopt;
     return std::unexpected(std::string("The encoder is busy."));
-  };
+  });
   const auto started = start();
   ASSERT_TRUE(started) << to_text(started.error());
   const std::string sentence = "Couldn't start the 1280x720@30 encode: The encoder is busy.";

@@ -26,8 +26,14 @@ class EncodeGroupHost final : public studio::StudioHost {
   // vertical group answers `vertical_answer` unless named here.
   std::map<std::string, studio::HostResult<json::Value>> open_answers;
   studio::HostResult<json::Value> vertical_answer = json::Value(true);
-  // Asked first; none: the answers above.
-  std::function<std::optional<studio::HostResult<json::Value>>(const golive::EncodeGroup&)> answer_for;
+  // Asked first; none: the answers above. Set through set_answer_for while the
+  // engine may be opening groups on its own threads.
+  using AnswerFor = std::function<std::optional<studio::HostResult<json::Value>>(const golive::EncodeGroup&)>;
+  AnswerFor answer_for;
+  void set_answer_for(AnswerFor f) {
+    std::lock_guard lock(mutex_);
+    answer_for = std::move(f);
+  }
   std::map<std::string, std::string> close_errors;
   studio::HostResult<json::Value> status = json::Value{{"active", true}, {"groups", true}};
   bool main_running = false;  // the main output runs from the start

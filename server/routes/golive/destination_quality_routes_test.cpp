@@ -172,15 +172,18 @@ TEST_F(DestinationQualityRoutesTest, WhileTheStudioStreamsASendingDestinationSwi
        "The new encode didn't emit a keyframe in time, so your existing destination stream stayed live."},
   };
   for (const auto& c : cases) {
-    host->answer_for = [&](const golive::EncodeGroup& g) -> std::optional<studio::HostResult<json::Value>> {
+    host->set_answer_for([&](const golive::EncodeGroup& g) -> std::optional<studio::HostResult<json::Value>> {
       if (g.name == "main") return std::nullopt;
       return c.answer;
-    };
+    });
     const auto a = call("PUT", quality_path("c_relay"), k720);
     EXPECT_EQ(a.status, 422) << a.text;
     EXPECT_EQ(code(a), c.code);
     EXPECT_EQ(message(a), c.message);
   }
+  // The engine may still open groups on its own threads: none may read the cases
+  // once they are gone.
+  host->set_answer_for(nullptr);
   EXPECT_EQ(saved(), config) << "a refused switch saves nothing";
   engine::set_studio_host(*engine_, nullptr);
 }
