@@ -89,6 +89,22 @@ class DesktopProjectorsTest : public engine::testing::EngineTest {
     store::save_studio_library(data_.path(), store::default_library());
     ASSERT_TRUE(store::wait_for_saves(5s));
   }
+
+  // Runs `body` (the desktop Studio, the test's X display, the check) beside a GTK
+  // loop under an Xvfb of the test's own; the first failed check's name, or empty.
+  template <class Body>
+  std::string with_projector_studio(bool restore, Body body) {
+    testing::GtkOnXvfb gtk;
+    if (!gtk.ready()) return "no Xvfb or no GTK";
+    write_files(restore);
+    auto loop = std::make_shared<GtkWindowLoop>();
+    auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data_.path(), {}});
+    std::string failure;
+    testing::run_beside_gtk_main(*loop, [&] { body(*host, gtk.x(), testing::first_failure_into(failure)); });
+    loop->end();
+    return failure;
+  }
+
   store::testing::TempFolder data_;
 };
 
@@ -104,22 +120,13 @@ TEST(ProjectorWindowSize, AWindowedProjectorIs960WideAtThePicturesShape) {
 }
 
 TEST_F(DesktopProjectorsTest, ProjectorsShowTheirPicturesAndTheListIsSavedAsItChanges) {
-  testing::GtkOnXvfb gtk;
-  ASSERT_TRUE(gtk.ready());
-  write_files(true);
-  const auto& x = gtk.x();
-  auto loop = std::make_shared<GtkWindowLoop>();
-  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data_.path(), {}});
-
-  std::string failure;
-  testing::run_beside_gtk_main(*loop, [&] {
-    auto check = testing::first_failure_into(failure);
-    auto early = run(host->open_projector({.what = "program"}));
+  const auto failure = with_projector_studio(true, [&](DesktopStudio& host, const auto& x, auto check) {
+    auto early = run(host.open_projector({.what = "program"}));
     check(!early && early.error() == "Start the Studio first.", "no projector before the Studio opens");
-    auto opened = run(host->ensure_open());
+    auto opened = run(host.ensure_open());
     if (!check(opened && opened->open, "open")) return;
 
-    auto program = run(host->open_projector({.what = "program"}));
+    auto program = run(host.open_projector({.what = "program"}));
     if (!check(program && (*program)["id"] == 1, "the program's projector is number 1")) return;
     const Window pw = x.top_level(kProgramTitle);
     if (!check(pw != None, "the program's window is shown")) return;
@@ -130,7 +137,7 @@ TEST_F(DesktopProjectorsTest, ProjectorsShowTheirPicturesAndTheListIsSavedAsItCh
     check(eventually([&] { return pixel_at(x, pw, 240, 270) == kRed; }), "the program's left half is red");
     check(pixel_at(x, pw, 720, 270) == kBlack, "the program's right half is black");
 
-    auto scene = run(host->open_projector({.what = "source", .name = "Other"}));
+    auto scene = run(host.open_projector({.what = "source", .name = "Other"}));
     check(scene && (*scene)["id"] == 2, "the scene's projector is number 2");
     const Window sw = x.top_level("Projector: Other");
     check(sw != None && eventually([&] { return pixel_at(x, sw, 720, 270) == kBlue; }), "the scene shows alone");
@@ -150,37 +157,27 @@ TEST_F(DesktopProjectorsTest, ProjectorsShowTheirPicturesAndTheListIsSavedAsItCh
         {{.what = "multiview"}, "That part of the Studio isn't here yet."},
     };
     for (const auto& r : refusals) {
-      auto refused = run(host->open_projector(r.request));
+      auto refused = run(host.open_projector(r.request));
       check(!refused && refused.error() == r.says, "refused: " + r.says);
     }
-    auto unknown = run(host->open_projector({.what = "source", .name = "Nowhere"}));
+    auto unknown = run(host.open_projector({.what = "source", .name = "Nowhere"}));
     check(!unknown, "a name the collection lacks opens nothing");
     check(saved_list(data_.path()) == listed, "a refusal leaves the saved list as it was");
 
-    check(run(host->close_projectors()).has_value(), "close all");
+    check(run(host.close_projectors()).has_value(), "close all");
     check(eventually([&] { return !x.window_shown(kProgramTitle) && !x.window_shown("Projector: Other"); }),
           "every projector's window is gone");
     check(saved_list(data_.path()) == "[]", "the saved list is empty");
-    auto closed = run(host->close());
+    auto closed = run(host.close());
     check(closed && !closed->open, "closed");
   });
-  loop->end();
-  ASSERT_EQ(failure, "");
+  EXPECT_EQ(failure, "");
 }
 
 TEST_F(DesktopProjectorsTest, AFullScreenProjectorCoversItsDisplay) {
-  testing::GtkOnXvfb gtk;
-  ASSERT_TRUE(gtk.ready());
-  write_files(false);
-  const auto& x = gtk.x();
-  auto loop = std::make_shared<GtkWindowLoop>();
-  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data_.path(), {}});
-
-  std::string failure;
-  testing::run_beside_gtk_main(*loop, [&] {
-    auto check = testing::first_failure_into(failure);
-    if (!check(run(host->ensure_open()).has_value(), "open")) return;
-    auto full = run(host->open_projector({.what = "program", .screen = 0}));
+  const auto failure = with_projector_studio(false, [&](DesktopStudio& host, const auto& x, auto check) {
+    if (!check(run(host.ensure_open()).has_value(), "open")) return;
+    auto full = run(host.open_projector({.what = "program", .screen = 0}));
     if (!check(full.has_value(), "opened on display 0")) return;
     const Window w = x.top_level(kProgramTitle);
     const auto g = geometry_of(x, w);
@@ -188,50 +185,39 @@ TEST_F(DesktopProjectorsTest, AFullScreenProjectorCoversItsDisplay) {
     // 16:9 in 1280 x 900: 1280 x 720 from y = 90.
     check(eventually([&] { return pixel_at(x, w, 320, 450) == kRed; }), "red on the left");
     check(pixel_at(x, w, 960, 450) == kBlack && pixel_at(x, w, 320, 40) == kBlack, "black right of and above it");
-    check(run(host->close_projectors()).has_value(), "close all");
+    check(run(host.close_projectors()).has_value(), "close all");
     // Without the restore setting nothing is written.
     check(!std::filesystem::exists(studio::projectors_path(data_.path())), "no saved list");
-    check(run(host->close()).has_value(), "closed");
+    check(run(host.close()).has_value(), "closed");
   });
-  loop->end();
-  ASSERT_EQ(failure, "");
+  EXPECT_EQ(failure, "");
 }
 
 TEST_F(DesktopProjectorsTest, TheUsersCloseAndTheStudiosCloseTakeTheWindowAway) {
-  testing::GtkOnXvfb gtk;
-  ASSERT_TRUE(gtk.ready());
-  write_files(true);
-  const auto& x = gtk.x();
-  auto loop = std::make_shared<GtkWindowLoop>();
-  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data_.path(), {}});
-
-  std::string failure;
-  testing::run_beside_gtk_main(*loop, [&] {
-    auto check = testing::first_failure_into(failure);
-    if (!check(run(host->ensure_open()).has_value(), "open")) return;
-    if (!check(run(host->open_projector({.what = "program"})).has_value(), "opened")) return;
+  const auto failure = with_projector_studio(true, [&](DesktopStudio& host, const auto& x, auto check) {
+    if (!check(run(host.ensure_open()).has_value(), "open")) return;
+    if (!check(run(host.open_projector({.what = "program"})).has_value(), "opened")) return;
     check(x.close_window(kProgramTitle), "the close button is pressed");
     check(eventually([&] { return !x.window_shown(kProgramTitle); }), "the user's close takes the window away");
     check(eventually([&] { return saved_list(data_.path()) == "[]"; }), "and the list is saved without it");
 
-    auto again = run(host->open_projector({.what = "program"}));
+    auto again = run(host.open_projector({.what = "program"}));
     check(again && (*again)["id"] == 2, "numbers go on counting");
     // Escape in the window closes it as the close button does.
     XSetInputFocus(x.display(), x.top_level(kProgramTitle), RevertToParent, CurrentTime);
     x.press_chord({XK_Escape});
     check(eventually([&] { return !x.window_shown(kProgramTitle); }), "Escape takes the window away");
 
-    auto third = run(host->open_projector({.what = "program"}));
+    auto third = run(host.open_projector({.what = "program"}));
     check(third && (*third)["id"] == 3, "a third one");
     check(x.window_shown(kProgramTitle), "shown again");
-    auto closed = run(host->close());
+    auto closed = run(host.close());
     check(closed && !closed->open, "closed");
     check(eventually([&] { return !x.window_shown(kProgramTitle); }), "the Studio's close takes the window away");
     // Kept for the next start: closing the Studio doesn't empty the list.
     check(saved_list(data_.path()).find("\"program\"") != std::string::npos, "the list stays saved");
   });
-  loop->end();
-  ASSERT_EQ(failure, "");
+  EXPECT_EQ(failure, "");
 }
 
 }  // namespace

@@ -120,6 +120,12 @@ class DesktopStreamingTest : public engine::testing::EngineTest {
     return d;
   }
 
+  // Go-live's tasks end, and each listener with its publisher gone.
+  void expect_golive_and_listeners_end() {
+    EXPECT_EQ(engine::golive_shutdown(*engine_, 5s), 0U) << "every go-live task ended";
+    for (auto& server : servers_) EXPECT_TRUE(server.wait_for(10s)) << "the server ends once its publisher has gone";
+  }
+
   // Both servers' files past the sizes that show they receive.
   bool both_receive(std::uintmax_t first, std::uintmax_t second, std::chrono::milliseconds limit) {
     return wait_until(
@@ -283,8 +289,7 @@ TEST_F(DesktopStreamingTest, TwoEncodeGroupsReachTwoServersEachAtItsOwnSize) {
     check(eng.golive().live_groups.read([](const auto& g) { return g.empty(); }), "no group is left");
   });
   EXPECT_EQ(failure, "");
-  EXPECT_EQ(engine::golive_shutdown(eng, 5s), 0U) << "every go-live task ended";
-  for (auto& server : servers_) EXPECT_TRUE(server.wait_for(10s)) << "the server ends once its publisher has gone";
+  expect_golive_and_listeners_end();
   EXPECT_EQ(probe(files_[0], "stream=height -select_streams v:0"), "180\n");
   EXPECT_EQ(probe(files_[1], "stream=height -select_streams v:0"), "90\n");
 }
@@ -319,8 +324,7 @@ TEST_F(DesktopStreamingTest, AVerticalDestinationReceivesTheVerticalCanvas) {
     check(run(engine::studio_set_streaming(eng, false)).has_value(), "stop");
   });
   EXPECT_EQ(failure, "");
-  EXPECT_EQ(engine::golive_shutdown(eng, 5s), 0U) << "every go-live task ended";
-  for (auto& server : servers_) EXPECT_TRUE(server.wait_for(10s)) << "the server ends once its publisher has gone";
+  expect_golive_and_listeners_end();
   EXPECT_EQ(probe(files_[0], "stream=width,height -select_streams v:0"), "320,180\n");
   EXPECT_EQ(probe(files_[1], "stream=width,height -select_streams v:0"), "180,320\n");
 }
