@@ -82,8 +82,8 @@ StageError filter_taken(std::string_view source, std::string_view filter) {
 StageError engine_cant_show(std::string_view name) {
   return say(fmt::format("Corvalith's own engine can't show \"{}\" yet.", name));
 }
-StageError engine_cant_run_filter(std::string_view filter) {
-  return say(fmt::format("Corvalith's own engine doesn't run \"{}\" yet.", filter));
+StageError engine_doesnt_run(std::string_view kind) {
+  return say(fmt::format("Corvalith's own engine doesn't run \"{}\" yet.", kind));
 }
 StageError not_playing_yet(std::string_view name) { return say(fmt::format("\"{}\" isn't playing yet.", name)); }
 StageError not_playing(std::string_view name) { return say(fmt::format("\"{}\" isn't playing.", name)); }

@@ -72,7 +72,7 @@ namespace failure {
 [[nodiscard]] StageError filter_taken(std::string_view source, std::string_view filter);
 // The own engine.
 [[nodiscard]] StageError engine_cant_show(std::string_view name);
-[[nodiscard]] StageError engine_cant_run_filter(std::string_view filter);
+[[nodiscard]] StageError engine_doesnt_run(std::string_view kind);
 [[nodiscard]] StageError not_playing_yet(std::string_view name);
 [[nodiscard]] StageError not_playing(std::string_view name);
 

@@ -155,7 +155,7 @@ StageResult<Value> filter_options(Stage& stage, const SourceTarget& target, std:
   CORVALITH_TRY(const auto filter, find_filter(stage, target, name));
   const auto kind = kind_of(filter);
   auto descriptors = stage.kinds().options(kind);
-  if (!descriptors) return std::unexpected(failure::engine_cant_run_filter(name));
+  if (!descriptors) return std::unexpected(failure::engine_doesnt_run(name));
   if (kind != "compressor_filter" || !descriptors->is_array()) return std::move(*descriptors);
   Value* sidechain = nullptr;
   for (auto& d : *descriptors) {

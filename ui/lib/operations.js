@@ -218,6 +218,7 @@ export const operations = {
   readTransitionKindSettings: op("GET", "/studio/engine/transitions/{kind}/settings", null, "object"),
   // What a source can be: the kinds on offer, and the displays and windows a capture can show
   listSourceKinds: op("GET", "/studio/engine/kinds", null, "StudioKinds"),
+  readKindOptions: op("GET", "/studio/engine/kinds/{id}/options", null, "array"),
   listScreens: op("GET", "/studio/engine/screens", null, "StudioScreen[]"),
   listWindows: op("GET", "/studio/engine/apps", null, "array"),
   // The vertical picture's follow state, the log in the file manager, the local speech models

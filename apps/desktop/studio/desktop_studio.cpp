@@ -40,7 +40,11 @@
 #include "studio/host/outputs/stream_output_info.hpp"
 #include "studio/system/machine_profile.hpp"
 #include "studio/host/reads/obsws_state_view.hpp"
+#include "studio/document/stage_error.hpp"
+#include "studio/kinds/cached_kind_options.hpp"
+#include "studio/kinds/kind_defaults.hpp"
 #include "studio/kinds/kind_offer.hpp"
+#include "studio/kinds/kind_option.hpp"
 #include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/reads/missing_file_search.hpp"
 #include "studio/host/outputs/remux_task.hpp"
@@ -598,6 +602,22 @@ studio::HostTask<json::Value> DesktopStudio::captions(json::Value request) {
 // What the obs-websocket server compares between two samples for its events.
 // The offer is the program's own table: no Studio needs to be open.
 studio::HostTask<json::Value> DesktopStudio::kinds() { co_return studio::kind_offer_to_json(studio::studio_kind_catalogue()); }
+
+// The kinds are the program's own data: neither read waits for the window, and
+// the capture kinds' device look runs on a blocking worker.
+studio::HostTask<json::Value> DesktopStudio::kind_options(std::string kind) {
+  auto look = [kind] { return studio::cached_kind_options(kind); };
+  auto found = co_await async::spawn_blocking(std::move(look));
+  if (!found) co_return std::unexpected("The list couldn't be read: " + found.error().message);
+  if (!*found) co_return std::unexpected(studio::failure::engine_doesnt_run(kind).text);
+  co_return studio::kind_options_to_json(**found);
+}
+
+studio::HostTask<json::Value> DesktopStudio::kind_defaults(std::string kind) {
+  auto defaults = studio::kind_defaults(kind);
+  if (!defaults) co_return std::unexpected(studio::failure::engine_doesnt_run(kind).text);
+  co_return std::move(*defaults);
+}
 
 studio::HostTask<json::Value> DesktopStudio::obsws_state() {
   auto body = [](StudioState& s) { return studio::obsws_state_view(s); };

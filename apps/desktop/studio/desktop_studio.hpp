@@ -83,6 +83,8 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> obsws_state() override;
   studio::HostTask<json::Value> captions(json::Value request) override;
   studio::HostTask<json::Value> kinds() override;
+  studio::HostTask<json::Value> kind_options(std::string kind) override;
+  studio::HostTask<json::Value> kind_defaults(std::string kind) override;
   studio::HostTask<json::Value> group_status() override;
   studio::HostTask<std::optional<json::Value>> outputs_status() override;
   studio::HostTask<std::optional<studio::StreamOutputInfo>> stream_output_info() override;

@@ -422,5 +422,31 @@ TEST(DesktopStudioLog, TheShownLogIsRedactedAndToppedUpFromTheOlderLog) {
   EXPECT_TRUE(missing->error().starts_with("The log can't be read: "));
 }
 
+// The kinds are read without the window: a host whose window never runs a task
+// still answers them, and a kind the catalogue lacks is named, in any letter case.
+TEST(DesktopStudioKinds, OptionsAndDefaultsAnswerWithoutTheWindow) {
+  store::testing::TempFolder data;
+  async::Runtime runtime({.workers = 1});
+  DesktopStudio host(std::make_shared<async::HeadlessWindowLoop>(), studio::StudioContext{data.path(), {}});
+  auto defaults = async::block_on(runtime.executor(), host.kind_defaults("gain_filter"));
+  ASSERT_TRUE(defaults && *defaults);
+  EXPECT_EQ(json::to_text(**defaults), R"({"db":0.0})");
+  auto options = async::block_on(runtime.executor(), host.kind_options("color_source_v3"));
+  ASSERT_TRUE(options && *options);
+  ASSERT_TRUE((**options).is_array());
+  EXPECT_FALSE((**options).empty());
+  const auto refusal = [](const auto& answer) { return answer.has_value() ? std::string("answered") : answer.error(); };
+  for (const std::string kind : {"Color_source_v3", "", "scene"}) {
+    const std::string missing = "Corvalith's own engine doesn't run \"" + kind + "\" yet.";
+    auto no_defaults = async::block_on(runtime.executor(), host.kind_defaults(kind));
+    ASSERT_TRUE(no_defaults);
+    EXPECT_EQ(refusal(*no_defaults), missing) << kind;
+    if (kind == "scene") continue;
+    auto no_options = async::block_on(runtime.executor(), host.kind_options(kind));
+    ASSERT_TRUE(no_options);
+    EXPECT_EQ(refusal(*no_options), missing) << kind;
+  }
+}
+
 }  // namespace
 }  // namespace corvalith::desktop

@@ -11,6 +11,7 @@ import { call } from "../../lib/api.js";
 import { CollectionImports } from "./collection_imports.js";
 import { ProgramCard, SceneSound, SceneThumbnail, SoundChannels, VerticalCanvasCard } from "./program.js";
 import { StudioLibrary } from "./library.js";
+import { OptionFields, OptionsForm, changedValues, optionErrors, startValues } from "./options_form.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -73,7 +74,7 @@ function FilterRow({ filter, source, scene, itemId, onChanged }) {
     ]);
     // A plug-in filter also says whether its plug-in runs.
     const vst = filter.kind === "vst_filter" ? await call("readVstFilter", { params: vstParams }) : null;
-    setShown({ settings, options: options?.length ?? null, vst });
+    setShown({ settings, options, vst });
   });
   const remove = () => act.run(async () => {
     await call(own ? "removeItemFilter" : "removeSourceFilter", { params });
@@ -113,7 +114,8 @@ function FilterRow({ filter, source, scene, itemId, onChanged }) {
         yes="Remove it" onConfirm=${remove} />
     </div>
     ${shown ? html`<${SettingsList} settings=${shown.settings} label=${`Settings of ${filter.name}`} />
-      ${shown.options === null ? null : html`<p class="muted">${shown.options} settings can be changed.</p>`}
+      ${shown.options?.length ? html`<${OptionsForm} options=${shown.options} values=${shown.settings}
+        label=${`Change the settings of ${filter.name}`} onSave=${saveSetting} />` : null}
       ${shown.vst ? html`<p>${shown.vst.running ? "The plug-in runs." : shown.vst.problem}</p>` : null}
       <${SettingForm} label=${`Change a setting of ${filter.name}`} onSave=${saveSetting} />` : null}
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
@@ -204,7 +206,7 @@ function ItemDetails({ item, scene, onChanged }) {
     const media = item.media ? await call("readMediaStatus", { params: { name: item.name } }).catch((e) => e) : null;
     const status = await call("readSourceStatus", { params: { name: item.name } }).catch((e) => e);
     const picture = await call("readItemPicture", { params, query: { w: 256 } }).catch((e) => e);
-    setDetails({ transform, filters, settings, options: options?.length ?? null, media, status, picture });
+    setDetails({ transform, filters, settings, options, media, status, picture });
   });
   useEffect(() => { read(); }, [item]);
   const toggleOwn = () => load.run(async () => {
@@ -223,7 +225,11 @@ function ItemDetails({ item, scene, onChanged }) {
     <${SourceHealth} status=${details.status} name=${item.name} />
     <h4>Settings of ${item.name}</h4>
     <${SettingsList} settings=${details.settings} label=${`Settings of ${item.name}`} />
-    ${details.options === null ? null : html`<p class="muted">${details.options} settings can be changed.</p>`}
+    ${details.options?.length ? html`<${OptionsForm} options=${details.options} values=${details.settings}
+      label=${`Change the settings of ${item.name}`} onSave=${async (settings) => {
+        await call("changeSourceSettings", { params: { name: item.name }, body: { settings } });
+        await read();
+      }} />` : null}
     <${SettingForm} label=${`Change a setting of ${item.name}`} onSave=${async (settings) => {
       await call("changeSourceSettings", { params: { name: item.name }, body: { settings } });
       await read();
@@ -411,6 +417,8 @@ function AddColour({ scene, onAdded }) {
 // A source of any kind the Studio offers; a display capture picks its display
 // and a window capture its window from those on this computer now.
 const captureLists = { monitor_capture: "listScreens", window_capture: "listWindows" };
+// The setting each of those lists picks, left out of the kind's own fields.
+const pickedSetting = { monitor_capture: "monitor", window_capture: "window" };
 // OBS keeps a window as "title:class:program", with the colons in each part written #3A.
 const windowSetting = (title) => title.replaceAll(":", "#3A");
 
@@ -420,9 +428,14 @@ function AddSource({ scene, onAdded }) {
   const [name, setName] = useState("");
   const [targets, setTargets] = useState(null);
   const [target, setTarget] = useState("");
+  const [fields, setFields] = useState(null);
+  const [draft, setDraft] = useState({});
+  const [texts, setTexts] = useState({});
+  const [errors, setErrors] = useState({});
   const load = useAction();
   const look = useAction();
   const add = useAction();
+  const fieldsLook = useAction();
   useEffect(() => {
     load.run(async () => {
       const offer = await call("listSourceKinds");
@@ -433,6 +446,20 @@ function AddSource({ scene, onAdded }) {
       }
     });
   }, []);
+  // The kind's own fields, from its defaults; a kind the engine lists none for adds with its defaults.
+  useEffect(() => {
+    setFields(null);
+    setDraft({});
+    setTexts({});
+    setErrors({});
+    if (!kind) return;
+    fieldsLook.run(async () => {
+      const options = await call("readKindOptions", { params: { id: kind } }).catch(() => []);
+      const own = options.filter((o) => o.key !== pickedSetting[kind]);
+      setFields(own);
+      setDraft(startValues(own, null));
+    });
+  }, [kind]);
   useEffect(() => {
     setTargets(null);
     setTarget("");
@@ -453,9 +480,13 @@ function AddSource({ scene, onAdded }) {
   };
   const submit = (e) => {
     e.preventDefault();
+    const found = fields ? optionErrors(fields, texts) : {};
+    setErrors(found);
+    if (Object.keys(found).length) return;
     add.run(async () => {
-      const settings = kind === "monitor_capture" && target !== "" ? { monitor: Number(target) }
+      const picked = kind === "monitor_capture" && target !== "" ? { monitor: Number(target) }
         : kind === "window_capture" && target !== "" ? { window: windowSetting(target) } : {};
+      const settings = { ...(fields ? changedValues(startValues(fields, null), draft) : {}), ...picked };
       await call("addSceneItem", { params: { scene }, body: { kind, name, settings } });
       await onAdded();
     });
@@ -470,6 +501,10 @@ function AddSource({ scene, onAdded }) {
         ${picking && targets && targets.length ? html`<${SelectField} label=${kind === "monitor_capture" ? "Display" : "Window"}
           value=${target} onValue=${setTarget} options=${targets} />` : null}
       </div>
+      ${fields?.length ? html`<fieldset><legend>Settings of the new source</legend>
+        <${OptionFields} options=${fields} draft=${draft} setDraft=${setDraft} texts=${texts} setTexts=${setTexts}
+          errors=${errors} />
+      </fieldset>` : null}
       ${picking && targets && !targets.length ? html`<p class="muted">${kind === "monitor_capture"
         ? "No display is connected." : "No window with a title is open."}</p>` : null}
       <${ErrorMessage} error=${look.error} />

@@ -51,13 +51,26 @@ module.exports = {
     const row = page.locator("#scene-items li[data-item]").filter({ hasText: "Blue 2" });
     await row.getByRole("button", { name: "Details" }).click();
     const details = row.locator("[data-details]");
-    // The Studio knows the colour's kind: its options are listed.
-    await details.getByText(/^\d+ settings can be changed\.$/).waitFor();
-    const own = details.getByRole("form", { name: "Change a setting of Blue 2" });
-    await own.getByLabel("Setting").fill("width");
-    await own.getByLabel("Value").fill("640");
-    await own.getByRole("button", { name: "Change it" }).click();
+    // The Studio knows the colour's kind: its settings are a form of their own
+    // fields, a number held to its limits before anything is sent.
+    const fields = details.getByRole("form", { name: "Change the settings of Blue 2" });
+    const width = fields.getByLabel("Width");
+    await width.fill("20000");
+    await fields.getByRole("button", { name: "Save the settings" }).click();
+    await fields.getByText("From 0 to 16384.").waitFor();
+    await width.fill("640");
+    await fields.getByRole("button", { name: "Save the settings" }).click();
+    await fields.getByText("1 setting is changed.").waitFor();
     await details.locator('dl[aria-label="Settings of Blue 2"]').getByText("640").waitFor();
+    const blue = await api("GET", "/studio/engine/sources/Blue%202/settings");
+    t.check(blue.body?.width === 640 && blue.body?.height !== undefined,
+      `only the width changed (${JSON.stringify(blue.body)})`);
+    // A setting the form has no field for goes by its name.
+    const own = details.getByRole("form", { name: "Change a setting of Blue 2" });
+    await own.getByLabel("Setting").fill("height");
+    await own.getByLabel("Value").fill("360");
+    await own.getByRole("button", { name: "Change it" }).click();
+    await details.locator('dl[aria-label="Settings of Blue 2"]').getByText("360").waitFor();
 
     const warm = details.locator('[data-filter="Warm"]');
     await warm.getByRole("button", { name: "Turn off Warm" }).click();

@@ -1,4 +1,5 @@
-// The Scenes page adds a source of a kind the Studio offers: a display capture
+// The Scenes page adds a source of a kind the Studio offers: a colour with the
+// kind's own fields held to their limits; a display capture
 // shows this computer's displays (an Xvfb of the flow's own, one screen) and
 // keeps the one picked; a window capture lists the titled windows, or says
 // there are none.
@@ -33,6 +34,22 @@ module.exports = {
 
       const add = page.locator("#scene-add-source");
       const kind = add.getByLabel("Kind");
+      // A colour with the kind's own fields: its defaults shown, a wrong width
+      // named before anything is added, only the changed settings sent.
+      await kind.selectOption("color_source_v3");
+      const width = add.getByLabel("Width");
+      await width.waitFor();
+      t.check(await width.inputValue() !== "", "the width starts at the kind's default");
+      await width.fill("-5");
+      await add.getByLabel("Name").fill("Wide colour");
+      await add.getByRole("button", { name: "Add to the scene" }).click();
+      await add.getByText("From 0 to 16384.").waitFor();
+      await width.fill("480");
+      await add.getByRole("button", { name: "Add to the scene" }).click();
+      await page.locator("#scene-items li[data-item]").filter({ hasText: "Wide colour" }).waitFor();
+      const colour = await api("GET", "/studio/engine/sources/Wide%20colour/settings");
+      t.check(colour.body?.width === 480, `the width is saved (${JSON.stringify(colour.body)})`);
+
       await kind.selectOption("window_capture");
       await add.getByLabel("Window").or(add.getByText("No window with a title is open.")).waitFor();
       await kind.selectOption("monitor_capture");
