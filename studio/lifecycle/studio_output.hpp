@@ -1,6 +1,8 @@
 // One running output of the Studio (a recording, a stream, a replay buffer): the
 // engine that runs it and its id there. Dropping the record stops the output, so a
 // slot of the Studio state that is emptied never leaves an encoder running behind it.
+// A recording and a stream can share one engine output (one encode): each record
+// holds it, dropping one ends only its own part, and the last one stops the output.
 #pragma once
 
 #include <chrono>
@@ -22,12 +24,25 @@ class MediaEngine;
 
 namespace corvalith::studio {
 
+// The engine output behind the records that share it; the last record to let go
+// stops it.
+struct EngineOutputHold;
+
 class StudioOutput {
  public:
+  // Which part of a shared engine output the record stands for.
+  enum class EnginePart : std::uint8_t { Recording, Stream };
+
   StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id,
                std::filesystem::path file = {});
   // A stream that pushes to its own server: the push ends after the engine output.
   StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id, std::unique_ptr<OwnPush> push);
+  // A recording into `file` riding on the running stream's engine output, once the
+  // engine has started the file there.
+  [[nodiscard]] static StudioOutput recording_on(StudioOutput& stream, std::filesystem::path file);
+  // A stream whose push takes the running recording's packets, once the engine has
+  // attached it.
+  [[nodiscard]] static StudioOutput stream_on(StudioOutput& recording, std::unique_ptr<OwnPush> push);
   StudioOutput(StudioOutput&&) noexcept;
   StudioOutput& operator=(StudioOutput&&) noexcept;
   StudioOutput(const StudioOutput&) = delete;
@@ -40,6 +55,7 @@ class StudioOutput {
   // Why the output stopped encoding, when it did.
   [[nodiscard]] std::optional<std::string> failure_text() const;
   // Hands the last pictures over and closes the file; afterwards the record holds nothing.
+  // A record that shares its engine output ends only its own part of it.
   void stop();
   // A new video bitrate for the running encoder; false when the encoder keeps a fixed
   // quality and has none to change.
@@ -60,18 +76,33 @@ class StudioOutput {
   [[nodiscard]] DirectOutputs& direct_outputs();
   [[nodiscard]] const DirectOutputs* direct_outputs_if_any() const { return direct_.get(); }
 
+  // Another record holds this one's engine output too.
+  [[nodiscard]] bool shares_encoder() const;
+  [[nodiscard]] EnginePart engine_part() const { return part_; }
+  // The engine this record's output runs on; none once it stopped.
+  [[nodiscard]] const std::shared_ptr<ziroraraz::MediaEngine>& engine() const { return engine_; }
+
   [[nodiscard]] ziroraraz::OutputId id() const { return id_; }
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
   [[nodiscard]] std::chrono::steady_clock::time_point started_at() const { return started_at_; }
 
  private:
+  StudioOutput(std::shared_ptr<EngineOutputHold> hold, EnginePart part);
+
   std::shared_ptr<ziroraraz::MediaEngine> engine_;
   ziroraraz::OutputId id_ = 0;
+  std::shared_ptr<EngineOutputHold> hold_;
+  EnginePart part_ = EnginePart::Recording;
+  // The record took part in a shared encode: its recording is over when the
+  // output no longer writes a file, though the output goes on for the stream.
+  bool was_shared_ = false;
   std::filesystem::path file_;
   std::unique_ptr<OwnPush> push_;
   std::unique_ptr<DirectOutputs> direct_;
   std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
   std::uint64_t skipped_at_start_ = 0;
+  // The output's pictures before this record joined it (a shared encode's).
+  std::uint64_t pictures_at_start_ = 0;
 };
 
 }  // namespace corvalith::studio

@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "studio/document/stage_error.hpp"
+#include "studio/kinds/encoder_settings.hpp"
 
 namespace corvalith::studio {
 
 // "Corvalith's own engine doesn't do … yet." for a VOD track outside 2 to 6, x264
-// before FFmpeg is here, AV1/SVT/ProRes, HEVC, or no working H.264 encoder.
-[[nodiscard]] StageResult<std::vector<std::uint8_t>> check_own_stream(std::string_view encoder,
-                                                                      std::optional<std::uint8_t> vod_track,
-                                                                      bool ffmpeg_present, bool h264_encoder_present);
+// before FFmpeg is here, AV1/SVT/ProRes, HEVC, or no working H.264 encoder; else the
+// stream's sound tracks.
+[[nodiscard]] StageResult<std::vector<std::uint8_t>> check_own_stream(
+    std::string_view encoder, std::optional<std::uint8_t> vod_track,
+    const EncoderSupport& support = engine_encoder_support());
 
 [[nodiscard]] std::string live_change_error(std::string_view engine_error);
 

@@ -82,7 +82,8 @@ bool encoder_class(std::string_view encoder_id) { return golive::encoder_class(e
 
 std::optional<std::string> recording_apart_for(const StudioSettings& settings, const EncoderSettings& stream,
                                                const EncoderSettings& recording, bool split_visibility,
-                                               bool twitch_enhanced, bool twitch_vod_track) {
+                                               bool twitch_enhanced, bool twitch_vod_track,
+                                               std::optional<std::uint32_t> picture_fps) {
   EncodeSharingInputs sharing;
   sharing.stream = {.encoder = compared_choice(stream),
                     .rescaled = stream.output_size.has_value(),
@@ -94,7 +95,7 @@ std::optional<std::string> recording_apart_for(const StudioSettings& settings, c
                        .encoder = compared_choice(recording),
                        .rescaled = recording.output_size.has_value(),
                        .tracks = std::vector<std::uint32_t>(settings.record_tracks.begin(), settings.record_tracks.end())};
-  sharing.picture_fps = settings.fps;
+  sharing.picture_fps = picture_fps.value_or(settings.fps);
   sharing.stream_fps = settings.fps;
   sharing.sources_differ = split_visibility;
   return recording_apart_reason(sharing);

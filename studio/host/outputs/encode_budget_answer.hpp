@@ -35,12 +35,14 @@ struct MachineFacts {
 [[nodiscard]] bool encoder_class(std::string_view encoder_id);
 
 // Why the recording can't ride on the stream's encode under these stream and
-// recording encoder settings; none when one encode serves both.
+// recording encoder settings; none when one encode serves both. The picture runs at
+// `picture_fps` when given (a running canvas), else at the settings' rate.
 [[nodiscard]] std::optional<std::string> recording_apart_for(const StudioSettings& settings,
                                                              const EncoderSettings& stream,
                                                              const EncoderSettings& recording, bool split_visibility,
                                                              bool twitch_enhanced = false,
-                                                             bool twitch_vod_track = false);
+                                                             bool twitch_vod_track = false,
+                                                             std::optional<std::uint32_t> picture_fps = std::nullopt);
 
 // A settings document to weigh in place of the Studio's own: an object, read
 // member by member over the defaults. Fails with "settings: " and the reader's text.

@@ -8,7 +8,9 @@
 #include "base/log.hpp"
 #include "studio/canvas/vertical_canvas.hpp"
 #include "studio/document/lookups.hpp"
+#include "studio/host/outputs/shared_encode_tasks.hpp"
 #include "studio/host/outputs/stream_start_task.hpp"
+#include "studio/kinds/encoder_settings.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/output_size.hpp"
@@ -32,8 +34,7 @@ struct GroupPicture {
   std::optional<std::string> vertical_scene;
 };
 
-// The encode of the group's picture, its tags into the hub. The recording's
-// encoder is never shared here: the own engine gives every output its own.
+// The encode of the group's picture, its tags into the hub.
 std::expected<StudioOutput, std::string> start_group_output(Stage& stage, const golive::EncodeGroup& group,
                                                             const StreamRequest& request,
                                                             std::shared_ptr<golive::MediaHub> hub,
@@ -103,18 +104,29 @@ std::expected<bool, std::string> open_encode_group(StudioState& state, golive::E
     const auto vertical = vertical_canvas_view(*state.stage);
     if (!vertical || vertical->current_scene.empty()) return false;
     picture = {vertical->width, vertical->height, vertical->current_scene};
+    if (auto refused = check_encoder_support(request.encoder.encoder)) return std::unexpected(std::move(*refused));
   }
   // As for the main stream: going out at once would show what the user holds back.
   if (request.delay_s != 0) return std::unexpected(std::string(texts::kNoStreamDelayYet));
 
-  auto output = start_group_output(*state.stage, group, request, std::move(hub), picture);
-  if (!output) return std::unexpected(std::move(output.error()));
+  std::optional<std::expected<StudioOutput, std::string>> output;
+  // A group of the program at the recording's picture rides on the recording's encode.
+  if (!picture.vertical_scene && state.recording && state.recording->active()) {
+    const auto fps = group.quality.fps != 0 ? group.quality.fps : state.stage->canvas.frame_rate;
+    if (auto apart = recording_apart_now(state, settings, request, fps)) {
+      base::log_info(kTarget, "the encode group has its own encoder: {} group={}", *apart, group.name);
+    } else {
+      output = stream_on_recording_encoder(*state.stage, *state.recording, hub, request.encoder);
+    }
+  }
+  if (!output) output = start_group_output(*state.stage, group, request, std::move(hub), picture);
+  if (!*output) return std::unexpected(std::move(output->error()));
   const auto& q = group.quality;
   base::log_info(kTarget, "started encode group directly into Hub group={} width={} height={} fps={} kbps={}",
                  group.name, q.width, q.height, q.fps, q.kbps);
   const auto fit = group_fit(group, settings.video_kbps);
   auto name = group.name;
-  state.encode_groups.insert_or_assign(std::move(name), RunningGroup{.output = std::move(*output),
+  state.encode_groups.insert_or_assign(std::move(name), RunningGroup{.output = std::move(**output),
                                                                      .spec = std::move(group),
                                                                      .profile = std::move(request),
                                                                      .fitted = fit.fitted,

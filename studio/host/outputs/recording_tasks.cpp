@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "studio/host/outputs/shared_encode_tasks.hpp"
 #include "studio/lifecycle/remux_job.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/own_engine.hpp"
@@ -90,6 +91,27 @@ std::vector<std::filesystem::path> recording_parts(const std::filesystem::path& 
   return parts;
 }
 
+// The running main stream a recording could ride on: the Studio's own, else
+// go-live's main encode group, with what it was started with and its frame rate.
+struct StreamToShare {
+  StudioOutput& output;
+  const StreamRequest& profile;
+  std::uint32_t fps = 0;
+};
+
+std::optional<StreamToShare> stream_to_share(StudioState& state, const StudioSettings& settings) {
+  if (state.stream_output && state.stream_output->active() && state.stream_profile) {
+    return StreamToShare{*state.stream_output, *state.stream_profile, settings.fps};
+  }
+  const auto main = state.encode_groups.find(std::string(golive::kMainEncodeGroup));
+  if (main == state.encode_groups.end() || !main->second.output.active() || main->second.vertical()) {
+    return std::nullopt;
+  }
+  auto& group = main->second;
+  const auto canvas_fps = state.stage ? state.stage->canvas.frame_rate : settings.fps;
+  return StreamToShare{group.output, group.profile, group.spec.quality.fps != 0 ? group.spec.quality.fps : canvas_fps};
+}
+
 }  // namespace
 
 std::filesystem::path default_recording_folder(const StudioSettings& settings) {
@@ -115,6 +137,19 @@ std::expected<json::Value, std::string> start_recording(StudioState& state) {
   std::filesystem::create_directories(folder, ec);
   if (ec) return std::unexpected(texts::recordings_folder_failed(folder.string(), ec.message()));
   const auto path = recording_path(folder, settings);
+
+  // One encode for both when a stream runs and the settings allow it.
+  if (auto stream = stream_to_share(state, settings)) {
+    if (auto apart = recording_apart_now(state, settings, stream->profile, stream->fps)) {
+      base::log_info(kTarget, "the recording has its own encoder: {}", *apart);
+    } else {
+      auto shared = record_on_stream_encoder(*state.stage, stream->output, path);
+      if (!shared) return std::unexpected(std::move(shared.error()));
+      base::log_info(kTarget, "the Studio is recording file={}", path.string());
+      state.recording.emplace(std::move(*shared));
+      return status_of(*state.recording);
+    }
+  }
 
   auto engine = running_engine(*state.stage);
   if (!engine) return std::unexpected(to_text(engine.error()));

@@ -12,11 +12,14 @@
 
 #include "base/log.hpp"
 #include "base/version.hpp"
+#include "studio/host/outputs/shared_encode_tasks.hpp"
+#include "studio/kinds/encoder_settings.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/output_size.hpp"
 #include "studio/outputs/own_push.hpp"
 #include "studio/own_engine/own_engine.hpp"
+#include "studio/own_engine/own_streams.hpp"
 #include "studio/services/stream_delay.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
@@ -29,6 +32,16 @@ constexpr std::uint32_t kAudioRate = 48000;
 
 std::uint32_t clamp32(std::uint64_t n) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The started stream goes into its slot, its status the answer.
+json::Value keep_started_stream(StudioState& state, StudioOutput output, StreamRequest request) {
+  const auto now = std::chrono::steady_clock::now();
+  auto status = stream_output_status(output, now);
+  state.stream_output = std::move(output);
+  state.stream_started_at = now;
+  state.stream_profile = std::move(request);
+  return status;
 }
 
 }  // namespace
@@ -126,16 +139,33 @@ std::expected<json::Value, std::string> start_stream(StudioState& state, StreamS
                  request.encoder.encoder, request.encoder.video_kbps, request.qualities.size() + 1);
   if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
 
-  // Own encoder: the recording's encoder isn't shared with a stream here.
+  std::optional<std::uint8_t> vod_track;
+  if (settings.twitch_vod_track != 0) vod_track = settings.twitch_vod_track;
+  if (auto own = check_own_stream(request.encoder.encoder, vod_track); !own) return std::unexpected(to_text(own.error()));
+  for (const auto& left_out : unsupported_extras(EncoderChoice{.encoder_settings = request.encoder.encoder_settings}, {})) {
+    base::log_warn(kTarget, "the stream starts without {}: Ziroraraz's encoders don't take them", left_out);
+  }
+
+  const PushSettings push_settings{.server = start.server,
+                                   .key = start.key,
+                                   .reconnect = request.reconnect,
+                                   .reconnect_every_s = request.reconnect_every_s,
+                                   .reconnect_tries = request.reconnect_tries};
+  // One encode for both when the recording runs and the settings allow it.
+  if (state.recording && state.recording->active()) {
+    if (auto apart = recording_apart_now(state, settings, request, settings.fps)) {
+      base::log_info(kTarget, "the stream has its own encoder: {}", *apart);
+    } else {
+      auto shared = stream_on_recording_encoder(*state.stage, *state.recording, push_settings, request.encoder);
+      if (!shared) return std::unexpected(std::move(shared.error()));
+      return keep_started_stream(state, std::move(*shared), std::move(request));
+    }
+  }
+
   auto engine = running_engine(*state.stage);
   if (!engine) return std::unexpected(to_text(engine.error()));
   const auto canvas = state.stage->canvas;
-  auto push = start_own_push({.server = start.server,
-                              .key = start.key,
-                              .reconnect = request.reconnect,
-                              .reconnect_every_s = request.reconnect_every_s,
-                              .reconnect_tries = request.reconnect_tries},
-                             stream_header(canvas, request.encoder, 1));
+  auto push = start_own_push(push_settings, stream_header(canvas, request.encoder, 1));
   if (!push) return std::unexpected(std::move(push.error()));
   ziroraraz::OutputTarget target{.kind = ziroraraz::OutputTarget::Kind::Stream};
   target.sink = (*push)->sink();
@@ -166,12 +196,7 @@ std::expected<json::Value, std::string> start_stream(StudioState& state, StreamS
     }
   }
 
-  const auto now = std::chrono::steady_clock::now();
-  auto status = stream_output_status(output, now);
-  state.stream_output = std::move(output);
-  state.stream_started_at = now;
-  state.stream_profile = std::move(request);
-  return status;
+  return keep_started_stream(state, std::move(output), std::move(request));
 }
 
 }  // namespace corvalith::studio
