@@ -13,6 +13,7 @@
 
 #include "studio/lifecycle/direct_outputs.hpp"
 #include "studio/outputs/own_push.hpp"
+#include "ziroraraz/encode/recording/recording_progress.hpp"
 #include "ziroraraz/engine/engine_state.hpp"
 #include "ziroraraz/ids.hpp"
 
@@ -21,6 +22,12 @@ class MediaEngine;
 }
 
 namespace corvalith::studio {
+
+// A recording's limits, taken from the settings at its start (0: none).
+struct RecordingLimits {
+  std::uint32_t split_minutes = 0;
+  std::uint32_t split_mb = 0;
+};
 
 class StudioOutput {
  public:
@@ -45,6 +52,13 @@ class StudioOutput {
   // quality and has none to change.
   [[nodiscard]] std::expected<bool, std::string> set_bitrate(std::uint32_t kbps);
 
+  // The recording goes on in `next` from its next key frame, and the record's file
+  // and the clock of its current file follow; a refusal changes nothing.
+  [[nodiscard]] std::expected<void, std::string> split_to_new_file(const std::filesystem::path& next);
+  // What the engine last reported of the recording's current file; none when the
+  // output records none.
+  [[nodiscard]] std::optional<ziroraraz::RecordingProgress> recording_progress() const;
+
   // The push's status and bytes; none for an output without a push of its own.
   [[nodiscard]] std::optional<PushState> push_state() const;
   // What the engine reports of the output; none once it holds no such output.
@@ -63,6 +77,10 @@ class StudioOutput {
   [[nodiscard]] ziroraraz::OutputId id() const { return id_; }
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
   [[nodiscard]] std::chrono::steady_clock::time_point started_at() const { return started_at_; }
+  void set_split_limits(RecordingLimits limits) { limits_ = limits; }
+  [[nodiscard]] RecordingLimits split_limits() const { return limits_; }
+  // When the current file began: the start, or the latest new file.
+  [[nodiscard]] std::chrono::steady_clock::time_point file_started_at() const { return file_started_at_; }
 
  private:
   std::shared_ptr<ziroraraz::MediaEngine> engine_;
@@ -71,7 +89,9 @@ class StudioOutput {
   std::unique_ptr<OwnPush> push_;
   std::unique_ptr<DirectOutputs> direct_;
   std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point file_started_at_ = started_at_;
   std::uint64_t skipped_at_start_ = 0;
+  RecordingLimits limits_;
 };
 
 }  // namespace corvalith::studio
