@@ -106,7 +106,8 @@ std::optional<Value> request_body(const OperationDoc& op) {
 std::string success_status(const OperationDoc& op) {
   if (auto edit = studio_edit_success_status(op.method, op.path)) return std::string(*edit);
   if (op.method == "DELETE") return "204";
-  if (op.method == "POST" && (op.path == "/studio/engine/record/chapter" || op.path == "/studio/engine/log/show")) {
+  if (op.method == "POST" && (op.path == "/studio/engine/record/chapter" || op.path == "/studio/engine/record/split" ||
+                              op.path == "/studio/engine/log/show")) {
     return "204";
   }
   if ((op.method == "POST" && (op.path == "/studio/engine/scenes/{scene}/current" || op.path == "/studio/engine/record/pause" ||

@@ -4,7 +4,8 @@
 // Modes: basic (identify, GetVersion, a batch that halts), wrong (a wrong
 // password), bench (round trips of one request: "request", "count"), scenes
 // (the scene list, a program switch to "scene" and the event it brings), calls
-// (each of "calls", [{type, data}], in turn: its code, comment and data).
+// (each of "calls", [{type, data, wait_ms}], in turn, after its wait: its code,
+// comment and data).
 const { default: OBSWebSocket, EventSubscription, RequestBatchExecutionType } = require('obs-websocket-js/json');
 
 async function main() {
@@ -41,6 +42,7 @@ async function main() {
   if (opts.mode === 'calls') {
     const results = [];
     for (const c of opts.calls) {
+      if (c.wait_ms) await new Promise((resolve) => setTimeout(resolve, c.wait_ms));
       try {
         const data = await obs.call(c.type, c.data);
         results.push(data === undefined ? { code: 100 } : { code: 100, data });

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "base/log.hpp"
+#include "studio/lifecycle/studio_texts.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
@@ -75,7 +76,8 @@ StudioOutput StudioOutput::stream_on(StudioOutput& recording, std::unique_ptr<Ow
 StudioOutput::StudioOutput(StudioOutput&& o) noexcept
     : engine_(std::move(o.engine_)), id_(std::exchange(o.id_, 0)), hold_(std::move(o.hold_)), part_(o.part_),
       was_shared_(o.was_shared_), file_(std::move(o.file_)), push_(std::move(o.push_)), direct_(std::move(o.direct_)),
-      started_at_(o.started_at_), skipped_at_start_(o.skipped_at_start_), pictures_at_start_(o.pictures_at_start_) {}
+      started_at_(o.started_at_), file_started_at_(o.file_started_at_), skipped_at_start_(o.skipped_at_start_),
+      pictures_at_start_(o.pictures_at_start_), limits_(o.limits_), auto_split_failing_(o.auto_split_failing_) {}
 
 StudioOutput& StudioOutput::operator=(StudioOutput&& o) noexcept {
   if (this != &o) {
@@ -89,8 +91,11 @@ StudioOutput& StudioOutput::operator=(StudioOutput&& o) noexcept {
     push_ = std::move(o.push_);
     direct_ = std::move(o.direct_);
     started_at_ = o.started_at_;
+    file_started_at_ = o.file_started_at_;
     skipped_at_start_ = o.skipped_at_start_;
     pictures_at_start_ = o.pictures_at_start_;
+    limits_ = o.limits_;
+    auto_split_failing_ = o.auto_split_failing_;
   }
   return *this;
 }
@@ -180,6 +185,25 @@ std::shared_ptr<golive::MediaHub> StudioOutput::stream_hub() const {
 DirectOutputs& StudioOutput::direct_outputs() {
   if (!direct_) direct_ = std::make_unique<DirectOutputs>();
   return *direct_;
+}
+
+std::expected<void, std::string> StudioOutput::split_to_new_file(const std::filesystem::path& next) {
+  const auto status = engine_status();
+  if (part_ != EnginePart::Recording || !status || !status->records_file) {
+    return std::unexpected(std::string(texts::kOnlyRecordingSplits));
+  }
+  if (auto split = engine_->split_recording(id_, next.string()); !split) {
+    return std::unexpected(ziroraraz::to_text(split.error()));
+  }
+  file_ = next;
+  file_started_at_ = std::chrono::steady_clock::now();
+  base::log_info(kTarget, "the recording goes on in a new file file={}", next.string());
+  return {};
+}
+
+std::optional<ziroraraz::RecordingProgress> StudioOutput::recording_progress() const {
+  if (!engine_) return std::nullopt;
+  return engine_->recording_progress(id_);
 }
 
 std::expected<bool, std::string> StudioOutput::set_bitrate(std::uint32_t kbps) {

@@ -15,6 +15,7 @@
 
 #include "studio/lifecycle/direct_outputs.hpp"
 #include "studio/outputs/own_push.hpp"
+#include "ziroraraz/encode/recording/recording_progress.hpp"
 #include "ziroraraz/engine/engine_state.hpp"
 #include "ziroraraz/ids.hpp"
 
@@ -27,6 +28,12 @@ namespace corvalith::studio {
 // The engine output behind the records that share it; the last record to let go
 // stops it.
 struct EngineOutputHold;
+
+// A recording's limits, taken from the settings at its start (0: none).
+struct RecordingLimits {
+  std::uint32_t split_minutes = 0;
+  std::uint32_t split_mb = 0;
+};
 
 class StudioOutput {
  public:
@@ -61,6 +68,13 @@ class StudioOutput {
   // quality and has none to change.
   [[nodiscard]] std::expected<bool, std::string> set_bitrate(std::uint32_t kbps);
 
+  // The recording goes on in `next` from its next key frame, and the record's file
+  // and the clock of its current file follow; a refusal changes nothing.
+  [[nodiscard]] std::expected<void, std::string> split_to_new_file(const std::filesystem::path& next);
+  // What the engine last reported of the recording's current file; none when the
+  // output records none.
+  [[nodiscard]] std::optional<ziroraraz::RecordingProgress> recording_progress() const;
+
   // The push's status and bytes; none for an output without a push of its own.
   [[nodiscard]] std::optional<PushState> push_state() const;
   // What the engine reports of the output; none once it holds no such output.
@@ -85,6 +99,14 @@ class StudioOutput {
   [[nodiscard]] ziroraraz::OutputId id() const { return id_; }
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
   [[nodiscard]] std::chrono::steady_clock::time_point started_at() const { return started_at_; }
+  void set_split_limits(RecordingLimits limits) { limits_ = limits; }
+  [[nodiscard]] RecordingLimits split_limits() const { return limits_; }
+  // Whether the last automatic new file failed; its warning is said once for a
+  // run of failures, as the tick tries again ten times a second.
+  [[nodiscard]] bool auto_split_failing() const { return auto_split_failing_; }
+  void set_auto_split_failing(bool failing) { auto_split_failing_ = failing; }
+  // When the current file began: the start, or the latest new file.
+  [[nodiscard]] std::chrono::steady_clock::time_point file_started_at() const { return file_started_at_; }
 
  private:
   StudioOutput(std::shared_ptr<EngineOutputHold> hold, EnginePart part);
@@ -100,9 +122,13 @@ class StudioOutput {
   std::unique_ptr<OwnPush> push_;
   std::unique_ptr<DirectOutputs> direct_;
   std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point file_started_at_ = started_at_;
   std::uint64_t skipped_at_start_ = 0;
   // The output's pictures before this record joined it (a shared encode's).
   std::uint64_t pictures_at_start_ = 0;
+
+  RecordingLimits limits_;
+  bool auto_split_failing_ = false;
 };
 
 }  // namespace corvalith::studio

@@ -31,6 +31,7 @@ inline constexpr std::string_view kNoFaceFollow = "Following your face works on 
 inline constexpr std::string_view kReadOffTheMainThread = "read off the main thread";
 inline constexpr std::string_view kCommandNotBuilt = "That Studio command isn't available in this version yet.";
 inline constexpr std::string_view kNothingRecording = "Nothing is recording.";
+inline constexpr std::string_view kOnlyRecordingSplits = "Only a recording can be split.";
 inline constexpr std::string_view kRecordingStopped = "The recording stopped: ";
 inline constexpr std::string_view kReplaySeconds = "seconds: 5 to 21600.";
 inline constexpr std::string_view kCameraDidNotRestart =

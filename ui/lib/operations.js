@@ -127,6 +127,7 @@ export const operations = {
   stopStudio: op("POST", "/studio/engine/stop", null, "StudioEngineStatus"),
   restartStudio: op("POST", "/studio/engine/restart", null, null),
   setStudioRecording: op("POST", "/studio/engine/record", "StudioSwitchRequest", "StudioOutputState"),
+  splitStudioRecording: op("POST", "/studio/engine/record/split", null, null),
   setStudioReplayBuffer: op("POST", "/studio/engine/replay", "StudioSwitchRequest", "StudioOutputState"),
   readStudioLog: op("GET", "/studio/engine/log", null, "StudioLog", ["lines"]),
   setBrb: op("POST", "/obs/brb", "BrbBody", "BrbState"),

@@ -16,6 +16,7 @@
 #include "base/log.hpp"
 #include "ziroraraz/clock.hpp"
 #include "ziroraraz/encode/output_failures.hpp"
+#include "ziroraraz/encode/recording/recording_lifecycle.hpp"
 #include "ziroraraz/encode/vst_filter_settings.hpp"
 
 namespace corvalith::ziroraraz {
@@ -96,6 +97,7 @@ struct RunningOutput::State {
   std::atomic<std::uint64_t> fed{0};
   std::atomic<float> encode_ms{0};
   std::optional<std::string> failure_text;  // under `lock`
+  std::optional<RecordingProgress> progress;  // under `lock`
 
   // The thread's own, until it is joined.
   OutputPipeline pipeline;
@@ -106,6 +108,13 @@ struct RunningOutput::State {
   std::vector<bool> quality_failed;  // the thread's own
   std::size_t picture_room = kOutputPictureQueue;
   std::uint64_t dropped_frame_time = 0;  // a frame whose main picture was left out, under `lock`
+
+  // Read by the Studio between pictures, so it never waits on the encoder.
+  void publish_progress() {
+    auto now = ziroraraz::recording_progress(pipeline);
+    std::lock_guard g(lock);
+    progress = std::move(now);
+  }
 
   void hand_on(const std::vector<StreamTag>& tags) {
     if (!sink) return;
@@ -206,6 +215,7 @@ struct RunningOutput::State {
       }
       if (job) {
         job->work(pipeline, sink);
+        publish_progress();
         job->done.set_value();
         continue;
       }
@@ -227,6 +237,7 @@ struct RunningOutput::State {
       if (!failed.load()) {
         if (picture) encode(*picture);
         if (block) feed(*block);
+        if (picture) publish_progress();
       }
       if (picture) {
         std::lock_guard g(lock);
@@ -361,6 +372,11 @@ void RunningOutput::set_id(OutputId id) { state_->id.store(id); }
 std::optional<std::string> RunningOutput::failure_text() const {
   std::lock_guard g(state_->lock);
   return state_->failure_text;
+}
+
+std::optional<RecordingProgress> RunningOutput::recording_progress() const {
+  std::lock_guard g(state_->lock);
+  return state_->progress;
 }
 
 float RunningOutput::last_encode_ms() const { return state_->encode_ms.load(); }

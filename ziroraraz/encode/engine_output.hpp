@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "ziroraraz/encode/output_pipeline.hpp"
+#include "ziroraraz/encode/recording/recording_progress.hpp"
 #include "ziroraraz/engine_params.hpp"
 #include "ziroraraz/gpu/compositor.hpp"
 #include "ziroraraz/ids.hpp"
@@ -66,6 +67,8 @@ class RunningOutput {
   void set_id(OutputId id);
   // Why the output stopped encoding, once it has.
   [[nodiscard]] std::optional<std::string> failure_text() const;
+  // The recording as the output's thread last left it; none when it records no file.
+  [[nodiscard]] std::optional<RecordingProgress> recording_progress() const;
   // How long the encoder takes to take a picture in, smoothed over the last ones: small
   // while it keeps up, at or above the frame period once it falls behind.
   [[nodiscard]] float last_encode_ms() const;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/json/value_fwd.hpp"
+#include "ziroraraz/encode/recording/recording_progress.hpp"
 #include "ziroraraz/encode/stream_tag.hpp"
 #include "ziroraraz/engine/apply/quick_scene_apply.hpp"
 #include "ziroraraz/engine/engine_shared.hpp"
@@ -133,6 +134,9 @@ class MediaEngine {
                                                                        const VideoEncoderSettings& video);
   // Why the output stopped encoding; never waits on the engine.
   [[nodiscard]] std::optional<std::string> output_failure_text(OutputId id);
+  // The recording's bytes and flags as its thread last left them; none when the
+  // output records no file or there is no such output. Never waits on the engine.
+  [[nodiscard]] std::optional<RecordingProgress> recording_progress(OutputId id);
   // How long the output's pictures take to encode (smoothed); never waits on the engine.
   [[nodiscard]] std::optional<float> output_encode_ms(OutputId id);
 

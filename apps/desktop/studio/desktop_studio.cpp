@@ -396,6 +396,14 @@ studio::HostTask<json::Value> DesktopStudio::set_recording_paused(bool paused) {
   co_return co_await window_call(*loop_, std::move(body));
 }
 
+studio::HostTask<json::Value> DesktopStudio::split_recording_file() {
+  auto body = [](StudioState& s) -> HostResult<json::Value> {
+    if (auto split = studio::split_recording_file(s); !split) return std::unexpected(std::move(split.error()));
+    return json::Value();
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
 studio::HostTask<json::Value> DesktopStudio::add_chapter(std::string title) {
   auto body = [title = std::move(title)](StudioState& s) -> HostResult<json::Value> {
     if (auto added = studio::add_chapter(s, title); !added) return std::unexpected(std::move(added.error()));

@@ -66,6 +66,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> recording_status() override;
   studio::HostTask<json::Value> set_recording_paused(bool paused) override;
   studio::HostTask<json::Value> add_chapter(std::string title) override;
+  studio::HostTask<json::Value> split_recording_file() override;
   studio::HostTask<json::Value> remux(std::string path) override;
   studio::HostTask<json::Value> set_replay_buffer(bool on) override;
   studio::HostTask<json::Value> save_replay_buffer() override;

@@ -48,10 +48,10 @@ class DesktopStudioObsws : public engine::testing::EngineTest {
     if (engine_) engine::engine_shutdown(*engine_);
   }
 
-  // Opens `collection` in a desktop Studio on a GTK loop under an Xvfb of its
-  // own, runs obsws_js.js with `opts` (url and password added) against the
-  // server and gives what it printed.
-  json::Value drive(std::string_view collection, json::Value opts) {
+  // Opens `collection` (with `profile`, when given) in a desktop Studio on a GTK
+  // loop under an Xvfb of its own, runs obsws_js.js with `opts` (url and password
+  // added) against the server and gives what it printed.
+  json::Value drive(std::string_view collection, json::Value opts, std::string_view profile = {}) {
     const std::string modules = server::testing::node_modules();
     EXPECT_FALSE(modules.empty());
     testing::GtkOnXvfb gtk;
@@ -60,6 +60,7 @@ class DesktopStudioObsws : public engine::testing::EngineTest {
 
     store::testing::TempFolder data;
     testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", collection);
+    if (!profile.empty()) testing::write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled", profile);
     store::save_studio_library(data.path(), store::default_library());
     EXPECT_TRUE(store::wait_for_saves(5s));
 
@@ -606,6 +607,33 @@ TEST_F(DesktopStudioObsws, TheReplayBufferRunsAndSavesAndTheCameraAnswersForItse
     EXPECT_EQ(camera["code"], 702) << json::value_to_text(camera);
     EXPECT_TRUE(camera["comment"].is_string() && !camera["comment"].get<std::string>().empty());
   }
+}
+
+// SplitRecordFile as OBS answers it: refused while nothing records, else the
+// recording goes on in a second file, and both files play.
+TEST_F(DesktopStudioObsws, SplitRecordFileGoesOnInANewFile) {
+  store::testing::TempFolder recordings;
+  const std::string profile = R"({"width":320,"height":180,"fps":30,"record_format":"mkv","record_remux":false,)"
+                              R"("record_folder":")" + recordings.path().string() + "\"}";
+  json::Value list = json::Value::array();
+  for (const auto& [type, wait] : {std::pair{"SplitRecordFile", 0}, {"StartRecord", 0}, {"SplitRecordFile", 2000},
+                                   {"StopRecord", 2000}}) {
+    list.push_back(json::Value{{"type", type}, {"data", json::Value::object()}, {"wait_ms", wait}});
+  }
+  const auto seen = drive(kCollection, {{"mode", "calls"}, {"calls", list}}, profile);
+  ASSERT_TRUE(seen.is_object() && seen["results"].size() == 4) << json::value_to_text(seen);
+  EXPECT_EQ(seen["results"][0], json::parse_value(R"({"code":501,"comment":"The record output is not running."})").value());
+  EXPECT_EQ(seen["results"][1]["code"], 100);
+  EXPECT_EQ(seen["results"][2], json::parse_value(R"({"code":100})").value());
+  ASSERT_EQ(seen["results"][3]["code"], 100) << json::value_to_text(seen);
+
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(recordings.path())) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 2U);
+  // The stop names the file the status showed last: the new one, written last.
+  std::ranges::sort(files, {}, [](const auto& f) { return std::filesystem::last_write_time(f); });
+  EXPECT_EQ(std::filesystem::path(seen["results"][3]["data"]["outputPath"].get<std::string>()), files.back());
+  for (const auto& file : files) EXPECT_GT(testing::played_seconds(file), 0.5) << file;
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ class StateStudio final : public studio::StudioHost {
       return json::Value(nullptr);
     });
   }
+  studio::HostTask<json::Value> split_recording_file() override {
+    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<json::Value> {
+      if (auto split = studio::split_recording_file(s); !split) return std::unexpected(std::move(split.error()));
+      return json::Value(nullptr);
+    });
+  }
   // The collection document's member, or null.
   json::Value document_member(std::string_view member) {
     return with_state([&](studio::StudioState& s) {

@@ -33,15 +33,30 @@ std::string file_stamp() {
   return text;
 }
 
-// The first free name in the folder for this second's recording.
-std::filesystem::path recording_path(const std::filesystem::path& folder, const StudioSettings& settings) {
+// The name in the folder for this second's recording; a taken name is numbered
+// unless overwriting is allowed.
+std::filesystem::path recording_path(const std::filesystem::path& folder, std::string_view ext,
+                                     const StudioSettings& settings, bool overwrite) {
   const auto stem = file_stamp();
-  const std::string ext = settings.record_format.empty() ? "mkv" : settings.record_format;
   auto path = folder / fmt::format("{}.{}", stem, ext);
-  for (int n = 2; std::filesystem::exists(path) && !settings.record_overwrite; ++n) {
+  for (int n = 2; std::filesystem::exists(path) && !overwrite; ++n) {
     path = folder / fmt::format("{}{}({}).{}", stem, settings.record_spaces ? " " : "_", n, ext);
   }
   return path;
+}
+
+std::filesystem::path first_recording_path(const std::filesystem::path& folder, const StudioSettings& settings) {
+  const std::string ext = settings.record_format.empty() ? "mkv" : settings.record_format;
+  return recording_path(folder, ext, settings, settings.record_overwrite);
+}
+
+// The next file beside the current one, in its container. Never a taken name, even
+// when overwriting is allowed: within one second that name is the recording's own
+// current or earlier file.
+std::filesystem::path next_recording_path(const std::filesystem::path& current, const StudioSettings& settings) {
+  auto ext = current.extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  return recording_path(current.parent_path(), ext.empty() ? std::string("mkv") : ext, settings, false);
 }
 
 json::Value status_of(const StudioOutput& output) {
@@ -136,7 +151,7 @@ std::expected<json::Value, std::string> start_recording(StudioState& state) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return std::unexpected(texts::recordings_folder_failed(folder.string(), ec.message()));
-  const auto path = recording_path(folder, settings);
+  const auto path = first_recording_path(folder, settings);
 
   // One encode for both when a stream runs and the settings allow it.
   if (auto stream = stream_to_share(state, settings)) {
@@ -147,6 +162,7 @@ std::expected<json::Value, std::string> start_recording(StudioState& state) {
       if (!shared) return std::unexpected(std::move(shared.error()));
       base::log_info(kTarget, "the Studio is recording file={}", path.string());
       state.recording.emplace(std::move(*shared));
+      state.recording->set_split_limits({settings.record_split_minutes, settings.record_split_mb});
       return status_of(*state.recording);
     }
   }
@@ -157,6 +173,7 @@ std::expected<json::Value, std::string> start_recording(StudioState& state) {
   if (!id) return std::unexpected(ziroraraz::to_text(id.error()));
   base::log_info(kTarget, "the Studio is recording file={}", path.string());
   state.recording.emplace(*engine, *id, path);
+  state.recording->set_split_limits({settings.record_split_minutes, settings.record_split_mb});
   return status_of(*state.recording);
 }
 
@@ -210,6 +227,34 @@ std::expected<void, std::string> add_chapter(StudioState& state, const std::stri
     return std::unexpected(ziroraraz::to_text(r.error()));
   }
   return {};
+}
+
+bool auto_split_due(const ziroraraz::RecordingProgress& progress, RecordingLimits limits,
+                    std::chrono::seconds in_file) {
+  if (progress.failure || progress.next_file_waiting) return false;
+  if (progress.new_file_wanted) return true;
+  if (limits.split_minutes != 0 && in_file.count() >= std::int64_t{limits.split_minutes} * 60) return true;
+  return limits.split_mb != 0 && progress.bytes >= std::uint64_t{limits.split_mb} * kMebibyte;
+}
+
+std::expected<void, std::string> split_recording_file(StudioState& state) {
+  if (!state.recording) return std::unexpected(std::string(texts::kNothingRecording));
+  const auto settings = state.settings.value_or(studio_settings_default());
+  return state.recording->split_to_new_file(next_recording_path(state.recording->file(), settings));
+}
+
+void check_auto_split(StudioState& state, std::chrono::steady_clock::time_point now) {
+  if (!state.recording) return;
+  auto& recording = *state.recording;
+  const auto progress = recording.recording_progress();
+  if (!progress) return;
+  const auto in_file = std::chrono::duration_cast<std::chrono::seconds>(now - recording.file_started_at());
+  if (!auto_split_due(*progress, recording.split_limits(), in_file)) return;
+  auto split = split_recording_file(state);
+  if (!split && !recording.auto_split_failing()) {
+    base::log_warn(kTarget, "the recording couldn't go on in a new file: {}", split.error());
+  }
+  recording.set_auto_split_failing(!split.has_value());
 }
 
 }  // namespace corvalith::studio

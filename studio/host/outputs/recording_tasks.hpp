@@ -3,6 +3,8 @@
 // a running recording takes (pause, a new file, a chapter mark).
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -24,5 +26,18 @@ namespace corvalith::studio {
 
 [[nodiscard]] std::expected<void, std::string> set_recording_paused(StudioState& state, bool paused);
 [[nodiscard]] std::expected<void, std::string> add_chapter(StudioState& state, const std::string& title);
+
+// The recording goes on in a new file beside its current one, from the next key frame.
+[[nodiscard]] std::expected<void, std::string> split_recording_file(StudioState& state);
+
+inline constexpr std::uint64_t kMebibyte = 1024 * 1024;
+// Whether the recording's next file is due: at once when the engine needs one, else
+// once the current file reached a limit (the time first); never while a new file
+// still waits or after the file stopped.
+[[nodiscard]] bool auto_split_due(const ziroraraz::RecordingProgress& progress, RecordingLimits limits,
+                                  std::chrono::seconds in_file);
+// The Studio's upkeep: starts the next file when it is due. `now` is a monotonic
+// reading; a refusal is only logged, and the next check tries again.
+void check_auto_split(StudioState& state, std::chrono::steady_clock::time_point now);
 
 }  // namespace corvalith::studio

@@ -1,5 +1,5 @@
 // The Studio: whether it is there and open, the program restarted, its statistics,
-// recording and the replay buffer switched on and off, the picture views paused and drawn again, the
+// recording (and its next file) and the replay buffer switched on and off, the picture views paused and drawn again, the
 // be-right-back break, the VST plug-ins, the output settings with the shortcut
 // keys, whether the vertical picture follows a subject (and asking it to), live
 // captions and their transcript, and the program's log: its newest lines, or
@@ -58,6 +58,16 @@ function OutputSwitch({ label, operation, id }) {
     <button type="button" class="primary" disabled=${action.busy} onClick=${() => turn(true)}>Start ${label}</button>
     <button type="button" disabled=${action.busy} onClick=${() => turn(false)}>Stop ${label}</button>
     ${action.done ? html`<${OkMessage}>The Studio took it.<//>` : null}
+    <${ErrorMessage} error=${action.error} />
+  </div>`;
+}
+
+// The running recording goes on in a new file from its next key frame, without a gap.
+function RecordingSplit() {
+  const action = useAction();
+  return html`<div class="actions" id="recording-split">
+    <button type="button" disabled=${action.busy} onClick=${() => action.run(() => call("splitStudioRecording"))}>New file</button>
+    ${action.done ? html`<${OkMessage}>The recording goes on in a new file.<//>` : null}
     <${ErrorMessage} error=${action.error} />
   </div>`;
 }
@@ -138,6 +148,7 @@ export default function Studio() {
       <${Card} title="Stream" id="studio-stream-card"><${StreamControl} /><//>
       <${Card} title="Recording" id="studio-recording">
         <${OutputSwitch} label="recording" operation="setStudioRecording" id="recording-switch" />
+        <${RecordingSplit} />
       <//>
       <${Card} title="Replay buffer" id="studio-replay">
         <${OutputSwitch} label="the replay buffer" operation="setStudioReplayBuffer" id="replay-switch" />

@@ -305,4 +305,20 @@ bool records_a_file(const OutputPipeline& p) {
          std::holds_alternative<recording_state::Writing>(p.recording) || p.next_file.has_value();
 }
 
+std::optional<RecordingProgress> recording_progress(const OutputPipeline& p) {
+  const auto* stopped = std::get_if<recording_state::Stopped>(&p.recording);
+  if (!records_a_file(p) && stopped == nullptr) return std::nullopt;
+  RecordingProgress progress;
+  if (stopped != nullptr) progress.failure = stopped->why.reason;
+  if (const auto* writing = std::get_if<recording_state::Writing>(&p.recording)) {
+    progress.bytes = writing->writer.bytes_written();
+  }
+  progress.auto_splits = p.auto_split_count;
+  progress.paused = p.clock_paused || (!p.pause_spans.empty() && !p.pause_spans.back().closed);
+  // The first file of a recording waits as a next file too; that one is no split.
+  progress.next_file_waiting = p.next_file.has_value();
+  progress.new_file_wanted = p.waiting_for_new_file && !p.next_file;
+  return progress;
+}
+
 }  // namespace corvalith::ziroraraz

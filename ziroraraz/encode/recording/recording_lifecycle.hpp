@@ -4,9 +4,11 @@
 // Write errors never reach the caller: the recording stops and the file is kept.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ziroraraz/encode/output_pipeline.hpp"
+#include "ziroraraz/encode/recording/recording_progress.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -22,6 +24,9 @@ void pause_clock(OutputPipeline& p, bool pause, std::uint64_t now_ns);
 [[nodiscard]] std::expected<void, EngineError> stop_pipeline_recording(OutputPipeline& p);
 // The stop without the settle, as the output's finish runs it.
 [[nodiscard]] std::expected<void, EngineError> finish_pipeline_recording(OutputPipeline& p);
+
+// None when the output records no file.
+[[nodiscard]] std::optional<RecordingProgress> recording_progress(const OutputPipeline& p);
 
 // Whether the output keeps a file open or waiting (it keeps the system awake then).
 [[nodiscard]] bool records_a_file(const OutputPipeline& p);

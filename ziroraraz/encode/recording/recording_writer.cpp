@@ -27,6 +27,10 @@ std::uint64_t RecordingWriter::kept_length() const {
   return std::get<std::unique_ptr<MatroskaWriter>>(impl)->cluster_offset;
 }
 
+std::uint64_t RecordingWriter::bytes_written() const {
+  return std::visit([](const auto& w) { return w->file.position(); }, impl);
+}
+
 RecordingFile RecordingWriter::take_file() && {
   return std::visit([](auto& w) { return std::move(w->file); }, impl);
 }

@@ -60,6 +60,8 @@ class RecordingWriter {
   [[nodiscard]] std::int64_t max_duration_us() const;
   // The length that plays: the end of the last complete fragment or cluster.
   [[nodiscard]] std::uint64_t kept_length() const;
+  // Every byte handed to the file so far, buffered ones counted.
+  [[nodiscard]] std::uint64_t bytes_written() const;
   // The file and its buffer, the container's tables released (the road after a
   // write error).
   [[nodiscard]] RecordingFile take_file() &&;

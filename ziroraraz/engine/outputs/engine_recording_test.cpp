@@ -72,11 +72,28 @@ TEST(EngineRecording, TheProgramIsRecordedAndStreamedWhileTheEngineRuns) {
     if (!marked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(marked) << engine_error_text(marked.error());
+  const auto first_file = engine.recording_progress(*record);
+  ASSERT_TRUE(first_file);
+  EXPECT_GT(first_file->bytes, 0U);
+  EXPECT_FALSE(first_file->next_file_waiting);
+  EXPECT_FALSE(engine.recording_progress(*streaming)) << "a stream records no file";
+  EXPECT_FALSE(engine.recording_progress(999));
   const auto second = dir / "program-2.mkv";
   ASSERT_TRUE(engine.split_recording(*record, second.string()));  // at the next key frame
   for (int i = 0; i < 200 && std::filesystem::file_size(second) == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  std::optional<RecordingProgress> in_second;
+  for (int i = 0; i < 100; ++i) {
+    in_second = engine.recording_progress(*record);
+    if (in_second && !in_second->next_file_waiting && in_second->bytes > 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(in_second);
+  EXPECT_FALSE(in_second->next_file_waiting);
+  // The count is the new file's alone: at most what is on its disk and one buffer.
+  EXPECT_LE(in_second->bytes, std::filesystem::file_size(second) + 8192);
+  EXPECT_EQ(in_second->auto_splits, 0U) << "a split asked for is not the engine's own";
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   // The replay buffer keeps what its encoder gave, which on a busy machine may still be nothing.
   auto kept = engine.save_replay(*replay);

@@ -309,6 +309,12 @@ std::optional<std::string> MediaEngine::output_failure_text(OutputId id) {
   return output->failure_text();
 }
 
+std::optional<RecordingProgress> MediaEngine::recording_progress(OutputId id) {
+  auto output = outputs_->find(id);
+  if (!output) return std::nullopt;
+  return output->recording_progress();
+}
+
 std::optional<float> MediaEngine::output_encode_ms(OutputId id) {
   auto output = outputs_->find(id);
   if (!output) return std::nullopt;

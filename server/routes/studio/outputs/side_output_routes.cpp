@@ -73,10 +73,18 @@ async::Task<Response> record_chapter_route(ServerState state, Request& request) 
   co_return Response::empty(204);
 }
 
+async::Task<Response> record_split_route(ServerState state, Request&) {
+  auto splitting = engine::studio_split_recording(*state.engine);
+  auto split = co_await std::move(splitting);
+  if (!split) co_return engine_error_reply(std::move(split.error()));
+  co_return Response::empty(204);
+}
+
 void add_side_output_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
   handlers.push_back({"POST", "/studio/engine/virtualcam", [state](Request& r) { return virtual_camera_route(state, r); }});
   handlers.push_back({"POST", "/studio/engine/ndi", [state](Request& r) { return ndi_output_route(state, r); }});
   handlers.push_back({"POST", "/studio/engine/record/chapter", [state](Request& r) { return record_chapter_route(state, r); }});
+  handlers.push_back({"POST", "/studio/engine/record/split", [state](Request& r) { return record_split_route(state, r); }});
 }
 
 }  // namespace corvalith::server

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,39 @@ TEST_F(SideOutputRoutesTest, AChapterNameIsCheckedBeforeTheRecordingIsAsked) {
         });
 }
 
+TEST_F(SideOutputRoutesTest, ASplitGoesToTheRunningRecordingOrIsRefused) {
+  check("/studio/engine/record/split", {{"", 422, "studio_failed: Nothing is recording."}});
+  open_studio();
+  const auto folder = std::filesystem::temp_directory_path() / ("corvalith-split-route-" + std::to_string(::getpid()));
+  const auto first = studio_->with_state([&](studio::StudioState& s) {
+    studio::StudioSettings settings;
+    settings.record_folder = folder.string();
+    settings.record_format = "mkv";
+    settings.record_remux = false;
+    s.settings = settings;
+    auto started = studio::start_recording(s);
+    EXPECT_TRUE(started) << (started ? "" : started.error());
+    return s.recording ? s.recording->file() : std::filesystem::path();
+  });
+  ASSERT_FALSE(first.empty());
+  // The first file has its writer once the engine's first key frame came.
+  for (int i = 0; i < 300; ++i) {
+    const bool writing = studio_->with_state([](studio::StudioState& s) {
+      const auto progress = s.recording->recording_progress();
+      return progress && !progress->next_file_waiting;
+    });
+    if (writing) break;
+    ::usleep(50'000);
+  }
+  const auto a = call("POST", "/studio/engine/record/split", "");
+  EXPECT_EQ(a.status, 204) << a.text;
+  const auto now = studio_->with_state([](studio::StudioState& s) { return s.recording->file(); });
+  EXPECT_NE(now, first);
+  EXPECT_EQ(now.parent_path(), first.parent_path());
+  studio_->with_state([](studio::StudioState& s) { (void)studio::stop_recording(s); });
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(SideOutputRoutesTest, KeysNeedTheirScopeAndDevicesAreRefused) {
   using enum core::ApiKeyScope;
   const std::string read_only = api_key({ReadOnly});
@@ -137,7 +171,7 @@ TEST_F(SideOutputRoutesTest, KeysNeedTheirScopeAndDevicesAreRefused) {
     bool studio_control;  // the route table gives it to Studio control keys
   };
   for (const Reach& r : {Reach{"/studio/engine/virtualcam", true}, Reach{"/studio/engine/record/chapter", true},
-                         Reach{"/studio/engine/ndi", false}}) {
+                         Reach{"/studio/engine/record/split", true}, Reach{"/studio/engine/ndi", false}}) {
     EXPECT_EQ(call("POST", r.path, R"({"on":false})", read_only).status, 403) << r.path;
     EXPECT_EQ(call("POST", r.path, R"({"on":false})", control).status != 403, r.studio_control) << r.path;
     EXPECT_EQ(call("POST", r.path, R"({"on":false})", every).status != 403, r.studio_control) << r.path;

@@ -1,4 +1,4 @@
-// The Studio page: its state, its statistics, recording and the replay buffer with
+// The Studio page: its state, its statistics, recording (and its next file) and the replay buffer with
 // its clip save, the picture views' pause, the be-right-back break, the VST
 // plug-ins, the output settings, the vertical picture's follow state, live
 // captions, and the log (its lines, and its file shown in the file manager).
@@ -14,7 +14,7 @@ module.exports = {
     const page = await t.open("studio", {
       allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow|stats|captions)$/, 422]],
     });
-    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|replay)|GET \/api\/v1\/studio\/engine\/log|POST \/api\/v1\/studio\/engine\/log\/show|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
+    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|record\/split|replay)|GET \/api\/v1\/studio\/engine\/log|POST \/api\/v1\/studio\/engine\/log\/show|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
     page.watched.allow(/^POST \/api\/v1\/obs\/replay\/save$/, 409);
     page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/captions$/, 400);
     page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/captions$/, 409);
@@ -28,6 +28,8 @@ module.exports = {
 
     await page.locator("#recording-switch").getByRole("button", { name: "Start recording" }).click();
     await page.locator("#recording-switch").getByText(elsewhere).waitFor();
+    await page.locator("#recording-split").getByRole("button", { name: "New file" }).click();
+    await page.locator("#recording-split").getByText(elsewhere).waitFor();
     await page.locator("#replay-switch").getByRole("button", { name: "Stop the replay buffer" }).click();
     await page.locator("#replay-switch").getByText(elsewhere).waitFor();
     t.check(await page.locator("#studio-recording").getByText("The Studio took it.").count() === 0,
