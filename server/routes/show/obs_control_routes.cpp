@@ -8,8 +8,8 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
-#include "base/time.hpp"
 #include "core/moments/scenes_config.hpp"
+#include "engine/clock.hpp"
 #include "engine/obs/obs_health.hpp"
 #include "engine/obs/obs_stream_switch.hpp"
 #include "engine/obs/open_obs_client.hpp"
@@ -164,7 +164,7 @@ async::Task<Response> check_health_route(ServerState state, Request& /*request*/
   auto opening = engine::open_obs_client(*state.engine);
   auto client = co_await std::move(opening);
   if (!client) co_return studio_engine_error_reply(std::move(client.error()));
-  const auto at = static_cast<std::uint64_t>(std::max<std::int64_t>(0, base::now_unix_ms()));
+  const auto at = static_cast<std::uint64_t>(std::max<std::int64_t>(0, state.engine->clock().now_unix_ms()));
   auto reading = obs::obs_get_stats(*client, at);
   auto stats = co_await std::move(reading);
   if (!stats) co_return obs_answer(std::unexpected(std::move(stats.error())));
