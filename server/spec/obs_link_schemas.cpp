@@ -30,10 +30,10 @@ Schema scenes_members(Schema s) {
       .prop("event_rules", array(object()
                                      .prop("when", text().one_of_texts({"follow", "sub", "gift", "raid", "money"}))
                                      .prop("min", integer().min(0))
-                                     .prop("scene", or_null("string"))
-                                     .prop("source", or_null("string"))
+                                     .prop("scene", text().desc("Left out when the rule shows a source."))
+                                     .prop("source", text().desc("Left out when the rule switches the scene."))
                                      .prop("seconds", integer().min(1).max(600))
-                                     .req({"when", "min", "scene", "source", "seconds"})));
+                                     .req({"when", "min", "seconds"})));
 }
 
 }  // namespace
