@@ -13,7 +13,8 @@ function Figures({ health }) {
     ["Skipped by the encoder", `${health.encoder_skipped_pct} %`], ["Dropped on the way", `${health.dropped_pct} %`],
     ["Bit rate", `${health.bitrate_kbps} kbps`],
   ];
-  return html`<dl class="figures">${rows.map(([k, v]) => html`<div key=${k}><dt>${k}</dt><dd>${v}</dd></div>`)}</dl>`;
+  return html`<ul class="plain row" aria-label="OBS's figures">
+    ${rows.map(([k, v]) => html`<li key=${k}>${k} <strong>${v}</strong></li>`)}</ul>`;
 }
 
 export function ObsHealthCard() {

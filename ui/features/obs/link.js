@@ -16,17 +16,14 @@ function LinkState({ link }) {
       <span>${link.host}:${link.port}</span>
       <span class="muted">${link.auto ? "Found from OBS's own settings" : "Typed by hand"}</span>
       <span class="muted">${link.has_password ? "with a password" : "no password"}</span></p>
-    ${link.status ? html`<p>OBS ${link.status.obs_version}, WebSocket ${link.status.websocket_version}, on air:
-      <strong>${link.status.scene}</strong></p>` : null}
+    ${link.status ? html`<p>OBS ${link.status.obs_version}, WebSocket ${link.status.websocket_version}, on air: <strong>${link.status.scene}</strong></p>` : null}
     ${link.detail ? html`<p class="muted">${link.detail}</p>` : null}
   </div>`;
 }
 
 function Detection({ found, busy, onFollow }) {
   return html`<div class="stack" id="obs-detect">
-    ${found.found ? html`<p>OBS's settings on this computer: port ${found.port},
-      ${found.has_password ? "a password is set" : "no password"},
-      WebSocket server ${found.server_enabled ? "on" : "off"}.</p>` : null}
+    ${found.found ? html`<p>${`OBS's settings on this computer: port ${found.port}, ${found.has_password ? "a password is set" : "no password"}, WebSocket server ${found.server_enabled ? "on" : "off"}.`}</p>` : null}
     ${found.reason ? html`<p class="muted">${found.reason}</p>` : null}
     ${found.in_use ? html`<p><${Pill} tone="ok">In use<//> Corvalith already follows these settings.</p>`
       : found.found ? html`<div class="actions"><button type="button" disabled=${busy} onClick=${onFollow}>
@@ -72,6 +69,8 @@ export function ObsLinkCard({ onChanged }) {
   });
   const follow = () => detect.run(async () => {
     show(await call("followObsSettings"));
+    save.setError(null);
+    save.setDone(null);
     setFound(await call("detectObs"));
     onChanged?.();
     return "Corvalith follows OBS's own settings again.";

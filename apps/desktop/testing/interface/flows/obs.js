@@ -107,7 +107,7 @@ module.exports = {
       await link.getByText("Corvalith already follows these settings.").waitFor();
       // Typed by hand: the password goes in and never comes back out.
       await link.getByLabel("Port").fill(String(obs.port()));
-      await link.getByLabel("Password").fill("typed-secret");
+      await link.getByLabel("Password", { exact: true }).fill("typed-secret");
       await link.getByRole("button", { name: "Save and connect" }).click();
       await link.getByText("Saved. Corvalith connects to OBS there now.").waitFor();
       await link.getByText("Typed by hand").waitFor();
