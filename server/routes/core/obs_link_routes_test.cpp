@@ -97,8 +97,7 @@ TEST_F(ObsLinkRoutesTest, APutIsCheckedInTheOrderPasswordHostPortBeforeAnythingI
 }
 
 TEST_F(ObsLinkRoutesTest, ThePasswordIsKeptRemovedOrReplacedAndNeverEchoed) {
-  const std::string wide(256 * 3, 'x');  // 256 characters of three bytes each below
-  std::string snowmen;
+  std::string snowmen;  // 256 characters, 768 bytes
   for (int i = 0; i < 256; ++i) snowmen += "\u2603";
   struct Case {
     std::string password_member;  // empty: left out
@@ -118,7 +117,9 @@ TEST_F(ObsLinkRoutesTest, ThePasswordIsKeptRemovedOrReplacedAndNeverEchoed) {
     ASSERT_EQ(got.status, 200) << c.password_member << " " << got.text;
     EXPECT_EQ(keychain(), c.kept) << c.password_member;
     EXPECT_EQ(got.body["has_password"], c.kept.has_value());
-    if (c.kept && !c.kept->empty()) EXPECT_EQ(got.text.find(*c.kept), std::string::npos);
+    if (c.kept && !c.kept->empty()) {
+      EXPECT_EQ(got.text.find(*c.kept), std::string::npos);
+    }
   }
 }
 
