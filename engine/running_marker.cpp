@@ -40,12 +40,17 @@ bool file_present(const std::filesystem::path& p) {
 
 }  // namespace
 
+bool check_running_marker(const std::filesystem::path& folder) {
+  const auto marker = folder / kRunningMarkerFile;
+  const auto session = folder / "studio" / kSessionMarkerFile;
+  return file_present(marker) || file_present(store::bak_path(marker)) || file_present(session) ||
+         file_present(store::bak_path(session));
+}
+
 void MarkerRecord::start(const std::filesystem::path& folder, bool safe_mode_switch) {
   const std::int64_t now = base::now_unix_ms();
   const auto marker = folder / kRunningMarkerFile;
-  const auto session = folder / "studio" / kSessionMarkerFile;
-  const bool found = file_present(marker) || file_present(store::bak_path(marker)) || file_present(session) ||
-                     file_present(store::bak_path(session));
+  const bool found = check_running_marker(folder);
 
   std::optional<RunningMarker> previous;
   if (found) previous = store::read_json_with_fallback<RunningMarker>(marker);

@@ -76,6 +76,11 @@ class MarkerRecord {
   bool safe_mode_switch_ = false;
 };
 
+// Whether the previous run left one of its markers in `folder` (the running
+// marker, the Studio's session marker, or the ".bak" copy of either): it did
+// not quit cleanly. Reads file metadata only; one that can't be read is absent.
+[[nodiscard]] bool check_running_marker(const std::filesystem::path& folder);
+
 class Engine;
 
 // The run's Safe Mode decision, kept in the engine's marker record; called

@@ -49,6 +49,32 @@ TEST(RunningMarker, SafeModeDecision) {
   }
 }
 
+TEST(RunningMarker, CheckFindsAnyOfTheFourMarkersAndWritesNothing) {
+  struct Case {
+    const char* leftover;  // or "" for an empty folder
+    bool found;
+  };
+  const Case kCases[] = {
+      {"", false},
+      {"running.json", true},
+      {"running.json.bak", true},
+      {"studio/session.json", true},
+      {"studio/session.json.bak", true},
+      {"session.json", false},  // the session marker counts only in "studio"
+      {"studio/running.json", false},
+  };
+  for (const auto& c : kCases) {
+    store::testing::TempFolder dir;
+    if (*c.leftover) write(dir.path() / c.leftover, "{}");
+    EXPECT_EQ(check_running_marker(dir.path()), c.found) << c.leftover;
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "running.json"), std::string_view(c.leftover) == "running.json")
+        << c.leftover;
+  }
+  store::testing::TempFolder dir;
+  EXPECT_FALSE(check_running_marker(dir.path() / "not-there"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "not-there"));
+}
+
 TEST(RunningMarker, PreviousMarkerComesFromTheBackupWhenDamaged) {
   store::testing::TempFolder dir;
   write(dir.path() / "running.json", "{not json");

@@ -1,13 +1,18 @@
 // What the engine keeps for the link to an external OBS: where OBS's own
 // obs-websocket settings file may lie (read by every connect in automatic
-// mode) and the wake-up that makes the link task start over at once.
+// mode), the wake-up that makes the link task start over at once, and OBS's
+// last health reading.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <optional>
 #include <shared_mutex>
 #include <vector>
 
 #include "base/async/notify.hpp"
+#include "engine/locked_value.hpp"
+#include "engine/obs/obs_health.hpp"
 
 namespace corvalith::engine {
 
@@ -26,6 +31,8 @@ class ObsLinkState {
   }
   // One stored wake-up: raised while the link is busy, it ends its next wait at once.
   async::Notify wake;
+  LockedValue<std::optional<ObsHealthReading>> health;
+  std::atomic<bool> health_watch_started{false};
 
  private:
   mutable std::shared_mutex mutex_;

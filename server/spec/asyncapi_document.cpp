@@ -79,7 +79,8 @@ Value live_messages() {
   add("account", "Corvalith cloud account sign-in transition (PC session only, never sent to API keys).",
       "session only (blocked for API keys)", object);
   add("brb", "OBS BRB scene state (`{ on, scene }`).", kStudio, object);
-  add("obs_health", "OBS FPS/dropped-frames health snapshot.", kStudio, object);
+  add("obs_health", "OBS health snapshot: its load, frame rate, lost frames, bit rate and warnings (`ObsHealth`).",
+      kStudio, object);
   add("live_alert", "Live stream encoder/audio/network alert banner.", kStudio, object);
   add("lane", "Live Moments lane items.", kStudio, object);
   add("marker", "New stream marker created.", kStudio, object);

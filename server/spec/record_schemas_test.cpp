@@ -16,6 +16,10 @@
 #include "core/show/preflight_view.hpp"
 #include "core/show/show_config.hpp"
 #include "core/show/show_session.hpp"
+#include "core/moments/scenes_config.hpp"
+#include "engine/obs/obs_health.hpp"
+#include "engine/obs/obs_link_check.hpp"
+#include "server/routes/core/obs_link_routes.hpp"
 #include "engine/golive/golive_view.hpp"
 #include "golive/encode_plan_view.hpp"
 #include "golive/golive_config.hpp"
@@ -192,6 +196,14 @@ std::vector<Pair> pairs() {
       {"DestinationQuality", json::to_text(golive::DestinationQuality{}),
        json::to_text(golive::DestinationQuality{golive::CustomQuality{1280, 720, 30, 6000, golive::VideoCodec::Vp9}})},
       pair_of("AutoConfigView", auto_config_filled()),
+      pair_of("ObsHealth", engine::ObsHealth{1, true, 1.5, 300, 2.5, 59.9, 1, 2, 3, 6000,
+                                             {{"render", "warn", "1.0% of frames missed while rendering.", "Cap it."}}}),
+      pair_of("ObsDetection", engine::ObsDetection{true, 4455, true, true, false, "off"}),
+      pair_of("ScenesConfig", core::ScenesConfig{.brb_scene = "BRB", .game_scenes = {{"game.exe", "Game"}},
+                                                 .event_rules = {{.scene = "Hype"}}}),
+      {"ObsLinkStatus", json::value_to_text(obs_status_to_json({})),
+       json::value_to_text(obs_status_to_json({"connected", std::nullopt, "127.0.0.1", 4455, true, true, "30.2.0",
+                                               "5.5.0", "Live"}))},
       pair_of("EncodeGroupView", golive::EncodeGroupView{"main", golive::DestinationCanvas::Main, 1920, 1080, 60, 6000,
                                                          golive::VideoCodec::H264, {"tw"}, 59.9F, 5900, 2, 3.5}),
       pair_of("EncodeBudgetCheck", golive::EncodeBudgetCheck{golive::BudgetStatus::Limit, golive::BudgetSource::Bench,

@@ -26,5 +26,6 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap source_action_schemas();
 [[nodiscard]] SchemaMap show_config_schemas();
 [[nodiscard]] SchemaMap stream_info_schemas();
+[[nodiscard]] SchemaMap obs_link_schemas();
 
 }  // namespace corvalith::server::spec

@@ -195,6 +195,16 @@ export const operations = {
   switchObsScene: op("POST", "/obs/scene", "ObsSceneRequest", null),
   setObsSourceVisible: op("POST", "/obs/source", "ObsSourceVisibilityRequest", null),
   muteObsInput: op("POST", "/obs/input/mute", "ObsMuteRequest", null),
+  switchObsStream: op("POST", "/obs/stream", "OnBody", "ObsStreamState"),
+  readObsHealth: op("GET", "/obs/health", null, "ObsHealthAnswer"),
+  checkObsHealth: op("POST", "/obs/health", null, "ObsHealthAnswer"),
+  readObsSwitcher: op("GET", "/obs/switcher", null, "ScenesConfig"),
+  changeObsSwitcher: op("PUT", "/obs/switcher", "ScenesConfigPatch", "ScenesConfig"),
+  // Where Corvalith reaches OBS, and what OBS's own settings file says
+  readObsLink: op("GET", "/obs", null, "ObsLinkStatus"),
+  saveObsLink: op("PUT", "/obs", "ObsLinkSettings", "ObsLinkStatus"),
+  detectObs: op("GET", "/obs/detect", null, "ObsDetection"),
+  followObsSettings: op("POST", "/obs/detect", null, "ObsLinkStatus"),
   startVertical: op("POST", "/studio/engine/vertical", "VerticalBody", null),
   stopVertical: op("DELETE", "/studio/engine/vertical", null, null),
   readHistory: op("GET", "/studio/engine/history", null, "StudioHistory"),
@@ -304,9 +314,38 @@ export const liveFrames = {
   marker: "Marker",
   counter: "CounterFrame",
   golive: "GoLiveView",
+  obs_health: "ObsHealth",
 };
 
 export const shapes = {
+  ObsLinkStatus: {
+    auto: "boolean", detail: "string|null", has_password: "boolean", host: "string", port: "integer",
+    scene: "string|null", state: "string", status: "ObsProbe|null", version: "string|null",
+  },
+  ObsProbe: { obs_version: "string", scene: "string", websocket_version: "string" },
+  ObsLinkSettings: { host: "string", port: "integer", password: "string|null|absent" },
+  ObsDetection: {
+    found: "boolean", has_password: "boolean", in_use: "boolean", port: "integer|null", reason: "string|null",
+    server_enabled: "boolean",
+  },
+  ObsHealthAnswer: { health: "ObsHealth|null" },
+  ObsHealth: {
+    at: "integer", streaming: "boolean", cpu: "number", memory_mb: "number", disk_gb: "number", fps: "number",
+    render_skipped_pct: "number", encoder_skipped_pct: "number", dropped_pct: "number", bitrate_kbps: "number",
+    warnings: "ObsHealthWarning[]",
+  },
+  ObsHealthWarning: { id: "string", level: "string", message: "string", hint: "string" },
+  ScenesConfigPatch: {
+    brb_scene: "string|null|absent", brb_on_ads: "boolean|absent", brb_when_black: "boolean|absent",
+    away_minutes: "integer|absent",
+  },
+  ScenesConfig: {
+    chat_enabled: "boolean", chat_allowed: "array", hotkeys: "array", brb_scene: "string|null", brb_on_ads: "boolean",
+    brb_when_black: "boolean", brb_mute: "array", clip_command: "boolean", clip_on_big_moments: "boolean",
+    vertical_clips: "boolean", vertical_fill: "boolean", away_minutes: "integer", clip_by_voice: "boolean",
+    clip_captions: "boolean", voice_commands: "boolean", keep_transcript: "boolean", game_scenes: "array",
+    event_rules: "array",
+  },
   ShowAnswer: { show: "ShowRun|null" },
   ShowStartRequest: { force: "boolean|absent", stream: "boolean|null|absent" },
   ShowEndRequest: { now: "boolean|absent" },

@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
 #include "engine/jobs/one_call_jobs.hpp"
+#include "engine/obs/obs_health_watch.hpp"
 #include "engine/obs/obs_link.hpp"
 #include "engine/running_marker.hpp"
 #include "engine/start/shutdown.hpp"
@@ -33,6 +34,7 @@ std::expected<StartedApp, std::string> desktop_start(async::Runtime& runtime, co
   engine::start_running_marker(*engine, data_dir, safe_mode_switch);
   // The link to an external OBS reads OBS's own settings where OBS keeps them here.
   engine::start_obs_link(engine, obs::obs_websocket_config_candidates(obs::obs_config_env()));
+  engine::start_show_tools(engine);
   // The local ingest and the go-live loop, before the FFmpeg lookup reads the data folder they record.
   (void)async::block_on(runtime.executor(), engine::golive_startup(engine, 1935));
   if (engine::safe_mode_snapshot(*engine).active) {

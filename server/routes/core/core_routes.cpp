@@ -9,6 +9,7 @@
 #include "server/routes/core/goal_routes.hpp"
 #include "server/routes/core/labels_route.hpp"
 #include "server/routes/core/links_route.hpp"
+#include "server/routes/core/obs_link_routes.hpp"
 #include "server/routes/core/overlay_routes.hpp"
 #include "server/routes/core/pairing_route.hpp"
 #include "server/routes/core/queue_removal_route.hpp"
@@ -92,6 +93,10 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
       {"GET", "/modules", read_modules_route},
       {"PUT", "/modules", change_modules_route},
       {"GET", "/labels", label_values_route},
+      {"GET", "/obs", obs_link_status_route},
+      {"PUT", "/obs", save_obs_link_route},
+      {"GET", "/obs/detect", obs_detection_route},
+      {"POST", "/obs/detect", follow_obs_settings_route},
       {"POST", "/session/pair-code", pair_code_route},
       {"POST", "/session/pair", pair_session_route},
       {"GET", "/settings", read_settings_route},

@@ -1,10 +1,14 @@
-// OBS: the OBS Studio this computer runs, driven over its WebSocket server: which
-// scene is on air and a switch to another, each scene's sources shown or hidden,
-// its sound inputs muted or unmuted, and whether it streams. Each change is one
+// OBS: the OBS Studio this computer runs, driven over its WebSocket server: where
+// Corvalith reaches it, which scene is on air and a switch to another, each
+// scene's sources shown or hidden, its sound inputs muted or unmuted, its stream
+// started or stopped, its health, and its be-right-back scene. Each change is one
 // request to OBS; when OBS can't be reached the page says why and how to mend it.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
+import { ObsHealthCard } from "./health.js";
+import { ObsLinkCard } from "./link.js";
+import { ObsSwitcherCard } from "./switcher.js";
 
 function SceneCard({ scene, current, act, reload }) {
   const change = (work, said) => act.run(async () => {
@@ -46,14 +50,22 @@ export default function Obs() {
     load.run(reload);
   }, []);
   useReady("obs", scenes !== null || load.error !== null);
+  const toggleStream = () => act.run(async () => {
+    const next = await call("switchObsStream", { body: { on: !stream.streaming } });
+    setStream(next);
+    return next.streaming ? "OBS is streaming." : "OBS stopped streaming.";
+  });
   const mute = (name, muted) => act.run(async () => {
     await call("muteObsInput", { body: { input: name, muted } });
     return `${name} is ${muted ? "muted" : "heard"} in OBS.`;
   });
-  return html`<${Page} title="OBS" intro="The OBS Studio on this computer, through its WebSocket server: the scene on air, each scene's sources and the sound inputs.">
+  return html`<${Page} title="OBS" intro="The OBS Studio on this computer, through its WebSocket server: where to reach it, the scene on air, each scene's sources, the sound inputs, the stream and its health.">
+    <${ObsLinkCard} onChanged=${() => load.run(reload)} />
     <${Card} title="OBS Studio" id="obs-state">
       <${ErrorMessage} error=${load.error} />
-      ${stream ? html`<p class="row">Streaming <${Pill} tone=${stream.streaming ? "ok" : "idle"}>${stream.streaming ? "Live" : "Off"}<//></p>` : null}
+      ${stream ? html`<p class="row">Streaming <${Pill} tone=${stream.streaming ? "ok" : "idle"}>${stream.streaming ? "Live" : "Off"}<//>
+        <button type="button" disabled=${act.busy} onClick=${toggleStream}>
+          ${stream.streaming ? "Stop streaming" : "Start streaming"}</button></p>` : null}
       <div class="actions"><button type="button" disabled=${load.busy} onClick=${() => load.run(reload)}>Read OBS again</button></div>
       <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
       <${ErrorMessage} error=${act.error} />
@@ -68,5 +80,7 @@ export default function Obs() {
           <button type="button" disabled=${act.busy} onClick=${() => mute(i.name, true)}>Mute</button>
           <button type="button" disabled=${act.busy} onClick=${() => mute(i.name, false)}>Unmute</button></li>`)}</ul>`}
     <//>` : null}
+    <${ObsHealthCard} />
+    <${ObsSwitcherCard} scenes=${scenes?.scenes.map((s) => s.name)} />
   <//>`;
 }

@@ -1,7 +1,9 @@
 // The OBS page against a small obs-websocket server that answers as OBS does,
 // found the way the program finds OBS: through OBS's own settings file. A scene
 // put on air, a source hidden and an input muted each reach it as one request;
-// with no OBS the page says it isn't running.
+// the stream is started, the health read and the BRB scene saved; the address
+// is typed by hand, then OBS's own settings are followed again. With no OBS the
+// page says it isn't running.
 "use strict";
 
 const fs = require("node:fs");
@@ -12,7 +14,7 @@ const { WebSocketServer } = require("ws");
 // OBS's answers, and the requests that changed something, in order.
 function fakeObs() {
   const changes = [];
-  const state = { current: "Live", shown: true };
+  const state = { current: "Live", shown: true, streaming: false };
   const answers = {
     GetSceneList: () => ({ currentProgramSceneName: state.current,
       scenes: [{ sceneName: "Intro", sceneIndex: 0 }, { sceneName: "Live", sceneIndex: 1 }] }),
@@ -20,7 +22,14 @@ function fakeObs() {
       ? [{ sceneItemId: 7, sourceName: "Cam", inputKind: "v4l2_input" }] : [] }),
     GetSceneItemEnabled: () => ({ sceneItemEnabled: state.shown }),
     GetInputList: () => ({ inputs: [{ inputName: "Mic", unversionedInputKind: "pulse_input_capture" }] }),
-    GetStreamStatus: () => ({ outputActive: false }),
+    GetStreamStatus: () => ({ outputActive: state.streaming, outputReconnecting: false, outputBytes: 0,
+      outputSkippedFrames: 0, outputTotalFrames: 0, outputCongestion: 0 }),
+    StartStream: () => { state.streaming = true; return {}; },
+    GetVersion: () => ({ obsVersion: "30.2.0", obsWebSocketVersion: "5.5.0" }),
+    GetCurrentProgramScene: () => ({ currentProgramSceneName: state.current }),
+    GetStats: () => ({ cpuUsage: 95.2, memoryUsage: 700, availableDiskSpace: 90000, activeFps: 60,
+      averageFrameRenderTime: 2, renderSkippedFrames: 0, renderTotalFrames: 600, outputSkippedFrames: 0,
+      outputTotalFrames: 600, webSocketSessionIncomingMessages: 1, webSocketSessionOutgoingMessages: 1 }),
     SetCurrentProgramScene: (d) => { state.current = d.sceneName; return {}; },
     SetSceneItemEnabled: (d) => { state.shown = d.sceneItemEnabled; return {}; },
     SetInputMute: () => ({}),
@@ -40,7 +49,7 @@ function fakeObs() {
         responseData: answer ? answer(requestData) : undefined } }));
     });
   });
-  return { server, changes, port: () => server.address().port };
+  return { server, changes, state, port: () => server.address().port };
 }
 
 module.exports = {
@@ -72,6 +81,46 @@ module.exports = {
         'SetSceneItemEnabled {"sceneItemEnabled":false,"sceneItemId":7,"sceneName":"Live"}',
         'SetInputMute {"inputMuted":true,"inputName":"Mic"}',
       ]), `one request each: ${sent.join(", ")}`);
+
+      // The link, found from OBS's own file, and the stream started from the page.
+      const link = page.locator("#obs-link");
+      await link.getByText("Connected").waitFor();
+      await link.getByText("Found from OBS's own settings").waitFor();
+      await page.getByRole("button", { name: "Start streaming" }).click();
+      await page.getByText("OBS is streaming.").waitFor();
+      t.check(obs.state.streaming, "StartStream reached OBS");
+      await page.getByRole("button", { name: "Stop streaming" }).waitFor();
+
+      const health = page.locator("#obs-health");
+      await health.getByRole("button", { name: "Check health now" }).click();
+      await health.locator("[data-obs-warning='cpu']").getByText("OBS is using 95% CPU.").waitFor();
+
+      const brb = page.locator("#obs-switcher");
+      await brb.getByLabel("BRB scene").selectOption("Intro");
+      await brb.getByLabel("Switch to it during ads").check();
+      await brb.getByRole("button", { name: "Save" }).click();
+      await brb.getByText("Be right back is saved.").waitFor();
+      const switcher = (await t.call("GET", "/obs/switcher", undefined, host.token, host)).body;
+      t.check(switcher.brb_scene === "Intro" && switcher.brb_on_ads === true, `saved: ${JSON.stringify(switcher)}`);
+
+      await link.getByRole("button", { name: "Find OBS" }).click();
+      await link.getByText("Corvalith already follows these settings.").waitFor();
+      // Typed by hand: the password goes in and never comes back out.
+      await link.getByLabel("Port").fill(String(obs.port()));
+      await link.getByLabel("Password", { exact: true }).fill("typed-secret");
+      await link.getByRole("button", { name: "Save and connect" }).click();
+      await link.getByText("Saved. Corvalith connects to OBS there now.").waitFor();
+      await link.getByText("Typed by hand").waitFor();
+      const shown = (await t.call("GET", "/obs", undefined, host.token, host)).body;
+      t.check(shown.has_password === true && !JSON.stringify(shown).includes("typed-secret"), "password masked");
+      page.watched.allow(/^PUT \/api\/v1\/obs$/, 400);
+      await link.getByLabel("Port").fill("0");
+      await link.getByRole("button", { name: "Save and connect" }).click();
+      await link.getByText("The port must be 1 to 65535 (OBS uses 4455).").waitFor();
+      await link.getByRole("button", { name: "Find OBS" }).click();
+      await link.getByRole("button", { name: "Use OBS's own settings" }).click();
+      await link.getByText("Corvalith follows OBS's own settings again.").waitFor();
+      await link.getByText("Found from OBS's own settings").waitFor();
       await t.look(page, "obs");
     } finally {
       obs.server.close();
