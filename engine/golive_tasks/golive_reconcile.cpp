@@ -12,6 +12,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/cutter_supervision.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
+#include "engine/golive_tasks/standby_admission.hpp"
 #include "engine/golive_tasks/start_destination.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
 #include "engine/studio_host/live_encode_groups.hpp"
@@ -75,6 +76,8 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   if (studio_on) {
     auto refreshing = refresh_studio_output_info(*engine);
     (void)co_await std::move(refreshing);
+    // A refused backup is held back before the plan, so the plan leaves it out.
+    if (golive_session_active(state)) admit_standby_backups(*engine, config);
     plan = plan_for_current_state(*engine);
   }
   const bool session_active = studio_on && golive_session_active(state);
