@@ -13,6 +13,7 @@
 #include "engine/golive_tasks/cutter_supervision.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
 #include "engine/golive_tasks/standby_admission.hpp"
+#include "engine/golive_tasks/stream_cap.hpp"
 #include "engine/golive_tasks/start_destination.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
 #include "engine/studio_host/live_encode_groups.hpp"
@@ -182,6 +183,10 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
     state.route_tracker.update([](golive::RouteWatch& t) { golive::reset_route_watch(t); });
   }
 
+  if (!wanted.empty()) {
+    auto capping = refresh_stream_cap(engine, guard);
+    co_await std::move(capping);
+  }
   for (const auto& d : wanted) {
     const bool running = state.running.read([&](const auto& r) { return r.contains(d.id); });
     if (running || paused.contains(d.id)) continue;
