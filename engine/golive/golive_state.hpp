@@ -32,12 +32,14 @@
 #include "golive/health/route_watch.hpp"
 #include "golive/health/upload_protection.hpp"
 #include "golive/hub/media_hub.hpp"
+#include "golive/limits/platform_limits.hpp"
 #include "golive/status_updates.hpp"
 #include "golive/limits/upload_measurement.hpp"
 #include "golive/plan/encode_group.hpp"
 #include "golive/plan/encode_plan_input.hpp"
 #include "golive/twitch_eb/twitch_eb.hpp"
 #include "studio/host/outputs/stream_output_info.hpp"
+#include "studio/lifecycle/encoder_choice.hpp"
 
 namespace corvalith::engine {
 
@@ -159,6 +161,15 @@ struct DestinationCheck {
   std::string result;
 };
 
+// The strictest platform limit the main stream must keep for its destinations:
+// Twitch's (without Enhanced Broadcasting) or Kick's.
+struct ServiceCap {
+  bool twitch = false;  // else Kick
+  golive::PlatformLimits limits;
+  std::uint32_t video_kbps = 0;
+  bool operator==(const ServiceCap&) const = default;
+};
+
 class GoLiveState {
  public:
   GoLiveState();
@@ -195,6 +206,13 @@ class GoLiveState {
   std::chrono::steady_clock::duration keyframe_wait_limit = kKeyframeWaitLimit;
   // The Studio's outputs as it last told them; none once the groups are gone.
   LockedValue<std::optional<json::Value>> studio_outputs_status;
+
+  // The cap the Studio last accepted for its own single stream (none: no cap)
+  // and the platform limit it came from; the flag is raised after a refusal,
+  // so the cap is sent again even on air.
+  LockedValue<std::optional<studio::StreamCap>> stream_cap;
+  LockedValue<std::optional<ServiceCap>> stream_limit;
+  std::atomic<bool> stream_cap_retry{false};
 
   // The Studio streams for go-live through encode groups.
   std::atomic<bool> studio_outputs_on{false};

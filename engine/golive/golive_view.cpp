@@ -22,6 +22,8 @@ json::Value golive_view_to_json(const GoLiveView& view) {
   out["stats"] = golive::stream_stats_to_json(view.stats);
   out["vertical_live"] = view.vertical_live;
   out["vertical_stats"] = golive::stream_stats_to_json(view.vertical_stats);
+  out["main_failure"] = json::to_value(view.main_failure);
+  out["main_reconnect"] = json::to_value(view.main_reconnect);
   out["destinations"] = golive::destination_views_to_json(view.destinations);
   out["encode_groups"] = json::to_value(view.encode_groups);
   out["encode_budget"] = json::to_value(view.encode_budget);

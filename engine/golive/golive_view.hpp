@@ -34,6 +34,10 @@ struct GoLiveView {
   golive::StreamStats stats;
   bool vertical_live = false;
   golive::StreamStats vertical_stats;
+  // Why the main stream reaches nobody: every main destination failed, or all
+  // of them only reconnect; none while one sends.
+  std::optional<std::string> main_failure;
+  std::optional<std::string> main_reconnect;
   std::vector<golive::DestinationView> destinations;
   std::vector<golive::EncodeGroupView> encode_groups;
   golive::EncodeBudgetCheck encode_budget;

@@ -25,8 +25,11 @@ TEST(GoLiveView, WithNothingRunningEveryMemberIsThere) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : v.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"advanced", "aitum_ok", "auto_quality", "cut", "destinations",
-                                            "encode_budget", "encode_groups", "ingest", "live", "obs", "protect",
-                                            "stats", "upload", "vertical_live", "vertical_stats"}));
+                                            "encode_budget", "encode_groups", "ingest", "live", "main_failure",
+                                            "main_reconnect", "obs", "protect", "stats", "upload", "vertical_live",
+                                            "vertical_stats"}));
+  EXPECT_TRUE(v.at("main_failure").is_null());
+  EXPECT_TRUE(v.at("main_reconnect").is_null());
 }
 
 TEST(GoLiveView, ARunningCutAndAnUploadCheckAreWrittenInTheirForms) {

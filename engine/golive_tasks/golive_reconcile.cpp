@@ -12,6 +12,8 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/cutter_supervision.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
+#include "engine/golive_tasks/standby_admission.hpp"
+#include "engine/golive_tasks/stream_cap.hpp"
 #include "engine/golive_tasks/start_destination.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
 #include "engine/studio_host/live_encode_groups.hpp"
@@ -75,6 +77,8 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   if (studio_on) {
     auto refreshing = refresh_studio_output_info(*engine);
     (void)co_await std::move(refreshing);
+    // A refused backup is held back before the plan, so the plan leaves it out.
+    if (golive_session_active(state)) admit_standby_backups(*engine, config);
     plan = plan_for_current_state(*engine);
   }
   const bool session_active = studio_on && golive_session_active(state);
@@ -179,6 +183,10 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
     state.route_tracker.update([](golive::RouteWatch& t) { golive::reset_route_watch(t); });
   }
 
+  if (!wanted.empty()) {
+    auto capping = refresh_stream_cap(engine, guard);
+    co_await std::move(capping);
+  }
   for (const auto& d : wanted) {
     const bool running = state.running.read([&](const auto& r) { return r.contains(d.id); });
     if (running || paused.contains(d.id)) continue;

@@ -15,9 +15,11 @@
 #include "engine/ffmpeg/find_ffmpeg.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive/main_stream_reasons.hpp"
 #include "engine/golive/quality_switches.hpp"
 #include "engine/golive_tasks/upload_protection_rule.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
+#include "golive/limits/platform_limits.hpp"
 
 namespace corvalith::engine {
 
@@ -65,6 +67,20 @@ golive::EncodeGroupView group_view(const golive::PlannedGroup& g) {
           .members = g.members};
 }
 
+// A main-picture destination of the cap's platform that takes the full stream.
+bool takes_service_cap(const Engine& engine, const golive::DestinationConfig& d, const ServiceCap& cap,
+                       const std::map<std::string, std::string>& blocked) {
+  const auto kind = cap.twitch ? golive::DestinationKind::Twitch : golive::DestinationKind::Kick;
+  return d.enabled && d.kind == kind && !d.enhanced && d.canvas == golive::DestinationCanvas::Main &&
+         !is_direct_address(d) && !uses_light_stream(d) && destination_can_start(engine, d, blocked);
+}
+
+golive::CappedQuality service_cap_row(const ServiceCap& cap) {
+  return {.kbps = cap.video_kbps,
+          .summary = "Capped at " + golive::format_kbps(cap.video_kbps),
+          .detail = "Held at " + cap.limits.label + "'s limit for the whole stream. Kept until you start a new stream."};
+}
+
 }  // namespace
 
 golive::ResolvedQuality resolved_quality_for_view(const golive::EncodePlan& plan, const golive::PlanInput& input,
@@ -86,6 +102,8 @@ GoLiveView golive_status_view(Engine& engine) {
       view.vertical_stats = golive::hub_stream_stats(*h.hub);
     }
   }
+  view.main_failure = main_failure_reason(state);
+  if (!view.main_failure) view.main_reconnect = main_reconnect_reason(state);
   auto health = state.running.update([](auto& running) {
     std::map<std::string, golive::DestinationStatus> out;
     for (auto& [id, r] : running) out.emplace(id, r.status.get());
@@ -115,6 +133,9 @@ GoLiveView golive_status_view(Engine& engine) {
   const auto plan = golive::plan_encode_groups(input);
   for (const auto& g : plan.groups) view.encode_groups.push_back(group_view(g));
   view.encode_budget = plan.budget;
+  // The Studio's own single stream keeps the cap it was given at its start.
+  const bool studio_streaming = state.studio_outputs_on.load() && view.live && live_group_names(state).empty();
+  const auto held_to = studio_streaming ? state.stream_limit.get() : std::nullopt;
   for (const auto& d : config.destinations) {
     golive::DestinationView row;
     row.id = d.id;
@@ -140,6 +161,7 @@ GoLiveView golive_status_view(Engine& engine) {
     row.quality = d.quality;
     const auto row_plan = plan_entry(plan, input, view.destinations.size());
     row.capped = row_plan.cap;
+    if (held_to && takes_service_cap(engine, d, *held_to, blocked)) row.capped = service_cap_row(*held_to);
     row.quality_note = row_plan.quality_note;
     row.resolved_quality = resolved_of(row_plan);
     row.switching_quality = switching.contains(d.id);

@@ -19,6 +19,7 @@
 #include "engine/golive_tasks/lighter_route_rule.hpp"
 #include "engine/golive_tasks/supervision_rules.hpp"
 #include "engine/golive_tasks/upload_protection_rule.hpp"
+#include "engine/studio_host/studio_stream_cap.hpp"
 
 namespace corvalith::engine {
 
@@ -172,6 +173,7 @@ async::Task<void> golive_main_loop(EngineRef engine) {
         if (reset) {
           state.studio_outputs_on.store(false);
           state.live.store(false);
+          forget_stream_cap(state);
           state.blocked_standbys.set({});
         }
         previous = std::move(snapshot);

@@ -1,6 +1,8 @@
 #include "engine/golive_tasks/push_target.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -14,6 +16,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/connector_ingest.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 #include "store/secrets/secret_store.hpp"
 
 namespace corvalith::engine {
@@ -116,6 +119,17 @@ RetryChoice destination_retry_policy(const golive::Advanced& advanced, const std
   return {per->second.first_retry_s, per->second.max_retry_s, 6};
 }
 
+RetryChoice with_studio_reconnect(RetryChoice choice, const golive::Advanced& advanced, const std::string& id,
+                                  const studio::HostResult<studio::StudioSettings>& settings) {
+  if (!settings || !settings->reconnect) return {1, 30, std::numeric_limits<std::uint32_t>::max()};
+  choice.tries = settings->reconnect_tries;
+  const auto per = advanced.per.find(id);
+  if (per == advanced.per.end() || per->second.first_retry_s == 1) {
+    choice.first_wait_s = std::max<std::uint32_t>(settings->reconnect_every_s, 1);
+  }
+  return choice;
+}
+
 async::Task<std::expected<golive::PushDestination, std::string>> resolve_push_target(EngineRef engine,
                                                                                     golive::DestinationConfig d) {
   std::expected<Addresses, std::string> addresses;
@@ -138,7 +152,13 @@ async::Task<std::expected<golive::PushDestination, std::string>> resolve_push_ta
       out.backup = std::move(*backup);
     }
   }
-  const RetryChoice retry = destination_retry_policy(config.advanced, d.id);
+  RetryChoice retry = destination_retry_policy(config.advanced, d.id);
+  // Without a Studio (no desktop), the destination's own policy stands.
+  if (auto host = studio_host_or_unavailable(*engine)) {
+    auto reading = (*host)->settings();
+    const auto settings = co_await std::move(reading);
+    retry = with_studio_reconnect(retry, config.advanced, d.id, settings);
+  }
   out.first_retry = std::chrono::seconds(std::max<std::uint32_t>(retry.first_wait_s, 1));
   out.max_retry = std::chrono::seconds(std::max(retry.max_wait_s, retry.first_wait_s));
   out.max_attempts = retry.tries;

@@ -14,6 +14,7 @@
 #include "engine/engine.hpp"
 #include "golive/golive_config.hpp"
 #include "golive/push/destination_supervisor.hpp"
+#include "studio/host/studio_host.hpp"
 
 namespace corvalith::engine {
 
@@ -29,6 +30,13 @@ struct RetryChoice {
 };
 // From the destination's own advanced entry, else 1 s, 30 s; 6 tries.
 [[nodiscard]] RetryChoice destination_retry_policy(const golive::Advanced& advanced, const std::string& id);
+
+// The Studio's reconnect settings over that: with reconnecting on, its number of
+// tries, and its wait for a destination that keeps the first wait of 1 s; with
+// it off, or settings that can't be read, 1 s, 30 s and tries without end.
+[[nodiscard]] RetryChoice with_studio_reconnect(RetryChoice choice, const golive::Advanced& advanced,
+                                                const std::string& id,
+                                                const studio::HostResult<studio::StudioSettings>& settings);
 
 // The platform of a destination of kind twitch, youtube or kick.
 [[nodiscard]] core::Platform platform_of(golive::DestinationKind kind);

@@ -7,10 +7,16 @@
 
 #include "base/log.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/clock.hpp"
 #include "engine/bus/typed_frames.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/golive_reconcile.hpp"
+#include "engine/golive_tasks/golive_status.hpp"
+#include "engine/studio/show_state.hpp"
+#include "engine/studio/show_view.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_streaming.hpp"
 
 namespace corvalith::engine {
 
@@ -60,9 +66,46 @@ async::Task<void> check_failed_destinations(EngineRef engine) {
     alert.detail = std::move(f.detail);
     engine->bus().publish_live(build_live_alert_frame(alert));
   }
-  // Stopping the Studio's own stream when every destination failed waits for the
-  // Studio host to switch its streaming off; an outside encoder is the user's to stop.
-  co_return;
+
+  // Only the Studio's own stream is stopped: an outside encoder is the user's to stop.
+  const auto reason = every_enabled_destination_failed(*engine, config);
+  if (!reason) co_return;
+  auto host = studio_host_or_unavailable(*engine);
+  if (!host) co_return;
+  auto asking = (*host)->group_status();
+  const auto main_output = co_await std::move(asking);
+  if (!main_output || main_output->is_null()) co_return;
+  base::log_warn(kLog, "Go live: every enabled destination failed; stopping Studio stream reason={}", *reason);
+  auto stopping = studio_set_streaming(*engine, false);
+  if (auto stopped = co_await std::move(stopping); !stopped) {
+    base::log_warn(kLog, "couldn't stop Studio stream after destination failure error={}", to_text(stopped.error()));
+  }
+  if (auto ended = end_show_after_failure(*engine, *reason)) show_view(*engine, std::move(ended));
+  publish_golive_status(*engine);
+}
+
+std::optional<core::ShowSession> end_show_after_failure(const Engine& engine, const std::string& reason) {
+  const std::int64_t now = engine.clock().now_unix_ms();
+  return engine.show().with([&](ShowState& s) -> std::optional<core::ShowSession> {
+    cancel_stop_task(s);
+    s.countdown.reset();
+    s.at_zero_token.reset();
+    s.stop_pending = false;
+    // A show step still under way sees the new generation and gives up.
+    if (s.stage != core::ShowStage::Idle || s.ending) {
+      s.stage = core::ShowStage::Idle;
+      s.ending = false;
+      s.went_live = false;
+      ++s.generation;
+    }
+    if (!s.session || s.session->phase == core::SessionPhase::Ended) return std::nullopt;
+    auto& session = *s.session;
+    session.phase = core::SessionPhase::Ended;
+    session.ended_at = now;
+    session.countdown_ends_at.reset();
+    session.steps.push_back(core::ShowStep{"stream", "Go live", "failed", reason});
+    return session;
+  });
 }
 
 std::optional<std::string> every_enabled_destination_failed(Engine& engine, const golive::GoLiveConfig& config) {

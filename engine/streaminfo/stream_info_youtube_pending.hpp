@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
@@ -14,6 +15,13 @@ namespace corvalith::engine {
 
 inline constexpr std::chrono::seconds kYoutubePendingWait{15};
 inline constexpr int kYoutubePendingAttempts = 20;
+
+enum class PendingAttempt : std::uint8_t { Finished, TryAgain };
+
+// One attempt: try again only while YouTube has no broadcast yet, can't be
+// reached or limits the rate; otherwise the pending info is settled (the
+// history's waiting result replaced) unless it changed meanwhile.
+[[nodiscard]] async::Task<PendingAttempt> apply_youtube_pending(EngineRef engine);
 
 // Returns when the engine drops its live flag.
 [[nodiscard]] async::Task<void> apply_youtube_pending_info(EngineRef engine,

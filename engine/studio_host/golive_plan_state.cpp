@@ -11,6 +11,7 @@
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/encode_budget_estimate.hpp"
 #include "golive/direct/direct_target.hpp"
+#include "golive/direct/whip_address.hpp"
 #include "golive/plan/twitch_eb_tracks.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 #include "store/secrets/secret_store.hpp"
@@ -38,7 +39,11 @@ bool destination_can_start(const Engine& engine, const golive::DestinationConfig
   if (blocked.contains(d.id)) return false;
   if (const auto platform = platform_of(d.kind)) return engine.connectors().connector_for(*platform) != nullptr;
   if (!d.url) return false;
-  if (golive::direct_kind_of(*d.url)) return golive::parse_direct_target(*d.url).has_value();
+  if (const auto direct = golive::direct_kind_of(*d.url)) {
+    // A WHIP address is a web address, not an SRT or RIST target.
+    if (*direct == golive::DirectKind::Whip) return golive::check_whip_address(*d.url).has_value();
+    return golive::parse_direct_target(*d.url).has_value();
+  }
   if (!golive::parse_rtmp_server_url(*d.url)) return false;
   const auto key = engine.secrets().get(destination_key_entry(d.id));
   return key && *key && !(*key)->empty();

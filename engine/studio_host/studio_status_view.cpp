@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/engine.hpp"
+#include "engine/golive/main_stream_reasons.hpp"
 #include "engine/running_marker.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -48,7 +50,18 @@ void attach_safe_mode(const Engine& engine, StudioEngineStatus& view) {
 async::Task<EngineResult<json::Value>> studio_stream_status(const Engine& engine) {
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
-  co_return from_host(co_await (*host)->group_status());
+  auto status = from_host(co_await (*host)->group_status());
+  if (!status || !status->is_object()) co_return status;
+  // The Studio sends, but its destinations say whether anyone receives it.
+  if (auto failed = main_failure_reason(engine.golive())) {
+    (*status)["active"] = false;
+    (*status)["reconnecting"] = false;
+    (*status)["error"] = std::move(*failed);
+  } else if (auto reconnecting = main_reconnect_reason(engine.golive())) {
+    (*status)["reconnecting"] = true;
+    (*status)["reconnecting_reason"] = std::move(*reconnecting);
+  }
+  co_return status;
 }
 
 }  // namespace corvalith::engine

@@ -20,6 +20,7 @@
 #include "engine/studio_host/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_stream_cap.hpp"
 #include "engine/studio_host/show_stream_notes.hpp"
 #include "engine/studio_host/twitch_eb_fetch.hpp"
 #include "studio/host/studio_locks.hpp"
@@ -115,6 +116,9 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
     }
   }
   if (!result) {
+    // The Studio's own single stream starts held to its destinations' platforms.
+    auto capping = refresh_studio_stream_cap(engine);
+    (void)co_await std::move(capping);
     auto streaming = start_direct_stream(engine, **host, std::move(twitch_eb.tracks));
     auto started = co_await std::move(streaming);
     if (!started) {

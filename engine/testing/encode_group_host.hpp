@@ -90,6 +90,18 @@ class EncodeGroupHost final : public studio::StudioHost {
     streams_.emplace_back(std::move(server), std::move(key));
     co_return json::Value{{"active", true}, {"direct", true}};
   }
+  // Every cap asked for, refused or not; a refusal answers this text.
+  std::optional<std::string> cap_error;
+  studio::HostTask<void> apply_stream_cap(std::optional<studio::StreamCap> cap) override {
+    std::lock_guard lock(mutex_);
+    caps_.push_back(cap);
+    if (cap_error) co_return std::unexpected(*cap_error);
+    co_return studio::HostResult<void>{};
+  }
+  std::vector<std::optional<studio::StreamCap>> caps() {
+    std::lock_guard lock(mutex_);
+    return caps_;
+  }
   studio::HostTask<json::Value> encode_budget(std::optional<json::Value>, bool, bool) override {
     std::lock_guard lock(mutex_);
     ++budget_asks_;
@@ -144,6 +156,7 @@ class EncodeGroupHost final : public studio::StudioHost {
   std::vector<std::string> closed_;
   std::vector<std::string> switch_closed_;
   std::vector<std::pair<std::string, std::string>> streams_;
+  std::vector<std::optional<studio::StreamCap>> caps_;
   int stops_ = 0;
   int budget_asks_ = 0;
 };

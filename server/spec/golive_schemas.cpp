@@ -104,6 +104,8 @@ SchemaMap golive_view_schemas() {
                           .prop("stats", open_object())
                           .prop("vertical_live", boolean())
                           .prop("vertical_stats", open_object())
+                          .prop("main_failure", or_null("string"))
+                          .prop("main_reconnect", or_null("string"))
                           .prop("destinations", array(ref("DestinationView")))
                           .prop("encode_groups", array(ref("EncodeGroupView")))
                           .prop("encode_budget", ref("EncodeBudgetCheck"))
@@ -113,7 +115,8 @@ SchemaMap golive_view_schemas() {
                           .prop("cut", open_object())
                           .prop("advanced", open_object())
                           .prop("auto_quality", boolean())
-                          .req({"ingest", "obs", "live", "stats", "vertical_live", "vertical_stats", "destinations",
+                          .req({"ingest", "obs", "live", "stats", "vertical_live", "vertical_stats", "main_failure",
+                                "main_reconnect", "destinations",
                                 "encode_groups", "encode_budget", "upload", "protect", "aitum_ok", "cut", "advanced",
                                 "auto_quality"}));
 

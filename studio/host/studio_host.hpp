@@ -27,6 +27,7 @@
 #include "studio/host/host_operations.hpp"
 #include "studio/host/shelf_op.hpp"
 #include "studio/host/outputs/stream_output_info.hpp"
+#include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_command.hpp"
 #include "studio/lifecycle/studio_status.hpp"
 #include "studio/session/projectors.hpp"
@@ -188,7 +189,7 @@ class StudioHost {
   }
   // 42 to 48
   // The platforms' demands on the main stream (none: no demand).
-  virtual HostTask<void> apply_stream_cap(std::optional<json::Value> /*cap*/) {
+  virtual HostTask<void> apply_stream_cap(std::optional<StreamCap> /*cap*/) {
     return not_here<void>(HostOp::ApplyStreamCap);
   }
   virtual HostTask<void> set_stream_bitrate(std::uint8_t /*percent*/) {

@@ -106,7 +106,8 @@ export function CheckField({ label, checked, onValue, help, error, disabled }) {
   const id = useId();
   return html`<div class="field">
     <span class="check">
-      <input id=${id} type="checkbox" checked=${!!checked} disabled=${disabled} onChange=${(e) => onValue(e.currentTarget.checked)}
+      <input id=${id} type="checkbox" checked=${!!checked} disabled=${disabled}
+        onChange=${(e) => onValue(e.currentTarget.checked)}
         aria-invalid=${error ? "true" : undefined}
         aria-describedby=${describedBy(help && `${id}-help`, error && `${id}-error`)} />
       <label for=${id}>${label}</label>

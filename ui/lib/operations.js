@@ -773,12 +773,13 @@ export const shapes = {
   GoLiveOrderRequest: { destinations: "array", confirm_upload: "boolean|absent", confirm_last: "boolean|absent" },
   GoLiveTestRequest: { url: "string", key: "string|absent" },
   GoLiveView: {
-    ingest: "string|null", live: "boolean", stats: "object", vertical_live: "boolean", destinations: "DestinationView[]",
-    protect: "boolean", auto_quality: "boolean",
+    ingest: "string|null", live: "boolean", stats: "object", vertical_live: "boolean", main_failure: "string|null",
+    main_reconnect: "string|null", destinations: "DestinationView[]", protect: "boolean", auto_quality: "boolean",
   },
   DestinationView: {
     id: "string", kind: "string", canvas: "string", name: "string", enabled: "boolean", enhanced: "boolean|absent",
-    health: "object|null", blocked: "string|null", direct: "string|null|absent",
+    health: "object|null", blocked: "string|null", direct: "string|null|absent", capped: "object|absent",
+    switching_quality: "boolean",
   },
   GoLiveIngest: { server: "string", key: "string", vertical_key: "string" },
   GoLiveQualityOptionsResponse: {

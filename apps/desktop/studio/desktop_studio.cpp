@@ -27,6 +27,7 @@
 #include "studio/kinds/level_meters.hpp"
 #include "studio/session/log_tail.hpp"
 #include "studio/host/outputs/camera_ndi_tasks.hpp"
+#include "studio/host/outputs/stream_cap_tasks.hpp"
 #include "studio/host/changes/captions_task.hpp"
 #include "studio/host/changes/settings_task.hpp"
 #include "studio/host/changes/vertical_follow_task.hpp"
@@ -640,6 +641,11 @@ studio::HostTask<void> DesktopStudio::restart_program() {
   if (!restart_) co_return std::unexpected(std::string(studio::kOperationNotHere));
   restart_();
   co_return studio::HostResult<void>{};
+}
+
+studio::HostTask<void> DesktopStudio::apply_stream_cap(std::optional<studio::StreamCap> cap) {
+  auto body = [cap = std::move(cap)](StudioState& s) { return studio::apply_stream_cap(s, cap); };
+  co_return co_await window_call(*loop_, std::move(body));
 }
 
 studio::HostTask<json::Value> DesktopStudio::group_status() {

@@ -87,6 +87,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> kind_options(std::string kind) override;
   studio::HostTask<json::Value> kind_defaults(std::string kind) override;
   studio::HostTask<json::Value> group_status() override;
+  studio::HostTask<void> apply_stream_cap(std::optional<studio::StreamCap> cap) override;
   studio::HostTask<std::optional<json::Value>> outputs_status() override;
   studio::HostTask<std::optional<studio::StreamOutputInfo>> stream_output_info() override;
   studio::HostTask<json::Value> open_direct_output(std::string name, std::string url, std::string key,

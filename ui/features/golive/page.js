@@ -1,6 +1,8 @@
 // Go live: the platforms and servers of your own that the stream goes to,
-// each with how it is doing now (from the go-live status on the live socket),
-// the qualities it could take, tested before going live, and the switches of
+// each with how it is doing now (from the go-live status on the live socket)
+// and the limit that holds it, why the stream reaches nobody when it doesn't,
+// the qualities it could take (a row waits while its quality switches live),
+// tested before going live, and the switches of
 // upload protection and Auto Quality. Every change reloads the whole view, so
 // the page shows what is saved.
 import { html, useEffect, useState } from "../../lib/html.js";
@@ -53,7 +55,7 @@ const customText = (c) => `A quality of its own: up to ${c.max_width}×${c.max_h
 
 // The qualities a destination could take, why some can't be picked now, and
 // the one to use picked from them.
-function QualityChoices({ id, name, q, lighter, onChanged }) {
+function QualityChoices({ id, name, q, lighter, waiting, onChanged }) {
   const [open, setOpen] = useState(false);
   const choose = useAction();
   if (!q) return null;
@@ -76,7 +78,7 @@ function QualityChoices({ id, name, q, lighter, onChanged }) {
         ${o.shares_encoder_with.length ? html`<span class="muted"> · shares an encode with ${o.shares_encoder_with.join(", ")}</span>` : null}
         ${o.note ? html` <${Pill} tone="warn">${o.note}<//>` : null}
         ${o.allowed ? null : html`<p class="muted">Not now: ${o.disabled_reason}</p>`}
-        ${o.allowed && o !== current ? html` <button type="button" class="small" disabled=${choose.busy}
+        ${o.allowed && o !== current ? html` <button type="button" class="small" disabled=${choose.busy || waiting}
           aria-label=${`Use ${o.label} for ${name}`}
           onClick=${() => choose.run(async () => {
             await call("setDestinationQuality", { params: { id }, body: o.quality });
@@ -84,7 +86,7 @@ function QualityChoices({ id, name, q, lighter, onChanged }) {
           })}>Use</button>` : null}
       </li>`)}
     </ul>
-    ${lighter && !q.locked_reason ? html`<button type="button" class="small" disabled=${choose.busy}
+    ${lighter && !q.locked_reason ? html`<button type="button" class="small" disabled=${choose.busy || waiting}
       aria-label=${`Send the lighter stream to ${name}`}
       onClick=${() => choose.run(async () => {
         await call("setLight", { params: { id }, body: { on: true } });
@@ -119,20 +121,23 @@ function DestinationRow({ d, all, quality, onChanged }) {
   const label = d.name;
   // Paused by upload protection or stopped by a failure: the user may bring it back.
   const held = d.health && (d.health.state === "paused" || d.health.state === "failed");
+  // While it moves to its new quality, its controls wait for the switch to end.
+  const switching = d.switching_quality;
+  const busy = change.busy || switching;
   const where = [kindNames[d.kind] ?? d.kind, d.direct ? directNames[d.direct] : null,
     d.canvas === "vertical" ? "vertical picture" : null].filter(Boolean).join(" · ");
   return html`<li>
     <div class="row">
       <strong>${label}</strong>
       <span class="muted">${where}</span>
-      <${CheckField} label=${`Send to ${label}`} checked=${d.enabled}
+      <${CheckField} label=${`Send to ${label}`} checked=${d.enabled} disabled=${switching}
         onValue=${(on) => change.run(async () => {
           await call("orderDestinations", {
             body: { destinations: all.map((x) => ({ id: x.id, enabled: x.id === d.id ? on : x.enabled })) },
           });
           await onChanged();
         })} />
-      ${held ? html`<button type="button" class="small" aria-label=${`Resume ${label}`} disabled=${change.busy}
+      ${held ? html`<button type="button" class="small" aria-label=${`Resume ${label}`} disabled=${busy}
         onClick=${() => change.run(async () => {
           await call("resumeDestination", { params: { id: d.id } });
           await onChanged();
@@ -140,19 +145,25 @@ function DestinationRow({ d, all, quality, onChanged }) {
       <button type="button" class="small" aria-label=${`Test ${label}`} disabled=${test.busy}
         onClick=${() => test.run(() => call("testDestination", { params: { id: d.id } }))}>Test</button>
       ${d.kind === "twitch" && d.canvas !== "vertical" ? html`<${CheckField} label=${`Enhanced broadcasting for ${label}`}
-        checked=${d.enhanced} onValue=${(on) => change.run(async () => {
+        checked=${d.enhanced} disabled=${switching} onValue=${(on) => change.run(async () => {
           await call("setEnhanced", { params: { id: d.id }, body: { on } });
           await onChanged();
         })} />` : null}
       ${d.kind === "custom" ? html`<${ConfirmButton} label="Remove" what=${label} question=${`Remove ${label} and its stream key?`}
-        yes="Remove" onConfirm=${() => change.run(async () => {
+        yes="Remove" disabled=${switching} onConfirm=${() => change.run(async () => {
           await call("removeDestination", { params: { id: d.id } });
           await onChanged();
         })} />` : null}
     </div>
     <${HealthLine} d=${d} />
+    ${d.capped ? html`<p class="muted" aria-label=${`Limit of ${label}`}>
+      <${Pill} tone="idle">${d.capped.summary}<//> ${d.capped.detail}
+    </p>` : null}
+    ${switching ? html`<p role="status" aria-label=${`Quality switch of ${label}`}>
+      <${Pill} tone="warn">Switching quality<//> It moves to its new quality at the next key frame; the stream goes on.
+    </p>` : null}
     <${QualityChoices} id=${d.id} name=${label} q=${quality} lighter=${d.canvas !== "vertical" && !d.direct}
-      onChanged=${onChanged} />
+      waiting=${switching} onChanged=${onChanged} />
     <${ReachLine} result=${test.done} />
     <${ErrorMessage} error=${test.error ?? change.error} />
   </li>`;
@@ -287,6 +298,10 @@ export default function GoLive() {
       ${view ? html`<p role="status">
         <${Pill} tone=${view.live ? "ok" : "idle"}>${view.live ? "A stream is coming in" : "No stream coming in"}<//>
         ${view.live ? ` ${view.stats.kbps ?? 0} kb/s` : ""}
+      </p>` : null}
+      ${view && (view.main_failure || view.main_reconnect) ? html`<p role="alert" aria-label="Where the stream goes">
+        ${view.main_failure ? html`<${Pill} tone="bad">It reaches no destination<//> ${view.main_failure}`
+          : html`<${Pill} tone="warn">Every destination is reconnecting<//> ${view.main_reconnect}`}
       </p>` : null}
       <${Card} title="Destinations" id="destinations">
         ${list.length === 0 ? html`<p class="muted">None yet.</p>` : html`<ul class="list">

@@ -3,7 +3,8 @@
 // removed; its qualities listed with the recommended one and the encodes
 // shown beside the budget, and an SRT server's single choice with its reason; a typed address tested without saving it; the local server's keys
 // shown when asked for; a paused server offered a Resume, which the program
-// refuses while nothing holds it; the upload checked against a local speed
+// refuses while nothing holds it; a row whose live quality switch is under way
+// says so and holds its controls; the upload checked against a local speed
 // test.
 "use strict";
 
@@ -125,6 +126,26 @@ module.exports = {
     await resume.click();
     await row.locator(".error", { hasText: "That platform isn't paused." }).waitFor();
     await page.unroute("**/api/v1/golive");
+
+    // A live quality switch under way (shown as a stream would have it): the row
+    // says so and its controls wait until the switch has ended.
+    await page.route("**/api/v1/golive", async (route) => {
+      const real = await route.fetch();
+      const view = await real.json();
+      for (const d of view.destinations) if (d.name === "Backup server") d.switching_quality = true;
+      await route.fulfill({ response: real, json: view });
+    });
+    await protection.click();
+    const switchLine = row.getByRole("status", { name: "Quality switch of Backup server" });
+    await switchLine.getByText("Switching quality").waitFor();
+    t.check(await send.isDisabled(), "the send switch waits for the quality switch");
+    t.check(await menu.getByRole("button", { name: "Use 720p30 · 3 Mbps for Backup server" }).isDisabled(),
+      "another quality waits for the switch");
+    t.check(await row.getByRole("button", { name: "Remove Backup server" }).isDisabled(), "so does the removal");
+    await page.unroute("**/api/v1/golive");
+    await protection.click();
+    await switchLine.waitFor({ state: "detached" });
+    t.check(!(await send.isDisabled()), "the controls come back once the switch has ended");
     await t.look(page, "golive");
 
     const ingest = page.locator("#ingest");
