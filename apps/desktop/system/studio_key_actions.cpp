@@ -399,8 +399,8 @@ async::Task<engine::EngineResult<void>> show_vertical_preview(const engine::Engi
     auto starting = engine::run_studio_command(engine, cmd::StartVertical{std::move(name)});
     auto started = co_await std::move(starting);
     if (started) co_return Done{};
-    const auto* record = started.error().as<engine::EngineError::Record>();
-    const bool taken = record != nullptr && record->record.code == "studio_name_taken";
+    const auto* refused = started.error().as<engine::EngineError::Action>();
+    const bool taken = refused != nullptr && refused->error.code == "studio_name_taken";
     if (!taken || n == kVerticalNames) co_return std::unexpected(std::move(started.error()));
   }
   co_return Done{};

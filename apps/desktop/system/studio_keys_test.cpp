@@ -316,16 +316,16 @@ TEST_F(StudioKeys, EachActionMakesItsHostCalls) {
 }
 
 TEST_F(StudioKeys, QuickTransitionsAndTheVerticalNamesFollowTheStudio) {
+  // A scene of the main canvas has the name "Vertical" already.
+  ASSERT_TRUE(run(host_->run_command(cmd::AddScene{"Vertical", false})));
   ASSERT_TRUE(act("vertical:show_preview"));
-  // The canvas is on: a toggle stops it, the screenshot takes its scene.
+  EXPECT_EQ(host_->calls, (std::vector<std::string>{"vertical Vertical", "vertical Vertical 2"}));
+  // The canvas is on: the screenshot takes its scene, a toggle stops it.
   host_->calls.clear();
+  ASSERT_TRUE(act("vertical:show_preview"));
   ASSERT_TRUE(act("vertical:screenshot"));
   ASSERT_TRUE(act("vertical:toggle_preview"));
-  EXPECT_EQ(host_->calls, (std::vector<std::string>{"screenshot Vertical", "vertical off"}));
-  // "Vertical" is taken now by the scene the canvas left behind.
-  host_->calls.clear();
-  ASSERT_TRUE(act("vertical:toggle_preview"));
-  EXPECT_EQ(host_->calls, (std::vector<std::string>{"vertical Vertical", "vertical Vertical 2"}));
+  EXPECT_EQ(host_->calls, (std::vector<std::string>{"screenshot Vertical 2", "vertical off"}));
 
   // The Studio's state holds its first quick transition only: the others can't be read.
   ASSERT_TRUE(run(host_->run_command(cmd::SetQuickTransitions{studio::testing::parse(
