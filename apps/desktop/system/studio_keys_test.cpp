@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+
 #include <fmt/format.h>
 
 #include "apps/desktop/system/studio_key_actions.hpp"
+#include "apps/desktop/testing/xvfb.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/ingest_address.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "show/testing/show_testing.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "studio/testing/stage_testing.hpp"
+
+#include <X11/keysym.h>
 
 namespace corvalith::desktop {
 namespace {
@@ -87,6 +92,36 @@ TEST(StudioShortcutEvents, LettingGoOfEveryKeyReleasesTheHolds) {
   EXPECT_EQ(sent(queue),
             (std::vector<std::string>{"push_to_talk:Mic 0 down", "push_filter_on:Mic\nGate 0 down",
                                       "release_holds 0 up", "push_to_talk:Mic 0 up", "push_to_talk:Mic 0 up"}));
+}
+
+TEST(StudioShortcutEvents, KeysPressedOnTheXServerReachTheQueue) {
+  testing::Xvfb x;
+  ASSERT_NE(x.display(), nullptr);
+  const auto bound = studio_key_table({{"push_to_talk:Mic", "F7"}, {"record", "Ctrl+F8"}, {"scene:Live", "Ctrl+F8"}});
+  studio::StudioShortcutState state;
+  StudioKeyQueue queue;
+  std::mutex m;
+  std::condition_variable cv;
+  int events = 0;
+  auto shortcuts = GlobalShortcuts::open(x.name().c_str(), [&](KeyChord chord, bool pressed) {
+    if (auto found = bound.table.find(chord); found != bound.table.end()) {
+      send_studio_shortcut(state, queue, found->second, chord_text(chord), pressed);
+    }
+    const std::lock_guard lock(m);
+    ++events;
+    cv.notify_all();
+  });
+  ASSERT_TRUE(shortcuts) << shortcuts.error().message;
+  for (const auto& [chord, actions] : bound.table) ASSERT_TRUE((*shortcuts)->register_chord(chord));
+  x.press_chord({XK_F7});
+  x.press_chord({XK_Control_L, XK_F8});
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return events >= 4; }));
+  }
+  shortcuts->reset();
+  EXPECT_EQ(sent(queue), (std::vector<std::string>{"push_to_talk:Mic 0 down", "push_to_talk:Mic 0 up",
+                                                   "record 0 down", "scene:Live 0 down"}));
 }
 
 TEST(PushHoldKeys, KeysAreReadByPrefixAndFirstLineFeed) {
