@@ -1,11 +1,14 @@
 #include "apps/desktop/system/push_hold_keys.hpp"
 
 #include <array>
+#include <chrono>
 #include <utility>
 
 #include "apps/desktop/system/scene_item_lookup.hpp"
+#include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "base/text/unicode.hpp"
+#include "engine/engine_tasks.hpp"
 #include "engine/studio_host/studio_commands.hpp"
 #include "studio/lifecycle/studio_command.hpp"
 
@@ -14,6 +17,9 @@ namespace corvalith::desktop {
 namespace {
 
 constexpr base::LogTarget kLog{"corvalith::studio_keys"};
+// A busy Studio is usually free again within a couple of seconds.
+constexpr int kRestoreAttempts = 8;
+constexpr auto kRestorePause = std::chrono::milliseconds(250);
 
 struct Prefix {
   std::string_view text;
@@ -86,6 +92,27 @@ async::Task<void> retry_pending_restores(const engine::Engine& engine, HeldTable
     auto trying = try_put_back(engine, entry, true);
     if (co_await std::move(trying) == PutBack::Later) wait_again(table, std::move(entry));
   }
+}
+
+async::Task<void> held_restore_retry(engine::EngineRef engine, std::shared_ptr<HeldTable> table,
+                                     PublishedEpoch published) {
+  for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
+    co_await async::sleep_for(kRestorePause);
+    {
+      const std::lock_guard guard(table->lock);
+      if (table->pending.empty()) co_return;
+    }
+    auto retrying = retry_pending_restores(*engine, *table, published);
+    co_await std::move(retrying);
+  }
+}
+
+// The put-back waits in the table, and a retry starts; it ends with the engine.
+void put_back_later(const engine::EngineRef& engine, const std::shared_ptr<HeldTable>& table,
+                    const PublishedEpoch& published, HeldEntry entry) {
+  wait_again(*table, std::move(entry));
+  engine->tasks().keep(async::spawn_abortable(engine->executor(), "held restore retry",
+                                              held_restore_retry(engine, table, published)));
 }
 
 std::string missing_text(const PushHoldKey& key) {
@@ -164,19 +191,19 @@ async::Task<engine::EngineResult<void>> press(engine::EngineRef engine, HeldTabl
   co_return engine::EngineResult<void>{};
 }
 
-async::Task<void> release(engine::EngineRef engine, HeldTable& table, std::string key, std::uint64_t epoch,
-                          PublishedEpoch published) {
+async::Task<void> release(engine::EngineRef engine, std::shared_ptr<HeldTable> table, std::string key,
+                          std::uint64_t epoch, PublishedEpoch published) {
   std::optional<HeldEntry> entry;
   {
-    const std::lock_guard guard(table.lock);
-    if (auto held = table.held.find(key); held != table.held.end()) {
+    const std::lock_guard guard(table->lock);
+    if (auto held = table->held.find(key); held != table->held.end()) {
       entry = std::move(held->second);
-      table.held.erase(held);
+      table->held.erase(held);
     }
   }
   if (!entry || !current(epoch, published) || entry->epoch != epoch) co_return;
   auto putting = try_put_back(*engine, *entry, false);
-  if (co_await std::move(putting) == PutBack::Later) wait_again(table, std::move(*entry));
+  if (co_await std::move(putting) == PutBack::Later) put_back_later(engine, table, published, std::move(*entry));
 }
 
 }  // namespace
@@ -202,8 +229,8 @@ bool error_means_missing(std::string_view text) {
   return false;
 }
 
-async::Task<engine::EngineResult<void>> run_push_hold_key(engine::EngineRef engine, HeldTable& table, std::string key,
-                                                          bool pressed, std::uint64_t epoch,
+async::Task<engine::EngineResult<void>> run_push_hold_key(engine::EngineRef engine, std::shared_ptr<HeldTable> table,
+                                                          std::string key, bool pressed, std::uint64_t epoch,
                                                           PublishedEpoch published) {
   const auto parsed = parse_push_hold_key(key);
   if (!parsed) {
@@ -214,7 +241,7 @@ async::Task<engine::EngineResult<void>> run_push_hold_key(engine::EngineRef engi
   if (pressed) {
     // The parsed names point into `key`, which the press keeps alive.
     const PushHoldKey names = *parsed;
-    auto pressing = press(std::move(engine), table, key, names, epoch, std::move(published));
+    auto pressing = press(std::move(engine), *table, key, names, epoch, std::move(published));
     co_return co_await std::move(pressing);
   }
   auto releasing = release(std::move(engine), table, std::move(key), epoch, std::move(published));
@@ -222,20 +249,21 @@ async::Task<engine::EngineResult<void>> run_push_hold_key(engine::EngineRef engi
   co_return engine::EngineResult<void>{};
 }
 
-async::Task<void> put_back_all_holds(engine::EngineRef engine, HeldTable& table, PublishedEpoch published) {
+async::Task<void> put_back_all_holds(engine::EngineRef engine, std::shared_ptr<HeldTable> table,
+                                     PublishedEpoch published) {
   std::vector<HeldEntry> entries;
   {
-    const std::lock_guard guard(table.lock);
-    ++table.resets;
-    for (auto& [key, entry] : table.held) entries.push_back(std::move(entry));
-    table.held.clear();
+    const std::lock_guard guard(table->lock);
+    ++table->resets;
+    for (auto& [key, entry] : table->held) entries.push_back(std::move(entry));
+    table->held.clear();
   }
-  auto retrying = retry_pending_restores(*engine, table, published);
+  auto retrying = retry_pending_restores(*engine, *table, published);
   co_await std::move(retrying);
   for (auto& entry : entries) {
     if (!current(entry.epoch, published)) continue;
     auto putting = try_put_back(*engine, entry, false);
-    if (co_await std::move(putting) == PutBack::Later) wait_again(table, std::move(entry));
+    if (co_await std::move(putting) == PutBack::Later) put_back_later(engine, table, published, std::move(entry));
   }
 }
 

@@ -2,9 +2,9 @@
 // or a filter on or off, and on its release the item or filter goes back to how
 // the collection has it. The Studio keeps a hold as an override that is never
 // saved, so putting one back is clearing it. The held table remembers what each
-// key holds, the put-backs that failed for a passing reason (tried again at the
-// next press or release-all), and a reset counter so a press whose list read
-// raced a release-all records nothing.
+// key holds, the put-backs that failed for a passing reason (tried again a few
+// times a little apart, and at the next press or release-all), and a reset
+// counter so a press whose list read raced a release-all records nothing.
 //
 //   "push_show:" scene "\n" item      "push_filter_on:" source "\n" filter
 #pragma once
@@ -61,12 +61,13 @@ using PublishedEpoch = std::shared_ptr<const std::atomic<std::uint64_t>>;
 // One press or release of a push-to-hold key. A press fails when the item or
 // filter is gone or the Studio refuses it; a release never fails (a put-back
 // that fails waits in the table).
-[[nodiscard]] async::Task<engine::EngineResult<void>> run_push_hold_key(engine::EngineRef engine, HeldTable& table,
+[[nodiscard]] async::Task<engine::EngineResult<void>> run_push_hold_key(engine::EngineRef engine,
+                                                                        std::shared_ptr<HeldTable> table,
                                                                         std::string key, bool pressed,
                                                                         std::uint64_t epoch, PublishedEpoch published);
 
 // Every hold put back and the table emptied.
-[[nodiscard]] async::Task<void> put_back_all_holds(engine::EngineRef engine, HeldTable& table,
+[[nodiscard]] async::Task<void> put_back_all_holds(engine::EngineRef engine, std::shared_ptr<HeldTable> table,
                                                    PublishedEpoch published);
 
 }  // namespace corvalith::desktop

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,7 @@ inline constexpr std::string_view kReleaseHolds = "release_holds";
 
 struct StudioKeyRun {
   engine::EngineRef engine;
-  HeldTable& holds;
+  std::shared_ptr<HeldTable> holds;
   PublishedEpoch published;
 };
 

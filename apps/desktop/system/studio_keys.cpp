@@ -120,7 +120,7 @@ async::Task<void> run_studio_key_queue(std::shared_ptr<StudioKeyQueue> queue,
     // Sent for a Studio that has been rebuilt since.
     if (press->epoch != published_epoch->load(std::memory_order_acquire)) continue;
     const std::string action = press->action;
-    auto running = run_studio_key_action({engine, *holds, published_epoch}, std::move(press->action), press->pressed,
+    auto running = run_studio_key_action({engine, holds, published_epoch}, std::move(press->action), press->pressed,
                                          press->epoch);
     auto done = co_await std::move(running);
     if (!done) base::log_warn(kLog, "a Studio shortcut didn't work action={} error={}", action, engine::to_text(done.error()));

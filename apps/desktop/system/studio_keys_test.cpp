@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 
 #include <fmt/format.h>
 
 #include "apps/desktop/system/studio_key_actions.hpp"
-#include "apps/desktop/testing/xvfb.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/ingest_address.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "show/testing/show_testing.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "studio/testing/stage_testing.hpp"
+
+// Xlib's macros (Status, BadName...) come after every header of ours.
+#include "apps/desktop/testing/xvfb.hpp"
 
 #include <X11/keysym.h>
 
@@ -174,8 +178,13 @@ class ScriptedHost : public show::testing::StageHost {
   using StageHost::StageHost;
   std::vector<std::string> calls;
   bool preview_is_paused = false;
+  std::atomic<int> busy_put_backs = 0;  // put-backs refused as if the Studio were busy
 
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
+    const auto* item = std::get_if<cmd::HoldItem>(&command);
+    if (item && !item->shown && busy_put_backs.fetch_sub(1) > 0) {
+      co_return std::unexpected(std::string("The Studio is busy with another change."));
+    }
     if (auto name = written(command)) calls.push_back(*name);
     // Screenshots are the window's own work.
     if (std::holds_alternative<cmd::ShortcutScreenshot>(command) || std::holds_alternative<cmd::Screenshot>(command)) {
@@ -269,7 +278,7 @@ class StudioKeys : public show::testing::ShowFixture {
     run(run_studio_key_queue(queue, epoch_, engine_, holds_));
   }
   engine::EngineResult<void> act(std::string action, bool pressed = true) {
-    return run(run_studio_key_action({engine_, *holds_, epoch_}, std::move(action), pressed, epoch_->load()));
+    return run(run_studio_key_action({engine_, holds_, epoch_}, std::move(action), pressed, epoch_->load()));
   }
   studio::TemporaryOverrides overrides() {
     auto held = host_->stage->overrides.read();
@@ -409,6 +418,26 @@ TEST_F(StudioKeys, PushToHoldKeysHoldWhileDownAndPutBackOnRelease) {
   missing = act("push_filter_on:Mic\nLoud");
   ASSERT_FALSE(missing);
   EXPECT_EQ(engine::to_text(missing.error()), "\"Mic\" has no filter \"Loud\" any more: set the key again.");
+  EXPECT_TRUE(holds_->held.empty());
+}
+
+TEST_F(StudioKeys, APutBackTheStudioRefusesForAMomentIsTriedAgain) {
+  drain({{"push_show:Live\nBRB", 3, true}});
+  host_->busy_put_backs = 2;
+  drain({{"push_show:Live\nBRB", 3, false}});
+  // A retry a little later puts it back; the test only waits for it.
+  for (int i = 0; i < 200 && !overrides().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(overrides().empty());
+  {
+    const std::lock_guard guard(holds_->lock);
+    EXPECT_TRUE(holds_->pending.empty());
+  }
+  // The item is gone by the release: nothing to put back, nothing waits.
+  drain({{"push_hide:Live\nCam", 3, true}});
+  ASSERT_TRUE(run(host_->run_command(cmd::EditSceneItem{"Live", 1, studio::ItemAction::Remove})));
+  drain({{"push_hide:Live\nCam", 3, false}});
+  const std::lock_guard guard(holds_->lock);
+  EXPECT_TRUE(holds_->pending.empty());
   EXPECT_TRUE(holds_->held.empty());
 }
 
