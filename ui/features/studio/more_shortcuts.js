@@ -18,9 +18,9 @@ export const plainShortcuts = [
   ["studio_mode", "Studio Mode on or off"], ["transition", "Transition the preview to program"],
   ["swap_scenes", "Swap preview and program"], ["fade_to_black", "Fade to black"],
   ["screenshot", "Screenshot of the program"],
-  ["vertical:show_preview", "Show the vertical canvas"], ["vertical:hide_preview", "Hide the vertical canvas"],
-  ["vertical:toggle_preview", "Show or hide the vertical canvas"],
-  ["vertical:screenshot", "Screenshot of the vertical canvas"],
+  ["vertical:show_preview", "Show the vertical picture"], ["vertical:hide_preview", "Hide the vertical picture"],
+  ["vertical:toggle_preview", "Show or hide the vertical picture"],
+  ["vertical:screenshot", "Screenshot of the vertical picture"],
   ["performance_mode", "Pause or resume the preview"], ["performance_mode_on", "Pause the preview"],
   ["performance_mode_off", "Resume the preview"], ["undo", "Undo"], ["redo", "Redo"],
 ];
