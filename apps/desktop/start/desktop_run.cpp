@@ -16,6 +16,8 @@
 #include <mutex>
 #include <variant>
 
+#include <fmt/ranges.h>
+
 #include "apps/desktop/crash/crash_hook.hpp"
 #include "apps/desktop/start/app_context.hpp"
 #include "apps/desktop/crash/crash_reports.hpp"
@@ -66,6 +68,7 @@ namespace corvalith::desktop {
 namespace {
 
 constexpr base::LogTarget kLog{"corvalith"};
+constexpr base::LogTarget kStudioKeysLog{"corvalith::studio_keys"};
 
 async::Task<void> test_alert_from_tray(engine::EngineRef engine) {
   auto sent = co_await engine::send_test_alert(std::move(engine), "follow", std::nullopt);
@@ -90,6 +93,7 @@ struct Shell : TrayActions {
   // The Studio's shortcuts: its rebuilds move the key epoch on.
   studio::StudioShortcutState studio_key_state;
   std::shared_ptr<StudioKeyQueue> studio_keys = std::make_shared<StudioKeyQueue>();
+  std::shared_ptr<HeldTable> studio_holds = std::make_shared<HeldTable>();
   std::mutex studio_key_mutex;
   StudioKeyTable studio_key_table;  // under studio_key_mutex; registered on the window's thread
   // Set by the update restart: the program the run ends into.
@@ -241,14 +245,9 @@ void register_show_window_shortcut(Shell& shell) {
         actions = found->second;
       }
     }
-    // A chord bound to Studio actions is only that; none of the built ones acts on a release.
+    // A chord bound to Studio actions is only that.
     if (!actions.empty()) {
-      if (!pressed) return;
-      const auto epoch = shell.studio_key_state.published->load(std::memory_order_acquire);
-      for (auto& action : actions) {
-        base::log_debug(kLog, "a Studio shortcut action={} pressed={}", action, pressed);
-        shell.studio_keys->push({std::move(action), epoch, true});
-      }
+      send_studio_shortcut(shell.studio_key_state, *shell.studio_keys, actions, chord_text(chord), pressed);
       return;
     }
     if (!pressed) return;
@@ -275,7 +274,7 @@ void register_show_window_shortcut(Shell& shell) {
 // (a chord the show-window shortcut or the panic hotkey holds stays theirs).
 void apply_studio_hotkeys(Shell& shell, const std::map<std::string, std::string>& hotkeys) {
   if (!shell.shortcuts) return;
-  auto table = studio_key_table(hotkeys);
+  auto table = studio_key_table(hotkeys).table;
   const auto show_window = parse_accelerator(kShowWindowShortcut);
   std::erase_if(table, [&](const auto& entry) {
     return entry.first == show_window || shell.panic_hotkey.holds(entry.first);
@@ -287,13 +286,17 @@ void apply_studio_hotkeys(Shell& shell, const std::map<std::string, std::string>
     const std::lock_guard lock(shell.studio_key_mutex);
     old = std::exchange(shell.studio_key_table, {});
   }
+  // A key held now would never see its key-up under the new table.
+  release_all_held(shell.studio_key_state, *shell.studio_keys);
   for (const auto& [chord, actions] : old) shell.shortcuts->unregister(chord);
   for (auto entry = table.begin(); entry != table.end();) {
     if (auto r = shell.shortcuts->register_chord(entry->first); !r) {
-      base::log_warn(kLog, "couldn't register a Studio shortcut (another app may use it) key={} error={}",
+      base::log_warn(kStudioKeysLog, "a Studio shortcut couldn't be registered keys={} error={}",
                      chord_text(entry->first), r.error().message);
       entry = table.erase(entry);
     } else {
+      base::log_info(kStudioKeysLog, "a Studio shortcut is set keys={} actions={}", chord_text(entry->first),
+                     fmt::join(entry->second, ","));
       ++entry;
     }
   }
@@ -328,6 +331,7 @@ std::shared_ptr<HotkeyCapture> shortcut_capture(Shell& shell, async::Runtime& ru
   return std::make_shared<HotkeyCapture>(
       runtime.executor(),
       HotkeyCaptureActions{.let_go = [&shell] { post_to_window([&shell] {
+                                                  release_all_held(shell.studio_key_state, *shell.studio_keys);
                                                   if (shell.shortcuts) shell.shortcuts->unregister_all();
                                                 }); },
                            .take_back = [&shell] { post_to_window([&shell] { take_back_shortcuts(shell); }); }});
@@ -530,7 +534,7 @@ int run_desktop(const std::vector<std::string>& args) {
       async::spawn_abortable(runtime.executor(), "studio tick", run_studio_tick(studio_loop)));
   shell.engine->tasks().keep(async::spawn_abortable(
       runtime.executor(), "studio shortcuts",
-      run_studio_key_queue(shell.studio_keys, shell.studio_key_state.published, shell.engine)));
+      run_studio_key_queue(shell.studio_keys, shell.studio_key_state.published, shell.engine, shell.studio_holds)));
   shell.engine->tasks().keep(async::spawn_abortable(
       runtime.executor(), "studio shortcut keys", run_studio_key_sync(shell.engine, [&shell](auto hotkeys) {
         post_to_window([&shell, hotkeys = std::move(hotkeys)] { apply_studio_hotkeys(shell, hotkeys); });

@@ -1,24 +1,20 @@
 #include "apps/desktop/system/studio_keys.hpp"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <string_view>
 #include <utility>
 
+#include "apps/desktop/system/studio_key_actions.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "show/sequence/show_keys.hpp"
 
 namespace corvalith::desktop {
 
 namespace {
 
-constexpr base::LogTarget kLog{"corvalith"};
-
-// The show keys pick their step from where the show stands.
-constexpr std::array<std::string_view, 2> kBuiltActions{"end_stream", "go_live"};
+constexpr base::LogTarget kLog{"corvalith::studio_keys"};
 
 }  // namespace
 
@@ -54,47 +50,79 @@ async::Task<std::optional<StudioKeyPress>> StudioKeyQueue::next() {
   }
 }
 
-bool studio_key_action_built(std::string_view action) {
-  return std::find(kBuiltActions.begin(), kBuiltActions.end(), action) != kBuiltActions.end();
-}
-
-StudioKeyTable studio_key_table(const std::map<std::string, std::string>& hotkeys) {
-  StudioKeyTable table;
+StudioKeyBindings studio_key_table(const std::map<std::string, std::string>& hotkeys) {
+  StudioKeyBindings out;
   for (const auto& [action, keys] : hotkeys) {
-    if (!studio_key_action_built(action)) continue;
+    // Every piece counts, empty ones too: "F9|" has a piece that names no key.
     std::string_view rest = keys;
-    while (!rest.empty()) {
+    for (;;) {
       const auto bar = rest.find('|');
       const auto text = rest.substr(0, bar);
-      rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
-      const auto chord = parse_accelerator(text);
-      if (!chord) continue;
-      auto& actions = table[*chord];
-      if (std::find(actions.begin(), actions.end(), action) == actions.end()) actions.push_back(action);
+      if (const auto chord = parse_accelerator(text)) {
+        auto& actions = out.table[*chord];
+        if (std::find(actions.begin(), actions.end(), action) == actions.end()) actions.push_back(action);
+      } else {
+        out.unusable.emplace_back(text);
+      }
+      if (bar == std::string_view::npos) break;
+      rest = rest.substr(bar + 1);
     }
   }
-  return table;
+  return out;
 }
 
-async::Task<engine::EngineResult<void>> run_studio_key_action(
-    engine::EngineRef engine, StudioKeyPress press, std::shared_ptr<const std::atomic<std::uint64_t>> published_epoch) {
-  // Only the push keys act on releases, and none of them is built.
-  if (!press.pressed || press.epoch != published_epoch->load(std::memory_order_acquire)) {
-    co_return engine::EngineResult<void>{};
+void send_studio_shortcut(studio::StudioShortcutState& state, StudioKeyQueue& queue,
+                          const std::vector<std::string>& actions, const std::string& key_text, bool pressed) {
+  for (const auto& action : actions) {
+    base::log_debug(kLog, "a Studio shortcut action={} pressed={}", action, pressed);
+    const bool push = is_push_type_action(action);
+    if (!pressed && !push) continue;
+    const std::lock_guard guard(state.lock);
+    const auto epoch = state.stamp_counter;
+    if (!push) {
+      queue.push({action, epoch, true});
+      continue;
+    }
+    if (pressed) {
+      state.force_released.erase({action, key_text});
+      auto& keys = state.held[action];
+      const bool first = keys.empty();
+      keys.insert(key_text);
+      // Key repeat, or a second chord holding the same action, sends nothing.
+      if (first) queue.push({action, epoch, true});
+      continue;
+    }
+    // A key-up of a hold that a Studio rebuild already ended.
+    if (state.force_released.erase({action, key_text}) > 0) continue;
+    if (auto held = state.held.find(action); held != state.held.end()) {
+      held->second.erase(key_text);
+      if (!held->second.empty()) continue;
+      state.held.erase(held);
+    }
+    queue.push({action, epoch, false});
   }
-  if (press.action == "go_live") co_return co_await show::go_live_key_action(std::move(engine));
-  if (press.action == "end_stream") co_return co_await show::end_key_action(std::move(engine));
-  co_return engine::EngineResult<void>{};
+}
+
+void release_all_held(studio::StudioShortcutState& state, StudioKeyQueue& queue) {
+  const std::lock_guard guard(state.lock);
+  const auto epoch = state.stamp_counter;
+  queue.push({std::string(kReleaseHolds), epoch, false});
+  auto held = std::exchange(state.held, {});
+  for (const auto& [action, keys] : held) {
+    if (!parse_push_hold_key(action)) queue.push({action, epoch, false});
+  }
 }
 
 async::Task<void> run_studio_key_queue(std::shared_ptr<StudioKeyQueue> queue,
                                        std::shared_ptr<const std::atomic<std::uint64_t>> published_epoch,
-                                       engine::EngineRef engine) {
+                                       engine::EngineRef engine, std::shared_ptr<HeldTable> holds) {
   while (auto press = co_await queue->next()) {
     // Sent for a Studio that has been rebuilt since.
     if (press->epoch != published_epoch->load(std::memory_order_acquire)) continue;
     const std::string action = press->action;
-    auto done = co_await run_studio_key_action(engine, std::move(*press), published_epoch);
+    auto running = run_studio_key_action({engine, holds, published_epoch}, std::move(press->action), press->pressed,
+                                         press->epoch);
+    auto done = co_await std::move(running);
     if (!done) base::log_warn(kLog, "a Studio shortcut didn't work action={} error={}", action, engine::to_text(done.error()));
   }
 }

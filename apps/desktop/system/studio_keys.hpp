@@ -1,8 +1,9 @@
 // The Studio's global shortcuts: the key table read from the Studio settings'
-// "hotkeys" (action name to "|"-joined key texts), the queue the shortcut
-// handler fills with presses, and the one task that runs them in order. A
-// press sent before the Studio was rebuilt (its epoch behind the published
-// one) is dropped. Of the actions only the show keys run in this version.
+// "hotkeys" (action name to "|"-joined key texts), what the shortcut handler
+// sends for a press or release (a push key held through two chords is one
+// hold; a release after a Studio rebuild is swallowed), the queue it fills,
+// and the one task that runs the actions in order. A message sent before the
+// Studio was rebuilt (its epoch behind the published one) is dropped.
 #pragma once
 
 #include <atomic>
@@ -17,10 +18,12 @@
 #include <vector>
 
 #include "apps/desktop/system/global_shortcuts.hpp"
+#include "apps/desktop/system/push_hold_keys.hpp"
 #include "base/async/notify.hpp"
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
 #include "engine/error.hpp"
+#include "studio/lifecycle/held_shortcuts.hpp"
 
 namespace corvalith::desktop {
 
@@ -47,19 +50,26 @@ class StudioKeyQueue {
 
 using StudioKeyTable = std::map<KeyChord, std::vector<std::string>>;
 
-// Whether this version runs the action (the rest of the vocabulary isn't built).
-[[nodiscard]] bool studio_key_action_built(std::string_view action);
-// The chords of the built actions, each with its actions in name order; key
-// texts the shortcut grammar doesn't read are left out.
-[[nodiscard]] StudioKeyTable studio_key_table(const std::map<std::string, std::string>& hotkeys);
+struct StudioKeyBindings {
+  StudioKeyTable table;              // each chord with its actions in name order
+  std::vector<std::string> unusable;  // the key texts the shortcut grammar doesn't read, as typed
+};
 
-[[nodiscard]] async::Task<engine::EngineResult<void>> run_studio_key_action(
-    engine::EngineRef engine, StudioKeyPress press, std::shared_ptr<const std::atomic<std::uint64_t>> published_epoch);
+[[nodiscard]] StudioKeyBindings studio_key_table(const std::map<std::string, std::string>& hotkeys);
+
+// The handler's step for a chord bound to Studio actions: presses of every
+// action, releases of the push keys only, a push key sent once however many
+// chords hold it down.
+void send_studio_shortcut(studio::StudioShortcutState& state, StudioKeyQueue& queue,
+                          const std::vector<std::string>& actions, const std::string& key_text, bool pressed);
+// Before the shortcuts are let go or taken anew: "release_holds" for the
+// push-to-hold keys, a release for each push-to-talk or push-to-mute key held.
+void release_all_held(studio::StudioShortcutState& state, StudioKeyQueue& queue);
 
 // Until the queue is closed; a failed action is logged and the next one runs.
 async::Task<void> run_studio_key_queue(std::shared_ptr<StudioKeyQueue> queue,
                                        std::shared_ptr<const std::atomic<std::uint64_t>> published_epoch,
-                                       engine::EngineRef engine);
+                                       engine::EngineRef engine, std::shared_ptr<HeldTable> holds);
 
 // Every 2 s reads the Studio settings' "hotkeys" and hands a changed map to
 // `apply` (the first read always); runs until aborted.

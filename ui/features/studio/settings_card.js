@@ -1,17 +1,18 @@
 // The Studio's output settings: the canvas and frame rate, the encoder and its
-// bitrates, where recordings go, and the shortcut keys that go live and end the
-// stream. A save sends the whole document as the Studio gave it with the
+// bitrates, where recordings go, and the Studio's shortcut keys (going live and
+// ending the stream first, every other action under "More shortcuts"). A save sends the whole document as the Studio gave it with the
 // changes, and says what applies only later.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, SelectField, TextField, useAction } from "../../lib/components.js";
 import { ShortcutField } from "./shortcut_field.js";
+import { MoreShortcuts } from "./more_shortcuts.js";
 
 const sizes = [[1280, 720], [1600, 900], [1920, 1080], [2560, 1440], [3840, 2160], [1080, 1920]];
 const rates = [24, 25, 30, 48, 50, 60, 120];
 const soundRates = [64, 96, 128, 160, 192, 256, 320];
 const formats = ["mp4", "mov", "fmp4", "fmov", "mkv", "flv", "ts", "hls"];
-// The shortcut actions this version runs.
+// The show's two keys, always in sight.
 const shortcutActions = [["go_live", "Go live shortcut"], ["end_stream", "End stream shortcut"]];
 
 function sizeOptions(settings) {
@@ -68,6 +69,7 @@ export function SettingsCard() {
         help=${`A full folder path; left empty, recordings go to ${settings.record_folder_default || "the default folder"}.`} />
       ${shortcutActions.map(([action, label]) => html`<${ShortcutField} key=${action} label=${label}
         value=${form.hotkeys?.[action] ?? ""} onValue=${(keys) => setForm({ ...form, hotkeys: { ...form.hotkeys, [action]: keys } })} />`)}
+      <${MoreShortcuts} hotkeys=${form.hotkeys ?? {}} onChange=${(hotkeys) => setForm({ ...form, hotkeys })} />
       <div class="actions"><button type="submit" class="primary" disabled=${save.busy}>Save output settings</button></div>
     </form>` : null}
     <${ErrorMessage} error=${save.error} />

@@ -54,6 +54,50 @@ module.exports = {
     await t.look(page, "studio-tools");
   },
 
+  async "studio more shortcuts"(t) {
+    const host = await t.ownHost({ CORVALITH_PAGE_HOST_STUDIO: "1" });
+    const api = (method, route, body) => t.call(method, route, body, host.token, host);
+    const started = await api("POST", "/studio/engine/start", {});
+    t.check(started.status === 200 && started.body.running, `the Studio starts (${started.status})`);
+    const page = await t.open("studio", { host });
+    await t.ready(page, "studio");
+
+    const card = page.locator("#studio-settings");
+    const more = card.locator("#studio-more-shortcuts");
+    await more.locator("summary").click();
+    const replay = more.getByRole("textbox", { name: "Save the replay shortcut", exact: true });
+    await replay.focus();
+    await page.keyboard.press("Control+Alt+R");
+    t.check(await replay.inputValue() === "CmdOrCtrl+Alt+R", `the field took the keys (${await replay.inputValue()})`);
+
+    // A key that keeps an item shown while it is held: the action, its scene and item, its keys.
+    await more.getByRole("combobox", { name: "Action" }).selectOption("push_show:");
+    const add = more.getByRole("button", { name: "Add the shortcut" });
+    t.check(await add.isDisabled(), "nothing to add before the names and keys are given");
+    await more.getByRole("textbox", { name: "Scene", exact: true }).fill("Main");
+    await more.getByRole("textbox", { name: "Item", exact: true }).fill("Be right back");
+    await more.getByRole("textbox", { name: "Keys for the action", exact: true }).focus();
+    await page.keyboard.press("F8");
+    await add.click();
+    const named = more.getByRole("list", { name: "Named shortcuts" });
+    await named.getByText("Keep an item shown while held: Main, Be right back — F8").waitFor();
+
+    await card.getByRole("button", { name: "Save output settings" }).click();
+    await card.getByText("Saved. Every change is in effect now.").waitFor();
+    let saved = (await api("GET", "/studio/engine/settings")).body.hotkeys ?? {};
+    t.check(saved.save_replay === "CmdOrCtrl+Alt+R", `the replay key is saved (${JSON.stringify(saved)})`);
+    t.check(saved["push_show:Main\nBe right back"] === "F8", `the hold key is saved (${JSON.stringify(saved)})`);
+    await t.look(page, "studio-more-shortcuts");
+
+    await named.getByRole("button", { name: "Remove Keep an item shown while held: Main, Be right back" }).click();
+    await more.getByText("None yet.").waitFor();
+    await card.getByRole("button", { name: "Save output settings" }).click();
+    await card.getByText("Saved. Every change is in effect now.").waitFor();
+    saved = (await api("GET", "/studio/engine/settings")).body.hotkeys ?? {};
+    t.check(!("push_show:Main\nBe right back" in saved) && saved.save_replay === "CmdOrCtrl+Alt+R",
+      `the hold key is gone, the rest kept (${JSON.stringify(saved)})`);
+  },
+
   async "transcript and speech models"(t) {
     const host = await t.ownHost();
     const data = path.join(host.home, "data");
