@@ -179,11 +179,13 @@ TEST_F(DesktopStreamingTest, TheEngineStreamsIntoAnRtmpServerAndHoldsTheCollecti
     check(eng.studio_streaming().get(), "streaming is raised");
     check(!started->contains("also"), "nothing else was asked to follow");
 
-    // Live at the server: the push sends and the engine encodes.
+    // Live at the server: the push sends and the engine encodes. The server's
+    // file can begin a moment after the stream does: 5 s on air leave it more
+    // than 2 s.
     bool flowing = false;
     for (int i = 0; i < 300 && !flowing; ++i) {
       auto s = run(host.group_status());
-      flowing = s && s->is_object() && (*s)["bytes"].get<std::uint64_t>() > 20000 && (*s)["seconds"].get<double>() > 3;
+      flowing = s && s->is_object() && (*s)["bytes"].get<std::uint64_t>() > 20000 && (*s)["seconds"].get<double>() > 5;
       if (!flowing) std::this_thread::sleep_for(50ms);
     }
     check(flowing, "the stream flows");

@@ -18,6 +18,7 @@
 #include "apps/desktop/studio/session_marker_loop.hpp"
 #include "camshare/camera_layout.hpp"
 #include "base/async/runtime.hpp"
+#include "base/json/json.hpp"
 #include "base/log_redaction.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/studio_host/library_change.hpp"
@@ -430,7 +431,7 @@ TEST(DesktopStudioKinds, OptionsAndDefaultsAnswerWithoutTheWindow) {
   DesktopStudio host(std::make_shared<async::HeadlessWindowLoop>(), studio::StudioContext{data.path(), {}});
   auto defaults = async::block_on(runtime.executor(), host.kind_defaults("gain_filter"));
   ASSERT_TRUE(defaults && *defaults);
-  EXPECT_EQ(json::to_text(**defaults), R"({"db":0.0})");
+  EXPECT_EQ(json::value_to_text(**defaults), R"({"db":0.0})");
   auto options = async::block_on(runtime.executor(), host.kind_options("color_source_v3"));
   ASSERT_TRUE(options && *options);
   ASSERT_TRUE((**options).is_array());

@@ -109,6 +109,12 @@ TEST(RecordingSplit, ByHandTheRecordingGoesOnInANewFileAndBothPlay) {
   EXPECT_GE(recording_status(state)["seconds"].get<std::uint64_t>(), 1U);
   ASSERT_TRUE(studio.wait_for_media());
   std::this_thread::sleep_for(1s);
+  // The status counts the bytes of the current file and the pictures since the start.
+  const auto status = recording_status(state);
+  EXPECT_EQ(status["paused"], false);
+  EXPECT_EQ(status["auto_splits"], 0U) << "a split by hand isn't the engine's own";
+  EXPECT_GT(status["bytes"].get<std::uint64_t>(), 0U);
+  EXPECT_GT(status["frames"].get<std::uint32_t>(), 30U);
   EXPECT_EQ(stop_recording(state), json::Value());
 
   for (const auto& file : {first, second}) {

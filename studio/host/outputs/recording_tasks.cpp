@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -63,6 +64,14 @@ json::Value status_of(const StudioOutput& output) {
   json::Value s = json::Value::object();
   const bool active = output.active();
   s["active"] = active;
+  // The engine's own count of the current file and of the new files it began by itself.
+  const auto progress = output.recording_progress();
+  const auto engine = output.engine_status();
+  s["paused"] = progress && progress->paused;
+  s["bytes"] = progress ? progress->bytes : std::uint64_t{0};
+  s["frames"] = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(engine ? engine->pictures_encoded : 0, std::numeric_limits<std::uint32_t>::max()));
+  s["auto_splits"] = progress ? progress->auto_splits : std::uint32_t{0};
   s["file"] = output.file().string();
   s["seconds"] = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - output.started_at()).count());
