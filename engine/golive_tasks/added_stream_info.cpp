@@ -8,6 +8,7 @@
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/clock.hpp"
+#include "engine/golive/destination_platform.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/streaminfo/stream_info_apply.hpp"
@@ -18,16 +19,6 @@ namespace corvalith::engine {
 namespace {
 
 constexpr base::LogTarget kLog{"corvalith::engine::golive"};
-
-std::optional<core::Platform> platform_of(golive::DestinationKind kind) {
-  switch (kind) {
-    case golive::DestinationKind::Twitch: return core::Platform::Twitch;
-    case golive::DestinationKind::Youtube: return core::Platform::Youtube;
-    case golive::DestinationKind::Kick: return core::Platform::Kick;
-    case golive::DestinationKind::Custom: break;
-  }
-  return std::nullopt;
-}
 
 // An entry stamped in the future counts as recent; the difference saturates.
 bool recent(std::int64_t at, std::int64_t now) {
@@ -64,7 +55,7 @@ async::Task<void> added_stream_info_task(std::vector<core::Platform> platforms, 
 void spawn_added_stream_info(EngineRef engine, const std::vector<golive::DestinationConfig>& added) {
   std::vector<core::Platform> platforms;
   for (const auto& d : added) {
-    if (auto p = platform_of(d.kind)) platforms.push_back(*p);
+    if (auto p = destination_platform(d.kind)) platforms.push_back(*p);
   }
   if (platforms.empty()) return;
   const bool youtube = std::ranges::find(platforms, core::Platform::Youtube) != platforms.end();

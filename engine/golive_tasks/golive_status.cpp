@@ -13,6 +13,7 @@
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/ffmpeg/find_ffmpeg.hpp"
+#include "engine/golive/destination_platform.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/main_stream_reasons.hpp"
@@ -24,16 +25,6 @@
 namespace corvalith::engine {
 
 namespace {
-
-std::optional<core::Platform> platform_of(golive::DestinationKind kind) {
-  switch (kind) {
-    case golive::DestinationKind::Twitch: return core::Platform::Twitch;
-    case golive::DestinationKind::Youtube: return core::Platform::Youtube;
-    case golive::DestinationKind::Kick: return core::Platform::Kick;
-    case golive::DestinationKind::Custom: break;
-  }
-  return std::nullopt;
-}
 
 golive::ResolvedQuality resolved_of(const golive::DestinationPlan& p) {
   return {.width = p.quality.width,
@@ -143,7 +134,7 @@ GoLiveView golive_status_view(Engine& engine) {
     row.canvas = d.canvas;
     row.name = destination_platform_label(d);
     row.enabled = d.enabled;
-    const auto platform = platform_of(d.kind);
+    const auto platform = destination_platform(d.kind);
     row.connected = !platform || engine.connectors().connector_for(*platform) != nullptr;
     if (auto it = health.find(d.id); it != health.end()) {
       row.health = it->second;

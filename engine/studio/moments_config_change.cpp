@@ -7,31 +7,17 @@
 #include "engine/engine.hpp"
 #include "engine/jobs/settings/setting_docs.hpp"
 #include "engine/jobs/settings/setting_jobs.hpp"
-#include "engine/settings/patch_kind.hpp"
+#include "engine/settings/config_patch.hpp"
 #include "engine/settings/state_lock.hpp"
 #include "engine/studio/studio_tools.hpp"
 
 namespace corvalith::engine {
 
 EngineResult<core::MomentsConfig> patch_moments_config(const core::MomentsConfig& current, const MomentsPatch& patch) {
-  const json::Value base = json::to_value(current);
-  json::Value result = base;
-  for (const auto& [member, value] : patch) {  // the map's order: by name, byte-wise
-    const auto in_force = base.find(member);
-    if (in_force == base.end()) continue;
-    json::Value trial = base;
-    trial[member] = value;
-    if (!json::from_value<core::MomentsConfig>(trial)) {
-      return std::unexpected(EngineError::invalid(patch_kind_message(member, *in_force)));
-    }
-    result[member] = value;
-  }
-  auto next = json::from_value<core::MomentsConfig>(result);
-  if (!next) return std::unexpected(EngineError::invalid(json::to_text(next.error())));
-  if (auto problem = core::validate_moments_config(*next)) {
-    return std::unexpected(EngineError::invalid(std::string(core::to_text(*problem))));
-  }
-  return std::move(*next);
+  return merge_config_patch(current, patch, [](const core::MomentsConfig& next) -> std::optional<std::string> {
+    if (auto problem = core::validate_moments_config(next)) return std::string(core::to_text(*problem));
+    return std::nullopt;
+  });
 }
 
 async::Task<EngineResult<core::MomentsConfig>> change_moments_config(Engine& engine, MomentsPatch patch) {

@@ -5,6 +5,7 @@
 
 #include "engine/accounts/connectors.hpp"
 #include "engine/engine.hpp"
+#include "engine/golive/destination_platform.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
@@ -18,26 +19,10 @@
 
 namespace corvalith::engine {
 
-namespace {
-
-using golive::DestinationKind;
-
-std::optional<core::Platform> platform_of(DestinationKind kind) {
-  switch (kind) {
-    case DestinationKind::Twitch: return core::Platform::Twitch;
-    case DestinationKind::Youtube: return core::Platform::Youtube;
-    case DestinationKind::Kick: return core::Platform::Kick;
-    case DestinationKind::Custom: break;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 bool destination_can_start(const Engine& engine, const golive::DestinationConfig& d,
                            const std::map<std::string, std::string>& blocked) {
   if (blocked.contains(d.id)) return false;
-  if (const auto platform = platform_of(d.kind)) return engine.connectors().connector_for(*platform) != nullptr;
+  if (const auto platform = destination_platform(d.kind)) return engine.connectors().connector_for(*platform) != nullptr;
   if (!d.url) return false;
   if (const auto direct = golive::direct_kind_of(*d.url)) {
     // A WHIP address is a web address, not an SRT or RIST target.
