@@ -1,7 +1,10 @@
 #include "studio/host/outputs/encode_group_tasks.hpp"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -124,11 +127,20 @@ TEST(EncodeGroupTasks, AVerticalGroupEncodesTheVerticalCanvasAndFollowsItsScene)
   EXPECT_EQ(status()->scene, "V1");
   EXPECT_TRUE(hub->stream_state().get().active);
 
-  // A new current scene of the vertical canvas is what the running encode shows next.
+  // A new current scene of the vertical canvas is what the running encode shows
+  // next (the engine takes it up between frames).
+  const auto shows = [&](std::string_view scene) {
+    for (int i = 0; i < 100; ++i) {
+      if (auto s = status(); s && s->scene == scene) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
   ASSERT_TRUE(set_vertical_scene(*state.stage, "V2"));
-  EXPECT_EQ(status()->scene, "V2");
+  EXPECT_TRUE(shows("V2"));
   // The main picture's own scene changes don't reach it.
   ASSERT_TRUE(switch_program_scene(*state.stage, "Main"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(status()->scene, "V2");
   state.encode_groups.clear();
   EXPECT_FALSE(hub->stream_state().get().active);

@@ -100,6 +100,8 @@ class SharedEncode : public ::testing::Test {
     settings.video_kbps = 800;
     settings.record_quality = "stream";
     settings.record_format = "mkv";
+    // The files are read as written: no remux job is left running past the test's state.
+    settings.record_remux = false;
     settings.record_folder = (folder.path() / "recordings").string();
     state.settings = settings;
   }
