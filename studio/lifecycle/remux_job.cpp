@@ -31,9 +31,11 @@ struct RemuxCell {
   json::Value status;  // null before the first remux
 };
 
+// Never destroyed: a remux runs on a detached thread, which may still report while
+// the program exits and its statics go.
 RemuxCell& cell() {
-  static RemuxCell c;
-  return c;
+  static auto* c = new RemuxCell;
+  return *c;
 }
 
 bool running_locked(const RemuxCell& c) {
