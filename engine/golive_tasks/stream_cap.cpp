@@ -10,9 +10,9 @@
 namespace corvalith::engine {
 
 async::Task<void> refresh_stream_cap(EngineRef engine, async::MutexGuard& /*guard*/) {
+  // Only a cap sent now changes the rows; the reconcile's own frame follows anyway.
   auto refreshing = refresh_studio_stream_cap(*engine);
-  (void)co_await std::move(refreshing);
-  publish_golive_status(*engine);
+  if (co_await std::move(refreshing)) publish_golive_status(*engine);
 }
 
 async::Task<void> apply_stream_limits(EngineRef engine, async::MutexGuard& /*guard*/) {
