@@ -68,7 +68,6 @@ namespace corvalith::desktop {
 namespace {
 
 constexpr base::LogTarget kLog{"corvalith"};
-constexpr base::LogTarget kStudioKeysLog{"corvalith::studio_keys"};
 
 async::Task<void> test_alert_from_tray(engine::EngineRef engine) {
   auto sent = co_await engine::send_test_alert(std::move(engine), "follow", std::nullopt);
@@ -96,6 +95,10 @@ struct Shell : TrayActions {
   std::shared_ptr<HeldTable> studio_holds = std::make_shared<HeldTable>();
   std::mutex studio_key_mutex;
   StudioKeyTable studio_key_table;  // under studio_key_mutex; registered on the window's thread
+  // On the window's thread: the map last taken and the keys it couldn't use,
+  // so a save and the settings watch register one map once.
+  std::optional<std::map<std::string, std::string>> studio_hotkeys_applied;
+  std::vector<std::string> studio_hotkeys_refused;
   // Set by the update restart: the program the run ends into.
   std::optional<std::filesystem::path> restart_into;
 
@@ -272,11 +275,14 @@ void register_show_window_shortcut(Shell& shell) {
 
 // On the window's thread: the old Studio chords let go, the new ones taken
 // (a chord the show-window shortcut or the panic hotkey holds stays theirs).
-void apply_studio_hotkeys(Shell& shell, const std::map<std::string, std::string>& hotkeys) {
-  if (!shell.shortcuts) return;
-  auto table = studio_key_table(hotkeys).table;
+// Answers the key texts that couldn't be used: unreadable, or refused by the
+// system (another app holds them).
+std::vector<std::string> apply_studio_hotkeys(Shell& shell, const std::map<std::string, std::string>& hotkeys) {
+  if (!shell.shortcuts) return {};
+  if (shell.studio_hotkeys_applied == hotkeys) return shell.studio_hotkeys_refused;
+  auto bindings = studio_key_table(hotkeys);
   const auto show_window = parse_accelerator(kShowWindowShortcut);
-  std::erase_if(table, [&](const auto& entry) {
+  std::erase_if(bindings.table, [&](const auto& entry) {
     return entry.first == show_window || shell.panic_hotkey.holds(entry.first);
   });
   // Registration talks to the shortcuts' thread, whose handler takes the lock:
@@ -289,19 +295,14 @@ void apply_studio_hotkeys(Shell& shell, const std::map<std::string, std::string>
   // A key held now would never see its key-up under the new table.
   release_all_held(shell.studio_key_state, *shell.studio_keys);
   for (const auto& [chord, actions] : old) shell.shortcuts->unregister(chord);
-  for (auto entry = table.begin(); entry != table.end();) {
-    if (auto r = shell.shortcuts->register_chord(entry->first); !r) {
-      base::log_warn(kStudioKeysLog, "a Studio shortcut couldn't be registered keys={} error={}",
-                     chord_text(entry->first), r.error().message);
-      entry = table.erase(entry);
-    } else {
-      base::log_info(kStudioKeysLog, "a Studio shortcut is set keys={} actions={}", chord_text(entry->first),
-                     fmt::join(entry->second, ","));
-      ++entry;
-    }
+  auto taken = register_studio_keys(*shell.shortcuts, std::move(bindings));
+  {
+    const std::lock_guard lock(shell.studio_key_mutex);
+    shell.studio_key_table = std::move(taken.table);
   }
-  const std::lock_guard lock(shell.studio_key_mutex);
-  shell.studio_key_table = std::move(table);
+  shell.studio_hotkeys_applied = hotkeys;
+  shell.studio_hotkeys_refused = taken.unusable;
+  return std::move(taken.unusable);
 }
 
 // After a shortcut field's capture, on the window's thread: the show-window
@@ -527,6 +528,8 @@ int run_desktop(const std::vector<std::string>& args) {
   auto restart = [&shell] { g_timeout_add(400, &restart_after_pause, &shell); };
   auto studio_host = std::make_shared<DesktopStudio>(studio_loop, studio_context, previous_session, restart);
   studio_host->set_hotkey_capture(shortcut_capture(shell, runtime));
+  studio_host->set_shortcut_registrar(
+      [&shell](const std::map<std::string, std::string>& hotkeys) { return apply_studio_hotkeys(shell, hotkeys); });
   engine::set_studio_host(*shell.engine, std::move(studio_host));
   shell.engine->tasks().keep(async::spawn_abortable(runtime.executor(), "session marker",
                                                     run_session_marker_loop(studio_loop, data_dir)));
@@ -537,7 +540,7 @@ int run_desktop(const std::vector<std::string>& args) {
       run_studio_key_queue(shell.studio_keys, shell.studio_key_state.published, shell.engine, shell.studio_holds)));
   shell.engine->tasks().keep(async::spawn_abortable(
       runtime.executor(), "studio shortcut keys", run_studio_key_sync(shell.engine, [&shell](auto hotkeys) {
-        post_to_window([&shell, hotkeys = std::move(hotkeys)] { apply_studio_hotkeys(shell, hotkeys); });
+        post_to_window([&shell, hotkeys = std::move(hotkeys)] { (void)apply_studio_hotkeys(shell, hotkeys); });
       })));
   if (!options.start_hidden) shell.open_main_window();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "apps/desktop/studio/output_reports.hpp"
 #include "apps/desktop/system/file_manager.hpp"
@@ -339,10 +340,17 @@ studio::HostTask<studio::StudioSettings> DesktopStudio::settings() {
 // The answer is the notes joined into one text, or null when every change took
 // effect at once.
 studio::HostTask<json::Value> DesktopStudio::apply_settings(studio::StudioSettings settings) {
-  auto body = [data = context_.data_folder, settings = std::move(settings)](StudioState& s) mutable
-      -> HostResult<json::Value> {
+  auto body = [data = context_.data_folder, settings = std::move(settings),
+               registrar = shortcut_registrar_](StudioState& s) mutable -> HostResult<json::Value> {
+    auto hotkeys = settings.hotkeys;
     auto notes = studio::apply_settings_task(s, data, std::move(settings));
     if (!notes) return std::unexpected(std::move(notes.error()));
+    if (registrar) {
+      if (const auto refused = registrar(hotkeys); !refused.empty()) {
+        notes->push_back(fmt::format("These shortcuts are used by another app or aren't valid here: {}.",
+                                     fmt::join(refused, ", ")));
+      }
+    }
     if (notes->empty()) return json::Value();
     std::string joined;
     for (const auto& note : *notes) joined += (joined.empty() ? "" : " ") + note;

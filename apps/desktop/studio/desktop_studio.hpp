@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,10 @@ class DesktopStudio final : public studio::StudioHost {
   // Without the shell's capture window (set before the host is shared) nothing happens.
   void capture_hotkey(bool waiting) override;
   void set_hotkey_capture(std::shared_ptr<HotkeyCapture> capture) { hotkey_capture_ = std::move(capture); }
+  // Takes the settings' shortcuts on the window's thread and answers the key
+  // texts it couldn't use; without it (no shell) a save registers nothing.
+  using ShortcutRegistrar = std::function<std::vector<std::string>(const std::map<std::string, std::string>&)>;
+  void set_shortcut_registrar(ShortcutRegistrar registrar) { shortcut_registrar_ = std::move(registrar); }
   [[nodiscard]] studio::HostOutputFlags output_flags() const override;
   studio::HostTask<studio::StudioSettings> settings() override;
   studio::HostTask<json::Value> apply_settings(studio::StudioSettings settings) override;
@@ -143,6 +148,7 @@ class DesktopStudio final : public studio::StudioHost {
   std::shared_ptr<studio::RecoverySlot> previous_session_;
   std::function<void()> restart_;
   std::shared_ptr<HotkeyCapture> hotkey_capture_;
+  ShortcutRegistrar shortcut_registrar_;
   std::shared_ptr<async::Mutex> shelf_lock_ = std::make_shared<async::Mutex>();
 };
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,47 @@ TEST_F(DesktopStudioEngineReadsTest, StatisticsAndCaptionsOfTheOpenStudio) {
   server_.serve_task.abort();
   engine::engine_shutdown(*engine_);
   ASSERT_EQ(failure, "");
+}
+
+// A save whose shortcuts the system refuses still saves, and its answer names them.
+TEST_F(DesktopStudioEngineReadsTest, ASaveNamesTheShortcutsItCouldntTake) {
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+  store::testing::TempFolder data;
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+  std::vector<std::map<std::string, std::string>> given;
+  host->set_shortcut_registrar([&given](const std::map<std::string, std::string>& hotkeys) {
+    given.push_back(hotkeys);
+    return hotkeys.contains("record") ? std::vector<std::string>{"Nope+Nope", "Ctrl+F9"} : std::vector<std::string>{};
+  });
+  engine::set_studio_host(*engine_, host);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
+  const std::string token = session();
+  auto put = [&](const std::string& body) {
+    return server::testing::run_command("curl -s -S --max-time 30 -o - -w ' %{http_code}' -X PUT -H 'Authorization: "
+                                        "Bearer " + token + "' -H 'Content-Type: application/json' --data-raw '" +
+                                        body + "' '" + base + "/studio/engine/settings'")
+        .output;
+  };
+
+  std::string failure;
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
+    std::string a = put(R"({"hotkeys":{"record":"Ctrl+F9|Nope+Nope","screenshot":"Ctrl+F8"}})");
+    check(a.find("These shortcuts are used by another app or aren't valid here: Nope+Nope, Ctrl+F9.") !=
+                  std::string::npos && a.ends_with(" 200"),
+          "refused: " + a);
+    check(a.find(R"("record":"Ctrl+F9|Nope+Nope")") != std::string::npos, "the shortcuts saved as given: " + a);
+    a = put(R"({"hotkeys":{"screenshot":"Ctrl+F8"}})");
+    check(a.find("These shortcuts") == std::string::npos && a.ends_with(" 200"), "all taken: " + a);
+  });
+  loop->end();
+  server_.serve_task.abort();
+  engine::engine_shutdown(*engine_);
+  ASSERT_EQ(failure, "");
+  ASSERT_EQ(given.size(), 2u);
+  EXPECT_EQ(given[0].at("record"), "Ctrl+F9|Nope+Nope");
 }
 
 }  // namespace

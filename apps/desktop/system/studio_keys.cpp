@@ -5,6 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "apps/desktop/system/studio_key_actions.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
@@ -125,6 +128,23 @@ async::Task<void> run_studio_key_queue(std::shared_ptr<StudioKeyQueue> queue,
     auto done = co_await std::move(running);
     if (!done) base::log_warn(kLog, "a Studio shortcut didn't work action={} error={}", action, engine::to_text(done.error()));
   }
+}
+
+StudioKeyBindings register_studio_keys(GlobalShortcuts& shortcuts, StudioKeyBindings bindings) {
+  auto& table = bindings.table;
+  for (auto entry = table.begin(); entry != table.end();) {
+    if (auto r = shortcuts.register_chord(entry->first); !r) {
+      base::log_warn(kLog, "a Studio shortcut couldn't be registered keys={} error={}", chord_text(entry->first),
+                     r.error().message);
+      bindings.unusable.push_back(chord_text(entry->first));
+      entry = table.erase(entry);
+    } else {
+      base::log_info(kLog, "a Studio shortcut is set keys={} actions={}", chord_text(entry->first),
+                     fmt::join(entry->second, ","));
+      ++entry;
+    }
+  }
+  return bindings;
 }
 
 async::Task<void> run_studio_key_sync(engine::EngineRef engine,

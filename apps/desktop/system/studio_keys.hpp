@@ -57,6 +57,11 @@ struct StudioKeyBindings {
 
 [[nodiscard]] StudioKeyBindings studio_key_table(const std::map<std::string, std::string>& hotkeys);
 
+// Each chord of the table registered: the table keeps the chords taken, and
+// the key texts that couldn't be used (unreadable, or held by another program)
+// come back in `unusable`, unreadable ones first.
+[[nodiscard]] StudioKeyBindings register_studio_keys(GlobalShortcuts& shortcuts, StudioKeyBindings bindings);
+
 // The handler's step for a chord bound to Studio actions: presses of every
 // action, releases of the push keys only, a push key sent once however many
 // chords hold it down.

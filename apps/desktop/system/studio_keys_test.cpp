@@ -56,6 +56,24 @@ std::vector<std::string> sent(StudioKeyQueue& queue) {
   return out;
 }
 
+// What a save reports: the pieces no key reads first, then the chords another
+// program holds; the rest is taken.
+TEST(StudioKeyTable, RegisteringGivesBackWhatCouldntBeUsed) {
+  testing::Xvfb x;
+  ASSERT_NE(x.display(), nullptr);
+  XGrabKey(x.display(), XKeysymToKeycode(x.display(), XK_F9), ControlMask, DefaultRootWindow(x.display()), False,
+           GrabModeAsync, GrabModeAsync);
+  XSync(x.display(), False);
+  auto shortcuts = GlobalShortcuts::open(x.name().c_str(), [](KeyChord, bool) {});
+  ASSERT_TRUE(shortcuts) << shortcuts.error().message;
+  const auto taken = register_studio_keys(
+      **shortcuts, studio_key_table({{"end_stream", "Ctrl+F9"}, {"record", "Ctrl+F8|Nope+Nope"}}));
+  EXPECT_EQ(taken.unusable, (std::vector<std::string>{"Nope+Nope", "Ctrl+F9"}));
+  ASSERT_EQ(taken.table.size(), 1u);
+  EXPECT_TRUE((*shortcuts)->is_registered(*parse_accelerator("Ctrl+F8")));
+  EXPECT_FALSE((*shortcuts)->is_registered(*parse_accelerator("Ctrl+F9")));
+}
+
 TEST(StudioShortcutEvents, PushKeysAreHeldOnceAndPlainKeysActOnPressesOnly) {
   studio::StudioShortcutState state;
   StudioKeyQueue queue;
