@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "studio/settings/shortcut_actions.hpp"
+
 namespace corvalith::studio {
 
 namespace {
@@ -60,6 +62,11 @@ std::optional<std::string_view> first_broken(const StudioSettings& s) {
     return "reconnect: every 1 to 60 s, 1 to 10000 tries.";
   if (s.delay_s > 1800) return "delay_s: 0 to 1800.";
   if (s.delay_max_mb < 16 || s.delay_max_mb > 4096) return "delay_max_mb: 16 to 4096 megabytes.";
+  if (s.hotkeys.size() > 200) return "hotkeys: up to 200.";
+  for (const auto& [action, keys] : s.hotkeys) {
+    if (!is_studio_shortcut_action(action)) return "hotkeys: one of the Studio's shortcut actions (see API.md).";
+    if (!is_studio_shortcut_keys(keys)) return "hotkeys: keys like CmdOrCtrl+Shift+L, up to 4 for one action, joined with |.";
+  }
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 // The Studio settings check for what shapes the outputs' encodes: encoder, bitrates,
 // keyframes, sizes, frame rate, the recording's form and quality, its tracks, the
-// reconnection and the delay. The first rule broken is the answer, in one sentence
+// reconnection, the delay and the shortcuts. The first rule broken is the answer, in one sentence
 // that names the member.
 //
 //   if (auto ok = video_settings_limits(settings); !ok) return to_text(ok.error());

@@ -57,5 +57,48 @@ TEST(VideoSettingsLimits, TheFirstBrokenRuleIsTheAnswer) {
   }
 }
 
+TEST(VideoSettingsLimits, ShortcutsNameAStudioActionAndUpToFourKeys) {
+  const std::string action = "hotkeys: one of the Studio's shortcut actions (see API.md).";
+  const std::string keys = "hotkeys: keys like CmdOrCtrl+Shift+L, up to 4 for one action, joined with |.";
+  struct Case {
+    std::string action;
+    std::string keys;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"record", "CmdOrCtrl+Shift+L", ""},
+      {"vertical:screenshot", "F1|F2|F3|F4", ""},
+      {"record", "F1|F2|F3|F4|F5", keys},
+      {"record", "Ctrl+R|", keys},
+      {"record", "Ctrl+,", keys},
+      {"record", std::string(65, 'A'), keys},
+      {"recording", "F1", action},
+      {"scene:Live", "F1", ""},
+      {"scene:", "F1", action},
+      {"scene: Live", "F1", action},
+      {"mute:" + std::string(101, 'm'), "F1", action},
+      {"show:Main\nCamera", "F1", ""},
+      {"show:Main", "F1", action},
+      {"push_filter_off:Mic\n", "F1", action},
+      {"quick:10", "F1", ""},
+      {"quick:+01", "F1", ""},
+      {"quick:0", "F1", action},
+      {"quick:11", "F1", action},
+      {"quick:-1", "F1", action},
+      {"screenshot:Camera", "F1", ""},
+  };
+  for (const auto& c : cases) {
+    auto s = studio_settings_default();
+    s.hotkeys = {{c.action, c.keys}};
+    const auto checked = video_settings_limits(s);
+    EXPECT_EQ(checked ? std::string() : to_text(checked.error()), c.want) << c.action << " = " << c.keys;
+  }
+  auto many = studio_settings_default();
+  for (int i = 0; i < 201; ++i) many.hotkeys["scene:" + std::to_string(i)] = "F1";
+  EXPECT_EQ(to_text(video_settings_limits(many).error()), "hotkeys: up to 200.");
+  many.hotkeys.erase("scene:0");
+  EXPECT_TRUE(video_settings_limits(many));
+}
+
 }  // namespace
 }  // namespace corvalith::studio

@@ -317,6 +317,16 @@ const std::vector<PlainAction>& plain_actions() {
   return kActions;
 }
 
+}  // namespace
+
+std::vector<std::string_view> plain_action_names() {
+  std::vector<std::string_view> names;
+  for (const auto& plain : plain_actions()) names.push_back(plain.name);
+  return names;
+}
+
+namespace {
+
 // "scene" "\n" "item": none without the line feed.
 std::optional<std::pair<std::string, std::string>> two_names(std::string_view rest) {
   const auto feed = rest.find('\n');

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "apps/desktop/system/push_hold_keys.hpp"
 #include "base/async/task.hpp"
@@ -22,6 +23,9 @@ namespace corvalith::desktop {
 
 // Sent by the release of every held key, never bound by a user.
 inline constexpr std::string_view kReleaseHolds = "release_holds";
+
+// The plain names this runner acts on, in its table's order.
+[[nodiscard]] std::vector<std::string_view> plain_action_names();
 
 // Push-to-talk, push-to-mute and push-to-hold keys: they act on releases too.
 [[nodiscard]] bool is_push_type_action(std::string_view action);

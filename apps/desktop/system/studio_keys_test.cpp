@@ -14,6 +14,7 @@
 #include "engine/testing/manual_clock.hpp"
 #include "show/testing/show_testing.hpp"
 #include "store/secrets/secret_store.hpp"
+#include "studio/settings/shortcut_actions.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 // Xlib's macros (Status, BadName...) come after every header of ours.
@@ -54,6 +55,13 @@ std::vector<std::string> sent(StudioKeyQueue& queue) {
   };
   (void)async::block_on(runtime.executor(), drain(queue, out));
   return out;
+}
+
+// The settings check and the runner share one vocabulary.
+TEST(StudioKeyTable, TheRunnerActsOnEveryNameTheSettingsAccept) {
+  const auto names = plain_action_names();
+  EXPECT_EQ(std::vector<std::string_view>(studio::kPlainShortcutActions.begin(), studio::kPlainShortcutActions.end()),
+            names);
 }
 
 // What a save reports: the pieces no key reads first, then the chords another
