@@ -11,6 +11,7 @@
 #include "youtube/api/broadcast_choice.hpp"
 #include "youtube/api/going_live.hpp"
 #include "youtube/api/polls.hpp"
+#include "youtube/api/scheduled_broadcast.hpp"
 #include "youtube/api/stream_keys.hpp"
 #include "youtube/api/thumbnails.hpp"
 #include "youtube/api/vertical_broadcast.hpp"
@@ -175,6 +176,12 @@ connector::Op<connector::IngestTarget> YoutubeConnector::prepare_ingest() {
 void YoutubeConnector::set_name_list(std::vector<std::string> keys) {
   api_->set_reserved_names(std::set<std::string>(std::make_move_iterator(keys.begin()),
                                                  std::make_move_iterator(keys.end())));
+}
+
+connector::Op<connector::BroadcastLink> YoutubeConnector::schedule_broadcast(core::StreamInfo info,
+                                                                           std::int64_t start_ms) {
+  auto scheduling = youtube_schedule_broadcast(api_, std::move(info), start_ms);
+  co_return co_await std::move(scheduling);
 }
 
 connector::Op<connector::IngestTarget> YoutubeConnector::vertical_ingest() {
