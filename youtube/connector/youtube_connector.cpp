@@ -16,6 +16,7 @@
 #include "youtube/api/thumbnails.hpp"
 #include "youtube/api/vertical_broadcast.hpp"
 #include "youtube/api/video_snippet.hpp"
+#include "youtube/api/video_upload.hpp"
 #include "youtube/api/viewer_count.hpp"
 
 namespace corvalith::youtube {
@@ -147,6 +148,13 @@ connector::Op<std::vector<connector::CategoryMatch>> YoutubeConnector::search_ca
 connector::Op<void> YoutubeConnector::add_chapters(std::string video_id, std::string chapters) {
   auto adding = youtube_add_chapters(api_, std::move(video_id), std::move(chapters));
   co_return co_await std::move(adding);
+}
+
+connector::Op<std::string> YoutubeConnector::upload_video(std::shared_ptr<connector::UploadSource> source,
+                                                        connector::VideoUpload details,
+                                                        connector::UploadProgress progress) {
+  auto uploading = youtube_upload_video(api_, std::move(source), std::move(details), std::move(progress));
+  co_return co_await std::move(uploading);
 }
 
 connector::Op<std::optional<connector::LiveBroadcast>> YoutubeConnector::current_broadcast(std::int64_t since_ms) {
