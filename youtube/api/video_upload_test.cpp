@@ -245,6 +245,33 @@ TEST_F(YoutubeUploadTest, ALostAnswerResumesFromWhatTheSessionHolds) {
   EXPECT_EQ(session_.held(), text_of(10));
 }
 
+TEST_F(YoutubeUploadTest, ASessionHoldingEveryByteGetsTheLastOneAgainForTheId) {
+  // After a 503 the status says all is there; later a chunk's 308 says so too.
+  session_.on_put([](FakeUploadSession& s, const FakeRequest& r, int n) -> std::optional<FakeReply> {
+    if (n == 1) {
+      (void)s.own_answer(r);
+      return FakeReply::json(503, "{}");
+    }
+    if (n == 2) return FakeReply::empty(308).with_header("Range", "bytes=0-5");
+    return std::nullopt;
+  });
+  MemorySource source(text_of(6));
+  EXPECT_EQ(upload(source, 8), std::string(FakeUploadSession::kVideoId));
+  EXPECT_EQ(ranges(), (std::vector<std::string>{"bytes 0-5/6", "bytes */6", "bytes 5-5/6"}));
+
+  session_.on_put([](FakeUploadSession& s, const FakeRequest& r, int n) -> std::optional<FakeReply> {
+    if (n == 1) {
+      (void)s.own_answer(r);
+      return FakeReply::empty(308).with_header("Range", "bytes=0-5");
+    }
+    return std::nullopt;
+  });
+  MemorySource again(text_of(6));
+  EXPECT_EQ(upload(again, 8), std::string(FakeUploadSession::kVideoId));
+  EXPECT_EQ(ranges().size(), 5u);
+  EXPECT_EQ(ranges().back(), "bytes 5-5/6");
+}
+
 TEST_F(YoutubeUploadTest, A308ThatMovesNothingSendsTheChunkAgainFourTimes) {
   const auto standstill = [](int upto) {
     return [upto](FakeUploadSession&, const FakeRequest&, int n) -> std::optional<FakeReply> {
