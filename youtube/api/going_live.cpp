@@ -1,10 +1,7 @@
 #include "youtube/api/going_live.hpp"
 
-#include <chrono>
 #include <set>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "base/text/utf8.hpp"
@@ -12,6 +9,7 @@
 #include "connector/answer_reading.hpp"
 #include "youtube/api/broadcast_choice.hpp"
 #include "youtube/api/stream_keys.hpp"
+#include "youtube/api/utc_timestamp.hpp"
 
 namespace corvalith::youtube {
 
@@ -35,17 +33,6 @@ bool is_on_air(const json::Value& broadcast) {
   return status == "liveStarting" || status == "live";
 }
 
-std::string rfc3339_seconds(std::int64_t unix_ms) {
-  using namespace std::chrono;
-  const sys_time<milliseconds> t{milliseconds(unix_ms)};
-  const sys_days day = floor<days>(t);
-  const year_month_day ymd(day);
-  const hh_mm_ss<seconds> clock(floor<seconds>(t - day));
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", static_cast<int>(ymd.year()),
-                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), clock.hours().count(),
-                     clock.minutes().count(), clock.seconds().count());
-}
-
 async::Task<std::expected<void, YoutubeError>> bind_broadcast(Api& api, std::string broadcast_id, std::string stream_id) {
   if (broadcast_id.empty() || stream_id.empty()) {
     co_return std::unexpected(YoutubeError::Unexpected{"couldn't bind the live broadcast: missing broadcast or stream id"});
@@ -62,7 +49,7 @@ async::Task<std::expected<std::string, YoutubeError>> create_broadcast(Api& api,
                                                                      std::optional<std::string> description,
                                                                      std::string stream_id, Privacy privacy) {
   json::Value snippet = {{"title", std::string(base::take_chars(title, kTitleChars))},
-                         {"scheduledStartTime", rfc3339_seconds(base::now_unix_ms())}};
+                         {"scheduledStartTime", format_utc_timestamp(base::now_unix_ms())}};
   if (description) snippet["description"] = std::move(*description);
   json::Value body = {{"snippet", std::move(snippet)},
                       {"status", {{"privacyStatus", privacy_text(privacy)}, {"selfDeclaredMadeForKids", false}}},

@@ -39,7 +39,4 @@ inline constexpr std::string_view kNewBroadcastTitle = "Live now";
 // Where the main picture streams to, with the channel made ready for it.
 [[nodiscard]] async::Task<std::expected<connector::IngestTarget, YoutubeError>> prepare_youtube_ingest(Api& api);
 
-// "2026-12-28T17:20:27Z".
-[[nodiscard]] std::string rfc3339_seconds(std::int64_t unix_ms);
-
 }  // namespace corvalith::youtube

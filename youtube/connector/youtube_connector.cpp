@@ -11,10 +11,12 @@
 #include "youtube/api/broadcast_choice.hpp"
 #include "youtube/api/going_live.hpp"
 #include "youtube/api/polls.hpp"
+#include "youtube/api/scheduled_broadcast.hpp"
 #include "youtube/api/stream_keys.hpp"
 #include "youtube/api/thumbnails.hpp"
 #include "youtube/api/vertical_broadcast.hpp"
 #include "youtube/api/video_snippet.hpp"
+#include "youtube/api/video_upload.hpp"
 #include "youtube/api/viewer_count.hpp"
 
 namespace corvalith::youtube {
@@ -148,6 +150,13 @@ connector::Op<void> YoutubeConnector::add_chapters(std::string video_id, std::st
   co_return co_await std::move(adding);
 }
 
+connector::Op<std::string> YoutubeConnector::upload_video(std::shared_ptr<connector::UploadSource> source,
+                                                        connector::VideoUpload details,
+                                                        connector::UploadProgress progress) {
+  auto uploading = youtube_upload_video(api_, std::move(source), std::move(details), std::move(progress));
+  co_return co_await std::move(uploading);
+}
+
 connector::Op<std::optional<connector::LiveBroadcast>> YoutubeConnector::current_broadcast(std::int64_t since_ms) {
   auto finding = youtube_current_broadcast(api_, since_ms);
   co_return co_await std::move(finding);
@@ -175,6 +184,12 @@ connector::Op<connector::IngestTarget> YoutubeConnector::prepare_ingest() {
 void YoutubeConnector::set_name_list(std::vector<std::string> keys) {
   api_->set_reserved_names(std::set<std::string>(std::make_move_iterator(keys.begin()),
                                                  std::make_move_iterator(keys.end())));
+}
+
+connector::Op<connector::BroadcastLink> YoutubeConnector::schedule_broadcast(core::StreamInfo info,
+                                                                           std::int64_t start_ms) {
+  auto scheduling = youtube_schedule_broadcast(api_, std::move(info), start_ms);
+  co_return co_await std::move(scheduling);
 }
 
 connector::Op<connector::IngestTarget> YoutubeConnector::vertical_ingest() {

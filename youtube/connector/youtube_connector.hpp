@@ -2,9 +2,10 @@
 // moderation in the live chat the watcher follows, the built-in video
 // categories, going live on a broadcast (for the main and the vertical
 // picture), the broadcast of a stream, stream info, thumbnails and chapters,
-// viewers and the subscriber total. It holds the channel's Data
-// API client and the `live` cell, shared with the watcher, and no state of
-// its own. What this build does not do on YouTube yet answers so.
+// video uploads, scheduled broadcasts, viewers and the subscriber total. It
+// holds the channel's Data API client and the `live` cell, shared with the
+// watcher, and no state of its own. What this build does not do on YouTube
+// yet answers so.
 #pragma once
 
 #include <memory>
@@ -45,10 +46,13 @@ class YoutubeConnector final : public connector::Connector {
   connector::Op<std::vector<connector::CategoryMatch>> search_categories(std::string query) override;
   connector::Op<std::optional<connector::LiveBroadcast>> current_broadcast(std::int64_t since_ms) override;
   connector::Op<void> add_chapters(std::string video_id, std::string chapters) override;
+  connector::Op<std::string> upload_video(std::shared_ptr<connector::UploadSource> source,
+                                          connector::VideoUpload details, connector::UploadProgress progress) override;
   connector::Op<std::string> ingest_url() override;
   connector::Op<std::string> vertical_ingest_url() override;
   connector::Op<connector::IngestTarget> prepare_ingest() override;
   void set_name_list(std::vector<std::string> keys) override;
+  connector::Op<connector::BroadcastLink> schedule_broadcast(core::StreamInfo info, std::int64_t start_ms) override;
   connector::Op<connector::IngestTarget> vertical_ingest() override;
   connector::Op<std::optional<std::uint64_t>> viewer_count() override;
   connector::Op<core::TotalAnswer> channel_totals(connector::TotalKind kind) override;
