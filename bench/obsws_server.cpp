@@ -1,5 +1,7 @@
-// The obs-websocket server: the GetVersion round trip through obs-websocket-js
-// against ours and against OBS Studio 29 in the same run, and the event
+// The obs-websocket server: the round trips of GetVersion and of
+// GetSceneItemList on a scene of 50 items (made over the protocol on both
+// sides, ours over the desktop's Studio) through obs-websocket-js against ours
+// and against OBS Studio 29 in the same run, and the event
 // fan-out (events per second, memory per session) to 100 sessions in the
 // process and to the most clients the server admits over the wire (8).
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/core.h>
@@ -16,6 +19,7 @@
 #include "base/async/notify.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
+#include "bench/bench_desktop_studio.hpp"
 #include "bench/bench_server.hpp"
 #include "engine/obsws/obsws_hub.hpp"
 #include "engine/obsws/obsws_password.hpp"
@@ -31,6 +35,8 @@ using namespace corvalith;
 using namespace std::chrono_literals;
 
 constexpr int kRoundTrips = 500;
+constexpr int kSceneItems = 50;
+constexpr std::string_view kItemScene = "Bench 50";
 constexpr int kSessions = 100;
 constexpr int kWireClients = 8;
 constexpr int kBurst = 200;  // below the event channel's room, so nobody lags
@@ -91,6 +97,49 @@ std::string node_bench(const std::string& modules, const json::Value& opts) {
   return out.output;
 }
 
+json::Value scene_item_run() {
+  return json::Value{{"request", "GetSceneItemList"},
+                     {"data", json::Value{{"sceneName", std::string(kItemScene)}}},
+                     {"items", kSceneItems},
+                     {"count", kRoundTrips}};
+}
+
+// Ours over the desktop's Studio, open on the benchmarks' collection, with its
+// own engine and obs-websocket listener.
+std::string our_scene_item_round_trips(const std::string& modules, std::uint16_t port) {
+  auto studio = bench::open_bench_studio(
+      "obsws-items", [](const std::filesystem::path&) { return std::string(R"({"width":1280,"height":720,"fps":30})"); },
+      4);
+  if (!studio) return "{}";
+  auto& runtime = *studio->runtime;
+  auto engine = studio->engine;
+  std::string out = "{}";
+  auto made = async::block_on(runtime.executor(), engine::update_obsws_settings(*engine, {.enabled = true, .port = port}));
+  if (made && *made && **made) {
+    (void)async::block_on(runtime.executor(), server::obsws_supervisor(engine));
+    (void)async::block_on(runtime.executor(), server::wait_for_obsws_listener(engine));
+    auto run = scene_item_run();
+    run["url"] = fmt::format("ws://127.0.0.1:{}", port);
+    run["password"] = ***made;
+    run["mode"] = "bench";
+    out = node_bench(modules, run);
+  }
+  bench::close_bench_studio(*studio);
+  return out;
+}
+
+void print_ratio(const char* what, const std::string& ours, const std::string& obs) {
+  std::printf("%s through obs-websocket-js, %d calls:\n", what, kRoundTrips);
+  std::printf("  ours:   %s", ours.c_str());
+  std::printf("  OBS 29: %s\n", obs.c_str());
+  auto a = json::parse_value(ours);
+  auto b = json::parse_value(obs);
+  if (a && b && a->contains("median_ms") && b->contains("median_ms")) {
+    std::printf("  median ours / OBS: %.2f (goal: at most 0.5)\n",
+                (*a)["median_ms"].get<double>() / (*b)["median_ms"].get<double>());
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -118,20 +167,19 @@ int main() {
   const std::string modules = server::testing::node_modules();
   const std::string url = fmt::format("ws://127.0.0.1:{}", port);
 
-  // 1. GetVersion round trips, ours then OBS 29's.
+  // 1. Round trips, ours then OBS 29's (one OBS for both requests).
   const std::string ours = node_bench(modules, json::Value{{"url", url}, {"password", password}, {"mode", "bench"},
                                                            {"count", kRoundTrips}});
-  const auto obs = server::testing::run_command("/usr/bin/python3 '" + server::testing::node_script("obsws_shapes.py") +
-                                                "' --bench '" + modules + "' " + std::to_string(kRoundTrips) + " 2>/dev/null");
-  auto a = json::parse_value(ours);
-  auto b = json::parse_value(obs.output);
-  std::printf("GetVersion round trip through obs-websocket-js, %d calls:\n", kRoundTrips);
-  std::printf("  ours:   %s", ours.c_str());
-  std::printf("  OBS 29: %s\n", obs.output.c_str());
-  if (a && b && a->contains("median_ms") && b->contains("median_ms")) {
-    std::printf("  median ours / OBS: %.2f (goal: at most 0.5)\n",
-                (*a)["median_ms"].get<double>() / (*b)["median_ms"].get<double>());
-  }
+  const std::string our_items = our_scene_item_round_trips(modules, static_cast<std::uint16_t>(port + 1));
+  const auto obs = server::testing::run_command(
+      "/usr/bin/python3 '" + server::testing::node_script("obsws_shapes.py") + "' --bench '" + modules + "' " +
+      std::to_string(kRoundTrips) + " '{}' '" + json::value_to_text(scene_item_run()) + "' 2>/dev/null");
+  const auto newline = obs.output.find('\n');
+  const std::string obs_version = obs.output.substr(0, newline);
+  const std::string obs_items = newline == std::string::npos ? "" : obs.output.substr(newline + 1);
+  print_ratio("GetVersion round trip", ours, obs_version);
+  print_ratio(fmt::format("GetSceneItemList round trip on a {}-item scene", kSceneItems).c_str(), our_items,
+              obs_items.ends_with('\n') ? obs_items.substr(0, obs_items.size() - 1) : obs_items);
 
   // 2. Fan-out to 100 sessions in the process.
   const std::string secret = engine::obsws_secret_hash("bench", "salt");

@@ -2,7 +2,8 @@
 // prints one JSON line of what it saw.
 //   node obsws_js.js '{"url":"ws://127.0.0.1:4455","password":"...","mode":"basic"}'
 // Modes: basic (identify, GetVersion, a batch that halts), wrong (a wrong
-// password), bench (round trips of one request: "request", "count"), scenes
+// password), bench (round trips of one request: "request", "data", "count";
+// with "items", a scene "data.sceneName" of that many colour sources first), scenes
 // (the scene list, a program switch to "scene" and the event it brings), calls
 // (each of "calls", [{type, data, wait_ms}], in turn, after its wait: its code,
 // comment and data).
@@ -55,6 +56,16 @@ async function main() {
     return;
   }
   if (opts.mode === 'bench') {
+    // A scene of "items" colour sources made first, for the scene-item reads.
+    if (opts.items) {
+      await obs.call('CreateScene', { sceneName: opts.data.sceneName });
+      for (let k = 0; k < opts.items; k++) {
+        await obs.call('CreateInput', {
+          sceneName: opts.data.sceneName, inputName: `Bench colour ${k}`, inputKind: 'color_source_v3',
+          inputSettings: { color: 4278190080 + k * 2654435 % 16777216, width: 160, height: 90 }, sceneItemEnabled: true,
+        });
+      }
+    }
     const times = [];
     for (let k = 0; k < (opts.count || 200); k++) {
       const t = process.hrtime.bigint();

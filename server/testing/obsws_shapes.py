@@ -6,8 +6,10 @@ usage: obsws_shapes.py OUR_PORT OUR_PASSWORD
                                                         and input requests: both
                                                         servers get the same scene
                                                         and colour source)
-       obsws_shapes.py --bench NODE_PATH COUNT   (GetVersion round trips through
-                                                  obs-websocket-js against OBS)
+       obsws_shapes.py --bench NODE_PATH COUNT [RUN...]   (round trips through
+                                                  obs-websocket-js against OBS: GetVersion,
+                                                  or each RUN, a JSON object of obsws_js.js's
+                                                  bench options; one line each)
 Starts OBS Studio headless under Xvfb with a private HOME on a free port, sends
 the same requests to both servers and prints one JSON line per difference in
 member names, JSON types, status codes and failure comments, then a summary
@@ -252,23 +254,29 @@ def general_shapes(ours, obs, obs_port, deadline):
     return diffs
 
 
-def bench(node_path, count):
+def bench(node_path, runs):
+    """One OBS for every run; each run is the options of one obsws_js.js bench
+    (without the address and password), and prints its line."""
     obs_port = free_port()
     tmp, proc = start_obs(obs_port)
     try:
         Client(obs_port, OBS_PASSWORD, time.time() + 90)  # OBS is up once this identifies
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "obsws_js.js")
-        opts = {"url": "ws://127.0.0.1:%d" % obs_port, "password": OBS_PASSWORD, "mode": "bench", "count": count}
-        out = subprocess.run(["node", script, json.dumps(opts)], env=dict(os.environ, NODE_PATH=node_path),
-                             capture_output=True, text=True, timeout=300)
-        print(out.stdout.strip(), flush=True)
+        for run in runs:
+            opts = dict(run, url="ws://127.0.0.1:%d" % obs_port, password=OBS_PASSWORD, mode="bench")
+            out = subprocess.run(["node", script, json.dumps(opts)], env=dict(os.environ, NODE_PATH=node_path),
+                                 capture_output=True, text=True, timeout=300)
+            print(out.stdout.strip() or json.dumps({"error": out.stderr.strip()[-300:]}), flush=True)
     finally:
         stop_obs(tmp, proc)
 
 
 def main():
     if sys.argv[1] == "--bench":
-        bench(sys.argv[2], int(sys.argv[3]))
+        runs = [json.loads(a) for a in sys.argv[4:]] or [{}]
+        for run in runs:
+            run.setdefault("count", int(sys.argv[3]))
+        bench(sys.argv[2], runs)
         return
     items = sys.argv[1] == "--items"
     if items:

@@ -54,7 +54,10 @@ class BorrowCell {
 
    private:
     friend class BorrowCell;
-    explicit Writer(BorrowCell* cell) : cell_(cell) { cell_->state_ = -1; }
+    explicit Writer(BorrowCell* cell) : cell_(cell) {
+      cell_->state_ = -1;
+      ++cell_->writes_;
+    }
     BorrowCell* cell_;
   };
 
@@ -73,10 +76,16 @@ class BorrowCell {
     return Writer(this);
   }
   [[nodiscard]] bool free() const { return state_ == 0; }
+  [[nodiscard]] bool writing() const { return state_ < 0; }
+  // Raised by every write borrow: what was read before it may have changed.
+  [[nodiscard]] std::uint64_t writes() const { return writes_; }
+  // Where the value lives, to tell it from a copy; never read through.
+  [[nodiscard]] const T* address() const { return &value_; }
 
  private:
   T value_{};
   std::int32_t state_ = 0;  // 0 free, n > 0 readers, -1 the writer
+  std::uint64_t writes_ = 0;
 };
 
 }  // namespace corvalith::studio

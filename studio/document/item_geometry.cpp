@@ -1,5 +1,7 @@
 #include "studio/document/item_geometry.hpp"
 
+#include "studio/document/source_index.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -35,14 +37,11 @@ std::uint32_t side(const Value* settings, std::string_view key) { return side_or
 
 // The size the document gives a source, following clones by name.
 PictureSize document_size(Stage& stage, std::string_view name) {
-  Value source;
-  {
-    auto doc = stage.document.read();
-    if (!doc) return {0, 0};
-    const Value* s = find_source_in(**doc, name);
-    if (s == nullptr) return {0, 0};
-    source = *s;
-  }
+  auto doc = stage.document.read();
+  if (!doc) return {0, 0};
+  const Value* found = source_named(stage, **doc, name);
+  if (found == nullptr) return {0, 0};
+  const Value& source = *found;
   const Value* versioned = member(source, "versioned_id");
   if (versioned != nullptr && !versioned->is_string()) return {0, 0};
   const auto kind = kind_of(source);
@@ -94,17 +93,15 @@ PictureSize source_picture_size(Stage& stage, std::string_view name) {
 PictureSize size_after_filters(Stage& stage, std::string_view name, const Value* item) {
   const auto [w, h] = source_picture_size(stage, name);
   if (w == 0 || h == 0) return {w, h};
-  Value filters;
-  if (const Value* own = item == nullptr ? nullptr : member(*item, "corvalith_filters"); own != nullptr && own->is_array()) {
-    filters = *own;
-  } else {
-    auto doc = stage.document.read();
+  auto doc = stage.document.read();
+  const Value* own = item == nullptr ? nullptr : member(*item, "corvalith_filters");
+  if (own == nullptr || !own->is_array()) {
     if (!doc) return {w, h};
-    const Value* source = find_source_in(**doc, name);
-    const Value* list = source == nullptr ? nullptr : member(*source, "filters");
-    if (list == nullptr || !list->is_array()) return {w, h};
-    filters = *list;
+    const Value* source = source_named(stage, **doc, name);
+    own = source == nullptr ? nullptr : member(*source, "filters");
+    if (own == nullptr || !own->is_array()) return {w, h};
   }
+  const Value& filters = *own;
   // The filters as the engine models them, so both measure alike.
   std::vector<ziroraraz::Effect> effects;
   ziroraraz::EngineGraph scratch;

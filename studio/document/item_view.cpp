@@ -1,5 +1,7 @@
 #include "studio/document/item_view.hpp"
 
+#include "studio/document/source_index.hpp"
+
 #include <array>
 
 #include "base/json/form.hpp"
@@ -60,8 +62,9 @@ ItemView describe_scene_item(Stage& stage, const Value& item, bool details) {
   ItemView v;
   v.name = std::string(name_of(item));
   v.id = signed_integer(member(item, "id")).value_or(0);
-  std::optional<Value> source;
-  if (auto found = find_source(stage, v.name)) source = std::move(*found);
+  // Read in place: a copy of each source (its settings and filters) was most of a long list's cost.
+  auto doc = stage.document.read();
+  const Value* source = doc ? source_named(stage, **doc, v.name) : nullptr;
   const auto transform = item_transform_of(item);
   const auto size = size_after_filters(stage, v.name, &item);
   const auto m = item_rect(transform, size);
@@ -84,8 +87,9 @@ ItemView describe_scene_item(Stage& stage, const Value& item, bool details) {
   const Value* own = member(item, "corvalith_filters");
   v.own_filters = own != nullptr && own->is_array();
   if (details && v.group) {
-    if (auto children = find_scene(stage, v.name)) {
-      for (auto it = children->rbegin(); it != children->rend(); ++it) {
+    if (auto children = doc ? find_scene_of(stage, **doc, v.name) : StageResult<const Value*>(nullptr);
+        children && *children != nullptr) {
+      for (auto it = (*children)->rbegin(); it != (*children)->rend(); ++it) {
         auto child = describe_scene_item(stage, *it, false);
         carry_frame(child, m);
         v.children.push_back(std::move(child));
@@ -96,9 +100,11 @@ ItemView describe_scene_item(Stage& stage, const Value& item, bool details) {
 }
 
 StageResult<std::vector<ItemView>> list_scene_items(Stage& stage, std::string_view scene) {
-  CORVALITH_TRY(const auto items, find_scene(stage, scene));
+  CORVALITH_TRY(auto doc, stage.document.read());
+  CORVALITH_TRY(const Value* items, find_scene_of(stage, *doc, scene));
   std::vector<ItemView> out;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) out.push_back(describe_scene_item(stage, *it, true));
+  if (items == nullptr) return out;
+  for (auto it = items->rbegin(); it != items->rend(); ++it) out.push_back(describe_scene_item(stage, *it, true));
   return out;
 }
 

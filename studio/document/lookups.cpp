@@ -7,6 +7,7 @@
 #include "base/try.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/document/engine_views.hpp"
+#include "studio/document/source_index.hpp"
 
 namespace corvalith::studio {
 
@@ -28,6 +29,18 @@ StageResult<const Value*> find_source_of(const Value& document, std::string_view
 
 StageResult<const Value*> find_scene_of(const Value& document, std::string_view name) {
   CORVALITH_TRY(const Value* source, find_source_of(document, name));
+  if (!is_scene_or_group(*source)) return std::unexpected(failure::not_a_scene(name));
+  return items_of(*source);
+}
+
+StageResult<const Value*> find_source_of(Stage& stage, const Value& document, std::string_view name) {
+  const Value* s = source_named(stage, document, name);
+  if (s == nullptr) return std::unexpected(failure::no_source(name));
+  return s;
+}
+
+StageResult<const Value*> find_scene_of(Stage& stage, const Value& document, std::string_view name) {
+  CORVALITH_TRY(const Value* source, find_source_of(stage, document, name));
   if (!is_scene_or_group(*source)) return std::unexpected(failure::not_a_scene(name));
   return items_of(*source);
 }
@@ -102,19 +115,19 @@ std::int64_t largest_item_id_of(const Value& document, std::string_view scene) {
 
 StageResult<Value> find_source(Stage& stage, std::string_view name) {
   CORVALITH_TRY(auto doc, stage.document.read());
-  CORVALITH_TRY(const Value* s, find_source_of(*doc, name));
+  CORVALITH_TRY(const Value* s, find_source_of(stage, *doc, name));
   return *s;
 }
 
 StageResult<std::string> source_kind(Stage& stage, std::string_view name) {
   CORVALITH_TRY(auto doc, stage.document.read());
-  CORVALITH_TRY(const Value* s, find_source_of(*doc, name));
+  CORVALITH_TRY(const Value* s, find_source_of(stage, *doc, name));
   return std::string(kind_of(*s));
 }
 
 StageResult<Value> find_scene(Stage& stage, std::string_view name) {
   CORVALITH_TRY(auto doc, stage.document.read());
-  CORVALITH_TRY(const Value* items, find_scene_of(*doc, name));
+  CORVALITH_TRY(const Value* items, find_scene_of(stage, *doc, name));
   return items == nullptr ? kEmptyArray : *items;
 }
 

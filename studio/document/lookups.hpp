@@ -32,6 +32,11 @@ struct SourceTarget {
 [[nodiscard]] StageResult<const json::Value*> find_source_of(const json::Value& document, std::string_view name);
 // The items of a scene or group (by its "id" member): null when it has none.
 [[nodiscard]] StageResult<const json::Value*> find_scene_of(const json::Value& document, std::string_view name);
+// The same over the Stage's own document, through its index of sources.
+[[nodiscard]] StageResult<const json::Value*> find_source_of(Stage& stage, const json::Value& document,
+                                                             std::string_view name);
+[[nodiscard]] StageResult<const json::Value*> find_scene_of(Stage& stage, const json::Value& document,
+                                                            std::string_view name);
 [[nodiscard]] std::vector<std::string> main_scene_list(const json::Value& document);
 [[nodiscard]] std::vector<std::string> vertical_scene_order_of(const json::Value& document);
 [[nodiscard]] std::string locate_scene_item_in(const json::Value& document, std::string_view scene, std::int64_t id);

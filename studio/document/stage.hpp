@@ -14,6 +14,7 @@
 
 #include "base/json/value.hpp"
 #include "studio/document/borrow_cell.hpp"
+#include "studio/document/source_index.hpp"
 
 namespace corvalith::ziroraraz {
 class MediaEngine;
@@ -62,6 +63,7 @@ struct Stage {
 
   BorrowCell<std::shared_ptr<ziroraraz::MediaEngine>> engine;  // empty while no engine runs
   BorrowCell<json::Value> document;
+  SourceIndex source_index;  // of `document`, kept by its look-ups
   std::uint64_t revision = 0;  // raised by every refresh; only grows
   BorrowCell<TemporaryOverrides> overrides;
   Canvas canvas;

@@ -8,11 +8,14 @@
 
 namespace corvalith::studio {
 
-SceneListEntry scene_list_entry(Stage& stage, std::string name, bool current, bool preview) {
+SceneListEntry scene_list_entry(Stage& stage, std::string name, bool current, bool preview, bool main_canvas) {
   SceneListEntry entry;
-  if (auto items = find_scene(stage, name); items && items->is_array()) entry.items = items->size();
-  if (auto own = scene_transition_view(stage, name)) entry.transition = std::move(*own);
-  entry.transition_name = any_to_scene_rule(stage, name);
+  // One read of the document for the row: a long list asks for every scene.
+  if (auto doc = stage.document.read()) {
+    if (auto items = find_scene_of(stage, **doc, name); items && *items != nullptr) entry.items = (*items)->size();
+    if (main_canvas) entry.transition = scene_transition_in(**doc, name);
+    entry.transition_name = any_to_scene_rule_in(**doc, name);
+  }
   entry.current = current;
   entry.preview = preview;
   entry.name = std::move(name);
@@ -26,7 +29,7 @@ std::vector<SceneListEntry> scene_lists_view(Stage& stage) {
   for (auto& name : stage_scene_order(stage)) {
     const bool on_air = name == program;
     const bool previewed = preview && name == *preview;
-    out.push_back(scene_list_entry(stage, std::move(name), on_air, previewed));
+    out.push_back(scene_list_entry(stage, std::move(name), on_air, previewed, true));
   }
   return out;
 }

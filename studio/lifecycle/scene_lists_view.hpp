@@ -12,7 +12,9 @@ namespace corvalith::studio {
 
 // Never fails: a scene that can't be read counts 0 items and no override.
 [[nodiscard]] std::vector<SceneListEntry> scene_lists_view(Stage& stage);
-// One row, for a list of either canvas.
-[[nodiscard]] SceneListEntry scene_list_entry(Stage& stage, std::string name, bool current, bool preview);
+// One row, for a list of either canvas: only a main canvas scene shows a
+// transition of its own.
+[[nodiscard]] SceneListEntry scene_list_entry(Stage& stage, std::string name, bool current, bool preview,
+                                              bool main_canvas);
 
 }  // namespace corvalith::studio

@@ -44,7 +44,7 @@ json::Value vertical_json(Stage& stage) {
   std::vector<SceneListEntry> scenes;
   for (auto& name : vertical_scene_order(stage)) {
     const bool on_air = name == *current;
-    scenes.push_back(scene_list_entry(stage, std::move(name), on_air, false));
+    scenes.push_back(scene_list_entry(stage, std::move(name), on_air, false, false));
   }
   json::Value out = json::Value::object();
   out["width"] = kVerticalWidth;

@@ -86,11 +86,9 @@ StageResult<void> set_scene_transition(Stage& stage, std::string_view scene,
   return {};
 }
 
-std::optional<std::string> any_to_scene_rule(Stage& stage, std::string_view scene) {
-  auto doc = stage.document.read();
-  if (!doc) return std::nullopt;
-  const auto list = transitions_list(**doc);
-  const auto rules = transition_rules(**doc);
+std::optional<std::string> any_to_scene_rule_in(const json::Value& document, std::string_view scene) {
+  const auto list = transitions_list(document);
+  const auto rules = transition_rules(document);
   for (auto r = rules.rbegin(); r != rules.rend(); ++r)
     if (!r->from && r->to == std::optional<std::string>(std::string(scene)) &&
         named_transition_by_name(list, r->transition))
@@ -98,19 +96,28 @@ std::optional<std::string> any_to_scene_rule(Stage& stage, std::string_view scen
   return std::nullopt;
 }
 
+std::optional<std::string> any_to_scene_rule(Stage& stage, std::string_view scene) {
+  auto doc = stage.document.read();
+  if (!doc) return std::nullopt;
+  return any_to_scene_rule_in(**doc, scene);
+}
+
+std::optional<TransitionInfo> scene_transition_in(const json::Value& document, std::string_view scene) {
+  if (const auto rule = any_to_scene_rule_in(document, scene))
+    if (const auto entry = named_transition_by_name(transitions_list(document), *rule))
+      return TransitionInfo{entry->kind, entry->duration_ms};
+  const json::Value* per_scene = member(document, "corvalith", "scene_transitions");
+  const json::Value* own = per_scene != nullptr ? member(*per_scene, scene) : nullptr;
+  if (own == nullptr) return std::nullopt;
+  auto info = transition_info_from_json(*own);
+  if (!info) return std::nullopt;
+  return std::move(*info);
+}
+
 StageResult<std::optional<TransitionInfo>> scene_transition_view(Stage& stage, std::string_view scene) {
   CORVALITH_CHECK_OR_RETURN(main_scene_index(stage, scene));
-  const auto rule = any_to_scene_rule(stage, scene);
   CORVALITH_TRY(auto doc, stage.document.read());
-  if (rule)
-    if (const auto entry = named_transition_by_name(transitions_list(*doc), *rule))
-      return std::optional<TransitionInfo>(TransitionInfo{entry->kind, entry->duration_ms});
-  const json::Value* per_scene = member(*doc, "corvalith", "scene_transitions");
-  const json::Value* own = per_scene != nullptr ? member(*per_scene, scene) : nullptr;
-  if (own == nullptr) return std::optional<TransitionInfo>();
-  auto info = transition_info_from_json(*own);
-  if (!info) return std::optional<TransitionInfo>();
-  return std::optional<TransitionInfo>(std::move(*info));
+  return scene_transition_in(*doc, scene);
 }
 
 }  // namespace corvalith::studio

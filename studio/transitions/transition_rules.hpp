@@ -22,7 +22,10 @@ namespace corvalith::studio {
                                                      const std::optional<TransitionInfo>& transition);
 // What the scene lists show for a scene entered.
 [[nodiscard]] StageResult<std::optional<TransitionInfo>> scene_transition_view(Stage& stage, std::string_view scene);
+// The same for a scene known to be of the main canvas, read from the document as it is.
+[[nodiscard]] std::optional<TransitionInfo> scene_transition_in(const json::Value& document, std::string_view scene);
 // The transition of the scene's last Any-to-scene rule that names one the list has.
 [[nodiscard]] std::optional<std::string> any_to_scene_rule(Stage& stage, std::string_view scene);
+[[nodiscard]] std::optional<std::string> any_to_scene_rule_in(const json::Value& document, std::string_view scene);
 
 }  // namespace corvalith::studio
