@@ -11,7 +11,7 @@
 #include "engine/accounts/connect_platform_account.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/jobs/audience/account_jobs.hpp"
-#include "engine/testing/live_notices.hpp"
+#include "engine/bus/next_notice.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/secrets/saved_sign_in.hpp"

@@ -1,11 +1,6 @@
 // Signing in to YouTube from the Connect button: the address the browser
 // opens, then the test plays the browser against the loopback listener while
 // a fake Google answers the code exchange and the channel lookup over TLS.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <boost/url/parse.hpp>
@@ -15,7 +10,8 @@
 #include "engine/accounts/connectors.hpp"
 #include "engine/accounts/sign_in_reply.hpp"
 #include "engine/jobs/audience/account_jobs.hpp"
-#include "engine/testing/live_notices.hpp"
+#include "engine/bus/next_notice.hpp"
+#include "engine/testing/loopback_browser.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/secrets/saved_sign_in.hpp"
@@ -30,23 +26,7 @@ using connector::testing::FakeRequest;
 
 constexpr std::int64_t kStart = 1'700'000'000'000;
 
-// A browser's one request: the whole answer, or empty when nothing listens.
-std::string browse(std::uint16_t port, const std::string& target) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return answer;
-}
+std::string browse(std::uint16_t port, const std::string& target) { return testing::browse_loopback(port, target); }
 
 struct Authorization {
   std::vector<std::pair<std::string, std::string>> query;
