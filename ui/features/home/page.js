@@ -35,9 +35,8 @@ function ProgramCard({ status, updates, failure }) {
 function SignInSteps({ platform, start }) {
   if (start.flow === "device_code") {
     return html`<div class="message" role="status">
-      <span>Type the code <strong class="mono">${start.user_code}</strong> at
-        <a href=${start.verification_url} target="_blank" rel="noopener noreferrer">${start.verification_url}</a>.
-        The code works until ${timeOf(start.expires_at)}.</span>
+      <span>Type the code <strong class="mono">${start.user_code}</strong> at <a href=${start.verification_url}
+        target="_blank" rel="noopener noreferrer">${start.verification_url}</a>. The code works until ${timeOf(start.expires_at)}.</span>
     </div>`;
   }
   return html`<div class="message" role="status">
@@ -52,6 +51,8 @@ function Account({ platform, status, account, started, onStarted, onGone }) {
   const connect = useAction();
   const connected = account || (status && status.state !== "off");
   const name = account?.name ?? status?.name;
+  // A sign-in Twitch or Google no longer takes, or one without every permission, is made again.
+  const signInAgain = status?.state === "sign_in_needed" || status?.state === "scopes_missing";
   const startSignIn = async () => {
     // A browser sign-in's tab is opened before the answer, while the click still
     // allows one, and closed again on a refusal; Twitch's code needs none.
@@ -73,6 +74,9 @@ function Account({ platform, status, account, started, onStarted, onGone }) {
     </div>
     ${status?.detail ? html`<p class="muted">${status.detail}</p>` : null}
     <div class="actions">
+      ${!connected || signInAgain ? html`<button type="button" disabled=${connect.busy} onClick=${startSignIn}
+          aria-label=${`Connect ${platformName(platform)}${connected ? " again" : ""}`}>${connected ? "Connect again" : "Connect"}</button>`
+        : null}
       ${connected ? html`<${ConfirmButton} label="Disconnect" what=${platformName(platform)}
         question=${`Forget the ${platformName(platform)} account?`} yes="Disconnect"
         onConfirm=${async () => {
@@ -81,8 +85,7 @@ function Account({ platform, status, account, started, onStarted, onGone }) {
             return true;
           });
           if (done) onGone(platform);
-        }} />` : html`<button type="button" disabled=${connect.busy} onClick=${startSignIn}
-          aria-label=${`Connect ${platformName(platform)}`}>Connect</button>`}
+        }} />` : null}
     </div>
     ${started ? html`<${SignInSteps} platform=${platform} start=${started} />` : null}
     <${ErrorMessage} error=${disconnect.error || connect.error} />
