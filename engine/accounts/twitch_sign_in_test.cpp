@@ -192,6 +192,21 @@ TEST_F(TwitchSignIn, ACodeThatExpiresIsNeverPolledAndSlowDownLengthensTheWait) {
   EXPECT_EQ(token_requests_.load(), 2);
 }
 
+TEST_F(TwitchSignIn, AFailedUserLookupStillConnectsNamedByTheLogin) {
+  fake_.on("GET /helix/users", [](const FakeRequest&) { return FakeReply::json(500, R"({"message":"down"})"); });
+  token_answers(0, FakeReply{});
+  auto live = engine_->bus().subscribe_live();
+  connect();
+  pass_interval();
+  auto notice = testing::next_notice(runtime_.executor(), live);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ((*notice)["message"], "Twitch is connected.");
+  const auto saved = accounts();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].display_name, "streamer");
+  EXPECT_EQ(saved[0].avatar_url, std::nullopt);
+}
+
 TEST_F(TwitchSignIn, AValidationRefusedAfterTheTokensFinishesNothing) {
   fake_.on("GET /oauth2/validate", [](const FakeRequest&) { return FakeReply::json(401, R"({"message":"invalid"})"); });
   token_answers(0, FakeReply{});

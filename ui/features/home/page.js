@@ -34,9 +34,12 @@ function ProgramCard({ status, updates, failure }) {
 // the sign-in in the browser tab that opened. The outcome comes as a notice.
 function SignInSteps({ platform, start }) {
   if (start.flow === "device_code") {
+    // The address is Twitch's, passed on as it came: only an https one becomes a link.
+    const page = start.verification_url.startsWith("https://")
+      ? html`<a href=${start.verification_url} target="_blank" rel="noopener noreferrer">${start.verification_url}</a>`
+      : html`<span class="mono">${start.verification_url}</span>`;
     return html`<div class="message" role="status">
-      <span>Type the code <strong class="mono">${start.user_code}</strong> at <a href=${start.verification_url}
-        target="_blank" rel="noopener noreferrer">${start.verification_url}</a>. The code works until ${timeOf(start.expires_at)}.</span>
+      <span>Type the code <strong class="mono">${start.user_code}</strong> at ${page}. The code works until ${timeOf(start.expires_at)}.</span>
     </div>`;
   }
   return html`<div class="message" role="status">
