@@ -6,7 +6,7 @@ namespace corvalith::youtube {
 namespace {
 
 TEST(GoogleSignIn, RandomTokensAreUnpaddedBase64url) {
-  for (const auto [bytes, length] : {std::pair{48u, 64u}, std::pair{24u, 32u}, std::pair{1u, 2u}, std::pair{2u, 3u}}) {
+  for (const auto& [bytes, length] : {std::pair{48u, 64u}, std::pair{24u, 32u}, std::pair{1u, 2u}, std::pair{2u, 3u}}) {
     auto token = random_url_token(bytes);
     ASSERT_TRUE(token);
     EXPECT_EQ(token->size(), length);
