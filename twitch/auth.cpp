@@ -40,6 +40,13 @@ std::int64_t twitch_expires_at(std::int64_t now_ms, std::int64_t expires_in_s) {
   return now_ms + std::clamp<std::int64_t>(expires_in_s, 600, 31'536'000) * 1000;
 }
 
+std::expected<Tokens, TwitchError> tokens_from_answer(std::string_view body, std::int64_t now_ms) {
+  auto read = json::from_text<TokenResponse>(body);
+  if (!read) return std::unexpected(TwitchError::Unreachable{json::to_text(read.error())});
+  return Tokens{std::move(read->access_token), std::move(read->refresh_token),
+                twitch_expires_at(now_ms, read->expires_in), std::move(read->scope)};
+}
+
 std::shared_ptr<Auth> Auth::create(TwitchEndpoints endpoints, std::string client_id, Tokens tokens, TokenSaver save,
                                    connector::http::ClientOptions http_options) {
   return std::make_shared<Auth>(std::move(endpoints), std::move(client_id), std::move(tokens), std::move(save),
@@ -112,10 +119,7 @@ async::Task<std::expected<Tokens, TwitchError>> Auth::request_token_refresh(std:
   auto answer = co_await http_.send(std::move(request));
   if (!answer) co_return std::unexpected(transport_error_to_twitch(answer.error()));
   if (answer->status >= 200 && answer->status <= 299) {
-    auto read = json::from_text<TokenResponse>(answer->body);
-    if (!read) co_return std::unexpected(TwitchError::Unreachable{json::to_text(read.error())});
-    co_return Tokens{std::move(read->access_token), std::move(read->refresh_token),
-                     twitch_expires_at(base::now_unix_ms(), read->expires_in), std::move(read->scope)};
+    co_return tokens_from_answer(answer->body, base::now_unix_ms());
   }
   if (answer->status == 400 || answer->status == 401) {
     auto body = json::parse_value(answer->body);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/async/semaphore.hpp"
@@ -43,6 +44,11 @@ using TokenSaver = std::function<std::expected<void, std::string>(const Tokens&)
 
 // now + clamp(expires_in, 600 s, 365 days), in Unix ms.
 [[nodiscard]] std::int64_t twitch_expires_at(std::int64_t now_ms, std::int64_t expires_in_s);
+
+// A 2xx answer of the token endpoint (access_token, refresh_token and
+// expires_in required, scope optional); a body that doesn't read is
+// `Unreachable` with the reader's text.
+[[nodiscard]] std::expected<Tokens, TwitchError> tokens_from_answer(std::string_view body, std::int64_t now_ms);
 
 inline constexpr std::int64_t kRenewMarginMs = 300'000;
 inline constexpr std::chrono::seconds kSaveRetrySpacing{30};

@@ -16,21 +16,15 @@ CORVALITH_JSON_RECORD_FORM(YoutubeTokens, "YoutubeTokens", json::field("access_t
                            json::field("refresh_token", &YoutubeTokens::refresh_token),
                            json::field("expires_at", &YoutubeTokens::expires_at));
 
+CORVALITH_JSON_RECORD_FORM(GoogleTokenAnswer, "TokenResponse",
+                           json::field("access_token", &GoogleTokenAnswer::access_token),
+                           json::field("refresh_token", &GoogleTokenAnswer::refresh_token, json::kDefault),
+                           json::field("expires_in", &GoogleTokenAnswer::expires_in));
+
 namespace {
 
 constexpr base::LogTarget kLog{"corvalith_youtube::token"};
 constexpr std::int64_t kRefreshMarginMs = 300'000;
-
-// The token endpoint's answer; "refresh_token" null counts as absent.
-struct TokenResponse {
-  std::string access_token;
-  std::optional<std::string> refresh_token;
-  std::int64_t expires_in = 0;
-};
-CORVALITH_JSON_RECORD(TokenResponse);
-CORVALITH_JSON_RECORD_FORM(TokenResponse, "TokenResponse", json::field("access_token", &TokenResponse::access_token),
-                           json::field("refresh_token", &TokenResponse::refresh_token, json::kDefault),
-                           json::field("expires_in", &TokenResponse::expires_in));
 
 bool is_write_to_live(std::string_view method, std::string_view path) {
   return method != "GET" && (path.starts_with("/liveBroadcasts") || path.starts_with("/liveStreams"));
@@ -85,7 +79,7 @@ async::Task<std::expected<YoutubeTokens, YoutubeError>> Api::request_google_toke
   auto answer = co_await http_.send(std::move(r));
   if (!answer) co_return std::unexpected(youtube_error_from_transport(answer.error()));
   if (answer->status >= 200 && answer->status <= 299) {
-    auto read = json::from_text<TokenResponse>(answer->body);
+    auto read = json::from_text<GoogleTokenAnswer>(answer->body);
     if (!read) co_return std::unexpected(YoutubeError::Unreachable{redact_secrets(json::to_text(read.error()))});
     YoutubeTokens next{std::move(read->access_token), read->refresh_token.value_or(current.refresh_token),
                        youtube_expires_at(base::now_unix_ms(), read->expires_in)};

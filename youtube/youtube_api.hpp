@@ -53,6 +53,14 @@ struct YoutubeTokens {
 };
 CORVALITH_JSON_RECORD(YoutubeTokens);
 
+// A 2xx answer of Google's token endpoint; "refresh_token" null counts as absent.
+struct GoogleTokenAnswer {
+  std::string access_token;
+  std::optional<std::string> refresh_token;
+  std::int64_t expires_in = 0;  // seconds
+};
+CORVALITH_JSON_RECORD(GoogleTokenAnswer);
+
 // Stores refreshed tokens (the keychain entry "youtube-tokens").
 using TokenSink = std::function<std::expected<void, std::string>(const YoutubeTokens&)>;
 

@@ -24,6 +24,10 @@ twitch::TwitchEndpoints twitch_endpoints(const Engine& engine) {
   return {a.oauth, a.helix, a.eventsub, a.ingest};
 }
 
+connector::http::ClientOptions twitch_http_options(const Engine& engine) {
+  return {.user_agent = connector::http::product_user_agent(), .ca_bundle = engine.env().ca_bundle};
+}
+
 std::expected<std::shared_ptr<twitch::Auth>, twitch::TwitchError> save_twitch_account(EngineRef engine,
                                                                                       twitch::Tokens tokens) {
   if (engine->env().twitch_client_id.empty()) return std::unexpected(twitch::TwitchError::SignInFailed{"no Twitch app"});
@@ -35,10 +39,8 @@ std::expected<std::shared_ptr<twitch::Auth>, twitch::TwitchError> save_twitch_ac
     if (!saved) return std::unexpected(store::to_text(saved.error()));
     return {};
   };
-  connector::http::ClientOptions options{.user_agent = connector::http::product_user_agent(),
-                                         .ca_bundle = engine->env().ca_bundle};
   return twitch::Auth::create(twitch_endpoints(*engine), engine->env().twitch_client_id, std::move(tokens),
-                              std::move(saver), std::move(options));
+                              std::move(saver), twitch_http_options(*engine));
 }
 
 void start_twitch_connector(EngineRef engine, std::string user_id, twitch::Helix helix) {

@@ -17,6 +17,9 @@
 namespace corvalith::engine {
 
 [[nodiscard]] twitch::TwitchEndpoints twitch_endpoints(const Engine& engine);
+// The options of every Twitch HTTP client the engine makes (the product's user
+// agent, the authorities a test names).
+[[nodiscard]] connector::http::ClientOptions twitch_http_options(const Engine& engine);
 
 // The shared sign-in for these tokens; `SignInFailed` "no Twitch app" without a client id.
 [[nodiscard]] std::expected<std::shared_ptr<twitch::Auth>, twitch::TwitchError> save_twitch_account(

@@ -11,6 +11,19 @@ SchemaMap core_schemas() {
                                            .prop("hint", or_null("string"))
                                            .req({"code", "message"}))
                         .req({"error"}));
+  m.add("SignInStart",
+        one_of({object()
+                    .desc("Twitch: the code the user types on Twitch's activation page.")
+                    .prop("flow", text().constant("device_code"))
+                    .prop("user_code", text())
+                    .prop("verification_url", text())
+                    .prop("expires_at", integer().desc("Unix milliseconds when the code stops working."))
+                    .req({"flow", "user_code", "verification_url", "expires_at"}),
+                object()
+                    .desc("YouTube: the address to open in the browser.")
+                    .prop("flow", text().constant("browser"))
+                    .prop("url", text())
+                    .req({"flow", "url"})}));
   m.add("ApiKeyScope", text().one_of_texts({"read_only", "chat", "alerts", "studio_control", "go_live", "settings"}));
   m.add("ApiKeyCreate", object()
                             .prop("name", text().min_len(1).max_len(60))

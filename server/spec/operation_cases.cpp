@@ -128,6 +128,10 @@ std::vector<std::pair<std::string, Value>> extra_responses(std::string_view meth
     add("404", error_response(kClipGone));
   } else if (is("GET", "/clips/{id}/captions.srt")) {
     add("404", error_response(kClipGone));
+  } else if (is("POST", "/accounts/{platform}/connect")) {
+    add("400", error_response("`invalid`: not a platform with a sign-in."));
+    add("422", error_response("`unavailable`: this build has no app (or relay) for the platform, or the platform couldn't "
+                              "be reached or refused to start the sign-in."));
   } else if (is("POST", "/diagnostics/pending-report/send")) {
     add("404", error_response("`no_pending_report`: nothing is waiting to be sent."));
     add("409", error_response("A different report is waiting than the one shown (`created_ms` does not match): nothing was "

@@ -32,6 +32,7 @@ export const operations = {
   changeLinks: op("PUT", "/links", "CreatorLinksPatch", "LinksResponse"),
   // Platform accounts
   listAccounts: op("GET", "/accounts", null, "AccountEntry[]"),
+  connectAccount: op("POST", "/accounts/{platform}/connect", null, "SignInStart"),
   disconnectAccount: op("DELETE", "/accounts/{platform}", null, null),
   // The hosted tip page
   readTipPage: op("GET", "/tips", null, "TipPage"),
@@ -295,7 +296,6 @@ export const operations = {
 // that the feature comes later. The tests fail once one of them is built, so
 // that its page is given the feature then.
 export const waiting = [
-  "POST /accounts/{platform}/connect",
   "GET /designs",
 ];
 
@@ -725,6 +725,11 @@ export const shapes = {
   ApiKeyCreate: { name: "string", scopes: "array", expires_at: "integer|null|absent" },
   ApiKeyCreated: { key: "ApiKeySummary", token: "string" },
 
+  // "device_code" (Twitch) or "browser".
+  SignInStart: {
+    flow: "string", user_code: "string|absent", verification_url: "string|absent", expires_at: "integer|absent",
+    url: "string|absent",
+  },
   AccountEntry: {
     platform: "string", name: "string", login: "string", url: "string|null", avatar_url: "string|null",
     connected_at: "integer", scopes_ok: "boolean",
@@ -806,7 +811,7 @@ export const shapes = {
   GoLiveAutoQualityRequest: { on: "boolean" },
   Hello: { seq: "integer" },
   EngineStatus: { connectors: "object|absent", viewers: "object|absent", live: "any|absent" },
-  Notice: { message: "string", key: "string|null|absent", level: "string" },
+  Notice: { message: "string", key: "string|null|absent", detail: "string|null|absent", level: "string" },
   Resync: { missed: "integer" },
 };
 

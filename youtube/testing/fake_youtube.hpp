@@ -77,6 +77,8 @@ class FakeYoutube {
     token_ = std::move(a);
   }
   [[nodiscard]] std::vector<FakeRequest> requests() const { return http_.requests(); }
+  // "https://127.0.0.1:PORT": the token endpoint is "/token" under it, the Data API "/youtube/v3".
+  [[nodiscard]] std::string base() const { return http_.base(); }
   [[nodiscard]] const connector::testing::TestAuthority& authority() const { return ca_; }
 
   std::atomic<int> token_calls{0};

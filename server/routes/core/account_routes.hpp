@@ -1,7 +1,7 @@
-// Forgetting a platform account: its saved sign-in, its stored rows, the
-// channel totals held for it and its connector state all go, and the page
-// and the overlays are told. Signing in (connect) needs the platform
-// connectors and is not routed yet.
+// Signing in to a platform account (the answer says what the page shows; the
+// outcome comes later as a notice) and forgetting one: its saved sign-in, its
+// stored rows, the channel totals held for it and its connector state all
+// go, and the page and the overlays are told.
 #pragma once
 
 #include "base/async/task.hpp"
@@ -10,6 +10,7 @@
 
 namespace corvalith::server {
 
+async::Task<Response> connect_account_route(ServerState state, Request& request);
 async::Task<Response> disconnect_account_route(ServerState state, Request& request);
 
 }  // namespace corvalith::server

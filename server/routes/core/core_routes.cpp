@@ -47,6 +47,7 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
       {"GET", "/channel-totals", channel_totals_route},
       {"POST", "/setup/complete", complete_setup_route},
       {"GET", "/accounts", list_accounts_route},
+      {"POST", "/accounts/{platform}/connect", connect_account_route},
       {"DELETE", "/accounts/{platform}", disconnect_account_route},
       {"GET", "/links", read_links_route},
       {"PUT", "/links", patch_links_route},

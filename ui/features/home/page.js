@@ -30,11 +30,45 @@ function ProgramCard({ status, updates, failure }) {
   <//>`;
 }
 
-function Account({ platform, status, account, onGone }) {
+// What a started sign-in asks of the user: a code to type on Twitch's page, or
+// the sign-in in the browser tab that opened. The outcome comes as a notice.
+function SignInSteps({ platform, start }) {
+  if (start.flow === "device_code") {
+    // The address is Twitch's, passed on as it came: only an https one becomes a link.
+    const page = start.verification_url.startsWith("https://")
+      ? html`<a href=${start.verification_url} target="_blank" rel="noopener noreferrer">${start.verification_url}</a>`
+      : html`<span class="mono">${start.verification_url}</span>`;
+    return html`<div class="message" role="status">
+      <span>Type the code <strong class="mono">${start.user_code}</strong> at ${page}. The code works until ${timeOf(start.expires_at)}.</span>
+    </div>`;
+  }
+  return html`<div class="message" role="status">
+    <span>Finish signing in to ${platformName(platform)} in the browser tab that opened
+      (<a href=${start.url} target="_blank" rel="noopener noreferrer">open it again</a>).</span>
+  </div>`;
+}
+
+function Account({ platform, status, account, started, onStarted, onGone }) {
   const [tone, text] = connectorStates[status?.state] ?? ["idle", status?.state ?? "Not connected"];
   const disconnect = useAction();
+  const connect = useAction();
   const connected = account || (status && status.state !== "off");
   const name = account?.name ?? status?.name;
+  // A sign-in Twitch or Google no longer takes, or one without every permission, is made again.
+  const signInAgain = status?.state === "sign_in_needed" || status?.state === "scopes_missing";
+  const startSignIn = async () => {
+    // A browser sign-in's tab is opened before the answer, while the click still
+    // allows one, and closed again on a refusal; Twitch's code needs none.
+    const tab = platform === "twitch" ? null : window.open("", "_blank");
+    const start = await connect.run(() => call("connectAccount", { params: { platform } }));
+    if (start?.flow === "browser" && tab) {
+      tab.opener = null;
+      tab.location.href = start.url;
+    } else {
+      tab?.close();
+    }
+    if (start) onStarted(platform, start);
+  };
   return html`<li>
     <div class="row spread">
       <span><strong>${platformName(platform)}</strong>${name ? html` · ${name}` : null}
@@ -42,8 +76,11 @@ function Account({ platform, status, account, onGone }) {
       <${Pill} tone=${tone}>${text}<//>
     </div>
     ${status?.detail ? html`<p class="muted">${status.detail}</p>` : null}
-    ${connected ? html`<div class="actions">
-      <${ConfirmButton} label="Disconnect" what=${platformName(platform)}
+    <div class="actions">
+      ${!connected || signInAgain ? html`<button type="button" disabled=${connect.busy} onClick=${startSignIn}
+          aria-label=${`Connect ${platformName(platform)}${connected ? " again" : ""}`}>${connected ? "Connect again" : "Connect"}</button>`
+        : null}
+      ${connected ? html`<${ConfirmButton} label="Disconnect" what=${platformName(platform)}
         question=${`Forget the ${platformName(platform)} account?`} yes="Disconnect"
         onConfirm=${async () => {
           const done = await disconnect.run(async () => {
@@ -51,9 +88,10 @@ function Account({ platform, status, account, onGone }) {
             return true;
           });
           if (done) onGone(platform);
-        }} />
-    </div>` : null}
-    <${ErrorMessage} error=${disconnect.error} />
+        }} />` : null}
+    </div>
+    ${started ? html`<${SignInSteps} platform=${platform} start=${started} />` : null}
+    <${ErrorMessage} error=${disconnect.error || connect.error} />
   </li>`;
 }
 
@@ -62,18 +100,28 @@ function AccountsCard({ status }) {
   // The accounts are kept on the PC only: a paired device is refused them.
   const [accounts, setAccounts] = useState(null);
   const [failure, setFailure] = useState(null);
+  // The sign-ins started from here, by platform, until their notice comes.
+  const [started, setStarted] = useState({});
+  const load = useCallback(() => call("listAccounts").then(setAccounts, setFailure), []);
   useEffect(() => {
-    call("listAccounts").then(setAccounts, setFailure);
+    load();
   }, []);
+  // A sign-in's outcome: "account:<platform>".
+  useFrame("notice", useCallback((n) => {
+    const platform = n.key?.startsWith("account:") ? n.key.slice("account:".length) : null;
+    if (!platform) return;
+    setStarted((now) => ({ ...now, [platform]: undefined }));
+    load();
+  }, []));
   const byPlatform = new Map((accounts ?? []).map((a) => [a.platform, a]));
   const gone = (platform) => setAccounts((list) => (list ?? []).filter((a) => a.platform !== platform));
   return html`<${Card} title="Platform accounts" id="accounts">
     ${failure?.status === 403 ? null : html`<${ErrorMessage} error=${failure} />`}
     ${connectors || accounts
       ? html`<ul class="plain">${accountPlatforms.map((p) => html`<${Account} platform=${p} status=${connectors?.[p]}
-          account=${byPlatform.get(p)} onGone=${gone} />`)}</ul>`
+          account=${byPlatform.get(p)} started=${started[p]} onGone=${gone}
+          onStarted=${(platform, start) => setStarted((now) => ({ ...now, [platform]: start }))} />`)}</ul>`
       : html`<p class="muted">Reading the accounts…</p>`}
-    <${Later}>Signing in to Twitch, YouTube, Kick and Facebook comes in a later version of Corvalith.<//>
   <//>`;
 }
 
@@ -122,6 +170,7 @@ function NoticesCard({ notices, dismiss }) {
     <ul class="plain">
       ${notices.map((n, i) => html`<li key=${i} class="row spread">
         <span><${Pill} tone=${n.level === "warn" ? "warn" : n.level === "error" ? "bad" : "idle"}>${n.level}<//> ${n.message}
+          ${n.detail ? html`<span class="muted"> · ${n.detail}</span>` : null}
           ${n.action?.href ? html` <a href=${n.action.href}>${n.action.label}</a>` : null}</span>
         <button type="button" class="small" onClick=${() => dismiss(i)} aria-label=${`Dismiss: ${n.message}`}>Dismiss</button>
       </li>`)}

@@ -149,6 +149,7 @@ const flows = {
   ...require("./flows/first_run.js"),
   ...require("./flows/pairing.js"),
   ...require("./flows/tips.js"),
+  ...require("./flows/accounts.js"),
   ...require("./flows/studio.js"),
   ...require("./flows/studio_settings.js"),
   ...require("./flows/studio_tools.js"),
