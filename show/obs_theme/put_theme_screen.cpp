@@ -232,7 +232,6 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
       view->overlay.width < 0 ? kFallbackSourceWidth : static_cast<std::uint32_t>(view->overlay.width);
   const std::uint32_t height =
       view->overlay.height < 0 ? kFallbackSourceHeight : static_cast<std::uint32_t>(view->overlay.height);
-  bool input_made = false;
   bool item_added = false;
   {
     auto listing = input_names(client, kBrowserSource);
@@ -247,7 +246,8 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
                                         "inputSettings", std::move(settings), "sceneItemEnabled", true));
       auto created = co_await std::move(creating);
       if (!created) co_return std::unexpected(std::move(created.error()));
-      input_made = true;
+      // Written down at once, so a failure below still leaves it for the take-out.
+      record.made_inputs.push_back(input);
       item_added = true;
     } else {
       auto setting = send(client, "SetInputSettings",
@@ -262,6 +262,7 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
                            request_data("sceneName", scene, "sourceName", input, "sceneItemEnabled", true));
         auto added = co_await std::move(adding);
         if (!added) co_return std::unexpected(std::move(added.error()));
+        if (!ours) record.added_items.emplace_back(scene, input);
         item_added = true;
       }
     }
@@ -319,13 +320,6 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
       auto fitted = co_await std::move(fitting);
       if (!fitted) co_return std::unexpected(std::move(fitted.error()));
     }
-  }
-
-  // Step 9: only now is the browser source written down.
-  if (input_made) {
-    record.made_inputs.push_back(input);
-  } else if (item_added && !ours) {
-    record.added_items.emplace_back(scene, input);
   }
 
   // Step 10: the scene under it.
