@@ -127,8 +127,10 @@ SchemaMap obs_link_schemas() {
   m.add("ScreenPlan", object()
                           .prop("key", text().desc("A screen of the theme."))
                           .prop("place", ref("ThemePlace"))
-                          .prop("under", text().desc("An OBS scene or source shown under the screen."))
-                          .prop("role", text().one_of_texts({"starting", "live", "brb", "ending"}))
+                          .prop("under", or_null("string").desc("An OBS scene or source shown under the screen."))
+                          .prop("role", or_null("string")
+                                            .one_of_texts_or_null({"starting", "live", "brb", "ending"})
+                                            .desc("The show's phase that uses the screen's scene."))
                           .req({"key", "place"})
                           .more(false));
   m.add("ThemePlan",
@@ -153,7 +155,7 @@ SchemaMap obs_link_schemas() {
             .prop("key", text())
             .prop("name", text())
             .prop("scene", text().desc("The OBS scene that shows it."))
-            .prop("role", text().one_of_texts_or_null({"starting", "live", "brb", "ending"}))
+            .prop("role", or_null("string").one_of_texts_or_null({"starting", "live", "brb", "ending"}))
             .prop("found", or_null("boolean").desc("OBS still has the scene; null when OBS couldn't be asked."))
             .req({"key", "name", "scene", "role", "found"}));
   m.add("ObsThemeView", object()
