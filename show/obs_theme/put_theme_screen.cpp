@@ -198,9 +198,7 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
       auto creating = send(client, "CreateScene", request_data("sceneName", scene));
       auto created = co_await std::move(creating);
       if (!created) co_return std::unexpected(std::move(created.error()));
-      if (auto uuid = obs::text_field(*created, "sceneUuid"); !uuid) {
-        co_return std::unexpected(request_failure(std::move(uuid.error())));
-      }
+      // obs-websocket before 5.3 answers without the scene's uuid; the scene is made all the same.
       record.made_scenes.push_back(scene);
     }
   }
