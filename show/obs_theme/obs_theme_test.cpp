@@ -11,6 +11,7 @@
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "engine/designs/builtin_designs.hpp"
+#include "engine/designs/designs.hpp"
 #include "engine/obs/obs_link_state.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "obs/testing/obs_model.hpp"
@@ -298,6 +299,37 @@ TEST_F(ObsThemeTest, ASecondPutWaitsForTheThemeLock) {
   for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(done);
   EXPECT_TRUE(record().has_value());
+}
+
+TEST_F(ObsThemeTest, TheThemesAlertLookGoesBackUnlessTheUserPickedAnother) {
+  core::Design glow;
+  glow.id = "builtin.glow";
+  glow.name = "Glow";
+  glow.built_in = true;
+  glow.content = core::AlertContent{};
+  auto theme = neon();
+  std::get<core::ThemeContent>(theme.content).alert_design = glow.id;
+  engine_->builtin_designs().replace({theme, glow});
+
+  for (const bool user_picks_another : {false, true}) {
+    auto plan = plan_of(false);
+    plan.alert_style = true;
+    auto result = put(plan);
+    ASSERT_TRUE(result.has_value()) << engine::to_text(result.error());
+    const auto alerts = std::find_if(result->steps.begin(), result->steps.end(),
+                                     [](const core::ThemeStep& s) { return s.id == "alerts"; });
+    ASSERT_NE(alerts, result->steps.end());
+    EXPECT_EQ(alerts->detail, "Alerts play with Neon's look.");
+    EXPECT_EQ(run(engine::read_active_alert_design(*engine_)).value(), glow.id);
+    if (user_picks_another) run(engine::set_active_alert_design(engine_, std::nullopt)).value();
+
+    auto out = take_out();
+    ASSERT_TRUE(out.has_value());
+    const bool gave_back = std::any_of(out->steps.begin(), out->steps.end(),
+                                       [](const core::ThemeStep& s) { return s.id == "alerts"; });
+    EXPECT_EQ(gave_back, !user_picks_another);
+    EXPECT_EQ(run(engine::read_active_alert_design(*engine_)).value(), std::nullopt);
+  }
 }
 
 TEST(ThemeScreenNames, TheOverlayNameIsCutToSixtyThenTrimmed) {
