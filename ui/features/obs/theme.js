@@ -83,8 +83,9 @@ export function ObsThemeCard({ scenes, onChanged }) {
     e.preventDefault();
     act.run(async () => {
       // With no screens listed, Corvalith proposes the plan itself.
-      const body = form.screens.some((s) => s.key.trim() !== "") ? planOf(form) : undefined;
-      const result = await call("putThemeInObs", { params: { id: form.design.trim() }, body });
+      const listed = form.screens.some((s) => s.key.trim() !== "");
+      const result = await call("putThemeInObs", listed ? { params: { id: form.design.trim() }, body: planOf(form) }
+        : { params: { id: form.design.trim() }, empty: true });
       return finish(result, "The theme went into OBS.");
     });
   };

@@ -186,6 +186,19 @@ module.exports = {
       await card.getByText("No theme is in OBS.").waitFor();
       t.check(snapshot(obs.state) === before, `OBS as it was: ${snapshot(obs.state)}`);
 
+      // With no screens listed, the program proposes where each goes: here a scene of its own
+      // for each, the user's live scene under the live one.
+      await form.locator("[data-plan-screen='1']").getByRole("button", { name: "Remove screen" }).click();
+      await form.locator("[data-plan-screen='0']").getByRole("button", { name: "Remove screen" }).click();
+      await form.getByText("Without screens listed, Corvalith proposes where each screen goes.").waitFor();
+      await form.getByRole("button", { name: "Put into OBS" }).click();
+      await card.locator("[data-theme-step='screen.in_game']")
+        .getByText("In the scene \"Neon · In Game\", with \"Live\" under it.").waitFor();
+      t.check(obs.state.scenes.some((s) => s.name === "Neon · In Game"), "the proposed scene is in OBS");
+      await card.getByRole("button", { name: "Take out of OBS" }).click();
+      await card.locator("[data-theme-step='obs']").getByText("Took out 2 scenes and Corvalith's sources.").waitFor();
+      t.check(snapshot(obs.state) === before, `OBS as it was again: ${snapshot(obs.state)}`);
+
       // Nothing left to take out: the program says so in its own words.
       page.watched.allow(/^DELETE \/api\/v1\/obs\/theme$/, 404);
       const again = await t.call("DELETE", "/obs/theme", undefined, host.token, host);
