@@ -201,6 +201,11 @@ class ObsModel {
       s->items.push_back({next_id_, name, true});
       return ok(json::Value{{"inputUuid", "uuid-" + name}, {"sceneItemId", next_id_++}});
     }
+    if (type == "GetInputSettings") {
+      auto in = state_.inputs.find(text(d, "inputName"));
+      if (in == state_.inputs.end()) return missing();
+      return ok(json::Value{{"inputKind", in->second.kind}, {"inputSettings", in->second.settings}});
+    }
     if (type == "SetInputSettings") {
       auto in = state_.inputs.find(text(d, "inputName"));
       if (in == state_.inputs.end()) return missing();

@@ -57,7 +57,7 @@ ModelState users_obs() {
               ModelScene{"Just Chatting", {{0, "Cam", true}}}};
   s.inputs = {{"Cam", ModelInput{"v4l2_input"}},
               {"Logo", ModelInput{"image_source"}},
-              {"Alerts Page", ModelInput{"browser_source"}},
+              {"Alerts Page", ModelInput{"browser_source", json::Value{{"url", "https://streamelements.com/overlay/x"}}}},
               {"Mic", ModelInput{"pulse_input_capture"}},
               {"Desktop Audio", ModelInput{"pulse_output_capture"}}};
   s.program = "Gameplay";
@@ -330,6 +330,45 @@ TEST_F(ObsThemeTest, TheThemesAlertLookGoesBackUnlessTheUserPickedAnother) {
     EXPECT_EQ(gave_back, !user_picks_another);
     EXPECT_EQ(run(engine::read_active_alert_design(*engine_)).value(), std::nullopt);
   }
+}
+
+TEST_F(ObsThemeTest, OldWidgetsAreHiddenOnceAndShownAgainOnTheWayOut) {
+  auto plan = plan_of(false);
+  plan.screens[1].place = core::place::New{};
+  plan.hide_old = {"Alerts Page"};
+  const auto row = [](const core::ObsThemeResult& r) {
+    return std::find_if(r.steps.begin(), r.steps.end(), [](const core::ThemeStep& s) { return s.id == "old"; });
+  };
+  auto first = put(plan);
+  ASSERT_TRUE(first.has_value());
+  ASSERT_NE(row(*first), first->steps.end());
+  EXPECT_EQ(row(*first)->detail, "Hid 1 (not deleted).");
+  const ModelState during = obs_.state();
+  EXPECT_FALSE(scene_of(during, "Gameplay")->items[2].enabled);
+  EXPECT_TRUE(during.inputs.contains("Alerts Page"));
+  auto second = put(plan);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(row(*second)->detail, "Already hidden.");
+  ASSERT_TRUE(take_out().has_value());
+  EXPECT_EQ(without_ids(obs_.state()), without_ids(users_obs()));
+
+  plan.hide_old.clear();
+  auto none = put(plan);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(row(*none), none->steps.end());
+}
+
+TEST_F(ObsThemeTest, WhileOBSStreamsItStaysOnItsSceneAndATakeOutOfTheUsersSceneGoesOn) {
+  obs_.set_streaming(true);
+  auto result = put(plan_of(false));
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(result->steps.back().id, "switch");
+  EXPECT_EQ(result->steps.back().status, ThemeStepStatus::Skipped);
+  EXPECT_EQ(result->steps.back().detail, "You're live, so OBS stays on the scene it's on.");
+  EXPECT_EQ(obs_.state().program, "Gameplay");
+  auto out = take_out();  // live on a scene of the user's own
+  ASSERT_TRUE(out.has_value()) << engine::to_text(out.error());
+  EXPECT_EQ(without_ids(obs_.state()), without_ids(users_obs()));
 }
 
 TEST(ThemeScreenNames, TheOverlayNameIsCutToSixtyThenTrimmed) {
