@@ -165,6 +165,22 @@ SchemaMap obs_link_schemas() {
                             .prop("at", integer().int64().desc("Unix milliseconds."))
                             .prop("screens", array(ref("ObsThemeScreen")))
                             .req({"design_id", "design_name", "at", "screens"}));
+  m.add("ThemePlanProposal",
+        object()
+            .desc("What the program proposes before a theme goes into OBS, with what OBS has.")
+            .prop("plan", ref("ThemePlan"))
+            .prop("screens", array(object().prop("key", text()).prop("name", text()).req({"key", "name"}))
+                                 .desc("The theme's screens, in its order."))
+            .prop("obs_scenes", array(text()).desc("In OBS's order."))
+            .prop("obs_cameras", array(text()).desc("OBS's camera inputs."))
+            .prop("old_widgets", array(object()
+                                           .prop("source", text())
+                                           .prop("vendor", text().one_of_texts({"StreamElements", "Streamlabs"}))
+                                           .prop("scenes", array(text()))
+                                           .req({"source", "vendor", "scenes"}))
+                                     .desc("Other services' pages in OBS, with the scenes that show them."))
+            .prop("applied", ref_or_null("ObsThemeView").desc("The theme in OBS now; null when none is."))
+            .req({"plan", "screens", "obs_scenes", "obs_cameras", "old_widgets", "applied"}));
   m.add("ObsThemeState", ref_or_null("ObsThemeView").desc("Null: no theme is in OBS."));
   m.add("ObsThemeResult",
         object()

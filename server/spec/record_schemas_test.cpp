@@ -32,6 +32,7 @@
 #include "store/tables/installs/installed_item_view.hpp"
 #include "store/testing/temp_folder.hpp"
 #include "server/routes/show/preflight_routes.hpp"
+#include "show/obs_theme/theme_plan_proposal.hpp"
 #include "server/routes/show/show_routes.hpp"
 #include "server/routes/streaminfo/stream_info_routes.hpp"
 #include "server/routes/studio/outputs/streaming_route.hpp"
@@ -207,6 +208,13 @@ std::vector<Pair> pairs() {
                                                       {{"brb", "Be Right Back", "Neon \u00b7 Be Right Back",
                                                         core::ScreenRole::Brb, true},
                                                        {"ending", "Ending", "Ending", std::nullopt, std::nullopt}}}}),
+      pair_of("ThemePlanProposal",
+              show::ThemePlanProposal{core::ThemePlan{"Neon \u00b7 ", {{"brb", core::place::New{}, {}, {}}}},
+                                      {{"brb", "Be Right Back"}},
+                                      {"Game"},
+                                      {"Cam"},
+                                      {{"SE", "StreamElements", {"Game"}}},
+                                      core::ObsThemeView{"neon", "Neon", 1, {}}}),
       request_of("ThemePlan", core::ThemePlan{"Neon \u00b7 ",
                                               {{"brb", core::place::New{}, std::string("Chat"), core::ScreenRole::Brb},
                                                {"live", core::place::Replace{"Game"}, std::nullopt, std::nullopt},

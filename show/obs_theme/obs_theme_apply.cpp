@@ -11,9 +11,9 @@
 #include "engine/obs_error_record.hpp"
 #include "obs/control/obs_requests.hpp"
 #include "obs/theme/old_widgets.hpp"
-#include "obs/theme/scene_roles.hpp"
 #include "obs/theme/theme_plan_checks.hpp"
 #include "show/obs_theme/obs_theme_state.hpp"
+#include "show/obs_theme/theme_plan_proposal.hpp"
 #include "show/obs_theme/theme_roles.hpp"
 #include "show/obs_theme/theme_screens.hpp"
 
@@ -74,12 +74,7 @@ async::Task<engine::EngineResult<core::ObsThemeResult>> obs_theme_apply(engine::
     auto widgets_listing = obs::obs_old_widgets(*client);
     auto widgets = co_await std::move(widgets_listing);
     if (!widgets) co_return std::unexpected(obs_failure(std::move(widgets.error())));
-    std::vector<std::string> keys, old_sources;
-    for (const auto& s : theme->scenes) keys.push_back(s.key);
-    for (const auto& w : *widgets) old_sources.push_back(w.source);
-    const std::vector<std::string> made = *stored ? (*stored)->made_scenes : std::vector<std::string>{};
-    plan = obs::default_theme_plan(obs::theme_default_prefix(design->name), keys, *obs_scenes, old_sources, made);
-    if (*stored) plan = obs::carry_over_theme_plan(**stored, std::move(plan));
+    plan = propose_theme_plan(*design, *theme, *obs_scenes, *widgets, *stored);
   }
   std::vector<std::string> input_names;
   for (const auto& i : *obs_inputs) input_names.push_back(i.name);

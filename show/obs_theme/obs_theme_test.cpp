@@ -18,6 +18,7 @@
 #include "show/obs_theme/obs_theme_state.hpp"
 #include "show/obs_theme/obs_theme_take_out.hpp"
 #include "show/obs_theme/put_theme_screen.hpp"
+#include "show/obs_theme/theme_plan_proposal.hpp"
 #include "show/testing/rig_testing.hpp"
 
 namespace corvalith::show {
@@ -369,6 +370,32 @@ TEST_F(ObsThemeTest, WhileOBSStreamsItStaysOnItsSceneAndATakeOutOfTheUsersSceneG
   auto out = take_out();  // live on a scene of the user's own
   ASSERT_TRUE(out.has_value()) << engine::to_text(out.error());
   EXPECT_EQ(without_ids(obs_.state()), without_ids(users_obs()));
+}
+
+TEST_F(ObsThemeTest, TheProposalGuessesFromOBSAndCarriesTheEarlierPutOver) {
+  const auto proposal = async::block_on(runtime_.executor(), design_obs_plan(engine_, std::string(kNeonId))).value();
+  ASSERT_TRUE(proposal.has_value()) << engine::to_text(proposal.error());
+  EXPECT_EQ(json::to_text(*proposal),
+            R"({"plan":{"prefix":"Neon · ","screens":[)"
+            R"({"key":"starting_soon","place":{"kind":"new"},"under":null,"role":"starting"},)"
+            R"({"key":"in_game","place":{"kind":"new"},"under":"Gameplay","role":"live"},)"
+            R"({"key":"brb","place":{"kind":"new"},"under":null,"role":"brb"}],"switch_to_starting":true,)"
+            R"("hide_old":["Alerts Page"],"alert_style":true,"mic_on_breaks":false},)"
+            R"("screens":[{"key":"starting_soon","name":"Starting Soon"},{"key":"in_game","name":"In Game"},)"
+            R"({"key":"brb","name":"Be Right Back"}],"obs_scenes":["Gameplay","Just Chatting"],"obs_cameras":["Cam"],)"
+            R"("old_widgets":[{"source":"Alerts Page","vendor":"StreamElements","scenes":["Gameplay"]}],"applied":null})");
+
+  auto plan = plan_of(false);
+  plan.screens.pop_back();  // brb left out of this put
+  ASSERT_TRUE(put(plan).has_value());
+  const auto after = async::block_on(runtime_.executor(), design_obs_plan(engine_, std::string(kNeonId))).value();
+  ASSERT_TRUE(after.has_value());
+  ASSERT_EQ(after->plan.screens.size(), 3u);
+  EXPECT_EQ(after->plan.screens[1], plan.screens[1]);  // Replace "Gameplay", as put
+  EXPECT_TRUE(std::holds_alternative<core::place::Skip>(after->plan.screens[2].place));
+  EXPECT_TRUE(after->plan.hide_old.empty());
+  ASSERT_TRUE(after->applied.has_value());
+  EXPECT_EQ(after->applied->screens.size(), 2u);
 }
 
 TEST(ThemeScreenNames, TheOverlayNameIsCutToSixtyThenTrimmed) {

@@ -202,6 +202,7 @@ export const operations = {
   changeObsSwitcher: op("PUT", "/obs/switcher", "ScenesConfigPatch", "ScenesConfig"),
   // A design's theme in OBS
   readObsTheme: op("GET", "/obs/theme", null, "ObsThemeView|null"),
+  proposeThemePlan: op("GET", "/designs/{id}/obs", null, "ThemePlanProposal"),
   putThemeInObs: op("POST", "/designs/{id}/obs", "ThemePlan", "ObsThemeResult"),
   takeObsThemeOut: op("DELETE", "/obs/theme", null, "ObsThemeResult"),
   // Where Corvalith reaches OBS, and what OBS's own settings file says
@@ -493,6 +494,10 @@ export const shapes = {
   ObsThemeScreen: { key: "string", name: "string", scene: "string", role: "string|null", found: "boolean|null" },
   ObsThemeView: { design_id: "string", design_name: "string", at: "integer", screens: "ObsThemeScreen[]" },
   ObsThemeResult: { steps: "ThemeStep[]", applied: "ObsThemeView|null" },
+  ThemePlanProposal: {
+    plan: "ThemePlan", screens: "array", obs_scenes: "array", obs_cameras: "array", old_widgets: "array",
+    applied: "ObsThemeView|null",
+  },
   ObsSceneRequest: { scene: "string" },
   ObsSourceVisibilityRequest: { scene: "string", item_id: "integer", visible: "boolean" },
   ObsMuteRequest: { input: "string", muted: "boolean" },

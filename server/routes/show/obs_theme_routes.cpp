@@ -13,6 +13,7 @@
 #include "show/obs_theme/obs_theme_apply.hpp"
 #include "show/obs_theme/obs_theme_state.hpp"
 #include "show/obs_theme/obs_theme_take_out.hpp"
+#include "show/obs_theme/theme_plan_proposal.hpp"
 
 namespace corvalith::server {
 
@@ -21,6 +22,13 @@ namespace {
 Response result_reply(engine::EngineResult<core::ObsThemeResult> result) {
   if (!result) return engine_error_reply(std::move(result.error()));
   return json_reply(200, json::value_to_text(core::obs_theme_result_to_json(*result)));
+}
+
+async::Task<Response> plan_route(ServerState state, Request& request) {
+  auto proposing = show::design_obs_plan(state.engine, std::string(*request.param("id")));
+  auto proposal = co_await std::move(proposing);
+  if (!proposal) co_return engine_error_reply(std::move(proposal.error()));
+  co_return json_reply(200, json::to_text(*proposal));
 }
 
 async::Task<Response> put_theme_route(ServerState state, Request& request) {
@@ -48,6 +56,7 @@ async::Task<Response> take_out_theme_route(ServerState state, Request& /*request
 }  // namespace
 
 void add_obs_theme_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
+  handlers.push_back({"GET", "/designs/{id}/obs", [state](Request& r) { return plan_route(state, r); }});
   handlers.push_back({"POST", "/designs/{id}/obs", [state](Request& r) { return put_theme_route(state, r); }});
   handlers.push_back({"GET", "/obs/theme", [state](Request& r) { return theme_view_route(state, r); }});
   handlers.push_back({"DELETE", "/obs/theme", [state](Request& r) { return take_out_theme_route(state, r); }});

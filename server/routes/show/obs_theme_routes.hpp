@@ -1,6 +1,7 @@
-// The theme in the external OBS: putting a design's theme in with the
-// choices of a plan (or the proposed plan without a body), the theme that
-// is in OBS now with whether OBS still has its scenes, and taking it out.
+// The theme in the external OBS: the plan the program proposes for a design,
+// putting a design's theme in with the choices of a plan (or the proposed
+// plan without a body), the theme that is in OBS now with whether OBS still
+// has its scenes, and taking it out.
 #pragma once
 
 #include <vector>

@@ -1,6 +1,6 @@
 // A design's theme in OBS: what is in OBS now (each screen's scene, and
-// whether OBS still has it), putting a theme design in with where each screen
-// goes (a scene of its own, on top of a scene of yours, in place of what it
+// whether OBS still has it), the plan the program proposes, putting a theme
+// design in with where each screen goes (a scene of its own, on top of a scene of yours, in place of what it
 // shows, or left out) and the options around it, and taking it out again.
 // Each put or take-out shows its steps as OBS took them, a failed one beside
 // the ones that went through.
@@ -57,8 +57,8 @@ function planOf(form) {
     if (s.place !== "skip" && s.role !== "") out.role = s.role;
     return out;
   });
-  return { prefix: form.prefix, screens, switch_to_starting: form.switchToStarting, alert_style: form.alertStyle,
-    mic_on_breaks: form.micOnBreaks };
+  return { prefix: form.prefix, screens, switch_to_starting: form.switchToStarting, hide_old: form.hideOld,
+    alert_style: form.alertStyle, mic_on_breaks: form.micOnBreaks };
 }
 
 export function ObsThemeCard({ scenes, onChanged }) {
@@ -67,7 +67,7 @@ export function ObsThemeCard({ scenes, onChanged }) {
   const [applied, setApplied] = useState(undefined);
   const [steps, setSteps] = useState(null);
   const [form, setForm] = useState({ design: "", prefix: "", screens: [], switchToStarting: true, alertStyle: true,
-    micOnBreaks: false });
+    micOnBreaks: false, hideOld: [] });
   useEffect(() => {
     read.run(async () => setApplied(await call("readObsTheme")));
   }, []);
@@ -89,6 +89,15 @@ export function ObsThemeCard({ scenes, onChanged }) {
       return finish(result, "The theme went into OBS.");
     });
   };
+  const propose = () => act.run(async () => {
+    const p = await call("proposeThemePlan", { params: { id: form.design.trim() } });
+    setForm({ ...form, prefix: p.plan.prefix, switchToStarting: p.plan.switch_to_starting, alertStyle: p.plan.alert_style,
+      micOnBreaks: p.plan.mic_on_breaks, hideOld: p.plan.hide_old,
+      screens: p.plan.screens.map((s) => ({ key: s.key, place: s.place.kind, scene: s.place.scene ?? "",
+        under: s.under ?? "", role: s.role ?? "" })) });
+    return p.old_widgets.length ? `Proposed. ${p.plan.hide_old.length} of the other services' widgets would be hidden.`
+      : "Proposed.";
+  });
   const takeOut = () => act.run(async () => finish(await call("takeObsThemeOut"), "The theme came out of OBS."));
   const fromApplied = () => setForm({ ...form, design: applied.design_id,
     screens: applied.screens.map((s) => ({ ...newScreen(s.key), role: s.role ?? "" })) });
@@ -104,7 +113,9 @@ export function ObsThemeCard({ scenes, onChanged }) {
         help="Put in front of the names of new scenes; 40 characters at most." />
       ${form.screens.map((s, i) => html`<${ScreenRow} key=${i} index=${i} screen=${s} scenes=${scenes ?? []}
         onChange=${setScreen(i)} onRemove=${() => setForm({ ...form, screens: form.screens.filter((_, j) => j !== i) })} />`)}
-      <div class="actions"><button type="button" onClick=${() => setForm({ ...form, screens: [...form.screens, newScreen()] })}>
+      <div class="actions"><button type="button" disabled=${act.busy || form.design.trim() === ""} onClick=${propose}>
+        Propose where screens go</button>
+        <button type="button" onClick=${() => setForm({ ...form, screens: [...form.screens, newScreen()] })}>
         Add a screen</button></div>
       <p class="muted">${form.screens.length === 0 ? "Without screens listed, Corvalith proposes where each screen goes." : ""}</p>
       <${CheckField} label="Switch OBS to the starting screen" checked=${form.switchToStarting} onValue=${set("switchToStarting")} />

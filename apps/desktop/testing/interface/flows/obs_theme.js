@@ -1,4 +1,5 @@
-// A theme design put into OBS from the OBS page and taken out again, against
+// A theme design put into OBS from the OBS page, from the program's proposal
+// changed by hand, and taken out again, against
 // a small OBS that keeps its scenes, inputs and items as OBS does: the steps
 // come back row by row, the theme's scene and browser source appear and the
 // replaced scene's picture is hidden; the take-out leaves OBS as it was.
@@ -151,14 +152,16 @@ module.exports = {
 
       const form = card.getByRole("form", { name: "Put into OBS" });
       await form.getByLabel("Theme design").fill("neon");
-      await form.getByLabel("Scene name prefix").fill("Neon · ");
-      await form.getByRole("button", { name: "Add a screen" }).click();
-      await form.getByRole("button", { name: "Add a screen" }).click();
+      // The proposal: a scene of its own for each screen, the user's live scene under the live one.
+      await form.getByRole("button", { name: "Propose where screens go" }).click();
+      await card.getByText("Proposed.").waitFor();
       const first = form.locator("[data-plan-screen='0']");
-      await first.getByLabel("Screen key").fill("starting_soon");
-      await first.getByLabel("Job").selectOption("starting");
       const second = form.locator("[data-plan-screen='1']");
-      await second.getByLabel("Screen key").fill("in_game");
+      t.check(await first.getByLabel("Screen key").inputValue() === "starting_soon", "the first proposed screen");
+      t.check(await first.getByLabel("Job").inputValue() === "starting", "the starting screen's job");
+      t.check(await second.getByLabel("Under it").inputValue() === "Live", "the live scene under the live screen");
+      t.check(await form.getByLabel("Scene name prefix").inputValue() === "Neon · ", "the proposed prefix");
+      await second.getByLabel("Under it").selectOption("");
       await second.getByLabel("Goes").selectOption("replace");
       await second.getByLabel("Scene").selectOption("Live");
       await second.getByLabel("Job").selectOption("live");
