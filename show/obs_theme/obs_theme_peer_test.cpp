@@ -66,7 +66,7 @@ TEST_F(ObsThemePeerTest, APutRefusedHalfWayIsTakenOutCleanly) {
   ASSERT_EQ(put->steps.size(), 3u);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(put->steps[i].status, ThemeStepStatus::Failed) << put->steps[i].id;
-    EXPECT_TRUE(put->steps[i].detail.starts_with("OBS answered with an error: ")) << put->steps[i].detail;
+    EXPECT_EQ(put->steps[i].detail, "OBS answered with an error: API error: InvalidInputKind");
   }
   EXPECT_EQ(put->steps[2].detail, "Start show uses 0 of them.");
   const auto kept = run(obs_theme_state(*engine_)).value();
