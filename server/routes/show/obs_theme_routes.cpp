@@ -32,10 +32,17 @@ async::Task<Response> plan_route(ServerState state, Request& request) {
 }
 
 async::Task<Response> put_theme_route(ServerState state, Request& request) {
-  auto reading = read_optional_json_body<core::ThemePlan>(request);
-  auto plan = co_await std::move(reading);
-  if (!plan) co_return api_error_response(std::move(plan.error()));
-  auto applying = show::obs_theme_apply(state.engine, std::string(*request.param("id")), std::move(*plan));
+  // Any content type; a body of blanks alone, like none, lets the program propose the plan.
+  auto reading = read_optional_json_text(request);
+  auto text = co_await std::move(reading);
+  if (!text) co_return api_error_response(std::move(text.error()));
+  std::optional<core::ThemePlan> plan;
+  if (text->find_first_not_of(" \t\r\n") != std::string::npos) {
+    auto decoded = decode_json_body_as<core::ThemePlan>(*text);
+    if (!decoded) co_return api_error_response(std::move(decoded.error()));
+    plan = std::move(*decoded);
+  }
+  auto applying = show::obs_theme_apply(state.engine, std::string(*request.param("id")), std::move(plan));
   auto applied = co_await std::move(applying);
   co_return result_reply(std::move(applied));
 }

@@ -39,9 +39,13 @@ TEST_F(ObsThemeRoutesTest, APutIsRefusedForItsBodyOrDesignBeforeOBSIsReached) {
     std::string message;  // a prefix
   };
   const Case cases[] = {
-      {"/designs/builtin.plain/obs", R"({"prefix":"P","screens":[],"extra":1})", 400, "invalid", ""},
-      {"/designs/builtin.plain/obs", R"({"screens":[]})", 400, "invalid", ""},
-      {"/designs/builtin.plain/obs", "{", 400, "invalid", ""},
+      {"/designs/builtin.plain/obs", R"({"prefix":"P","screens":[],"extra":1})", 400, "invalid",
+       "A field is missing or wrong: "},
+      {"/designs/builtin.plain/obs", R"({"screens":[]})", 400, "invalid", "A field is missing or wrong: "},
+      {"/designs/builtin.plain/obs", "{", 400, "invalid", "The request isn't valid JSON."},
+      {"/designs/builtin.plain/obs", R"({"prefix":"P","screens":[]} x)", 400, "invalid", "The request isn't valid JSON."},
+      {"/designs/builtin.plain/obs", " \n ", 400, "invalid",
+       "design: only a theme can be put into OBS; use Add to OBS on an overlay instead."},
       {"/designs/builtin.plain/obs", R"({"prefix":"P","screens":[]})", 400, "invalid",
        "design: only a theme can be put into OBS; use Add to OBS on an overlay instead."},
       {"/designs/builtin.plain/obs", "", 400, "invalid",
