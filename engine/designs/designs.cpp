@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "engine/designs/builtin_designs.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_service.hpp"
@@ -43,6 +45,30 @@ async::Task<void> load_design(EngineRef engine) {
     if (design && std::holds_alternative<core::AlertContent>(design->content)) active = std::move(*design);
   }
   engine->settings().update([&](SettingsState& s) { s.alert_design = std::move(active); });
+}
+
+async::Task<EngineResult<std::optional<std::string>>> read_active_alert_design(const Engine& engine) {
+  auto reading = run_blocking(engine, [](store::Database& db) { return store::get_alert_design_id(db); });
+  co_return co_await std::move(reading);
+}
+
+async::Task<EngineResult<void>> set_active_alert_design(EngineRef engine, std::optional<std::string> id) {
+  if (id) {
+    auto resolving = resolve_design(engine, *id);
+    auto design = co_await std::move(resolving);
+    if (!design) co_return std::unexpected(std::move(design.error()));
+    if (!std::holds_alternative<core::AlertContent>(design->content)) {
+      co_return std::unexpected(EngineError::invalid("design_id: " + *id + " is a " +
+                                                     json::to_value(core::design_kind(*design)).get<std::string>() +
+                                                     " design; pick an alert design."));
+    }
+  }
+  auto saving = run_blocking(*engine, [id](store::Database& db) { return store::set_alert_design_id(db, id); });
+  auto saved = co_await std::move(saving);
+  if (!saved) co_return std::unexpected(std::move(saved.error()));
+  auto loading = load_design(engine);
+  co_await std::move(loading);
+  co_return EngineResult<void>{};
 }
 
 }  // namespace corvalith::engine

@@ -3,6 +3,7 @@
 // reads, in step with the "alert_design" setting.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/async/task.hpp"
@@ -16,5 +17,11 @@ namespace corvalith::engine {
 
 // Never fails: whatever goes wrong leaves no active alert design.
 [[nodiscard]] async::Task<void> load_design(EngineRef engine);
+
+// The id of the design alerts use now, as saved; none when none is chosen.
+[[nodiscard]] async::Task<EngineResult<std::optional<std::string>>> read_active_alert_design(const Engine& engine);
+// Makes that design (none: no design) the one alerts use, saved and in
+// force; a design of another kind is refused.
+[[nodiscard]] async::Task<EngineResult<void>> set_active_alert_design(EngineRef engine, std::optional<std::string> id);
 
 }  // namespace corvalith::engine

@@ -1,7 +1,7 @@
 // What the engine keeps for the link to an external OBS: where OBS's own
 // obs-websocket settings file may lie (read by every connect in automatic
-// mode), the wake-up that makes the link task start over at once, and OBS's
-// last health reading.
+// mode), the wake-up that makes the link task start over at once, OBS's
+// last health reading, and the lock of the theme put into OBS.
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/async/notify.hpp"
+#include "base/async/semaphore.hpp"
 #include "engine/locked_value.hpp"
 #include "engine/obs/obs_health.hpp"
 
@@ -33,6 +34,9 @@ class ObsLinkState {
   async::Notify wake;
   LockedValue<std::optional<ObsHealthReading>> health;
   std::atomic<bool> health_watch_started{false};
+  // Putting a theme into OBS and taking it out hold it from start to end, so
+  // the two never interleave on OBS or on the theme's record.
+  async::Mutex theme_lock;
 
  private:
   mutable std::shared_mutex mutex_;

@@ -112,6 +112,81 @@ SchemaMap obs_link_schemas() {
   m.add("ScenesConfigPatch",
         scenes_members(object().desc("The members to change, each of the kind of its value in force; the others "
                                      "keep their value, unknown ones are ignored.")));
+  m.add("ThemePlace",
+        one_of({object()
+                    .prop("kind", text().one_of_texts({"new", "skip"}))
+                    .req({"kind"})
+                    .more(false),
+                object()
+                    .prop("kind", text().one_of_texts({"on_top", "replace"}))
+                    .prop("scene", text().desc("A scene OBS has."))
+                    .req({"kind", "scene"})
+                    .more(false)})
+            .desc("Where a screen goes: a scene of its own, on top of a scene of yours, in place of what that "
+                  "scene shows, or left out."));
+  m.add("ScreenPlan", object()
+                          .prop("key", text().desc("A screen of the theme."))
+                          .prop("place", ref("ThemePlace"))
+                          .prop("under", or_null("string").desc("An OBS scene or source shown under the screen."))
+                          .prop("role", or_null("string")
+                                            .one_of_texts_or_null({"starting", "live", "brb", "ending"})
+                                            .desc("The show's phase that uses the screen's scene."))
+                          .req({"key", "place"})
+                          .more(false));
+  m.add("ThemePlan",
+        object()
+            .desc("How a theme goes into OBS. Left out of the request, the proposed plan is used.")
+            .prop("prefix", text().desc("Put in front of the names of new scenes; 40 characters at most, one line."))
+            .prop("screens", array(ref("ScreenPlan")))
+            .prop("switch_to_starting", boolean().def(true))
+            .prop("hide_old", array(text()).desc("Other services' widgets to hide (never deleted)."))
+            .prop("alert_style", boolean().def(true))
+            .prop("mic_on_breaks", boolean().def(false))
+            .req({"prefix", "screens"})
+            .more(false));
+  m.add("ThemeStep", object()
+                         .prop("id", text())
+                         .prop("label", text())
+                         .prop("status", text().one_of_texts({"done", "skipped", "failed"}))
+                         .prop("detail", text())
+                         .req({"id", "label", "status", "detail"}));
+  m.add("ObsThemeScreen",
+        object()
+            .prop("key", text())
+            .prop("name", text())
+            .prop("scene", text().desc("The OBS scene that shows it."))
+            .prop("role", or_null("string").one_of_texts_or_null({"starting", "live", "brb", "ending"}))
+            .prop("found", or_null("boolean").desc("OBS still has the scene; null when OBS couldn't be asked."))
+            .req({"key", "name", "scene", "role", "found"}));
+  m.add("ObsThemeView", object()
+                            .desc("The theme put into OBS.")
+                            .prop("design_id", text())
+                            .prop("design_name", text())
+                            .prop("at", integer().int64().desc("Unix milliseconds."))
+                            .prop("screens", array(ref("ObsThemeScreen")))
+                            .req({"design_id", "design_name", "at", "screens"}));
+  m.add("ThemePlanProposal",
+        object()
+            .desc("What the program proposes before a theme goes into OBS, with what OBS has.")
+            .prop("plan", ref("ThemePlan"))
+            .prop("screens", array(object().prop("key", text()).prop("name", text()).req({"key", "name"}))
+                                 .desc("The theme's screens, in its order."))
+            .prop("obs_scenes", array(text()).desc("In OBS's order."))
+            .prop("obs_cameras", array(text()).desc("OBS's camera inputs."))
+            .prop("old_widgets", array(object()
+                                           .prop("source", text())
+                                           .prop("vendor", text().one_of_texts({"StreamElements", "Streamlabs"}))
+                                           .prop("scenes", array(text()))
+                                           .req({"source", "vendor", "scenes"}))
+                                     .desc("Other services' pages in OBS, with the scenes that show them."))
+            .prop("applied", ref_or_null("ObsThemeView").desc("The theme in OBS now; null when none is."))
+            .req({"plan", "screens", "obs_scenes", "obs_cameras", "old_widgets", "applied"}));
+  m.add("ObsThemeState", ref_or_null("ObsThemeView").desc("Null: no theme is in OBS."));
+  m.add("ObsThemeResult",
+        object()
+            .prop("steps", array(ref("ThemeStep")).desc("In the order they were taken; a failed one doesn't stop the next."))
+            .prop("applied", ref_or_null("ObsThemeView").desc("What is in OBS now; null when nothing is."))
+            .req({"steps", "applied"}));
   return m;
 }
 

@@ -9,6 +9,8 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "core/audience/poll.hpp"
+#include "core/design/obs/obs_theme_view.hpp"
+#include "core/design/obs/theme_plan.hpp"
 #include "core/labels/channel_totals.hpp"
 #include "core/links/creator_links.hpp"
 #include "core/links/resolved_links.hpp"
@@ -30,6 +32,7 @@
 #include "store/tables/installs/installed_item_view.hpp"
 #include "store/testing/temp_folder.hpp"
 #include "server/routes/show/preflight_routes.hpp"
+#include "show/obs_theme/theme_plan_proposal.hpp"
 #include "server/routes/show/show_routes.hpp"
 #include "server/routes/streaminfo/stream_info_routes.hpp"
 #include "server/routes/studio/outputs/streaming_route.hpp"
@@ -199,6 +202,24 @@ std::vector<Pair> pairs() {
       pair_of("ObsHealth", engine::ObsHealth{1, true, 1.5, 300, 2.5, 59.9, 1, 2, 3, 6000,
                                              {{"render", "warn", "1.0% of frames missed while rendering.", "Cap it."}}}),
       pair_of("ObsDetection", engine::ObsDetection{true, 4455, true, true, false, "off"}),
+      pair_of("ObsThemeResult",
+              core::ObsThemeResult{{{"screen.brb", "Be Right Back", core::ThemeStepStatus::Skipped, "Left out."}},
+                                   core::ObsThemeView{"builtin.neon", "Neon", 5,
+                                                      {{"brb", "Be Right Back", "Neon \u00b7 Be Right Back",
+                                                        core::ScreenRole::Brb, true},
+                                                       {"ending", "Ending", "Ending", std::nullopt, std::nullopt}}}}),
+      pair_of("ThemePlanProposal",
+              show::ThemePlanProposal{core::ThemePlan{"Neon \u00b7 ", {{"brb", core::place::New{}, {}, {}}}},
+                                      {{"brb", "Be Right Back"}},
+                                      {"Game"},
+                                      {"Cam"},
+                                      {{"SE", "StreamElements", {"Game"}}},
+                                      core::ObsThemeView{"neon", "Neon", 1, {}}}),
+      request_of("ThemePlan", core::ThemePlan{"Neon \u00b7 ",
+                                              {{"brb", core::place::New{}, std::string("Chat"), core::ScreenRole::Brb},
+                                               {"live", core::place::Replace{"Game"}, std::nullopt, std::nullopt},
+                                               {"end", core::place::Skip{}, std::nullopt, std::nullopt}},
+                                              false, {"SE Alerts"}, false, true}),
       pair_of("ScenesConfig", core::ScenesConfig{.brb_scene = "BRB", .game_scenes = {{"game.exe", "Game"}},
                                                  .event_rules = {{.scene = "Hype"}}}),
       {"ObsLinkStatus", json::value_to_text(obs_status_to_json({})),

@@ -12,6 +12,7 @@
 #include "server/routes/remote_control_routes.hpp"
 #include "server/routes/streaminfo/stream_info_routes.hpp"
 #include "server/routes/show/obs_control_routes.hpp"
+#include "server/routes/show/obs_theme_routes.hpp"
 #include "server/routes/show/preflight_routes.hpp"
 #include "server/routes/show/show_config_routes.hpp"
 #include "server/routes/show/show_routes.hpp"
@@ -85,6 +86,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_studio_streaming_routes(state, handlers);
   add_show_routes(state, handlers);
   add_obs_control_routes(state, handlers);
+  add_obs_theme_routes(state, handlers);
   add_marker_routes(state, handlers);
   add_preflight_routes(state, handlers);
   add_show_config_routes(state, handlers);

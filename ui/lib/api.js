@@ -54,7 +54,9 @@ function pathOf(template, params) {
 
 // Calls one operation of the table; resolves with the answer's JSON (null for
 // an empty answer).
-export async function call(name, { params, query, body } = {}) {
+// `empty`: a POST sent with no body at all, for a route that reads the lack
+// of one as its own choice.
+export async function call(name, { params, query, body, empty = false } = {}) {
   const o = operations[name];
   if (!o) throw new Error(`no operation ${name}`);
   let url = apiBase + "/api/v1" + pathOf(o.path, params);
@@ -70,7 +72,7 @@ export async function call(name, { params, query, body } = {}) {
   if (body !== undefined) {
     init.headers["Content-Type"] = "application/json";
     init.body = JSON.stringify(body);
-  } else if (o.method === "POST" || o.method === "PUT") {
+  } else if (!empty && (o.method === "POST" || o.method === "PUT")) {
     // Some actions read no body but every POST is sent as JSON.
     init.headers["Content-Type"] = "application/json";
     init.body = "{}";

@@ -201,6 +201,11 @@ export const operations = {
   checkObsHealth: op("POST", "/obs/health", null, "ObsHealthAnswer"),
   readObsSwitcher: op("GET", "/obs/switcher", null, "ScenesConfig"),
   changeObsSwitcher: op("PUT", "/obs/switcher", "ScenesConfigPatch", "ScenesConfig"),
+  // A design's theme in OBS
+  readObsTheme: op("GET", "/obs/theme", null, "ObsThemeView|null"),
+  proposeThemePlan: op("GET", "/designs/{id}/obs", null, "ThemePlanProposal"),
+  putThemeInObs: op("POST", "/designs/{id}/obs", "ThemePlan", "ObsThemeResult"),
+  takeObsThemeOut: op("DELETE", "/obs/theme", null, "ObsThemeResult"),
   // Where Corvalith reaches OBS, and what OBS's own settings file says
   readObsLink: op("GET", "/obs", null, "ObsLinkStatus"),
   saveObsLink: op("PUT", "/obs", "ObsLinkSettings", "ObsLinkStatus"),
@@ -480,6 +485,19 @@ export const shapes = {
   ObsSceneItem: { id: "integer", source: "string", enabled: "boolean", kind: "string|null" },
   ObsInput: { name: "string", kind: "string" },
   ObsStreamState: { streaming: "boolean" },
+  ThemePlan: {
+    prefix: "string", screens: "ScreenPlan[]", switch_to_starting: "boolean|absent", hide_old: "array|absent",
+    alert_style: "boolean|absent", mic_on_breaks: "boolean|absent",
+  },
+  ScreenPlan: { key: "string", place: "object", under: "string|null|absent", role: "string|null|absent" },
+  ThemeStep: { id: "string", label: "string", status: "string", detail: "string" },
+  ObsThemeScreen: { key: "string", name: "string", scene: "string", role: "string|null", found: "boolean|null" },
+  ObsThemeView: { design_id: "string", design_name: "string", at: "integer", screens: "ObsThemeScreen[]" },
+  ObsThemeResult: { steps: "ThemeStep[]", applied: "ObsThemeView|null" },
+  ThemePlanProposal: {
+    plan: "ThemePlan", screens: "array", obs_scenes: "array", obs_cameras: "array", old_widgets: "array",
+    applied: "ObsThemeView|null",
+  },
   ObsSceneRequest: { scene: "string" },
   ObsSourceVisibilityRequest: { scene: "string", item_id: "integer", visible: "boolean" },
   ObsMuteRequest: { input: "string", muted: "boolean" },
@@ -840,6 +858,12 @@ function typeMatches(type, value) {
 // What in `value` breaks the shape `name`, one text per problem; empty when
 // it fits. Members the shape doesn't name are not problems.
 export function problemsOf(name, value, where = name) {
+  // An answer of one shape or another, as "ObsThemeView|null".
+  if (name.includes("|")) {
+    const tries = name.split("|").map((n) => (n === "null"
+      ? (value === null ? [] : [`${where}: expected null`]) : problemsOf(n, value, where)));
+    return tries.find((p) => p.length === 0) ?? tries[0];
+  }
   if (name.endsWith("[]")) {
     if (!Array.isArray(value)) return [`${where}: expected a list`];
     return value.flatMap((v, i) => problemsOf(name.slice(0, -2), v, `${where}[${i}]`));

@@ -156,6 +156,7 @@ const flows = {
   ...require("./flows/golive.js"),
   ...require("./flows/show.js"),
   ...require("./flows/obs.js"),
+  ...require("./flows/obs_theme.js"),
   ...require("./flows/preflight.js"),
 };
 
