@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "studio/document/name_rule.hpp"
+#include "studio/scenes/name_rule.hpp"
 
 namespace corvalith::engine {
 

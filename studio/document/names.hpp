@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/json/value.hpp"
-#include "studio/document/name_rule.hpp"
+#include "studio/scenes/name_rule.hpp"
 #include "studio/document/stage.hpp"
 #include "studio/document/stage_error.hpp"
 

@@ -42,9 +42,12 @@ json::Value vertical_json(Stage& stage) {
   const auto current = vertical_current_scene(stage);
   if (!current) return nullptr;
   std::vector<SceneListEntry> scenes;
+  auto doc = stage.document.read();
+  if (!doc) return nullptr;
+  const auto tables = scene_transition_tables(**doc);
   for (auto& name : vertical_scene_order(stage)) {
     const bool on_air = name == *current;
-    scenes.push_back(scene_list_entry(stage, std::move(name), on_air, false, false));
+    scenes.push_back(scene_list_entry(stage, **doc, tables, std::move(name), on_air, false, false));
   }
   json::Value out = json::Value::object();
   out["width"] = kVerticalWidth;

@@ -5,7 +5,7 @@
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "store/durable/json_document.hpp"
-#include "studio/document/name_rule.hpp"
+#include "studio/scenes/name_rule.hpp"
 #include "studio/session/session_note.hpp"
 
 namespace corvalith::studio {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/json/declare.hpp"
-#include "studio/document/name_rule.hpp"
+#include "studio/scenes/name_rule.hpp"
 
 namespace corvalith::studio {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "studio/document/name_rule.hpp"
+#include "studio/scenes/name_rule.hpp"
 
 namespace corvalith::studio {
 

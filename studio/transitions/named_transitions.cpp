@@ -9,7 +9,7 @@
 #include "base/try.hpp"
 #include "studio/apply/apply_stage.hpp"
 #include "studio/document/document_reading.hpp"
-#include "studio/document/name_rule.hpp"
+#include "studio/scenes/name_rule.hpp"
 
 namespace corvalith::studio {
 

@@ -86,12 +86,14 @@ StageResult<void> set_scene_transition(Stage& stage, std::string_view scene,
   return {};
 }
 
-std::optional<std::string> any_to_scene_rule_in(const json::Value& document, std::string_view scene) {
-  const auto list = transitions_list(document);
-  const auto rules = transition_rules(document);
-  for (auto r = rules.rbegin(); r != rules.rend(); ++r)
+SceneTransitionTables scene_transition_tables(const json::Value& document) {
+  return {transitions_list(document), transition_rules(document)};
+}
+
+std::optional<std::string> any_to_scene_rule_in(const SceneTransitionTables& tables, std::string_view scene) {
+  for (auto r = tables.rules.rbegin(); r != tables.rules.rend(); ++r)
     if (!r->from && r->to == std::optional<std::string>(std::string(scene)) &&
-        named_transition_by_name(list, r->transition))
+        named_transition_by_name(tables.list, r->transition))
       return r->transition;
   return std::nullopt;
 }
@@ -99,12 +101,13 @@ std::optional<std::string> any_to_scene_rule_in(const json::Value& document, std
 std::optional<std::string> any_to_scene_rule(Stage& stage, std::string_view scene) {
   auto doc = stage.document.read();
   if (!doc) return std::nullopt;
-  return any_to_scene_rule_in(**doc, scene);
+  return any_to_scene_rule_in(scene_transition_tables(**doc), scene);
 }
 
-std::optional<TransitionInfo> scene_transition_in(const json::Value& document, std::string_view scene) {
-  if (const auto rule = any_to_scene_rule_in(document, scene))
-    if (const auto entry = named_transition_by_name(transitions_list(document), *rule))
+std::optional<TransitionInfo> scene_transition_in(const json::Value& document, const SceneTransitionTables& tables,
+                                                  std::string_view scene) {
+  if (const auto rule = any_to_scene_rule_in(tables, scene))
+    if (const auto entry = named_transition_by_name(tables.list, *rule))
       return TransitionInfo{entry->kind, entry->duration_ms};
   const json::Value* per_scene = member(document, "corvalith", "scene_transitions");
   const json::Value* own = per_scene != nullptr ? member(*per_scene, scene) : nullptr;
@@ -117,7 +120,7 @@ std::optional<TransitionInfo> scene_transition_in(const json::Value& document, s
 StageResult<std::optional<TransitionInfo>> scene_transition_view(Stage& stage, std::string_view scene) {
   CORVALITH_CHECK_OR_RETURN(main_scene_index(stage, scene));
   CORVALITH_TRY(auto doc, stage.document.read());
-  return scene_transition_in(*doc, scene);
+  return scene_transition_in(*doc, scene_transition_tables(*doc), scene);
 }
 
 }  // namespace corvalith::studio

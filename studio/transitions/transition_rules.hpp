@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "studio/document/stage.hpp"
+#include "studio/document/transitions.hpp"
 #include "studio/scenes/scene_results.hpp"
 
 namespace corvalith::studio {
@@ -22,10 +24,20 @@ namespace corvalith::studio {
                                                      const std::optional<TransitionInfo>& transition);
 // What the scene lists show for a scene entered.
 [[nodiscard]] StageResult<std::optional<TransitionInfo>> scene_transition_view(Stage& stage, std::string_view scene);
-// The same for a scene known to be of the main canvas, read from the document as it is.
-[[nodiscard]] std::optional<TransitionInfo> scene_transition_in(const json::Value& document, std::string_view scene);
+// The named transitions and the matrix as a document has them, read once for a
+// list that shows every scene's choice.
+struct SceneTransitionTables {
+  std::vector<NamedTransition> list;
+  std::vector<TransitionMatrixRule> rules;
+};
+[[nodiscard]] SceneTransitionTables scene_transition_tables(const json::Value& document);
+// The same as the view for a scene known to be of the main canvas.
+[[nodiscard]] std::optional<TransitionInfo> scene_transition_in(const json::Value& document,
+                                                                const SceneTransitionTables& tables,
+                                                                std::string_view scene);
 // The transition of the scene's last Any-to-scene rule that names one the list has.
 [[nodiscard]] std::optional<std::string> any_to_scene_rule(Stage& stage, std::string_view scene);
-[[nodiscard]] std::optional<std::string> any_to_scene_rule_in(const json::Value& document, std::string_view scene);
+[[nodiscard]] std::optional<std::string> any_to_scene_rule_in(const SceneTransitionTables& tables,
+                                                              std::string_view scene);
 
 }  // namespace corvalith::studio

@@ -1,4 +1,4 @@
-#include "studio/document/name_rule.hpp"
+#include "studio/scenes/name_rule.hpp"
 
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
