@@ -17,7 +17,7 @@ void autoconfig_progress_json(Engine& engine, const studio::AutoConfigView& view
   engine.bus().publish_live(build_event_frame(std::nullopt, "auto_config", studio::job_status_to_json(view)));
 }
 
-EngineResult<void> refuse_while_benchmark_runs(Engine& engine) {
+EngineResult<void> refuse_while_benchmark_runs(const Engine& engine) {
   const bool running = engine.studio().auto_config().update([](AutoConfigRecord& r) { return benchmark_running(r); });
   if (!running) return {};
   return std::unexpected(EngineError{EngineError::Record{

@@ -13,6 +13,6 @@ class Engine;
 [[nodiscard]] studio::AutoConfigView auto_config_view(Engine& engine);
 void autoconfig_progress_json(Engine& engine, const studio::AutoConfigView& view);
 // 409 "benchmark_running" while a benchmark runs.
-[[nodiscard]] EngineResult<void> refuse_while_benchmark_runs(Engine& engine);
+[[nodiscard]] EngineResult<void> refuse_while_benchmark_runs(const Engine& engine);
 
 }  // namespace corvalith::engine

@@ -6,6 +6,7 @@
 #include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_recording.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "ziroraraz/process/ffmpeg_location.hpp"
 
@@ -116,6 +117,20 @@ TEST_F(AutoConfigBenchmark, CancelStopsTheJob) {
   EXPECT_EQ(cancel_auto_config(*engine_).state, AutoConfigState::Idle) << "nothing to stop";
   ASSERT_TRUE(run(auto_config_benchmark(engine_, {.mode = "record", .max_seconds = 2})))
       << "a new run may start at once";
+}
+
+TEST_F(AutoConfigBenchmark, NoRecordingStartsWhileItRuns) {
+  ziroraraz::set_ffmpeg_path("/usr/bin/ffmpeg");
+  set_studio_host(*engine_, host_);
+  ASSERT_TRUE(run(auto_config_benchmark(engine_, {.mode = "record"})));
+  auto refused = run(studio_set_recording(*engine_, true));
+  ASSERT_FALSE(refused);
+  const auto* record = refused.error().as<EngineError::Record>();
+  ASSERT_NE(record, nullptr) << to_text(refused.error());
+  EXPECT_EQ(record->record.code, "benchmark_running");
+  EXPECT_EQ(record->record.message, "An encoder benchmark is running.");
+  EXPECT_EQ(record->record.hint, "Wait for the benchmark to finish or cancel it first.");
+  (void)cancel_auto_config(*engine_);
 }
 
 }  // namespace
