@@ -15,6 +15,7 @@
 #include "engine/addresses.hpp"
 #include "engine/bus/notice.hpp"
 #include "engine/studio/auto_config_frames.hpp"
+#include "engine/studio/auto_config_watch.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -44,10 +45,6 @@ using studio::RollbackTrigger;
 constexpr std::uint32_t kFpsChoices[] = {24, 25, 30, 48, 50, 60, 120};
 constexpr std::size_t kLabelMaxChars = 100;
 constexpr std::uint64_t kJournalLimit = 1 << 20;
-constexpr std::uint64_t kDropOfferAbove = 4;
-constexpr std::string_view kTimeoutOfferReason =
-    "Settings weren't confirmed within 30 s while live. Restore your previous settings or Keep.";
-constexpr const char* kOnAirPaths[] = {"stream", "record", "vertical_stream", "light_stream"};
 
 EngineError invalid(std::string_view m) { return EngineError::invalid(std::string(m)); }
 
@@ -154,36 +151,6 @@ Carried carried_of(const AutoConfigRecord& r) {
 }
 
 std::string short_error(const EngineError& e) { return to_text(e); }
-
-// The statistics document's view of the outputs.
-struct OnAir {
-  bool live = false;
-  std::uint64_t lagged = 0;
-  std::uint64_t skipped = 0;
-};
-
-OnAir on_air_of(const std::optional<json::Value>& stats) {
-  OnAir o;
-  if (!stats || !stats->is_object()) return o;
-  for (auto key : kOnAirPaths) {
-    const auto out = stats->find(key);
-    if (out == stats->end() || !out->is_object()) continue;
-    const auto active = out->find("active");
-    if (active != out->end() && active->is_boolean() && active->get<bool>()) o.live = true;
-  }
-  if (!o.live) return o;
-  const auto engine = stats->find("engine");
-  auto counter = [&](const char* key) -> std::uint64_t {
-    if (engine == stats->end() || !engine->is_object()) return 0;
-    const auto v = engine->find(key);
-    return v != engine->end() && v->is_number_unsigned() ? v->get<std::uint64_t>() : 0;
-  };
-  o.lagged = counter("lagged");
-  o.skipped = counter("skipped");
-  return o;
-}
-
-std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 }  // namespace
 
@@ -454,7 +421,6 @@ async::Task<EngineResult<studio::AutoConfigView>> undo_auto_config(EngineRef eng
 
 async::Task<void> watch_applied_auto_config(EngineRef engine, std::uint64_t generation, std::chrono::nanoseconds tick) {
   Engine& e = *engine;
-  enum class Next { Wait, End, EndOfWatch, TimeoutRollback, Offer };
   for (bool first = true;; first = false) {
     if (!first) {
       auto sleeping = async::sleep_for(tick);
@@ -466,83 +432,31 @@ async::Task<void> watch_applied_auto_config(EngineRef engine, std::uint64_t gene
       auto asking = held->stats();
       if (auto got = co_await std::move(asking)) stats = std::move(*got);
     }
-    const OnAir air = on_air_of(stats);
+    const WatchSample sample = watch_sample_of(stats);
     const auto now = Steady::now();
     std::optional<studio::AutoConfigView> offered_view;
     std::string offer_text;
-    const Next next = e.studio().auto_config().update([&](AutoConfigRecord& r) -> Next {
+    const WatchStep next = e.studio().auto_config().update([&](AutoConfigRecord& r) -> WatchStep {
       auto* p = pending_of(r);
-      if (r.generation != generation || p == nullptr) return Next::End;
-      const bool prepared = p->offer_reason.has_value();
-      if (air.live) {
-        if (!p->live_since) {
-          p->live_since = now;
-          p->watch_deadline = now + p->watch_duration;
-          p->last_lagged = air.lagged;
-          p->last_skipped = air.skipped;
-        } else if (!p->live_seen) {
-          p->last_lagged = air.lagged;
-          p->last_skipped = air.skipped;
-        }
-        p->live_seen = true;
-        if (p->watch_deadline && now < *p->watch_deadline && !p->offer_reason && !p->rollback_offered) {
-          auto grow = [](std::optional<std::uint64_t>& base, std::uint64_t current) {
-            const std::uint64_t b = base.value_or(0);
-            base = current;
-            return current >= b ? current - b : current;
-          };
-          p->first_minute_lags = add_sat(p->first_minute_lags, grow(p->last_lagged, air.lagged));
-          p->first_minute_drops = add_sat(p->first_minute_drops, grow(p->last_skipped, air.skipped));
-          if (p->first_minute_drops > kDropOfferAbove) {
-            p->offer_trigger = RollbackTrigger::DroppedFrames;
-            p->offer_reason = "First minute dropped " + std::to_string(p->first_minute_drops) +
-                              " encoder-skipped frames. Undo to restore your previous settings, or Keep.";
-          }
-        }
-        if (!p->confirmed && now >= p->confirm_deadline && !p->offer_reason && !p->rollback_offered) {
-          p->offer_trigger = RollbackTrigger::Timeout;
-          p->offer_reason = std::string(kTimeoutOfferReason);
-        }
-        if (p->watch_deadline && now >= *p->watch_deadline && p->confirmed && !p->offer_reason && !p->rollback_offered) {
-          return Next::EndOfWatch;
-        }
-        return Next::Wait;
+      if (r.generation != generation || p == nullptr) return WatchStep::End;
+      const WatchStep step = watch_tick(*p, sample, now);
+      if (step == WatchStep::Offer) {
+        offer_text = p->rollback_reason.value_or("");
+        offered_view = auto_config_view_of(r, now);
       }
-      if (p->live_seen) {
-        p->live_seen = false;
-        if (prepared) {
-          p->rollback_offered = true;
-          p->rollback_trigger = p->offer_trigger;
-          p->rollback_reason = p->offer_reason;
-          offer_text = *p->offer_reason;
-          p->offer_reason.reset();
-          p->offer_trigger.reset();
-          offered_view = auto_config_view_of(r, now);
-          return Next::Offer;
-        }
-        if (p->watch_deadline && now >= *p->watch_deadline && p->confirmed) {
-          return p->rollback_offered ? Next::Wait : Next::EndOfWatch;
-        }
-        if (!p->confirmed && !p->rollback_offered) return now >= p->confirm_deadline ? Next::TimeoutRollback : Next::Wait;
-        return Next::Wait;
-      }
-      if (!p->confirmed && !p->rollback_offered && !prepared && now >= p->confirm_deadline) return Next::TimeoutRollback;
-      if (p->live_since && p->watch_deadline && now >= *p->watch_deadline && p->confirmed && !p->rollback_offered) {
-        return Next::EndOfWatch;
-      }
-      return p->rollback_offered ? Next::End : Next::Wait;
+      return step;
     });
     switch (next) {
-      case Next::Wait:
+      case WatchStep::Wait:
         continue;
-      case Next::End:
+      case WatchStep::End:
         co_return;
-      case Next::Offer:
+      case WatchStep::Offer:
         autoconfig_progress_json(e, *offered_view);
         publish_notice(e, Notice{"Encoder dropped frames during your stream — rollback ready",
                                  "auto_config_rollback_offer", offer_text, std::nullopt, NoticeLevel::Warn});
         co_return;
-      case Next::EndOfWatch: {
+      case WatchStep::EndOfWatch: {
         std::optional<studio::AutoConfigView> idle;
         e.studio().auto_config().update([&](AutoConfigRecord& r) {
           if (r.generation != generation) return;
@@ -552,7 +466,7 @@ async::Task<void> watch_applied_auto_config(EngineRef engine, std::uint64_t gene
         if (idle) autoconfig_progress_json(e, *idle);
         co_return;
       }
-      case Next::TimeoutRollback: {
+      case WatchStep::TimeoutRollback: {
         studio::LockChain locks(e.studio_locks());
         co_await locks.take(studio::StudioLock::Encoder);
         auto rolling = rollback_auto_config(engine, generation, std::string(kTimeoutRollbackReason),

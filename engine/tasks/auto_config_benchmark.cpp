@@ -14,6 +14,7 @@
 #include "engine/jobs/settings/setting_docs.hpp"
 #include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/studio/auto_config_frames.hpp"
+#include "engine/studio/show_state.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/outputs_guard.hpp"
 #include "engine/studio_host/studio_encode_budget.hpp"
@@ -239,6 +240,11 @@ async::Task<EngineResult<studio::AutoConfigView>> auto_config_benchmark(EngineRe
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   if (control.update([](AutoConfigRecord& r) { return benchmark_running(r); })) {
     co_return std::unexpected(EngineError::conflict(std::string(kAlreadyRunning)));
+  }
+  if (e.show().with([](const ShowState& s) { return s.stage != core::ShowStage::Idle || s.ending; })) {
+    co_return std::unexpected(EngineError{EngineError::Record{ErrorRecord{
+        ErrorKind::Conflict, "studio_busy", "Stop the show before testing the encoder.",
+        "End the show or cancel the countdown first."}}});
   }
   auto checking = check_outputs_idle(e, "testing the encoder", std::string(kLiveMessage), std::string(kLiveHint));
   if (auto idle = co_await std::move(checking); !idle) co_return std::unexpected(std::move(idle.error()));

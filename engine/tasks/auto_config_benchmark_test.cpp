@@ -4,6 +4,7 @@
 
 #include "engine/bus/live_bus.hpp"
 #include "engine/studio/auto_config_frames.hpp"
+#include "engine/studio/show_state.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/studio_recording.hpp"
@@ -60,6 +61,11 @@ TEST_F(AutoConfigBenchmark, Refusals) {
   ASSERT_FALSE(no_studio);
   EXPECT_TRUE(no_studio.error().is<EngineError::Action>()) << to_text(no_studio.error());
   set_studio_host(*engine_, host_);
+  engine_->show().with([](ShowState& s) { s.stage = core::ShowStage::Countdown; });
+  auto show = run(auto_config_benchmark(engine_, {}));
+  ASSERT_FALSE(show);
+  EXPECT_EQ(to_text(show.error()), "Stop the show before testing the encoder.");
+  engine_->show().with([](ShowState& s) { s.stage = core::ShowStage::Idle; });
   host_->live = true;
   auto live = run(auto_config_benchmark(engine_, {}));
   ASSERT_FALSE(live);
