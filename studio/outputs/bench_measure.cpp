@@ -86,7 +86,7 @@ ziroraraz::VideoEncodeSettings bench_encoder_settings(const BenchCandidate& c, c
   return s;
 }
 
-BenchMeasurement measure_encoder_candidate(BenchWorkloadCache& cache, const BenchCandidate& candidate,
+BenchMeasurement measure_encoder_candidate(ziroraraz::Compositor* compositor, BenchWorkloadCache& cache, const BenchCandidate& candidate,
                                            const BenchRung& rung_in, std::uint32_t bitrate_kbps, const BenchPlan& plan,
                                            const std::shared_ptr<std::atomic<bool>>& cancel,
                                            const BenchLoadSampler& load) {
@@ -95,7 +95,13 @@ BenchMeasurement measure_encoder_candidate(BenchWorkloadCache& cache, const Benc
   const auto started = Clock::now();
   const auto key = std::pair{rung.width, rung.height};
   if (!cache.contains(key)) {
-    auto made = cpu_workload(rung.width, rung.height, *cancel);
+    std::optional<BenchWorkload> made;
+    if (compositor != nullptr) {
+      auto drawn = compositor_workload(*compositor, rung.width, rung.height, *cancel);
+      if (drawn && !*drawn) return std::nullopt;
+      if (drawn) made = std::move(**drawn);
+    }
+    if (!made) made = cpu_workload(rung.width, rung.height, *cancel);
     if (!made) return std::nullopt;
     cache.emplace(key, std::move(*made));
   }

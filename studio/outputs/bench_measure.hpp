@@ -53,7 +53,8 @@ struct BenchFailure {
 
 // Nothing when the flag was set.
 using BenchMeasurement = std::expected<std::optional<AutoConfigCandidate>, BenchFailure>;
-[[nodiscard]] BenchMeasurement measure_encoder_candidate(BenchWorkloadCache& cache, const BenchCandidate& candidate,
+// The workload comes from the compositor when there is one, else (or when it fails) from the processor.
+[[nodiscard]] BenchMeasurement measure_encoder_candidate(ziroraraz::Compositor* compositor, BenchWorkloadCache& cache, const BenchCandidate& candidate,
                                                          const BenchRung& rung, std::uint32_t bitrate_kbps,
                                                          const BenchPlan& plan,
                                                          const std::shared_ptr<std::atomic<bool>>& cancel,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ziroraraz/gpu/gpu_test_support.hpp"
 #include "ziroraraz/process/ffmpeg_location.hpp"
 
 namespace corvalith::studio {
@@ -26,6 +27,22 @@ TEST(BenchWorkload, MovingBarsAndStripesOnTheProcessor) {
   EXPECT_EQ(&workload_frame(*w, 25), &w->frames[1]);
   cancel = true;
   EXPECT_FALSE(cpu_workload(128, 72, cancel));
+}
+
+TEST(BenchWorkload, TheCompositorDrawsTheMovingScene) {
+  std::atomic<bool> cancel{false};
+  auto drawn = compositor_workload(ziroraraz::testing::test_compositor(), 256, 144, cancel);
+  ASSERT_TRUE(drawn) << ziroraraz::to_text(drawn.error());
+  ASSERT_TRUE(*drawn);
+  const auto& w = **drawn;
+  ASSERT_EQ(w.frames.size(), 24U);
+  EXPECT_EQ(w.frames[0].y.size(), 256U * 144);
+  EXPECT_EQ(w.frames[0].uv.size(), 256U * 72);
+  EXPECT_NE(w.frames[0].y, w.frames[1].y) << "the layers move";
+  cancel = true;
+  auto stopped = compositor_workload(ziroraraz::testing::test_compositor(), 256, 144, cancel);
+  ASSERT_TRUE(stopped);
+  EXPECT_FALSE(*stopped);
 }
 
 TEST(BenchPattern, BlueGreenRedRamps) {
@@ -54,7 +71,7 @@ TEST(MeasureEncoderCandidate, EncodesRealFramesWithX264) {
   ziroraraz::set_ffmpeg_path("/usr/bin/ffmpeg");
   BenchWorkloadCache cache;
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  const auto m = measure_encoder_candidate(cache, kUltrafast, {256, 144, 30}, 1000, kShort, cancel, {});
+  const auto m = measure_encoder_candidate(nullptr, cache, kUltrafast, {256, 144, 30}, 1000, kShort, cancel, {});
   ASSERT_TRUE(m) << m.error().message;
   ASSERT_TRUE(*m);
   const auto& r = **m;
@@ -78,14 +95,14 @@ TEST(MeasureEncoderCandidate, CancelledGivesNothingAndABrokenEncoderItsLabel) {
   ziroraraz::set_ffmpeg_path("/usr/bin/ffmpeg");
   BenchWorkloadCache cache;
   auto cancel = std::make_shared<std::atomic<bool>>(true);
-  const auto stopped = measure_encoder_candidate(cache, kUltrafast, {256, 144, 30}, 1000, kShort, cancel, {});
+  const auto stopped = measure_encoder_candidate(nullptr, cache, kUltrafast, {256, 144, 30}, 1000, kShort, cancel, {});
   ASSERT_TRUE(stopped);
   EXPECT_FALSE(*stopped);
 
   cancel->store(false);
   BenchCandidate broken{"h264_nowhere", "ffmpeg_hardware", "Hardware (FFmpeg)", "h264_nowhere", std::nullopt,
                         EncoderFamily::Nvenc};
-  const auto failed = measure_encoder_candidate(cache, broken, {256, 144, 30}, 1000, kShort, cancel, {});
+  const auto failed = measure_encoder_candidate(nullptr, cache, broken, {256, 144, 30}, 1000, kShort, cancel, {});
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().message.starts_with("Hardware (FFmpeg) failed to start: ") ||
               failed.error().message.starts_with("Hardware (FFmpeg) encode error: "))

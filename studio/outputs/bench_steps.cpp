@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "ziroraraz/gpu/compositor.hpp"
 
 namespace corvalith::studio {
 namespace {
@@ -29,6 +30,15 @@ std::string step_label(const BenchCandidate& c, const BenchRung& r) {
 
 }  // namespace
 
+std::shared_ptr<ziroraraz::Compositor> private_bench_compositor() {
+  auto made = ziroraraz::create_compositor();
+  if (!made) {
+    base::log_debug("the benchmark draws its pictures on the processor: {}", ziroraraz::to_text(made.error()));
+    return nullptr;
+  }
+  return *made;
+}
+
 std::uint32_t bench_bitrate_kbps(const BenchJobInput& in) {
   const bool tall = std::min(in.canvas_width, in.canvas_height) >= kTallShortSide;
   return in.for_recording && tall ? kTallRecordingKbps : kStreamKbps;
@@ -51,6 +61,7 @@ std::expected<std::vector<AutoConfigCandidate>, BenchFailure> run_benchmark_step
   const std::uint32_t kbps = bench_bitrate_kbps(in);
   BenchRung best = ladder.front();
   BenchWorkloadCache cache;
+  const auto compositor = deps.compositor ? deps.compositor() : nullptr;
   std::vector<AutoConfigCandidate> steps;
   std::uint32_t completed = 0;
 
@@ -60,7 +71,7 @@ std::expected<std::vector<AutoConfigCandidate>, BenchFailure> run_benchmark_step
     if (cancel->load()) return Step::Cancelled;
     if (!steps.empty() && Clock::now() >= deadline) return Step::Late;
     if (progress) progress(step_label(c, r), steps, completed, total);
-    auto m = deps.measure(cache, c, r, kbps, in.plan, cancel, deps.load);
+    auto m = deps.measure(compositor.get(), cache, c, r, kbps, in.plan, cancel, deps.load);
     if (!m) {
       if (is_hardware(c)) {
         base::log_debug("hardware benchmark step failed label={} error={}", c.label, m.error().message);

@@ -38,9 +38,13 @@ struct BenchJobInput {
 using BenchProgress = std::function<void(const std::string& label, const std::vector<AutoConfigCandidate>& steps,
                                          std::uint32_t completed, std::uint32_t total)>;
 
+[[nodiscard]] std::shared_ptr<ziroraraz::Compositor> private_bench_compositor();
+
 struct BenchStepsDeps {
   std::function<std::vector<BenchCandidate>(const std::atomic<bool>&)> candidates = encoder_candidates;
-  std::function<BenchMeasurement(BenchWorkloadCache&, const BenchCandidate&, const BenchRung&, std::uint32_t,
+  // A private compositor for the job's pictures; none: the processor draws them.
+  std::function<std::shared_ptr<ziroraraz::Compositor>()> compositor = private_bench_compositor;
+  std::function<BenchMeasurement(ziroraraz::Compositor*, BenchWorkloadCache&, const BenchCandidate&, const BenchRung&, std::uint32_t,
                                  const BenchPlan&, const std::shared_ptr<std::atomic<bool>>&,
                                  const BenchLoadSampler&)>
       measure = measure_encoder_candidate;

@@ -16,7 +16,7 @@ struct FakeMeasure {
   std::vector<std::string> passes;
   std::uint32_t max_height = 10000;
   bool cancel_on_first = false;
-  BenchMeasurement operator()(BenchWorkloadCache&, const BenchCandidate& c, const BenchRung& r, std::uint32_t kbps,
+  BenchMeasurement operator()(ziroraraz::Compositor*, BenchWorkloadCache&, const BenchCandidate& c, const BenchRung& r, std::uint32_t kbps,
                               const BenchPlan&, const std::shared_ptr<std::atomic<bool>>& cancel,
                               const BenchLoadSampler&) const {
     ran->push_back({c.label, r});
@@ -45,6 +45,7 @@ BenchJobInput job() {
 
 BenchStepsDeps deps(std::optional<std::string> hardware, FakeMeasure m) {
   BenchStepsDeps d;
+  d.compositor = nullptr;
   d.candidates = [hardware](const std::atomic<bool>&) { return candidates_from_options(hardware, true); };
   d.measure = m;
   return d;
@@ -99,6 +100,7 @@ TEST(BenchmarkSteps, CancelAndNoEncoder) {
 
   cancel->store(false);
   BenchStepsDeps none;
+  none.compositor = nullptr;
   none.candidates = [](const std::atomic<bool>&) { return std::vector<BenchCandidate>{}; };
   auto empty = run_benchmark_steps(job(), cancel, {}, none);
   ASSERT_FALSE(empty);

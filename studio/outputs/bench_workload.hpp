@@ -5,10 +5,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "ziroraraz/engine_error.hpp"
+
+namespace corvalith::ziroraraz {
+class Compositor;
+}
 
 namespace corvalith::studio {
 
@@ -33,6 +40,10 @@ using BenchWorkloadCache = std::map<std::pair<std::uint32_t, std::uint32_t>, Ben
 // The workload drawn on the processor; none when the flag is set before a frame.
 [[nodiscard]] std::optional<BenchWorkload> cpu_workload(std::uint32_t width, std::uint32_t height,
                                                         const std::atomic<bool>& cancel);
+// The workload drawn by a compositor: a five-layer scene of moving pictures, one
+// with a shadow, read back as NV12; none when the flag is set before a frame.
+[[nodiscard]] std::expected<std::optional<BenchWorkload>, ziroraraz::EngineError> compositor_workload(
+    ziroraraz::Compositor& compositor, std::uint32_t width, std::uint32_t height, const std::atomic<bool>& cancel);
 // Frame i modulo 24.
 [[nodiscard]] const BenchFrame& workload_frame(const BenchWorkload& workload, std::uint64_t i);
 
