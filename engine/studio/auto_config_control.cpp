@@ -91,6 +91,17 @@ AutoConfigView auto_config_view_of(const AutoConfigRecord& r, SteadyTime now) {
   return v;
 }
 
+bool roll_back_at_shutdown(AutoConfigRecord& r) {
+  auto* p = pending_of(r);
+  if (p == nullptr || p->confirmed) return false;
+  AutoConfigRolledBack back{p->duration_ms,  std::string(kShutdownRollbackReason),
+                            applied_summary_from_settings(p->previous, std::nullopt),
+                            p->candidates,  p->upload_check, p->picked, p->mode, studio::RollbackTrigger::Timeout};
+  r.state = std::move(back);
+  r.generation = r.generation == UINT64_MAX ? r.generation : r.generation + 1;
+  return true;
+}
+
 studio::OutputSnapshot take_output_snapshot(const studio::StudioSettings& s) {
   return {s.encoder, s.video_encoder, s.encoder_settings, s.scale, s.fps, s.video_kbps};
 }

@@ -120,6 +120,13 @@ using AutoConfigControl = LockedValue<AutoConfigRecord>;
 // The view of the record at `now`.
 [[nodiscard]] studio::AutoConfigView auto_config_view_of(const AutoConfigRecord& r, SteadyTime now);
 
+inline constexpr std::string_view kShutdownRollbackReason =
+    "Restored your previous settings when Corvalith closed before Keep.";
+// At shutdown an unconfirmed configuration counts as rolled back; its journal
+// stays, so that the next start puts the previous settings into the Studio.
+// True when there was one.
+bool roll_back_at_shutdown(AutoConfigRecord& r);
+
 // The six encoder fields of the Studio settings and the label an apply shows.
 [[nodiscard]] studio::OutputSnapshot take_output_snapshot(const studio::StudioSettings& s);
 void copy_output_settings(const studio::OutputSnapshot& snapshot, studio::StudioSettings& into);

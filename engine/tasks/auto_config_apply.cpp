@@ -156,12 +156,15 @@ std::string short_error(const EngineError& e) { return to_text(e); }
 
 async::Task<void> apply_startup_auto_config_rollback(EngineRef engine) {
   Engine& e = *engine;
-  const bool first = e.studio().auto_config().update([](AutoConfigRecord& r) {
+  auto& control = e.studio().auto_config();
+  const bool first = control.update([](AutoConfigRecord& r) {
     const bool was = r.startup_journal_checked;
     r.startup_journal_checked = true;
     return !was && pending_of(r) == nullptr;
   });
   if (!first) co_return;
+  // Without a Studio to put them back into, a later save or apply tries again.
+  const auto later = [&control] { control.update([](AutoConfigRecord& r) { r.startup_journal_checked = false; }); };
   auto path = journal_path(e);
   if (!path) co_return;
   auto reading = async::spawn_blocking([p = *path]() -> std::optional<studio::PendingApply> {
@@ -177,11 +180,17 @@ async::Task<void> apply_startup_auto_config_rollback(EngineRef engine) {
   if (!read || !*read) co_return;
   const studio::PendingApply journal = std::move(**read);
   auto host = studio_host_or_unavailable(e);
-  if (!host) co_return;
+  if (!host) {
+    later();
+    co_return;
+  }
   std::shared_ptr<studio::StudioHost> held = std::move(*host);
   auto asking = held->settings();
   auto current = co_await std::move(asking);
-  if (!current) co_return;
+  if (!current) {
+    later();
+    co_return;
+  }
   studio::StudioSettings settings = std::move(*current);
   copy_output_settings(journal.snapshot, settings);
   if (!studio::video_settings_limits(settings)) {

@@ -207,6 +207,19 @@ TEST_F(AutoConfigApply, AUserSaveThatChangesTheEncoderDropsThePendingOne) {
   EXPECT_EQ(host_->held.video_kbps, 7000U) << "the user's own settings stay";
 }
 
+TEST_F(AutoConfigApply, ClosingBeforeKeepLeavesTheJournalForTheNextStart) {
+  ASSERT_TRUE(run(apply_auto_config(engine_, software60())));
+  const bool rolled = engine_->studio().auto_config().update([](AutoConfigRecord& r) { return roll_back_at_shutdown(r); });
+  EXPECT_TRUE(rolled);
+  const auto view = auto_config_view(*engine_);
+  EXPECT_EQ(view.state, AutoConfigState::RolledBack);
+  EXPECT_EQ(view.rollback_reason, "Restored your previous settings when Corvalith closed before Keep.");
+  ASSERT_TRUE(view.restored);
+  EXPECT_EQ(view.restored->fps, 30U);
+  EXPECT_TRUE(std::filesystem::exists(journal()));
+  EXPECT_FALSE(engine_->studio().auto_config().update([](AutoConfigRecord& r) { return roll_back_at_shutdown(r); }));
+}
+
 TEST(AppliedSummary, LabelFromTheSettings) {
   auto s = studio::studio_settings_default();
   s.encoder = "software";
