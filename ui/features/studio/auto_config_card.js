@@ -23,6 +23,21 @@ function Candidates({ list }) {
   </table>`;
 }
 
+// Whole seconds left of the confirm window, counted down between frames.
+function useCountdown(view) {
+  const [left, setLeft] = useState(0);
+  const on = view?.state === "applied" && !view.confirmed;
+  useEffect(() => {
+    if (!on) return undefined;
+    const until = Date.now() + view.confirm_remaining_s * 1000;
+    const tick = () => setLeft(Math.max(0, Math.ceil((until - Date.now()) / 1000)));
+    tick();
+    const timer = setInterval(tick, 500);
+    return () => clearInterval(timer);
+  }, [on, view?.confirm_remaining_s]);
+  return left;
+}
+
 export function AutoConfigCard() {
   const read = useAction();
   const act = useAction();
@@ -33,6 +48,7 @@ export function AutoConfigCard() {
   }, []);
   useFrame("auto_config", setView);
   const send = (name, body) => act.run(async () => setView(await call(name, body ? { body } : undefined)));
+  const left = useCountdown(view);
   const tone = view ? stateText[view.state] ?? ["idle", view.state] : null;
   return html`<${Card} title="Automatic settings" id="studio-auto-config">
     <${ErrorMessage} error=${read.error} />
@@ -45,7 +61,7 @@ export function AutoConfigCard() {
         ${view.picked.why}</dd>` : null}
       ${view.applied ? html`<dt>Applied</dt><dd>${view.applied.label}${view.confirmed ? " (kept)" : ""}</dd>` : null}
       ${view.state === "applied" && !view.confirmed
-        ? html`<dt>Keep within</dt><dd id="auto-config-countdown">${view.confirm_remaining_s} s</dd>` : null}
+        ? html`<dt>Keep within</dt><dd id="auto-config-countdown">${left} s</dd>` : null}
       ${view.rollback_reason ? html`<dt>Rollback</dt><dd>${view.rollback_reason}</dd>` : null}
     </dl>
     <${Candidates} list=${view.candidates} />

@@ -25,6 +25,8 @@ TEST_F(StudioRoutesTest, AutoConfigAnswersItsViewAndItsRefusals) {
       {"/studio/engine/auto-config/benchmark", R"({"fps_preference":120})", 400, "fps_preference: 30 or 60."},
       {"/studio/engine/auto-config/benchmark", R"({"max_seconds":36})", 400, "max_seconds: 2 to 35."},
       {"/studio/engine/auto-config/benchmark", R"({"max_seconds":-1})", 400, "A field is missing or wrong"},
+      {"/studio/engine/auto-config/benchmark", R"({"max_seconds":2.5})", 400, "A field is missing or wrong"},
+      {"/studio/engine/auto-config/apply", R"({"scale":"big"})", 400, "A field is missing or wrong: scale"},
       {"/studio/engine/auto-config/apply", R"({"label":"x"})", 400, "Run the benchmark or provide settings to apply."},
       {"/studio/engine/auto-config/apply", R"({"fps":59})", 400, "fps: 24, 25, 30, 48, 50, 60 or 120."},
       {"/studio/engine/auto-config/keep", "", 409, "There are no newly applied settings waiting to be kept."},
