@@ -142,7 +142,7 @@ export default function Studio() {
     read.run(async () => setStatus(await call("studioStatus")));
   }, []);
   useReady("studio", status !== null || read.error !== null);
-  return html`<${Page} title="Studio" intro="The built-in Studio's state and statistics, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings, the vertical picture, live captions, the transcript and the program's log.">
+  return html`<${Page} title="Studio" intro="The built-in Studio's state and statistics, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings and their automatic settings, the vertical picture, live captions, the transcript and the program's log.">
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
       <${StatsCard} />
