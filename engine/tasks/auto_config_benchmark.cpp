@@ -117,7 +117,7 @@ async::Task<void> run_encoder_benchmark(EngineRef engine, JobArgs job) {
   if (auto ffmpeg = find_ffmpeg(data)) ziroraraz::set_ffmpeg_path(*ffmpeg);
   auto scratch = prepare_scratch_folder(data, job.job_id);
   if (!scratch) {
-    fail_job(e, job, to_text(scratch.error()), {});
+    fail_job(e, job, "couldn't prepare scratch folder: " + scratch.error().message(), {});
     co_return;
   }
   std::ofstream(*scratch / "probe.lock") << job.job_id;  // a failed write is no failure
@@ -208,13 +208,13 @@ EngineError invalid(std::string_view m) { return EngineError::invalid(std::strin
 
 }  // namespace
 
-EngineResult<std::filesystem::path> prepare_scratch_folder(const std::optional<std::filesystem::path>& base,
-                                                           const std::string& name) {
+std::expected<std::filesystem::path, std::error_code> prepare_scratch_folder(
+    const std::optional<std::filesystem::path>& base, const std::string& name) {
   std::error_code ec;
   const auto root = base ? *base : std::filesystem::temp_directory_path(ec);
   const auto path = root / "auto-config-tmp" / name;
   if (!ec) std::filesystem::create_directories(path, ec);
-  if (ec) return std::unexpected(EngineError::internal("couldn't prepare scratch folder: " + ec.message()));
+  if (ec) return std::unexpected(ec);
   return path;
 }
 

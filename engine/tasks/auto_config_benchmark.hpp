@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "base/async/task.hpp"
 #include "base/json/declare.hpp"
@@ -31,8 +32,9 @@ CORVALITH_JSON_RECORD(BenchmarkReq);
 [[nodiscard]] studio::AutoConfigView cancel_auto_config(Engine& engine);
 
 // "auto-config-tmp/<name>" under the base folder (the system's temporary folder
-// without one), made with its parents.
-[[nodiscard]] EngineResult<std::filesystem::path> prepare_scratch_folder(
+// without one), made with its parents; the job fails with
+// "couldn't prepare scratch folder: " and the system's error otherwise.
+[[nodiscard]] std::expected<std::filesystem::path, std::error_code> prepare_scratch_folder(
     const std::optional<std::filesystem::path>& base, const std::string& name);
 
 }  // namespace corvalith::engine

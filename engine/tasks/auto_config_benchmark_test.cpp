@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/bus/live_bus.hpp"
 #include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio/show_state.hpp"
@@ -137,6 +140,16 @@ TEST_F(AutoConfigBenchmark, NoRecordingStartsWhileItRuns) {
   EXPECT_EQ(record->record.message, "An encoder benchmark is running.");
   EXPECT_EQ(record->record.hint, "Wait for the benchmark to finish or cancel it first.");
   (void)cancel_auto_config(*engine_);
+}
+
+TEST(ScratchFolder, MadeWithItsParentsOrTheSystemsError) {
+  store::testing::TempFolder dir;
+  const auto made = prepare_scratch_folder(dir.path(), "bench-1-1");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(*made, dir.path() / "auto-config-tmp" / "bench-1-1");
+  EXPECT_TRUE(std::filesystem::is_directory(*made));
+  std::ofstream(dir.path() / "file") << "x";
+  EXPECT_FALSE(prepare_scratch_folder(dir.path() / "file", "bench-1-1"));
 }
 
 }  // namespace
