@@ -1,8 +1,8 @@
 // The Studio tools' settings as the engine keeps them: the chat counters and
 // their live values, the chat-bot modules, the scene automations, the moments,
 // the show and the last encoder benchmark, each replaced whole under its own
-// lock; and the be-right-back break's memory and the Studio clipboard, kept in
-// memory only.
+// lock; and the be-right-back break's memory, the Studio clipboard and the
+// automatic encoder configuration's record, kept in memory only.
 #pragma once
 
 #include <cstdint>
