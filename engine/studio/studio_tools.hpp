@@ -1,8 +1,8 @@
 // The Studio tools' settings as the engine keeps them: the chat counters and
 // their live values, the chat-bot modules, the scene automations, the moments,
 // the show and the last encoder benchmark, each replaced whole under its own
-// lock; and the be-right-back break's memory and the Studio clipboard, kept in
-// memory only.
+// lock; and the be-right-back break's memory, the Studio clipboard and the
+// automatic encoder configuration's record, kept in memory only.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "core/moments/scenes_config.hpp"
 #include "core/show/show_config.hpp"
 #include "engine/locked_value.hpp"
+#include "engine/studio/auto_config_control.hpp"
 #include "engine/studio/studio_clip.hpp"
 #include "studio/settings/studio_bench.hpp"
 
@@ -53,6 +54,9 @@ class StudioTools {
   }
 
   // The Studio clipboard ("engine/studio/studio_clip.hpp"); empty at start, never saved.
+  // The automatic encoder configuration ("engine/studio/auto_config_control.hpp").
+  [[nodiscard]] AutoConfigControl& auto_config() { return auto_config_; }
+
   [[nodiscard]] std::optional<StudioClip> clipboard() const { return clipboard_.get(); }
   void set_clipboard(std::optional<StudioClip> v) { clipboard_.set(std::move(v)); }
 
@@ -75,6 +79,7 @@ class StudioTools {
   LockedValue<std::optional<std::string>> brb_return_scene_;
   LockedValue<std::set<std::uint8_t>> brb_reasons_;
   LockedValue<std::optional<StudioClip>> clipboard_;
+  AutoConfigControl auto_config_;
 };
 
 }  // namespace corvalith::engine

@@ -5,6 +5,7 @@
 
 #include "base/text/utf8.hpp"
 #include "engine/engine.hpp"
+#include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/updates/update_state.hpp"
@@ -31,6 +32,7 @@ async::Task<EngineResult<json::Value>> studio_set_recording(const Engine& engine
   // A stop is never held up; a start waits behind stream starts and library switches.
   studio::LockChain locks(engine.studio_locks());
   co_await locks.take(studio::StudioLock::StudioSwitch);
+  if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
   co_return from_host(co_await (*host)->set_recording(true));
 }
 

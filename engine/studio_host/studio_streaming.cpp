@@ -9,6 +9,7 @@
 
 #include "base/text/utf8.hpp"
 #include "engine/engine.hpp"
+#include "engine/studio/auto_config_frames.hpp"
 #include "engine/golive/encode_plan_input.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
@@ -174,6 +175,9 @@ async::Task<EngineResult<json::Value>> studio_set_streaming(const Engine& engine
   co_await locks.take(studio::StudioLock::Golive);
   co_await locks.take(studio::StudioLock::Outputs);
   co_await locks.take(studio::StudioLock::StreamSwitch);
+  if (on) {
+    if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
+  }
   co_return co_await switch_studio_outputs(engine, locks, on);
 }
 

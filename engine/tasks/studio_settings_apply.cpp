@@ -12,17 +12,24 @@
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/studio_streaming.hpp"
+#include "engine/tasks/auto_config_apply.hpp"
 #include "studio/host/studio_locks.hpp"
 #include "studio/settings/video_settings_limits.hpp"
 
 namespace corvalith::engine {
 
-async::Task<EngineResult<json::Value>> apply_studio_settings(Engine& engine, studio::StudioSettings settings) {
+async::Task<EngineResult<json::Value>> apply_studio_settings(Engine& engine, studio::StudioSettings settings,
+                                                             bool from_auto_config) {
+  if (!from_auto_config) {
+    auto settling = apply_startup_auto_config_rollback(engine.shared_from_this());
+    co_await std::move(settling);
+  }
   if (auto ok = studio::video_settings_limits(settings); !ok) {
     co_return std::unexpected(EngineError::invalid(studio::to_text(ok.error())));
   }
   std::optional<std::string> note;
   studio::StudioSettings now;
+  bool read = false;
   {
     studio::LockChain locks(engine.studio_locks());
     co_await locks.take(studio::StudioLock::StudioChange);
@@ -35,12 +42,16 @@ async::Task<EngineResult<json::Value>> apply_studio_settings(Engine& engine, stu
     if (applied->is_string()) note = applied->get<std::string>();
     auto reading = held->settings();
     auto read_back = co_await std::move(reading);
-    if (read_back) now = std::move(*read_back);
+    if (read_back) {
+      now = std::move(*read_back);
+      read = true;
+    }
   }
 
   // The plan reads the profile from the settings only while the Studio's stream is off.
   GoLiveState& golive = engine.golive();
   if (!golive.studio_outputs_on.load()) golive.video_profile.set(video_profile_from_settings(now));
+  if (!from_auto_config && read) drop_overridden_auto_config(engine, now);
   (void)co_await refresh_studio_output_info(engine);
   publish_golive_status(engine);
 

@@ -16,7 +16,11 @@ class Engine;
 
 inline constexpr std::string_view kRestartNotesShort = "Some changes apply after a restart";
 
+// A user's save (`from_auto_config` false) first puts back the settings of an
+// automatic configuration left unconfirmed by an earlier run, and ends a pending
+// one whose encoder settings it changes.
 [[nodiscard]] async::Task<EngineResult<json::Value>> apply_studio_settings(Engine& engine,
-                                                                         studio::StudioSettings settings);
+                                                                         studio::StudioSettings settings,
+                                                                         bool from_auto_config = false);
 
 }  // namespace corvalith::engine

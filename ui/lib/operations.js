@@ -118,6 +118,12 @@ export const operations = {
   exportLibraryEntry: op("GET", "/studio/engine/library/{kind}/{id}/export", null, "object"),
   importLibraryCollection: op("POST", "/studio/engine/library/{kind}/import", "LibraryImportBody", "LibraryImported"),
   // Whether the saved or the asked output settings fit this computer's encoders
+  readAutoConfig: op("GET", "/studio/engine/auto-config", null, "AutoConfigView"),
+  runAutoConfigBenchmark: op("POST", "/studio/engine/auto-config/benchmark", "AutoConfigBenchmarkRequest", "AutoConfigView"),
+  cancelAutoConfig: op("POST", "/studio/engine/auto-config/cancel", null, "AutoConfigView"),
+  applyAutoConfig: op("POST", "/studio/engine/auto-config/apply", "AutoConfigApplyRequest", "AutoConfigView"),
+  keepAutoConfig: op("POST", "/studio/engine/auto-config/keep", null, "AutoConfigView"),
+  undoAutoConfig: op("POST", "/studio/engine/auto-config/undo", null, "AutoConfigView"),
   readEncodeBudget: op("GET", "/studio/engine/encode-budget", null, "EncodeBudgetResponse"),
   checkEncodeBudget: op("POST", "/studio/engine/encode-budget", "EncodeBudgetRequest", "EncodeBudgetResponse"),
   // The options an encoder takes, beside the values chosen so far
@@ -320,6 +326,7 @@ export const liveFrames = {
   counter: "CounterFrame",
   golive: "GoLiveView",
   obs_health: "ObsHealth",
+  auto_config: "AutoConfigView",
 };
 
 export const shapes = {
@@ -625,6 +632,23 @@ export const shapes = {
   NameBody: { name: "string", vertical: "boolean|absent" },
   LibraryImportBody: { name: "string", doc: "object" },
   LibraryImported: { id: "string", name: "string", previous_id: "string" },
+  AutoConfigView: {
+    state: "string", job_id: "string|null", mode: "string", phase: "string|null", progress_pct: "integer",
+    current_label: "string|null", elapsed_ms: "integer", estimated_total_ms: "integer", candidates: "array",
+    upload_check: "object|null", upload_error: "string|null", picked: "object|null", duration_ms: "integer|null",
+    error: "string|null", applied: "object|null", confirmed: "boolean", confirm_remaining_s: "integer",
+    watch_remaining_s: "integer", first_minute_drops: "integer", first_minute_lags: "integer",
+    rollback_offered: "boolean", rollback_trigger: "string|null", rollback_reason: "string|null",
+    restored: "object|null",
+  },
+  AutoConfigBenchmarkRequest: {
+    mode: "string|absent", fps_preference: "integer|absent", include_upload: "boolean|absent",
+    max_seconds: "integer|absent",
+  },
+  AutoConfigApplyRequest: {
+    encoder: "string|absent", video_encoder: "string|null|absent", encoder_settings: "object|absent",
+    scale: "array|null|absent", fps: "integer|absent", video_kbps: "integer|absent", label: "string|absent",
+  },
   EncodeBudgetRequest: { settings: "object" },
   EncodeBudgetResponse: {
     replay: "boolean", budget_mpx: "number|null", stream_mpx: "number", record_mpx: "number", shared: "boolean",

@@ -50,6 +50,7 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/text/whitespace.hpp"
+#include "engine/tasks/auto_config_apply.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/chat/panic_mode.hpp"
 #include "engine/updates/update_state.hpp"
@@ -531,6 +532,8 @@ int run_desktop(const std::vector<std::string>& args) {
   studio_host->set_shortcut_registrar(
       [&shell](const std::map<std::string, std::string>& hotkeys) { return apply_studio_hotkeys(shell, hotkeys); });
   engine::set_studio_host(*shell.engine, std::move(studio_host));
+  // Encoder settings left on trial when Corvalith last closed go back before anything else.
+  async::spawn(runtime.executor(), "auto-config restore", engine::apply_startup_auto_config_rollback(shell.engine));
   shell.engine->tasks().keep(async::spawn_abortable(runtime.executor(), "session marker",
                                                     run_session_marker_loop(studio_loop, data_dir)));
   shell.engine->tasks().keep(

@@ -1,6 +1,7 @@
 #include "server/routes/studio/studio_routes.hpp"
 
 #include "server/routes/studio/outputs/brb_route.hpp"
+#include "server/routes/studio/outputs/auto_config_routes.hpp"
 #include "server/routes/studio/outputs/encode_budget_routes.hpp"
 #include "server/routes/studio/sources/picture_routes.hpp"
 #include "server/routes/studio/sources/sound_channel_routes.hpp"
@@ -26,6 +27,12 @@ void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& hand
   bind_studio_route(state, handlers, "POST", "/studio/engine/remux", remux_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/encode-budget", encode_budget_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/encode-budget", encode_budget_check_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/auto-config", auto_config_state_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/auto-config/benchmark", auto_config_benchmark_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/auto-config/cancel", auto_config_cancel_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/auto-config/apply", auto_config_apply_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/auto-config/keep", auto_config_keep_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/auto-config/undo", auto_config_undo_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/levels", levels_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/log", studio_log_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/studio-mode/tbar", tbar_route);

@@ -1,4 +1,4 @@
-// The Studio: whether it is there and open, the program restarted, its statistics,
+// The Studio: whether it is there and open, its automatic encoder settings, the program restarted, its statistics,
 // recording (and its next file) and the replay buffer switched on and off, the picture views paused and drawn again, the
 // be-right-back break, the VST plug-ins, the output settings with the shortcut
 // keys, whether the vertical picture follows a subject (and asking it to), live
@@ -7,6 +7,7 @@
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
+import { AutoConfigCard } from "./auto_config_card.js";
 import { CaptionsCard } from "./captions_card.js";
 import { ClipSave } from "./clip_save.js";
 import { SettingsCard } from "./settings_card.js";
@@ -141,7 +142,7 @@ export default function Studio() {
     read.run(async () => setStatus(await call("studioStatus")));
   }, []);
   useReady("studio", status !== null || read.error !== null);
-  return html`<${Page} title="Studio" intro="The built-in Studio's state and statistics, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings, the vertical picture, live captions, the transcript and the program's log.">
+  return html`<${Page} title="Studio" intro="The built-in Studio's state and statistics, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings and their automatic settings, the vertical picture, live captions, the transcript and the program's log.">
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
       <${StatsCard} />
@@ -158,6 +159,7 @@ export default function Studio() {
       <${Card} title="Be right back" id="studio-brb"><${BrbSwitch} /><//>
       <${VstCard} />
       <${SettingsCard} />
+      <${AutoConfigCard} />
       <${VerticalFollowCard} />
       <${CaptionsCard} />
       <${TranscriptCard} />

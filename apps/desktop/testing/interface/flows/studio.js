@@ -1,7 +1,7 @@
 // The Studio page: its state, its statistics, recording (and its next file) and the replay buffer with
 // its clip save, the picture views' pause, the be-right-back break, the VST
 // plug-ins, the output settings, the vertical picture's follow state, live
-// captions, and the log (its lines, and its file shown in the file manager).
+// captions, the automatic settings, and the log (its lines, and its file shown in the file manager).
 // The page host runs without the desktop Studio, so every control says where
 // the Studio runs instead of pretending to switch anything.
 "use strict";
@@ -16,6 +16,7 @@ module.exports = {
     });
     page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|record\/split|replay)|GET \/api\/v1\/studio\/engine\/log|POST \/api\/v1\/studio\/engine\/log\/show|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
     page.watched.allow(/^POST \/api\/v1\/obs\/replay\/save$/, 409);
+    page.watched.allow(/^POST \/api\/v1\/studio\/engine\/auto-config\/benchmark$/, 422);
     page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/captions$/, 400);
     page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/captions$/, 409);
     page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/captions$/, 422);
@@ -76,6 +77,16 @@ module.exports = {
     await captions.getByRole("button", { name: "Turn captions off" }).click();
     await captions.getByText(elsewhere).nth(1).waitFor();
     t.check(await captions.getByText("On", { exact: true }).count() === 0, "no captions are claimed on without a Studio");
+
+    // The automatic settings measure on the Studio's own engine: nothing to measure here,
+    // and no proposal to apply, keep or undo.
+    const auto = page.locator("#studio-auto-config");
+    await auto.getByText("Not measured", { exact: true }).waitFor();
+    await auto.getByRole("combobox", { name: "Measure for" }).selectOption("record");
+    await auto.getByRole("button", { name: "Run the benchmark" }).click();
+    await auto.getByText(elsewhere).waitFor();
+    t.check(await auto.getByRole("button", { name: "Apply" }).count() === 0, "nothing to apply without a benchmark");
+    t.check(await auto.getByRole("button", { name: "Keep" }).count() === 0, "nothing to keep without an apply");
 
     await page.getByRole("button", { name: "Show the newest lines" }).click();
     await page.locator("#studio-log").getByText(elsewhere).waitFor();

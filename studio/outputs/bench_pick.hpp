@@ -1,0 +1,36 @@
+// From the benchmark's measurements to settings: the pick (the largest output that
+// passed, hardware before software between equals) with the sentence that explains
+// it, and the compact summary kept under "studio_bench" for the next start.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "studio/outputs/bench_measure.hpp"
+#include "studio/settings/auto_config_view.hpp"
+#include "studio/settings/studio_bench.hpp"
+
+namespace corvalith::studio {
+
+inline constexpr std::string_view kNoCandidatesTested = "No encoder candidates were tested.";
+
+struct BenchPickInput {
+  std::uint32_t canvas_width = 1920;
+  std::uint32_t canvas_height = 1080;
+  std::uint32_t fps = 60;
+  AutoConfigMode mode = AutoConfigMode::Stream;
+};
+
+[[nodiscard]] std::expected<AutoConfigRecommendation, BenchFailure> recommend_from_bench(
+    const std::vector<AutoConfigCandidate>& results, const BenchPickInput& in);
+
+// Software when the lower-cased name holds "x264", "software" or "svt".
+[[nodiscard]] bool is_software_encoder(std::string_view name);
+
+[[nodiscard]] PersistedStudioBench studio_bench_from_results(const std::vector<AutoConfigCandidate>& results,
+                                                             const AutoConfigRecommendation& pick,
+                                                             std::string host_sig, std::int64_t now_ms);
+
+}  // namespace corvalith::studio

@@ -1,0 +1,70 @@
+#include "studio/outputs/bench_pick.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvalith::studio {
+namespace {
+
+AutoConfigCandidate result(std::string backend, std::optional<std::string> preset, std::uint32_t w, std::uint32_t h,
+                           std::uint32_t fps, double avg, bool passed) {
+  AutoConfigCandidate r;
+  r.encoder_backend = backend;
+  r.studio_encoder_id = backend == "libx264" ? "obs_x264" : "ffmpeg_hardware";
+  r.label = preset ? "x264 (" + *preset + ")" : "NVIDIA NVENC";
+  r.hardware = backend != "libx264";
+  r.preset = preset;
+  r.width = w;
+  r.height = h;
+  r.fps = fps;
+  r.bitrate_kbps = 8000;
+  r.encode_ms_avg = avg;
+  r.fps_achieved = fps;
+  r.headroom_pct = 50;
+  r.passed = passed;
+  return r;
+}
+
+TEST(RecommendFromBench, LargestPassedOutputAndHardwareBetweenEquals) {
+  const std::vector<AutoConfigCandidate> results{result("libx264", "veryfast", 1920, 1080, 60, 8, true),
+                                                 result("h264_nvenc", std::nullopt, 1920, 1080, 60, 4, true),
+                                                 result("libx264", "faster", 1280, 720, 60, 5, true)};
+  const auto p = recommend_from_bench(results, {});
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->encoder, "hardware");
+  EXPECT_EQ(p->video_encoder, "h264_nvenc");
+  EXPECT_FALSE(p->scale);
+  EXPECT_EQ(p->why, "NVIDIA NVENC held 1080p60 at 4.0 ms/frame (50% headroom). Targeted 8.0 Mbps at 1080p60 to match encoder headroom.");
+
+  const auto sized = recommend_from_bench({results[2]}, {});
+  ASSERT_TRUE(sized);
+  EXPECT_EQ(sized->encoder, "software");
+  EXPECT_FALSE(sized->video_encoder);
+  EXPECT_EQ(sized->scale, (std::array<std::uint32_t, 2>{1280, 720}));
+  EXPECT_EQ(sized->encoder_settings.at("preset"), json::Value("faster"));
+
+  EXPECT_EQ(recommend_from_bench({}, {}).error().message, "No encoder candidates were tested.");
+}
+
+TEST(StudioBenchFromResults, CapacityFromTheSameEncoderOrTheCurrentOutput) {
+  AutoConfigRecommendation pick;
+  pick.encoder = "software";
+  pick.preset = "veryfast";
+  pick.width = 1920;
+  pick.height = 1080;
+  pick.fps = 60;
+  // Nothing usable: the recommended output itself.
+  auto none = studio_bench_from_results({result("libx264", "veryfast", 1920, 1080, 60, 20, false)}, pick, "sig", 7);
+  EXPECT_DOUBLE_EQ(none.max_mpx_s, 124.4);
+  EXPECT_TRUE(none.is_software);
+  EXPECT_EQ(none.encoder_id, "libx264");
+  EXPECT_EQ(none.measured_at, 7);
+  EXPECT_EQ(none.host_sig, "sig");
+  // 4 ms of a 16.7 ms budget at 720p60: 55.3 Mpx/s × 4.17 × 0.8, capped at 4 × 55.3.
+  auto fast = studio_bench_from_results({result("libx264", "veryfast", 1280, 720, 60, 4, true),
+                                         result("libx264", "faster", 1920, 1080, 60, 1, true)},
+                                        pick, "sig", 7);
+  EXPECT_DOUBLE_EQ(fast.max_mpx_s, 184.3);
+}
+
+}  // namespace
+}  // namespace corvalith::studio
