@@ -4,6 +4,7 @@
 // handle out and release the map's lock before awaiting an operation.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,10 +35,18 @@ class Connectors {
   // Stops every event task (shut-down).
   void stop_all();
 
+  // The saved YouTube account's channel details are settled: a refresh has
+  // nothing to do. A refresh claims the flag as it starts (the answer is the
+  // flag before) and lets go when it could not tell; a new sign-in sets it.
+  [[nodiscard]] bool claim_youtube_settled() { return youtube_settled_.exchange(true); }
+  void settle_youtube() { youtube_settled_.store(true); }
+  void unsettle_youtube() { youtube_settled_.store(false); }
+
  private:
   ConnectorMap<connector::Connector> map_;
   std::mutex tasks_mutex_;
   std::map<core::Platform, async::AbortHandle> tasks_;
+  std::atomic<bool> youtube_settled_{false};
 };
 
 }  // namespace corvalith::engine

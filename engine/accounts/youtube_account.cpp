@@ -8,11 +8,16 @@
 #include "base/text/whitespace.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/accounts/platform_changes.hpp"
+#include "engine/bus/frames.hpp"
+#include "engine/bus/live_bus.hpp"
+#include "engine/engine_tasks.hpp"
 #include "engine/env_config.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/jobs/audience/account_jobs.hpp"
 #include "engine/jobs/run_blocking.hpp"
-#include "engine/engine_tasks.hpp"
+#include "engine/links/creator_links.hpp"
+#include "engine/settings/settings_service.hpp"
+#include "engine/settings/state_lock.hpp"
 #include "store/secrets/saved_sign_in.hpp"
 #include "store/tables/access/accounts.hpp"
 #include "youtube/api/channel_lookup.hpp"
@@ -54,17 +59,38 @@ void start_youtube_connector(EngineRef engine, std::shared_ptr<youtube::Api> api
 
 async::Task<void> refresh_youtube_account(EngineRef engine, std::shared_ptr<youtube::Api> api,
                                           store::ConnectedAccount saved) {
+  // One refresh at a time, and none once the row is known to be settled.
+  if (engine->connectors().claim_youtube_settled()) co_return;
   // A handle that came from a lookup starts with "@": the row is settled.
   const std::string_view login = base::trim(saved.login);
   if (!login.empty() && login.front() == '@') co_return;
   auto lookup = youtube::lookup_youtube_channel(std::move(api));
   auto found = co_await std::move(lookup);
-  // Failures stay silent; tokens of another channel leave the row alone.
-  if (!found || found->id != saved.user_id) co_return;
+  // Failures stay silent and the next start tries again; tokens of another
+  // channel leave the row alone.
+  if (!found) {
+    engine->connectors().unsettle_youtube();
+    co_return;
+  }
+  if (found->id != saved.user_id) co_return;
   YoutubeChannelFound update{saved.user_id, found->handle.value_or(""), found->title, found->avatar_url,
                              saved.connected_at};
+  // Beside a sign-in that saves a new row under the same lock.
+  auto locking = lock_engine_state(*engine);
+  auto state_guard = co_await std::move(locking);
   auto job = refresh_youtube_account_job(*engine, std::move(update));
-  (void)co_await std::move(job);
+  auto row = co_await std::move(job);
+  if (!row) {
+    engine->connectors().unsettle_youtube();
+    co_return;
+  }
+  // The row changed meanwhile: a newer sign-in wrote it.
+  if (!*row) co_return;
+  json::Value data = json::Value::object();
+  data["connectors"] = json::to_value(engine->settings().snapshot().platform_states);
+  engine->bus().publish_live(build_event_frame(std::nullopt, "status", data));
+  auto pushing = push_creator_links(*engine);
+  co_await std::move(pushing);
 }
 
 async::Task<void> restore_youtube_sign_in(EngineRef engine) {

@@ -7,6 +7,7 @@
 #include "base/async/first_of.hpp"
 #include "base/json/json.hpp"
 #include "base/try.hpp"
+#include "engine/accounts/connectors.hpp"
 #include "engine/accounts/sign_in_reply.hpp"
 #include "engine/accounts/signed_in_account.hpp"
 #include "engine/accounts/youtube_account.hpp"
@@ -103,6 +104,8 @@ async::Task<std::expected<void, std::string>> finish_youtube_sign_in(EngineRef e
   auto saving = save_signed_in_account(engine, std::move(row));
   auto saved = co_await std::move(saving);
   if (!saved) co_return std::unexpected(to_text(saved.error()));
+  // The row holds the details just looked up: no refresh need ask again.
+  engine->connectors().settle_youtube();
   start_youtube_connector(engine, std::move(*api));
   auto pushing = push_creator_links(*engine);
   co_await std::move(pushing);

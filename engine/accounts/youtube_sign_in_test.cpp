@@ -9,12 +9,15 @@
 #include "engine/accounts/connect_platform_account.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/accounts/sign_in_reply.hpp"
+#include "engine/accounts/youtube_account.hpp"
+#include "engine/jobs/run_blocking.hpp"
 #include "engine/jobs/audience/account_jobs.hpp"
 #include "engine/bus/next_notice.hpp"
 #include "engine/testing/loopback_browser.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/secrets/saved_sign_in.hpp"
+#include "store/tables/access/accounts.hpp"
 #include "youtube/sign_in/google_sign_in.hpp"
 #include "youtube/testing/fake_youtube.hpp"
 
@@ -88,6 +91,39 @@ class YoutubeSignIn : public testing::EngineTest {
   std::shared_ptr<testing::ManualClock> manual_ = std::make_shared<testing::ManualClock>(kStart);
   youtube::testing::FakeYoutube google_;
 };
+
+// A row saved before the channel had its handle is filled in once at start,
+// told to the page, and not asked for again.
+TEST_F(YoutubeSignIn, TheAccountRefreshFillsAnOldRowOnceAndTellsThePage) {
+  const store::ConnectedAccount old{.platform = "youtube", .user_id = "UC1", .login = "", .display_name = "Old",
+                                    .connected_at = kStart - 1000};
+  ASSERT_TRUE(run(run_blocking(*engine_, [old](store::Database& db) { return store::upsert_account(db, old); })));
+  auto api = make_youtube_api(engine_, youtube::YoutubeTokens{"access-1", "refresh-1", kStart + 3'600'000});
+  ASSERT_TRUE(api);
+  auto live = engine_->bus().subscribe_live();
+  run(refresh_youtube_account(engine_, *api, old));
+  const auto rows = accounts();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].login, "@mine");
+  EXPECT_EQ(rows[0].display_name, "My Channel");
+  bool status = false;
+  for (int k = 0; k < 10 && !status; ++k) {
+    std::optional<std::string> text;
+    (void)async::block_on(runtime_.executor(), testing::detail::next_frame(live, std::chrono::seconds(5), text));
+    if (!text) break;
+    status = text->find(R"("type":"status")") != std::string::npos && text->find("\"connectors\"") != std::string::npos;
+  }
+  EXPECT_TRUE(status) << "the page is told";
+
+  const auto asked = [&] {
+    std::size_t n = 0;
+    for (const auto& r : google_.requests()) n += r.path() == "/youtube/v3/channels" ? 1 : 0;
+    return n;
+  };
+  const auto before = asked();
+  run(refresh_youtube_account(engine_, *api, old));
+  EXPECT_EQ(asked(), before) << "settled: nothing asked again";
+}
 
 TEST_F(YoutubeSignIn, TheBrowserComesBackWithTheCodeAndTheChannelConnects) {
   auto live = engine_->bus().subscribe_live();
