@@ -236,7 +236,8 @@ TEST_F(YoutubeSignIn, GoogleRefusingTheCodeOrOfflineAccessShowsOnlyAsTheNotice) 
        "Google refused the sign-in: "},
   };
   for (const auto& c : cases) {
-    google_.on_token([&c](const FakeRequest&) { return c.token; });
+    // The fake answers on its own threads: its handler holds its own copy.
+    google_.on_token([token = c.token](const FakeRequest&) { return token; });
     auto live = engine_->bus().subscribe_live();
     const auto auth = connect();
     const auto page = browse(auth.port(), "/callback?code=c&state=" + auth.value("state"));

@@ -27,7 +27,9 @@ TEST_F(ConnectRouteTest, AnswersTheBrowserFlowOrAnErrorRecord) {
   const auto youtube = call("POST", "/accounts/youtube/connect");
   ASSERT_EQ(youtube.status, 200) << youtube.text;
   EXPECT_EQ(youtube.body["flow"], "browser");
-  const auto url = boost::urls::parse_uri(youtube.body["url"].get<std::string>());
+  // The view reads the text it was parsed from: keep it.
+  const std::string address = youtube.body["url"].get<std::string>();
+  const auto url = boost::urls::parse_uri(address);
   ASSERT_TRUE(url);
   EXPECT_EQ(url->host(), "accounts.example");
   EXPECT_EQ(youtube.text.find("client-secret"), std::string::npos) << "the secret never reaches the browser";
