@@ -10,6 +10,7 @@
 #include "engine/accounts/channel_totals_cache.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/accounts/platform_changes.hpp"
+#include "engine/bus/connector_status_frame.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -40,9 +41,7 @@ void set_platform_off(SettingsService& settings, LiveBus& bus, core::Platform p)
     entry = platform_state_default();
     return s.platform_states;
   });
-  json::Value data = json::Value::object();
-  data["connectors"] = json::to_value(all);
-  bus.publish_live(build_event_frame(std::nullopt, "status", data));
+  bus.publish_live(connector_status_frame(all));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/text/whitespace.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/accounts/platform_changes.hpp"
+#include "engine/bus/connector_status_frame.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/engine_tasks.hpp"
@@ -86,9 +87,8 @@ async::Task<void> refresh_youtube_account(EngineRef engine, std::shared_ptr<yout
   }
   // The row changed meanwhile: a newer sign-in wrote it.
   if (!*row) co_return;
-  json::Value data = json::Value::object();
-  data["connectors"] = json::to_value(engine->settings().snapshot().platform_states);
-  engine->bus().publish_live(build_event_frame(std::nullopt, "status", data));
+  const auto statuses = engine->settings().read([](const SettingsState& s) { return s.platform_states; });
+  engine->bus().publish_live(connector_status_frame(statuses));
   auto pushing = push_creator_links(*engine);
   co_await std::move(pushing);
 }

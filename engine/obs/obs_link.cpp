@@ -11,6 +11,7 @@
 #include "base/log.hpp"
 #include "base/overload.hpp"
 #include "base/time.hpp"
+#include "engine/bus/connector_status_frame.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -103,9 +104,7 @@ void set_obs_status(const Engine& engine, std::string state, std::optional<std::
     return s.platform_states;
   });
   if (!changed) return;
-  json::Value data = json::Value::object();
-  data["connectors"] = json::to_value(*changed);
-  engine.bus().publish_live(build_event_frame(std::nullopt, "status", data));
+  engine.bus().publish_live(connector_status_frame(*changed));
 }
 
 async::Task<void> run_obs_link(EngineRef engine, ObsLinkTimings timings) {

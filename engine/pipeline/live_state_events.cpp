@@ -1,4 +1,3 @@
-#include "engine/bus/notice.hpp"
 #include "engine/pipeline/live_state_events.hpp"
 
 #include <fmt/format.h>
@@ -9,7 +8,9 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "core/model/connector_entry.hpp"
+#include "engine/bus/connector_status_frame.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/bus/notice.hpp"
 #include "engine/events/event_frames.hpp"
 #include "engine/handoffs/history_discord.hpp"
 #include "engine/settings/settings_service.hpp"
@@ -64,10 +65,8 @@ void handle_connector_status(EngineRef engine, const core::Event& event, const c
     entry.last_event_at = intake_ms;
     return Changed{std::move(before), entry.state, s.platform_states};
   });
-  json::Value data = json::Value::object();
-  data["connectors"] = json::to_value(changed.all);
   LiveBus& bus = engine->bus();
-  bus.publish_live(build_event_frame(std::nullopt, "status", data));
+  bus.publish_live(connector_status_frame(changed.all));
   if (changed.after == changed.before) return;
   const std::string_view label = core::platform_label(event.platform);
   std::string message;
