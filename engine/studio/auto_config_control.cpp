@@ -106,6 +106,14 @@ studio::OutputSnapshot take_output_snapshot(const studio::StudioSettings& s) {
   return {s.encoder, s.video_encoder, s.encoder_settings, s.scale, s.fps, s.video_kbps};
 }
 
+studio::OutputSnapshot output_snapshot_of(const studio::AutoConfigRecommendation& r) {
+  return {r.encoder, r.video_encoder, r.encoder_settings, r.scale, r.fps, r.video_kbps};
+}
+
+studio::OutputSnapshot output_snapshot_of(const studio::AutoConfigAppliedSummary& a) {
+  return {a.encoder, a.video_encoder, a.encoder_settings, a.scale, a.fps, a.video_kbps};
+}
+
 void copy_output_settings(const studio::OutputSnapshot& snapshot, studio::StudioSettings& into) {
   into.encoder = snapshot.encoder;
   into.video_encoder = snapshot.video_encoder;

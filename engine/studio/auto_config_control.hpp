@@ -130,6 +130,9 @@ bool roll_back_at_shutdown(AutoConfigRecord& r);
 // The six encoder fields of the Studio settings and the label an apply shows.
 [[nodiscard]] studio::OutputSnapshot take_output_snapshot(const studio::StudioSettings& s);
 void copy_output_settings(const studio::OutputSnapshot& snapshot, studio::StudioSettings& into);
+// The output settings a recommendation or an applied configuration names.
+[[nodiscard]] studio::OutputSnapshot output_snapshot_of(const studio::AutoConfigRecommendation& r);
+[[nodiscard]] studio::OutputSnapshot output_snapshot_of(const studio::AutoConfigAppliedSummary& a);
 [[nodiscard]] studio::AutoConfigAppliedSummary applied_summary_from_settings(const studio::StudioSettings& s,
                                                                              std::optional<std::string> label);
 

@@ -12,6 +12,7 @@
 #include "base/text/utf8.hpp"
 #include "base/whole_file.hpp"
 #include "base/text/whitespace.hpp"
+#include "base/time.hpp"
 #include "engine/addresses.hpp"
 #include "engine/bus/notice.hpp"
 #include "engine/studio/auto_config_frames.hpp"
@@ -52,12 +53,6 @@ std::optional<std::filesystem::path> journal_path(const Engine& engine) {
   auto data = engine.addresses().data_folder();
   if (!data) return std::nullopt;
   return *data / studio::kAutoConfigPendingFile;
-}
-
-std::int64_t unix_ms() {
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return ms < 0 ? 0 : ms;
 }
 
 async::Task<void> remove_journal(const Engine& engine) {
@@ -212,24 +207,20 @@ async::Task<void> apply_startup_auto_config_rollback(EngineRef engine) {
                            std::nullopt, NoticeLevel::Warn});
 }
 
-void drop_overridden_auto_config(Engine& engine, const studio::StudioSettings& saved) {
+async::Task<void> drop_overridden_auto_config(Engine& engine, studio::StudioSettings saved) {
   const auto now = Steady::now();
   std::optional<studio::AutoConfigView> view;
   engine.studio().auto_config().update([&](AutoConfigRecord& r) {
     auto* p = pending_of(r);
     if (p == nullptr || p->confirmed) return;
-    const auto& a = p->applied;
-    const auto s = take_output_snapshot(saved);
-    if (s.encoder == a.encoder && s.video_encoder == a.video_encoder && s.encoder_settings == a.encoder_settings &&
-        s.scale == a.scale && s.fps == a.fps && s.video_kbps == a.video_kbps) {
-      return;
-    }
+    if (take_output_snapshot(saved) == output_snapshot_of(p->applied)) return;
     r.generation = bump(r.generation);
     r.state = std::monostate{};
     view = auto_config_view_of(r, now);
   });
-  if (!view) return;
-  if (auto path = journal_path(engine)) store::remove_file_and_bak(*path);
+  if (!view) co_return;
+  auto removing = remove_journal(engine);
+  co_await std::move(removing);
   autoconfig_progress_json(engine, *view);
 }
 
@@ -257,14 +248,7 @@ async::Task<EngineResult<studio::AutoConfigView>> apply_auto_config(EngineRef en
   const studio::StudioSettings previous = carried.previous ? *carried.previous : *current;
 
   studio::StudioSettings next = *current;
-  if (const auto& p = carried.pick) {
-    next.encoder = p->encoder;
-    next.video_encoder = p->video_encoder;
-    next.encoder_settings = p->encoder_settings;
-    next.scale = p->scale;
-    next.fps = p->fps;
-    next.video_kbps = p->video_kbps;
-  }
+  if (const auto& p = carried.pick) copy_output_settings(output_snapshot_of(*p), next);
   if (c.req.encoder) {
     next.encoder = *c.req.encoder;
     if (*c.req.encoder == "software" && !c.video_encoder) next.video_encoder.reset();
@@ -287,7 +271,7 @@ async::Task<EngineResult<studio::AutoConfigView>> apply_auto_config(EngineRef en
     std::error_code ec;
     existed = std::filesystem::exists(*path, ec);
     const studio::PendingApply journal{studio::kPendingApplyVersion, take_output_snapshot(previous), carried.mode,
-                                       summary.label, static_cast<std::uint64_t>(unix_ms())};
+                                       summary.label, static_cast<std::uint64_t>(base::now_unix_ms())};
     auto writing = async::spawn_blocking(
         [p = *path, text = studio::pending_apply_to_json(journal)] { return store::save_file_with_bak(p, text); });
     auto written = co_await std::move(writing);

@@ -56,6 +56,6 @@ CORVALITH_JSON_RECORD(AutoConfigApplyRequest);
 [[nodiscard]] async::Task<void> apply_startup_auto_config_rollback(EngineRef engine);
 // A user's save that changes what an unconfirmed configuration applied ends it
 // without a rollback: the user's own settings stay.
-void drop_overridden_auto_config(Engine& engine, const studio::StudioSettings& saved);
+[[nodiscard]] async::Task<void> drop_overridden_auto_config(Engine& engine, studio::StudioSettings saved);
 
 }  // namespace corvalith::engine

@@ -51,7 +51,10 @@ async::Task<EngineResult<json::Value>> apply_studio_settings(Engine& engine, stu
   // The plan reads the profile from the settings only while the Studio's stream is off.
   GoLiveState& golive = engine.golive();
   if (!golive.studio_outputs_on.load()) golive.video_profile.set(video_profile_from_settings(now));
-  if (!from_auto_config && read) drop_overridden_auto_config(engine, now);
+  if (!from_auto_config && read) {
+    auto dropping = drop_overridden_auto_config(engine, now);
+    co_await std::move(dropping);
+  }
   (void)co_await refresh_studio_output_info(engine);
   publish_golive_status(engine);
 
