@@ -8,6 +8,7 @@
 #include "base/async/runtime.hpp"
 #include "base/json/form.hpp"
 #include "base/log.hpp"
+#include "base/time.hpp"
 #include "engine/addresses.hpp"
 #include "engine/ffmpeg/find_ffmpeg.hpp"
 #include "engine/golive_tasks/upload_check.hpp"
@@ -63,12 +64,6 @@ struct JobArgs {
   bool include_upload = false;
   SteadyTime started{};
 };
-
-std::int64_t unix_ms() {
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return ms < 0 ? 0 : ms;
-}
 
 // Changes the running job `id` in place; false when another job (or none) runs.
 template <class F>
@@ -191,7 +186,7 @@ async::Task<void> run_encoder_benchmark(EngineRef engine, JobArgs job) {
   auto asking = refresh_studio_output_info(e);
   const auto info = co_await std::move(asking);
   auto bench = studio::studio_bench_from_results(results, *pick, info ? info->host_sig : std::string("default"),
-                                                 unix_ms());
+                                                 base::now_unix_ms());
   e.studio().set_bench(bench);
   auto saving = save_setting_job<StudioBenchSetting>(e, std::move(bench));
   if (auto saved = co_await std::move(saving); !saved) {
@@ -267,7 +262,7 @@ async::Task<EngineResult<studio::AutoConfigView>> auto_config_benchmark(EngineRe
       tuning.step_time = std::min(tuning.step_time, scaled);
     }
     BenchmarkRunning run;
-    run.job_id = "bench-" + std::to_string(unix_ms()) + "-" + std::to_string(r.job_seq);
+    run.job_id = "bench-" + std::to_string(base::now_unix_ms()) + "-" + std::to_string(r.job_seq);
     run.mode = mode;
     run.phase = upload_phase ? AutoConfigPhase::Upload : AutoConfigPhase::Discovering;
     run.current_label = upload_phase ? kUploadLabel : kDiscoverLabel;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/text/ascii.hpp"
 #include "golive/encoder_bench/bench_verdicts.hpp"
+#include "golive/plan/encoder_family.hpp"
 
 namespace corvalith::studio {
 namespace {
@@ -29,11 +29,6 @@ std::string pick_encoder_name(const AutoConfigRecommendation& p) {
 double mpx(std::uint32_t fps, std::uint32_t w, std::uint32_t h) { return static_cast<double>(fps) * w * h / 1e6; }
 
 }  // namespace
-
-bool is_software_encoder(std::string_view name) {
-  const std::string lower = base::ascii_lower(name);
-  return lower.contains("x264") || lower.contains("software") || lower.contains("svt");
-}
 
 std::expected<AutoConfigRecommendation, BenchFailure> recommend_from_bench(
     const std::vector<AutoConfigCandidate>& results, const BenchPickInput& in) {
@@ -86,7 +81,7 @@ PersistedStudioBench studio_bench_from_results(const std::vector<AutoConfigCandi
                                                const AutoConfigRecommendation& pick, std::string host_sig,
                                                std::int64_t now_ms) {
   const std::string encoder = pick_encoder_name(pick);
-  const bool software = is_software_encoder(encoder);
+  const bool software = golive::encoder_class(encoder);
   std::optional<double> same, alike;
   for (const auto& r : results) {
     if (!r.passed || r.encode_ms_avg <= 0) continue;
@@ -98,7 +93,7 @@ PersistedStudioBench studio_bench_from_results(const std::vector<AutoConfigCandi
     const double cap = std::min({std::max(ratio * m * kCapacityShare * pace, m), 4 * m, kMaxCapacityMpx});
     if (r.encoder_backend == encoder) {
       same = std::max(same.value_or(0), cap);
-    } else if (is_software_encoder(r.encoder_backend) == software) {
+    } else if (golive::encoder_class(r.encoder_backend) == software) {
       alike = std::max(alike.value_or(0), cap);
     }
   }

@@ -26,9 +26,6 @@ struct BenchPickInput {
 [[nodiscard]] std::expected<AutoConfigRecommendation, BenchFailure> recommend_from_bench(
     const std::vector<AutoConfigCandidate>& results, const BenchPickInput& in);
 
-// Software when the lower-cased name holds "x264", "software" or "svt".
-[[nodiscard]] bool is_software_encoder(std::string_view name);
-
 [[nodiscard]] PersistedStudioBench studio_bench_from_results(const std::vector<AutoConfigCandidate>& results,
                                                              const AutoConfigRecommendation& pick,
                                                              std::string host_sig, std::int64_t now_ms);
