@@ -75,7 +75,7 @@ bool canvas_in_bounds(std::int64_t width, std::int64_t height) noexcept {
 
 std::optional<OverlayError> validate_overlay(const Overlay& o) {
   const auto name_chars = base::count_chars(base::trim(o.name));
-  if (name_chars == 0 || name_chars > 60) return overlay_error::BadOverlayName{};
+  if (name_chars == 0 || name_chars > kMaxOverlayName) return overlay_error::BadOverlayName{};
   if (!canvas_in_bounds(o.width, o.height)) return overlay_error::BadCanvas{};
   if (o.widgets.size() > kMaxOverlayWidgets) return overlay_error::TooManyWidgets{kMaxOverlayWidgets};
   std::set<std::string_view> ids;

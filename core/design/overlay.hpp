@@ -4,6 +4,7 @@
 // and whether an overlay plays sound or shows the product mark.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 #include "core/design/widget.hpp"
 
 namespace corvalith::core {
+
+// An overlay's name: 1 to 60 characters.
+inline constexpr std::size_t kMaxOverlayName = 60;
 
 // The design an overlay was made from.
 struct DesignRef {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace corvalith::core {
+#include "core/design/overlay.hpp"
 
-inline constexpr std::size_t kMaxOverlayName = 60;
+namespace corvalith::core {
 
 // Trimmed, the first `n` characters, trimmed again at the end.
 [[nodiscard]] std::string cut_text(std::string_view text, std::size_t n);

@@ -25,7 +25,7 @@ struct LocalDocuments {
   std::optional<std::string> active_alert_design;
 };
 
-inline constexpr std::size_t kOverlayCopyNameChars = 60;
+inline constexpr std::size_t kOverlayCopyNameChars = core::kMaxOverlayName;
 
 // Four reads one after another; the first failure ends the job.
 [[nodiscard]] async::Task<EngineResult<LocalDocuments>> read_local_documents_job(const Engine& engine);

@@ -13,15 +13,6 @@ namespace {
 
 constexpr std::size_t kPrefixNameChars = 37;
 
-bool has_control(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const auto step = base::decode_utf8(text, pos);
-    if (base::is_control(step.scalar)) return true;
-    pos += step.size;
-  }
-  return false;
-}
-
 bool holds(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -41,7 +32,7 @@ std::string theme_default_prefix(std::string_view design_name) {
 std::optional<std::string> check_theme_plan(const core::ThemePlan& plan, const std::vector<core::Scene>& screens,
                                             const std::vector<std::string>& obs_scenes,
                                             const std::vector<std::string>& obs_sources) {
-  if (base::count_chars(plan.prefix) > kMaxThemePrefix || has_control(plan.prefix)) {
+  if (base::count_chars(plan.prefix) > kMaxThemePrefix || base::has_control(plan.prefix)) {
     return fmt::format("prefix: up to {} letters, on one line.", kMaxThemePrefix);
   }
   std::vector<std::string> keys, scenes;
