@@ -8,23 +8,9 @@
 
 namespace corvalith::server {
 
-namespace {
-
-// Every platform the program names, tips and itself included: those two are
-// refused by the sign-in itself.
-std::optional<core::Platform> any_platform(std::string_view text) {
-  using core::Platform;
-  for (Platform p : {Platform::Twitch, Platform::Youtube, Platform::Kick, Platform::Facebook, Platform::Tips,
-                     Platform::Corvalith}) {
-    if (core::platform_name(p) == text) return p;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 async::Task<Response> connect_account_route(ServerState state, Request& request) {
-  auto platform = any_platform(*request.param("platform"));
+  // Tips and the program itself have no sign-in: refused as any other name.
+  auto platform = parse_platform_param(*request.param("platform"));
   if (!platform) co_return invalid_reply("That isn't a platform you can sign in to.");
   auto connecting = engine::connect_platform_account(state.engine, *platform);
   auto started = co_await std::move(connecting);
