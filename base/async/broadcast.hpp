@@ -87,6 +87,18 @@ class BroadcastReceiver {
     return state_->sent - next_;
   }
 
+  // Whether a value sent after the ones this receiver has taken, and still held,
+  // satisfies `pred`. `pred` runs under the channel's lock: keep it short.
+  template <typename Pred>
+  bool holds_waiting(Pred pred) const {
+    if (!state_) return false;
+    std::lock_guard lock(state_->mutex);
+    for (std::uint64_t p = std::max(next_, state_->oldest()); p < state_->sent; ++p) {
+      if (pred(*state_->slot(p).value)) return true;
+    }
+    return false;
+  }
+
   // The next value; Lagged once after falling behind; Closed at the end. One receiving task
   // at a time.
   Task<std::expected<std::shared_ptr<const T>, BroadcastError>> recv() {

@@ -65,6 +65,22 @@ TEST(Broadcast, AReceiverFarBehindIsToldHowManyItSkippedThenGetsTheNewest) {
   EXPECT_EQ(value_of(**waiting), 1101);
 }
 
+TEST(Broadcast, HoldsWaitingLooksOnlyAtValuesNotTakenAndStillHeld) {
+  ManualContext io;
+  Broadcast<int> bus(4);
+  auto rx = bus.subscribe();
+  auto even = [](int v) { return v % 2 == 0; };
+  EXPECT_FALSE(rx.holds_waiting(even)) << "nothing sent";
+  bus.send(1);
+  bus.send(2);
+  EXPECT_TRUE(rx.holds_waiting(even));
+  ASSERT_TRUE(receive(io, rx));
+  ASSERT_TRUE(receive(io, rx));
+  EXPECT_FALSE(rx.holds_waiting(even)) << "2 was taken";
+  for (int v : {4, 5, 7, 9, 11}) bus.send(v);
+  EXPECT_FALSE(rx.holds_waiting(even)) << "4 was pushed out of the channel";
+}
+
 TEST(Broadcast, AValueWithNobodySubscribedIsDropped) {
   ManualContext io;
   Broadcast<int> bus(4);

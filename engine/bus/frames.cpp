@@ -23,6 +23,16 @@ void close_frame(std::string& out, std::optional<std::uint64_t> seq, std::string
   out += ",\"v\":1}";
 }
 
+bool frame_is_of_type(std::string_view frame, std::string_view type) {
+  constexpr std::string_view end = "\",\"v\":1}";
+  constexpr std::string_view key = ",\"type\":\"";
+  if (!frame.ends_with(end)) return false;
+  frame.remove_suffix(end.size());
+  if (!frame.ends_with(type)) return false;
+  frame.remove_suffix(type.size());
+  return frame.ends_with(key);
+}
+
 FrameText build_event_frame(std::optional<std::uint64_t> seq, std::string_view type, const json::Value& payload) {
   std::string text;
   open_frame(text);

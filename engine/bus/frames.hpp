@@ -21,6 +21,9 @@ using FrameText = std::shared_ptr<const std::string>;
 
 [[nodiscard]] FrameText build_event_frame(std::optional<std::uint64_t> seq, std::string_view type, const json::Value& payload);
 
+// Whether `frame`, a text built here, is of `type` (read off the envelope's end).
+[[nodiscard]] bool frame_is_of_type(std::string_view frame, std::string_view type);
+
 // The envelope in two halves, for a caller that writes its payload's text in
 // place between them (a large payload is then never copied).
 void open_frame(std::string& out);

@@ -43,3 +43,12 @@ TEST(Frames, StateFrameCarriesTargetAndSeq) {
 
 }  // namespace
 }  // namespace corvalith::engine
+
+TEST(Frames, TypeIsReadOffTheEnvelope) {
+  const json::Value data = json::parse_value(R"({"type":"queue","v":1})").value();
+  EXPECT_TRUE(frame_is_of_type(*build_event_frame(std::nullopt, "queue", data), "queue"));
+  EXPECT_TRUE(frame_is_of_type(*build_event_frame(7, "queue", data), "queue"));
+  EXPECT_FALSE(frame_is_of_type(*build_event_frame(7, "alert_queue", data), "queue"));
+  EXPECT_FALSE(frame_is_of_type(*build_event_frame(7, "queue2", data), "queue"));
+  EXPECT_FALSE(frame_is_of_type(*build_event_frame(7, "event", data), "queue")) << "a payload's own type is not the frame's";
+}

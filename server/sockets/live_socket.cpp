@@ -10,6 +10,8 @@
 #include "base/time.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/bus/alert_frames.hpp"
+#include "engine/bus/frames.hpp"
+#include "engine/bus/live_bus.hpp"
 #include "server/routes/api_keys.hpp"
 #include "server/access/auth.hpp"
 #include "server/engine_access.hpp"
@@ -75,6 +77,16 @@ async::Task<std::string> key_ends(RevocationReceiver& revocations, const KeySess
   co_return got.index() == 0 ? std::move(std::get<0>(got)) : std::string("key expired");
 }
 
+// The "queue" frame carries the whole alert queue, so one already waiting
+// behind it tells the client everything this one would. A reader that fell
+// behind a burst of alerts then gets the latest queue instead of every step of
+// it, which was most of the bytes it had to take.
+bool superseded_by_waiting(const engine::LiveReceiver& live, const std::string& frame) {
+  constexpr std::string_view kWholeQueue = "queue";
+  if (!engine::frame_is_of_type(frame, kWholeQueue)) return false;
+  return live.holds_waiting([&](const std::string& later) { return engine::frame_is_of_type(later, kWholeQueue); });
+}
+
 using LiveNext = std::expected<std::shared_ptr<const std::string>, async::BroadcastError>;
 
 async::Task<void> forward_live(WebSocket& ws, engine::LiveReceiver& live, RevocationReceiver& revocations,
@@ -102,6 +114,7 @@ async::Task<void> forward_live(WebSocket& ws, engine::LiveReceiver& live, Revoca
       continue;
     }
     if (key && !frame_allowed_for_key(key->scopes, **next)) continue;
+    if (superseded_by_waiting(live, **next)) continue;
     auto sent = send(ws, *next);
     if (!co_await std::move(sent)) co_return;
   }

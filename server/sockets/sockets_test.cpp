@@ -157,6 +157,44 @@ TEST_F(ServerSocketsTest, ASlowLiveClientIsToldHowManyFramesItMissed) {
   EXPECT_EQ(received + missed, kFrames) << "every frame arrived or was counted as missed";
 }
 
+TEST_F(ServerSocketsTest, AQueueFrameWithANewerOneWaitingBehindItIsNotSent) {
+  ASSERT_FALSE(modules_.empty());
+  json::Value o = ws_options("/api/v1/live?session=" + session());
+  o["pauseMs"] = 1500;
+  NodeSession s(modules_, o);
+  ASSERT_TRUE(s.until("ready"));
+  // Large queue frames fill the paused client's socket, so later ones wait
+  // on the bus behind each other; every other frame still goes out.
+  constexpr int kEach = 120;
+  // The last queue frame is longer than the others, to be told apart.
+  auto queue_frame = [](int k) {
+    const std::string pad(64 * 1024 + (k == kEach - 1 ? 7 : 0), 'x');
+    return fmt::format(R"({{"data":{{"n":{},"pad":"{}"}},"type":"queue","v":1}})", k, pad);
+  };
+  for (int k = 0; k < kEach; ++k) {
+    engine_->bus().publish_live(std::make_shared<const std::string>(queue_frame(k)));
+    engine_->bus().publish_live(
+        std::make_shared<const std::string>(fmt::format(R"({{"data":{{"n":{}}},"type":"tick","v":1}})", k)));
+  }
+  int queues = 0;
+  std::vector<int> ticks;
+  std::string last_queue;
+  for (const auto& l : s.rest()) {
+    if (l.starts_with("big ") && l.ends_with(" queue")) {
+      ++queues;
+      last_queue = l;
+    }
+    if (l.starts_with("msg ") && frame_type(l.substr(4)) == "tick") {
+      ticks.push_back((*json::parse_value(l.substr(4)))["data"]["n"].get<int>());
+    }
+    if (l.starts_with("msg ") && frame_type(l.substr(4)) == "resync") ADD_FAILURE() << "nothing was lost: " << l;
+  }
+  ASSERT_EQ(ticks.size(), static_cast<std::size_t>(kEach)) << "every other frame arrived";
+  for (int k = 0; k < kEach; ++k) EXPECT_EQ(ticks[static_cast<std::size_t>(k)], k) << "in order";
+  EXPECT_EQ(last_queue, fmt::format("big {} queue", queue_frame(kEach - 1).size())) << "the newest queue goes out";
+  EXPECT_LT(queues, kEach) << "queue frames with a newer one waiting were left out";
+}
+
 TEST_F(ServerSocketsTest, ApiKeySessionsGetTheirScopesFramesAndEndWhenRevoked) {
   ASSERT_FALSE(modules_.empty());
   auto [id, key] = make_key({core::ApiKeyScope::Chat});
