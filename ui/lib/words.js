@@ -28,14 +28,27 @@ export function platformName(p) {
 const minorDigits = { JPY: 0, KRW: 0, VND: 0, CLP: 0, ISK: 0, UGX: 0, XAF: 0, XOF: 0, PYG: 0, RWF: 0, KMF: 0, GNF: 0,
   VUV: 0, XPF: 0, DJF: 0, BIF: 0, BHD: 3, KWD: 3, OMR: 3, JOD: 3, TND: 3, IQD: 3, LYD: 3 };
 
+// Making a number format costs far more than using one: one per currency.
+const currencyFormats = new Map();
+
+function currencyFormat(currency) {
+  let format = currencyFormats.get(currency);
+  if (format === undefined) {
+    try {
+      format = new Intl.NumberFormat(undefined, { style: "currency", currency });
+    } catch {
+      format = null;
+    }
+    currencyFormats.set(currency, format);
+  }
+  return format;
+}
+
 export function money(m) {
   if (!m || typeof m.minor !== "number") return "";
   const digits = minorDigits[m.currency] ?? 2;
-  try {
-    return new Intl.NumberFormat(undefined, { style: "currency", currency: m.currency }).format(m.minor / 10 ** digits);
-  } catch {
-    return `${(m.minor / 10 ** digits).toFixed(digits)} ${m.currency}`;
-  }
+  const format = typeof m.currency === "string" ? currencyFormat(m.currency) : null;
+  return format ? format.format(m.minor / 10 ** digits) : `${(m.minor / 10 ** digits).toFixed(digits)} ${m.currency}`;
 }
 
 function who(a) {

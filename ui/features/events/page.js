@@ -1,7 +1,7 @@
 // The event log: what came in, newest first, with filters, a replay of any
 // event that showed an alert, and why an event alerted or not. New events
-// arrive on the live socket; a burst is drawn once a frame, so the page never
-// falls behind however fast they come.
+// arrive on the live socket; a burst is drawn in a few large steps, so the
+// page never falls behind however fast they come.
 import { html, useCallback, useEffect, useRef, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { onFrame } from "../../lib/live.js";
@@ -11,6 +11,8 @@ import { eventKinds, eventSummary, kindName, platformName } from "../../lib/word
 const pageSize = 50;
 // The newest rows kept on screen while events stream in.
 const shownAtMost = 200;
+// The shortest time between two draws of new rows.
+const drawEveryMs = 100;
 
 const filterKinds = eventKinds.slice(0, 9);
 
@@ -113,23 +115,35 @@ export default function Events() {
     fetchPage(undefined);
   }, [kinds.join(",")]);
 
+  // A draw of the table costs about the same for one new row as for a
+  // hundred, so during a burst the rows are drawn at most every
+  // `drawEveryMs`, or every two draws' time when drawing is slower: the
+  // page then still reads the socket as fast as frames come.
+  const lastDraw = useRef({ at: -Infinity, cost: 0 });
   useEffect(() => onFrame("event", (event) => {
     pending.current.push(event);
     if (flushing.current) return;
     flushing.current = true;
-    requestAnimationFrame(() => {
+    const draw = () => requestAnimationFrame((started) => {
       flushing.current = false;
       const fresh = pending.current.reverse();
       pending.current = [];
       const filter = kindsRef.current;
       const matching = filter.length ? fresh.filter((e) => filter.includes(e.kind?.type)) : fresh;
       if (!matching.length) return;
+      lastDraw.current.at = started;
+      // The next frame starts once this one's layout and paint are done.
+      requestAnimationFrame((next) => { lastDraw.current.cost = next - started; });
       setShown((n) => n + matching.length);
       setRows((old) => {
         const seen = new Set(matching.map((e) => e.id));
         return [...matching, ...(old ?? []).filter((e) => !seen.has(e.id))].slice(0, shownAtMost);
       });
     });
+    const { at, cost } = lastDraw.current;
+    const wait = at + Math.max(drawEveryMs, cost) - performance.now();
+    if (wait > 0) setTimeout(draw, wait);
+    else draw();
   }), []);
 
   // Frames the socket had to drop: the newest page comes from the log again,
@@ -160,8 +174,9 @@ export default function Events() {
         <p role="status" class="muted" data-shown=${shown}>${shown ? `${shown} new since this page opened.` : ""}</p>
         <${ErrorMessage} error=${load.error} />
         ${rows && rows.length === 0 ? html`<p class="muted">No event to show.</p>` : null}
-        ${rows && rows.length ? html`<div class="table-wrap"><table>
+        ${rows && rows.length ? html`<div class="table-wrap"><table class="fixed">
           <caption class="sr-only">Events, newest first</caption>
+          <colgroup><col style="width: 12rem" /><col style="width: 7rem" /><col style="width: 9rem" /><col /><col style="width: 11rem" /></colgroup>
           <thead><tr><th scope="col">When</th><th scope="col">Platform</th><th scope="col">Kind</th><th scope="col">What</th><th scope="col">Actions</th></tr></thead>
           <tbody>${rows.map(rowOf)}</tbody>
         </table></div>` : null}
