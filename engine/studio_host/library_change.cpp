@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/engine.hpp"
+#include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio_host/outputs_guard.hpp"
 
 namespace corvalith::engine {
@@ -11,6 +12,8 @@ async::Task<EngineResult<std::unique_ptr<studio::LockChain>>> begin_library_chan
                                                                                  std::string_view kind) {
   auto locks = std::make_unique<studio::LockChain>(engine.studio_locks());
   co_await locks->take(studio::StudioLock::StudioSwitch);
+  // A running benchmark is told first, even with outputs on too.
+  if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
   const std::string_view what = kind == "profiles" ? "profiles" : "scene collections";
   auto idle = co_await refuse_while_outputs_active(engine, what);
   if (!idle) co_return std::unexpected(std::move(idle.error()));

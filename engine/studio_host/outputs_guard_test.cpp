@@ -8,6 +8,8 @@
 
 #include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
+#include "engine/studio/auto_config_control.hpp"
+#include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/library_change.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -55,6 +57,10 @@ class ScriptedHost final : public studio::StudioHost {
   studio::HostTask<json::Value> add_chapter(std::string) override {
     ++asked;
     co_return json::Value();
+  }
+  studio::HostTask<json::Value> set_replay_buffer(bool on) override {
+    ++asked;
+    co_return json::Value{{"active", on}};
   }
 };
 
@@ -140,6 +146,27 @@ TEST_F(OutputsGuardTest, AStateThatCantBeReadRefusesAndSaysWhich) {
   EXPECT_FALSE(run(begin_library_change(*engine_, "profiles")));
   host->recording = json::Value();
   EXPECT_TRUE(run(begin_library_change(*engine_, "collections")));
+}
+
+TEST_F(OutputsGuardTest, ARunningBenchmarkRefusesALibraryChangeAndTheReplayBufferButNotTurningItOff) {
+  auto host = attach();
+  host->stream = parse(R"({"active":true})");
+  engine_->studio().auto_config().update([](AutoConfigRecord& r) { r.state = BenchmarkRunning{.job_id = "b1"}; });
+  auto code_of = [](const auto& r) {
+    const auto* record = r.error().template as<EngineError::Record>();
+    return record == nullptr ? to_text(r.error()) : record->record.code;
+  };
+  auto change = run(begin_library_change(*engine_, "collections"));
+  ASSERT_FALSE(change);
+  EXPECT_EQ(code_of(change), "benchmark_running") << "told before the live stream";
+  const int asked = host->asked;
+  auto replay = run(studio_set_replay_buffer(*engine_, true));
+  ASSERT_FALSE(replay);
+  EXPECT_EQ(code_of(replay), "benchmark_running");
+  EXPECT_EQ(host->asked, asked) << "the Studio was not asked";
+  EXPECT_TRUE(run(studio_set_replay_buffer(*engine_, false)));
+  engine_->studio().auto_config().update([](AutoConfigRecord& r) { r.state = std::monostate{}; });
+  EXPECT_TRUE(run(studio_set_replay_buffer(*engine_, true)));
 }
 
 TEST_F(OutputsGuardTest, AChapterNameIsCheckedBeforeTheStudioIsAsked) {

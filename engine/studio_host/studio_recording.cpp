@@ -83,7 +83,10 @@ async::Task<EngineResult<json::Value>> studio_save_replay(const Engine& engine) 
 
 async::Task<EngineResult<json::Value>> studio_set_replay_buffer(const Engine& engine, bool on) {
   studio::LockChain locks(engine.studio_locks());
-  if (on) co_await locks.take(studio::StudioLock::StudioSwitch);
+  if (on) {
+    co_await locks.take(studio::StudioLock::StudioSwitch);
+    if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
+  }
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
   co_return from_host(co_await (*host)->set_replay_buffer(on));
