@@ -18,7 +18,6 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/main_stream_reasons.hpp"
 #include "engine/golive/quality_switches.hpp"
-#include "engine/golive_tasks/obs_setup_status.hpp"
 #include "engine/golive_tasks/upload_protection_rule.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
 #include "golive/limits/platform_limits.hpp"
@@ -175,13 +174,6 @@ GoLiveView golive_status_view(Engine& engine) {
   view.advanced = config.advanced;
   view.auto_quality = config.auto_quality;
   return view;
-}
-
-async::Task<GoLiveView> golive_view(EngineRef engine) {
-  GoLiveView view = golive_status_view(*engine);
-  auto asking = read_obs_setup_status(engine, view.ingest);
-  view.obs = co_await std::move(asking);
-  co_return view;
 }
 
 json::Value golive_status_json(Engine& engine) { return golive_view_to_json(golive_status_view(engine)); }

@@ -2,7 +2,6 @@
 // figures and every configured destination with how it is doing now.
 #pragma once
 
-#include "base/async/task.hpp"
 #include "base/json/value_fwd.hpp"
 #include "engine/engine.hpp"
 #include "engine/golive/golive_view.hpp"
@@ -18,8 +17,6 @@ namespace corvalith::engine {
 
 // Without the external OBS, which only `golive_view` asks.
 [[nodiscard]] GoLiveView golive_status_view(Engine& engine);
-// The page's view, with the external OBS asked anew over its own connection.
-[[nodiscard]] async::Task<GoLiveView> golive_view(EngineRef engine);
 [[nodiscard]] json::Value golive_status_json(Engine& engine);
 void publish_golive_status(Engine& engine);
 

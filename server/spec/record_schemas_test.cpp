@@ -23,7 +23,7 @@
 #include "engine/obs/obs_link_check.hpp"
 #include "server/routes/core/obs_link_routes.hpp"
 #include "engine/golive/golive_view.hpp"
-#include "engine/golive_tasks/golive_picture.hpp"
+#include "engine/obs/golive_picture.hpp"
 #include "golive/encode_plan_view.hpp"
 #include "golive/golive_config.hpp"
 #include "server/routes/api_keys.hpp"

@@ -5,6 +5,7 @@
 #include "engine/golive_tasks/destination_quality.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
+#include "engine/obs/golive_page_view.hpp"
 #include "golive/net/network_links.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_bodies.hpp"

@@ -3,9 +3,10 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "engine/golive_tasks/golive_picture.hpp"
+#include "engine/obs/golive_picture.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
+#include "engine/obs/golive_page_view.hpp"
 #include "engine/golive_tasks/quality_options.hpp"
 #include "engine/obs/obs_stream_target.hpp"
 #include "server/routes/core/route_answers.hpp"

@@ -6,7 +6,7 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "engine/golive_tasks/obs_setup.hpp"
+#include "engine/obs/obs_setup.hpp"
 #include "golive/obs_link_view.hpp"
 #include "server/routes/core/route_answers.hpp"
 #include "server/routes/golive/golive_routes.hpp"

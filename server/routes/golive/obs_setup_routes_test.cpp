@@ -16,7 +16,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
 #include "base/text/base64.hpp"
-#include "engine/golive_tasks/golive_picture.hpp"
+#include "engine/obs/golive_picture.hpp"
 #include "engine/obs/obs_link.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "golive/saved_targets.hpp"

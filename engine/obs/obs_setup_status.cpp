@@ -1,4 +1,4 @@
-#include "engine/golive_tasks/obs_setup_status.hpp"
+#include "engine/obs/obs_setup_status.hpp"
 
 #include <filesystem>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "engine/golive_tasks/golive_picture.hpp"
+#include "engine/obs/golive_picture.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "engine/golive_tasks/obs_setup.hpp"
+#include "engine/obs/obs_setup.hpp"
 
 #include <filesystem>
 #include <string>
@@ -11,7 +11,7 @@
 #include "engine/action_error.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
-#include "engine/golive_tasks/obs_setup_status.hpp"
+#include "engine/obs/obs_setup_status.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/obs/obs_link.hpp"
 #include "engine/obs/open_obs_client.hpp"
