@@ -55,6 +55,12 @@ async::Task<EngineResult<void>> refuse_while_streaming(const obs::ObsClient& cli
   co_return EngineResult<void>{};
 }
 
+// A service OBS takes of a type other than `kind`, holding nothing of the user's.
+obs::StreamService other_service_than(std::string_view kind) {
+  if (kind == "rtmp_custom") return {"rtmp_common", json::Value{{"service", "Twitch"}, {"server", "auto"}}};
+  return {"rtmp_custom", json::Value{{"server", "rtmp://127.0.0.1/live"}}};
+}
+
 bool has_key(const obs::StreamService& service, std::string_view key) {
   if (!service.settings.is_object()) return false;
   const auto it = service.settings.find("key");
@@ -126,6 +132,17 @@ async::Task<EngineResult<golive::ObsSetupStatus>> restore_obs_service(EngineRef 
   if (!client) co_return std::unexpected(std::move(client.error()));
   auto checking = refuse_while_streaming(*client);
   if (auto idle = co_await std::move(checking); !idle) co_return std::unexpected(std::move(idle.error()));
+  // OBS merges settings into a service of the same type, which would keep the
+  // members ours had and the user's lacks (the ingest key among them): a
+  // service of another type in between makes OBS build the kept one afresh.
+  auto reading = obs::obs_get_stream_service(*client);
+  if (auto now = co_await std::move(reading); now && now->kind == kept->kind) {
+    const auto between = other_service_than(kept->kind);
+    auto clearing = obs::obs_set_stream_service(*client, between);
+    if (auto set = co_await std::move(clearing); !set) {
+      co_return std::unexpected(obs_engine_error(std::move(set.error())));
+    }
+  }
   auto writing = obs::obs_set_stream_service(*client, *kept);
   if (auto set = co_await std::move(writing); !set) co_return std::unexpected(obs_engine_error(std::move(set.error())));
   // A removal that fails leaves the entry; the next restore writes the same again.

@@ -98,5 +98,19 @@ TEST_F(ObsSetupPeerTest, ObsStreamsIntoTheIngestAndGetsItsOwnServiceBack) {
   EXPECT_EQ(run(obs::obs_get_stream_service(client)), *before);
 }
 
+TEST_F(ObsSetupPeerTest, AServiceOfTheSameTypeComesBackWithoutOurMembers) {
+  auto client = open();
+  const obs::StreamService own{"rtmp_custom", json::Value{{"server", "rtmp://own.example/app"}}};
+  ASSERT_TRUE(run(obs::obs_set_stream_service(client, own)).has_value());
+  const auto before = run(obs::obs_get_stream_service(client));
+  ASSERT_TRUE(before.has_value());
+  ASSERT_TRUE(run(point_obs_at_ingest(engine_)).has_value());
+  ASSERT_TRUE(run(restore_obs_service(engine_)).has_value());
+  const auto back = run(obs::obs_get_stream_service(client));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->kind, before->kind);
+  EXPECT_EQ(json::value_to_text(back->settings), json::value_to_text(before->settings));
+}
+
 }  // namespace
 }  // namespace corvalith::engine
