@@ -1,6 +1,6 @@
-// The external OBS's link to this program's ingest as the go-live answers show
-// it, with the pointing of OBS's vertical output, and a destination test's
-// result.
+// The external OBS's set-up for streaming into this program's ingest as the
+// go-live answers show it (with the Aitum plug-ins' outputs), and a destination
+// test's result.
 #pragma once
 
 #include <cstdint>
@@ -10,35 +10,40 @@
 
 #include "base/json/declare.hpp"
 #include "base/json/value_fwd.hpp"
+#include "core/model/platform.hpp"
 
 namespace corvalith::golive {
 
-struct VerticalPointing {
+// Aitum Vertical's stream output: `points_here` while a setting of its own is
+// kept to put back; `before` that setting's server host.
+struct VerticalSetupStatus {
   bool points_here = false;
   bool streaming = false;
-  std::optional<std::string> before;  // the target restore puts back
-  bool operator==(const VerticalPointing&) const = default;
+  std::optional<std::string> before;
+  bool operator==(const VerticalSetupStatus&) const = default;
 };
-CORVALITH_JSON_RECORD(VerticalPointing);
+CORVALITH_JSON_RECORD(VerticalSetupStatus);
 
 struct AitumOutput {
   std::string name;
-  std::optional<std::string> platform;  // a platform name
+  std::optional<core::Platform> platform;
   bool live = false;
   bool operator==(const AitumOutput&) const = default;
 };
 CORVALITH_JSON_RECORD(AitumOutput);
 
-struct ObsLinkView {
+// What OBS streams to, read anew for each answer; what can't be read is
+// absent or false.
+struct ObsSetupStatus {
   bool connected = false;
   bool points_here = false;
   bool streaming = false;
   std::optional<std::string> before;
   std::optional<std::vector<AitumOutput>> aitum;  // none: no list at all
-  std::optional<VerticalPointing> vertical;
-  bool operator==(const ObsLinkView&) const = default;
+  std::optional<VerticalSetupStatus> vertical;  // none: Aitum Vertical didn't answer
+  bool operator==(const ObsSetupStatus&) const = default;
 };
-CORVALITH_JSON_RECORD(ObsLinkView);
+CORVALITH_JSON_RECORD(ObsSetupStatus);
 
 struct DestinationTestResult {
   bool ok = false;
@@ -50,8 +55,8 @@ struct DestinationTestResult {
 CORVALITH_JSON_RECORD(DestinationTestResult);
 
 // Null for no record.
-[[nodiscard]] json::Value vertical_pointing_to_json(const std::optional<VerticalPointing>& pointing);
-[[nodiscard]] json::Value obs_link_view_to_json(const ObsLinkView& view);
+[[nodiscard]] json::Value vertical_setup_status_to_json(const std::optional<VerticalSetupStatus>& status);
+[[nodiscard]] json::Value obs_setup_status_to_json(const ObsSetupStatus& status);
 [[nodiscard]] json::Value destination_test_to_json(const DestinationTestResult& result);
 
 }  // namespace corvalith::golive

@@ -17,7 +17,7 @@ json::Value cut_view_to_json(const CutView& cut) {
 json::Value golive_view_to_json(const GoLiveView& view) {
   json::Value out = json::Value::object();
   out["ingest"] = json::to_value(view.ingest);
-  out["obs"] = golive::obs_link_view_to_json(view.obs);
+  out["obs"] = golive::obs_setup_status_to_json(view.obs);
   out["live"] = view.live;
   out["stats"] = golive::stream_stats_to_json(view.stats);
   out["vertical_live"] = view.vertical_live;

@@ -29,7 +29,7 @@ struct CutView {
 
 struct GoLiveView {
   std::optional<std::string> ingest;  // the local ingest's address for an external OBS
-  golive::ObsLinkView obs;
+  golive::ObsSetupStatus obs;
   bool live = false;
   golive::StreamStats stats;
   bool vertical_live = false;

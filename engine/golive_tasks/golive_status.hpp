@@ -15,6 +15,7 @@ namespace corvalith::engine {
 [[nodiscard]] golive::ResolvedQuality resolved_quality_for_view(const golive::EncodePlan& plan,
                                                                const golive::PlanInput& input, std::size_t index);
 
+// Without the external OBS, which only `golive_view` asks.
 [[nodiscard]] GoLiveView golive_status_view(Engine& engine);
 [[nodiscard]] json::Value golive_status_json(Engine& engine);
 void publish_golive_status(Engine& engine);

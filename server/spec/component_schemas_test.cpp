@@ -30,8 +30,8 @@ void each_object(const json::Value& v, const std::string& at,
 TEST(ComponentSchemas, HoldTheWholeMapAndKeepTheirWritingRules) {
   const json::Value map = build_component_schemas();
   ASSERT_TRUE(map.is_object());
-  EXPECT_EQ(map.size(), 274u);
-  EXPECT_EQ(map.begin().key(), "AlertQueueState");
+  EXPECT_EQ(map.size(), 279u);
+  EXPECT_EQ(map.begin().key(), "AitumOutput");
   EXPECT_EQ(std::prev(map.end()).key(), "WaitingAlert");
 
   std::set<std::string> targets;
@@ -60,7 +60,7 @@ TEST(ComponentSchemas, HoldTheWholeMapAndKeepTheirWritingRules) {
       }
     }
   });
-  EXPECT_EQ(targets.size(), 75u);
+  EXPECT_EQ(targets.size(), 78u);
 }
 
 TEST(ComponentSchemas, TwoBuildsAreEqualAndIndependent) {

@@ -97,9 +97,40 @@ SchemaMap golive_view_schemas() {
             .prop("switching_quality", boolean())
             .req({"id", "kind", "canvas", "name", "account", "enabled", "connected", "health", "blocked", "rules", "issues",
                   "quality", "resolved_quality", "switching_quality"}));
+  m.add("AitumOutput", object()
+                           .prop("name", text())
+                           .prop("platform", or_null("string").one_of_texts_or_null({"twitch", "youtube", "kick"}))
+                           .prop("live", boolean())
+                           .req({"name", "platform", "live"})
+                           .more(false));
+  m.add("VerticalSetupView",
+        object()
+            .prop("points_here", boolean().desc("Aitum Vertical was pointed here and its own setting is kept."))
+            .prop("streaming", boolean())
+            .prop("before", or_null("string").desc("The host of the server it streamed to before."))
+            .req({"points_here", "streaming", "before"})
+            .more(false));
+  m.add("VerticalSetupAnswer", ref_or_null("VerticalSetupView").desc("Null when Aitum Vertical doesn't answer."));
+  m.add("ObsSetupView",
+        object()
+            .prop("connected", boolean())
+            .prop("points_here", boolean().desc("OBS streams to a custom server that is the local ingest."))
+            .prop("streaming", boolean())
+            .prop("before", or_null("string").desc("What OBS streamed to before it was pointed here."))
+            .prop("aitum", nullable_array(ref("AitumOutput")))
+            .prop("vertical", ref_or_null("VerticalSetupView"))
+            .req({"connected", "points_here", "streaming", "before", "aitum", "vertical"})
+            .more(false));
+  m.add("GoLivePicture",
+        object()
+            .prop("image", text().desc("A PNG data URL from the Studio, or OBS's JPEG data URL."))
+            .prop("width", integer().min(0).desc("The PNG's own width, or OBS's output width."))
+            .prop("height", integer().min(0))
+            .req({"image", "width", "height"})
+            .more(false));
   m.add("GoLiveView", object()
                           .prop("ingest", or_null("string"))
-                          .prop("obs", open_object())
+                          .prop("obs", ref("ObsSetupView"))
                           .prop("live", boolean())
                           .prop("stats", open_object())
                           .prop("vertical_live", boolean())

@@ -23,6 +23,7 @@
 #include "engine/obs/obs_link_check.hpp"
 #include "server/routes/core/obs_link_routes.hpp"
 #include "engine/golive/golive_view.hpp"
+#include "engine/obs/golive_picture.hpp"
 #include "golive/encode_plan_view.hpp"
 #include "golive/golive_config.hpp"
 #include "server/routes/api_keys.hpp"
@@ -70,12 +71,22 @@ store::StoreInstalledItem installed_item() {
           1, 2, "ab", {"d1"}, {"r1"}, "pl", true, "u1", "1.3.0", true};
 }
 
+golive::ObsSetupStatus obs_setup_filled() {
+  return {.connected = true,
+          .points_here = true,
+          .streaming = true,
+          .before = "Twitch",
+          .aitum = std::vector<golive::AitumOutput>{{"TikTok", core::Platform::Kick, true}},
+          .vertical = golive::VerticalSetupStatus{true, true, "live.twitch.tv"}};
+}
+
 engine::GoLiveView golive_filled() {
   engine::GoLiveView view;
   view.ingest = "rtmp://127.0.0.1:1935/live";
   view.encode_groups = {golive::EncodeGroupView{.id = "main"}};
   view.upload = studio::AutoConfigUploadCheck{.at = 1, .measured_by = "estimate"};
   view.cut.state = golive::CutState{golive::cut_state::Running{"libx264", "the processor"}};
+  view.obs = obs_setup_filled();
   return view;
 }
 
@@ -235,6 +246,9 @@ std::vector<Pair> pairs() {
       {"StoreMutationResult", json::to_text(store::StoreMutationResult{.undo = {.action = "install"}}),
        json::to_text(store::StoreMutationResult{store::StoreAction::Update, installed_item(), {},
                                                 {"u1", "update", "neon", "Neon", 5}})},
+      pair_of("ObsSetupView", obs_setup_filled()),
+      pair_of("GoLivePicture", engine::GoLivePicture{"data:image/jpg;base64,AAAA", 1920, 1080}),
+      pair_of("VerticalSetupView", *obs_setup_filled().vertical),
       {"GoLiveView", json::value_to_text(engine::golive_view_to_json({})),
        json::value_to_text(engine::golive_view_to_json(golive_filled()))},
   };

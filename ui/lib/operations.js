@@ -278,6 +278,11 @@ export const operations = {
   setDestinationQuality: op("PUT", "/golive/destinations/{id}/quality", "SetDestinationQualityRequest", "GoLiveView"),
   setProtection: op("PUT", "/golive/protection", "GoLiveProtectionRequest", "GoLiveConfig"),
   setAutoQuality: op("PUT", "/golive/auto-quality", "GoLiveAutoQualityRequest", "GoLiveConfig"),
+  readGoLivePicture: op("GET", "/golive/picture", null, "GoLivePicture"),
+  sendObsHere: op("POST", "/golive/obs/setup", null, "ObsSetupView"),
+  putObsBack: op("POST", "/golive/obs/restore", null, "ObsSetupView"),
+  sendVerticalHere: op("POST", "/golive/vertical/obs/setup", null, "VerticalSetupView|null"),
+  putVerticalBack: op("POST", "/golive/vertical/obs/restore", null, "VerticalSetupView|null"),
   // The built-in Studio's stream for going live
   setStudioStreaming: op("POST", "/studio/engine/stream", "StreamBody", null),
   // The show: its start, the countdown's skip and cancel, and the cut to the live scene
@@ -820,7 +825,7 @@ export const shapes = {
   GoLiveOrderRequest: { destinations: "array", confirm_upload: "boolean|absent", confirm_last: "boolean|absent" },
   GoLiveTestRequest: { url: "string", key: "string|absent" },
   GoLiveView: {
-    ingest: "string|null", live: "boolean", stats: "object", vertical_live: "boolean", main_failure: "string|null",
+    ingest: "string|null", obs: "ObsSetupView", live: "boolean", stats: "object", vertical_live: "boolean", main_failure: "string|null",
     main_reconnect: "string|null", destinations: "DestinationView[]", protect: "boolean", auto_quality: "boolean",
   },
   DestinationView: {
@@ -829,6 +834,13 @@ export const shapes = {
     switching_quality: "boolean",
   },
   GoLiveIngest: { server: "string", key: "string", vertical_key: "string" },
+  ObsSetupView: {
+    connected: "boolean", points_here: "boolean", streaming: "boolean", before: "string|null",
+    aitum: "AitumOutput[]|null", vertical: "VerticalSetupView|null",
+  },
+  GoLivePicture: { image: "string", width: "integer", height: "integer" },
+  AitumOutput: { name: "string", platform: "string|null", live: "boolean" },
+  VerticalSetupView: { points_here: "boolean", streaming: "boolean", before: "string|null" },
   GoLiveQualityOptionsResponse: {
     source: "string", main: "QualityCanvasSummary", vertical: "QualityCanvasSummary|null", budget: "object",
     destinations: "object",

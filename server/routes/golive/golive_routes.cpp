@@ -19,6 +19,7 @@ void add_golive_routes(const ServerState& state, std::vector<RouteHandler>& hand
       {"GET", "/golive", golive_view_route},
       {"GET", "/golive/ingest", golive_ingest_route},
       {"GET", "/golive/quality-options", quality_options_route},
+      {"GET", "/golive/picture", golive_picture_route},
       {"POST", "/golive/destinations", add_destination_route},
       {"PUT", "/golive/destinations", order_destinations_route},
       {"DELETE", "/golive/destinations/{id}", remove_destination_route},
@@ -36,6 +37,10 @@ void add_golive_routes(const ServerState& state, std::vector<RouteHandler>& hand
       {"PUT", "/golive/vertical/source", vertical_source_route},
       {"PUT", "/golive/vertical/cut", vertical_cut_route},
       {"PUT", "/golive/advanced", advanced_route},
+      {"POST", "/golive/obs/setup", obs_setup_route},
+      {"POST", "/golive/obs/restore", obs_restore_route},
+      {"POST", "/golive/vertical/obs/setup", vertical_obs_setup_route},
+      {"POST", "/golive/vertical/obs/restore", vertical_obs_restore_route},
   };
   for (const auto& r : routes) {
     handlers.push_back({r.method, r.path, [state, fn = r.fn](Request& q) { return fn(state, q); }});

@@ -36,6 +36,13 @@ async::Task<Response> networks_route(ServerState state, Request& request);
 async::Task<Response> golive_view_route(ServerState state, Request& request);
 async::Task<Response> golive_ingest_route(ServerState state, Request& request);
 async::Task<Response> quality_options_route(ServerState state, Request& request);
+async::Task<Response> golive_picture_route(ServerState state, Request& request);
+
+// obs_setup_routes.cpp
+async::Task<Response> obs_setup_route(ServerState state, Request& request);
+async::Task<Response> obs_restore_route(ServerState state, Request& request);
+async::Task<Response> vertical_obs_setup_route(ServerState state, Request& request);
+async::Task<Response> vertical_obs_restore_route(ServerState state, Request& request);
 
 // golive_settings_routes.cpp
 async::Task<Response> vertical_source_route(ServerState state, Request& request);

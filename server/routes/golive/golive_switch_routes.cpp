@@ -5,6 +5,7 @@
 #include "engine/golive_tasks/destination_quality.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
+#include "engine/obs/golive_page_view.hpp"
 #include "golive/net/network_links.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_bodies.hpp"
@@ -54,7 +55,9 @@ async::Task<Response> quality_route(ServerState state, Request& request) {
   auto switching = engine::switch_destination_quality(*state.engine, std::string(*request.param("id")),
                                                       quality_of(*body), golive::kLightNotGiven);
   if (auto saved = co_await std::move(switching); !saved) co_return engine_error_reply(std::move(saved.error()));
-  co_return json_reply(200, json::value_to_text(engine::golive_status_json(*state.engine)));
+  auto building = engine::golive_view(state.engine);
+  const auto view = co_await std::move(building);
+  co_return json_reply(200, json::value_to_text(engine::golive_view_to_json(view)));
 }
 
 // The computer's IPv4 connections a bonded stream may go out through.

@@ -3,8 +3,10 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "engine/obs/golive_picture.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
+#include "engine/obs/golive_page_view.hpp"
 #include "engine/golive_tasks/quality_options.hpp"
 #include "engine/obs/obs_stream_target.hpp"
 #include "server/routes/core/route_answers.hpp"
@@ -12,9 +14,11 @@
 
 namespace corvalith::server {
 
-// The whole go-live state, as the "golive" live frame carries it.
+// The whole go-live state, with what the external OBS says now.
 async::Task<Response> golive_view_route(ServerState state, Request& /*request*/) {
-  co_return json_reply(200, json::value_to_text(engine::golive_status_json(*state.engine)));
+  auto building = engine::golive_view(state.engine);
+  const auto view = co_await std::move(building);
+  co_return json_reply(200, json::value_to_text(engine::golive_view_to_json(view)));
 }
 
 // Where an external OBS streams to on this computer, with both pictures' keys.
@@ -38,6 +42,14 @@ async::Task<Response> quality_options_route(ServerState state, Request& /*reques
   auto working = engine::quality_options(state.engine, engine::read_obs_stream_target);
   const auto options = co_await std::move(working);
   co_return json_reply(200, json::value_to_text(json::to_value(options)));
+}
+
+// A still of the program picture: the Studio's scene on air, else OBS's.
+async::Task<Response> golive_picture_route(ServerState state, Request& /*request*/) {
+  auto taking = engine::golive_picture(state.engine);
+  auto picture = co_await std::move(taking);
+  if (!picture) co_return engine_error_reply(std::move(picture.error()));
+  co_return json_reply(200, json::to_text(*picture));
 }
 
 }  // namespace corvalith::server

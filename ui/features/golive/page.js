@@ -2,13 +2,14 @@
 // each with how it is doing now (from the go-live status on the live socket)
 // and the limit that holds it, why the stream reaches nobody when it doesn't,
 // the qualities it could take (a row waits while its quality switches live),
-// tested before going live, and the switches of
-// upload protection and Auto Quality. Every change reloads the whole view, so
+// tested before going live, an external OBS sent here and back, and the
+// switches of upload protection and Auto Quality. Every change reloads the whole view, so
 // the page shows what is saved.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
 import { useLatest } from "../../lib/live.js";
+import { ObsCard, ProgramPicture } from "./obs_card.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -271,13 +272,17 @@ function UploadCheck() {
 export default function GoLive() {
   const [view, setView] = useState(null);
   const [options, setOptions] = useState(null);
+  // The live frame doesn't ask OBS, so OBS's state is kept from the reads and changes that do.
+  const [obs, setObs] = useState(null);
   const read = useAction();
   const readOptions = useAction();
   const frame = useLatest("golive");
   const switches = useAction();
   const reloadOptions = () => readOptions.run(async () => setOptions(await call("readQualityOptions")));
   const reload = async () => {
-    setView(await call("readGoLive"));
+    const answer = await call("readGoLive");
+    setView(answer);
+    setObs(answer.obs);
     reloadOptions();
   };
   useEffect(() => {
@@ -315,6 +320,8 @@ export default function GoLive() {
       <${AddServer} onAdded=${reload} />
       <${TestServer} />
       ${view ? html`<${Ingest} address=${view.ingest} />` : null}
+      ${view ? html`<${ObsCard} status=${obs} onStatus=${setObs} />` : null}
+      <${ProgramPicture} />
       <${Card} title="Protection and quality" id="switches">
         ${view ? html`
           <${CheckField} label="Upload protection" checked=${view.protect}

@@ -5,10 +5,17 @@
 // shown when asked for; a paused server offered a Resume, which the program
 // refuses while nothing holds it; a row whose live quality switch is under way
 // says so and holds its controls; the upload checked against a local speed
-// test.
+// test. An OBS of its own (a small obs-websocket server found through OBS's
+// settings file) is sent here and put back, with its Aitum Vertical stream,
+// and refused while it streams.
 "use strict";
 
+const fs = require("node:fs");
 const http = require("http");
+const os = require("node:os");
+const path = require("node:path");
+const { isDeepStrictEqual } = require("node:util");
+const { WebSocketServer } = require("ws");
 
 // A speed test on this computer: every POST to /__up is read to its end and answered 200.
 async function speedTestSink() {
@@ -23,7 +30,118 @@ async function speedTestSink() {
   return server;
 }
 
+// An OBS whose stream service and Aitum Vertical output the requests change.
+function fakeObs() {
+  const own = { service: "Twitch", server: "auto", key: "own-twitch-key", nested: { a: [1, { b: 2 }] } };
+  const state = { kind: "rtmp_common", settings: own, streaming: false,
+    vertical: { server: "rtmp://live.twitch.tv/app", key: "own-vertical-key" } };
+  const vendor = (d) => {
+    if (d.vendorName !== "aitum-vertical-canvas") return undefined;
+    const data = d.requestData ?? {};
+    if (d.requestType === "update_stream_server") state.vertical.server = data.stream_server;
+    if (d.requestType === "update_stream_key") state.vertical.key = data.stream_key;
+    return { vendorName: d.vendorName, requestType: d.requestType, responseData: { success: true, streaming: false } };
+  };
+  const answers = {
+    GetVersion: () => ({ obsVersion: "30.2.0", obsWebSocketVersion: "5.5.0" }),
+    GetCurrentProgramScene: () => ({ currentProgramSceneName: "Live" }),
+    GetStreamServiceSettings: () => ({ streamServiceType: state.kind, streamServiceSettings: state.settings }),
+    SetStreamServiceSettings: (d) => {
+      state.kind = d.streamServiceType;
+      state.settings = d.streamServiceSettings;
+      return {};
+    },
+    GetStreamStatus: () => ({ outputActive: state.streaming, outputReconnecting: false }),
+    GetProfileList: () => ({ currentProfileName: "Main", profiles: ["Main"] }),
+    GetOutputList: () => ({ outputs: [] }),
+    GetVideoSettings: () => ({ baseWidth: 1920, baseHeight: 1080, outputWidth: 1280, outputHeight: 720, fpsNumerator: 30,
+      fpsDenominator: 1 }),
+    // A 1×1 JPEG is enough for the page to show.
+    GetSourceScreenshot: () => ({ imageData: "data:image/jpg;base64,/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAP//////////////////"
+      + "////////////////////////////////////////////////////////////////////wAALCAABAAEBAREA/8QAFAABAAAAAAAAAAAAAAAAAAAA"
+      + "Cf/EABQQAQAAAAAAAAAAAAAAAAAAAAD/2gAIAQEAAD8AN//Z" }),
+    CallVendorRequest: vendor,
+  };
+  const server = new WebSocketServer({ host: "127.0.0.1", port: 0, handleProtocols: () => "obswebsocket.json" });
+  server.on("connection", (socket) => {
+    socket.send(JSON.stringify({ op: 0, d: { obsWebSocketVersion: "5.1.0", rpcVersion: 1 } }));
+    socket.on("message", (raw) => {
+      const message = JSON.parse(raw.toString());
+      if (message.op === 1) socket.send(JSON.stringify({ op: 2, d: { negotiatedRpcVersion: 1 } }));
+      if (message.op !== 6) return;
+      const { requestType, requestId, requestData = {} } = message.d;
+      const answer = answers[requestType] ? answers[requestType](requestData) : undefined;
+      socket.send(JSON.stringify({ op: 7, d: { requestType, requestId,
+        requestStatus: answer ? { result: true, code: 100 } : { result: false, code: 204 }, responseData: answer } }));
+    });
+  });
+  return { server, state, own, port: () => server.address().port };
+}
+
 module.exports = {
+  async "go live obs"(t) {
+    const obs = fakeObs();
+    await new Promise((resolve) => obs.server.once("listening", resolve));
+    const config = fs.mkdtempSync(path.join(os.tmpdir(), "corvalith-golive-obs-"));
+    const plugins = path.join(config, "obs-studio", "plugin_config");
+    fs.mkdirSync(path.join(plugins, "obs-websocket"), { recursive: true });
+    fs.writeFileSync(path.join(plugins, "obs-websocket", "config.json"),
+      JSON.stringify({ server_enabled: true, server_port: obs.port(), auth_required: false }));
+    fs.mkdirSync(path.join(plugins, "vertical-canvas"), { recursive: true });
+    fs.writeFileSync(path.join(plugins, "vertical-canvas", "config.json"), JSON.stringify({ canvas: [{
+      stream_outputs: [{ stream_server: obs.state.vertical.server, stream_key: obs.state.vertical.key }] }] }));
+    try {
+      const host = await t.ownHost({ XDG_CONFIG_HOME: config });
+      const page = await t.open("golive", { host });
+      page.watched.allow(/^POST \/api\/v1\/golive\/obs\/(setup|restore)$/, 422);
+      await t.ready(page, "golive");
+      const card = page.locator("#obs-setup");
+      const line = card.getByRole("status", { name: "OBS" });
+      await line.getByText("Connected").waitFor();
+      await line.getByText("Streams elsewhere").waitFor();
+
+      await card.getByRole("button", { name: "Send OBS here" }).click();
+      await card.getByText("OBS now streams here.").waitFor();
+      await line.getByText("Streams here").waitFor();
+      await line.getByText("Before: Twitch").waitFor();
+      t.check(obs.state.kind === "rtmp_custom" && /^rtmp:\/\/127\.0\.0\.1:\d+\/live$/.test(obs.state.settings.server),
+        `OBS streams to the local ingest: ${JSON.stringify(obs.state.settings.server)}`);
+      t.check(!(await page.content()).includes(obs.state.settings.key), "the ingest key isn't shown");
+
+      const vertical = card.getByRole("group", { name: "Aitum Vertical" });
+      await vertical.getByRole("button", { name: "Send the vertical here" }).click();
+      await vertical.getByText("Aitum Vertical now streams here.").waitFor();
+      await vertical.getByText("Before: live.twitch.tv").waitFor();
+      t.check(obs.state.vertical.server === obs.state.settings.server && obs.state.vertical.key === `${obs.state.settings.key}v`,
+        "the vertical output streams to the ingest with the vertical key");
+      await t.look(page, "golive-obs");
+      await vertical.getByRole("button", { name: "Put the vertical back" }).click();
+      await vertical.getByText("Aitum Vertical's own setting is back.").waitFor();
+      t.check(obs.state.vertical.server === "rtmp://live.twitch.tv/app" && obs.state.vertical.key === "own-vertical-key",
+        "the vertical output is the user's own again");
+
+      obs.state.streaming = true;
+      await card.getByRole("button", { name: "Put OBS back" }).click();
+      await card.locator(".error", { hasText: "OBS is streaming right now." }).waitFor();
+      obs.state.streaming = false;
+      await card.getByRole("button", { name: "Put OBS back" }).click();
+      await card.getByText("OBS's own setting is back.").waitFor();
+      t.check(obs.state.kind === "rtmp_common" && isDeepStrictEqual(obs.state.settings, obs.own),
+        `OBS has its own service back: ${JSON.stringify(obs.state.settings)}`);
+      await card.getByRole("button", { name: "Put OBS back" }).click();
+      await card.locator(".error", { hasText: "There's no earlier OBS setting to put back." }).waitFor();
+
+      // Without the built-in Studio the still is OBS's, at OBS's output size.
+      const picture = page.locator("#program-picture");
+      await picture.getByRole("button", { name: "Show the program picture" }).click();
+      await picture.getByRole("img", { name: "The program picture" }).waitFor();
+      await picture.getByText("1280×720 pixels").waitFor();
+    } finally {
+      obs.server.close();
+      fs.rmSync(config, { recursive: true, force: true });
+    }
+  },
+
   async "go live"(t) {
     const page = await t.open("golive");
     page.watched.allow(/^POST \/api\/v1\/golive\/destinations$/, 400);
