@@ -6,15 +6,14 @@
 import { html } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, Pill, useAction } from "../../lib/components.js";
-
-const platformNames = { twitch: "Twitch", youtube: "YouTube", kick: "Kick" };
+import { platformName } from "../../lib/words.js";
 
 function AitumOutputs({ outputs }) {
   if (outputs === null) return null;
   if (outputs.length === 0) return html`<p class="muted">Aitum Multistream has no outputs.</p>`;
   return html`<ul class="list" aria-label="Aitum Multistream outputs">
     ${outputs.map((o, i) => html`<li key=${i}><strong>${o.name}</strong>
-      <span class="muted">${o.platform ? ` ${platformNames[o.platform] ?? o.platform}` : " another service"}</span>
+      <span class="muted">${o.platform ? ` ${platformName(o.platform)}` : " another service"}</span>
       ${" "}<${Pill} tone=${o.live ? "ok" : "idle"}>${o.live ? "Live" : "Off"}<//></li>`)}
   </ul>`;
 }
