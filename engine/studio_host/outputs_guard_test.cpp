@@ -15,6 +15,7 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/studio_recording.hpp"
 #include "engine/testing/test_engine.hpp"
+#include "engine/updates/update_state.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -167,6 +168,25 @@ TEST_F(OutputsGuardTest, ARunningBenchmarkRefusesALibraryChangeAndTheReplayBuffe
   EXPECT_TRUE(run(studio_set_replay_buffer(*engine_, false)));
   engine_->studio().auto_config().update([](AutoConfigRecord& r) { r.state = std::monostate{}; });
   EXPECT_TRUE(run(studio_set_replay_buffer(*engine_, true)));
+}
+
+TEST_F(OutputsGuardTest, ARestartForAnUpdateRefusesOutputStartsButNeverAStop) {
+  auto host = attach();
+  engine_->updates().update([](UpdateState& s) { s.restarting = true; });
+  auto refusal_of = [](const auto& r) -> Refusal {
+    if (r) return {"", ""};
+    const auto* a = r.error().template as<EngineError::Action>();
+    if (a == nullptr) return {"?", to_text(r.error())};
+    return {a->error.code + " " + std::to_string(a->error.status), a->error.message + " " + a->error.hint.value_or("")};
+  };
+  const Refusal updating{"updating 422", "Corvalith is restarting to finish an update. Try again once Corvalith reopens."};
+  EXPECT_EQ(refusal_of(run(studio_set_replay_buffer(*engine_, true))), updating);
+  EXPECT_EQ(refusal_of(run(studio_set_recording(*engine_, true))), updating);
+  const int asked = host->asked;
+  EXPECT_EQ(refusal_of(run(studio_set_replay_buffer(*engine_, false))).first, "");
+  EXPECT_EQ(host->asked, asked + 1) << "a stop goes to the Studio";
+  engine_->updates().update([](UpdateState& s) { s.restarting = false; });
+  EXPECT_EQ(refusal_of(run(studio_set_replay_buffer(*engine_, true))).first, "");
 }
 
 TEST_F(OutputsGuardTest, AChapterNameIsCheckedBeforeTheStudioIsAsked) {

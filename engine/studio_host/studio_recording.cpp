@@ -33,6 +33,7 @@ async::Task<EngineResult<json::Value>> studio_set_recording(const Engine& engine
   studio::LockChain locks(engine.studio_locks());
   co_await locks.take(studio::StudioLock::StudioSwitch);
   if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
+  if (auto free = refuse_while_updating(engine); !free) co_return std::unexpected(std::move(free.error()));
   co_return from_host(co_await (*host)->set_recording(true));
 }
 
@@ -86,6 +87,7 @@ async::Task<EngineResult<json::Value>> studio_set_replay_buffer(const Engine& en
   if (on) {
     co_await locks.take(studio::StudioLock::StudioSwitch);
     if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
+    if (auto free = refuse_while_updating(engine); !free) co_return std::unexpected(std::move(free.error()));
   }
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));

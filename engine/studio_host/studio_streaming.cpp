@@ -24,6 +24,7 @@
 #include "engine/studio_host/studio_stream_cap.hpp"
 #include "engine/studio_host/show_stream_notes.hpp"
 #include "engine/studio_host/twitch_eb_fetch.hpp"
+#include "engine/updates/update_state.hpp"
 #include "studio/host/studio_locks.hpp"
 
 namespace corvalith::engine {
@@ -177,6 +178,7 @@ async::Task<EngineResult<json::Value>> studio_set_streaming(const Engine& engine
   co_await locks.take(studio::StudioLock::StreamSwitch);
   if (on) {
     if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
+    if (auto free = refuse_while_updating(engine); !free) co_return std::unexpected(std::move(free.error()));
   }
   co_return co_await switch_studio_outputs(engine, locks, on);
 }

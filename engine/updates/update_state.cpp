@@ -7,6 +7,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "base/version.hpp"
+#include "engine/action_error.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/clock.hpp"
@@ -88,6 +89,12 @@ OutputActivity studio_output_activity(const Engine& engine) {
 
 bool live_session_snapshot(const Engine& engine) {
   return engine.settings().read([](const SettingsState& s) { return any_live(s); });
+}
+
+EngineResult<void> refuse_while_updating(const Engine& engine) {
+  if (!engine.updates().state().restarting) return {};
+  return std::unexpected(EngineError::action(action_error_unprocessable(
+      "updating", "Corvalith is restarting to finish an update.", "Try again once Corvalith reopens.")));
 }
 
 UpdateStatus read_update_status(const Engine& engine) {

@@ -131,6 +131,8 @@ class Updates {
 [[nodiscard]] bool live_session_snapshot(const Engine& engine);
 
 [[nodiscard]] UpdateStatus read_update_status(const Engine& engine);
+// Refuses a Studio output start while the program restarts to finish an update.
+[[nodiscard]] EngineResult<void> refuse_while_updating(const Engine& engine);
 void publish_update_status(Engine& engine);
 
 using UpdateCheckResult = std::expected<std::optional<AvailableUpdate>, UpdateErrorBody>;
