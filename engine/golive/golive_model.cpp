@@ -75,6 +75,14 @@ bool golive_session_active(const GoLiveState& state) {
   return state.live.load();
 }
 
+bool vertical_destination_enabled(const GoLiveState& state) {
+  const auto config = golive_config_clone(state);
+  if (config.aitum_ok) return false;
+  return std::any_of(config.destinations.begin(), config.destinations.end(), [](const DestinationConfig& d) {
+    return d.enabled && d.canvas == DestinationCanvas::Vertical;
+  });
+}
+
 std::set<std::string> live_group_names(const GoLiveState& state) {
   return state.live_groups.read([](const auto& live) {
     std::set<std::string> names;

@@ -43,6 +43,9 @@ void retire_group_hub(GoLiveState& state, const std::string& name);
 
 // The Studio runs encode groups for go-live, or the session is live.
 [[nodiscard]] bool golive_session_active(const GoLiveState& state);
+// An enabled destination on the vertical canvas, unless the vertical picture
+// comes from OBS's own vertical plug-in (the user said so: `aitum_ok`).
+[[nodiscard]] bool vertical_destination_enabled(const GoLiveState& state);
 [[nodiscard]] std::set<std::string> live_group_names(const GoLiveState& state);
 
 // "Twitch", "YouTube", "YouTube Shorts live", "Kick", a custom server's name or "Custom server".

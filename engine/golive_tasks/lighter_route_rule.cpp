@@ -14,6 +14,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/golive_reconcile.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/main_output_state.hpp"
 #include "engine/studio_host/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "golive/direct/direct_target.hpp"
@@ -36,13 +37,6 @@ bool is_whip(const golive::GoLiveConfig& config, const DestinationConfig& d) {
   }
   auto per = config.advanced.per.find(d.id);
   return per != config.advanced.per.end() && per->second.simulcast;
-}
-
-bool runs_cleanly(const studio::HostResult<json::Value>& status) {
-  if (!status || status->is_null()) return false;
-  if (!status->is_object()) return true;
-  const auto error = status->find("error");
-  return error == status->end() || error->is_null();
 }
 
 // Whether this computer can take the lighter encode for `moving` beside what runs.
@@ -94,7 +88,7 @@ async::Task<void> supervise_lighter_routes(EngineRef engine, std::chrono::steady
   auto host = studio_host_if_present(*engine);
   if (!host) co_return;
   auto asking = host->group_status();
-  if (!runs_cleanly(co_await std::move(asking))) co_return;
+  if (!main_output_streams(co_await std::move(asking))) co_return;
   if (state.running.read([](const auto& running) { return running.empty(); })) co_return;
 
   const auto config = golive_config_clone(state);
