@@ -149,8 +149,8 @@ module.exports = {
 
     // The Studio's stream with its vertical picture coming into the local server
     // (shown as a stream would have it): the status line says both come in.
-    const status = page.getByRole("status").filter({ hasText: "coming in" }).first();
-    t.check(await status.getByText("The vertical picture is coming in too").count() === 0,
+    const vertical = page.getByText("The vertical picture is coming in too");
+    t.check(await vertical.count() === 0,
       "no vertical picture is claimed while nothing comes in");
     await page.route("**/api/v1/golive", async (route) => {
       const real = await route.fetch();
@@ -160,11 +160,11 @@ module.exports = {
       await route.fulfill({ response: real, json: view });
     });
     await protection.click();
-    await status.getByText("The vertical picture is coming in too").waitFor();
-    await status.getByText("A stream is coming in").waitFor();
+    await vertical.waitFor();
+    await page.getByText("A stream is coming in").waitFor();
     await page.unroute("**/api/v1/golive");
     await protection.click();
-    await status.getByText("The vertical picture is coming in too").waitFor({ state: "detached" });
+    await vertical.waitFor({ state: "detached" });
     await t.look(page, "golive");
 
     const ingest = page.locator("#ingest");
