@@ -124,6 +124,14 @@ bool destination_is_enabled(const GoLiveConfig& config, const std::set<std::stri
 
 bool is_direct_address(const DestinationConfig& d) { return d.url && golive::direct_kind_of(*d.url).has_value(); }
 
+bool whip_simulcast_enabled(const GoLiveConfig& config, const DestinationConfig& d) {
+  if (d.canvas != DestinationCanvas::Main || !d.url || golive::direct_kind_of(*d.url) != golive::DirectKind::Whip) {
+    return false;
+  }
+  auto per = config.advanced.per.find(d.id);
+  return per != config.advanced.per.end() && per->second.simulcast;
+}
+
 bool uses_light_stream(const DestinationConfig& d) {
   return d.light && d.canvas == DestinationCanvas::Main && !is_direct_address(d);
 }

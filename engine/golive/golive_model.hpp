@@ -58,6 +58,9 @@ void retire_group_hub(GoLiveState& state, const std::string& name);
                                           const golive::DestinationConfig& d);
 // Main canvas, asks for the lighter stream, and not sent directly by the Studio.
 [[nodiscard]] bool uses_light_stream(const golive::DestinationConfig& d);
+// A WebRTC (WHIP) destination of the main canvas that sends simulcast, the
+// lighter stream among its layers.
+[[nodiscard]] bool whip_simulcast_enabled(const golive::GoLiveConfig& config, const golive::DestinationConfig& d);
 [[nodiscard]] bool is_direct_address(const golive::DestinationConfig& d);
 
 // Main canvas, pushed (not sent by the Studio), and asking for the lighter

@@ -31,21 +31,13 @@ using golive::DestinationCanvas;
 using golive::DestinationConfig;
 namespace ra = golive::route_action;
 
-bool is_whip(const golive::GoLiveConfig& config, const DestinationConfig& d) {
-  if (d.canvas != DestinationCanvas::Main || !d.url || golive::direct_kind_of(*d.url) != golive::DirectKind::Whip) {
-    return false;
-  }
-  auto per = config.advanced.per.find(d.id);
-  return per != config.advanced.per.end() && per->second.simulcast;
-}
-
 // Whether this computer can take the lighter encode for `moving` beside what runs.
 async::Task<bool> light_encode_fits(const Engine& engine, studio::StudioHost& host, const golive::GoLiveConfig& config,
                                     const std::vector<std::string>& moving) {
   GoLiveState& state = engine.golive();
   if (named_hub_live(state, kLightHub)) co_return true;
   for (const auto& d : config.destinations) {
-    if (d.enabled && (uses_light_stream(d) || is_whip(config, d))) co_return true;
+    if (d.enabled && (uses_light_stream(d) || whip_simulcast_enabled(config, d))) co_return true;
   }
   if (golive_session_active(state)) {
     auto refreshing = refresh_studio_output_info(engine);
@@ -96,7 +88,7 @@ async::Task<void> supervise_lighter_routes(EngineRef engine, std::chrono::steady
   const auto profile = state.video_profile.get().value_or(golive::VideoProfile{});
   const auto plan = plan_for_current_state(*engine);
   const bool whip = std::any_of(config.destinations.begin(), config.destinations.end(),
-                                [&](const DestinationConfig& d) { return d.enabled && is_whip(config, d); });
+                                [&](const DestinationConfig& d) { return d.enabled && whip_simulcast_enabled(config, d); });
   const auto light = golive::light_quality(golive::main_canvas_profile(profile), whip);
 
   std::vector<std::pair<golive::DestinationSample, std::shared_ptr<golive::MediaHub>>> candidates;

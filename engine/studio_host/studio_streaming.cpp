@@ -16,6 +16,7 @@
 #include "engine/golive/quality_switches.hpp"
 #include "engine/golive/ingest_address.hpp"
 #include "engine/golive/live_flag.hpp"
+#include "engine/studio_host/lighter_stream_start.hpp"
 #include "engine/studio_host/live_encode_groups.hpp"
 #include "engine/studio_host/main_output_state.hpp"
 #include "engine/studio_host/planned_encode_groups.hpp"
@@ -139,7 +140,12 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
     add_note(notes, co_await std::move(syncing));
     // The direct stream feeds the local ingest, which may have opened a session
     // meanwhile: the go-live loop reconciles it once this start lets go.
-    if (golive_session_active(state)) state.changed.raise();
+    if (golive_session_active(state)) {
+      state.changed.raise();
+    } else {
+      auto lighter = start_lighter_stream(engine, golive_config_clone(state));
+      add_note(notes, co_await std::move(lighter));
+    }
   }
   auto [also, detail] = shorten_status_text(std::move(notes), kStreamNotesShort);
   if (result->is_object() && also) {

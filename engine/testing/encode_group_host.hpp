@@ -121,6 +121,17 @@ class EncodeGroupHost final : public studio::StudioHost {
     if (vertical_stop_error) co_return std::unexpected(*vertical_stop_error);
     co_return json::Value();
   }
+  studio::HostResult<json::Value> light_stream_answer = json::Value();
+  studio::HostTask<json::Value> start_light_stream(std::string server, std::string key) override {
+    std::lock_guard lock(mutex_);
+    light_starts_.emplace_back(std::move(server), std::move(key));
+    co_return light_stream_answer;
+  }
+  studio::HostTask<json::Value> stop_light_stream() override {
+    std::lock_guard lock(mutex_);
+    ++light_stops_;
+    co_return json::Value();
+  }
   studio::HostTask<json::Value> stop_stream() override {
     std::lock_guard lock(mutex_);
     ++stops_;
@@ -157,6 +168,14 @@ class EncodeGroupHost final : public studio::StudioHost {
     std::lock_guard lock(mutex_);
     return vertical_starts_;
   }
+  std::vector<std::pair<std::string, std::string>> light_starts() {
+    std::lock_guard lock(mutex_);
+    return light_starts_;
+  }
+  int light_stops() {
+    std::lock_guard lock(mutex_);
+    return light_stops_;
+  }
   int vertical_stops() {
     std::lock_guard lock(mutex_);
     return vertical_stops_;
@@ -181,6 +200,8 @@ class EncodeGroupHost final : public studio::StudioHost {
   std::vector<std::optional<studio::StreamCap>> caps_;
   std::vector<std::pair<std::string, std::string>> vertical_starts_;
   int vertical_stops_ = 0;
+  std::vector<std::pair<std::string, std::string>> light_starts_;
+  int light_stops_ = 0;
   int stops_ = 0;
   int budget_asks_ = 0;
 };
