@@ -15,6 +15,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/ingest_address.hpp"
+#include "engine/studio_host/studio_commands.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/studio_streaming.hpp"
 #include "engine/testing/encode_group_host.hpp"
@@ -141,6 +142,24 @@ TEST_F(StudioVerticalStream, AStreamStartBringsTheVerticalStreamAlongAndTellsWhe
   EXPECT_EQ((*again)["also"], "Part of what goes with the stream didn't start");
   EXPECT_EQ((*again)["also_detail"], std::string(kNoVerticalPicture));
   ASSERT_TRUE(run(studio_set_streaming(*engine_, false)));
+}
+
+TEST_F(StudioVerticalStream, TheVerticalCanvasSwitchedOnOrOffBringsTheStreamInStep) {
+  configure({destination("tall", DestinationCanvas::Vertical)});
+  host_->main_running = true;
+  ASSERT_TRUE(run(run_studio_command(*engine_, studio::command::StartVertical{"Tall"})));
+  EXPECT_EQ(host_->vertical_starts().size(), 1U);
+  host_->main_running = false;
+  ASSERT_TRUE(run(run_studio_command(*engine_, studio::command::StopVertical{})));
+  EXPECT_EQ(host_->vertical_stops(), 1);
+  ASSERT_TRUE(run(run_studio_command(*engine_, studio::command::ScenesState{})));
+  EXPECT_EQ(host_->vertical_stops(), 1) << "other commands leave the outputs alone";
+
+  // A session's loop looks after the Studio's outputs itself.
+  host_->main_running = true;
+  engine_->golive().live_groups.set({{"main", golive::EncodeGroup{.name = "main"}}});
+  ASSERT_TRUE(run(run_studio_command(*engine_, studio::command::StartVertical{"Tall"})));
+  EXPECT_EQ(host_->vertical_starts().size(), 1U);
 }
 
 }  // namespace

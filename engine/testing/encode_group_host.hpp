@@ -107,6 +107,8 @@ class EncodeGroupHost final : public studio::StudioHost {
     ++budget_asks_;
     co_return budget;
   }
+  // Every Studio command runs and answers null.
+  studio::HostTask<json::Value> run_command(studio::StudioCommand) override { co_return json::Value(); }
   // The answer to every start of the vertical stream; each start and stop is kept.
   studio::HostResult<json::Value> vertical_stream_answer = json::Value(true);
   std::optional<std::string> vertical_stop_error;
