@@ -75,6 +75,14 @@ bool golive_session_active(const GoLiveState& state) {
   return state.live.load();
 }
 
+bool vertical_destination_enabled(const GoLiveState& state) {
+  const auto config = golive_config_clone(state);
+  if (config.aitum_ok) return false;
+  return std::any_of(config.destinations.begin(), config.destinations.end(), [](const DestinationConfig& d) {
+    return d.enabled && d.canvas == DestinationCanvas::Vertical;
+  });
+}
+
 std::set<std::string> live_group_names(const GoLiveState& state) {
   return state.live_groups.read([](const auto& live) {
     std::set<std::string> names;
@@ -115,6 +123,14 @@ bool destination_is_enabled(const GoLiveConfig& config, const std::set<std::stri
 }
 
 bool is_direct_address(const DestinationConfig& d) { return d.url && golive::direct_kind_of(*d.url).has_value(); }
+
+bool whip_simulcast_enabled(const GoLiveConfig& config, const DestinationConfig& d) {
+  if (d.canvas != DestinationCanvas::Main || !d.url || golive::direct_kind_of(*d.url) != golive::DirectKind::Whip) {
+    return false;
+  }
+  auto per = config.advanced.per.find(d.id);
+  return per != config.advanced.per.end() && per->second.simulcast;
+}
 
 bool uses_light_stream(const DestinationConfig& d) {
   return d.light && d.canvas == DestinationCanvas::Main && !is_direct_address(d);

@@ -43,6 +43,9 @@ void retire_group_hub(GoLiveState& state, const std::string& name);
 
 // The Studio runs encode groups for go-live, or the session is live.
 [[nodiscard]] bool golive_session_active(const GoLiveState& state);
+// An enabled destination on the vertical canvas, unless the vertical picture
+// comes from OBS's own vertical plug-in (the user said so: `aitum_ok`).
+[[nodiscard]] bool vertical_destination_enabled(const GoLiveState& state);
 [[nodiscard]] std::set<std::string> live_group_names(const GoLiveState& state);
 
 // "Twitch", "YouTube", "YouTube Shorts live", "Kick", a custom server's name or "Custom server".
@@ -55,6 +58,9 @@ void retire_group_hub(GoLiveState& state, const std::string& name);
                                           const golive::DestinationConfig& d);
 // Main canvas, asks for the lighter stream, and not sent directly by the Studio.
 [[nodiscard]] bool uses_light_stream(const golive::DestinationConfig& d);
+// A WebRTC (WHIP) destination of the main canvas that sends simulcast, the
+// lighter stream among its layers.
+[[nodiscard]] bool whip_simulcast_enabled(const golive::GoLiveConfig& config, const golive::DestinationConfig& d);
 [[nodiscard]] bool is_direct_address(const golive::DestinationConfig& d);
 
 // Main canvas, pushed (not sent by the Studio), and asking for the lighter

@@ -49,4 +49,10 @@ EngineResult<IngestUrl> local_ingest_address(const Engine& engine) {
   return IngestUrl{std::move(*address), std::move(*key)};
 }
 
+EngineResult<IngestUrl> local_vertical_ingest_address(const Engine& engine) {
+  auto url = local_ingest_address(engine);
+  if (url) url->key += "v";
+  return url;
+}
+
 }  // namespace corvalith::engine

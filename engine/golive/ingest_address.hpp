@@ -28,5 +28,7 @@ struct IngestUrl {
 
 // The address and key, or 422 "golive_off".
 [[nodiscard]] EngineResult<IngestUrl> local_ingest_address(const Engine& engine);
+// The same address under the vertical picture's key: the main key and "v".
+[[nodiscard]] EngineResult<IngestUrl> local_vertical_ingest_address(const Engine& engine);
 
 }  // namespace corvalith::engine

@@ -101,10 +101,7 @@ async::Task<EngineResult<IngestUrl>> golive_ingest_url(EngineRef engine) {
 }
 
 async::Task<EngineResult<IngestUrl>> golive_vertical_ingest_url(EngineRef engine) {
-  auto ask = golive_ingest_url(std::move(engine));
-  auto url = co_await std::move(ask);
-  if (url) url->key += "v";
-  co_return url;
+  co_return local_vertical_ingest_address(*engine);
 }
 
 std::size_t golive_shutdown(Engine& engine, std::chrono::milliseconds limit) {

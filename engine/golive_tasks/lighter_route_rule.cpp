@@ -14,6 +14,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/golive_reconcile.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/main_output_state.hpp"
 #include "engine/studio_host/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "golive/direct/direct_target.hpp"
@@ -30,28 +31,13 @@ using golive::DestinationCanvas;
 using golive::DestinationConfig;
 namespace ra = golive::route_action;
 
-bool is_whip(const golive::GoLiveConfig& config, const DestinationConfig& d) {
-  if (d.canvas != DestinationCanvas::Main || !d.url || golive::direct_kind_of(*d.url) != golive::DirectKind::Whip) {
-    return false;
-  }
-  auto per = config.advanced.per.find(d.id);
-  return per != config.advanced.per.end() && per->second.simulcast;
-}
-
-bool runs_cleanly(const studio::HostResult<json::Value>& status) {
-  if (!status || status->is_null()) return false;
-  if (!status->is_object()) return true;
-  const auto error = status->find("error");
-  return error == status->end() || error->is_null();
-}
-
 // Whether this computer can take the lighter encode for `moving` beside what runs.
 async::Task<bool> light_encode_fits(const Engine& engine, studio::StudioHost& host, const golive::GoLiveConfig& config,
                                     const std::vector<std::string>& moving) {
   GoLiveState& state = engine.golive();
   if (named_hub_live(state, kLightHub)) co_return true;
   for (const auto& d : config.destinations) {
-    if (d.enabled && (uses_light_stream(d) || is_whip(config, d))) co_return true;
+    if (d.enabled && (uses_light_stream(d) || whip_simulcast_enabled(config, d))) co_return true;
   }
   if (golive_session_active(state)) {
     auto refreshing = refresh_studio_output_info(engine);
@@ -94,7 +80,7 @@ async::Task<void> supervise_lighter_routes(EngineRef engine, std::chrono::steady
   auto host = studio_host_if_present(*engine);
   if (!host) co_return;
   auto asking = host->group_status();
-  if (!runs_cleanly(co_await std::move(asking))) co_return;
+  if (!main_output_streams(co_await std::move(asking))) co_return;
   if (state.running.read([](const auto& running) { return running.empty(); })) co_return;
 
   const auto config = golive_config_clone(state);
@@ -102,7 +88,7 @@ async::Task<void> supervise_lighter_routes(EngineRef engine, std::chrono::steady
   const auto profile = state.video_profile.get().value_or(golive::VideoProfile{});
   const auto plan = plan_for_current_state(*engine);
   const bool whip = std::any_of(config.destinations.begin(), config.destinations.end(),
-                                [&](const DestinationConfig& d) { return d.enabled && is_whip(config, d); });
+                                [&](const DestinationConfig& d) { return d.enabled && whip_simulcast_enabled(config, d); });
   const auto light = golive::light_quality(golive::main_canvas_profile(profile), whip);
 
   std::vector<std::pair<golive::DestinationSample, std::shared_ptr<golive::MediaHub>>> candidates;

@@ -16,12 +16,15 @@
 #include "engine/golive/quality_switches.hpp"
 #include "engine/golive/ingest_address.hpp"
 #include "engine/golive/live_flag.hpp"
+#include "engine/studio_host/lighter_stream_start.hpp"
 #include "engine/studio_host/live_encode_groups.hpp"
+#include "engine/studio_host/main_output_state.hpp"
 #include "engine/studio_host/planned_encode_groups.hpp"
 #include "engine/studio_host/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/studio_stream_cap.hpp"
+#include "engine/studio_host/studio_vertical_stream.hpp"
 #include "engine/studio_host/show_stream_notes.hpp"
 #include "engine/studio_host/twitch_eb_fetch.hpp"
 #include "engine/updates/update_state.hpp"
@@ -40,14 +43,6 @@ std::size_t scalar_count(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < text.size(); ++count) at += base::decode_utf8(text, at).size;
   return count;
-}
-
-// The main stream runs cleanly: a status without an error.
-bool stream_already_live(const studio::HostResult<json::Value>& status) {
-  if (!status || status->is_null()) return false;
-  if (!status->is_object()) return true;
-  const auto error = status->find("error");
-  return error == status->end() || error->is_null();
 }
 
 // A failed first start leaves nothing of itself running.
@@ -80,7 +75,7 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
   auto refreshing = refresh_studio_output_info(engine);
   (void)co_await std::move(refreshing);
 
-  const bool already_live = stream_already_live(co_await (*host)->group_status());
+  const bool already_live = main_output_streams(co_await (*host)->group_status());
   // A stream that runs already keeps the versions it was started with.
   TwitchEbStart twitch_eb;
   if (!already_live) {
@@ -137,7 +132,22 @@ async::Task<EngineResult<json::Value>> start_studio_outputs(const Engine& engine
   std::optional<std::string> notes;
   if (!already_live) add_note(notes, co_await apply_stream_companions(*host, *settings, true));
   add_note(notes, std::move(twitch_eb.notice));
+  // The groups carry every picture a session needs; without a session the
+  // vertical stream follows the main one (what syncing the outputs does then).
+  const bool grouped = group_notes.has_value();
   add_note(notes, std::move(group_notes));
+  if (!grouped && !golive_session_active(state)) {
+    auto syncing = sync_vertical_stream(engine);
+    add_note(notes, co_await std::move(syncing));
+    // The direct stream feeds the local ingest, which may have opened a session
+    // meanwhile: the go-live loop reconciles it once this start lets go.
+    if (golive_session_active(state)) {
+      state.changed.raise();
+    } else {
+      auto lighter = start_lighter_stream(engine, golive_config_clone(state));
+      add_note(notes, co_await std::move(lighter));
+    }
+  }
   auto [also, detail] = shorten_status_text(std::move(notes), kStreamNotesShort);
   if (result->is_object() && also) {
     (*result)["also"] = std::move(*also);

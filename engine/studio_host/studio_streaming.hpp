@@ -3,7 +3,8 @@
 // encode groups planned for the enabled destinations, each into its hub, or
 // when none is planned the Studio's main stream into the program's own local
 // ingest; the recording and replay buffer that follow the stream as the
-// settings ask, and the notes of what didn't follow. Every route, the
+// settings ask, without a go-live session the vertical and lighter streams
+// beside it, and the notes of what didn't follow. Every route, the
 // obs-websocket server and the show come here.
 #pragma once
 

@@ -107,6 +107,33 @@ class EncodeGroupHost final : public studio::StudioHost {
     ++budget_asks_;
     co_return budget;
   }
+  // Every Studio command runs and answers null.
+  studio::HostTask<json::Value> run_command(studio::StudioCommand) override { co_return json::Value(); }
+  // The answer to every start of the vertical stream; each start and stop is kept.
+  studio::HostResult<json::Value> vertical_stream_answer = json::Value(true);
+  std::optional<std::string> vertical_stop_error;
+  studio::HostTask<json::Value> start_vertical_stream(std::string server, std::string key) override {
+    std::lock_guard lock(mutex_);
+    vertical_starts_.emplace_back(std::move(server), std::move(key));
+    co_return vertical_stream_answer;
+  }
+  studio::HostTask<json::Value> stop_vertical_stream() override {
+    std::lock_guard lock(mutex_);
+    ++vertical_stops_;
+    if (vertical_stop_error) co_return std::unexpected(*vertical_stop_error);
+    co_return json::Value();
+  }
+  studio::HostResult<json::Value> light_stream_answer = json::Value();
+  studio::HostTask<json::Value> start_light_stream(std::string server, std::string key) override {
+    std::lock_guard lock(mutex_);
+    light_starts_.emplace_back(std::move(server), std::move(key));
+    co_return light_stream_answer;
+  }
+  studio::HostTask<json::Value> stop_light_stream() override {
+    std::lock_guard lock(mutex_);
+    ++light_stops_;
+    co_return json::Value();
+  }
   studio::HostTask<json::Value> stop_stream() override {
     std::lock_guard lock(mutex_);
     ++stops_;
@@ -139,6 +166,22 @@ class EncodeGroupHost final : public studio::StudioHost {
     std::lock_guard lock(mutex_);
     return streams_;
   }
+  std::vector<std::pair<std::string, std::string>> vertical_starts() {
+    std::lock_guard lock(mutex_);
+    return vertical_starts_;
+  }
+  std::vector<std::pair<std::string, std::string>> light_starts() {
+    std::lock_guard lock(mutex_);
+    return light_starts_;
+  }
+  int light_stops() {
+    std::lock_guard lock(mutex_);
+    return light_stops_;
+  }
+  int vertical_stops() {
+    std::lock_guard lock(mutex_);
+    return vertical_stops_;
+  }
   int stops() {
     std::lock_guard lock(mutex_);
     return stops_;
@@ -157,6 +200,10 @@ class EncodeGroupHost final : public studio::StudioHost {
   std::vector<std::string> switch_closed_;
   std::vector<std::pair<std::string, std::string>> streams_;
   std::vector<std::optional<studio::StreamCap>> caps_;
+  std::vector<std::pair<std::string, std::string>> vertical_starts_;
+  int vertical_stops_ = 0;
+  std::vector<std::pair<std::string, std::string>> light_starts_;
+  int light_stops_ = 0;
   int stops_ = 0;
   int budget_asks_ = 0;
 };

@@ -27,6 +27,7 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/studio_streaming.hpp"
 #include "engine/testing/test_engine.hpp"
+#include "golive/testing/nginx_rtmp.hpp"
 #include "golive/testing/peers.hpp"
 #include "store/durable/save_worker.hpp"
 #include "store/studio/library.hpp"
@@ -79,6 +80,17 @@ class DesktopStreamingTest : public engine::testing::EngineTest {
     testing::write_studio_file(data_.path(), store::LibraryKind::Profiles, "untitled",
                                R"({"width":320,"height":180,"fps":30,)" + profile_members + "}");
     store::save_studio_library(data_.path(), store::default_library());
+    ASSERT_TRUE(store::wait_for_saves(5s));
+  }
+
+  // The collection with the vertical canvas on, showing a scene of its own.
+  void write_vertical_collection() {
+    std::string collection = kCollection;
+    collection.insert(1, R"("corvalith":{"vertical":{"on":true,"current_scene":"Tall","scene_order":[{"name":"Tall"}]}},)");
+    collection.insert(collection.size() - 2,
+                      R"(,{"id":"scene","versioned_id":"scene","name":"Tall","settings":{"id_counter":1,)"
+                      R"("items":[{"name":"Fill","id":1,"visible":true}]}})");
+    testing::write_studio_file(data_.path(), store::LibraryKind::Collections, "untitled", collection);
     ASSERT_TRUE(store::wait_for_saves(5s));
   }
 
@@ -298,16 +310,7 @@ TEST_F(DesktopStreamingTest, TwoEncodeGroupsReachTwoServersEachAtItsOwnSize) {
 
 TEST_F(DesktopStreamingTest, AVerticalDestinationReceivesTheVerticalCanvas) {
   write_studio(R"("reconnect":true,"reconnect_every_s":1,"reconnect_tries":20)");
-  {
-    // The vertical canvas on, with a scene of its own.
-    std::string collection = kCollection;
-    collection.insert(1, R"("corvalith":{"vertical":{"on":true,"current_scene":"Tall","scene_order":[{"name":"Tall"}]}},)");
-    collection.insert(collection.size() - 2,
-                      R"(,{"id":"scene","versioned_id":"scene","name":"Tall","settings":{"id_counter":1,)"
-                      R"("items":[{"name":"Fill","id":1,"visible":true}]}})");
-    testing::write_studio_file(data_.path(), store::LibraryKind::Collections, "untitled", collection);
-    ASSERT_TRUE(store::wait_for_saves(5s));
-  }
+  write_vertical_collection();
   golive::GoLiveConfig config = golive::go_live_config_default();
   config.destinations.push_back(listening_destination("wide"));
   auto tall = listening_destination("tall");
@@ -329,6 +332,51 @@ TEST_F(DesktopStreamingTest, AVerticalDestinationReceivesTheVerticalCanvas) {
   expect_golive_and_listeners_end();
   EXPECT_EQ(probe(files_[0], "stream=width,height -select_streams v:0"), "320,180\n");
   EXPECT_EQ(probe(files_[1], "stream=width,height -select_streams v:0"), "180,320\n");
+}
+
+// No go-live session (the vertical destination has no key yet, so nothing is
+// planned for it): the Studio's own stream into the ingest brings its vertical
+// picture along under the main key and "v", and the stop ends both.
+TEST_F(DesktopStreamingTest, WithoutASessionTheVerticalPictureFollowsTheStudiosStreamIntoTheIngest) {
+  write_studio(R"("reconnect":true,"reconnect_every_s":1,"reconnect_tries":20)");
+  write_vertical_collection();
+  golive::testing::Nginx nginx(data_.path() / "nginx");
+  ASSERT_TRUE(nginx.up());
+  golive::GoLiveConfig config = golive::go_live_config_default();
+  golive::DestinationConfig tall;
+  tall.id = "tall";
+  tall.kind = golive::DestinationKind::Custom;
+  tall.url = "rtmp://127.0.0.1:1/live";
+  tall.enabled = true;
+  tall.canvas = golive::DestinationCanvas::Vertical;
+  config.destinations = {tall};
+  engine::set_golive_config(engine_->golive(), config);
+
+  auto& eng = *engine_;
+  open_ingest(eng, "rtmp://127.0.0.1:" + std::to_string(nginx.rtmp_port) + "/app", "sk_test");
+  const auto received = [&](const std::string& key) {
+    std::error_code ec;
+    return std::filesystem::file_size(nginx.recording(key), ec) > 20000 && !ec;
+  };
+  const auto failure = with_studio([&](DesktopStudio& host, auto check) {
+    if (!check(run(host.ensure_open()).has_value(), "open")) return;
+    auto started = run(engine::studio_set_streaming(eng, true));
+    if (!check(started && (*started)["active"] == true, "the Studio streams directly")) return;
+    check(!started->contains("also"), "the vertical stream started with it");
+    check(!engine::golive_session_active(eng.golive()), "no session");
+    check(wait_until([&] { return received("sk_test") && received("sk_testv"); }, 30s), "both reach the server");
+    auto live = run(host.stats());
+    check(live && (*live)["vertical_stream"].is_object(), "the Studio reports its vertical stream");
+
+    check(run(engine::studio_set_streaming(eng, false)).has_value(), "stop");
+    auto after = run(host.stats());
+    check(after && (*after)["vertical_stream"].is_null(), "the vertical stream stopped");
+    auto status = run(host.group_status());
+    check(status && status->is_null(), "the main one stopped");
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(probe(nginx.recording("sk_test"), "stream=width,height -select_streams v:0"), "320,180\n");
+  EXPECT_EQ(probe(nginx.recording("sk_testv"), "stream=width,height -select_streams v:0"), "1080,1920\n");
 }
 
 TEST_F(DesktopStreamingTest, AnSrtDestinationGoesOutFromTheStudiosStreamAndStopsWithIt) {

@@ -37,6 +37,7 @@
 #include "studio/host/outputs/direct_output_tasks.hpp"
 #include "studio/host/outputs/encode_budget_answer.hpp"
 #include "studio/host/outputs/encode_group_tasks.hpp"
+#include "studio/host/outputs/extra_stream_tasks.hpp"
 #include "studio/host/outputs/encoder_tasks.hpp"
 #include "studio/host/outputs/output_facts.hpp"
 #include "studio/host/outputs/stream_output_info.hpp"
@@ -520,6 +521,45 @@ studio::HostTask<json::Value> DesktopStudio::stop_stream() {
   auto body = [](StudioState& s) {
     studio::stop_stream(s);
     studio::apply_pending_canvas(s);
+    return json::Value();
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// The extra streams start with the profile's settings as they are on disk now.
+studio::HostTask<json::Value> DesktopStudio::start_vertical_stream(std::string server, std::string key) {
+  auto body = [data = context_.data_folder, start = studio::StreamStart{std::move(server), std::move(key), {}}](
+                  StudioState& s) -> HostResult<json::Value> {
+    (void)studio::studio_settings(s, data);
+    auto started = studio::start_vertical_stream(s, start);
+    if (!started) return std::unexpected(std::move(started.error()));
+    return json::Value(*started);
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::stop_vertical_stream() {
+  auto body = [](StudioState& s) {
+    studio::stop_vertical_stream(s);
+    return json::Value();
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::start_light_stream(std::string server, std::string key) {
+  auto body = [data = context_.data_folder, start = studio::StreamStart{std::move(server), std::move(key), {}}](
+                  StudioState& s) -> HostResult<json::Value> {
+    (void)studio::studio_settings(s, data);
+    auto started = studio::start_light_stream(s, start);
+    if (!started) return std::unexpected(std::move(started.error()));
+    return json::Value();
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::stop_light_stream() {
+  auto body = [](StudioState& s) {
+    studio::stop_light_stream(s);
     return json::Value();
   };
   co_return co_await window_call(*loop_, std::move(body));

@@ -85,6 +85,11 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> start_stream(std::string server, std::string key,
                                              std::vector<ziroraraz::ExtraQuality> qualities) override;
   studio::HostTask<json::Value> stop_stream() override;
+  // Into go-live's ingest: true, or false when the collection has no vertical picture.
+  studio::HostTask<json::Value> start_vertical_stream(std::string server, std::string key) override;
+  studio::HostTask<json::Value> stop_vertical_stream() override;
+  studio::HostTask<json::Value> start_light_stream(std::string server, std::string key) override;
+  studio::HostTask<json::Value> stop_light_stream() override;
   studio::HostTask<json::Value> stats() override;
   studio::HostTask<json::Value> obsws_state() override;
   studio::HostTask<json::Value> captions(json::Value request) override;

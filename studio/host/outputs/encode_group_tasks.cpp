@@ -23,8 +23,6 @@ namespace corvalith::studio {
 namespace {
 
 constexpr base::LogTarget kTarget{"corvalith::studio"};
-// The engine's mix of an output's own: the sources of the scene it shows.
-constexpr std::uint64_t kVerticalMix = 6;
 
 // What a group's encode shows: the program on the main canvas, or the vertical
 // canvas's current scene at its own size with its own mix.

@@ -18,6 +18,10 @@
 
 namespace corvalith::studio {
 
+// The engine's mix of an output's own: the sources of the scene it shows. Every
+// encode of the vertical canvas takes it.
+inline constexpr std::uint64_t kVerticalMix = 6;
+
 // True once the group runs, also when an identical one was already running and is
 // kept; false for a vertical group while the vertical canvas is off (nothing runs
 // under the name then). A start the engine refuses answers its sentence; an older

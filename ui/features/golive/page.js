@@ -303,6 +303,7 @@ export default function GoLive() {
       ${view ? html`<p role="status">
         <${Pill} tone=${view.live ? "ok" : "idle"}>${view.live ? "A stream is coming in" : "No stream coming in"}<//>
         ${view.live ? ` ${view.stats.kbps ?? 0} kb/s` : ""}
+        ${view.vertical_live ? html` <${Pill} tone="ok">The vertical picture is coming in too<//>` : null}
       </p>` : null}
       ${view && (view.main_failure || view.main_reconnect) ? html`<p role="alert" aria-label="Where the stream goes">
         ${view.main_failure ? html`<${Pill} tone="bad">It reaches no destination<//> ${view.main_failure}`

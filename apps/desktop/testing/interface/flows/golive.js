@@ -4,10 +4,11 @@
 // shown beside the budget, and an SRT server's single choice with its reason; a typed address tested without saving it; the local server's keys
 // shown when asked for; a paused server offered a Resume, which the program
 // refuses while nothing holds it; a row whose live quality switch is under way
-// says so and holds its controls; the upload checked against a local speed
-// test. An OBS of its own (a small obs-websocket server found through OBS's
-// settings file) is sent here and put back, with its Aitum Vertical stream,
-// and refused while it streams.
+// says so and holds its controls; the vertical picture shown coming in beside
+// the main one; the upload checked against a local speed test. An OBS of its
+// own (a small obs-websocket server found through OBS's settings file) is sent
+// here and put back, with its Aitum Vertical stream, and refused while it
+// streams.
 "use strict";
 
 const fs = require("node:fs");
@@ -264,6 +265,25 @@ module.exports = {
     await protection.click();
     await switchLine.waitFor({ state: "detached" });
     t.check(!(await send.isDisabled()), "the controls come back once the switch has ended");
+
+    // The Studio's stream with its vertical picture coming into the local server
+    // (shown as a stream would have it): the status line says both come in.
+    const vertical = page.getByText("The vertical picture is coming in too");
+    t.check(await vertical.count() === 0,
+      "no vertical picture is claimed while nothing comes in");
+    await page.route("**/api/v1/golive", async (route) => {
+      const real = await route.fetch();
+      const view = await real.json();
+      view.live = true;
+      view.vertical_live = true;
+      await route.fulfill({ response: real, json: view });
+    });
+    await protection.click();
+    await vertical.waitFor();
+    await page.getByText("A stream is coming in").waitFor();
+    await page.unroute("**/api/v1/golive");
+    await protection.click();
+    await vertical.waitFor({ state: "detached" });
     await t.look(page, "golive");
 
     const ingest = page.locator("#ingest");

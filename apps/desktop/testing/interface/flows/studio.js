@@ -1,6 +1,6 @@
 // The Studio page: its state, its statistics, recording (and its next file) and the replay buffer with
 // its clip save, the picture views' pause, the be-right-back break, the VST
-// plug-ins, the output settings, the vertical picture's follow state, live
+// plug-ins, the output settings, the vertical picture's follow state, the stream started with its note, live
 // captions, the automatic settings, and the log (its lines, and its file shown in the file manager).
 // The page host runs without the desktop Studio, so every control says where
 // the Studio runs instead of pretending to switch anything.
@@ -65,6 +65,25 @@ module.exports = {
     const stats = page.locator("#studio-stats");
     await stats.getByText(elsewhere).waitFor();
     t.check(await stats.getByText("Frame rate").count() === 0, "no figures are shown without a Studio");
+
+    // Without a Studio the stream doesn't start; with one (its answer shown as the
+    // Studio would give it) what didn't go with the stream is said beside the button.
+    const stream = page.locator("#studio-stream");
+    page.watched.allow(/^POST \/api\/v1\/studio\/engine\/stream$/, 422);
+    await stream.getByRole("button", { name: "Start streaming" }).click();
+    await stream.getByText(elsewhere).waitFor();
+    t.check(await stream.getByText("Streaming", { exact: true }).count() === 0, "no stream is claimed without a Studio");
+    const noPicture = "A vertical platform is on, but there's no vertical picture: add one in Go live.";
+    await page.route("**/api/v1/studio/engine/stream", (route) => route.fulfill({
+      json: { active: true, error: null, also: "Part of what goes with the stream didn't start", also_detail: noPicture },
+    }));
+    await stream.getByRole("button", { name: "Start streaming" }).click();
+    await stream.getByText(noPicture).waitFor();
+    await stream.getByText("Streaming", { exact: true }).waitFor();
+    await page.route("**/api/v1/studio/engine/stream", (route) => route.fulfill({ json: null }));
+    await stream.getByRole("button", { name: "Stop streaming" }).click();
+    await stream.getByText(noPicture).waitFor({ state: "detached" });
+    await page.unroute("**/api/v1/studio/engine/stream");
 
     // A captions request is checked, and its speech model looked for, before the Studio is asked.
     const captions = page.locator("#studio-captions");
