@@ -41,9 +41,6 @@ TEST(Frames, StateFrameCarriesTargetAndSeq) {
   EXPECT_EQ(*frame.frame, R"({"data":{"viewers":3},"seq":7,"type":"state","v":1})");
 }
 
-}  // namespace
-}  // namespace corvalith::engine
-
 TEST(Frames, TypeIsReadOffTheEnvelope) {
   const json::Value data = json::parse_value(R"({"type":"queue","v":1})").value();
   EXPECT_TRUE(frame_is_of_type(*build_event_frame(std::nullopt, "queue", data), "queue"));
@@ -52,3 +49,6 @@ TEST(Frames, TypeIsReadOffTheEnvelope) {
   EXPECT_FALSE(frame_is_of_type(*build_event_frame(7, "queue2", data), "queue"));
   EXPECT_FALSE(frame_is_of_type(*build_event_frame(7, "event", data), "queue")) << "a payload's own type is not the frame's";
 }
+
+}  // namespace
+}  // namespace corvalith::engine
