@@ -36,7 +36,9 @@ class ObsSetupPeerTest : public testing::EngineTest {
     run(golive_startup(engine_, 0));
   }
   void TearDown() override {
-    if (engine_) EXPECT_EQ(golive_shutdown(*engine_, std::chrono::seconds(5)), 0u);
+    if (engine_) {
+      EXPECT_EQ(golive_shutdown(*engine_, std::chrono::seconds(5)), 0u);
+    }
   }
   obs::ObsClient open() {
     for (int attempt = 0; attempt < 20; ++attempt) {
