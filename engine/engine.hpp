@@ -47,6 +47,7 @@ class EventQueue;
 class Handoffs;
 class ItemNumbers;
 class LiveFlag;
+struct LiveWatchRecords;
 class GoLiveState;
 class LiveBus;
 class MarkerRecord;
@@ -136,6 +137,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
   ChatHighlight& chat_highlight() const;
   MarkerRecord& marker() const;
   OpenHealthRecord& health() const;
+  // The live watch's health verdict, upload records and known sidechain loops
+  // ("engine/health/live_watch_records.hpp").
+  LiveWatchRecords& live_watch() const;
   // Chat messages held back by moderation ("engine/chat/platform_key_set.hpp").
   PlatformKeySet& held_messages() const;
   // Chatters whose held speech a moderation cleanup couldn't drop yet.

@@ -1,8 +1,10 @@
 #include "engine/golive/main_stream_reasons.hpp"
 
+#include <string>
 #include <variant>
 #include <vector>
 
+#include "engine/golive/destination_statuses.hpp"
 #include "engine/golive/golive_model.hpp"
 
 namespace corvalith::engine {
@@ -79,14 +81,15 @@ std::optional<std::string> main_reconnect_reason(GoLiveState& state) {
   const auto config = golive_config_clone(state);
   const auto list = candidates(config);
   return state.running.update([&](auto& running) -> std::optional<std::string> {
-    std::vector<golive::DestinationStatus> statuses;
+    std::vector<std::string> ids;
     for (const DestinationConfig* d : list) {
       if (const auto backup = backup_of(config, d->id)) {
         auto* s = status_in(running, *backup);
         if (s && std::holds_alternative<state_of::Live>(s->get().state)) return std::nullopt;
       }
-      if (auto* s = status_in(running, d->id)) statuses.push_back(s->get());
+      ids.push_back(d->id);
     }
+    const auto statuses = destination_statuses_for(ids, running);
     for (const auto& s : statuses) {
       if (std::holds_alternative<state_of::Live>(s.state) || std::holds_alternative<state_of::Paused>(s.state)) {
         return std::nullopt;

@@ -31,6 +31,7 @@
 #include "engine/events/item_numbers.hpp"
 #include "engine/handoffs/handoffs.hpp"
 #include "studio/host/studio_locks.hpp"
+#include "engine/health/live_watch_records.hpp"
 #include "engine/health/open_health_record.hpp"
 #include "engine/jobs/settings/setting_save_locks.hpp"
 #include "engine/obs/obs_link_state.hpp"
@@ -98,6 +99,7 @@ struct Engine::Services {
   ChatHighlight chat_highlight;
   MarkerRecord marker;
   OpenHealthRecord health;
+  LiveWatchRecords live_watch;
   PlatformKeySet held_messages;
   PlatformKeySet tts_cleanup_blocked;
   WatchTime watch_time;
@@ -154,6 +156,7 @@ ChatHighlight& Engine::chat_highlight() const { return services_->chat_highlight
 MarkerRecord& Engine::marker() const { return services_->marker; }
 Updates& Engine::updates() const { return services_->updates; }
 OpenHealthRecord& Engine::health() const { return services_->health; }
+LiveWatchRecords& Engine::live_watch() const { return services_->live_watch; }
 PlatformKeySet& Engine::held_messages() const { return services_->held_messages; }
 PlatformKeySet& Engine::tts_cleanup_blocked() const { return services_->tts_cleanup_blocked; }
 EngineTasks& Engine::tasks() const { return services_->tasks; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -25,11 +24,6 @@ constexpr std::array<std::string_view, 13> kCaptionLanguages = {"auto", "en", "h
                                                                 "ja",   "ko", "ru", "ar", "id", "tr"};
 constexpr std::size_t kLongestSource = 100;
 
-// Halves away from zero, to one decimal place.
-double to_tenth(double v) { return std::round(v * 10.0) / 10.0; }
-
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
-
 bool one_of(std::string_view text, std::initializer_list<std::string_view> allowed) {
   for (auto a : allowed) {
     if (text == a) return true;
@@ -38,29 +32,6 @@ bool one_of(std::string_view text, std::initializer_list<std::string_view> allow
 }
 
 }  // namespace
-
-void add_stream_delay(json::Value& stats) {
-  if (!stats.is_object()) return;
-  double mb = 0;
-  if (auto stream = stats.find("stream"); stream != stats.end() && stream->is_object()) {
-    if (auto held = stream->find("delay_mb"); held != stream->end() && held->is_number()) mb = held->get<double>();
-  }
-  // A NaN is not more than 0.
-  if (!(mb > 0)) return;
-  stats["delay"] = json::Value{{"draining", false}, {"remaining_s", 0.0}, {"mb", finite_or_null(to_tenth(mb))}};
-}
-
-async::Task<EngineResult<json::Value>> studio_stats(const Engine& engine) {
-  auto host = studio_host_or_unavailable(engine);
-  if (!host) co_return std::unexpected(std::move(host.error()));
-  std::shared_ptr<studio::StudioHost> held = std::move(*host);
-  auto asking = held->stats();
-  auto stats = from_host(co_await std::move(asking));
-  held.reset();
-  if (!stats) co_return stats;
-  add_stream_delay(*stats);
-  co_return stats;
-}
 
 std::optional<std::string> check_captions_request(const studio::CaptionsSet& r) {
   if (r.engine && !one_of(*r.engine, {"apple", "whisper"})) return "engine: apple or whisper.";

@@ -1,8 +1,6 @@
-// The engine's views of two Studio reads: the statistics, as the Studio reports
-// them with what only the engine adds (the stream delay's figures), and the live
-// captions, whose requests are checked and completed with the speech model's file
-// here before they reach the Studio. Both fail with 422 "studio_unavailable"
-// without a desktop Studio.
+// The engine's view of the Studio's live captions: requests are checked and
+// completed with the speech model's file here before they reach the Studio. It
+// fails with 422 "studio_unavailable" without a desktop Studio.
 #pragma once
 
 #include <optional>
@@ -17,11 +15,6 @@
 namespace corvalith::engine {
 
 class Engine;
-
-[[nodiscard]] async::Task<EngineResult<json::Value>> studio_stats(const Engine& engine);
-
-// Sets "delay" from the stream's "delay_mb" when the delay holds any.
-void add_stream_delay(json::Value& stats);
 
 // None: only read the captions' state.
 [[nodiscard]] async::Task<EngineResult<json::Value>> studio_captions(const Engine& engine,

@@ -67,28 +67,5 @@ TEST(StudioCaptionsRequest, SpeechFailuresAreCaptionsUnavailable) {
   }
 }
 
-TEST(StudioStatsView, TheDelayShowsOnlyWhileItHoldsData) {
-  struct Case {
-    std::string stats;
-    std::string delay;  // empty: no "delay"
-  };
-  const Case cases[] = {
-      {R"({"stream":null})", ""},
-      {R"({"stream":{"delay_mb":0}})", ""},
-      {R"({"stream":{"delay_mb":"3"}})", ""},
-      {R"({"stream":{"delay_mb":12.34}})", R"({"draining":false,"mb":12.3,"remaining_s":0.0})"},
-      {R"({"stream":{"delay_mb":0.05}})", R"({"draining":false,"mb":0.1,"remaining_s":0.0})"},
-  };
-  for (const auto& c : cases) {
-    auto stats = *json::parse_value(c.stats);
-    add_stream_delay(stats);
-    if (c.delay.empty()) {
-      EXPECT_FALSE(stats.contains("delay")) << c.stats;
-    } else {
-      EXPECT_EQ(json::value_to_text(stats["delay"]), c.delay) << c.stats;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace corvalith::engine

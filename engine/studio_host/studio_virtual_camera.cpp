@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/engine.hpp"
+#include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/studio_name_check.hpp"
@@ -16,10 +17,19 @@ async::Task<EngineResult<json::Value>> studio_set_virtual_camera(const Engine& e
     if (auto named = check_studio_name(*source); !named) co_return std::unexpected(std::move(named.error()));
   }
   studio::LockChain locks(engine.studio_locks());
-  if (on) co_await locks.take(studio::StudioLock::StudioSwitch);
+  // Turning on starts an output, so it waits its turn and never overlaps a
+  // benchmark; turning off is never held up.
+  if (on) {
+    auto taking = locks.take(studio::StudioLock::StudioSwitch);
+    co_await std::move(taking);
+    if (auto refused = refuse_while_benchmark_runs(engine); !refused) {
+      co_return std::unexpected(std::move(refused.error()));
+    }
+  }
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
-  co_return from_host(co_await (*host)->set_virtual_camera(on, std::move(source)));
+  auto asking = (*host)->set_virtual_camera(on, std::move(source));
+  co_return from_host(co_await std::move(asking));
 }
 
 }  // namespace corvalith::engine

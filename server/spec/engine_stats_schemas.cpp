@@ -50,6 +50,16 @@ SchemaMap engine_stats_schemas() {
           .prop("missed_reason", or_null("string"))
           .prop("missed_detail", or_null("string"))
           .prop("missed_recent", std::move(missed_recent));
+  m.add("StudioStreamHealth",
+        object()
+            .desc("The live watch's latest verdict on the stream, left out until there is one. While some, but "
+                  "not all, destinations have failed or reconnect, the score is held at 75 or less; the word stays "
+                  "the verdict's.")
+            .prop("score", integer().min(0).max(100))
+            .prop("verdict", text().one_of_texts({"poor", "shaky", "good", "great"}))
+            .prop("reason", text().desc("The main cause, when something is wrong."))
+            .prop("detail", text().desc("One piece of advice, when something is wrong."))
+            .req({"score", "verdict"}));
   m.add("StudioEngineStats",
         object()
             .desc("Compositor metrics, active capture issues, output status, and per-source frame load.")
@@ -59,18 +69,27 @@ SchemaMap engine_stats_schemas() {
             .prop("profile_id", or_null("string").desc("Active settings profile ID."))
             .prop("history", object().prop("undo", or_null("string")).prop("redo", or_null("string")))
             .prop("canvas", object().prop("width", integer()).prop("height", integer()).prop("fps", integer()))
-            .prop("stream", or_null("object").desc("The output that stands for the Studio's stream: the main stream, "
-                                                   "else an encode group, the vertical or the lighter stream."))
+            .prop("stream", or_null("object")
+                                .desc("The output that stands for the Studio's stream: the main stream, else an encode "
+                                      "group, the vertical or the lighter stream.")
+                                .prop("upload_struggling", boolean().desc("The upload struggled in the last 10 s."))
+                                .prop("active", boolean().desc("False once the stream failed on every destination."))
+                                .prop("reconnecting", boolean())
+                                .prop("error", text().desc("Why the stream failed on every destination."))
+                                .prop("reconnecting_reason", text().desc("Why the stream reconnects.")))
+            .prop("health", ref("StudioStreamHealth"))
             .prop("recording", or_null("object").desc("The recording's status; null while nothing records."))
             .prop("record", or_null("object").desc("The same as `recording`, under the name the obs-websocket "
                                                    "requests read."))
             .prop("vertical_stream", or_null("object"))
             .prop("light_stream", or_null("object"))
             .prop("delay", object()
-                               .desc("While the stream delay holds data.")
-                               .prop("draining", boolean())
-                               .prop("remaining_s", number())
-                               .prop("mb", or_null("number")))
+                               .desc("While the stream delay holds data, or still sends it after the stream stopped.")
+                               .prop("draining", boolean().desc("A stopped stream's delay is still being sent."))
+                               .prop("remaining_s", or_null("number").desc("Seconds until it is sent, whole; 0 when "
+                                                                           "not draining."))
+                               .prop("mb", or_null("number").desc("Megabytes it holds, to one decimal place."))
+                               .req({"draining", "remaining_s", "mb"}))
             .prop("source_records", array(object().prop("name", text()).prop("file", text())))
             .prop("disk_free_mb", integer())
             .prop("replay", or_null("object"))

@@ -480,7 +480,8 @@ constexpr OperationDoc kDocs[] = {
      "Change the Studio's output, video and audio settings: the whole document, a member left out takes its default.",
      "StudioEngineSettings", "StudioSettingsSaved"},
     {"GET", "/studio/engine/stats", "Studio Engine",
-     "Compositor metrics, capture problems, outputs and per-source frame load.",
+     "Compositor metrics, capture problems, outputs and per-source frame load, with the stream's health verdict, "
+     "whether the upload struggled lately, a stream delay still sending, and the stream's failure or reconnect.",
      "", "StudioEngineStats"},
     {"POST", "/studio/engine/record", "Studio Engine",
      "Start or stop recording.",

@@ -6,9 +6,11 @@
 // than one is held the order is engine, overrides, document.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -42,6 +44,15 @@ struct TemporaryOverrides {
   [[nodiscard]] bool empty() const { return item_visibility.empty() && filter_states.empty(); }
 };
 
+// The statistics' last frame-rate reading: the engine's frame and late-frame
+// counters when it was taken, and the rate answered then.
+struct FrameRateSample {
+  std::chrono::steady_clock::time_point at;
+  std::uint64_t frames = 0;
+  std::uint64_t lagged = 0;
+  double fps = 0;
+};
+
 // How the Studio starts its own engine for the collection.
 struct EngineStartSettings {
   std::uint32_t sample_rate = 48000;  // 44100 or 48000
@@ -73,6 +84,7 @@ struct Stage {
   StageServices services;
   std::unique_ptr<EngineSyncState> engine_sync;  // what the bridge remembers between syncs
   std::unique_ptr<ApplyState> applied;           // the engine-side sources and workers
+  std::optional<FrameRateSample> fps_sample;     // written while the engine cell is borrowed
 
   [[nodiscard]] const KindCatalogue& kinds() const;
   [[nodiscard]] const StudioServices& studio() const;

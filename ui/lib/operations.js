@@ -538,8 +538,10 @@ export const shapes = {
     engine: "object", scene: "string|null", collection_id: "string|null", profile_id: "string|null",
     history: "object", canvas: "object", stream: "object|null", recording: "object|null", disk_free_mb: "integer",
     replay: "object|null", virtualcam: "object|null", ndi: "object|null", captures: "CaptureProblem[]",
-    sources: "array", remux: "object|null", sidechain_cycles: "array|absent",
+    sources: "array", remux: "object|null", sidechain_cycles: "array|absent", health: "StudioStreamHealth|absent",
+    delay: "object|absent",
   },
+  StudioStreamHealth: { score: "integer", verdict: "string", reason: "string|absent", detail: "string|absent" },
   CaptureProblem: { source: "string", kind: "string", problem: "string" },
   StudioCaptions: {
     access: "string", on: "boolean", engine: "string|null", source: "string|null", text: "string",

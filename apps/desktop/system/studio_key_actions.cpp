@@ -11,7 +11,7 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "engine/studio_host/studio_commands.hpp"
-#include "engine/studio_host/studio_engine_views.hpp"
+#include "engine/studio_host/studio_stats_view.hpp"
 #include "engine/studio_host/studio_recording.hpp"
 #include "engine/studio_host/studio_virtual_camera.hpp"
 #include "show/sequence/show_keys.hpp"

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "studio/services/system_usage.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
@@ -14,6 +16,9 @@ namespace {
 std::uint32_t narrow(std::uint64_t n) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
 }
+
+// The time since a sample counts as at least this, in seconds.
+constexpr double kShortestSampleGap = 0.001;
 
 // A float the engine keeps, widened; a time that isn't finite stays so and is written null.
 double widened(float f) { return static_cast<double>(f); }
@@ -28,8 +33,35 @@ double achieved_fps(const EngineFigures& figures) {
   return static_cast<double>(figures.canvas_fps) * static_cast<double>(figures.frames) / static_cast<double>(due);
 }
 
+double sampled_fps(std::optional<FrameRateSample>& sample, std::chrono::steady_clock::time_point now,
+                   const EngineFigures& figures) {
+  using std::chrono::duration;
+  const auto canvas = static_cast<double>(figures.canvas_fps);
+  double rate = achieved_fps(figures);
+  if (sample) {
+    const auto since = now - sample->at;
+    const bool restarted = figures.frames < sample->frames;
+    // A clock that went back can't tell the time since: as within the second.
+    if (!restarted && since < std::chrono::seconds(1)) return sample->fps;
+    if (!restarted) {
+      const double seconds = std::max(duration<double>(since).count(), kShortestSampleGap);
+      rate = static_cast<double>(figures.frames - sample->frames) / seconds;
+    }
+  }
+  rate = std::min(rate, canvas);
+  sample = FrameRateSample{.at = now, .frames = figures.frames, .lagged = figures.missed, .fps = rate};
+  return rate;
+}
+
+std::optional<std::string> gpu_busy_warning(std::optional<double> gpu_pct) {
+  if (!gpu_pct || !(*gpu_pct >= kGpuBusyPercent)) return std::nullopt;
+  return fmt::format("The graphics card is {:.0f}% busy: frames can be missed. Close a preview, use fewer or smaller "
+                     "blurs and shadows, or lower the canvas size or frame rate.",
+                     *gpu_pct);
+}
+
 EngineStatsSnapshot gpu_usage_snapshot(ziroraraz::MediaEngine& engine, std::uint32_t canvas_fps,
-                                       std::optional<double> gpu_pct) {
+                                       std::optional<double> gpu_pct, std::optional<FrameRateSample>& sample) {
   const auto stats = engine.engine_stats_snapshot();
   const auto board = engine.status();
   const auto minute = engine.frame_stats_last_minute();
@@ -37,7 +69,8 @@ EngineStatsSnapshot gpu_usage_snapshot(ziroraraz::MediaEngine& engine, std::uint
 
   EngineStatsSnapshot s;
   s.cpu = own.cpu_percent;
-  s.fps = achieved_fps({.frames = stats.frame_counter, .missed = stats.frames_missed_total, .canvas_fps = canvas_fps});
+  s.fps = sampled_fps(sample, std::chrono::steady_clock::now(),
+                      {.frames = stats.frame_counter, .missed = stats.frames_missed_total, .canvas_fps = canvas_fps});
   s.frame_ms = widened(stats.last_frame_ms);
   s.lagged = narrow(stats.frames_missed_total);
   s.frames = narrow(stats.frame_counter);
@@ -58,7 +91,7 @@ EngineStatsSnapshot gpu_usage_snapshot(ziroraraz::MediaEngine& engine, std::uint
   s.missed_encode = narrow(stats.held_missed_total);
   s.missed_gpu = narrow(stats.gpu_missed_total);
   s.gpu_pct = gpu_pct;
-  if (gpu_pct && *gpu_pct >= kGpuBusyPercent) s.gpu_warning = std::string(kGpuBusyWarning);
+  s.gpu_warning = gpu_busy_warning(gpu_pct);
 
   auto& recent = s.missed_recent;
   recent.render = minute.totals[0];

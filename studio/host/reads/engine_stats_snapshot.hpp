@@ -4,12 +4,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/json/value.hpp"
+#include "studio/document/stage.hpp"
 
 namespace corvalith::ziroraraz {
 class MediaEngine;
@@ -61,21 +63,29 @@ struct EngineStatsSnapshot {
 
 // From this share on the card's use is worth a warning.
 inline constexpr double kGpuBusyPercent = 90.0;
-inline constexpr std::string_view kGpuBusyWarning =
-    "The graphics card is nearly fully busy, so frames can be missed. Close other programs that use it or lower "
-    "the canvas size.";
+// Said from kGpuBusyPercent on, with the load; none below it.
+[[nodiscard]] std::optional<std::string> gpu_busy_warning(std::optional<double> gpu_pct);
 
 // The figures the engine keeps, with the program's own memory and processor share
-// and the card's use as last sampled. `canvas_fps` is the rate the loop aims at.
+// and the card's use as last sampled. `canvas_fps` is the rate the loop aims at;
+// the frame rate is measured since `sample`, which is renewed.
 [[nodiscard]] EngineStatsSnapshot gpu_usage_snapshot(ziroraraz::MediaEngine& engine, std::uint32_t canvas_fps,
-                                                     std::optional<double> gpu_pct);
+                                                     std::optional<double> gpu_pct,
+                                                     std::optional<FrameRateSample>& sample);
 // The snapshot's parts that come from the engine alone, for tests without one.
 struct EngineFigures {
   std::uint64_t frames = 0;
   std::uint64_t missed = 0;
   std::uint32_t canvas_fps = 0;
 };
+// The rate the loop aimed at, scaled by the share of periods that got their frame.
 [[nodiscard]] double achieved_fps(const EngineFigures& figures);
+// The frames counted since the last sample, over the time since it; within a
+// second of it the rate answered then, and after an engine restart the estimate
+// of achieved_fps. Never above the canvas rate. Renews the sample unless it
+// answered the sample's own rate.
+[[nodiscard]] double sampled_fps(std::optional<FrameRateSample>& sample, std::chrono::steady_clock::time_point now,
+                                 const EngineFigures& figures);
 
 [[nodiscard]] json::Value engine_stats_to_json(const EngineStatsSnapshot& snapshot);
 

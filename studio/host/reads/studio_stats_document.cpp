@@ -44,7 +44,8 @@ EngineReads read_engine(Stage& stage) {
   auto held = stage.engine.read();
   if (!held || !**held) return out;
   auto& engine = ***held;
-  out.engine = engine_stats_to_json(gpu_usage_snapshot(engine, stage.canvas.frame_rate, gpu_use_percent()));
+  out.engine = engine_stats_to_json(
+      gpu_usage_snapshot(engine, stage.canvas.frame_rate, gpu_use_percent(), stage.fps_sample));
   for (const auto& s : engine.source_list()) {
     out.sources.push_back(json::Value{
         {"name", s.name}, {"sent", s.sent}, {"width", s.width}, {"height", s.height}, {"waiting", s.waiting}});

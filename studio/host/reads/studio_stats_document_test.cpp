@@ -1,5 +1,6 @@
 #include "studio/host/reads/studio_stats_document.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -131,7 +132,7 @@ TEST(EngineStatsJson, CountsTextsAndNumbersAsTheyAreWritten) {
   s.missed_render = 3;
   s.missed_gpu = 1;
   s.gpu_pct = 95.5;
-  s.gpu_warning = std::string(kGpuBusyWarning);
+  s.gpu_warning = gpu_busy_warning(95.5);
   s.restarted = {{"Camera", 2}};
   s.missed_recent.per_second = {5, 0, 7};
   const auto text = json::value_to_text(engine_stats_to_json(s));
@@ -154,6 +155,37 @@ TEST(EngineStatsJson, TheAchievedRateIsTheShareOfPeriodsThatGotAFrame) {
       {{.frames = 540, .missed = 60, .canvas_fps = 60}, 54.0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(achieved_fps(c.figures), c.want) << c.figures.frames;
+}
+
+TEST(EngineStatsJson, TheFrameRateIsMeasuredBetweenReadingsASecondApart) {
+  using std::chrono::milliseconds;
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  std::optional<FrameRateSample> sample;
+  struct Step {
+    milliseconds at;
+    std::uint64_t frames, lagged;
+    double want;
+  };
+  const Step steps[] = {
+      {milliseconds(0), 540, 60, 54.0},      // no sample yet: the estimate
+      {milliseconds(400), 600, 60, 54.0},    // within the second: the rate answered then
+      {milliseconds(2000), 650, 70, 55.0},   // 110 frames in the 2 s since the sample
+      {milliseconds(2500), 700, 70, 55.0},
+      {milliseconds(4000), 900, 70, 60.0},   // 250 frames in 2 s: no more than the canvas
+      {milliseconds(4100), 30, 30, 30.0},    // the engine started again: the estimate
+  };
+  for (const auto& s : steps) {
+    const auto fps = sampled_fps(sample, t0 + s.at, {.frames = s.frames, .missed = s.lagged, .canvas_fps = 60});
+    EXPECT_DOUBLE_EQ(fps, s.want) << s.at.count() << " ms";
+  }
+}
+
+TEST(EngineStatsJson, ABusyGraphicsCardIsWarnedOfFrom90Percent) {
+  EXPECT_EQ(gpu_busy_warning(std::nullopt), std::nullopt);
+  EXPECT_EQ(gpu_busy_warning(89.6), std::nullopt);
+  EXPECT_EQ(gpu_busy_warning(90.0),
+            "The graphics card is 90% busy: frames can be missed. Close a preview, use fewer or smaller blurs and "
+            "shadows, or lower the canvas size or frame rate.");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_reads.hpp"
 #include "engine/studio_host/studio_engine_views.hpp"
+#include "engine/studio_host/studio_stats_view.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/tasks/studio_settings_apply.hpp"
 #include "server/http/json_body.hpp"

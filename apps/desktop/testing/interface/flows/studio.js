@@ -1,4 +1,4 @@
-// The Studio page: its state, its statistics, recording (and its next file) and the replay buffer with
+// The Studio page: its state, its statistics (also as a Studio in trouble shows them), recording (and its next file) and the replay buffer with
 // its clip save, the picture views' pause, the be-right-back break, the VST
 // plug-ins, the output settings, the vertical picture's follow state, the stream started with its note, live
 // captions, the automatic settings, and the log (its lines, and its file shown in the file manager).
@@ -65,6 +65,31 @@ module.exports = {
     const stats = page.locator("#studio-stats");
     await stats.getByText(elsewhere).waitFor();
     t.check(await stats.getByText("Frame rate").count() === 0, "no figures are shown without a Studio");
+
+    // A Studio streaming in trouble, shown as its statistics would be then: the
+    // health verdict, the failed stream, an upload struggling, a delay still
+    // sending and a sound loop, each read on the card's next reading.
+    await page.route("**/api/v1/studio/engine/stats", (route) => route.fulfill({
+      status: 200,
+      json: {
+        engine: { cpu: 12.5, fps: 60, frame_ms: 4.2, memory_mb: 512, missed_recent: { render: 0, encode: 0, skipped: 0, upload_trouble: true } },
+        scene: "Main", collection_id: "Untitled", profile_id: "Untitled", history: { undo: null, redo: null },
+        canvas: { width: 1920, height: 1080, fps: 60 }, disk_free_mb: 20000, captures: [], sources: [],
+        recording: null, replay: null, virtualcam: null, ndi: null, remux: null,
+        stream: { active: false, reconnecting: false, error: "Twitch refused the stream key.", upload_struggling: true },
+        health: { score: 75, verdict: "great", reason: "a destination is reconnecting", detail: "Check the destination's connection." },
+        delay: { draining: true, remaining_s: 12.0, mb: 3.3 },
+        sidechain_cycles: [{ source: "Music", key: "Mic" }],
+      },
+    }));
+    await stats.locator("#studio-stats-health").getByText("Great", { exact: true }).waitFor();
+    await stats.getByText("Stream health 75 of 100: a destination is reconnecting.").waitFor();
+    await stats.getByText("Check the destination's connection.").waitFor();
+    await stats.locator("#studio-stats-stream").getByText("Twitch refused the stream key.").waitFor();
+    await stats.locator("#studio-stats-upload").getByText("The upload is struggling right now.").waitFor();
+    await stats.locator("#studio-stats-delay").getByText("Still sending 3.3 MB, 12 s left.").waitFor();
+    await stats.locator("#studio-stats-loops").getByText("Sound loops the mixer cuts: Music keyed by Mic.").waitFor();
+    await page.unroute("**/api/v1/studio/engine/stats");
 
     // Without a Studio the stream doesn't start; with one (its answer shown as the
     // Studio would give it) what didn't go with the stream is said beside the button.
