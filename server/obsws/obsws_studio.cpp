@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_stats_view.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "server/obsws/obsws_list_records.hpp"
 #include "server/obsws/obsws_requests.hpp"
@@ -61,9 +62,13 @@ async::Task<engine::ObswsResult<json::Value>> run_studio_command(const engine::E
   co_return co_await std::move(running);
 }
 
+// The engine's statistics view, so obs-websocket sees the stream's failure
+// and the health the page sees, and its readings feed the sidechain notices.
 async::Task<engine::ObswsResult<json::Value>> obsws_studio_stats(const engine::EngineRef& engine) {
-  auto reading = with_studio_host(engine, [](studio::StudioHost& host) { return host.stats(); });
-  co_return co_await std::move(reading);
+  auto reading = engine::studio_stats(*engine);
+  auto stats = co_await std::move(reading);
+  if (!stats) co_return std::unexpected(obsws_status_from_error(stats.error()));
+  co_return std::move(*stats);
 }
 
 async::Task<engine::ObswsResult<json::Value>> studio_state(const engine::EngineRef& engine) {
