@@ -46,12 +46,14 @@ TEST(SystemUsage, DriverVersions) {
 }
 
 TEST(SystemUsage, TheGpuSamplerKeepsTheLastMeasurementReady) {
-  std::atomic<int> calls{0};
+  // The first measurement is held until the test has looked before it.
+  std::atomic<bool> go{false};
   auto sampler = GpuUseSampler::start([&]() -> std::optional<double> {
-    ++calls;
+    while (!go) std::this_thread::sleep_for(1ms);
     return 123.4;
   });
   EXPECT_FALSE(sampler->gpu_use_percent());  // before the first measurement
+  go = true;
   std::optional<double> got;
   for (int i = 0; i < 200 && !got; ++i) {
     std::this_thread::sleep_for(10ms);
