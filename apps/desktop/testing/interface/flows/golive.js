@@ -16,7 +16,7 @@ const http = require("http");
 const os = require("node:os");
 const path = require("node:path");
 const { isDeepStrictEqual } = require("node:util");
-const { WebSocketServer } = require("ws");
+const { fakeObsSocket } = require("../fake_obs_socket.js");
 
 // A speed test on this computer: every POST to /__up is read to its end and answered 200.
 async function speedTestSink() {
@@ -63,18 +63,9 @@ function fakeObs() {
       + "Cf/EABQQAQAAAAAAAAAAAAAAAAAAAAD/2gAIAQEAAD8AN//Z" }),
     CallVendorRequest: vendor,
   };
-  const server = new WebSocketServer({ host: "127.0.0.1", port: 0, handleProtocols: () => "obswebsocket.json" });
-  server.on("connection", (socket) => {
-    socket.send(JSON.stringify({ op: 0, d: { obsWebSocketVersion: "5.1.0", rpcVersion: 1 } }));
-    socket.on("message", (raw) => {
-      const message = JSON.parse(raw.toString());
-      if (message.op === 1) socket.send(JSON.stringify({ op: 2, d: { negotiatedRpcVersion: 1 } }));
-      if (message.op !== 6) return;
-      const { requestType, requestId, requestData = {} } = message.d;
-      const answer = answers[requestType] ? answers[requestType](requestData) : undefined;
-      socket.send(JSON.stringify({ op: 7, d: { requestType, requestId,
-        requestStatus: answer ? { result: true, code: 100 } : { result: false, code: 204 }, responseData: answer } }));
-    });
+  const server = fakeObsSocket((requestType, requestData) => {
+    const answer = answers[requestType] ? answers[requestType](requestData) : undefined;
+    return answer ? { code: 100, data: answer } : undefined;
   });
   return { server, state, own, port: () => server.address().port };
 }

@@ -9,7 +9,7 @@
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { WebSocketServer } = require("ws");
+const { fakeObsSocket } = require("../fake_obs_socket.js");
 
 // OBS's answers, and the requests that changed something, in order.
 function fakeObs() {
@@ -34,20 +34,10 @@ function fakeObs() {
     SetSceneItemEnabled: (d) => { state.shown = d.sceneItemEnabled; return {}; },
     SetInputMute: () => ({}),
   };
-  const server = new WebSocketServer({ host: "127.0.0.1", port: 0, handleProtocols: () => "obswebsocket.json" });
-  server.on("connection", (socket) => {
-    socket.send(JSON.stringify({ op: 0, d: { obsWebSocketVersion: "5.1.0", rpcVersion: 1 } }));
-    socket.on("message", (raw) => {
-      const message = JSON.parse(raw.toString());
-      if (message.op === 1) socket.send(JSON.stringify({ op: 2, d: { negotiatedRpcVersion: 1 } }));
-      if (message.op !== 6) return;
-      const { requestType, requestId, requestData = {} } = message.d;
-      const answer = answers[requestType];
-      if (requestType.startsWith("Set")) changes.push({ requestType, requestData });
-      socket.send(JSON.stringify({ op: 7, d: { requestType, requestId,
-        requestStatus: answer ? { result: true, code: 100 } : { result: false, code: 204 },
-        responseData: answer ? answer(requestData) : undefined } }));
-    });
+  const server = fakeObsSocket((requestType, requestData) => {
+    const answer = answers[requestType];
+    if (requestType.startsWith("Set")) changes.push({ requestType, requestData });
+    return answer ? { code: 100, data: answer(requestData) } : undefined;
   });
   return { server, changes, state, port: () => server.address().port };
 }

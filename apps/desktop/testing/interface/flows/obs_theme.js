@@ -9,7 +9,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
-const { WebSocketServer } = require("ws");
+const { fakeObsSocket } = require("../fake_obs_socket.js");
 
 function modelObs() {
   let nextId = 1;
@@ -90,19 +90,10 @@ function modelObs() {
       averageFrameRenderTime: 2, renderSkippedFrames: 0, renderTotalFrames: 600, outputSkippedFrames: 0,
       outputTotalFrames: 600, webSocketSessionIncomingMessages: 1, webSocketSessionOutgoingMessages: 1 }),
   };
-  const server = new WebSocketServer({ host: "127.0.0.1", port: 0, handleProtocols: () => "obswebsocket.json" });
-  server.on("connection", (socket) => {
-    socket.send(JSON.stringify({ op: 0, d: { obsWebSocketVersion: "5.1.0", rpcVersion: 1 } }));
-    socket.on("message", (raw) => {
-      const message = JSON.parse(raw.toString());
-      if (message.op === 1) socket.send(JSON.stringify({ op: 2, d: { negotiatedRpcVersion: 1 } }));
-      if (message.op !== 6) return;
-      const { requestType, requestId, requestData = {} } = message.d;
-      const answer = answers[requestType] ? answers[requestType](requestData) : { code: 204 };
-      const code = answer.code ?? 100;
-      socket.send(JSON.stringify({ op: 7, d: { requestType, requestId, requestStatus: { result: code === 100, code },
-        responseData: code === 100 ? answer : undefined } }));
-    });
+  const server = fakeObsSocket((requestType, requestData) => {
+    const answer = answers[requestType] ? answers[requestType](requestData) : { code: 204 };
+    const code = answer.code ?? 100;
+    return { code, data: answer };
   });
   return { server, state, port: () => server.address().port };
 }
