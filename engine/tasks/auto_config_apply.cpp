@@ -152,6 +152,10 @@ std::string short_error(const EngineError& e) { return to_text(e); }
 async::Task<void> apply_startup_auto_config_rollback(EngineRef engine) {
   Engine& e = *engine;
   auto& control = e.studio().auto_config();
+  // Held from the check to the write: a settings save made meanwhile waits, so
+  // the restore never puts the old outputs back over what the user saved.
+  studio::LockChain locks(e.studio_locks());
+  co_await locks.take(studio::StudioLock::StudioChange);
   const bool first = control.update([](AutoConfigRecord& r) {
     const bool was = r.startup_journal_checked;
     r.startup_journal_checked = true;
@@ -199,6 +203,7 @@ async::Task<void> apply_startup_auto_config_rollback(EngineRef engine) {
     base::log_warn("failed to apply startup auto-config rollback to StudioHost");
     co_return;
   }
+  locks.release_all();
   auto removing = remove_journal(e);
   co_await std::move(removing);
   publish_notice(e, Notice{"Previous encoder settings restored", "auto_config_rollback",

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/async/join_all.hpp"
+#include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/whole_file.hpp"
 #include "engine/studio/auto_config_frames.hpp"
@@ -26,12 +28,19 @@ class AutoConfigHost final : public studio::StudioHost {
   studio::StudioSettings held = studio::studio_settings_default();
   std::optional<std::string> refusal;
   int applied = 0;
+  // The next read of the settings takes this long.
+  std::chrono::milliseconds slow_read{0};
 
   std::string debug_form() const override { return "AutoConfigHost"; }
   studio::HostOutputFlags output_flags() const override { return {}; }
   std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
   async::Task<void> stop_output_workers() override { co_return; }
-  studio::HostTask<studio::StudioSettings> settings() override { co_return held; }
+  studio::HostTask<studio::StudioSettings> settings() override {
+    if (const auto wait = std::exchange(slow_read, std::chrono::milliseconds(0)); wait.count() > 0) {
+      co_await async::sleep_for(wait);
+    }
+    co_return held;
+  }
   studio::HostTask<json::Value> stats() override { co_return json::Value::object(); }
   studio::HostTask<json::Value> apply_settings(studio::StudioSettings s) override {
     ++applied;
@@ -191,6 +200,33 @@ TEST_F(AutoConfigApply, AJournalLeftByACrashIsPutBackOnce) {
   std::ofstream(journal()) << studio::pending_apply_to_json(left);  // not read again
   ASSERT_TRUE(run(apply_studio_settings(*engine_, mine)));
   EXPECT_EQ(host_->applied, 3);
+}
+
+TEST_F(AutoConfigApply, ASaveMadeWhileALeftJournalIsPutBackComesAfterIt) {
+  studio::PendingApply left;
+  left.snapshot = {"software", std::nullopt, {{"preset", json::Value("faster")}}, std::nullopt, 24, 4000};
+  left.applied_label = "x264 (ultrafast)";
+  std::ofstream(journal()) << studio::pending_apply_to_json(left);
+  host_->slow_read = std::chrono::milliseconds(300);
+  auto mine = studio::studio_settings_default();
+  mine.fps = 50;
+  auto restore = [](EngineRef engine) -> async::Task<bool> {
+    co_await apply_startup_auto_config_rollback(engine);
+    co_return true;
+  };
+  // Started while the restore still reads what the Studio has.
+  auto save = [](Engine& engine, studio::StudioSettings s) -> async::Task<bool> {
+    co_await async::sleep_for(std::chrono::milliseconds(20));
+    auto saving = apply_studio_settings(engine, std::move(s));
+    co_return (co_await std::move(saving)).has_value();
+  };
+  std::vector<async::Task<bool>> both;
+  both.push_back(restore(engine_));
+  both.push_back(save(*engine_, mine));
+  const auto done = run(async::join_all(std::move(both)));
+  EXPECT_TRUE(done[1]);
+  EXPECT_EQ(host_->applied, 2);
+  EXPECT_EQ(host_->held.fps, 50U) << "the user's save is not undone by the restore";
 }
 
 TEST_F(AutoConfigApply, AUserSaveThatChangesTheEncoderDropsThePendingOne) {
