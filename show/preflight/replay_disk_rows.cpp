@@ -7,8 +7,7 @@
 #include "core/show/health_advice.hpp"
 #include "engine/error.hpp"
 #include "engine/obs_error_record.hpp"
-#include "engine/studio_host/studio_host_errors.hpp"
-#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_stats_view.hpp"
 #include "obs/client/obs_client.hpp"
 #include "obs/client/obs_error.hpp"
 
@@ -18,13 +17,6 @@ using core::ChecklistRow;
 using core::ChecklistStatus;
 
 namespace {
-
-async::Task<engine::EngineResult<json::Value>> studio_stats(const engine::Engine& engine) {
-  auto host = engine::studio_host_or_unavailable(engine);
-  if (!host) co_return std::unexpected(std::move(host.error()));
-  auto asking = (*host)->stats();
-  co_return engine::from_host(co_await std::move(asking));
-}
 
 const json::Value* member(const json::Value& v, const char* name) {
   if (!v.is_object()) return nullptr;
@@ -52,7 +44,7 @@ async::Task<void> add_replay_row(PreflightRun& run) {
     run.checks.push_back(replay_row(active != nullptr && active->is_boolean() && active->get<bool>()));
     co_return;
   }
-  auto reading = studio_stats(run.engine);
+  auto reading = engine::studio_stats(run.engine);
   auto stats = co_await std::move(reading);
   if (!stats) {
     run.checks.push_back({"replay", "Replay buffer", ChecklistStatus::Warn, engine::to_text(stats.error()), std::nullopt});
@@ -72,7 +64,7 @@ async::Task<void> add_disk_row(PreflightRun& run) {
       const json::Value* mb = stats ? member(*stats, "availableDiskSpace") : nullptr;
       if (mb != nullptr && mb->is_number()) free_mb = mb->get<double>();
     } else {
-      auto reading = studio_stats(run.engine);
+      auto reading = engine::studio_stats(run.engine);
       auto stats = co_await std::move(reading);
       const json::Value* mb = stats ? member(*stats, "disk_free_mb") : nullptr;
       if (mb != nullptr && mb->is_number()) free_mb = mb->get<double>();
