@@ -229,14 +229,21 @@ TEST(RecordingCrash, KilledRecordingPlaysToItsLastFragment) {
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    // FFmpeg, the killed program's child, may still close the fragment it had
+    // begun (a shorter one) when its input ends: read the file once it is still.
+    std::uintmax_t size = 0;
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::error_code ec;
+      const auto now = std::filesystem::file_size(path, ec);
+      if (!ec && now == size) break;
+      size = ec ? 0 : now;
+    }
     const auto probe = ffprobe(path);
     const auto* v = stream_of(probe, "video");
     ASSERT_TRUE(v) << name << " " << json::value_to_text(probe);
     const auto frames = number_of(*v, "nb_read_packets");
-    EXPECT_GE(frames, 60) << name;
-    if (std::string_view(name) == "crash.mp4") {
-      EXPECT_EQ(static_cast<int>(frames) % 60, 0) << "whole fragments only";
-    }
+    EXPECT_GE(frames, 60) << name << ": at least the first whole fragment";
     // Every frame that is there decodes.
     const auto decoded = run_command("/usr/bin/ffmpeg", {"-v", "error", "-xerror", "-i", path.string(), "-f", "null", "-"});
     EXPECT_EQ(decoded.code, 0) << name;
