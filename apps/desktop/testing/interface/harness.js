@@ -27,7 +27,12 @@ async function startHost(binary, extraEnv = {}) {
   };
   const child = spawn(binary, [path.join(home, "data")], { stdio: ["pipe", "pipe", "pipe"], env });
   let errors = "";
-  child.stderr.on("data", (d) => (errors += d));
+  let stopping = false;
+  child.stderr.on("data", (d) => (errors = (errors + d).slice(-20000)));
+  // A host that ends before it is stopped says how, with the end of what it wrote.
+  child.once("exit", (code, signal) => {
+    if (!stopping) console.error(`the page host ended early (code ${code}, signal ${signal}):\n${errors.slice(-4000)}`);
+  });
   const lines = readline.createInterface({ input: child.stdout })[Symbol.asyncIterator]();
   const first = await lines.next();
   if (first.done) throw new Error(`the page host didn't start: ${errors}`);
@@ -42,6 +47,7 @@ async function startHost(binary, extraEnv = {}) {
       return (await lines.next()).value;
     },
     async stop() {
+      stopping = true;
       child.stdin.end();
       await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once("exit", resolve)));
       fs.rmSync(home, { recursive: true, force: true });
