@@ -51,6 +51,18 @@ struct ObsStand {
   std::optional<json::Value> multistream;  // the vendor's answer; none: no plug-in
   json::Value outputs = json::Value::array();
 
+  // The test's own reads and changes, under the lock the fake's thread takes.
+  template <class T>
+  T get(T ObsStand::*field) {
+    std::lock_guard lock(mutex);
+    return this->*field;
+  }
+  template <class T, class V>
+  void set(T ObsStand::*field, V value) {
+    std::lock_guard lock(mutex);
+    this->*field = std::move(value);
+  }
+
   FakeReply answer(const std::string& type, const json::Value& data) {
     std::lock_guard lock(mutex);
     if (type == "GetStreamServiceSettings") {
@@ -125,8 +137,8 @@ TEST_F(ObsSetupRoutesTest, SetUpSendsObsHereAndRestorePutsItsOwnServiceBackExact
   EXPECT_EQ(set.body, parse(R"({"connected":true,"points_here":true,"streaming":false,"before":"Twitch",
                                 "aitum":null,"vertical":null})"));
   expect_schema("ObsSetupView", set);
-  EXPECT_EQ(stand.kind, "rtmp_custom");
-  EXPECT_EQ(stand.settings, (json::Value{{"server", ingest}, {"key", ingest_key()}, {"use_auth", false},
+  EXPECT_EQ(stand.get(&ObsStand::kind), "rtmp_custom");
+  EXPECT_EQ(stand.get(&ObsStand::settings), (json::Value{{"server", ingest}, {"key", ingest_key()}, {"use_auth", false},
                                          {"bwtest", false}}));
   EXPECT_EQ(set.text.find("live_own_1"), std::string::npos) << "no stream key in an answer";
   EXPECT_EQ(set.text.find(ingest_key()), std::string::npos);
@@ -145,8 +157,8 @@ TEST_F(ObsSetupRoutesTest, SetUpSendsObsHereAndRestorePutsItsOwnServiceBackExact
   EXPECT_EQ(back.body["points_here"], false);
   EXPECT_TRUE(back.body["before"].is_null()) << "the kept setting is used up";
   expect_schema("ObsSetupView", back);
-  EXPECT_EQ(stand.kind, "rtmp_common");
-  EXPECT_EQ(stand.settings, kOwnSettings);
+  EXPECT_EQ(stand.get(&ObsStand::kind), "rtmp_common");
+  EXPECT_EQ(stand.get(&ObsStand::settings), kOwnSettings);
   EXPECT_EQ(kept(golive::kObsBeforeEntry), std::nullopt);
 
   const auto again = call("POST", "/golive/obs/restore");
@@ -158,14 +170,14 @@ TEST_F(ObsSetupRoutesTest, SetUpSendsObsHereAndRestorePutsItsOwnServiceBackExact
 TEST_F(ObsSetupRoutesTest, AnOldKeyIsRenewedAndTheUsersOwnServiceStaysKept) {
   const std::string ingest = start_ingest();
   ObsStand stand;
-  stand.kind = "rtmp_custom";
-  stand.settings = json::Value{{"server", ingest}, {"key", "qx_old"}};
+  stand.set(&ObsStand::kind, "rtmp_custom");
+  stand.set(&ObsStand::settings, json::Value{{"server", ingest}, {"key", "qx_old"}});
   FakeObs fake([&](const std::string& t, const json::Value& d) { return stand.answer(t, d); });
   use_obs(fake.port());
   const std::string own = json::to_text(golive::StreamService{"rtmp_common", kOwnSettings});
   ASSERT_TRUE(engine_->secrets().set(golive::kObsBeforeEntry, own));
   ASSERT_EQ(call("POST", "/golive/obs/setup").status, 200);
-  EXPECT_EQ(stand.settings["key"], ingest_key());
+  EXPECT_EQ(stand.get(&ObsStand::settings)["key"], ingest_key());
   EXPECT_EQ(kept(golive::kObsBeforeEntry), own);
 }
 
@@ -184,7 +196,7 @@ TEST_F(ObsSetupRoutesTest, NothingChangesWhileObsStreamsOrCantBeAsked) {
 
   start_ingest();
   const std::string own = json::to_text(golive::StreamService{"rtmp_common", kOwnSettings});
-  stand.streaming = true;
+  stand.set(&ObsStand::streaming, true);
   const auto busy = call("POST", "/golive/obs/setup");
   EXPECT_EQ(code(busy), "obs_streaming") << busy.text;
   EXPECT_EQ(message(busy), "OBS is streaming right now.");
@@ -192,8 +204,8 @@ TEST_F(ObsSetupRoutesTest, NothingChangesWhileObsStreamsOrCantBeAsked) {
   ASSERT_TRUE(engine_->secrets().set(golive::kObsBeforeEntry, own));
   EXPECT_EQ(code(call("POST", "/golive/obs/restore")), "obs_streaming");
   EXPECT_EQ(kept(golive::kObsBeforeEntry), own);
-  EXPECT_EQ(stand.settings, kOwnSettings);
-  stand.streaming = false;
+  EXPECT_EQ(stand.get(&ObsStand::settings), kOwnSettings);
+  stand.set(&ObsStand::streaming, false);
 
   use_obs(locked.port());
   EXPECT_EQ(code(call("POST", "/golive/obs/setup")), "obs_password");
@@ -216,7 +228,7 @@ TEST_F(ObsSetupRoutesTest, AitumVerticalIsPointedHereOnceAndPutBack) {
   use_obs(fake.port());
 
   EXPECT_EQ(code(call("POST", "/golive/vertical/obs/setup")), "aitum_vertical_missing");
-  stand.vertical = false;
+  stand.set(&ObsStand::vertical, false);
   EXPECT_EQ(code(call("POST", "/golive/vertical/obs/setup")), "aitum_vertical_no_output") << "no settings file";
   EXPECT_EQ(code(call("POST", "/golive/vertical/obs/restore")), "golive_nothing_saved");
 
@@ -226,8 +238,8 @@ TEST_F(ObsSetupRoutesTest, AitumVerticalIsPointedHereOnceAndPutBack) {
   ASSERT_EQ(set.status, 200) << set.text;
   EXPECT_EQ(set.body, parse(R"({"points_here":true,"streaming":false,"before":"live.twitch.tv"})"));
   expect_schema("VerticalSetupAnswer", set);
-  EXPECT_EQ(stand.vertical_server, ingest);
-  EXPECT_EQ(stand.vertical_key, ingest_key() + "v");
+  EXPECT_EQ(stand.get(&ObsStand::vertical_server), ingest);
+  EXPECT_EQ(stand.get(&ObsStand::vertical_key), ingest_key() + "v");
   const auto own = kept(golive::kVerticalBeforeEntry);
   EXPECT_EQ(golive::vertical_before_from_json(own.value()).value(),
             (golive::VerticalBefore{"rtmp://Live.Twitch.tv/app", "v_own"}));
@@ -237,14 +249,14 @@ TEST_F(ObsSetupRoutesTest, AitumVerticalIsPointedHereOnceAndPutBack) {
   ASSERT_EQ(call("POST", "/golive/vertical/obs/setup").status, 200);
   EXPECT_EQ(kept(golive::kVerticalBeforeEntry), own);
 
-  stand.vertical = true;
+  stand.set(&ObsStand::vertical, true);
   EXPECT_EQ(message(call("POST", "/golive/vertical/obs/restore")), "OBS's vertical canvas is streaming right now.");
-  stand.vertical = false;
+  stand.set(&ObsStand::vertical, false);
   const auto back = call("POST", "/golive/vertical/obs/restore");
   ASSERT_EQ(back.status, 200) << back.text;
   EXPECT_EQ(back.body, parse(R"({"points_here":false,"streaming":false,"before":null})"));
-  EXPECT_EQ(stand.vertical_server, "rtmp://Live.Twitch.tv/app");
-  EXPECT_EQ(stand.vertical_key, "v_own");
+  EXPECT_EQ(stand.get(&ObsStand::vertical_server), "rtmp://Live.Twitch.tv/app");
+  EXPECT_EQ(stand.get(&ObsStand::vertical_key), "v_own");
   EXPECT_EQ(kept(golive::kVerticalBeforeEntry), std::nullopt);
 
   // Already aimed here with nothing kept: two empty texts, so there is nothing real to restore.
@@ -262,12 +274,12 @@ TEST_F(ObsSetupRoutesTest, TheGoLiveViewTellsWhatObsAndItsPluginsStream) {
 
   const std::string ingest = start_ingest();
   ObsStand stand;
-  stand.kind = "rtmp_custom";
-  stand.settings = json::Value{{"server", ingest + "/"}, {"key", "k"}};  // a trailing "/" is another server
-  stand.streaming = true;
-  stand.vertical = false;
-  stand.outputs = parse(R"([{"outputName":"aitum_multi_output_Shorts","outputActive":true},
-                            {"outputName":"simple_stream","outputActive":true}])");
+  stand.set(&ObsStand::kind, "rtmp_custom");
+  stand.set(&ObsStand::settings, json::Value{{"server", ingest + "/"}, {"key", "k"}});  // a trailing "/" is another server
+  stand.set(&ObsStand::streaming, true);
+  stand.set(&ObsStand::vertical, false);
+  stand.set(&ObsStand::outputs, parse(R"([{"outputName":"aitum_multi_output_Shorts","outputActive":true},
+                            {"outputName":"simple_stream","outputActive":true}])"));
   FakeObs fake([&](const std::string& t, const json::Value& d) { return stand.answer(t, d); });
   use_obs(fake.port());
   ASSERT_TRUE(engine_->secrets().set(golive::kObsBeforeEntry, R"(["rtmp_custom",{"server":"rtmp://x"}])"));
@@ -282,7 +294,7 @@ TEST_F(ObsSetupRoutesTest, TheGoLiveViewTellsWhatObsAndItsPluginsStream) {
       {"name":"Clips","platform":null,"live":false}],"vertical":{"points_here":false,"streaming":false,"before":null}})"));
   expect_schema("GoLiveView", view);
 
-  stand.multistream = parse(R"({"outputs":[]})");
+  stand.set(&ObsStand::multistream, parse(R"({"outputs":[]})"));
   view = call("GET", "/golive");
   EXPECT_EQ(view.body["obs"]["aitum"], json::Value::array()) << "the plug-in's own answer holds";
   EXPECT_EQ(std::ranges::count(fake.requests(), "GetOutputList"), 2);
