@@ -45,6 +45,14 @@ class FakeStudio final : public studio::StudioHost {
     std::lock_guard lock(mutex_);
     return recording;
   }
+  std::vector<studio::StudioCommand> sent_now() {
+    std::lock_guard lock(mutex_);
+    return sent;
+  }
+  void set_answer(std::size_t index, json::Value answer) {
+    std::lock_guard lock(mutex_);
+    answers[index] = std::move(answer);
+  }
 
   std::string debug_form() const override { return "fake Studio"; }
   studio::HostOutputFlags output_flags() const override { return {}; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -323,9 +324,11 @@ TEST_F(ObsSetupRoutesTest, TheProgramPictureIsTheStudiosElseObss) {
   use_obs(obs::testing::FakeObs([](const std::string&, const json::Value&) { return FakeReply{}; }).port());
   EXPECT_EQ(code(call("GET", "/golive/picture")), "obs_unreachable");
 
-  std::optional<std::string> scene = "Live";
+  std::atomic<bool> on_air{true};  // read on the fake's thread
   FakeObs fake([&](const std::string& type, const json::Value&) -> FakeReply {
-    if (type == "GetCurrentProgramScene") return {100, json::Value{{"currentProgramSceneName", scene.value_or("")}}};
+    if (type == "GetCurrentProgramScene") {
+      return {100, json::Value{{"currentProgramSceneName", on_air ? "Live" : ""}}};
+    }
     if (type == "GetVideoSettings") {
       return {100, json::Value{{"baseWidth", 2560}, {"baseHeight", 1440}, {"outputWidth", 1920}, {"outputHeight", 1080}}};
     }
@@ -340,7 +343,7 @@ TEST_F(ObsSetupRoutesTest, TheProgramPictureIsTheStudiosElseObss) {
   const auto asked = fake.request_data().back();
   EXPECT_EQ(asked, (json::Value{{"sourceName", "Live"}, {"imageFormat", "jpg"}, {"imageWidth", 960},
                                 {"imageCompressionQuality", 70}}));
-  scene = std::nullopt;
+  on_air = false;
   a = call("GET", "/golive/picture");
   EXPECT_EQ(code(a), "unavailable");
   EXPECT_EQ(message(a), "OBS answered with an error: OBS has no scene on air.");
@@ -348,21 +351,22 @@ TEST_F(ObsSetupRoutesTest, TheProgramPictureIsTheStudiosElseObss) {
   auto studio = std::make_shared<testing::FakeStudio>();
   studio->current = "Live";
   engine::set_studio_host(*engine_, studio);
-  studio->answers[testing::FakeStudio::index_of<studio::command::SceneThumbnail>()] =
-      json::Value{{"image", png_url(640, 360)}};
+  studio->set_answer(testing::FakeStudio::index_of<studio::command::SceneThumbnail>(),
+                     json::Value{{"image", png_url(640, 360)}});
   a = call("GET", "/golive/picture");
   ASSERT_EQ(a.status, 200) << a.text;
   EXPECT_EQ(a.body, (json::Value{{"image", png_url(640, 360)}, {"width", 640}, {"height", 360}}));
-  ASSERT_FALSE(studio->sent.empty());
-  const auto* asked_studio = std::get_if<studio::command::SceneThumbnail>(&studio->sent.back());
+  const auto sent = studio->sent_now();
+  ASSERT_FALSE(sent.empty());
+  const auto* asked_studio = std::get_if<studio::command::SceneThumbnail>(&sent.back());
   ASSERT_NE(asked_studio, nullptr);
   EXPECT_EQ(asked_studio->scene, "Live");
   EXPECT_EQ(asked_studio->size, 640u);
 
   // A thumbnail too short to tell its size: OBS's picture instead.
-  studio->answers[testing::FakeStudio::index_of<studio::command::SceneThumbnail>()] =
-      json::Value{{"image", "data:image/png;base64,iVBORw0KGgo="}};
-  scene = "Live";
+  studio->set_answer(testing::FakeStudio::index_of<studio::command::SceneThumbnail>(),
+                     json::Value{{"image", "data:image/png;base64,iVBORw0KGgo="}});
+  on_air = true;
   EXPECT_EQ(call("GET", "/golive/picture").body["width"], 1920);
   engine::set_studio_host(*engine_, nullptr);
 }
