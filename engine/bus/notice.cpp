@@ -23,6 +23,6 @@ FrameText build_notice_frame(const Notice& notice) {
   return build_event_frame(std::nullopt, "notice", json::to_value(notice));
 }
 
-void publish_notice(Engine& engine, Notice notice) { engine.bus().publish_live(build_notice_frame(notice)); }
+void publish_notice(const Engine& engine, Notice notice) { engine.bus().publish_live(build_notice_frame(notice)); }
 
 }  // namespace corvalith::engine

@@ -36,6 +36,6 @@ CORVALITH_JSON_RECORD(Notice);
 [[nodiscard]] FrameText build_notice_frame(const Notice& notice);
 
 // Publishes a notice on the engine's live bus.
-void publish_notice(Engine& engine, Notice notice);
+void publish_notice(const Engine& engine, Notice notice);
 
 }  // namespace corvalith::engine

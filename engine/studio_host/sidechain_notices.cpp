@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/bus/live_bus.hpp"
 #include "engine/engine.hpp"
 
 namespace corvalith::engine {
@@ -57,7 +56,7 @@ Notice sidechain_cycle_notice(const SidechainCycle& cycle) {
 
 void record_sidechain_cycles(const Engine& engine, const json::Value& stats) {
   auto fresh = remember_sidechain_cycles(engine.live_watch().known_sidechain_cycles, reported_sidechain_cycles(stats));
-  if (fresh) engine.bus().publish_live(build_notice_frame(sidechain_cycle_notice(*fresh)));
+  if (fresh) publish_notice(engine, sidechain_cycle_notice(*fresh));
 }
 
 }  // namespace corvalith::engine
