@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "core/audience/loyalty.hpp"
 #include "core/chat/panic.hpp"
 #include "core/design/design.hpp"
+#include "core/model/money.hpp"
 #include "core/model/platform.hpp"
 #include "core/speech/tts_settings.hpp"
 #include "core/bot/replies/welcome.hpp"
@@ -60,6 +62,12 @@ struct StreamRun {
   std::uint32_t subs = 0;  // subscriptions bought, and each gift of a batch
   std::uint64_t bits = 0;
   std::map<core::Platform, std::uint32_t> chat_lines;
+  std::optional<std::string> latest_follower;
+  std::optional<std::string> latest_sub;  // the latest subscriber, or gifter of a batch
+  std::optional<std::pair<std::string, core::Money>> latest_tip;
+  // The first tip, then only a larger one in the same currency: amounts in
+  // two currencies are never weighed against each other.
+  std::optional<std::pair<std::string, core::Money>> top_tip;
 };
 
 struct SettingsState {

@@ -64,6 +64,45 @@ TEST_F(SessionStatsTest, CountsWhatEachEventAddsToTheSession) {
   EXPECT_EQ(s.viewers, (std::map<std::string, std::uint64_t>{{"kick", 3}, {"twitch", 12}}));
 }
 
+// The latest follower, subscriber (or gifter) and tip follow each event; the
+// top tip is the first one until a larger one comes in the same currency.
+TEST_F(SessionStatsTest, KeepsTheLatestSupportersAndTheTopTip) {
+  using P = core::Platform;
+  using k = core::EventKind;
+  const auto named = [](std::string name) {
+    core::Actor a{};
+    a.display_name = std::move(name);
+    return a;
+  };
+  core::Actor hidden = named("Secret");
+  hidden.anonymous = true;
+  const auto tip = [](core::Actor from, core::Money money, core::TipStatus status = core::TipStatus::Captured) {
+    k::Tip t;
+    t.actor = std::move(from);
+    t.money = std::move(money);
+    t.status = status;
+    return t;
+  };
+  tally(P::Twitch, k::Follow{named(" ana ")});
+  tally(P::Twitch, k::Subscription{named("bo"), {}, 1, std::nullopt, std::nullopt});
+  tally(P::Twitch, k::Subscription{named("gifted"), {}, 1, std::nullopt, named("someone")});
+  tally(P::Tips, tip(named("cy"), core::Money{300, "USD"}));
+  tally(P::Tips, tip(named("dee"), core::Money{500, "EUR"}));
+  tally(P::Tips, tip(named("pending"), core::Money{9000, "USD"}, core::TipStatus::Pending));
+  auto run = engine_->settings().read([](const SettingsState& s) { return s.stream; });
+  EXPECT_EQ(run.latest_follower, "ana");
+  EXPECT_EQ(run.latest_sub, "bo");
+  EXPECT_EQ(run.latest_tip, (std::pair{std::string("dee"), core::Money{500, "EUR"}}));
+  EXPECT_EQ(run.top_tip, (std::pair{std::string("cy"), core::Money{300, "USD"}}));
+
+  tally(P::Twitch, k::GiftBatch{named("eve"), {}, 3});
+  tally(P::Youtube, k::PaidMessage{hidden, core::Money{301, "USD"}, std::nullopt, std::nullopt});
+  run = engine_->settings().read([](const SettingsState& s) { return s.stream; });
+  EXPECT_EQ(run.latest_sub, "eve");
+  EXPECT_EQ(run.latest_tip, (std::pair{std::string("Anonymous"), core::Money{301, "USD"}}));
+  EXPECT_EQ(run.top_tip, run.latest_tip);
+}
+
 TEST_F(SessionStatsTest, CountersStopAtTheirLargestValue) {
   engine_->settings().update([](SettingsState& s) {
     s.stream.subs = std::numeric_limits<std::uint32_t>::max() - 1;

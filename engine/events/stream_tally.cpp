@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 #include <variant>
 
+#include "base/text/whitespace.hpp"
 #include "core/labels/credits.hpp"
 #include "engine/bus/credits_frames.hpp"
 #include "engine/settings/settings_service.hpp"
@@ -12,12 +16,30 @@ namespace corvalith::engine {
 
 namespace {
 
-const core::Money* taken_money(const core::Event& event) {
+struct Taken {
+  const core::Actor* from = nullptr;
+  const core::Money* money = nullptr;
+};
+
+std::optional<Taken> taken_money(const core::Event& event) {
   if (const auto* t = std::get_if<core::EventKind::Tip>(&event.kind)) {
-    return t->status == core::TipStatus::Captured ? &t->money : nullptr;
+    if (t->status != core::TipStatus::Captured) return std::nullopt;
+    return Taken{&t->actor, &t->money};
   }
-  if (const auto* m = std::get_if<core::EventKind::PaidMessage>(&event.kind)) return &m->money;
-  return nullptr;
+  if (const auto* m = std::get_if<core::EventKind::PaidMessage>(&event.kind)) return Taken{&m->actor, &m->money};
+  return std::nullopt;
+}
+
+std::string shown_name(const core::Actor& actor) {
+  return actor.anonymous ? std::string("Anonymous") : std::string(base::trim(actor.display_name));
+}
+
+void keep_tip(StreamRun& run, const Taken& taken) {
+  std::pair<std::string, core::Money> tip{shown_name(*taken.from), *taken.money};
+  if (!run.top_tip || (run.top_tip->second.currency == tip.second.currency && run.top_tip->second.minor < tip.second.minor)) {
+    run.top_tip = tip;
+  }
+  run.latest_tip = std::move(tip);
 }
 
 void add_money(StreamRun& run, const core::Money& money) {
@@ -40,9 +62,18 @@ void add_counted(N& total, std::uint64_t more) {
 
 void count_session(StreamRun& run, const core::Event& event) {
   using k = core::EventKind;
-  if (std::holds_alternative<k::Follow>(event.kind)) add_counted(run.follows, 1);
-  if (const auto* sub = std::get_if<k::Subscription>(&event.kind); sub && !sub->gifted_by) add_counted(run.subs, 1);
-  if (const auto* batch = std::get_if<k::GiftBatch>(&event.kind)) add_counted(run.subs, batch->count);
+  if (const auto* follow = std::get_if<k::Follow>(&event.kind)) {
+    add_counted(run.follows, 1);
+    run.latest_follower = shown_name(follow->actor);
+  }
+  if (const auto* sub = std::get_if<k::Subscription>(&event.kind); sub && !sub->gifted_by) {
+    add_counted(run.subs, 1);
+    run.latest_sub = shown_name(sub->actor);
+  }
+  if (const auto* batch = std::get_if<k::GiftBatch>(&event.kind)) {
+    add_counted(run.subs, batch->count);
+    run.latest_sub = shown_name(batch->gifter);
+  }
   if (const auto* gift = std::get_if<k::PlatformGift>(&event.kind);
       gift && gift->value.unit.kind == core::ValueUnit::Kind::Bits) {
     add_counted(run.bits, gift->value.amount);
@@ -54,7 +85,10 @@ void count_session(StreamRun& run, const core::Event& event) {
 
 void tally_stream_credits(Engine& engine, const core::Event& event) {
   const bool changed = engine.settings().update([&](SettingsState& s) {
-    if (const core::Money* money = taken_money(event)) add_money(s.stream, *money);
+    if (const auto taken = taken_money(event)) {
+      add_money(s.stream, *taken->money);
+      keep_tip(s.stream, *taken);
+    }
     count_session(s.stream, event);
     return core::credit_event(s.stream.credits, event);
   });

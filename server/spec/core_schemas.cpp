@@ -85,10 +85,36 @@ SchemaMap core_schemas() {
             .prop("setup_done", boolean())
             .prop("headless", boolean().desc("true on the headless server: there is no Studio, so its stats are not asked for."))
             .prop("connectors", object().desc("Per platform (and `obs`, `relay`): its link state."))
-            .prop("live", object().more(boolean()).desc("Per platform the viewer tracking has seen: whether it is live."))
+            .prop("live", object()
+                              .prop("twitch", boolean())
+                              .prop("youtube", boolean())
+                              .prop("kick", boolean())
+                              .req({"twitch", "youtube", "kick"})
+                              .desc("Whether each channel is live. Facebook has no member."))
             .prop("panic", boolean())
             .prop("safe_mode", object())
-            .req({"version", "port", "setup_done", "connectors", "live", "panic", "safe_mode"}));
+            .prop("session", ref("StatusSession"))
+            .req({"version", "port", "setup_done", "connectors", "headless", "live", "panic", "safe_mode", "session"}));
+  const auto tip_pair = [] {
+    return or_null("array").desc("The supporter's name, then the amount as {currency, minor}.");
+  };
+  m.add("StatusSession",
+        object()
+            .desc("The stream session: counts since the first platform went live, every member always present.")
+            .prop("started_at", or_null("integer").desc("Unix ms; null before the first stream of this run."))
+            .prop("follows", integer())
+            .prop("subs", integer())
+            .prop("bits", integer())
+            .prop("peak_viewers", integer())
+            .prop("latest_follower", or_null("string"))
+            .prop("latest_sub", or_null("string").desc("The latest subscriber, or gifter of a batch."))
+            .prop("latest_tip", tip_pair())
+            .prop("top_tip", tip_pair())
+            .prop("chat_lines", object().more(integer()).desc("Chat lines per platform that has any."))
+            .prop("tips", array(object().prop("currency", text()).prop("minor", integer())).desc("One total per currency."))
+            .prop("credits", object().desc("The end credits as the credits overlay shows them."))
+            .req({"started_at", "follows", "subs", "bits", "peak_viewers", "latest_follower", "latest_sub", "latest_tip",
+                  "top_tip", "chat_lines", "tips", "credits"}));
   m.add("RenderedAlert", object()
                              .desc("An alert as the overlays get it.")
                              .prop("alert_id", text())

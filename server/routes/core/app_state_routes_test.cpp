@@ -39,6 +39,38 @@ TEST_F(AppStateRoutesTest, CompletingSetUpTwiceIsDoneAndTheStatusSaysSo) {
   EXPECT_EQ(call("POST", "/setup/complete", "", api_key({core::ApiKeyScope::Settings})).status, 204);
 }
 
+// Paired devices and the remote link read the session from the status alone:
+// every member is there before a stream, and only three platforms say live.
+TEST_F(AppStateRoutesTest, TheStatusCarriesTheStreamSession) {
+  const auto before = call("GET", "/status");
+  ASSERT_EQ(before.status, 200) << before.text;
+  EXPECT_EQ(before.body["headless"], false);
+  EXPECT_EQ(before.body["live"], json::parse_value(R"({"kick":false,"twitch":false,"youtube":false})").value());
+  json::Value session = before.body["session"];
+  session.erase("credits");
+  EXPECT_EQ(json::value_to_text(session),
+            R"({"bits":0,"chat_lines":{},"follows":0,"latest_follower":null,"latest_sub":null,"latest_tip":null,)"
+            R"("peak_viewers":0,"started_at":null,"subs":0,"tips":[],"top_tip":null})");
+  EXPECT_TRUE(before.body["session"]["credits"].is_object());
+
+  engine_->settings().update([](engine::SettingsState& s) {
+    s.live[core::Platform::Facebook] = true;
+    s.live[core::Platform::Kick] = true;
+    s.stream.started_at = 1000;
+    s.stream.latest_follower = "ana";
+    s.stream.latest_tip = std::pair{std::string("bo"), core::Money{500, "EUR"}};
+    s.stream.top_tip = std::pair{std::string("cy"), core::Money{900, "USD"}};
+    s.stream.chat_lines = {{core::Platform::Kick, 7}};
+  });
+  const auto during = call("GET", "/status");
+  EXPECT_EQ(during.body["live"], json::parse_value(R"({"kick":true,"twitch":false,"youtube":false})").value());
+  EXPECT_EQ(during.body["session"]["started_at"], 1000);
+  EXPECT_EQ(during.body["session"]["latest_follower"], "ana");
+  EXPECT_EQ(during.body["session"]["latest_tip"], json::parse_value(R"(["bo",{"currency":"EUR","minor":500}])").value());
+  EXPECT_EQ(during.body["session"]["top_tip"], json::parse_value(R"(["cy",{"currency":"USD","minor":900}])").value());
+  EXPECT_EQ(during.body["session"]["chat_lines"], json::parse_value(R"({"kick":7})").value());
+}
+
 TEST_F(AppStateRoutesTest, SessionStatsBeforeAnyStreamAndDuringOne) {
   const auto before = call("GET", "/stats/session", "", api_key({core::ApiKeyScope::ReadOnly}));
   ASSERT_EQ(before.status, 200) << before.text;

@@ -1,6 +1,6 @@
-// This stream's figures: since when it is live, what came in, the viewers, and
-// each channel's follower and paid-subscriber totals, read again a moment
-// after events or a change of what is live.
+// This stream's figures: since when it is live, what came in, who came in last
+// and the top tip, the viewers, and each channel's follower and paid-subscriber
+// totals, read again a moment after events or a change of what is live.
 import { html, useCallback, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { useSoonAfter } from "../../lib/live.js";
@@ -8,6 +8,7 @@ import { Card, ErrorMessage, Pill, timeOf } from "../../lib/components.js";
 import { money, platformName } from "../../lib/words.js";
 
 const count = (n) => new Intl.NumberFormat().format(n);
+const tipText = ([name, amount]) => `${name || "Someone"} · ${money(amount)}`;
 
 const totalReasons = {
   hidden: "the platform hides it",
@@ -41,12 +42,14 @@ function Totals({ totals }) {
 export function SessionCard() {
   const [stats, setStats] = useState(null);
   const [totals, setTotals] = useState(null);
+  const [people, setPeople] = useState(null);
   const [failure, setFailure] = useState(null);
   const load = useCallback(() => {
-    Promise.all([call("sessionStats"), call("channelTotals")]).then(([s, t]) => {
+    Promise.all([call("sessionStats"), call("channelTotals"), call("appStatus")]).then(([s, t, status]) => {
       setFailure(null);
       setStats(s);
       setTotals(t.totals);
+      setPeople(status.session ?? null);
     }, setFailure);
   }, []);
   useEffect(load, []);
@@ -65,6 +68,10 @@ export function SessionCard() {
       <dt>Subscriptions</dt><dd data-stat="subs">${count(stats.subs)}</dd>
       <dt>Bits</dt><dd>${count(stats.bits)}</dd>
       <dt>Tips</dt><dd data-stat="tips">${tips || "None yet"}</dd>
+      ${people?.latest_follower ? html`<dt>Latest follower</dt><dd data-stat="latest_follower">${people.latest_follower}</dd>` : null}
+      ${people?.latest_sub ? html`<dt>Latest subscriber</dt><dd data-stat="latest_sub">${people.latest_sub}</dd>` : null}
+      ${people?.latest_tip ? html`<dt>Latest tip</dt><dd data-stat="latest_tip">${tipText(people.latest_tip)}</dd>` : null}
+      ${people?.top_tip ? html`<dt>Top tip</dt><dd data-stat="top_tip">${tipText(people.top_tip)}</dd>` : null}
       <dt>Chat messages</dt><dd data-stat="messages">${count(stats.messages)}</dd>
       <dt>Peak viewers</dt><dd>${count(stats.peak_viewers)}</dd>
       ${viewers.length ? html`<dt>Watching now</dt><dd>${viewers.map(([p, n]) => `${platformName(p)} ${count(n)}`).join(", ")}</dd>` : null}

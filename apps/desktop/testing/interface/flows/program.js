@@ -24,6 +24,9 @@ module.exports = {
     await page.locator('#session [data-stat="follows"]', { hasText: /^[1-9]/ }).waitFor();
     await page.locator('#session [data-stat="messages"]', { hasText: /^[1-9]/ }).waitFor();
     t.check(!/None yet/.test(await page.locator('#session [data-stat="tips"]').textContent()), "the tip counts in the stream's figures");
+    // Who came in last, and the top tip, from the status's session.
+    await page.locator('#session [data-stat="latest_follower"]').waitFor();
+    await page.locator('#session [data-stat="top_tip"]').waitFor();
     await t.look(page, "home");
     // The window's narrowest size: the side bar goes above the page.
     await page.setViewportSize({ width: 380, height: 700 });
