@@ -4,7 +4,7 @@
 import { html, useCallback, useEffect, useLayoutEffect, useState } from "../../lib/html.js";
 import { apiBase, call } from "../../lib/api.js";
 import { useFrame, useLatest, useLinkState } from "../../lib/live.js";
-import { Card, ConfirmButton, ErrorMessage, Later, Page, Pill, timeOf, useAction, useReady } from "../../lib/components.js";
+import { Card, ConfirmButton, ErrorMessage, Page, Pill, timeOf, useAction, useReady } from "../../lib/components.js";
 import { connectorStates, eventSummary, kindName, platformName } from "../../lib/words.js";
 import { takeEarly } from "./early.js";
 import { LabelsCard } from "./labels.js";
@@ -145,8 +145,8 @@ function LiveCard({ status, queue }) {
 
 function StudioCard() {
   return html`<${Card} title="Studio" id="studio">
-    <p><a href="#/studio">The Studio, its recording and its log</a></p>
-    <${Later}>The Studio's scenes, sources and streaming get their pages in a later version of Corvalith.<//>
+    <p><a href="#/studio">The Studio: streaming, recording, the replay buffer and its statistics</a></p>
+    <p><a href="#/scenes">Scenes: the program picture, scenes, sources and their items</a></p>
   <//>`;
 }
 
