@@ -8,6 +8,7 @@
 
 #include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
+#include "engine/bus/live_bus.hpp"
 #include "engine/studio/auto_config_control.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/library_change.hpp"
@@ -187,6 +188,27 @@ TEST_F(OutputsGuardTest, ARestartForAnUpdateRefusesOutputStartsButNeverAStop) {
   EXPECT_EQ(host->asked, asked + 1) << "a stop goes to the Studio";
   engine_->updates().update([](UpdateState& s) { s.restarting = false; });
   EXPECT_EQ(refusal_of(run(studio_set_replay_buffer(*engine_, true))).first, "");
+}
+
+// The update page says whether a restart may happen now, which follows the
+// outputs: a replay buffer turned on or off tells it again, a refusal doesn't.
+TEST_F(OutputsGuardTest, AReplayBufferChangeTellsTheUpdateStatusAgain) {
+  attach();
+  auto rx = engine_->bus().subscribe_live();
+  const auto frames_waiting = [&] {
+    int n = 0;
+    while (rx.pending() > 0) {
+      auto frame = run(rx.recv());
+      if (frame && (*frame)->find(R"("type":"update")") != std::string::npos) ++n;
+    }
+    return n;
+  };
+  ASSERT_TRUE(run(studio_set_replay_buffer(*engine_, true)));
+  ASSERT_TRUE(run(studio_set_replay_buffer(*engine_, false)));
+  EXPECT_EQ(frames_waiting(), 2);
+  engine_->updates().update([](UpdateState& s) { s.restarting = true; });
+  EXPECT_FALSE(run(studio_set_replay_buffer(*engine_, true)));
+  EXPECT_EQ(frames_waiting(), 0);
 }
 
 TEST_F(OutputsGuardTest, AChapterNameIsCheckedBeforeTheStudioIsAsked) {

@@ -91,7 +91,12 @@ async::Task<EngineResult<json::Value>> studio_set_replay_buffer(const Engine& en
   }
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
-  co_return from_host(co_await (*host)->set_replay_buffer(on));
+  auto answer = co_await (*host)->set_replay_buffer(on);
+  if (!answer) co_return std::unexpected(describe_studio_error(std::move(answer.error())));
+  host->reset();
+  // Whether an update may restart now follows the outputs that run.
+  publish_update_status(engine);
+  co_return std::move(*answer);
 }
 
 async::Task<EngineResult<bool>> studio_preview_paused(const Engine& engine) {

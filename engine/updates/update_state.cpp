@@ -117,7 +117,7 @@ UpdateStatus read_update_status(const Engine& engine) {
   return out;
 }
 
-void publish_update_status(Engine& engine) {
+void publish_update_status(const Engine& engine) {
   engine.bus().publish_live(build_event_frame(std::nullopt, "update", json::to_value(read_update_status(engine))));
 }
 

@@ -133,7 +133,7 @@ class Updates {
 [[nodiscard]] UpdateStatus read_update_status(const Engine& engine);
 // Refuses a Studio output start while the program restarts to finish an update.
 [[nodiscard]] EngineResult<void> refuse_while_updating(const Engine& engine);
-void publish_update_status(Engine& engine);
+void publish_update_status(const Engine& engine);
 
 using UpdateCheckResult = std::expected<std::optional<AvailableUpdate>, UpdateErrorBody>;
 // Keeps the offer while an update is ready, so a later check never replaces what is staged.
