@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ziroraraz/clock.hpp"
+
 namespace corvalith::ziroraraz {
 namespace {
 
@@ -188,6 +190,22 @@ std::vector<PendingCapture> sources_without_picture(const EngineState& state) {
     if (e.on_card || e.reopen_in_flight) continue;
     out.push_back({name, screen, e.last_progress_at});
   }
+  return out;
+}
+
+std::vector<std::string> picture_problem_sources(const EngineState& state, std::uint64_t now, std::uint64_t grace_ns) {
+  std::vector<std::string> out;
+  for (const auto& capture : sources_without_picture(state)) {
+    if (elapsed_ns(capture.last_progress_at, now) > grace_ns) out.push_back(capture.name);
+  }
+  const auto needed = shown_sources(state);
+  for (const auto& [name, ids] : state.source_ids_by_name) {
+    const auto it = state.sources.find(ids.first);
+    if (it != state.sources.end() && needed.contains(ids.first) && source_is_waiting(it->second)) out.push_back(name);
+  }
+  std::ranges::sort(out);
+  const auto [from, to] = std::ranges::unique(out);
+  out.erase(from, to);
   return out;
 }
 

@@ -300,6 +300,10 @@ struct EngineState {
 // Screens, windows and cameras that a canvas draws now but that have no picture yet,
 // in name order; those being reopened are left out until the reopen ends.
 [[nodiscard]] std::vector<PendingCapture> sources_without_picture(const EngineState& state);
+// The captures a canvas draws whose picture is missing for longer than `grace_ns`
+// at `now`, and those waiting for their device, once each in name order.
+[[nodiscard]] std::vector<std::string> picture_problem_sources(const EngineState& state, std::uint64_t now,
+                                                               std::uint64_t grace_ns);
 // Whether any output keeps the system awake now; the new mark when that changed.
 [[nodiscard]] std::optional<KeepAwakeMark> update_keep_awake_mark(EngineState& state);
 

@@ -222,6 +222,9 @@ class MediaEngine {
   [[nodiscard]] std::vector<SourceListEntry> source_list();
   // Never waits on a busy engine: answers from the status board then.
   [[nodiscard]] StatusSnapshot status();
+  // The captures on a canvas without a picture for longer than `grace_ns`, or
+  // waiting for their device, by name.
+  [[nodiscard]] std::vector<std::string> problem_sources(std::uint64_t grace_ns);
 
   // The sources' notices raised less than `max_age_ns` ago, by text then kind; never
   // waits on a busy engine.

@@ -1,6 +1,8 @@
 #include "studio/host/reads/studio_stats_document.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -36,8 +38,12 @@ json::Value newest_label(const std::vector<UndoEntry>& stack) {
 struct EngineReads {
   json::Value engine = json::Value::object();
   json::Value sources = json::Value::array();
+  std::vector<std::string> problems;
   std::vector<std::string> waiting;
 };
+
+// A capture may take a moment to show its first picture; only a longer gap is a problem.
+constexpr std::uint64_t kPictureGraceNs = 3'000'000'000;
 
 EngineReads read_engine(Stage& stage) {
   EngineReads out;
@@ -50,16 +56,20 @@ EngineReads read_engine(Stage& stage) {
     out.sources.push_back(json::Value{
         {"name", s.name}, {"sent", s.sent}, {"width", s.width}, {"height", s.height}, {"waiting", s.waiting}});
   }
-  out.waiting = engine.status().waiting_sources;
+  out.problems = engine.problem_sources(kPictureGraceNs);
+  if (!out.problems.empty()) out.waiting = engine.status().waiting_sources;
   return out;
 }
 
-// The device captures still waiting for their device, with their kinds.
-json::Value capture_problems(Stage& stage, const std::vector<std::string>& waiting) {
+// The captures without a picture, by name, with their kinds: "waiting" while
+// the device is being waited for, else "no_picture".
+json::Value source_problems(Stage& stage, const EngineReads& reads) {
   json::Value list = json::Value::array();
-  for (const auto& name : waiting) {
+  for (const auto& name : reads.problems) {
     auto kind = source_kind(stage, name);
-    list.push_back(json::Value{{"source", name}, {"kind", kind ? *kind : std::string()}, {"problem", "waiting"}});
+    const bool waiting = std::ranges::find(reads.waiting, name) != reads.waiting.end();
+    list.push_back(json::Value{
+        {"source", name}, {"kind", kind ? *kind : std::string()}, {"problem", waiting ? "waiting" : "no_picture"}});
   }
   return list;
 }
@@ -145,7 +155,7 @@ std::expected<json::Value, std::string> studio_stats_document(const std::filesys
   auto reads = read_engine(stage);
   doc["engine"] = std::move(reads.engine);
   doc["sources"] = std::move(reads.sources);
-  doc["captures"] = capture_problems(stage, reads.waiting);
+  doc["captures"] = source_problems(stage, reads);
 
   const auto scene = program_scene(stage);
   doc["scene"] = scene.empty() ? json::Value() : json::Value(scene);

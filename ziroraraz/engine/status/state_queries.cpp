@@ -61,6 +61,11 @@ bool MediaEngine::source_waiting_by_name(const std::string& name) {
   return std::ranges::find(shared_->status_board.waiting_sources, name) != shared_->status_board.waiting_sources.end();
 }
 
+std::vector<std::string> MediaEngine::problem_sources(std::uint64_t grace_ns) {
+  std::lock_guard guard(shared_->lock);
+  return picture_problem_sources(shared_->state, shared_->clock->now_ns(), grace_ns);
+}
+
 std::uint64_t MediaEngine::opens_in_progress() {
   std::lock_guard guard(shared_->lock);
   return static_cast<std::uint64_t>(

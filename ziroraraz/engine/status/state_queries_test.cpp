@@ -53,6 +53,8 @@ TEST_F(StateQueries, ItemsSourcesAndTaps) {
   EXPECT_TRUE(engine->source_waiting_by_name("Cam"));
   EXPECT_FALSE(engine->source_waiting_by_name("Red"));
   EXPECT_FALSE(engine->source_waiting_by_name("Nobody"));
+  EXPECT_EQ(engine->problem_sources(3'000'000'000), std::vector<std::string>{"Cam"})
+      << "the camera shown twice is one problem; the colour has its picture";
   EXPECT_FALSE(engine->set_engine_item_transform("Main", 7, {})) << "an item inside a group is not the scene's own";
 
   auto items = engine->scene_items("Inner");
