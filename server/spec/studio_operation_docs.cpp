@@ -193,7 +193,7 @@ constexpr OperationDoc kDocs[] = {
      "", ""},
     {"POST", "/studio/engine/scenes/{scene}/items/{id}/screenshot", "Studio Engine",
      "Save a PNG screenshot of a scene item with its filters and transform.",
-     "", ""},
+     "", "StudioScreenshotResponse"},
     {"PUT", "/studio/engine/sources/{name}/deinterlace", "Studio Engine",
      "Set a source's deinterlacing.",
      "", ""},

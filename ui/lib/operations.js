@@ -162,8 +162,7 @@ export const operations = {
   readItemPicture: op("GET", "/studio/engine/scenes/{scene}/items/{id}/picture", null, "StudioPicture", ["w", "filters"]),
   readSourcePicture: op("GET", "/studio/engine/sources/{name}/picture", null, "StudioPicture", ["w", "filters", "scene", "item"]),
   readSceneThumbnail: op("GET", "/studio/engine/scenes/{scene}/thumbnail", null, "StudioPicture", ["w"]),
-  saveScreenshot: op("POST", "/studio/engine/sources/{name}/screenshot", "StudioSourceScreenshotRequest",
-    "StudioScreenshotResponse"),
+  saveItemScreenshot: op("POST", "/studio/engine/scenes/{scene}/items/{id}/screenshot", null, "StudioScreenshotResponse"),
   recordSource: op("POST", "/studio/engine/sources/{name}/record", "OnBody", "SourceRecording"),
   ungroupItem: op("POST", "/studio/engine/scenes/{scene}/items/{id}/ungroup", null, null),
   setSoundChannel: op("PUT", "/studio/engine/channels/{channel}", "NewChannel", null),
@@ -585,7 +584,6 @@ export const shapes = {
   ClipSaved: { saved: "boolean", path: "string|null", marker: "Marker" },
   StudioPicture: { image: "string|null" },
   StudioScreenshotResponse: { file: "string" },
-  StudioSourceScreenshotRequest: { scene: "string|absent", item: "integer|absent" },
   SourceRecording: { file: "string|null" },
   NewChannel: {
     global_main: "boolean|null|absent", global_vertical: "boolean|null|absent", kind: "string", name: "string",

@@ -310,7 +310,7 @@ function ItemRow({ item, scene, onChanged, clip, onClip }) {
     return `Copied as ${made.name ?? made.item?.name}.`;
   });
   const screenshot = () => act.run(async () => {
-    const shot = await call("saveScreenshot", { params: { name: item.name }, body: { scene, item: item.id } });
+    const shot = await call("saveItemScreenshot", { params: { scene, id: item.id } });
     return `Saved as ${shot.file}.`;
   });
   const record = (on) => act.run(async () => {

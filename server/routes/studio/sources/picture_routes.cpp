@@ -127,6 +127,16 @@ async::Task<Response> screenshot_route(ServerState state, Request& request) {
   co_return co_await std::move(answering);
 }
 
+// The item whatever source it shows: the source's name is not checked.
+async::Task<Response> item_screenshot_route(ServerState state, Request& request) {
+  std::string scene = path_text(request, "scene");
+  auto item = item_id_param(request, "id");
+  if (!item) co_return std::move(item.error());
+  studio::StudioCommand command = cmd::Screenshot{{std::move(scene), *item}, {}};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
+}
+
 }  // namespace
 
 void add_picture_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
@@ -134,6 +144,8 @@ void add_picture_routes(const ServerState& state, std::vector<RouteHandler>& han
   bind_studio_route(state, handlers, "GET", "/studio/engine/scenes/{scene}/items/{id}/picture", item_picture_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/scenes/{scene}/thumbnail", scene_thumbnail_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/sources/{name}/screenshot", screenshot_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/scenes/{scene}/items/{id}/screenshot",
+                    item_screenshot_route);
 }
 
 }  // namespace corvalith::server

@@ -82,6 +82,14 @@ TEST_F(StudioRoutesTest, ChannelPictureAndStudioModeRoutesBecomeTheirCommands) {
       {"POST", "/studio/engine/sources/Cam/screenshot?scene=Main&item=4", R"({"scene":"Main"})",
        json::Value{{"file", "/v/Screenshot.png"}}, 200,
        [](auto& sent) { EXPECT_EQ(sent_as<cmd::Screenshot>(sent).target.item, 4); }},
+      // The page sends an empty object; the item is shot whatever source it shows.
+      {"POST", "/studio/engine/scenes/Main/items/4/screenshot", "{}", json::Value{{"file", "/v/Screenshot.png"}}, 200,
+       [](auto& sent) {
+         const auto& s = sent_as<cmd::Screenshot>(sent);
+         EXPECT_EQ(s.target.name, "Main");
+         EXPECT_EQ(s.target.item, 4);
+         EXPECT_EQ(s.source, "");
+       }},
       {"POST", "/studio/engine/studio-mode/swap", "", nullptr, 204,
        [](auto& sent) { sent_as<cmd::SwapScenes>(sent); }},
       {"POST", "/studio/engine/black", "", json::Value{{"black", true}}, 200,
