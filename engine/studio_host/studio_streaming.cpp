@@ -180,13 +180,18 @@ async::Task<EngineResult<json::Value>> stop_studio_outputs(const Engine& engine)
 }  // namespace
 
 async::Task<EngineResult<json::Value>> studio_set_streaming(const Engine& engine, bool on) {
-  // A live quality switch holds the go-live lock: told first, it gives up.
-  if (!on) stop_quality_switches(engine.golive());
+  // A live quality switch and a start waiting on a platform hold the go-live
+  // lock: told first, they give up.
+  if (!on) {
+    stop_quality_switches(engine.golive());
+    touch_golive_watch(engine.golive());
+  }
   studio::LockChain locks(engine.studio_locks());
   co_await locks.take(studio::StudioLock::Golive);
   co_await locks.take(studio::StudioLock::Outputs);
   co_await locks.take(studio::StudioLock::StreamSwitch);
   if (on) {
+    renew_golive_watch(engine.golive());
     if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
     if (auto free = refuse_while_updating(engine); !free) co_return std::unexpected(std::move(free.error()));
   }
