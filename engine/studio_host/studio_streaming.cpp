@@ -191,7 +191,6 @@ async::Task<EngineResult<json::Value>> studio_set_streaming(const Engine& engine
   co_await locks.take(studio::StudioLock::Outputs);
   co_await locks.take(studio::StudioLock::StreamSwitch);
   if (on) {
-    renew_golive_watch(engine.golive());
     if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
     if (auto free = refuse_while_updating(engine); !free) co_return std::unexpected(std::move(free.error()));
   }
@@ -203,12 +202,19 @@ async::Task<EngineResult<json::Value>> switch_studio_outputs(const Engine& engin
     co_return std::unexpected(EngineError::internal("the stream was switched without its two locks"));
   }
   if (on) {
+    renew_golive_watch(engine.golive());
     auto started = co_await start_studio_outputs(engine, held);
     if (started) note_stream_started(engine);
     co_return started;
   }
+  touch_golive_watch(engine.golive());
   auto stopped = co_await stop_studio_outputs(engine);
-  if (stopped) note_stream_stopped(engine);
+  if (stopped) {
+    note_stream_stopped(engine);
+  } else {
+    // The stream goes on: its session may start destinations again.
+    renew_golive_watch(engine.golive());
+  }
   co_return stopped;
 }
 
