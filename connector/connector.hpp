@@ -40,6 +40,7 @@ struct IngestTarget {
   std::string key;                    // the stream key: never logged
   std::optional<std::string> extra;   // YouTube: the backup server
   std::optional<std::string> label;   // what the stream goes to, for the user
+  std::optional<std::string> key_note;  // a note on the key, shown with the destination
   bool operator==(const IngestTarget&) const = default;
 };
 

@@ -28,4 +28,31 @@ SignalCell new_signal_cell() { return async::watch(false).first; }
 
 void fire_signal(SignalCell& cell) { cell.send(true); }
 
+async::Task<void> signal_fired(SignalCell cell) {
+  auto watch = cell.subscribe();
+  while (!watch.get()) {
+    auto changing = watch.changed();
+    if (!co_await std::move(changing)) {
+      auto never = wait_forever();
+      co_await std::move(never);
+    }
+  }
+}
+
+void touch_golive_watch(GoLiveState& state) {
+  auto cell = current_session_cell(state);
+  fire_signal(cell);
+}
+
+void renew_golive_watch(GoLiveState& state) {
+  state.session_signal.update([](SessionSignal& s) {
+    ++s.generation;
+    s.cell = new_signal_cell();
+  });
+}
+
+SignalCell current_session_cell(GoLiveState& state) {
+  return state.session_signal.read([](const SessionSignal& s) { return s.cell; });
+}
+
 }  // namespace corvalith::engine

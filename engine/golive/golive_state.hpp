@@ -37,6 +37,7 @@
 #include "golive/limits/upload_measurement.hpp"
 #include "golive/plan/encode_group.hpp"
 #include "golive/plan/encode_plan_input.hpp"
+#include "golive/reach/reach_report.hpp"
 #include "golive/twitch_eb/twitch_eb.hpp"
 #include "studio/host/outputs/stream_output_info.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
@@ -59,6 +60,15 @@ async::Task<void> wait_forever();
 using SignalCell = async::WatchSender<bool>;
 [[nodiscard]] SignalCell new_signal_cell();
 void fire_signal(SignalCell& cell);
+// Ends once the cell has fired; never, when every sender of it is gone unfired.
+async::Task<void> signal_fired(SignalCell cell);
+
+// The Studio session's cell: fired while the Studio stops its stream, so that
+// waits of the session give up at once; the next session gets a fresh one.
+struct SessionSignal {
+  std::uint64_t generation = 0;
+  SignalCell cell = new_signal_cell();
+};
 
 struct RunningDestination {
   std::string group;  // the encode group it is fed from
@@ -154,11 +164,11 @@ struct StreamWatch {
   bool operator==(const StreamWatch&) const = default;
 };
 
-// The rig's last server check of one destination; it checks again once this
-// is 60 s old or gone.
+// The pre-flight's last test of one destination, from when it was stored; it
+// tests again once this is 60 s old or gone.
 struct DestinationCheck {
-  std::uint64_t at_ms = 0;
-  std::string result;
+  std::chrono::steady_clock::time_point at;
+  golive::ReachReport result;
 };
 
 // The strictest platform limit the main stream must keep for its destinations:
@@ -219,6 +229,7 @@ class GoLiveState {
   std::atomic<bool> live{false};
   std::atomic<std::uint32_t> main_incoming_kbps{0};
   async::WatchSender<StreamWatch> stream_watch;
+  LockedValue<SessionSignal> session_signal;
 
   LockedValue<std::map<std::string, RunningDestination>> running;
   std::shared_ptr<ClosingTasks> closing_tasks = std::make_shared<ClosingTasks>();
@@ -233,6 +244,8 @@ class GoLiveState {
   // Destinations whose route is too slow for the full stream, and their holds.
   LockedValue<golive::RouteWatch> route_tracker;
   LockedValue<std::map<std::string, std::string>> platform_labels;
+  // The last note a platform gave on the stream key of each destination.
+  LockedValue<std::map<std::string, std::string>> key_notes;
   LockedValue<std::vector<DestinationEvent>> golive_log;
   LockedValue<std::optional<CutterRun>> cutter;
   LockedValue<std::map<IngestTaskKey, IngestRegistration>> ingest_tasks;
@@ -253,5 +266,11 @@ class GoLiveState {
   // Twitch's enhanced-broadcasting answer for the Studio's running stream.
   LockedValue<std::optional<golive::twitch_eb::Config>> twitch_eb_config;
 };
+
+// The Studio is stopping its stream: the session's waits end.
+void touch_golive_watch(GoLiveState& state);
+// A fresh cell for the next session.
+void renew_golive_watch(GoLiveState& state);
+[[nodiscard]] SignalCell current_session_cell(GoLiveState& state);
 
 }  // namespace corvalith::engine

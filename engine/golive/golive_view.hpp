@@ -16,7 +16,7 @@
 #include "golive/golive_config.hpp"
 #include "golive/obs_link_view.hpp"
 #include "golive/stream_stats.hpp"
-#include "studio/settings/auto_config_view.hpp"
+#include "golive/limits/upload_measurement.hpp"
 
 namespace corvalith::engine {
 
@@ -41,7 +41,7 @@ struct GoLiveView {
   std::vector<golive::DestinationView> destinations;
   std::vector<golive::EncodeGroupView> encode_groups;
   golive::EncodeBudgetCheck encode_budget;
-  std::optional<studio::AutoConfigUploadCheck> upload;  // none: no check was made
+  std::optional<golive::UploadMeasurement> upload;  // none: no check was made
   bool protect = false;
   bool aitum_ok = false;
   CutView cut;

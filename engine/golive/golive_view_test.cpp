@@ -38,7 +38,7 @@ TEST(GoLiveView, ARunningCutAndAnUploadCheckAreWrittenInTheirForms) {
   view.cut = {.source = golive::VerticalSource::Cut,
               .state = golive::CutState{golive::cut_state::Starting{}},
               .ffmpeg = ffmpeg_state::Downloading{0}};
-  view.upload = studio::AutoConfigUploadCheck{.at = 3, .measured_by = "twitch"};
+  view.upload = golive::UploadMeasurement{.at = 3, .measured_by = "twitch"};
   const json::Value v = golive_view_to_json(view);
   EXPECT_EQ(v.at("ingest"), json::Value("rtmp://127.0.0.1:1935/live"));
   EXPECT_EQ(json::value_to_text(v.at("cut").at("state")), R"({"state":"starting"})");

@@ -20,7 +20,6 @@
 #include "golive/checks/golive_settings_check.hpp"
 #include "golive/crypto/crypto.hpp"
 #include "golive/cutter/cut_command.hpp"
-#include "golive/reach/reach.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "studio/host/studio_locks.hpp"
 
@@ -203,21 +202,6 @@ async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string i
     (void)engine.secrets().remove(destination_key_entry(id));
   }
   co_return EngineResult<void>{};
-}
-
-async::Task<EngineResult<golive::ReachReport>> test_saved_destination(Engine& engine, std::string id) {
-  auto cloning = saved_golive_config(engine);
-  auto config = co_await std::move(cloning);
-  if (!config) co_return std::unexpected(std::move(config.error()));
-  const auto found = std::ranges::find(config->destinations, id, &DestinationConfig::id);
-  if (found == config->destinations.end()) co_return std::unexpected(EngineError::not_found("destination"));
-  if (found->kind != DestinationKind::Custom) {
-    co_return golive::reach_failure("Testing a platform's own ingest isn't available in this version.");
-  }
-  auto key = engine.secrets().get(destination_key_entry(id));
-  std::string secret = key && *key ? std::move(**key) : std::string();
-  auto testing = golive::test_reach(found->url.value_or(""), std::move(secret));
-  co_return co_await std::move(testing);
 }
 
 async::Task<EngineResult<GoLiveConfig>> set_golive_protection(Engine& engine, bool on) {

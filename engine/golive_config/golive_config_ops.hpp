@@ -1,5 +1,5 @@
 // The go-live configuration's changes from the page: adding, ordering and
-// removing destinations, testing one, the switches of upload protection, the
+// removing destinations, the switches of upload protection, the
 // Aitum note and Auto Quality, the vertical picture and the advanced settings. Each takes the go-live lock where the
 // change concerns the running session, then the engine state lock, changes a
 // copy of the saved configuration and saves it whole; a refused or failed
@@ -16,7 +16,6 @@
 #include "engine/error.hpp"
 #include "golive/destination_edits.hpp"
 #include "golive/golive_config.hpp"
-#include "golive/reach/reach_report.hpp"
 
 namespace corvalith::engine {
 
@@ -52,9 +51,6 @@ struct NewDestination {
 
 // Takes a custom destination out with its options and its stream key.
 [[nodiscard]] async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string id);
-
-// The reach test of a saved destination with its saved key.
-[[nodiscard]] async::Task<EngineResult<golive::ReachReport>> test_saved_destination(Engine& engine, std::string id);
 
 [[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_golive_protection(Engine& engine, bool on);
 [[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_aitum_ok(Engine& engine, bool ok);

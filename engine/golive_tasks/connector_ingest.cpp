@@ -85,6 +85,23 @@ void spawn_ingest_task(EngineRef engine, core::Platform platform, golive::Destin
                connector_ingest_task(std::move(connector), platform, canvas, std::move(engine), std::move(channel)));
 }
 
+std::optional<async::WatchReceiver<IngestOutcome>> find_ingest_task(GoLiveState& state, core::Platform platform,
+                                                                    golive::DestinationCanvas canvas,
+                                                                    const connector::ConnectorHandle& connector) {
+  const auto now = std::chrono::steady_clock::now();
+  std::optional<IngestRegistration> stale;
+  auto receiver = state.ingest_tasks.update([&](auto& tasks) -> std::optional<async::WatchReceiver<IngestOutcome>> {
+    auto it = tasks.find(IngestTaskKey{platform, canvas});
+    if (it == tasks.end()) return std::nullopt;
+    if (usable(it->second, connector, now)) return it->second.channel->subscribe();
+    stale = std::move(it->second);  // released after the lock
+    tasks.erase(it);
+    return std::nullopt;
+  });
+  stale.reset();
+  return receiver;
+}
+
 async::WatchReceiver<IngestOutcome> join_ingest_task(EngineRef engine, core::Platform platform,
                                                      golive::DestinationCanvas canvas,
                                                      const connector::ConnectorHandle& connector) {

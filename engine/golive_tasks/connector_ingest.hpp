@@ -6,6 +6,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 
 #include "base/async/task.hpp"
 #include "base/async/watch.hpp"
@@ -20,6 +21,12 @@ async::Task<void> connector_ingest_task(connector::ConnectorHandle connector, co
 // Runs the task detached on the engine's runtime; nobody awaits it.
 void spawn_ingest_task(EngineRef engine, core::Platform platform, golive::DestinationCanvas canvas,
                        connector::ConnectorHandle connector, IngestChannel channel);
+
+// The running task's answer of the platform and picture when it was made for
+// this very connector less than 120 s ago; a registration that isn't is dropped.
+[[nodiscard]] std::optional<async::WatchReceiver<IngestOutcome>> find_ingest_task(
+    GoLiveState& state, core::Platform platform, golive::DestinationCanvas canvas,
+    const connector::ConnectorHandle& connector);
 
 // A receiver of the shared answer of the platform and picture: the running
 // task's when it was made for this very connector less than 120 s ago,

@@ -10,6 +10,7 @@
 #include "engine/golive/close_stopped.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive_tasks/destination_reach.hpp"
 #include "engine/golive_tasks/golive_reconcile.hpp"
 #include "engine/golive_tasks/push_target.hpp"
 
@@ -37,23 +38,8 @@ async::Task<std::expected<golive::RtmpTarget, std::string>> destination_rtmp_tar
     if (!d.url) co_return std::unexpected(std::string("This server has no address."));
     co_return checked_server(*d.url);
   }
-  const core::Platform platform = platform_of(d.kind);
-  auto connector = engine->connectors().connector_for(platform);
-  if (!connector) {
-    co_return std::unexpected("Connect " + std::string(core::platform_label(platform)) +
-                              " in Settings, Accounts first.");
-  }
-  share_vertical_keys(*engine, *connector);
-  auto asking = d.canvas == golive::DestinationCanvas::Vertical ? connector->vertical_ingest_url()
-                                                                : connector->ingest_url();
-  auto answer = co_await std::move(asking);
-  // The connector is asked even when an override exists: a platform that
-  // refuses the stream refuses it whatever server it would go to.
-  if (!answer) co_return std::unexpected(describe_platform_error(platform, answer.error()));
-  const auto config = golive_config_clone(engine->golive());
-  auto per = config.advanced.per.find(d.id);
-  if (per != config.advanced.per.end() && per->second.server) co_return checked_server(*per->second.server);
-  co_return checked_server(*answer);
+  auto resolving = resolve_platform_target(*engine, std::move(d));
+  co_return co_await std::move(resolving);
 }
 
 async::Task<void> resume_paused_destination(EngineRef engine, async::MutexGuard& guard, std::string id) {

@@ -138,11 +138,13 @@ TEST_F(DestinationChangesTest, TheConnectorsRefusalWinsOverTheOverride) {
   with_server_override("youtube", "rtmp://override.example/live2");
   const auto got = target(dest("youtube", DestinationKind::Youtube));
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "YouTube refused to start the stream: live streaming is off");
+  EXPECT_EQ(got.error(), "YouTube: live streaming is off") << "a check, not a start";
 }
 
 TEST_F(DestinationChangesTest, EverySaveEmptiesTheServerChecks) {
-  engine_->golive().destination_checks.update([](auto& checks) { checks["twitch"] = {1, "ok"}; });
+  engine_->golive().destination_checks.update([](auto& checks) {
+    checks["twitch"] = {std::chrono::steady_clock::now(), golive::ReachReport{.ok = true}};
+  });
   golive::GoLiveConfig config;
   config.destinations.push_back(dest("twitch", DestinationKind::Twitch));
   run(save_golive_config(*engine_, config));

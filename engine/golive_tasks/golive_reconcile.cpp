@@ -13,6 +13,7 @@
 #include "engine/golive_tasks/cutter_supervision.hpp"
 #include "engine/golive_tasks/golive_status.hpp"
 #include "engine/golive_tasks/standby_admission.hpp"
+#include "engine/golive_tasks/standby_join.hpp"
 #include "engine/golive_tasks/stream_cap.hpp"
 #include "engine/golive_tasks/start_destination.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
@@ -187,15 +188,24 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
     auto capping = refresh_stream_cap(engine, guard);
     co_await std::move(capping);
   }
+  // The Studio stopping its stream ends the start pass: what is left waits for the next session.
+  const SignalCell session = current_session_cell(state);
+  const auto stopping = [&] { return studio_on && session.get(); };
   for (const auto& d : wanted) {
+    if (stopping()) break;
     const bool running = state.running.read([&](const auto& r) { return r.contains(d.id); });
     if (running || paused.contains(d.id)) continue;
+    if (const auto* primary = primary_of_backup(config, d.id); primary && primary->enabled) {
+      if (!standby_may_join(*engine, config, d)) continue;
+    }
     auto start = start_destination(engine, guard, d, plan ? &*plan : nullptr);
     co_await std::move(start);
   }
-  auto cutter = supervise_vertical_cutter(engine);
-  co_await std::move(cutter);
-  if (studio_on && golive_session_active(state)) {
+  if (!stopping()) {
+    auto cutter = supervise_vertical_cutter(engine);
+    co_await std::move(cutter);
+  }
+  if (!stopping() && studio_on && golive_session_active(state)) {
     plan = plan_for_current_state(*engine);
     auto applying = apply_plan_live(*engine, *plan);
     (void)co_await std::move(applying);

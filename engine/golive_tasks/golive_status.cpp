@@ -13,6 +13,7 @@
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/ffmpeg/find_ffmpeg.hpp"
+#include "engine/golive/canvas_stream_header.hpp"
 #include "engine/golive/destination_platform.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
@@ -84,15 +85,20 @@ GoLiveView golive_status_view(Engine& engine) {
   const auto config = golive_config_clone(state);
   GoLiveView view;
   view.ingest = state.ingest_address.get();
-  for (const auto& h : list_hubs(state)) {
-    if (h.name == kMainHub) {
-      view.live = hub_is_live(*h.hub);
-      view.stats = golive::hub_stream_stats(*h.hub);
-    } else if (h.name == kVerticalHub) {
-      view.vertical_live = hub_is_live(*h.hub);
-      view.vertical_stats = golive::hub_stream_stats(*h.hub);
+  const auto hubs = list_hubs(state);
+  // A picture without a hub yet reads as one that never streamed.
+  auto own_hub = [&](std::string_view name) {
+    for (const auto& h : hubs) {
+      if (h.name == name) return h.hub;
     }
-  }
+    return golive::new_media_hub();
+  };
+  const auto main_hub = own_hub(kMainHub);
+  const auto vertical_hub = own_hub(kVerticalHub);
+  view.live = hub_is_live(*main_hub);
+  view.stats = canvas_stream_header(hubs, state, *main_hub, false, false);
+  view.vertical_live = hub_is_live(*vertical_hub);
+  view.vertical_stats = canvas_stream_header(hubs, state, *vertical_hub, true, true);
   view.main_failure = main_failure_reason(state);
   if (!view.main_failure) view.main_reconnect = main_reconnect_reason(state);
   auto health = state.running.update([](auto& running) {
@@ -118,6 +124,7 @@ GoLiveView golive_status_view(Engine& engine) {
     });
   }
   const auto blocked = state.start_blocked_reasons.get();
+  const auto key_notes = state.key_notes.get();
   const auto switching = switching_destinations(state);
   const auto input = plan_input_for_config(engine, config, encode_budget_input(engine),
                                            state.video_profile.get().value_or(golive::VideoProfile{}));
@@ -146,6 +153,7 @@ GoLiveView golive_status_view(Engine& engine) {
       row.health = f->second;
     }
     if (auto b = blocked.find(d.id); b != blocked.end()) row.blocked = b->second;
+    if (auto n = key_notes.find(d.id); n != key_notes.end()) row.key_note = n->second;
     row.brand = d.brand;
     row.light = d.light;
     row.enhanced = d.enhanced;
@@ -171,6 +179,7 @@ GoLiveView golive_status_view(Engine& engine) {
   } else {
     view.cut.ffmpeg = ffmpeg_state::Missing{};
   }
+  view.upload = state.upload_measurement.get();
   view.advanced = config.advanced;
   view.auto_quality = config.auto_quality;
   return view;

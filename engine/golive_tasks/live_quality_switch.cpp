@@ -121,14 +121,8 @@ async::Task<void> retire_old_group(const Engine& engine, const Target& t) {
 }
 
 async::Task<bool> cell_fired(SignalCell cell) {
-  auto watch = cell.subscribe();
-  while (!watch.get()) {
-    auto changing = watch.changed();
-    if (!co_await std::move(changing)) {
-      auto never = wait_forever();
-      co_await std::move(never);
-    }
-  }
+  auto firing = signal_fired(std::move(cell));
+  co_await std::move(firing);
   co_return true;
 }
 

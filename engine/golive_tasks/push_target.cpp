@@ -28,7 +28,7 @@ using golive::DestinationKind;
 
 }  // namespace
 
-void share_vertical_keys(Engine& engine, connector::Connector& connector) {
+void share_vertical_keys(const Engine& engine, connector::Connector& connector) {
   const auto config = golive_config_clone(engine.golive());
   std::vector<std::string> keys;
   for (const auto& d : config.destinations) {
@@ -47,7 +47,7 @@ core::Platform platform_of(DestinationKind kind) {
   }
 }
 
-std::string describe_platform_error(core::Platform platform, const core::ConnectorError& error) {
+std::string describe_platform_error(core::Platform platform, const core::ConnectorError& error, bool preparing) {
   const std::string p(core::platform_label(platform));
   if (std::holds_alternative<core::ConnectorError::RateLimited>(error)) {
     return p + " is temporarily rate-limited; try again shortly.";
@@ -59,9 +59,9 @@ std::string describe_platform_error(core::Platform platform, const core::Connect
     return p + " needs one more permission: reconnect it in Settings, Accounts.";
   }
   if (const auto* refused = std::get_if<core::ConnectorError::Refused>(&error)) {
-    return p + " refused to start the stream: " + refused->message;
+    return p + (preparing ? " refused to start the stream: " : ": ") + refused->message;
   }
-  return "Couldn't prepare " + p + ": " + core::connector_error_text(error);
+  return (preparing ? "Couldn't prepare " : "Couldn't check ") + p + ": " + core::connector_error_text(error);
 }
 
 namespace {
@@ -79,31 +79,79 @@ std::expected<Addresses, std::string> custom_addresses(Engine& engine, const gol
   return Addresses{*d.url, std::move(**key), std::nullopt};
 }
 
+constexpr std::string_view kStoppedFirst = "The stream stopped before the platform answered.";
+
+// Waits on the shared answer; while the Studio streams, its stop ends the wait too.
+async::Task<std::expected<IngestOutcome, std::string>> await_platform(async::WatchReceiver<IngestOutcome> rx,
+                                                                      const std::string& label, bool studio_on,
+                                                                      SignalCell session) {
+  const std::string lost = label + " ran into an unexpected error while preparing the stream. Try again in a moment.";
+  auto answering = [](async::WatchReceiver<IngestOutcome> rx) -> async::Task<std::expected<IngestOutcome, async::Closed>> {
+    auto waiting = wait_ingest_answer(std::move(rx));
+    co_return co_await std::move(waiting);
+  };
+  // Without the Studio, a cell that never fires stands in: only the 30 s apply.
+  SignalCell watched = studio_on ? std::move(session) : new_signal_cell();
+  auto race = async::first_of(signal_fired(std::move(watched)), answering(std::move(rx)));
+  auto limited = async::with_timeout(std::move(race), kPlatformAnswerLimit);
+  auto ended = co_await std::move(limited);
+  if (!ended) co_return std::unexpected(label + " didn't answer in time. Try again in a moment.");
+  if (ended->index() == 0) co_return std::unexpected(std::string(kStoppedFirst));
+  auto& answer = std::get<1>(*ended);
+  if (!answer) co_return std::unexpected(lost);
+  co_return std::move(*answer);
+}
+
 async::Task<std::expected<Addresses, std::string>> platform_addresses(EngineRef engine, golive::DestinationConfig d) {
+  GoLiveState& state = engine->golive();
   const core::Platform platform = platform_of(d.kind);
   const std::string label(core::platform_label(platform));
   auto connector = engine->connectors().connector_for(platform);
   if (!connector) co_return std::unexpected("Connect " + label + " in Settings, Accounts first.");
-  share_vertical_keys(*engine, *connector);
-  auto rx = join_ingest_task(engine, platform, d.canvas, connector);
-  auto waiting = async::with_timeout(wait_ingest_answer(std::move(rx)), kPlatformAnswerLimit);
-  auto answer = co_await std::move(waiting);
-  if (!answer) co_return std::unexpected(label + " didn't answer in time. Try again in a moment.");
-  const std::string lost = label + " ran into an unexpected error while preparing the stream. Try again in a moment.";
-  if (!*answer) co_return std::unexpected(lost);
-  if (const auto* failed = std::get_if<ingest_outcome::Failed>(&**answer)) {
-    co_return std::unexpected(describe_platform_error(platform, failed->error));
+  const bool studio_on = state.studio_outputs_on.load();
+  SignalCell session = current_session_cell(state);
+  if (studio_on && session.get()) co_return std::unexpected(std::string(kStoppedFirst));
+  // A task already asking for this connector is joined as it is: its keys were given when it began.
+  auto rx = find_ingest_task(state, platform, d.canvas, connector);
+  if (!rx) {
+    share_vertical_keys(*engine, *connector);
+    rx = join_ingest_task(engine, platform, d.canvas, connector);
   }
-  const auto* ready = std::get_if<ingest_outcome::Ready>(&**answer);
-  if (!ready) co_return std::unexpected(lost);
+  auto waiting = await_platform(std::move(*rx), label, studio_on, std::move(session));
+  auto answer = co_await std::move(waiting);
+  if (!answer) co_return std::unexpected(std::move(answer.error()));
+  if (const auto* failed = std::get_if<ingest_outcome::Failed>(&*answer)) {
+    co_return std::unexpected(describe_platform_error(platform, failed->error, true));
+  }
+  const auto* ready = std::get_if<ingest_outcome::Ready>(&*answer);
+  if (!ready) co_return std::unexpected(label + " ran into an unexpected error while preparing the stream. Try again in a moment.");
   Addresses out{ready->info.server, ready->info.key, ready->info.extra};
-  const auto config = golive_config_clone(engine->golive());
+  const auto config = golive_config_clone(state);
   auto per = config.advanced.per.find(d.id);
+  state.key_notes.update([&](auto& notes) {
+    if (ready->info.key_note) {
+      notes.insert_or_assign(d.id, *ready->info.key_note);
+    } else {
+      notes.erase(d.id);
+    }
+  });
   if (per != config.advanced.per.end() && per->second.server) {
     out.server = *per->second.server;
     out.backup.reset();
   }
   co_return out;
+}
+
+// Twitch's enhanced broadcasting answers one address with the key as its last part.
+bool take_enhanced_address(const GoLiveState& state, const golive::DestinationConfig& d, Addresses& addresses) {
+  if (d.kind != DestinationKind::Twitch || !d.enhanced || d.canvas != golive::DestinationCanvas::Main) return false;
+  const auto eb = state.twitch_eb_config.get();
+  if (!eb) return false;
+  const auto slash = eb->url.rfind('/');
+  if (slash == std::string::npos) return false;
+  addresses.server = eb->url.substr(0, slash);
+  addresses.key = eb->url.substr(slash + 1);
+  return true;
 }
 
 void apply_network(golive::RtmpTarget& target, const golive::Advanced& advanced) {
@@ -140,6 +188,7 @@ async::Task<std::expected<golive::PushDestination, std::string>> resolve_push_ta
     addresses = co_await std::move(ask);
   }
   if (!addresses) co_return std::unexpected(std::move(addresses.error()));
+  const bool enhanced = take_enhanced_address(engine->golive(), d, *addresses);
 
   auto main = golive::parse_rtmp_server_url(addresses->server);
   if (!main) co_return std::unexpected(std::string(golive::rtmp_url_error_text(main.error())));
@@ -162,8 +211,9 @@ async::Task<std::expected<golive::PushDestination, std::string>> resolve_push_ta
   out.first_retry = std::chrono::seconds(std::max<std::uint32_t>(retry.first_wait_s, 1));
   out.max_retry = std::chrono::seconds(std::max(retry.max_wait_s, retry.first_wait_s));
   out.max_attempts = retry.tries;
-  out.extra_audio_tracks = false;
-  out.extra_video_tracks = false;
+  // An enhanced-broadcasting ingest takes every quality the Studio encodes for it.
+  out.extra_audio_tracks = enhanced;
+  out.extra_video_tracks = enhanced;
   co_return out;
 }
 

@@ -41,12 +41,14 @@ struct RetryChoice {
 // The platform of a destination of kind twitch, youtube or kick.
 [[nodiscard]] core::Platform platform_of(golive::DestinationKind kind);
 
-// A platform's connector failure as one sentence that begins with its name.
-[[nodiscard]] std::string describe_platform_error(core::Platform platform, const core::ConnectorError& error);
+// A platform's connector failure as one sentence for the user, in the words of
+// preparing a stream or of checking a destination.
+[[nodiscard]] std::string describe_platform_error(core::Platform platform, const core::ConnectorError& error,
+                                                  bool preparing);
 
 // Tells the platform's connector the stream keys of the custom servers that
 // carry the vertical picture, so it never hands one of them to another picture.
-void share_vertical_keys(Engine& engine, connector::Connector& connector);
+void share_vertical_keys(const Engine& engine, connector::Connector& connector);
 
 // A ready `PushDestination`, or the sentence that tells the user why the destination can't start.
 async::Task<std::expected<golive::PushDestination, std::string>> resolve_push_target(EngineRef engine,

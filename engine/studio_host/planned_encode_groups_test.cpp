@@ -179,13 +179,16 @@ TEST_F(StudioStreamGroups, AStatusOfNullReadsAsActive) {
 
 TEST_F(StudioStreamGroups, TheStopClosesEveryGroupAndEndsItsHub) {
   configure({rtmp("wide"), own_quality("own")});
+  touch_golive_watch(engine_->golive());  // the session before
   ASSERT_TRUE(start());
+  EXPECT_FALSE(current_session_cell(engine_->golive()).get()) << "a new session, a fresh cell";
   const std::string own = own_group();
   host_->close_errors["main"] = "The main encoder didn't stop.";
   engine_->golive().blocked_standbys.set({"someone"});
 
   const auto stopped = stop();
   ASSERT_TRUE(stopped);
+  EXPECT_TRUE(current_session_cell(engine_->golive()).get()) << "the session's waits end";
   auto closed = host_->closed();
   std::sort(closed.begin(), closed.end());
   auto expected = std::vector<std::string>{"main", own};

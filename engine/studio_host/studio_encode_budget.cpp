@@ -110,13 +110,14 @@ void add_plan_figures(json::Value& answer, const EncodeBudget& budget, const gol
 }  // namespace
 
 async::Task<std::optional<studio::StreamOutputInfo>> refresh_studio_output_info(const Engine& engine) {
+  GoLiveState& state = engine.golive();
   auto host = studio_host_or_unavailable(engine);
-  if (!host) co_return std::nullopt;
+  if (!host) co_return state.output_info.get();
   auto reporting = (*host)->stream_output_info();
   auto reported = co_await std::move(reporting);
-  // A Studio that gives no report leaves the cached one.
-  if (!reported || !*reported) co_return std::nullopt;
-  engine.golive().output_info.set(**reported);
+  // A Studio that gives no report leaves the cached one, which is the answer then.
+  if (!reported || !*reported) co_return state.output_info.get();
+  state.output_info.set(**reported);
   co_return std::move(**reported);
 }
 

@@ -25,8 +25,8 @@ struct BudgetStreams {
 [[nodiscard]] BudgetStreams budget_streams(const golive::GoLiveConfig& config);
 
 // Asks the Studio for its outputs and this computer and caches a report that
-// reads; none when there is no Studio, it gives no report or the report can't
-// be read (the cache keeps the one before).
+// reads; without a Studio, or without a report that reads, the cache keeps the
+// one before. Answers the cache as it then is (none when nothing was cached).
 [[nodiscard]] async::Task<std::optional<studio::StreamOutputInfo>> refresh_studio_output_info(const Engine& engine);
 
 // `settings` none: the Studio's own. Settings that don't read as Studio settings, or

@@ -110,6 +110,19 @@ TEST_F(StudioEncodeBudget, AReportAddsThePlansFiguresAndIsKept) {
   EXPECT_EQ(engine_->golive().output_info.get()->stream_encoder, "h264_vaapi");
 }
 
+TEST_F(StudioEncodeBudget, TheRefreshAnswersTheCacheWhenTheStudioCantSay) {
+  EXPECT_FALSE(run(refresh_studio_output_info(*engine_))) << "nothing cached yet";
+  host_->report = studio::StreamOutputInfo{.os = "linux", .stream_encoder = "h264_vaapi"};
+  EXPECT_EQ(run(refresh_studio_output_info(*engine_))->stream_encoder, "h264_vaapi");
+  for (const bool gone : {false, true}) {
+    host_->report = std::optional<studio::StreamOutputInfo>();
+    if (gone) set_studio_host(*engine_, nullptr);
+    const auto got = run(refresh_studio_output_info(*engine_));
+    ASSERT_TRUE(got) << (gone ? "no Studio" : "no report");
+    EXPECT_EQ(got->stream_encoder, "h264_vaapi");
+  }
+}
+
 TEST_F(StudioEncodeBudget, WhatIfSettingsAreWeighedInPlaceOfTheStudios) {
   host_->report = studio::StreamOutputInfo{.os = "linux", .stream_encoder = "h264_vaapi", .cores = 4};
   auto settings = parse(R"({"encoder":"software","width":1280,"height":720,"fps":30})");

@@ -180,8 +180,12 @@ async::Task<EngineResult<json::Value>> stop_studio_outputs(const Engine& engine)
 }  // namespace
 
 async::Task<EngineResult<json::Value>> studio_set_streaming(const Engine& engine, bool on) {
-  // A live quality switch holds the go-live lock: told first, it gives up.
-  if (!on) stop_quality_switches(engine.golive());
+  // A live quality switch and a start waiting on a platform hold the go-live
+  // lock: told first, they give up.
+  if (!on) {
+    stop_quality_switches(engine.golive());
+    touch_golive_watch(engine.golive());
+  }
   studio::LockChain locks(engine.studio_locks());
   co_await locks.take(studio::StudioLock::Golive);
   co_await locks.take(studio::StudioLock::Outputs);
@@ -198,12 +202,19 @@ async::Task<EngineResult<json::Value>> switch_studio_outputs(const Engine& engin
     co_return std::unexpected(EngineError::internal("the stream was switched without its two locks"));
   }
   if (on) {
+    renew_golive_watch(engine.golive());
     auto started = co_await start_studio_outputs(engine, held);
     if (started) note_stream_started(engine);
     co_return started;
   }
+  touch_golive_watch(engine.golive());
   auto stopped = co_await stop_studio_outputs(engine);
-  if (stopped) note_stream_stopped(engine);
+  if (stopped) {
+    note_stream_stopped(engine);
+  } else {
+    // The stream goes on: its session may start destinations again.
+    renew_golive_watch(engine.golive());
+  }
   co_return stopped;
 }
 

@@ -140,7 +140,7 @@ SchemaMap golive_view_schemas() {
                           .prop("destinations", array(ref("DestinationView")))
                           .prop("encode_groups", array(ref("EncodeGroupView")))
                           .prop("encode_budget", ref("EncodeBudgetCheck"))
-                          .prop("upload", or_null("object").more(true))
+                          .prop("upload", ref_or_null("UploadMeasurement"))
                           .prop("protect", boolean())
                           .prop("aitum_ok", boolean())
                           .prop("cut", open_object())

@@ -84,7 +84,7 @@ engine::GoLiveView golive_filled() {
   engine::GoLiveView view;
   view.ingest = "rtmp://127.0.0.1:1935/live";
   view.encode_groups = {golive::EncodeGroupView{.id = "main"}};
-  view.upload = studio::AutoConfigUploadCheck{.at = 1, .measured_by = "estimate"};
+  view.upload = golive::UploadMeasurement{.at = 1, .measured_by = "cloudflare"};
   view.cut.state = golive::CutState{golive::cut_state::Running{"libx264", "the processor"}};
   view.obs = obs_setup_filled();
   return view;

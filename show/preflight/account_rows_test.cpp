@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "connector/testing/idle_connector.hpp"
 #include "engine/accounts/connectors.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "golive/testing/peers.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/settings_state.hpp"
@@ -121,11 +123,14 @@ TEST_F(AccountRowsTest, StreamInfoNeedsTheSavedScope) {
 TEST_F(AccountRowsTest, DiscordAndDestinationsCloseTheList) {
   attach("{}");
   connect(Platform::Twitch, "connected");
-  engine_->golive().config.update([](golive::GoLiveConfig& c) {
+  const auto port = golive::testing::free_port();
+  const std::string server = "rtmp://127.0.0.1:" + std::to_string(port) + "/live";
+  engine_->golive().config.update([&](golive::GoLiveConfig& c) {
     golive::DestinationConfig on;
     on.id = "d1";
     on.kind = golive::DestinationKind::Custom;
     on.name = "My server";
+    on.url = server;
     on.enabled = true;
     golive::DestinationConfig off = on;
     off.id = "d2";
@@ -138,12 +143,31 @@ TEST_F(AccountRowsTest, DiscordAndDestinationsCloseTheList) {
   const auto& discord = v.checks[v.checks.size() - 2];
   EXPECT_EQ(discord.id, "discord");
   EXPECT_EQ(discord.status, ChecklistStatus::Warn);
-  EXPECT_EQ(v.checks.back().id, "dest:d1");
-  EXPECT_EQ(v.checks.back().label, "My server");
-  EXPECT_EQ(v.checks.back().status, ChecklistStatus::Skip);  // not tested: never a made-up verdict
-  EXPECT_TRUE(v.ready);
+  const auto& dest = v.checks.back();
+  EXPECT_EQ(dest.id, "dest:d1");
+  EXPECT_EQ(dest.label, "My server");
+  EXPECT_EQ(dest.status, ChecklistStatus::Fail) << dest.detail;
+  ASSERT_TRUE(dest.fix);
+  EXPECT_EQ(dest.fix->href, "#/studio/golive");
+  EXPECT_FALSE(v.ready);
+
+  // Within the minute the server isn't asked again: the row keeps its verdict.
+  golive::testing::Peer ffmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-listen", "1", "-i", server + "/k",
+                                "-f", "null", "-"});
+  ASSERT_TRUE(golive::testing::wait_for_listen_socket(port));
   config.discord = false;
-  EXPECT_TRUE(rows_of(build(config), {"discord"}).empty());
+  EXPECT_EQ(rows_of(build(config), {"dest:"}), (std::vector<std::string>{"dest:d1 fail " + dest.detail + " [#/studio/golive]"}));
+  // Once it is old, it is: the listening server answers.
+  engine_->golive().destination_checks.update([](auto& checks) { checks["d1"].at -= std::chrono::seconds(60); });
+  v = build(config);
+  EXPECT_EQ(v.checks.back().status, ChecklistStatus::Ok) << v.checks.back().detail;
+  EXPECT_TRUE(rows_of(v, {"discord"}).empty());
+
+  // An upload found too small closes the list.
+  engine_->golive().upload_measurement.set(
+      golive::UploadMeasurement{.at = 1, .verdict = {.fits = false, .message = "Your upload carries 1 of 2."}});
+  EXPECT_EQ(rows_of(build(config), {"upload"}),
+            (std::vector<std::string>{"upload warn Your upload carries 1 of 2. [#/studio/golive]"}));
 }
 
 TEST_F(AccountRowsTest, ObsReplayBufferAndDisk) {

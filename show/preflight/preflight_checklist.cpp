@@ -7,6 +7,7 @@
 #include "engine/error.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "show/preflight/camera_rows.hpp"
+#include "show/preflight/destination_rows.hpp"
 #include "show/preflight/discord_destination_rows.hpp"
 #include "show/preflight/mic_rows.hpp"
 #include "show/preflight/platform_rows.hpp"
@@ -68,7 +69,8 @@ async::Task<core::PreflightView> build_preflight_checklist(const engine::Engine&
   auto stream_info = add_stream_info_rows(run);
   co_await std::move(stream_info);
   add_discord_row(run);
-  add_destination_rows(run);
+  auto destinations = add_destination_rows(run);
+  co_await std::move(destinations);
   core::PreflightView view;
   view.ready = preflight_ready(run.checks);
   view.checks = std::move(run.checks);

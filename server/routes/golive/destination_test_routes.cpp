@@ -3,6 +3,7 @@
 #include "base/json/json.hpp"
 #include "base/text/whitespace.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
+#include "engine/golive_tasks/destination_reach.hpp"
 #include "engine/golive_tasks/upload_check.hpp"
 #include "golive/reach/reach.hpp"
 #include "server/http/json_body.hpp"
@@ -20,7 +21,7 @@ constexpr std::size_t kMaxTestKeyBytes = 512;
 }  // namespace
 
 async::Task<Response> test_saved_destination_route(ServerState state, Request& request) {
-  auto testing = engine::test_saved_destination(*state.engine, *request.param("id"));
+  auto testing = engine::test_destination(*state.engine, *request.param("id"));
   auto report = co_await std::move(testing);
   if (!report) co_return engine_error_reply(std::move(report.error()));
   co_return json_reply(200, json::to_text(*report));

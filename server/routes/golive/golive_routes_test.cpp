@@ -333,6 +333,12 @@ TEST_F(GoLiveRoutesTest, TestsReachALocalRtmpReceiver) {
   }
   EXPECT_EQ(call("POST", "/golive/test", R"({"key":"k"})").status, 400);
   EXPECT_EQ(call("POST", "/golive/destinations/c_none/test").status, 404);
+  // A platform is tested at the ingest its account names: without the account, the answer says so.
+  save(GoLiveConfig{{platform("twitch", golive::DestinationKind::Twitch, true)}});
+  const auto unlinked = call("POST", "/golive/destinations/twitch/test");
+  EXPECT_EQ(unlinked.status, 200) << unlinked.text;
+  EXPECT_EQ(unlinked.body["ok"], false);
+  EXPECT_EQ(unlinked.body["message"], "Connect Twitch in Settings, Accounts first.");
 
   const auto closed = golive::testing::free_port();
   const auto refused = call("POST", "/golive/test", R"({"url":"rtmp://127.0.0.1:)" + std::to_string(closed) + R"(/live"})");

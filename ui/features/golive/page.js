@@ -32,6 +32,14 @@ function ReachLine({ result }) {
   </p>`;
 }
 
+// What the stream of one picture looks like: its size and frame rate, once known.
+function pictureText(stats) {
+  if (!stats) return "";
+  const size = stats.width && stats.height ? ` ${stats.width}×${stats.height}` : "";
+  const fps = stats.fps ? ` at ${Math.round(stats.fps)} fps` : "";
+  return `${size}${fps}`;
+}
+
 // How the destination is doing: its state, its rate, why it stopped or can't start.
 function HealthLine({ d }) {
   const h = d.health;
@@ -157,6 +165,7 @@ function DestinationRow({ d, all, quality, onChanged }) {
         })} />` : null}
     </div>
     <${HealthLine} d=${d} />
+    ${d.key_note ? html`<p class="muted" aria-label=${`Stream key of ${label}`}>${d.key_note}</p>` : null}
     ${d.capped ? html`<p class="muted" aria-label=${`Limit of ${label}`}>
       <${Pill} tone="idle">${d.capped.summary}<//> ${d.capped.detail}
     </p>` : null}
@@ -247,10 +256,10 @@ function TestServer() {
 }
 
 // "Check my upload": the measured upload, each destination's server and need,
-// and whether they fit.
-function UploadCheck() {
+// and whether they fit; the last check the program kept until a new one.
+function UploadCheck({ last }) {
   const check = useAction();
-  const m = check.done;
+  const m = check.done ?? last;
   return html`<${Card} title="Upload" id="upload">
     <p class="muted">Measures this computer's upload and checks that every destination switched on answers.</p>
     <div class="actions">
@@ -260,6 +269,7 @@ function UploadCheck() {
     <${ErrorMessage} error=${check.error} />
     ${m ? html`<p role="status">
       <${Pill} tone=${m.verdict.fits ? "ok" : "warn"}>${m.verdict.fits ? "Fits" : "Too much"}<//> ${m.verdict.message}
+      ${check.done ? "" : html` <span class="muted">Checked ${new Date(m.at).toLocaleString()}.</span>`}
     </p>
     ${m.rows.length ? html`<ul class="list" aria-label="Destinations checked">
       ${m.rows.map((r) => html`<li key=${r.id}><strong>${r.name}</strong>
@@ -302,8 +312,8 @@ export default function GoLive() {
       <${ErrorMessage} error=${read.error} />
       ${view ? html`<p role="status">
         <${Pill} tone=${view.live ? "ok" : "idle"}>${view.live ? "A stream is coming in" : "No stream coming in"}<//>
-        ${view.live ? ` ${view.stats.kbps ?? 0} kb/s` : ""}
-        ${view.vertical_live ? html` <${Pill} tone="ok">The vertical picture is coming in too<//>` : null}
+        ${view.live ? ` ${view.stats.kbps ?? 0} kb/s${pictureText(view.stats)}` : ""}
+        ${view.vertical_live ? html` <${Pill} tone="ok">The vertical picture is coming in too<//>${pictureText(view.vertical_stats)}` : null}
       </p>` : null}
       ${view && (view.main_failure || view.main_reconnect) ? html`<p role="alert" aria-label="Where the stream goes">
         ${view.main_failure ? html`<${Pill} tone="bad">It reaches no destination<//> ${view.main_failure}`
@@ -317,7 +327,7 @@ export default function GoLive() {
         <${ErrorMessage} error=${readOptions.error} />
       <//>
       <${Encodes} options=${options} />
-      <${UploadCheck} />
+      <${UploadCheck} last=${view ? view.upload : null} />
       <${AddServer} onAdded=${reload} />
       <${TestServer} />
       ${view ? html`<${Ingest} address=${view.ingest} />` : null}

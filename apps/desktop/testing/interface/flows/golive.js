@@ -5,7 +5,8 @@
 // shown when asked for; a paused server offered a Resume, which the program
 // refuses while nothing holds it; a row whose live quality switch is under way
 // says so and holds its controls; the vertical picture shown coming in beside
-// the main one; the upload checked against a local speed test. An OBS of its
+// the main one with both pictures' sizes and a row's note on its key; the
+// upload checked against a local speed test and kept for the page opened again. An OBS of its
 // own (a small obs-websocket server found through OBS's settings file) is sent
 // here and put back, with its Aitum Vertical stream, and refused while it
 // streams.
@@ -267,11 +268,17 @@ module.exports = {
       const view = await real.json();
       view.live = true;
       view.vertical_live = true;
+      view.stats = { ...view.stats, kbps: 5800, width: 1920, height: 1080, fps: 30 };
+      view.vertical_stats = { ...view.vertical_stats, width: 1080, height: 1920, fps: 30 };
+      for (const d of view.destinations) if (d.name === "Backup server") d.key_note = "A key shared with the vertical stream.";
       await route.fulfill({ response: real, json: view });
     });
     await protection.click();
     await vertical.waitFor();
-    await page.getByText("A stream is coming in").waitFor();
+    const coming = page.getByRole("status").filter({ hasText: "A stream is coming in" });
+    await coming.getByText(/5800 kb\/s 1920×1080 at 30 fps/).waitFor();
+    await coming.getByText(/1080×1920 at 30 fps/).waitFor();
+    await row.getByLabel("Stream key of Backup server").getByText("A key shared with the vertical stream.").waitFor();
     await page.unroute("**/api/v1/golive");
     await protection.click();
     await vertical.waitFor({ state: "detached" });
@@ -301,6 +308,11 @@ module.exports = {
       // the upload is measured all the same.
       await verdict.getByText("Turn on a platform to check it.").waitFor({ timeout: 60000 });
       t.check((await verdict.textContent()).includes("Your upload is"), "the measured upload is shown");
+      // The program keeps the last check: the page opened again shows it with its time.
+      await page.reload();
+      await t.ready(page, "golive");
+      await card.getByRole("status").getByText("Turn on a platform to check it.").waitFor();
+      await card.getByRole("status").getByText(/^Checked /).waitFor();
       await t.look(page, "golive-upload");
     } finally {
       sink.close();
