@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ziroraraz/engine/media_engine.hpp"
+
 namespace corvalith::studio {
 
 namespace {
@@ -58,7 +60,14 @@ void reap_finished_outputs(StudioState& s) {
   std::erase_if(s.encode_groups, [](const auto& g) { return !g.second.output.active(); });
   if (!s.stream_output && s.encode_groups.empty()) s.stream_started_at.reset();
   reap(s.recording);
-  std::erase_if(s.source_recordings, [](const SourceRecording& r) { return !r.output.active(); });
+  std::erase_if(s.source_recordings, [](SourceRecording& r) {
+    if (r.output.active()) return false;
+    // The scene that framed the source goes with its recording.
+    auto engine = r.output.engine();
+    r.output.stop();
+    if (engine && r.framing_scene) engine->remove_scene(*r.framing_scene);
+    return true;
+  });
   if (s.replay_buffer && s.replay_buffer->failure_text()) s.replay_buffer.reset();
 }
 
