@@ -1,5 +1,6 @@
 #include "engine/pipeline/stream_events.hpp"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "engine/labels/overlay_labels.hpp"
 #include "engine/labels/stream_labels.hpp"
 #include "engine/settings/settings_service.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 #include "store/tables/settings/settings_docs.hpp"
 
 namespace corvalith::engine {
@@ -30,22 +32,26 @@ namespace {
 
 constexpr base::LogTarget kLog{"corvalith_engine::pipeline"};
 constexpr std::int64_t kYoutubeFallbackMs = 43'200'000;  // 12 hours
+// The figures a stream's record opens with when the Studio doesn't say.
+constexpr std::string_view kDefaultCanvas = "1920x1080";
+constexpr std::uint32_t kDefaultFps = 60;
+constexpr std::uint32_t kDefaultSampleRate = 48000;
 
-// The Studio host's health figures wait for its client; until then the record
-// opens with the figures the program uses when the Studio doesn't answer.
-store::StreamHealthRecord fresh_record(std::int64_t received_at) {
-  store::StreamHealthRecord r;
-  r.id = stream_record_id(received_at);
-  r.started_at = received_at;
-  r.live = true;
-  r.canvas = "1920x1080";
-  r.fps_target = 60;
-  r.sample_rate_hz = 48000;
-  return r;
+// The Studio's health figures, asked of its host when there is one.
+async::Task<std::optional<json::Value>> studio_health(EngineRef engine) {
+  auto host = studio_host_or_unavailable(*engine);
+  if (!host) co_return std::nullopt;
+  auto asking = (*host)->health_snapshot();
+  auto health = co_await std::move(asking);
+  if (!health) co_return std::nullopt;  // the record opens with the program's figures
+  co_return std::move(*health);
 }
 
 async::Task<void> open_stream_record(EngineRef engine, std::int64_t received_at, core::Platform platform) {
-  std::optional<store::StreamHealthRecord> copy = engine->health().join(fresh_record(received_at), platform, [&] {
+  auto asking = studio_health(engine);
+  const auto health = co_await std::move(asking);
+  auto fresh = stream_record_opening(received_at, health ? &*health : nullptr);
+  std::optional<store::StreamHealthRecord> copy = engine->health().join(std::move(fresh), platform, [&] {
     return engine->settings().read([](const SettingsState& s) { return any_live(s); });
   });
   if (!copy) co_return;
@@ -58,6 +64,28 @@ async::Task<void> open_stream_record(EngineRef engine, std::int64_t received_at,
 }  // namespace
 
 std::string stream_record_id(std::int64_t received_at) { return "stream-" + std::to_string(received_at); }
+
+store::StreamHealthRecord stream_record_opening(std::int64_t received_at, const json::Value* studio_health) {
+  store::StreamHealthRecord r;
+  r.id = stream_record_id(received_at);
+  r.started_at = received_at;
+  r.live = true;
+  r.canvas = kDefaultCanvas;
+  r.fps_target = kDefaultFps;
+  r.sample_rate_hz = kDefaultSampleRate;
+  if (studio_health == nullptr || !studio_health->is_object()) return r;
+  const auto& h = *studio_health;
+  auto whole = [&](const char* key) -> std::optional<std::uint32_t> {
+    const auto it = h.find(key);
+    if (it == h.end() || !it->is_number_unsigned() || it->get<std::uint64_t>() > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(it->get<std::uint64_t>());
+  };
+  if (const auto it = h.find("canvas"); it != h.end() && it->is_string()) r.canvas = it->get<std::string>();
+  if (const auto it = h.find("video_encoder"); it != h.end() && it->is_string()) r.encoder_id = it->get<std::string>();
+  r.fps_target = whole("fps").value_or(kDefaultFps);
+  r.sample_rate_hz = whole("sample_rate").value_or(kDefaultSampleRate);
+  return r;
+}
 
 async::Task<void> handle_stream_online(EngineRef engine, const core::Event& event) {
   const bool live_origin = event.origin == core::EventOrigin::Live;

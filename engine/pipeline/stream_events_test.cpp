@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/pipeline/stream_events.hpp"
+
 namespace corvalith::engine {
 namespace {
 
@@ -90,6 +92,36 @@ TEST_F(Pipeline, TheFirstPlatformStartsTheStreamAndTheLastEndsIt) {
   ASSERT_FALSE(stored().empty());
   EXPECT_FALSE(stored()[0].live);
   EXPECT_EQ(stored()[0].ended_at, kStart + 61'000);
+}
+
+TEST(StreamRecordOpening, TheStudiosFiguresWhereItGivesThemTheProgramsOtherwise) {
+  struct Case {
+    const char* health;  // none: no Studio answered
+    const char* canvas;
+    std::uint32_t fps;
+    std::optional<std::string> encoder;
+    std::uint32_t rate;
+  };
+  const Case cases[] = {
+      {nullptr, "1920x1080", 60, std::nullopt, 48000},
+      {R"({"canvas":"1280x720","fps":30,"video_encoder":"obs_x264","sample_rate":44100})", "1280x720", 30,
+       "obs_x264", 44100},
+      {R"({"canvas":1280,"fps":"30","video_encoder":null,"sample_rate":-1})", "1920x1080", 60, std::nullopt, 48000},
+      {R"({"fps":29.97})", "1920x1080", 60, std::nullopt, 48000},
+      {"[]", "1920x1080", 60, std::nullopt, 48000},
+  };
+  for (const auto& c : cases) {
+    std::optional<json::Value> health;
+    if (c.health != nullptr) health = *json::parse_value(c.health);
+    const auto r = stream_record_opening(kStart, health ? &*health : nullptr);
+    const auto what = c.health != nullptr ? c.health : "no Studio";
+    EXPECT_EQ(r.id, "stream-" + std::to_string(kStart)) << what;
+    EXPECT_TRUE(r.live) << what;
+    EXPECT_EQ(r.canvas, c.canvas) << what;
+    EXPECT_EQ(r.fps_target, c.fps) << what;
+    EXPECT_EQ(r.encoder_id, c.encoder) << what;
+    EXPECT_EQ(r.sample_rate_hz, c.rate) << what;
+  }
 }
 
 TEST_F(Pipeline, AReplayedStreamStartChangesTheStateButOpensNoRecord) {

@@ -29,4 +29,12 @@ StageResult<void> web_page_action(Stage& stage, std::string_view source, WebPage
   return {};
 }
 
+std::vector<std::pair<std::string, bool>> web_page_list(Stage& stage) {
+  std::vector<std::pair<std::string, bool>> list;
+  auto pages = stage.applied->web_pages.read();
+  if (!pages) return list;
+  for (const auto& [name, page] : **pages) list.emplace_back(name, page->flag && page->flag->load());
+  return list;
+}
+
 }  // namespace corvalith::studio

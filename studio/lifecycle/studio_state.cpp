@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ziroraraz/engine/media_engine.hpp"
+
 namespace corvalith::studio {
 
 namespace {
@@ -29,7 +31,7 @@ bool outputs_running(const StudioState& s) { return any_stream_active(s) || acti
 
 bool any_output_busy(const StudioState& s) {
   if (any_stream_active(s) || active(s.recording)) return true;
-  if (std::ranges::any_of(s.source_recordings, [](const StudioOutput& o) { return o.active(); })) return true;
+  if (std::ranges::any_of(s.source_recordings, [](const SourceRecording& r) { return r.output.active(); })) return true;
   if (s.replay_buffer && !s.replay_buffer->failure_text()) return true;
   return s.virtual_camera.has_value() || s.ndi_output.has_value();
 }
@@ -42,7 +44,7 @@ std::vector<StudioOutput> take_studio_outputs(StudioState& s) {
   for (auto& [name, group] : s.encode_groups) out.push_back(std::move(group.output));
   s.encode_groups.clear();
   take_into(out, s.recording);
-  for (auto& r : s.source_recordings) out.push_back(std::move(r));
+  for (auto& r : s.source_recordings) out.push_back(std::move(r.output));
   s.source_recordings.clear();
   take_into(out, s.replay_buffer);
   s.virtual_camera.reset();
@@ -58,7 +60,14 @@ void reap_finished_outputs(StudioState& s) {
   std::erase_if(s.encode_groups, [](const auto& g) { return !g.second.output.active(); });
   if (!s.stream_output && s.encode_groups.empty()) s.stream_started_at.reset();
   reap(s.recording);
-  std::erase_if(s.source_recordings, [](const StudioOutput& o) { return !o.active(); });
+  std::erase_if(s.source_recordings, [](SourceRecording& r) {
+    if (r.output.active()) return false;
+    // The scene that framed the source goes with its recording.
+    auto engine = r.output.engine();
+    r.output.stop();
+    if (engine && r.framing_scene) engine->remove_scene(*r.framing_scene);
+    return true;
+  });
   if (s.replay_buffer && s.replay_buffer->failure_text()) s.replay_buffer.reset();
 }
 

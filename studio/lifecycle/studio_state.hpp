@@ -56,6 +56,16 @@ struct RunningGroup {
   [[nodiscard]] bool vertical() const { return golive::vertical_group(spec); }
 };
 
+// One source recorded on its own, into a file of its own.
+struct SourceRecording {
+  StudioOutput output;
+  std::string source;  // as the caller named it; one recording per name, by bytes
+  // The engine scene made to frame the source; none when the source is a scene.
+  std::optional<std::string> framing_scene;
+  std::uint32_t width = 0;  // the picture recorded, for the names of its next files
+  std::uint32_t height = 0;
+};
+
 // The items the preview marks as picked: one scene's, the primary item first.
 struct PreviewSelection {
   std::string scene;
@@ -83,7 +93,7 @@ struct StudioState {
   bool light_without_b_frames = false;  // the lighter stream was capped for a destination
   std::map<std::string, RunningGroup> encode_groups;
   std::optional<StudioOutput> recording;
-  std::vector<StudioOutput> source_recordings;
+  std::vector<SourceRecording> source_recordings;  // in the order they started
   std::optional<StudioOutput> replay_buffer;
   std::optional<VirtualCameraHandle> virtual_camera;
   std::optional<std::string> camera_source;  // none: the camera shows the program

@@ -16,11 +16,13 @@ StudioStatus studio_status(const StudioState& state) {
 }
 
 const StudioSettings& studio_settings(StudioState& state, const std::filesystem::path& data_folder) {
-  if (!state.settings) {
-    const auto path = state.profile_path ? *state.profile_path : profile_file_of(data_folder, read_studio_library(data_folder));
-    state.settings = read_profile_settings(path).value_or(studio_settings_default());
-  }
+  if (!state.settings) state.settings = profile_file_settings(state, data_folder);
   return *state.settings;
+}
+
+StudioSettings profile_file_settings(const StudioState& state, const std::filesystem::path& data_folder) {
+  const auto path = state.profile_path ? *state.profile_path : profile_file_of(data_folder, read_studio_library(data_folder));
+  return read_profile_settings(path).value_or(studio_settings_default());
 }
 
 Recovered studio_activity(const StudioState& state) {

@@ -28,6 +28,8 @@ struct StudioStatus {
 // The settings held in the state, read from the profile's file (its ".bak" copy,
 // else the defaults) the first time.
 const StudioSettings& studio_settings(StudioState& state, const std::filesystem::path& data_folder);
+// The profile's settings as its file holds them, whatever the state holds.
+[[nodiscard]] StudioSettings profile_file_settings(const StudioState& state, const std::filesystem::path& data_folder);
 
 // The session marker for what runs now.
 [[nodiscard]] Recovered studio_activity(const StudioState& state);

@@ -399,6 +399,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     record.extra_qualities = quality_sizes.size();
     record.scaling = request.scaling;
     record.follows_vertical = request.follows_vertical;
+    record.source_alone = request.source_alone;
     st.outputs.emplace(id, std::move(record));
     sync_audio_lists(*shared_);
     auto main_spec = tap.spec;

@@ -41,6 +41,9 @@ struct OutputRequest {
   // The output shows the vertical canvas: its scene follows the vertical canvas's
   // current one.
   bool follows_vertical = false;
+  // The scene only frames one source for this output: its sources join no mix, so
+  // recording a source off air doesn't put its sound on air.
+  bool source_alone = false;
 };
 
 struct OutputTarget {
@@ -231,6 +234,8 @@ class MediaEngine {
   [[nodiscard]] std::vector<std::pair<std::string, std::uint8_t>> recent_source_notices(std::uint64_t max_age_ns);
   // The engine's own notices (a microphone that dropped out or came back); never waits.
   [[nodiscard]] std::vector<std::string> engine_notices();
+  // The pending engine notices, oldest first, handed over once: the list is left empty.
+  [[nodiscard]] std::vector<EngineNotice> take_engine_notices();
   // The sources reopened lately, with how many times (from the status board).
   [[nodiscard]] std::vector<std::pair<std::string, std::uint32_t>> status_name_values();
   // Why the output stopped encoding (none while it runs); never waits on a busy engine.

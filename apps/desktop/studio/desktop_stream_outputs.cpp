@@ -13,6 +13,7 @@
 #include "studio/host/outputs/direct_output_tasks.hpp"
 #include "studio/host/outputs/encode_group_tasks.hpp"
 #include "studio/host/outputs/extra_stream_tasks.hpp"
+#include "studio/host/outputs/stream_cap_tasks.hpp"
 #include "studio/host/outputs/stream_start_task.hpp"
 #include "studio/host/outputs/stream_stop_tasks.hpp"
 #include "studio/lifecycle/canvas_change.hpp"
@@ -142,6 +143,11 @@ studio::HostTask<json::Value> DesktopStudio::set_group_bitrate(std::string name,
   auto stepped = co_await set_stream_bitrate(percent);
   if (!stepped) co_return std::unexpected(std::move(stepped.error()));
   co_return json::Value(true);
+}
+
+studio::HostTask<void> DesktopStudio::set_stream_bitrate(std::uint8_t percent) {
+  auto body = [percent](StudioState& s) { (void)studio::set_stream_bitrate(s, percent); };
+  co_return co_await window_call(*loop_, std::move(body));
 }
 
 studio::HostTask<std::optional<golive::EncodeGroupInfo>> DesktopStudio::encode_group_info(std::string name) {

@@ -50,9 +50,11 @@
 #include "studio/host/reads/missing_file_search.hpp"
 #include "studio/host/outputs/remux_task.hpp"
 #include "studio/host/outputs/replay_tasks.hpp"
+#include "studio/host/outputs/source_recording_tasks.hpp"
 #include "studio/host/changes/scene_edit_task.hpp"
 #include "studio/host/reads/source_status_task.hpp"
 #include "studio/host/reads/picture_task.hpp"
+#include "studio/host/reads/health_snapshot.hpp"
 #include "studio/host/reads/studio_reads.hpp"
 #include "studio/host/reads/studio_stats_document.hpp"
 #include "studio/host/studio_task.hpp"
@@ -60,6 +62,7 @@
 #include "studio/lifecycle/output_flags.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/services/screenshot_file.hpp"
+#include "studio/services/system_usage.hpp"
 #include "base/text/base64.hpp"
 #include "engine/action_error.hpp"
 #include "engine/running_marker.hpp"
@@ -345,6 +348,17 @@ studio::HostTask<json::Value> DesktopStudio::encode_budget(std::optional<json::V
   co_return studio::encode_budget_answer(*facts, weighed, enhanced, light, machine);
 }
 
+// A source recording starts with the profile's settings as they are on disk now.
+studio::HostTask<json::Value> DesktopStudio::record_source(std::string source, bool on) {
+  auto body = [data = context_.data_folder, source = std::move(source), on](
+                  StudioState& s) -> HostResult<json::Value> {
+    if (!on) return studio::stop_source_recording(s, source);
+    (void)studio::studio_settings(s, data);
+    return studio::start_source_recording(s, source);
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
 studio::HostTask<json::Value> DesktopStudio::set_recording(bool on) {
   if (on) {
     auto start = [data = context_.data_folder](StudioState& s) {
@@ -433,6 +447,26 @@ studio::HostTask<json::Value> DesktopStudio::set_ndi_output(bool on, std::string
 
 // The list comes from the window's thread; the disk is searched off it, with no
 // time limit (the search bounds itself).
+studio::HostTask<json::Value> DesktopStudio::take_source_notices() {
+  auto body = [](StudioState& s) { return studio::take_source_notices(s); };
+  auto flags = co_await window_call(*loop_, std::move(body));
+  if (!flags) co_return json::Value::array();
+  co_return std::move(*flags);
+}
+
+studio::HostTask<std::vector<studio::EngineNotice>> DesktopStudio::take_engine_notices() {
+  auto body = [](StudioState& s) { return studio::take_engine_notices(s); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<json::Value> DesktopStudio::health_snapshot() {
+  auto body = [data = context_.data_folder](StudioState& s) { return studio::health_snapshot(s, data); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+// The first call of the run waits about 200 ms for its two readings.
+studio::HostTask<json::Value> DesktopStudio::cpu_usage() { co_return json::Value(studio::system_cpu_percent()); }
+
 studio::HostTask<json::Value> DesktopStudio::search_missing_files(std::string folder) {
   auto list = [](StudioState& s) { return studio::search_missing_files(s); };
   auto missing = co_await window_call(*loop_, std::move(list));

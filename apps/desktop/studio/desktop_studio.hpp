@@ -69,12 +69,17 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> apply_settings(studio::StudioSettings settings) override;
   studio::HostTask<json::Value> set_recording(bool on) override;
   studio::HostTask<json::Value> recording_status() override;
+  // [{"name", "flag"}...] of the open web pages; empty when the window can't answer.
+  studio::HostTask<json::Value> take_source_notices() override;
+  studio::HostTask<std::vector<studio::EngineNotice>> take_engine_notices() override;
   studio::HostTask<json::Value> set_recording_paused(bool paused) override;
   studio::HostTask<json::Value> add_chapter(std::string title) override;
   studio::HostTask<json::Value> split_recording_file() override;
   studio::HostTask<json::Value> remux(std::string path) override;
   studio::HostTask<json::Value> set_replay_buffer(bool on) override;
   studio::HostTask<json::Value> save_replay_buffer() override;
+  // {"file": text} while the source records, {"file": null} after a stop.
+  studio::HostTask<json::Value> record_source(std::string source, bool on) override;
   studio::HostTask<json::Value> set_virtual_camera(bool on, std::optional<std::string> source) override;
   // An empty name announces the default one.
   studio::HostTask<json::Value> set_ndi_output(bool on, std::string name) override;
@@ -98,6 +103,8 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> kind_defaults(std::string kind) override;
   studio::HostTask<json::Value> group_status() override;
   studio::HostTask<void> apply_stream_cap(std::optional<studio::StreamCap> cap) override;
+  // Auto quality: the running streams at `percent` of their bitrates (100 or more: in full).
+  studio::HostTask<void> set_stream_bitrate(std::uint8_t percent) override;
   studio::HostTask<std::optional<json::Value>> outputs_status() override;
   studio::HostTask<std::optional<studio::StreamOutputInfo>> stream_output_info() override;
   studio::HostTask<json::Value> open_direct_output(std::string name, std::string url, std::string key,
@@ -122,6 +129,9 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> import_streamlabs_collection(std::string name) override;
   studio::HostTask<json::Value> read_log(std::uint32_t lines) override;
   studio::HostTask<void> show_log() override;
+  studio::HostTask<json::Value> health_snapshot() override;
+  // The whole machine's processor use in per cent, answered without the window.
+  studio::HostTask<json::Value> cpu_usage() override;
   // Nothing is followed here: a request to follow is refused, one to stop answers the state.
   studio::HostTask<json::Value> set_vertical_follow(json::Value follow) override;
   studio::HostTask<json::Value> screens() override;

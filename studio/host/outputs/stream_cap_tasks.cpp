@@ -39,7 +39,7 @@ std::expected<void, std::string> apply_stream_cap(StudioState& state, std::optio
   return {};
 }
 
-std::uint32_t set_stream_bitrate(StudioState& state, std::uint8_t pct) {
+StreamBitrates set_stream_bitrate(StudioState& state, std::uint8_t pct) {
   const std::uint32_t base = state.settings ? state.settings->video_kbps : 6000;
   std::uint32_t capped = base;
   if (state.stream_adjustments && state.stream_adjustments->max_kbps) {
@@ -47,12 +47,14 @@ std::uint32_t set_stream_bitrate(StudioState& state, std::uint8_t pct) {
   }
   state.auto_quality_on = pct < 100;
   state.auto_quality_pct = pct;
-  const std::uint32_t main = state.auto_quality_on ? stepped_down_kbps(capped, pct) : capped;
-  set_bitrate(state.stream_output, main, "main");
-  set_bitrate(state.vertical_output, state.auto_quality_on ? stepped_down_kbps(base, pct) : base, "vertical");
-  set_bitrate(state.light_output, stepped_down_kbps(std::min<std::uint32_t>(base, 3000), pct), "lighter");
-  base::log_info(kTarget, "auto quality: the stream's bitrate now pct={} kbps={}", pct, main);
-  return main;
+  const StreamBitrates now{state.auto_quality_on ? stepped_down_kbps(capped, pct) : capped,
+                           state.auto_quality_on ? stepped_down_kbps(base, pct) : base,
+                           stepped_down_kbps(std::min<std::uint32_t>(base, 3000), pct)};
+  set_bitrate(state.stream_output, now.main, "main");
+  set_bitrate(state.vertical_output, now.vertical, "vertical");
+  set_bitrate(state.light_output, now.lighter, "lighter");
+  base::log_info(kTarget, "auto quality: the stream's bitrate now pct={} kbps={}", pct, now.main);
+  return now;
 }
 
 }  // namespace corvalith::studio

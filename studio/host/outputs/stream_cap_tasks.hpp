@@ -17,8 +17,16 @@ namespace corvalith::studio {
 // None: no cap.
 [[nodiscard]] std::expected<void, std::string> apply_stream_cap(StudioState& state, std::optional<StreamCap> cap);
 
-// 100 or more is the normal bitrate. Answers the main stream's bitrate now, also
-// when no main stream runs.
-std::uint32_t set_stream_bitrate(StudioState& state, std::uint8_t pct);
+// The video bitrates auto quality gives the three streams, in kbit/s.
+struct StreamBitrates {
+  std::uint32_t main = 0;
+  std::uint32_t vertical = 0;
+  std::uint32_t lighter = 0;
+  friend bool operator==(const StreamBitrates&, const StreamBitrates&) = default;
+};
+
+// 100 or more is the normal bitrate. Answers the bitrates the streams run at now,
+// also those that don't run.
+StreamBitrates set_stream_bitrate(StudioState& state, std::uint8_t pct);
 
 }  // namespace corvalith::studio

@@ -40,6 +40,25 @@ TEST(StreamCapTasks, TheMainStreamsBitrateUnderTheCapAndAutoQuality) {
       state.settings->video_kbps = *c.settings_kbps;
     }
     if (c.cap_kbps) state.stream_adjustments = StreamCap{c.cap_kbps, 0, false, false};
+    EXPECT_EQ(set_stream_bitrate(state, c.pct).main, c.want) << int(c.pct);
+  }
+}
+
+TEST(StreamCapTasks, TheVerticalAndLighterStreamsFollowTheUncappedBitrate) {
+  struct Case {
+    std::uint8_t pct;
+    StreamBitrates want;
+  };
+  const std::vector<Case> cases{
+      {50, {2000, 3000, 1500}},
+      {5, {400, 600, 300}},  // held at 10 %, and never under 300
+      {100, {4000, 6000, 3000}},
+  };
+  for (const auto& c : cases) {
+    StudioState state;
+    state.settings = studio_settings_default();
+    state.settings->video_kbps = 6000;
+    state.stream_adjustments = StreamCap{4000, 0, false, false};
     EXPECT_EQ(set_stream_bitrate(state, c.pct), c.want) << int(c.pct);
   }
 }

@@ -9,6 +9,7 @@
 #include "studio/edits/replay_file.hpp"
 #include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/outputs/replay_tasks.hpp"
+#include "studio/host/outputs/source_recording_tasks.hpp"
 #include "studio/own_engine/source_views.hpp"
 
 namespace corvalith::studio {
@@ -117,6 +118,7 @@ void advance_playing(StudioState& state, Clock::time_point now) {
 void studio_tick(StudioState& state, Clock::time_point now) {
   if (!state.stage) return;
   check_auto_split(state, now);
+  check_source_recording_splits(state, now);
   take_new_replay(state, now);
   advance_pending(state, now);
   advance_playing(state, now);

@@ -1,5 +1,5 @@
 // The Studio's own upkeep, posted to the window's thread every 100 ms: the recording
-// goes on in a new file when one is due, a replay the buffer just saved is shown on
+// and each source recording go on in a new file when one is due, a replay the buffer just saved is shown on
 // air in the collection's instant replay scene, and the scene before comes back
 // once it has played.
 #pragma once

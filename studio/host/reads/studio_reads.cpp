@@ -6,10 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "studio/apply/web_page_actions.hpp"
 #include "studio/document/missing_files.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/source_views.hpp"
 #include "ziroraraz/capture/x11_targets.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
 
@@ -23,6 +25,26 @@ json::Value device(const std::string& name, const std::string& id) {
 }
 
 }  // namespace
+
+std::vector<EngineNotice> take_engine_notices(StudioState& state) {
+  std::vector<EngineNotice> out;
+  if (!state.stage) return out;
+  auto held = state.stage->engine.read();
+  if (!held || !**held) return out;
+  for (auto& n : (**held)->take_engine_notices()) {
+    out.push_back({std::move(n.kind), std::move(n.title), std::move(n.body)});
+  }
+  return out;
+}
+
+json::Value take_source_notices(StudioState& state) {
+  json::Value list = json::Value::array();
+  if (!state.stage) return list;
+  for (auto& [name, stalled] : web_page_list(*state.stage)) {
+    list.push_back(json::Value{{"name", std::move(name)}, {"flag", stalled}});
+  }
+  return list;
+}
 
 std::vector<std::string> search_missing_files(StudioState& state) {
   std::vector<std::string> paths;

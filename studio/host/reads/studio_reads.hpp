@@ -1,7 +1,8 @@
-// Reads of the Studio that live on the window's thread: the files the collection's
-// sources name that are missing here (the caller looks for them in a folder), the
-// monitoring speakers with the one chosen, the windows a window capture can pick
-// and the displays. None changes the Studio.
+// Reads of the Studio that live on the window's thread: the engine's pending notices
+// and the web pages' stalled flags, the files the collection's sources name that are
+// missing here (the caller looks for them in a folder), the monitoring speakers with
+// the one chosen, the windows a window capture can pick and the displays. None
+// changes the Studio, but for taking the engine's notices, which hands each over once.
 #pragma once
 
 #include <expected>
@@ -9,10 +10,18 @@
 #include <vector>
 
 #include "base/json/value.hpp"
+#include "studio/host/studio_host.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "ziroraraz/capture/x11_targets.hpp"
 
 namespace corvalith::studio {
+
+// The media engine's notices gathered since the last take, oldest first; the engine
+// keeps none of them. Empty while no Studio or no engine runs.
+[[nodiscard]] std::vector<EngineNotice> take_engine_notices(StudioState& state);
+// [{"name", "flag"}...]: every open web page, flagged while it is given up as
+// stalled. Nothing is reset, so two reads in a row agree. Empty while no Studio is open.
+[[nodiscard]] json::Value take_source_notices(StudioState& state);
 
 // Empty while no Studio is open.
 [[nodiscard]] std::vector<std::string> search_missing_files(StudioState& state);

@@ -171,11 +171,9 @@ std::expected<json::Value, std::string> studio_stats_document(const std::filesys
   doc["virtualcam"] = camera_member(state);
   doc["ndi"] = ndi_member(state.ndi_output);
   json::Value records = json::Value::array();
-  for (const auto& output : state.source_recordings) {
-    // A source recording's output shows its source; the engine keeps that name.
-    const auto status = output.engine_status();
-    const std::string name = status && status->scene ? *status->scene : std::string();
-    records.push_back(json::Value{{"name", name}, {"file", base::to_valid_utf8(output.file().string())}});
+  for (const auto& r : state.source_recordings) {
+    records.push_back(json::Value{{"name", base::to_valid_utf8(r.source)},
+                                  {"file", base::to_valid_utf8(r.output.file().string())}});
   }
   doc["source_records"] = std::move(records);
   doc["remux"] = remux_status();

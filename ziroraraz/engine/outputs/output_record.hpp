@@ -34,6 +34,7 @@ struct OutputRecord {
   bool records_file = false;    // a recording file open or a next file waiting
   std::uint8_t role = 2;        // 1 while the target is a stream, else 2
   bool follows_vertical = false;  // its scene is the vertical canvas's current one
+  bool source_alone = false;      // its scene frames one source; nothing of it is mixed
 };
 
 // The scaling after a live picture change to new_w x new_h: the base is the canvas

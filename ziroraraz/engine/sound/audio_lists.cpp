@@ -35,6 +35,7 @@ std::vector<SourceId> heard_sources(const EngineState& state) {
   std::set<SourceId> out;
   add_main(state, out);
   for (const auto& [id, output] : state.outputs) {
+    if (output.source_alone) continue;
     if (output.canvas.main_track != kOwnMixTrack) add_scene(state, output.canvas.scene, out);
   }
   out.insert(kStingerSourceId);
@@ -44,7 +45,7 @@ std::vector<SourceId> heard_sources(const EngineState& state) {
 std::vector<SourceId> own_mix_sources(const EngineState& state) {
   std::set<SourceId> out;
   for (const auto& [id, output] : state.outputs) {
-    if (output.canvas.main_track != kOwnMixTrack) continue;
+    if (output.canvas.main_track != kOwnMixTrack || output.source_alone) continue;
     if (!output.canvas.scene) {
       add_main(state, out);
     } else {

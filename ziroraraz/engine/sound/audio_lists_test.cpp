@@ -196,5 +196,24 @@ TEST(EngineAudio, TheDocumentsDuckingDepthAndLoudnessAreKeptInBounds) {
   EXPECT_EQ(sent[0].config->music, (std::vector<SourceId>{4, 6}));
 }
 
+TEST(EngineAudio, ASourceFramedForAnOutputAloneJoinsNoMix) {
+  constexpr SourceId kCamera = 7;
+  constexpr SourceId kMic = 8;
+  EngineState state;
+  state.scenes["Cam alone"] = {SceneItem{.source_id = kCamera}};
+  state.scenes["Mic scene"] = {SceneItem{.source_id = kMic}};
+  OutputRecord alone;
+  alone.canvas.scene = "Cam alone";
+  alone.source_alone = true;
+  state.outputs.emplace(1, alone);
+  alone.canvas.main_track = 6;  // with a mix of its own, still nothing
+  state.outputs.emplace(2, alone);
+  OutputRecord scene;
+  scene.canvas.scene = "Mic scene";
+  state.outputs.emplace(3, scene);
+  EXPECT_EQ(heard_sources(state), (std::vector<SourceId>{kMic, kStingerSourceId}));
+  EXPECT_TRUE(own_mix_sources(state).empty());
+}
+
 }  // namespace
 }  // namespace corvalith::ziroraraz

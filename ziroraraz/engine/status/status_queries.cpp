@@ -1,6 +1,7 @@
 // The polled reads of notices and statistics: each tries the engine's lock once and,
 // when a long frame or an apply holds it, answers from the status board instead.
 #include "ziroraraz/encode/output_hub.hpp"
+#include "ziroraraz/engine/frame/engine_frame.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::ziroraraz {
@@ -23,6 +24,14 @@ std::vector<std::string> MediaEngine::engine_notices() {
   }
   std::lock_guard board(shared_->status_lock);
   return shared_->status_board.engine_notices;
+}
+
+std::vector<EngineNotice> MediaEngine::take_engine_notices() {
+  std::vector<EngineNotice> taken;
+  std::lock_guard guard(shared_->lock);
+  taken.swap(shared_->state.engine_notices);
+  refresh_status_board(*shared_);
+  return taken;
 }
 
 std::vector<std::pair<std::string, std::uint32_t>> MediaEngine::status_name_values() {

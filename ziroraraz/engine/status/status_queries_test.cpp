@@ -93,6 +93,21 @@ TEST_F(StatusQueries, AMicrophoneDropsOutAndComesBack) {
   EXPECT_EQ(engine->status_name_values(), (std::vector<std::pair<std::string, std::uint32_t>>{{"Mic", 1}}));
 }
 
+TEST_F(StatusQueries, TakingTheEngineNoticesHandsEachOverOnce) {
+  ASSERT_TRUE(mic);
+  watchdog_pass();
+  EXPECT_TRUE(engine->take_engine_notices().empty());
+  refuse = true;
+  mic->unplugged = true;
+  watchdog_pass();
+  const auto taken = engine->take_engine_notices();
+  ASSERT_EQ(taken.size(), 1U);
+  EXPECT_EQ(taken[0].kind, "mic-link");
+  EXPECT_EQ(taken[0].title, "Mic disconnected: Mic");
+  EXPECT_TRUE(engine->take_engine_notices().empty()) << "nothing new since the first take";
+  EXPECT_TRUE(engine->engine_notices().empty()) << "the status board follows the take";
+}
+
 TEST_F(StatusQueries, AFaultInTheFrameIsASourceNotice) {
   ASSERT_TRUE(mic);
   mic->fault = true;

@@ -1,12 +1,18 @@
 // The Scenes page's program side on a started Studio: the scene's thumbnail, a
-// screenshot and a copy of a source, a group broken up, Studio Mode's swap, the
+// screenshot, one source recorded alone and a copy of a source, a group broken up, Studio Mode's swap, the
 // fade to black and back, the projector buttons, the vertical picture on and off,
 // and a sound channel filled and taken off its pictures.
 "use strict";
 
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+
 module.exports = {
   async "scene program and sound channels"(t) {
-    const host = await t.ownHost({ CORVALITH_PAGE_HOST_STUDIO: "1" });
+    // The recordings and screenshots go to a folder of the flow's own.
+    const videos = fs.mkdtempSync(path.join(os.tmpdir(), "corvalith-videos-"));
+    const host = await t.ownHost({ CORVALITH_PAGE_HOST_STUDIO: "1", XDG_VIDEOS_DIR: videos });
     const api = (method, route, body) => t.call(method, route, body, host.token, host);
     const started = await api("POST", "/studio/engine/start", {});
     t.check(started.status === 200 && started.body.running, `the Studio starts (${started.status})`);
@@ -23,7 +29,6 @@ module.exports = {
     const page = await t.open("scenes", {
       host,
       allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404],
-        [/^POST \/api\/v1\/studio\/engine\/sources\/Blue\/record$/, 422],
         [/^POST \/api\/v1\/studio\/engine\/projectors$/, 422]],
     });
     await t.ready(page, "scenes");
@@ -35,10 +40,18 @@ module.exports = {
     const blue = items.locator(`li[data-item="${blueId}"]`);
     await blue.getByRole("button", { name: "Screenshot" }).click();
     await blue.getByText(/^Saved as .*Screenshot \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.png\.$/).waitFor();
-    // Recording one source alone isn't in this Studio yet: it says so and claims nothing.
+    // One source recorded alone: the file it goes to is shown while it records, and
+    // the Studio's statistics list it until it stops.
     await blue.getByRole("button", { name: "Record it alone" }).click();
-    await blue.getByRole("alert").waitFor();
-    t.check(await blue.getByText(/records to/).count() === 0, "no recording is claimed");
+    const told = blue.getByText(/^Blue records to .*Blue .*\.[a-z0-9]+\.$/);
+    await told.waitFor();
+    const file = (await told.textContent()).replace(/^Blue records to /, "").replace(/\.$/, "");
+    const listed = (await api("GET", "/studio/engine/stats")).body.source_records ?? [];
+    t.check(listed.some((r) => r.name === "Blue" && r.file === file), `the recording is listed (${JSON.stringify(listed)})`);
+    await blue.getByRole("button", { name: "Stop recording it" }).click();
+    await blue.getByText("Blue no longer records.").waitFor();
+    t.check(file.startsWith(videos) && fs.statSync(file).size > 0, `the file is written (${file})`);
+    t.check(((await api("GET", "/studio/engine/stats")).body.source_records ?? []).length === 0, "nothing records after the stop");
 
     await blue.getByRole("button", { name: "Copy as a new source" }).click();
     await blue.getByText("Copied as Blue 2.").waitFor();

@@ -1,0 +1,144 @@
+#include "studio/host/outputs/source_recording_tasks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "store/durable/save_worker.hpp"
+#include "store/studio/library.hpp"
+#include "store/testing/file_text.hpp"
+#include "store/testing/temp_folder.hpp"
+#include "studio/host/changes/collection_tasks.hpp"
+#include "studio/host/outputs/studio_tick.hpp"
+#include "studio/lifecycle/studio_status.hpp"
+#include "studio/testing/stage_testing.hpp"
+#include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
+
+namespace corvalith::studio {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Two sources whose names differ only in case, one of them in no scene.
+constexpr std::string_view kCollection = R"({"current_program_scene":"Main","current_scene":"Main","sources":[
+  {"id":"color_source_v3","versioned_id":"color_source_v3","name":"Fill",
+   "settings":{"color":4278190335,"width":320,"height":180}},
+  {"id":"color_source_v3","versioned_id":"color_source_v3","name":"fill",
+   "settings":{"color":4278255360,"width":160,"height":96}},
+  {"id":"scene","versioned_id":"scene","name":"Main",
+   "settings":{"id_counter":1,"items":[{"name":"Fill","id":1,"visible":true}]}}]})";
+
+struct OpenStudio {
+  store::testing::TempFolder data;
+  fs::path recordings = data.path() / "recordings";
+  StudioState state;
+
+  OpenStudio() {
+    const auto file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
+    fs::create_directories(file.parent_path());
+    store::testing::write_plain(file, std::string(kCollection));
+    const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
+    fs::create_directories(profile.parent_path());
+    store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"record_format":"mkv",)"
+                                         R"("record_remux":false,"record_split_minutes":1,"record_folder":")" +
+                                             recordings.string() + "\"}");
+    store::save_studio_library(data.path(), store::default_library());
+    EXPECT_TRUE(store::wait_for_saves(5s));
+    auto open = open_studio(state, StudioContext{data.path(), {}}, {});
+    EXPECT_TRUE(open) << (open ? "" : open.error());
+    (void)studio_settings(state, data.path());
+  }
+  ~OpenStudio() {
+    drain_studio_outputs(close_studio_outputs(state), 6s);
+    (void)close_studio(state, StudioContext{data.path(), {}}, false);
+    EXPECT_TRUE(store::wait_for_saves(10s));
+  }
+
+  SourceRecording& recording(std::string_view source) {
+    return *std::ranges::find(state.source_recordings, source, &SourceRecording::source);
+  }
+  // Until the recording's current file has media of its own.
+  bool wait_for_media(std::string_view source) {
+    for (int i = 0; i < 300; ++i) {
+      const auto progress = recording(source).output.recording_progress();
+      if (progress && !progress->next_file_waiting && progress->bytes > 0) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+};
+
+// The file's video: its picture size and seconds, as ffprobe reads them.
+std::string picture_of(const fs::path& file) {
+  const auto probe = ziroraraz::testing::ffprobe(file);
+  const auto* video = ziroraraz::testing::stream_of(probe, "video");
+  if (video == nullptr || !probe.contains("format")) return "nothing";
+  return fmt::format("{}x{} {}", (*video)["width"].get<int>(), (*video)["height"].get<int>(),
+                     ziroraraz::testing::number_of(probe["format"], "duration") > 0.5 ? "plays" : "too short");
+}
+
+TEST(SourceRecording, FileNamesAndPictureSides) {
+  EXPECT_EQ(source_file_stem("Cam: left/right"), "Cam- left-right");
+  EXPECT_EQ(source_file_stem(R"(a\b*c?d"e<f>g|h)"), "a-b-c-d-e-f-g-h");
+  EXPECT_EQ(source_file_stem("Webcam"), "Webcam");
+  struct Case {
+    std::uint32_t side, want;
+  };
+  for (const auto c : {Case{0, 2}, Case{1, 2}, Case{2, 2}, Case{3, 2}, Case{1281, 1280}, Case{720, 720}}) {
+    EXPECT_EQ(even_side(c.side), c.want) << c.side;
+  }
+}
+
+TEST(SourceRecording, WithoutAStudioAStartIsRefusedAndAStopAnswersNoFile) {
+  StudioState state;
+  const auto started = start_source_recording(state, "Cam");
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), "Start the Studio first.");
+  EXPECT_EQ(testing::text_of(stop_source_recording(state, "Cam")), R"({"file":null})");
+  EXPECT_TRUE(state.source_recordings.empty());
+}
+
+TEST(SourceRecording, TwoSourcesApartByCaseRecordAtTheirSizesAndTheTickStartsTheNextFile) {
+  OpenStudio studio;
+  auto& state = studio.state;
+  auto fill = start_source_recording(state, "Fill");
+  ASSERT_TRUE(fill) << fill.error();
+  auto small = start_source_recording(state, "fill");
+  ASSERT_TRUE(small) << small.error();
+  const fs::path first = (*fill)["file"].get<std::string>();
+  const fs::path other = (*small)["file"].get<std::string>();
+  EXPECT_NE(first, other);
+  EXPECT_EQ(first.parent_path(), studio.recordings);
+  EXPECT_TRUE(first.filename().string().starts_with("Fill ")) << first;
+  EXPECT_EQ(state.source_recordings.size(), 2U);
+  auto again = start_source_recording(state, "Fill");
+  ASSERT_TRUE(again);
+  EXPECT_EQ((*again)["file"], first.string()) << "a second start answers the running file";
+  EXPECT_EQ(state.source_recordings.size(), 2U);
+  ASSERT_TRUE(studio.wait_for_media("Fill"));
+  std::this_thread::sleep_for(1s);
+
+  // A minute into its file, the tick moves the recording on to a file named as its first.
+  studio_tick(state, studio.recording("Fill").output.file_started_at() + 60s);
+  const fs::path next = studio.recording("Fill").output.file();
+  EXPECT_NE(next, first);
+  EXPECT_TRUE(next.filename().string().starts_with("Fill ")) << next;
+  ASSERT_TRUE(studio.wait_for_media("Fill"));
+  ASSERT_TRUE(studio.wait_for_media("fill"));
+  std::this_thread::sleep_for(1s);
+
+  EXPECT_EQ(stop_source_recording(state, "fill"), json::Value({{"file", nullptr}}));
+  EXPECT_EQ(stop_source_recording(state, "Fill"), json::Value({{"file", nullptr}}));
+  EXPECT_TRUE(state.source_recordings.empty());
+  EXPECT_EQ(picture_of(first), "320x180 plays");
+  EXPECT_EQ(picture_of(next), "320x180 plays");
+  EXPECT_EQ(picture_of(other), "160x96 plays");
+}
+
+}  // namespace
+}  // namespace corvalith::studio
