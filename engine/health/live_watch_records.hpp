@@ -4,7 +4,8 @@
 // stream and of every encode group (whose problem time says when the upload
 // last struggled), the sidechain loops the streamer has already been told the
 // Studio broke, the scene last marked, the live alerts with the cameras that
-// hold BRB on, and when the last live pass ran. All start empty with the
+// hold BRB on, when the last live pass ran, and what was told of the recording
+// and the web sources. All start empty with the
 // engine and are never saved.
 #pragma once
 
@@ -19,6 +20,7 @@
 
 #include "core/show/auto_quality.hpp"
 #include "core/show/live_watch.hpp"
+#include "core/show/watch_notices.hpp"
 #include "core/show/stream_health.hpp"
 #include "engine/locked_value.hpp"
 
@@ -45,6 +47,9 @@ struct LiveWatchRecords {
   LockedValue<std::set<std::string>> black_cameras;
   // Steady ms of the last live pass with the watch on; none after a live change.
   LockedValue<std::optional<std::int64_t>> last_tick_ms;
+  LockedValue<core::RecordingWatch> recording_watch;
+  // Web sources whose stalled notice stands.
+  LockedValue<std::set<std::string>> stalled_web_sources;
   // Set by the first start: the watch runs once per process.
   std::atomic<bool> started{false};
 };

@@ -80,6 +80,17 @@ async::Task<std::optional<json::Value>> stream_output_status(const engine::Engin
   co_return std::move(*status);
 }
 
+engine::Notice notice_of(core::WatchNotice n) {
+  static constexpr engine::NoticeLevel kLevels[] = {engine::NoticeLevel::Info, engine::NoticeLevel::Warn,
+                                                    engine::NoticeLevel::Error};
+  engine::Notice out{.message = std::move(n.message),
+                     .key = std::move(n.key),
+                     .detail = n.detail.empty() ? std::nullopt : std::optional(std::move(n.detail)),
+                     .level = kLevels[static_cast<std::size_t>(n.level)]};
+  if (n.action) out.action = engine::NoticeAction{"Reload", std::move(*n.action), json::Value{{"do", "reload"}}};
+  return out;
+}
+
 async::Task<void> pass_notices(const engine::Engine& engine) {
   auto found = engine::studio_host_or_unavailable(engine);
   if (!found) co_return;
@@ -93,6 +104,19 @@ async::Task<void> pass_notices(const engine::Engine& engine) {
                                       .level = engine::NoticeLevel::Info});
     }
   }
+  auto taking_sources = host->take_source_notices();
+  if (auto sources = co_await std::move(taking_sources)) {
+    const auto states = core::web_source_states(*sources);
+    auto notices = engine.live_watch().stalled_web_sources.update(
+        [&](std::set<std::string>& announced) { return core::web_source_notices(announced, states); });
+    for (auto& n : notices) engine::publish_notice(engine, notice_of(std::move(n)));
+  }
+  auto reading = host->recording_status();
+  auto recording = co_await std::move(reading);
+  if (!recording) co_return;
+  auto notices = engine.live_watch().recording_watch.update(
+      [&](core::RecordingWatch& watch) { return core::watch_recording(watch, *recording); });
+  for (auto& n : notices) engine::publish_notice(engine, notice_of(std::move(n)));
 }
 
 async::Task<void> mark_scene(const engine::Engine& engine, const StudioOverview& overview) {

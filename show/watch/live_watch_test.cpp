@@ -46,6 +46,8 @@ class WatchHost : public testing::StageHost {
   studio::HostTask<std::vector<studio::EngineNotice>> take_engine_notices() override {
     co_return std::exchange(notices, {});
   }
+  json::Value web_sources = json::Value::array();
+  studio::HostTask<json::Value> take_source_notices() override { co_return web_sources; }
   studio::HostTask<void> set_stream_bitrate(std::uint8_t percent) override {
     bitrates.push_back(percent);
     if (bitrate_refused) co_return std::unexpected(std::string("The Studio isn't streaming."));
@@ -184,6 +186,25 @@ TEST_F(LiveWatch, EngineNoticesGoToThePageLiveOrNot) {
   EXPECT_TRUE(has(sent, R"("key":"mic-link")")) << sent[0];
   EXPECT_TRUE(has(sent, R"("message":"The mic came back")")) << sent[0];
   EXPECT_TRUE(has(sent, R"("level":"info")")) << sent[0];
+}
+
+TEST_F(LiveWatch, AStalledWebSourceOffersAReloadAndItsRecoveryIsPlain) {
+  host->stream = json::Value{{"active", false}};
+  host->web_sources = json::Value::array({json::Value{{"name", "Chat box"}, {"state", 1}}});
+  auto frames = engine_->bus().subscribe_live();
+  pass();
+  pass();
+  auto sent = drain(frames);
+  ASSERT_EQ(sent.size(), 1U) << "told once";
+  EXPECT_TRUE(has(sent, R"("action":{"href":"/api/v1/studio/engine/sources/Chat%20box/web","label":"Reload",)"
+                        R"("post":{"do":"reload"}})"))
+      << sent[0];
+  host->web_sources = json::Value::array({json::Value{{"name", "Chat box"}, {"state", 0}}});
+  pass();
+  sent = drain(frames);
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_TRUE(has(sent, "Chat box is drawing again")) << sent[0];
+  EXPECT_FALSE(has(sent, R"("action")")) << sent[0];
 }
 
 TEST_F(LiveWatch, AutoQualityReadsTheStreamsDroppedCountOrZero) {
