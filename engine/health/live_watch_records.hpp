@@ -1,6 +1,7 @@
 // What the live watch keeps between its ticks and for others to read, each
 // behind its own lock, never held across a wait: the stream's latest health
-// verdict and the samples it came from, the auto-quality state of the main
+// verdict and the samples it came from, the missed frames and the output's
+// pace, the auto-quality state of the main
 // stream and of every encode group (whose problem time says when the upload
 // last struggled), the sidechain loops the streamer has already been told the
 // Studio broke, the scene last marked, the live alerts with the cameras that
@@ -20,6 +21,7 @@
 
 #include "core/show/auto_quality.hpp"
 #include "core/show/live_watch.hpp"
+#include "core/show/stream_checks.hpp"
 #include "core/show/watch_notices.hpp"
 #include "core/show/stream_health.hpp"
 #include "engine/locked_value.hpp"
@@ -47,6 +49,8 @@ struct LiveWatchRecords {
   LockedValue<std::set<std::string>> black_cameras;
   // Steady ms of the last live pass with the watch on; none after a live change.
   LockedValue<std::optional<std::int64_t>> last_tick_ms;
+  LockedValue<core::StageDropTracker> missed_frames;
+  LockedValue<core::OutputStallWatch> output_watch;
   LockedValue<core::RecordingWatch> recording_watch;
   // Web sources whose stalled notice stands.
   LockedValue<std::set<std::string>> stalled_web_sources;

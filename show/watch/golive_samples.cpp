@@ -68,6 +68,26 @@ bool golive_hub_live(const engine::Engine& engine) {
                      [](const auto& h) { return h.second.hub && h.second.hub->stream_state().get().active; });
 }
 
+std::vector<core::DestinationCounter> golive_destination_counters(const engine::Engine& engine) {
+  std::vector<core::DestinationCounter> out;
+  for (const auto& r : running_destinations(engine)) {
+    out.push_back({.name = r.id,
+                   .lag = r.status.dropped,
+                   .connected = std::holds_alternative<golive::destination_state::Live>(r.status.state)});
+  }
+  return out;
+}
+
+std::vector<core::DestinationRate> golive_destination_figures(const engine::Engine& engine) {
+  const auto labels = engine.golive().platform_labels.get();
+  std::vector<core::DestinationRate> out;
+  for (const auto& r : running_destinations(engine)) {
+    const auto label = labels.find(r.id);
+    out.push_back({.name = label != labels.end() ? label->second : r.id, .kbps = r.status.kbps, .dropped = r.status.dropped});
+  }
+  return out;
+}
+
 std::vector<core::DestinationReading> golive_destination_health(const engine::Engine& engine) {
   const auto labels = engine.golive().platform_labels.get();
   std::vector<core::DestinationReading> out;

@@ -12,6 +12,7 @@
 
 #include "core/show/auto_quality.hpp"
 #include "core/show/live_watch.hpp"
+#include "core/show/stream_checks.hpp"
 
 namespace corvalith::engine {
 class Engine;
@@ -33,6 +34,11 @@ struct DroppedTotal {
     const engine::Engine& engine, std::int64_t now_ms);
 
 [[nodiscard]] bool golive_hub_live(const engine::Engine& engine);
+
+// The running destinations' send figures: their dropped count as how far each
+// fell behind, connected while sending; and their rates, by label.
+[[nodiscard]] std::vector<core::DestinationCounter> golive_destination_counters(const engine::Engine& engine);
+[[nodiscard]] std::vector<core::DestinationRate> golive_destination_figures(const engine::Engine& engine);
 
 // The running destinations as the live-watch rules read them: by label, up while sending.
 [[nodiscard]] std::vector<core::DestinationReading> golive_destination_health(const engine::Engine& engine);

@@ -13,6 +13,7 @@
 #include "engine/clock.hpp"
 #include "engine/engine_tasks.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "golive/limits/upload_measurement.hpp"
 #include "engine/golive/main_stream_reasons.hpp"
 #include "engine/handoffs/audience_features.hpp"
 #include "engine/health/live_watch_records.hpp"
@@ -68,6 +69,8 @@ void reset_stream_states(const engine::Engine& engine) {
   records.auto_quality_groups.set({});
   records.health_samples.set({});
   records.health_verdict.set(std::nullopt);
+  records.missed_frames.set({});
+  records.output_watch.set({});
 }
 
 async::Task<std::optional<json::Value>> stream_output_status(const engine::Engine& engine) {
@@ -152,6 +155,50 @@ async::Task<void> rate_health(const engine::Engine& engine) {
   const auto verdict = engine.live_watch().health_samples.update(
       [&](std::deque<core::HealthSample>& history) { return core::stream_health_verdict(history, sample); });
   engine.live_watch().health_verdict.set(verdict);
+
+  const auto counters = core::stage_drop_sample(sample.at_ms, *stats, platforms.dropped);
+  const auto report = engine.live_watch().missed_frames.update(
+      [&](core::StageDropTracker& tracker) { return core::track_stage_drops(tracker, counters); });
+  if (report) {
+    base::log_warn(kLog,
+                   "missed or dropped frames during stream ({}) why={} render_missed={} encode_missed={} "
+                   "network_dropped={} stream_dropped={} platform_dropped={}",
+                   report->why, report->why, report->render_missed, report->encode_missed, report->network_dropped,
+                   report->stream_dropped, report->platform_dropped);
+  }
+}
+
+// Whether the output falls behind the stream, and why, with what the upload can carry.
+void watch_output(const engine::Engine& engine, const json::Value& status) {
+  const bool paused = golive_dropped_total(engine).paused;
+  core::OutputSample sample{.destinations = golive_destination_counters(engine),
+                            .now_ms = engine.clock().now_unix_ms(),
+                            .bytes_sent = count_of(&status, "bytes"),
+                            .sender_dropped = count_of(&status, "dropped"),
+                            .stall_check = paused,
+                            .quality_pct = auto_quality_level(engine),
+                            .destination_paused = golive_dropped_total(engine).paused};
+  const auto finding = engine.live_watch().output_watch.update(
+      [&](core::OutputStallWatch& watch) { return core::watch_output_stall(watch, sample); });
+  if (!finding) return;
+  const auto measured = engine.golive().upload_measurement.get();
+  const auto fit = core::classify_upload_fit(
+      {.destinations = golive_destination_figures(engine),
+       .measured_upload_kbps = measured ? measured->verdict.upload_kbps : 0,
+       .measured_by = measured ? std::optional(measured->measured_by) : std::nullopt,
+       .cause = finding->cause,
+       .queue_mb = number_of(&status, "delay_mb"),
+       .dropped_delta = finding->dropped_delta,
+       .sender_dropped_total = count_of(&status, "dropped"),
+       .sender_kbps = finding->sender_kbps,
+       .auto_quality_pct = auto_quality_level(engine)});
+  base::log_warn(kLog,
+                 "output falling behind: {} cause={} queue_mb={} dropped_delta={} dropped_total={} sender_kbps={} "
+                 "bitrate_kbps=unknown need_kbps={} measured_upload_kbps={} measured_by={} upload_status={} auto_quality_pct={} "
+                 "destinations={}",
+                 finding->cause, finding->cause, fit.queue_mb, fit.dropped_delta, fit.dropped_total, fit.sender_kbps,
+                 fit.need_kbps, fit.measured_upload_kbps, fit.measured_by.value_or("none"), fit.upload_status,
+                 fit.auto_quality_pct, fit.destinations_text);
 }
 
 }  // namespace
@@ -207,6 +254,8 @@ async::Task<void> live_watch_pass(engine::EngineRef engine, LiveWatchTask& task)
 
   auto rating = rate_health(*engine);
   co_await std::move(rating);
+
+  if (status) watch_output(*engine, *status);
 
   auto issues = run_issue_pass(*engine, overview);
   co_await std::move(issues);
