@@ -97,22 +97,11 @@ async::Task<core::LiveWatchSample> gather_signals(const engine::Engine& engine, 
 
 async::Task<void> switch_brb_by_itself(const engine::Engine& engine, const std::vector<core::LiveAlert>& changes) {
   if (!engine.studio().scenes().brb_when_black) co_return;
-  const auto [was_empty, now_empty] = engine.live_watch().black_cameras.update([&](std::set<std::string>& black) {
-    const bool before = black.empty();
-    for (const auto& change : changes) {
-      if (!change.id.ends_with(kBlackEnding)) continue;
-      if (change.cleared) {
-        black.erase(change.id);
-      } else {
-        black.insert(change.id);
-      }
-    }
-    return std::pair{before, black.empty()};
-  });
-  if (was_empty == now_empty) co_return;
-  const bool on = !now_empty;
-  base::log_info(kLog, "live watch: BRB by itself (a camera went black, or came back) on={}", on);
-  auto switching = set_brb(engine, kBlackCameraBrb, on, {});
+  const auto on = engine.live_watch().black_cameras.update(
+      [&](std::set<std::string>& black) { return black_cameras_change(black, changes); });
+  if (!on) co_return;
+  base::log_info(kLog, "live watch: BRB by itself (a camera went black, or came back) on={}", *on);
+  auto switching = set_brb(engine, kBlackCameraBrb, *on, {});
   if (auto switched = co_await std::move(switching); !switched) {
     base::log_warn(kLog, "live watch: couldn't switch BRB error={}", engine::to_text(switched.error()));
   }
@@ -132,6 +121,20 @@ std::vector<core::CameraReading> camera_readings(const json::Value& pictures, co
     out.push_back({.name = name, .black = *luma < kBlackLuma && *spread < kBlackSpread, .signature = *sig});
   }
   return out;
+}
+
+std::optional<bool> black_cameras_change(std::set<std::string>& black, const std::vector<core::LiveAlert>& changes) {
+  const bool before = black.empty();
+  for (const auto& change : changes) {
+    if (!change.id.ends_with(kBlackEnding)) continue;
+    if (change.cleared) {
+      black.erase(change.id);
+    } else {
+      black.insert(change.id);
+    }
+  }
+  if (before == black.empty()) return std::nullopt;
+  return !black.empty();
 }
 
 std::vector<core::MicReading> mic_peaks(const json::Value& reading, const std::vector<std::string>& names) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "base/async/task.hpp"
@@ -33,6 +35,11 @@ inline constexpr std::uint64_t kBlackSpread = 6;
 // Each listed mic's loudest channel, for those with a reading.
 [[nodiscard]] std::vector<core::MicReading> mic_peaks(const json::Value& reading,
                                                       const std::vector<std::string>& names);
+
+// Takes this pass's black-camera alerts into the set; BRB's new state when the
+// set went from empty to not or back, else none.
+[[nodiscard]] std::optional<bool> black_cameras_change(std::set<std::string>& black,
+                                                       const std::vector<core::LiveAlert>& changes);
 
 [[nodiscard]] async::Task<void> run_issue_pass(const engine::Engine& engine, const StudioOverview& overview);
 

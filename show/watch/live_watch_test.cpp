@@ -299,6 +299,19 @@ TEST(LiveWatchSignals, CamerasNeedEveryFigureAndBlackIsDarkAndFlat) {
   EXPECT_EQ(readings[2].signature, 3U);
 }
 
+TEST(LiveWatchSignals, BrbFollowsWhetherAnyCameraIsBlack) {
+  const auto black = [](std::string id, bool cleared = false) {
+    return core::LiveAlert{.id = std::move(id), .message = "m", .cleared = cleared};
+  };
+  std::set<std::string> set;
+  EXPECT_EQ(black_cameras_change(set, {black("camera:K1:black"), black("camera:K2:black"), black("mic:K1")}), true)
+      << "two cameras in one pass: one switch on";
+  EXPECT_EQ(black_cameras_change(set, {black("camera:K1:black", true)}), std::nullopt);
+  EXPECT_EQ(black_cameras_change(set, {black("camera:K1:frozen")}), std::nullopt);
+  EXPECT_EQ(black_cameras_change(set, {black("camera:K2:black", true)}), false);
+  EXPECT_EQ(black_cameras_change(set, {black(":black", true)}), std::nullopt);
+}
+
 TEST(LiveWatchSignals, AMicPeakIsItsLoudestNumberedChannel) {
   const auto reading = json::parse_value(R"({"M1":{"peak":[-30,-12.5]},"M2":{"peak":[]},"M3":{"peak":["x"]},
       "M4":{"peak":-3}})");
