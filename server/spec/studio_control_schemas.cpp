@@ -50,6 +50,12 @@ SchemaMap studio_control_schemas() {
                                  "to 30 s; false: they are taken back.")
                            .prop("on", boolean())
                            .req({"on"}));
+  m.add("SilenceAlert", object()
+                             .desc("A mic alert of the live watch, not raised again this stream; other ids are "
+                                   "refused.")
+                             .prop("id", text().desc("The live alert's id: mic:muted:<source> or "
+                                                       "mic:quiet:<source>."))
+                             .req({"id"}));
   m.add("OnBody", object().desc("true turns on (or pauses), false off (or resumes).").prop("on", boolean()).req({"on"}));
   m.add("NewChannel",
         object()

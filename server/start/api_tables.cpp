@@ -21,6 +21,7 @@
 #include "server/routes/studio/outputs/encoder_options_route.hpp"
 #include "server/routes/studio/engine/engine_read_routes.hpp"
 #include "server/routes/studio/engine/hotkey_capture_route.hpp"
+#include "server/routes/studio/engine/live_alerts_route.hpp"
 #include "server/routes/studio/engine/speech_model_routes.hpp"
 #include "server/routes/studio/engine/transcript_route.hpp"
 #include "server/routes/studio/engine/projector_routes.hpp"
@@ -77,6 +78,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_studio_list_routes(state, handlers);
   add_engine_read_routes(state, handlers);
   add_hotkey_capture_route(state, handlers);
+  add_live_alerts_route(state, handlers);
   add_transcript_route(state, handlers);
   add_speech_model_routes(state, handlers);
   add_projector_routes(state, handlers);

@@ -185,6 +185,7 @@ export const operations = {
   renameSource: op("POST", "/studio/engine/sources/{name}/rename", "StudioRenameRequest", null),
   actOnVstFilter: op("POST", "/studio/engine/sources/{name}/filters/{filter}/vst", "StudioVstRequest", "StudioVstAnswer"),
   listSceneAudio: op("GET", "/studio/engine/scenes/{scene}/audio", null, "StudioAudioEntry[]", ["canvas"]),
+  changeSourceAudio: op("PUT", "/studio/engine/sources/{name}/audio", "StudioAudioChange", null),
   // A source's settings, its filters and an item's own filters, changed
   changeSourceSettings: op("PUT", "/studio/engine/sources/{name}/settings", "StudioSettingsBody", null),
   editSourceFilter: op("POST", "/studio/engine/sources/{name}/filters/{filter}/edit", "StudioFilterDo", null),
@@ -248,6 +249,8 @@ export const operations = {
   setVerticalFollow: op("PUT", "/studio/engine/vertical/follow", "FollowSet", "StudioVerticalFollow"),
   // A shortcut field waiting for a key lets the global shortcuts go until it stops.
   captureKeys: op("POST", "/studio/engine/keys/capture", "CaptureKeys", null),
+  // A mic alert of the live watch answered "this is fine": it stays away this stream.
+  silenceLiveAlert: op("POST", "/studio/engine/live-alerts/silence", "SilenceAlert", null),
   searchTranscript: op("GET", "/transcript", null, "TranscriptLine[]", ["q", "since"]),
   readStudioSettings: op("GET", "/studio/engine/settings", null, "StudioEngineSettings"),
   saveStudioSettings: op("PUT", "/studio/engine/settings", "StudioEngineSettings", "StudioSettingsSaved"),
@@ -331,6 +334,7 @@ export const liveFrames = {
   golive: "GoLiveView",
   obs_health: "ObsHealth",
   auto_config: "AutoConfigView",
+  live_alert: "LiveAlert",
 };
 
 export const shapes = {
@@ -865,6 +869,12 @@ export const shapes = {
   GoLiveAutoQualityRequest: { on: "boolean" },
   Hello: { seq: "integer" },
   EngineStatus: { connectors: "object|absent", viewers: "object|absent", live: "any|absent" },
+  LiveAlert: {
+    id: "string", level: "string", message: "string", detail: "string|absent", cleared: "boolean",
+    source: "string|absent", action: "string|absent", dismiss: "string|absent",
+  },
+  SilenceAlert: { id: "string" },
+  StudioAudioChange: { muted: "boolean|absent", volume_db: "number|absent" },
   Notice: { message: "string", key: "string|null|absent", detail: "string|null|absent", level: "string" },
   Resync: { missed: "integer" },
 };

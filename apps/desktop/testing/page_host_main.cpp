@@ -7,6 +7,8 @@
 //   setting K V the settings document K saved as the text V (the rest of the
 //               line), as a feature without a route to write it would have
 //               saved it; answers "ok" or "failed <why>"
+//   live_alert J  the live alert J (its JSON) raised as the live watch raises
+//               it while the stream is live; answers "ok" or "failed <why>"
 // and shuts the engine down cleanly at the end of its input. With
 // CORVALITH_PAGE_HOST_STUDIO=1 the desktop's Studio host is attached over a
 // window loop of its own without a window, closed until a page opens it.
@@ -22,12 +24,15 @@
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "apps/desktop/start/log_files.hpp"
 #include "base/async/runtime.hpp"
+#include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/start/shutdown.hpp"
+#include "engine/health/live_watch_records.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/audience_events.hpp"
+#include "show/watch/live_alerts.hpp"
 #include "store/settings_by_key.hpp"
 #include "studio/kinds/kind_defaults.hpp"
 
@@ -89,6 +94,16 @@ int main(int argc, char** argv) {
                  !saved) {
         std::printf("failed %s\n", store::to_text(saved.error()).c_str());
       } else {
+        std::printf("ok\n");
+      }
+      std::fflush(stdout);
+    } else if (line.starts_with("live_alert ")) {
+      auto alert = json::from_text<core::LiveAlert>(line.substr(11));
+      if (!alert) {
+        std::printf("failed %s\n", alert.error().message.c_str());
+      } else {
+        started->engine->live_watch().issues.update([&](core::LiveWatchState& s) { s.active.insert(alert->id); });
+        show::publish_live_alerts(*started->engine, {*alert});
         std::printf("ok\n");
       }
       std::fflush(stdout);

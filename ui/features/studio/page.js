@@ -1,4 +1,5 @@
-// The Studio: whether it is there and open, its automatic encoder settings, the program restarted, its statistics,
+// The Studio: whether it is there and open, its automatic encoder settings, the program restarted, its statistics
+// and the live watch's alerts,
 // recording (and its next file) and the replay buffer switched on and off, the picture views paused and drawn again, the
 // be-right-back break, the VST plug-ins, the output settings with the shortcut
 // keys, whether the vertical picture follows a subject (and asking it to), live
@@ -11,6 +12,7 @@ import { AutoConfigCard } from "./auto_config_card.js";
 import { CaptionsCard } from "./captions_card.js";
 import { ClipSave } from "./clip_save.js";
 import { SettingsCard } from "./settings_card.js";
+import { LiveAlertsCard } from "./live_alerts_card.js";
 import { StatsCard } from "./stats_card.js";
 import { StreamControl } from "./stream_control.js";
 import { TranscriptCard } from "./transcript_card.js";
@@ -146,6 +148,7 @@ export default function Studio() {
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
       <${StatsCard} />
+      <${LiveAlertsCard} />
       <${Card} title="Stream" id="studio-stream-card"><${StreamControl} /><//>
       <${Card} title="Recording" id="studio-recording">
         <${OutputSwitch} label="recording" operation="setStudioRecording" id="recording-switch" />

@@ -1,4 +1,4 @@
-// The Studio page: its state, its statistics (also as a Studio in trouble shows them), recording (and its next file) and the replay buffer with
+// The Studio page: its state, its statistics (also as a Studio in trouble shows them), the live alerts with their fixes, recording (and its next file) and the replay buffer with
 // its clip save, the picture views' pause, the be-right-back break, the VST
 // plug-ins, the output settings, the vertical picture's follow state, the stream started with its note, live
 // captions, the automatic settings, and the log (its lines, and its file shown in the file manager).
@@ -90,6 +90,31 @@ module.exports = {
     await stats.locator("#studio-stats-delay").getByText("Still sending 3.3 MB, 12 s left.").waitFor();
     await stats.locator("#studio-stats-loops").getByText("Sound loops the mixer cuts: Music keyed by Mic.").waitFor();
     await page.unroute("**/api/v1/studio/engine/stats");
+
+    // The live watch's alerts come and go as it raises and clears them: a muted mic
+    // with its fix (which needs the Studio) and its "this is fine" answer, which
+    // silences it for the stream; an empty scene on air, withdrawn when it's over.
+    const alerts = page.locator("#studio-live-alerts");
+    await alerts.getByText("Nothing needs you right now.", { exact: false }).waitFor();
+    const muted = { id: "mic:muted:Mic", level: "warn", message: "Mic is muted while you talk",
+      detail: "Nobody hears you. Unmute it, or you're using another mic on purpose.", cleared: false, source: "Mic",
+      action: "unmute", dismiss: "muted_on_purpose" };
+    t.check(await t.host.command(`live_alert ${JSON.stringify(muted)}`) === "ok", "the page host raises the alert");
+    const row = alerts.locator('[data-id="mic:muted:Mic"]');
+    await row.getByText("Mic is muted while you talk").waitFor();
+    await row.getByText("Nobody hears you.", { exact: false }).waitFor();
+    page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/sources\/Mic\/audio$/, 422);
+    await row.getByRole("button", { name: "Unmute" }).click();
+    await row.getByText(elsewhere).waitFor();
+    const empty = { id: "scene:empty", level: "warn", message: "Nothing visible is on air", cleared: false, action: "pick_scene" };
+    t.check(await t.host.command(`live_alert ${JSON.stringify(empty)}`) === "ok", "the page host raises the second alert");
+    await alerts.locator('[data-id="scene:empty"]').getByRole("link", { name: "Pick a scene" }).waitFor();
+    await row.getByRole("button", { name: "It's muted on purpose" }).click();
+    await row.waitFor({ state: "detached" });
+    const over = { id: "scene:empty", level: "warn", message: "Your scene has a picture again.", cleared: true };
+    t.check(await t.host.command(`live_alert ${JSON.stringify(over)}`) === "ok", "the page host clears the alert");
+    await alerts.locator('[data-id="scene:empty"]').waitFor({ state: "detached" });
+    await alerts.getByText("Nothing needs you right now.", { exact: false }).waitFor();
 
     // Without a Studio the stream doesn't start; with one (its answer shown as the
     // Studio would give it) what didn't go with the stream is said beside the button.
