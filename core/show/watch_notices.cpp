@@ -127,17 +127,11 @@ std::vector<WebSourceState> web_source_states(const json::Value& notices) {
   std::vector<WebSourceState> out;
   if (!notices.is_array()) return out;
   for (const auto& n : notices) {
-    const json::Value* name = nullptr;
-    const json::Value* state = nullptr;
-    if (n.is_object()) {
-      name = member(n, "name");
-      state = member(n, "state");
-    } else if (n.is_array() && n.size() == 2) {
-      name = &n[0];
-      state = &n[1];
-    }
-    if (name == nullptr || !name->is_string() || state == nullptr || !state->is_number_integer()) continue;
-    out.push_back({name->get<std::string>(), state->get<std::int64_t>()});
+    if (!n.is_object()) continue;
+    const json::Value* name = member(n, "name");
+    const json::Value* flag = member(n, "flag");
+    if (name == nullptr || !name->is_string() || flag == nullptr || !flag->is_boolean()) continue;
+    out.push_back({name->get<std::string>(), flag->get<bool>()});
   }
   return out;
 }
@@ -146,7 +140,7 @@ std::vector<WatchNotice> web_source_notices(std::set<std::string>& announced, co
   std::vector<WatchNotice> out;
   for (const auto& s : sources) {
     const std::string key = "web-stalled:" + s.name;
-    if (s.state == kWebSourceStalled) {
+    if (s.stalled) {
       if (!announced.insert(s.name).second) continue;
       out.push_back({key, WatchNoticeLevel::Warn, s.name + " stopped drawing",
                      "Its browser stopped sending pictures and starting it again didn't help. Reload starts the page "

@@ -46,15 +46,14 @@ inline constexpr double kRecordingRateSeconds = 30;
 // "512 MB", "1.5 GB".
 [[nodiscard]] std::string disk_size_text(std::uint64_t megabytes);
 
-// The Studio's web pages as it reports them: each a name and a state, 1 while
+// The Studio's web pages as it reports them: each a name and whether it is
 // stalled. `announced` holds the names whose stalled notice stands.
 struct WebSourceState {
   std::string name;
-  std::int64_t state = 0;
+  bool stalled = false;
 };
-inline constexpr std::int64_t kWebSourceStalled = 1;
 
-// Objects {"name", "state"} or pairs [name, state]; other elements are skipped.
+// Objects {"name", "flag"}, as the Studio answers them; other elements are skipped.
 [[nodiscard]] std::vector<WebSourceState> web_source_states(const json::Value& notices);
 [[nodiscard]] std::vector<WatchNotice> web_source_notices(std::set<std::string>& announced,
                                                           const std::vector<WebSourceState>& sources);

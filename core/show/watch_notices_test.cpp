@@ -74,29 +74,31 @@ TEST(RecordingWatch, WarnsOfLowSpaceOncePerFile) {
 
 TEST(WebSourceNotices, StalledOnceWithAReloadLinkThenDrawingAgain) {
   std::set<std::string> announced;
-  const auto first = web_source_notices(announced, {{"My page #2", 1}});
+  const auto first = web_source_notices(announced, {{"My page #2", true}});
   ASSERT_EQ(first.size(), 1U);
   EXPECT_EQ(first[0].key, "web-stalled:My page #2");
   EXPECT_EQ(first[0].message, "My page #2 stopped drawing");
   EXPECT_EQ(first[0].action, "/api/v1/studio/engine/sources/My%20page%20%232/web");
-  EXPECT_TRUE(web_source_notices(announced, {{"My page #2", 1}}).empty()) << "still stalled";
-  const auto back = web_source_notices(announced, {{"My page #2", 0}});
+  EXPECT_TRUE(web_source_notices(announced, {{"My page #2", true}}).empty()) << "still stalled";
+  const auto back = web_source_notices(announced, {{"My page #2", false}});
   ASSERT_EQ(back.size(), 1U);
   EXPECT_EQ(back[0].message, "My page #2 is drawing again");
   EXPECT_EQ(back[0].action, std::nullopt);
-  EXPECT_EQ(web_source_notices(announced, {{"My page #2", 1}}).size(), 1U);
+  EXPECT_EQ(web_source_notices(announced, {{"My page #2", true}}).size(), 1U);
 
   // A stalled source that goes away is forgotten without a word.
   EXPECT_TRUE(web_source_notices(announced, {}).empty());
   EXPECT_TRUE(announced.empty());
 }
 
-TEST(WebSourceNotices, TheStudiosListReadsObjectsAndPairs) {
-  const auto states = web_source_states(status(R"([{"name":"A","state":1},["B",0],{"name":"C"},[1,2],"D"])"));
+TEST(WebSourceNotices, TheStudiosListReadsNamesAndFlags) {
+  const auto states =
+      web_source_states(status(R"([{"name":"A","flag":true},{"name":"B","flag":false},{"name":"C"},{"name":"D","flag":1},"E"])"));
   ASSERT_EQ(states.size(), 2U);
   EXPECT_EQ(states[0].name, "A");
-  EXPECT_EQ(states[0].state, 1);
+  EXPECT_TRUE(states[0].stalled);
   EXPECT_EQ(states[1].name, "B");
+  EXPECT_FALSE(states[1].stalled);
 }
 
 TEST(DiskSizeText, MegabytesBelowOneGigabyte) {

@@ -190,7 +190,7 @@ TEST_F(LiveWatch, EngineNoticesGoToThePageLiveOrNot) {
 
 TEST_F(LiveWatch, AStalledWebSourceOffersAReloadAndItsRecoveryIsPlain) {
   host->stream = json::Value{{"active", false}};
-  host->web_sources = json::Value::array({json::Value{{"name", "Chat box"}, {"state", 1}}});
+  host->web_sources = json::Value::array({json::Value{{"name", "Chat box"}, {"flag", true}}});
   auto frames = engine_->bus().subscribe_live();
   pass();
   pass();
@@ -199,7 +199,7 @@ TEST_F(LiveWatch, AStalledWebSourceOffersAReloadAndItsRecoveryIsPlain) {
   EXPECT_TRUE(has(sent, R"("action":{"href":"/api/v1/studio/engine/sources/Chat%20box/web","label":"Reload",)"
                         R"("post":{"do":"reload"}})"))
       << sent[0];
-  host->web_sources = json::Value::array({json::Value{{"name", "Chat box"}, {"state", 0}}});
+  host->web_sources = json::Value::array({json::Value{{"name", "Chat box"}, {"flag", false}}});
   pass();
   sent = drain(frames);
   ASSERT_EQ(sent.size(), 1U);
