@@ -4,9 +4,14 @@
 #include <limits>
 #include <utility>
 
+#include "base/json/members.hpp"
+
 namespace corvalith::core {
 
 namespace {
+
+using json::object_member;
+using json::count_of;
 
 constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint32_t kMax32 = std::numeric_limits<std::uint32_t>::max();
@@ -34,21 +39,6 @@ void start_over(OutputStallWatch& w, const OutputSample& s) {
     w.connected_by_name[d.name] = d.connected;
   }
   w.started = true;
-}
-
-const json::Value* object_member(const json::Value& v, const char* name) {
-  if (!v.is_object()) return nullptr;
-  const auto it = v.find(name);
-  return it != v.end() && it->is_object() ? &*it : nullptr;
-}
-
-std::uint64_t count_of(const json::Value* object, const char* name) {
-  if (object == nullptr) return 0;
-  const auto it = object->find(name);
-  if (it == object->end()) return 0;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
-  return 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/json/members.hpp"
 #include "base/json/value.hpp"
 #include "engine/error.hpp"
 #include "engine/studio_host/studio_commands.hpp"
@@ -17,18 +18,8 @@ using core::ChecklistStatus;
 
 namespace {
 
-const json::Value* member(const json::Value& v, const std::string& name) {
-  if (!v.is_object()) return nullptr;
-  const auto it = v.find(name);
-  return it == v.end() ? nullptr : &*it;
-}
-
-std::optional<std::uint64_t> unsigned_whole(const json::Value* v) {
-  if (v == nullptr) return std::nullopt;
-  if (v->is_number_unsigned()) return v->get<std::uint64_t>();
-  if (v->is_number_integer() && v->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v->get<std::int64_t>());
-  return std::nullopt;
-}
+using json::member;
+using json::unsigned_whole;
 
 // Dark and flat: a covered lens, or a camera another app holds.
 bool looks_black(const std::optional<json::Value>& pictures, const std::string& name) {

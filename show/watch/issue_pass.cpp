@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/json/members.hpp"
 #include "base/log.hpp"
 #include "core/show/mic_levels.hpp"
 #include "engine/clock.hpp"
@@ -25,21 +26,11 @@ namespace corvalith::show {
 
 namespace {
 
+using json::member;
+using json::unsigned_whole;
+
 constexpr base::LogTarget kLog{"corvalith_show::watch"};
 constexpr std::string_view kBlackEnding = ":black";
-
-const json::Value* member(const json::Value& v, const std::string& name) {
-  if (!v.is_object()) return nullptr;
-  const auto it = v.find(name);
-  return it == v.end() ? nullptr : &*it;
-}
-
-std::optional<std::uint64_t> unsigned_whole(const json::Value* v) {
-  if (v == nullptr) return std::nullopt;
-  if (v->is_number_unsigned()) return v->get<std::uint64_t>();
-  if (v->is_number_integer() && v->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v->get<std::int64_t>());
-  return std::nullopt;
-}
 
 core::MicStrip strip_of(const core::MicLevel& level) {
   return {.name = level.name,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/async/runtime.hpp"
+#include "base/json/members.hpp"
 #include "base/log.hpp"
 #include "engine/bus/notice.hpp"
 #include "engine/bus/state_changes.hpp"
@@ -30,35 +31,12 @@ namespace corvalith::show {
 
 namespace {
 
+using json::object_member;
+using json::count_of;
+using json::number_of;
+using json::flag_of;
+
 constexpr base::LogTarget kLog{"corvalith_show::watch"};
-
-const json::Value* object_member(const json::Value& v, const char* name) {
-  if (!v.is_object()) return nullptr;
-  const auto it = v.find(name);
-  return it != v.end() && it->is_object() ? &*it : nullptr;
-}
-
-// A non-negative whole number, else 0.
-std::uint64_t count_of(const json::Value* object, const char* name) {
-  if (object == nullptr) return 0;
-  const auto it = object->find(name);
-  if (it == object->end()) return 0;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
-  return 0;
-}
-
-double number_of(const json::Value* object, const char* name) {
-  if (object == nullptr) return 0;
-  const auto it = object->find(name);
-  return it != object->end() && it->is_number() ? it->get<double>() : 0;
-}
-
-bool flag_of(const json::Value* object, const char* name) {
-  if (object == nullptr) return false;
-  const auto it = object->find(name);
-  return it != object->end() && it->is_boolean() && it->get<bool>();
-}
 
 // The per-stream states back to their start, in the order the readers expect.
 void reset_stream_states(const engine::Engine& engine) {
