@@ -17,7 +17,8 @@ namespace corvalith::engine {
 
 namespace {
 
-EngineError keychain_error(const store::KeychainError& e) { return EngineError::internal(store::to_text(e)); }
+// The keychain's own sentence: the user can act on it, it is no fault of the program.
+EngineError keychain_error(const store::KeychainError& e) { return EngineError::unavailable(store::to_text(e)); }
 
 }  // namespace
 
