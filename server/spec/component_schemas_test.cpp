@@ -30,9 +30,9 @@ void each_object(const json::Value& v, const std::string& at,
 TEST(ComponentSchemas, HoldTheWholeMapAndKeepTheirWritingRules) {
   const json::Value map = build_component_schemas();
   ASSERT_TRUE(map.is_object());
-  EXPECT_EQ(map.size(), 282u);
+  EXPECT_EQ(map.size(), 286u);
   EXPECT_EQ(map.begin().key(), "AitumOutput");
-  EXPECT_EQ(std::prev(map.end()).key(), "WaitingAlert");
+  EXPECT_EQ(std::prev(map.end()).key(), "WebWindowBody");
 
   std::set<std::string> targets;
   each_object(map, "", [&](const json::Value& s, const std::string& at) {

@@ -56,6 +56,28 @@ SchemaMap studio_control_schemas() {
                              .prop("id", text().desc("The live alert's id: mic:muted:<source> or "
                                                        "mic:quiet:<source>."))
                              .req({"id"}));
+  m.add("FilePick", object()
+                         .desc("Which file dialog the desktop opens, and the file types it offers.")
+                         .prop("kind", text().one_of_texts({"file", "files", "save", "folder"}))
+                         .prop("filter", text().desc("Entries separated by ;; each a label and its patterns, like "
+                                                     "\"Recordings (*.mkv *.mp4)\"; at most 2000 bytes."))
+                         .req({"kind"}));
+  m.add("FilePicked", object()
+                          .desc("The user's choice: a path, a list of paths for \"files\", or null when the dialog "
+                                "was closed without one.")
+                          .prop("path", one_of({text(), array(text()), null_type()}))
+                          .req({"path"}));
+  m.add("WebWindowBody", object()
+                             .desc("A web page to show in a small window of the desktop program; the same address "
+                                   "again brings its window to the front.")
+                             .prop("name", text().desc("The window's title: 1 to 100 characters once trimmed."))
+                             .prop("url", text().desc("An absolute http or https address with a host, at most 4096 "
+                                                      "bytes."))
+                             .req({"name", "url"}));
+  m.add("ScreenAccess", object()
+                            .desc("Whether the program may capture the screen; always granted on this desktop.")
+                            .prop("granted", boolean())
+                            .req({"granted"}));
   m.add("OnBody", object().desc("true turns on (or pauses), false off (or resumes).").prop("on", boolean()).req({"on"}));
   m.add("NewChannel",
         object()

@@ -25,6 +25,7 @@
 #include "server/routes/studio/engine/speech_model_routes.hpp"
 #include "server/routes/studio/engine/transcript_route.hpp"
 #include "server/routes/studio/engine/projector_routes.hpp"
+#include "server/routes/studio/engine/desktop_tool_routes.hpp"
 #include "server/routes/studio/sources/filter_edit_routes.hpp"
 #include "server/routes/studio/library/library_routes.hpp"
 #include "server/routes/studio/sources/missing_files_routes.hpp"
@@ -82,6 +83,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_transcript_route(state, handlers);
   add_speech_model_routes(state, handlers);
   add_projector_routes(state, handlers);
+  add_desktop_tool_routes(state, handlers);
   add_transition_routes(state, handlers);
   add_studio_routes(state, handlers);
   add_studio_edit_routes(state, handlers);

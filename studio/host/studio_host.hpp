@@ -24,6 +24,7 @@
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
 #include "golive/plan/encode_group.hpp"
+#include "studio/host/file_pick.hpp"
 #include "studio/host/host_operations.hpp"
 #include "studio/host/shelf_op.hpp"
 #include "studio/host/outputs/stream_output_info.hpp"
@@ -279,7 +280,9 @@ class StudioHost {
     return not_here<json::Value>(HostOp::ImportStreamlabsCollection);
   }
   // 75 to 92: desktop tools and information.
-  virtual HostTask<json::Value> pick_file(json::Value /*request*/) { return not_here<json::Value>(HostOp::PickFile); }
+  // Waits for the user as long as the dialog stays open: the chosen path (a list for
+  // "files"), null when the dialog is closed without a choice.
+  virtual HostTask<json::Value> pick_file(FilePick /*request*/) { return not_here<json::Value>(HostOp::PickFile); }
   virtual HostTask<json::Value> read_log(std::uint32_t /*lines*/) { return not_here<json::Value>(HostOp::ReadLog); }
   virtual HostTask<json::Value> health_snapshot() { return not_here<json::Value>(HostOp::HealthSnapshot); }
   virtual HostTask<void> show_log() { return not_here<void>(HostOp::ShowLog); }

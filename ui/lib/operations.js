@@ -98,6 +98,7 @@ export const operations = {
   setNdiOutput: op("POST", "/studio/engine/ndi", "NdiBody", "NdiOutputState"),
   addChapter: op("POST", "/studio/engine/record/chapter", "ChapterBody", null),
   searchMissingFiles: op("POST", "/studio/engine/missing-files/search", "FolderBody", "MissingFilesFound"),
+  pickFile: op("POST", "/studio/engine/pick-file", "FilePick", "FilePicked"),
   listMissingFiles: op("GET", "/studio/engine/missing-files", null, "MissingFileRecord[]"),
   relinkMissingFile: op("PUT", "/studio/engine/missing-files", "ReplaceFileBody", null),
   // The scene collections of OBS and Streamlabs on this computer, previewed and imported
@@ -874,6 +875,8 @@ export const shapes = {
     source: "string|absent", action: "string|absent", dismiss: "string|absent",
   },
   SilenceAlert: { id: "string" },
+  FilePick: { kind: "string", filter: "string|absent" },
+  FilePicked: { path: "any" },
   StudioAudioChange: { muted: "boolean|absent", volume_db: "number|absent" },
   Notice: { message: "string", key: "string|null|absent", detail: "string|null|absent", level: "string" },
   Resync: { missed: "integer" },

@@ -20,6 +20,7 @@
 #include "apps/desktop/system/hotkey_capture.hpp"
 #include "apps/desktop/window/gtk_window_loop.hpp"
 #include "apps/desktop/window/projector_window.hpp"
+#include "apps/desktop/window/web_window.hpp"
 #include "base/async/blocking.hpp"
 #include "base/json/json.hpp"
 #include "base/log_redaction.hpp"
@@ -93,8 +94,10 @@ DesktopStudio::DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::St
       restart_(std::move(restart)) {
   if (context_.shortcuts == nullptr) context_.shortcuts = &shortcuts_;
   // Projector windows are GTK's: they need its main loop on the window's thread.
-  if (!context_.open_projector_window && dynamic_cast<GtkWindowLoop*>(loop_.get()) != nullptr) {
-    context_.open_projector_window = open_gtk_projector;
+  if (dynamic_cast<GtkWindowLoop*>(loop_.get()) != nullptr) {
+    if (!context_.open_projector_window) context_.open_projector_window = open_gtk_projector;
+    file_dialog_ = open_gtk_file_dialog;
+    web_windows_ = std::make_shared<WebWindows>(context_.data_folder);
   }
   // Web text sources and the page check read addresses through the Studio's client.
   studio::install_web_fetcher();
@@ -682,6 +685,32 @@ studio::HostTask<json::Value> DesktopStudio::close_projectors() {
 }
 
 studio::HostTask<json::Value> DesktopStudio::screen_access() { co_return json::Value{{"granted", true}}; }
+
+// Nothing to grant here: screen capture needs no permission on this desktop.
+studio::HostTask<json::Value> DesktopStudio::fix_screen_access() { co_return json::Value{{"granted", true}}; }
+
+studio::HostTask<json::Value> DesktopStudio::pick_file(studio::FilePick request) {
+  constexpr std::string_view kNoAnswer = "The file dialog closed without an answer.";
+  if (!file_dialog_) co_return std::unexpected(std::string(kNoAnswer));
+  auto [answer, answered] = async::oneshot<json::Value>();
+  FileDialogAsk ask{studio::file_dialog_kind(request.kind), parse_dialog_filters(request.filter)};
+  // A refused post drops the job and its sender with it: that is no answer.
+  (void)loop_->post([dialog = file_dialog_, ask = std::move(ask), answer = std::move(answer)]() mutable {
+    dialog(std::move(ask), std::move(answer));
+  });
+  auto waiting = answered.recv();
+  auto got = co_await std::move(waiting);
+  if (!got) co_return std::unexpected(std::string(kNoAnswer));
+  co_return std::move(*got);
+}
+
+studio::HostTask<void> DesktopStudio::open_web_window(std::string title, std::string url) {
+  if (!web_windows_) co_return std::unexpected(std::string("The window didn't open: this program has no windows here."));
+  auto body = [windows = web_windows_, title = std::move(title), url = std::move(url)](StudioState&) {
+    return windows->open(title, url);
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
 
 }  // namespace corvalith::desktop
 

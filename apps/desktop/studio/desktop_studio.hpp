@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/desktop/window/file_dialog.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/window_loop.hpp"
 #include "studio/host/studio_host.hpp"
@@ -27,6 +28,7 @@
 
 namespace corvalith::desktop {
 class HotkeyCapture;
+class WebWindows;
 }
 
 namespace corvalith::desktop {
@@ -139,6 +141,13 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> open_projector(studio::ProjectorReq request) override;
   studio::HostTask<json::Value> close_projectors() override;
   studio::HostTask<json::Value> screen_access() override;
+  studio::HostTask<json::Value> fix_screen_access() override;
+  // Waits for the user without a deadline; "The file dialog closed without an
+  // answer." when the dialog can't open or goes away unanswered.
+  studio::HostTask<json::Value> pick_file(studio::FilePick request) override;
+  studio::HostTask<void> open_web_window(std::string title, std::string url) override;
+  // The dialog the host opens; on a GTK loop, GTK's. Set before the host is shared.
+  void set_file_dialog(FileDialog dialog) { file_dialog_ = std::move(dialog); }
   studio::HostTask<json::Value> encode_budget(std::optional<json::Value> settings, bool enhanced, bool light) override;
   // On the library files; a collection switch also changes what the open Studio shows.
   studio::HostTask<json::Value> library_request(std::string kind, studio::ShelfOp request) override;
@@ -165,6 +174,9 @@ class DesktopStudio final : public studio::StudioHost {
   std::shared_ptr<HotkeyCapture> hotkey_capture_;
   ShortcutRegistrar shortcut_registrar_;
   std::shared_ptr<async::Mutex> shelf_lock_ = std::make_shared<async::Mutex>();
+  FileDialog file_dialog_;
+  // Made on a GTK loop only, and used on its thread.
+  std::shared_ptr<WebWindows> web_windows_;
 };
 
 // On the window's thread once its loop is over: a Studio still open stops its

@@ -9,6 +9,9 @@
 //               saved it; answers "ok" or "failed <why>"
 //   live_alert J  the live alert J (its JSON) raised as the live watch raises
 //               it while the stream is live; answers "ok" or "failed <why>"
+//   file_dialog J the file dialog's answer J (its JSON: a path, a list, null
+//               for a closed dialog), given to the dialog open now or to the
+//               next one; answers "ok" or "failed <why>"
 // and shuts the engine down cleanly at the end of its input. With
 // CORVALITH_PAGE_HOST_STUDIO=1 the desktop's Studio host is attached over a
 // window loop of its own without a window, closed until a page opens it.
@@ -16,6 +19,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -48,6 +53,31 @@ async::Task<void> push_events(engine::EngineRef engine, int count, int from) {
   }
 }
 
+// The desktop's file dialog without a window: the answers come from the input.
+struct ScriptedDialog {
+  std::mutex mutex;
+  std::optional<json::Value> next;
+  async::OneShotSender<json::Value> open;
+
+  void ask(async::OneShotSender<json::Value> answer) {
+    std::lock_guard lock(mutex);
+    if (next) {
+      (void)answer.send(std::move(*next));
+      next.reset();
+    } else {
+      open = std::move(answer);
+    }
+  }
+  void answer(json::Value value) {
+    std::lock_guard lock(mutex);
+    if (open.has_receiver()) {
+      (void)open.send(std::move(value));
+    } else {
+      next = std::move(value);
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +95,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto window = std::make_shared<async::HeadlessWindowLoop>();
+  auto dialog = std::make_shared<ScriptedDialog>();
   std::jthread window_thread;
   if (const char* studio = std::getenv("CORVALITH_PAGE_HOST_STUDIO"); studio != nullptr && std::string_view(studio) == "1") {
     window_thread = std::jthread([window] { window->run(); });
@@ -72,6 +103,9 @@ int main(int argc, char** argv) {
     auto host = std::make_shared<desktop::DesktopStudio>(
         window, studio::StudioContext{argv[1], {.kinds = std::make_shared<const studio::StudioKindCatalogue>()}}, nullptr,
         [] { base::log_info(base::kDefaultLogTarget, "a restart was asked"); });
+    host->set_file_dialog([dialog](desktop::FileDialogAsk, async::OneShotSender<json::Value> answer) {
+      dialog->ask(std::move(answer));
+    });
     engine::set_studio_host(*started->engine, std::move(host));
   }
   // Both texts are plain ASCII without quotes: a port and hex digits.
@@ -94,6 +128,15 @@ int main(int argc, char** argv) {
                  !saved) {
         std::printf("failed %s\n", store::to_text(saved.error()).c_str());
       } else {
+        std::printf("ok\n");
+      }
+      std::fflush(stdout);
+    } else if (line.starts_with("file_dialog ")) {
+      auto answer = json::parse_value(line.substr(12));
+      if (!answer) {
+        std::printf("failed %s\n", answer.error().message.c_str());
+      } else {
+        dialog->answer(std::move(*answer));
         std::printf("ok\n");
       }
       std::fflush(stdout);

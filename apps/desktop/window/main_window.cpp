@@ -270,6 +270,11 @@ void hide_main_window() {
   if (main().window != nullptr) gtk_widget_hide(main().window);
 }
 
+GtkWindow* main_gtk_window() {
+  GtkWidget* window = main().window;
+  return window != nullptr ? GTK_WINDOW(window) : nullptr;
+}
+
 std::string main_window_uri() {
   if (main().view == nullptr) return {};
   const char* uri = webkit_web_view_get_uri(main().view);

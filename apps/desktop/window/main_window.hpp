@@ -13,6 +13,8 @@
 #include "apps/desktop/system/deep_link.hpp"
 #include "engine/engine.hpp"
 
+struct _GtkWindow;
+
 namespace corvalith::desktop {
 
 // Set once the local server listens.
@@ -56,5 +58,7 @@ void ask_quit_or_minimize(std::function<void()> quit);
 [[nodiscard]] std::string main_window_uri();
 [[nodiscard]] bool main_window_loaded();
 void destroy_main_window();
+// The window for dialogs to stand over; null when there is none.
+[[nodiscard]] _GtkWindow* main_gtk_window();
 
 }  // namespace corvalith::desktop

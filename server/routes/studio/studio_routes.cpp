@@ -24,6 +24,7 @@ void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& hand
   bind_studio_route(state, handlers, "POST", "/studio/engine/restart", studio_restart_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/record", record_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/replay", replay_route);
+  bind_studio_route(state, handlers, "POST", "/studio/engine/replay/save", replay_save_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/remux", remux_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/encode-budget", encode_budget_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/encode-budget", encode_budget_check_route);

@@ -171,6 +171,32 @@ class ScriptedStudio final : public studio::StudioHost {
     note("close_projectors");
     co_return reply();
   }
+  studio::HostTask<json::Value> pick_file(studio::FilePick request) override {
+    note("pick_file " + json::to_text(request));
+    co_return reply();
+  }
+  studio::HostTask<void> open_web_window(std::string title, std::string url) override {
+    note("open_web_window " + title + " " + url);
+    auto answer = reply();
+    if (!answer) co_return std::unexpected(std::move(answer.error()));
+    co_return studio::HostResult<void>{};
+  }
+  studio::HostTask<json::Value> screen_access() override {
+    note("screen_access");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> fix_screen_access() override {
+    note("fix_screen_access");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> monitoring_devices() override {
+    note("monitoring_devices");
+    co_return reply();
+  }
+  studio::HostTask<json::Value> save_replay_buffer() override {
+    note("save_replay_buffer");
+    co_return reply();
+  }
   studio::HostTask<void> show_log() override {
     note("show_log");
     auto answer = reply();

@@ -4,6 +4,7 @@
 // setting it depends on allows. Only what the user changed is handed on.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { CheckField, ErrorMessage, OkMessage, SelectField, TextArea, TextField, useAction } from "../../lib/components.js";
+import { BrowseButton } from "../../lib/file_pick.js";
 
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
@@ -89,8 +90,11 @@ function OptionField({ o, draft, setDraft, texts, setTexts, errors }) {
     return html`<${TextArea} label=${o.label} value=${value ?? ""} onValue=${put} help=${help} disabled=${disabled}
       wide=${true} class=${o.monospace ? "mono" : undefined} />`;
   }
-  return html`<${TextField} label=${o.label} value=${value ?? ""} onValue=${put} disabled=${disabled}
+  const field = html`<${TextField} label=${o.label} value=${value ?? ""} onValue=${put} disabled=${disabled}
     help=${help ?? (o.kind === "path" ? "The file's full path on this computer." : undefined)} />`;
+  if (o.kind !== "path") return field;
+  return html`<div class="with-browse">${field}
+    <${BrowseButton} kind="file" filter=${o.filter ?? ""} label=${o.label} disabled=${disabled} onPath=${put} /></div>`;
 }
 
 // Fields of every option shown now, in the kind's order.

@@ -5,6 +5,7 @@
 // desktop app; without it the page says so.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
+import { BrowseButton } from "../../lib/file_pick.js";
 import {
   Card, CheckField, ErrorMessage, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -219,6 +220,7 @@ function MissingFiles() {
       <div class="fields">
         <${TextField} label="Folder to search" value=${folder} onValue=${setFolder} wide
           help="A whole folder path. Its folders are searched 8 levels deep for files of the same name." />
+        <${BrowseButton} kind="folder" label="the folder to search" onPath=${setFolder} />
       </div>
       <div class="actions"><button type="submit" disabled=${action.busy}>Search</button></div>
     </form>

@@ -21,14 +21,16 @@ namespace corvalith::server {
 
 namespace {
 
-enum class HostRead : std::uint8_t { Screens, Apps };
+enum class HostRead : std::uint8_t { Screens, Apps, Monitoring };
 
 // The host is let go before the answer goes out.
 async::Task<engine::EngineResult<json::Value>> read_host(const ServerState& state, HostRead read) {
   auto host = engine::studio_host_or_unavailable(*state.engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
   std::shared_ptr<studio::StudioHost> held = std::move(*host);
-  auto asking = read == HostRead::Screens ? held->screens() : held->running_apps(true);
+  auto asking = read == HostRead::Screens ? held->screens()
+                : read == HostRead::Apps  ? held->running_apps(true)
+                                          : held->monitoring_devices();
   auto answer = engine::from_host(co_await std::move(asking));
   held.reset();
   co_return answer;
@@ -39,6 +41,14 @@ async::Task<Response> screens_route(ServerState state, Request& /*request*/) {
   auto screens = co_await std::move(reading);
   if (!screens) co_return studio_engine_error_reply(std::move(screens.error()));
   co_return studio_value_reply(200, *screens);
+}
+
+// The audio outputs monitoring can play to, as the host lists them.
+async::Task<Response> monitoring_route(ServerState state, Request& /*request*/) {
+  auto reading = read_host(state, HostRead::Monitoring);
+  auto devices = co_await std::move(reading);
+  if (!devices) co_return studio_engine_error_reply(std::move(devices.error()));
+  co_return studio_value_reply(200, *devices);
 }
 
 // The host tells the windows apart from the one in front; this list is the windows.
@@ -132,6 +142,7 @@ void add_engine_read_routes(const ServerState& state, std::vector<RouteHandler>&
   bind_studio_route(state, handlers, "GET", "/studio/engine/kinds", kinds_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/screens", screens_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/apps", apps_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/monitoring", monitoring_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/vertical/follow", vertical_follow_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/log/show", show_log_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/settings", studio_settings_route);

@@ -74,6 +74,13 @@ async::Task<Response> replay_route(ServerState state, Request& request) {
   co_return co_await std::move(switching);
 }
 
+async::Task<Response> replay_save_route(ServerState state, Request& /*request*/) {
+  auto saving = engine::studio_save_replay(*state.engine);
+  auto saved = co_await std::move(saving);
+  if (!saved) co_return studio_engine_error_reply(std::move(saved.error()));
+  co_return studio_value_reply(200, *saved);
+}
+
 async::Task<Response> remux_route(ServerState state, Request& request) {
   auto body = co_await read_json_body<RemuxBody>(request);
   if (!body) co_return studio_error_reply(std::move(body.error()));

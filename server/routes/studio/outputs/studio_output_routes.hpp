@@ -11,6 +11,7 @@ namespace corvalith::server {
 async::Task<Response> studio_status_route(ServerState state, Request& request);
 async::Task<Response> record_route(ServerState state, Request& request);
 async::Task<Response> replay_route(ServerState state, Request& request);
+async::Task<Response> replay_save_route(ServerState state, Request& request);
 async::Task<Response> remux_route(ServerState state, Request& request);
 
 // The remux rule: at most 4096 bytes, absolute, a recording's extension.

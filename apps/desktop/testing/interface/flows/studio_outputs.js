@@ -99,7 +99,15 @@ module.exports = {
       const page = await t.open("studio-outputs", { host });
       await t.ready(page, "studio-outputs");
       const missing = page.getByRole("form", { name: "Missing files" });
-      await missing.getByLabel("Folder to search").fill(folder);
+      // The desktop's folder dialog: closed without a choice, the field stays empty.
+      t.check(await host.command("file_dialog null") === "ok", "the page host answers the dialog");
+      await missing.getByRole("button", { name: "Browse…" }).click();
+      await page.waitForTimeout(300);
+      t.check(await missing.getByLabel("Folder to search").inputValue() === "", "a closed dialog changes nothing");
+      t.check(await host.command(`file_dialog ${JSON.stringify(folder)}`) === "ok", "the page host picks the folder");
+      await missing.getByRole("button", { name: "Browse…" }).click();
+      await page.waitForFunction((want) =>
+        document.querySelector("#missing-files input")?.value === want, folder);
       await missing.getByRole("button", { name: "Search" }).click();
       const card = page.locator("#missing-files");
       await card.locator("#missing-found").getByText(path.join(folder, "logos", "logo.png")).waitFor();
