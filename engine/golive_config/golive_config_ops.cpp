@@ -77,22 +77,6 @@ async::Task<LockedConfig> locked_config(Engine& engine, bool golive) {
   co_return LockedConfig{std::move(locks), std::move(state), std::move(config)};
 }
 
-// The order checked against a copy taken under the state lock. While a stream
-// is live a change may need checks against the running encodes, which this
-// version doesn't make: such a change is refused rather than applied blind.
-EngineResult<GoLiveConfig> reordered(const Engine& engine, EngineResult<GoLiveConfig> config,
-                                     const std::vector<golive::OrderItem>& items) {
-  if (!config) return config;
-  auto list = golive::reorder_destinations(*config, items);
-  if (!list) return std::unexpected(EngineError::invalid(std::move(list.error())));
-  if (main_stream_live(engine) && *list != config->destinations) {
-    return std::unexpected(EngineError::unavailable(
-        "Destinations can't be switched or reordered during a stream in this version; stop the stream first."));
-  }
-  config->destinations = std::move(*list);
-  return config;
-}
-
 // Sets one member of the saved configuration under the state lock, with the
 // go-live lock before it when `golive` says so. `change` may refuse by
 // returning an error; nothing is saved then.
@@ -160,24 +144,6 @@ async::Task<EngineResult<DestinationConfig>> add_custom_destination(Engine& engi
   auto saving = save_golive_config(engine, std::move(*config));
   if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
   co_return made;
-}
-
-async::Task<EngineResult<GoLiveConfig>> set_destination_order(Engine& engine, std::vector<golive::OrderItem> items,
-                                                             bool /*confirm_upload*/, bool /*confirm_last*/) {
-  // The confirmations answer the checks a live change makes; a change while
-  // live is refused before they matter (reordered).
-  {
-    auto reading = locked_config(engine, false);
-    auto locked = co_await std::move(reading);
-    if (auto checked = reordered(engine, std::move(locked.config), items); !checked) co_return checked;
-  }
-  auto reading = locked_config(engine, true);
-  auto locked = co_await std::move(reading);
-  auto config = reordered(engine, std::move(locked.config), items);
-  if (!config) co_return config;
-  auto saving = save_golive_config(engine, *config);
-  if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
-  co_return config;
 }
 
 async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string id) {

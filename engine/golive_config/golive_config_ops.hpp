@@ -45,10 +45,6 @@ struct NewDestination {
 [[nodiscard]] async::Task<EngineResult<golive::DestinationConfig>> add_custom_destination(Engine& engine,
                                                                                           NewDestination added);
 
-// The destinations in a new order, each switched on or off.
-[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_destination_order(
-    Engine& engine, std::vector<golive::OrderItem> items, bool confirm_upload, bool confirm_last);
-
 // Takes a custom destination out with its options and its stream key.
 [[nodiscard]] async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string id);
 

@@ -146,11 +146,18 @@ TEST_F(GoLiveRoutesTest, NewOrderListsEveryDestinationOnce) {
   engine_->live_flag().set(true);
   const auto live =
       call("PUT", "/golive/destinations", R"({"destinations":[{"id":"twitch","enabled":true},{"id":"c_1","enabled":true}]})");
-  EXPECT_EQ(live.status, 422) << "a live change is refused rather than applied without its checks";
-  EXPECT_EQ(saved().destinations[0].id, "c_1");
-  const auto same =
-      call("PUT", "/golive/destinations", R"({"destinations":[{"id":"c_1","enabled":true},{"id":"twitch","enabled":false}]})");
-  EXPECT_EQ(same.status, 200) << "nothing changes";
+  EXPECT_EQ(live.status, 200) << "nothing on air stands in the way: " << live.text;
+  EXPECT_TRUE(saved().destinations[0].enabled);
+  const std::string none_left = R"({"destinations":[{"id":"c_1","enabled":false},{"id":"twitch","enabled":false})";
+  const auto last = call("PUT", "/golive/destinations", none_left + "]}");
+  EXPECT_EQ(last.status, 409) << last.text;
+  EXPECT_EQ(code(last), "golive_last_destination");
+  EXPECT_EQ(message(last), "That's the last destination: nothing will be sent to a platform any more.");
+  EXPECT_EQ(last.body["error"]["hint"], "The stream and the recording keep going. Confirm to stop sending.");
+  EXPECT_TRUE(saved().destinations[0].enabled) << "a refused change isn't saved";
+  const auto confirmed = call("PUT", "/golive/destinations", none_left + R"(],"confirm_last":true})");
+  EXPECT_EQ(confirmed.status, 200) << confirmed.text;
+  EXPECT_FALSE(saved().destinations[1].enabled);
 }
 
 TEST_F(GoLiveRoutesTest, EmptyListSavesWhenNothingIsConfigured) {
