@@ -1,5 +1,5 @@
-// The go-live configuration's changes from the page: adding, ordering and
-// removing destinations, the switches of upload protection, the
+// The go-live configuration's changes from the page: adding and removing
+// destinations, the switches of upload protection, the
 // Aitum note and Auto Quality, the vertical picture and the advanced settings. Each takes the go-live lock where the
 // change concerns the running session, then the engine state lock, changes a
 // copy of the saved configuration and saves it whole; a refused or failed
