@@ -71,8 +71,12 @@ class LiveDestinationSwitch : public testing::EngineTest {
     }
     return true;
   }
-  EngineResult<golive::GoLiveConfig> order(bool a, bool b, bool confirm_upload = false, bool confirm_last = false) {
-    return run(change_destination_order(engine_, {{"a", a}, {"b", b}}, confirm_upload, confirm_last));
+  // The order a, b, then the two that can't join, switched off unless named in `on`.
+  EngineResult<golive::GoLiveConfig> order(bool a, bool b, bool confirm_upload = false, bool confirm_last = false,
+                                           std::string_view on = "") {
+    return run(change_destination_order(
+        engine_, {{"a", a}, {"b", b}, {"twitch", on == "twitch"}, {"vertical", on == "vertical"}}, confirm_upload,
+        confirm_last));
   }
 };
 
@@ -80,7 +84,12 @@ TEST_F(LiveDestinationSwitch, ADestinationTurnedOnJoinsAndTheLastOneGoesOnlyWhen
   const auto port_a = gt::free_port();
   const auto port_b = gt::free_port();
   golive::GoLiveConfig config = golive::go_live_config_default();
-  config.destinations = {custom("a", port_a, true), custom("b", port_b, false)};
+  DestinationConfig twitch;
+  twitch.id = "twitch";
+  twitch.enhanced = true;
+  DestinationConfig vertical = custom("vertical", port_b, false);
+  vertical.canvas = golive::DestinationCanvas::Vertical;
+  config.destinations = {custom("a", port_a, true), custom("b", port_b, false), twitch, vertical};
   ASSERT_TRUE(put_setting(engine_->store(), "golive", config));
   ASSERT_TRUE(engine_->secrets().set("golive_dest_a", "key-a"));
   ASSERT_TRUE(engine_->secrets().set("golive_dest_b", "key-b"));
@@ -91,6 +100,27 @@ TEST_F(LiveDestinationSwitch, ADestinationTurnedOnJoinsAndTheLastOneGoesOnlyWhen
   ASSERT_TRUE(ingest);
   auto obs = publisher(ingest->address, ingest->key);
   ASSERT_TRUE(wait_until([&] { return sending("a"); }));
+
+  // Neither can join what is on air: each says why, and nothing is saved.
+  struct Case {
+    std::string_view on;
+    std::string message;
+  };
+  const Case cannot_join[] = {
+      {"twitch", "Twitch with Enhanced Broadcasting starts at the beginning of a stream: it can't join this one."},
+      {"vertical", "The vertical stream isn't running, so this destination can't join it now."},
+  };
+  for (const auto& c : cannot_join) {
+    const auto refused = order(true, false, true, true, c.on);
+    ASSERT_EQ(refusal_code(refused), "golive_needs_new_encode") << c.on;
+    const auto& record = std::get<EngineError::Record>(refused.error().value).record;
+    EXPECT_EQ(record.kind, ErrorKind::Unavailable);
+    EXPECT_EQ(record.message, c.message);
+    EXPECT_EQ(record.hint, "Stop and start the stream again with it ticked.");
+  }
+  for (const auto& d : golive_config_clone(engine_->golive()).destinations) {
+    EXPECT_EQ(d.enabled, d.id == "a") << d.id << ": nothing is saved";
+  }
 
   // The last check measured 8 Mbps: a second 6 Mbps stream doesn't fit.
   golive::UploadMeasurement measured;
