@@ -31,9 +31,12 @@ using golive::DestinationConfig;
 using golive::DestinationKind;
 using golive::GoLiveConfig;
 
-// The stream is live: the main picture streams. The vertical picture has no
-// flag of its own yet, so it counts as not streaming.
+// The stream is live: the main picture streams.
 bool main_stream_live(const Engine& engine) { return engine.live_flag().get(); }
+
+bool vertical_stream_live(const Engine& engine) {
+  return canvas_hub_live(engine.golive(), golive::DestinationCanvas::Vertical);
+}
 
 std::expected<std::string, EngineError> new_destination_id() {
   std::array<std::uint8_t, 6> bytes{};
@@ -154,7 +157,8 @@ async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string i
     auto locked = co_await std::move(reading);
     auto& config = locked.config;
     if (!config) co_return std::unexpected(std::move(config.error()));
-    auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine), false);
+    auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine),
+                                                     vertical_stream_live(engine));
     if (!checked) co_return std::unexpected(removal_error(checked.error()));
     if (!with_golive) {
       // A quality switch of the destination gives up rather than hold the go-live lock from us.

@@ -34,10 +34,7 @@ EngineError needs_new_encode(std::string message) {
 }
 
 bool canvas_live(const Engine& engine, DestinationCanvas canvas) {
-  const bool vertical = canvas == DestinationCanvas::Vertical;
-  if (!vertical && engine.live_flag().get()) return true;
-  const auto hubs = list_hubs(engine.golive());
-  return std::ranges::any_of(hubs, [&](const NamedHub& h) { return h.vertical == vertical && hub_is_live(*h.hub); });
+  return (canvas == DestinationCanvas::Main && engine.live_flag().get()) || canvas_hub_live(engine.golive(), canvas);
 }
 
 std::optional<EngineError> live_group_refusal(const Engine& engine, const DestinationChange& c,

@@ -7,6 +7,7 @@
 #include "engine/golive/live_flag.hpp"
 #include "engine/golive_tasks/proposed_upload.hpp"
 #include "engine/testing/test_engine.hpp"
+#include "golive/hub/media_hub.hpp"
 
 namespace corvalith::engine {
 namespace {
@@ -89,6 +90,12 @@ TEST_F(DestinationChangeCheck, APausedDestinationDoesntCountAsSending) {
   EXPECT_EQ(check({server("a", true), server("b", true), server("v", false, DestinationCanvas::Vertical)}, false),
             "allowed")
       << "the vertical picture isn't streaming: nothing is lost";
+  auto vertical = get_or_create_hub(engine_->golive(), "vertical", true);
+  golive::hub_begin_stream(*vertical);
+  EXPECT_EQ(check({server("a", true), server("b", true), server("v", false, DestinationCanvas::Vertical)}, false),
+            "golive_last_destination")
+      << "now it is";
+  golive::hub_end_stream(*vertical);
 }
 
 }  // namespace

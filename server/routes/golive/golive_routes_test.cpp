@@ -6,10 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/testing/speed_sink.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
+#include "golive/hub/media_hub.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 #include "golive/testing/peers.hpp"
 #include "server/routes/golive/golive_routes_fixture.hpp"
@@ -195,6 +197,10 @@ TEST_F(GoLiveRoutesTest, RemovalTakesEveryMentionOfTheDestination) {
   EXPECT_EQ(saved(), config);
   EXPECT_EQ(call("DELETE", "/golive/destinations/c_b").status, 204) << "switched off: it sends nothing";
   engine_->live_flag().set(false);
+  auto vertical = engine::get_or_create_hub(engine_->golive(), "vertical", true);
+  golive::hub_begin_stream(*vertical);
+  EXPECT_EQ(code(call("DELETE", "/golive/destinations/c_v")), "golive_last_destination") << "the vertical picture streams";
+  golive::hub_end_stream(*vertical);
 
   const auto gone = call("DELETE", "/golive/destinations/c_gone");
   EXPECT_EQ(gone.status, 204) << gone.text;
