@@ -162,6 +162,23 @@ TEST_F(GoLiveRoutesTest, NewOrderListsEveryDestinationOnce) {
   EXPECT_FALSE(saved().destinations[1].enabled);
 }
 
+TEST_F(GoLiveRoutesTest, NewOrderForgetsWhatHeldTheDestinationsSwitchedOff) {
+  GoLiveConfig config;
+  config.destinations = {custom("c_on", true), custom("c_off", false)};
+  save(config);
+  auto& state = engine_->golive();
+  for (const auto& d : config.destinations) {
+    state.paused.update([&](auto& paused) { paused.emplace(d.id, d); });
+    state.failures.update([&](auto& failures) { failures.emplace(d.id, golive::DestinationStatus{}); });
+  }
+  const auto a =
+      call("PUT", "/golive/destinations", R"({"destinations":[{"id":"c_on","enabled":true},{"id":"c_off","enabled":false}]})");
+  ASSERT_EQ(a.status, 200) << a.text;
+  EXPECT_FALSE(state.paused.get().contains("c_off")) << "already off, and forgotten all the same";
+  EXPECT_FALSE(state.failures.get().contains("c_off"));
+  EXPECT_TRUE(state.failures.get().contains("c_on")) << "a destination that stays on keeps its record";
+}
+
 TEST_F(GoLiveRoutesTest, EmptyListSavesWhenNothingIsConfigured) {
   const auto a = call("PUT", "/golive/destinations", R"({"destinations":[]})");
   EXPECT_EQ(a.status, 200) << a.text;
