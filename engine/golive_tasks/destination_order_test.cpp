@@ -10,6 +10,7 @@
 
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive/quality_switches.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/testing/test_engine.hpp"
@@ -150,6 +151,31 @@ TEST_F(LiveDestinationSwitch, ADestinationTurnedOnJoinsAndTheLastOneGoesOnlyWhen
   EXPECT_EQ(b.wait_exit(5s), 0) << "b's server saw its stream end cleanly";
   EXPECT_EQ(a.wait_exit(5s), 0);
   EXPECT_GE(gt::ffprobe(dir_.path() / "b.flv").frames("video"), 30) << "b received the live stream";
+}
+
+TEST_F(LiveDestinationSwitch, ASwitchedOffDestinationsQualitySwitchGivesUpWhenItsPictureKeepsAnother) {
+  golive::GoLiveConfig config = golive::go_live_config_default();
+  DestinationConfig vertical = custom("v", 1, true);
+  vertical.canvas = golive::DestinationCanvas::Vertical;
+  config.destinations = {custom("a", 1, true), custom("b", 1, false), vertical, custom("c", 1, false)};
+  ASSERT_TRUE(put_setting(engine_->store(), "golive", config));
+  GoLiveState& state = engine_->golive();
+  struct Switch {
+    std::string id;
+    bool confirm_last;
+    bool gives_up;
+  };
+  // a goes while b comes on its picture; v is its picture's last, so only a yes lets it go.
+  for (const Switch& c : {Switch{"a", false, true}, Switch{"v", false, false}, Switch{"v", true, true}}) {
+    QualitySwitch cells{new_signal_cell(), new_signal_cell(), false};
+    QualitySwitchRegistration registration(state, c.id);
+    ASSERT_TRUE(registration.enter(cells));
+    const auto saved = run(change_destination_order(engine_, {{"a", c.id != "a"}, {"b", true}, {"v", c.id != "v"},
+                                                              {"c", false}},
+                                                    false, c.confirm_last));
+    ASSERT_TRUE(saved) << c.id;
+    EXPECT_EQ(cells.cancel.get(), c.gives_up) << c.id << " confirm_last=" << c.confirm_last;
+  }
 }
 
 }  // namespace
