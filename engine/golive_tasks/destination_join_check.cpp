@@ -163,8 +163,14 @@ std::optional<std::string> destination_join_check(const Engine& engine, const st
     f.planned_group = it->second.group_id;
   }
   if (d.canvas == DestinationCanvas::Main) {
-    const FeedGroup feed = destination_feed_group(state, d, &plan);
-    f.feed_group_live = feed.name != kMainHub && hub_is_live(*feed.hub);
+    // The feed the reconcile would give it, read without making a hub for it.
+    const bool groups = !state.live_groups.get().empty();
+    const auto planned = plan.destinations.find(d.id);
+    if (groups && planned != plan.destinations.end()) {
+      f.feed_group_live = planned->second.group_id != kMainHub && named_hub_live(state, planned->second.group_id);
+    } else {
+      f.feed_group_live = wants_light_stream(state, d) && f.light_live;
+    }
     // Against the saved list: the newcomer itself mustn't count as the reason B-frames are off.
     if (direct_kind(d) == golive::DirectKind::Whip) f.whip_ready = whip_destination_ready(engine, golive_config_clone(state));
   }
