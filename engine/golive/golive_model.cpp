@@ -52,6 +52,14 @@ bool any_hub_live(const GoLiveState& state) {
   });
 }
 
+bool canvas_hub_live(const GoLiveState& state, golive::DestinationCanvas canvas) {
+  const bool vertical = canvas == golive::DestinationCanvas::Vertical;
+  return state.hubs.read([&](const auto& hubs) {
+    return std::any_of(hubs.begin(), hubs.end(),
+                       [&](const auto& h) { return h.second.vertical == vertical && hub_is_live(*h.second.hub); });
+  });
+}
+
 bool named_hub_live(const GoLiveState& state, std::string_view name) {
   return state.hubs.read([&](const auto& hubs) {
     auto it = hubs.find(std::string(name));

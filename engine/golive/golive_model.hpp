@@ -36,6 +36,8 @@ struct NamedHub {
 std::shared_ptr<golive::MediaHub> get_or_create_hub(GoLiveState& state, const std::string& name, bool vertical);
 [[nodiscard]] bool hub_is_live(const golive::MediaHub& hub);
 [[nodiscard]] bool any_hub_live(const GoLiveState& state);
+// Some hub of that picture carries a stream.
+[[nodiscard]] bool canvas_hub_live(const GoLiveState& state, golive::DestinationCanvas canvas);
 [[nodiscard]] bool named_hub_live(const GoLiveState& state, std::string_view name);
 // The group's hub ends its stream; a hub not named "main", "light" or
 // "vertical" also leaves the registry.

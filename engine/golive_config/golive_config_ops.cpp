@@ -31,9 +31,12 @@ using golive::DestinationConfig;
 using golive::DestinationKind;
 using golive::GoLiveConfig;
 
-// The stream is live: the main picture streams. The vertical picture has no
-// flag of its own yet, so it counts as not streaming.
+// The stream is live: the main picture streams.
 bool main_stream_live(const Engine& engine) { return engine.live_flag().get(); }
+
+bool vertical_stream_live(const Engine& engine) {
+  return canvas_hub_live(engine.golive(), golive::DestinationCanvas::Vertical);
+}
 
 std::expected<std::string, EngineError> new_destination_id() {
   std::array<std::uint8_t, 6> bytes{};
@@ -75,22 +78,6 @@ async::Task<LockedConfig> locked_config(Engine& engine, bool golive) {
   auto cloning = saved_golive_config(engine);
   auto config = co_await std::move(cloning);
   co_return LockedConfig{std::move(locks), std::move(state), std::move(config)};
-}
-
-// The order checked against a copy taken under the state lock. While a stream
-// is live a change may need checks against the running encodes, which this
-// version doesn't make: such a change is refused rather than applied blind.
-EngineResult<GoLiveConfig> reordered(const Engine& engine, EngineResult<GoLiveConfig> config,
-                                     const std::vector<golive::OrderItem>& items) {
-  if (!config) return config;
-  auto list = golive::reorder_destinations(*config, items);
-  if (!list) return std::unexpected(EngineError::invalid(std::move(list.error())));
-  if (main_stream_live(engine) && *list != config->destinations) {
-    return std::unexpected(EngineError::unavailable(
-        "Destinations can't be switched or reordered during a stream in this version; stop the stream first."));
-  }
-  config->destinations = std::move(*list);
-  return config;
 }
 
 // Sets one member of the saved configuration under the state lock, with the
@@ -162,24 +149,6 @@ async::Task<EngineResult<DestinationConfig>> add_custom_destination(Engine& engi
   co_return made;
 }
 
-async::Task<EngineResult<GoLiveConfig>> set_destination_order(Engine& engine, std::vector<golive::OrderItem> items,
-                                                             bool /*confirm_upload*/, bool /*confirm_last*/) {
-  // The confirmations answer the checks a live change makes; a change while
-  // live is refused before they matter (reordered).
-  {
-    auto reading = locked_config(engine, false);
-    auto locked = co_await std::move(reading);
-    if (auto checked = reordered(engine, std::move(locked.config), items); !checked) co_return checked;
-  }
-  auto reading = locked_config(engine, true);
-  auto locked = co_await std::move(reading);
-  auto config = reordered(engine, std::move(locked.config), items);
-  if (!config) co_return config;
-  auto saving = save_golive_config(engine, *config);
-  if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
-  co_return config;
-}
-
 async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string id) {
   // Checked first without the go-live lock, so that a refusal needn't wait
   // for it; then again under it, where the removal is saved.
@@ -188,7 +157,8 @@ async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string i
     auto locked = co_await std::move(reading);
     auto& config = locked.config;
     if (!config) co_return std::unexpected(std::move(config.error()));
-    auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine), false);
+    auto checked = golive::check_destination_removal(*config, id, main_stream_live(engine),
+                                                     vertical_stream_live(engine));
     if (!checked) co_return std::unexpected(removal_error(checked.error()));
     if (!with_golive) {
       // A quality switch of the destination gives up rather than hold the go-live lock from us.

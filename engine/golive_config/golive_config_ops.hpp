@@ -1,5 +1,5 @@
-// The go-live configuration's changes from the page: adding, ordering and
-// removing destinations, the switches of upload protection, the
+// The go-live configuration's changes from the page: adding and removing
+// destinations, the switches of upload protection, the
 // Aitum note and Auto Quality, the vertical picture and the advanced settings. Each takes the go-live lock where the
 // change concerns the running session, then the engine state lock, changes a
 // copy of the saved configuration and saves it whole; a refused or failed
@@ -44,10 +44,6 @@ struct NewDestination {
 // in the keychain; the new destination.
 [[nodiscard]] async::Task<EngineResult<golive::DestinationConfig>> add_custom_destination(Engine& engine,
                                                                                           NewDestination added);
-
-// The destinations in a new order, each switched on or off.
-[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_destination_order(
-    Engine& engine, std::vector<golive::OrderItem> items, bool confirm_upload, bool confirm_last);
 
 // Takes a custom destination out with its options and its stream key.
 [[nodiscard]] async::Task<EngineResult<void>> remove_destination(Engine& engine, std::string id);

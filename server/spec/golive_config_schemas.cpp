@@ -90,8 +90,8 @@ SchemaMap golive_config_schemas() {
                                             .req({"id", "enabled"})
                                             .more(false))
                                       .desc("Every configured destination once, in the new order."))
-            .prop("confirm_upload", boolean().def(false))
-            .prop("confirm_last", boolean().def(false))
+            .prop("confirm_upload", boolean().def(false).desc("Yes to more upload than the last upload check found."))
+            .prop("confirm_last", boolean().def(false).desc("Yes to switching off the last destination sending."))
             .req({"destinations"})
             .more(false));
   m.add("GoLiveTestRequest", object()

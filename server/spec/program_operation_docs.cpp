@@ -81,7 +81,7 @@ constexpr OperationDoc kDocs[] = {
      "Local RTMP/SRT ingest URL and stream keys (PC only; secret).",
      "", "GoLiveIngest"},
     {"PUT", "/golive/destinations", "Go Live",
-     "Set the destinations' order and switch each on or off; the saved go-live configuration.",
+     "Set the destinations' order and switch each on or off, also while live; the saved go-live configuration. While live: 409 `golive_last_destination` or `golive_upload_exceeded` until sent again with `confirm_last` or `confirm_upload`; 422 `golive_needs_new_encode` or `encode_budget_exceeded` when a destination turned on can't join the encodes on air.",
      "GoLiveOrderRequest", "GoLiveConfig"},
     {"POST", "/golive/destinations", "Go Live",
      "Add a custom RTMP/SRT destination with stream key (PC only). Optional brand (x, instagram, facebook) names a server and key pasted from that platform.",

@@ -3,6 +3,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/golive_tasks/destination_changes.hpp"
+#include "engine/golive_tasks/destination_order.hpp"
 #include "engine/golive_tasks/golive_reconcile.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
 #include "server/http/json_body.hpp"
@@ -33,13 +34,10 @@ async::Task<Response> order_destinations_route(ServerState state, Request& reque
   auto read = read_json_body<OrderBody>(request);
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
-  auto ordering = engine::set_destination_order(*state.engine, std::move(body->destinations), body->confirm_upload,
-                                                body->confirm_last);
+  // The change reconciles the running session itself, under the go-live lock it saved under.
+  auto ordering = engine::change_destination_order(state.engine, std::move(body->destinations), body->confirm_upload,
+                                                   body->confirm_last);
   auto ordered = co_await std::move(ordering);
-  if (ordered) {
-    auto reconciling = engine::restart_golive_reconcile(state.engine);
-    co_await std::move(reconciling);
-  }
   co_return saved_config_reply(std::move(ordered));
 }
 

@@ -6,10 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/testing/speed_sink.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
+#include "golive/hub/media_hub.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 #include "golive/testing/peers.hpp"
 #include "server/routes/golive/golive_routes_fixture.hpp"
@@ -146,11 +148,35 @@ TEST_F(GoLiveRoutesTest, NewOrderListsEveryDestinationOnce) {
   engine_->live_flag().set(true);
   const auto live =
       call("PUT", "/golive/destinations", R"({"destinations":[{"id":"twitch","enabled":true},{"id":"c_1","enabled":true}]})");
-  EXPECT_EQ(live.status, 422) << "a live change is refused rather than applied without its checks";
-  EXPECT_EQ(saved().destinations[0].id, "c_1");
-  const auto same =
-      call("PUT", "/golive/destinations", R"({"destinations":[{"id":"c_1","enabled":true},{"id":"twitch","enabled":false}]})");
-  EXPECT_EQ(same.status, 200) << "nothing changes";
+  EXPECT_EQ(live.status, 200) << "nothing on air stands in the way: " << live.text;
+  EXPECT_TRUE(saved().destinations[0].enabled);
+  const std::string none_left = R"({"destinations":[{"id":"c_1","enabled":false},{"id":"twitch","enabled":false})";
+  const auto last = call("PUT", "/golive/destinations", none_left + "]}");
+  EXPECT_EQ(last.status, 409) << last.text;
+  EXPECT_EQ(code(last), "golive_last_destination");
+  EXPECT_EQ(message(last), "That's the last destination: nothing will be sent to a platform any more.");
+  EXPECT_EQ(last.body["error"]["hint"], "The stream and the recording keep going. Confirm to stop sending.");
+  EXPECT_TRUE(saved().destinations[0].enabled) << "a refused change isn't saved";
+  const auto confirmed = call("PUT", "/golive/destinations", none_left + R"(],"confirm_last":true})");
+  EXPECT_EQ(confirmed.status, 200) << confirmed.text;
+  EXPECT_FALSE(saved().destinations[1].enabled);
+}
+
+TEST_F(GoLiveRoutesTest, NewOrderForgetsWhatHeldTheDestinationsSwitchedOff) {
+  GoLiveConfig config;
+  config.destinations = {custom("c_on", true), custom("c_off", false)};
+  save(config);
+  auto& state = engine_->golive();
+  for (const auto& d : config.destinations) {
+    state.paused.update([&](auto& paused) { paused.emplace(d.id, d); });
+    state.failures.update([&](auto& failures) { failures.emplace(d.id, golive::DestinationStatus{}); });
+  }
+  const auto a =
+      call("PUT", "/golive/destinations", R"({"destinations":[{"id":"c_on","enabled":true},{"id":"c_off","enabled":false}]})");
+  ASSERT_EQ(a.status, 200) << a.text;
+  EXPECT_FALSE(state.paused.get().contains("c_off")) << "already off, and forgotten all the same";
+  EXPECT_FALSE(state.failures.get().contains("c_off"));
+  EXPECT_TRUE(state.failures.get().contains("c_on")) << "a destination that stays on keeps its record";
 }
 
 TEST_F(GoLiveRoutesTest, EmptyListSavesWhenNothingIsConfigured) {
@@ -188,6 +214,10 @@ TEST_F(GoLiveRoutesTest, RemovalTakesEveryMentionOfTheDestination) {
   EXPECT_EQ(saved(), config);
   EXPECT_EQ(call("DELETE", "/golive/destinations/c_b").status, 204) << "switched off: it sends nothing";
   engine_->live_flag().set(false);
+  auto vertical = engine::get_or_create_hub(engine_->golive(), "vertical", true);
+  golive::hub_begin_stream(*vertical);
+  EXPECT_EQ(code(call("DELETE", "/golive/destinations/c_v")), "golive_last_destination") << "the vertical picture streams";
+  golive::hub_end_stream(*vertical);
 
   const auto gone = call("DELETE", "/golive/destinations/c_gone");
   EXPECT_EQ(gone.status, 204) << gone.text;

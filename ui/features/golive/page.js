@@ -2,11 +2,12 @@
 // each with how it is doing now (from the go-live status on the live socket)
 // and the limit that holds it, why the stream reaches nobody when it doesn't,
 // the qualities it could take (a row waits while its quality switches live),
-// tested before going live, an external OBS sent here and back, and the
+// tested before going live, a destination switched on or off mid-stream
+// (asking first where the program asks), an external OBS sent here and back, and the
 // switches of upload protection and Auto Quality. Every change reloads the whole view, so
 // the page shows what is saved.
 import { html, useEffect, useState } from "../../lib/html.js";
-import { call } from "../../lib/api.js";
+import { ApiError, call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
 import { useLatest } from "../../lib/live.js";
 import { ObsCard, ProgramPicture } from "./obs_card.js";
@@ -56,6 +57,9 @@ const codecNames = { h264: "H.264", hevc: "HEVC", av1: "AV1", vp9: "VP9" };
 const sourceNames = { studio: "the built-in Studio", obs: "OBS", none: "nothing yet" };
 const budgetTones = { ok: "ok", limit: "warn", over: "bad", unknown: "idle" };
 const budgetNames = { ok: "Fits", limit: "Near the limit", over: "Over the limit", unknown: "Not measured" };
+// The questions a change asks while live, and the flag that answers each with yes.
+const confirmFlags = { golive_last_destination: "confirm_last", golive_upload_exceeded: "confirm_upload" };
+
 const sizeText = (q) => `${q.width}×${q.height} at ${q.fps} fps, ${q.kbps} kb/s ${codecNames[q.codec] ?? q.codec}`;
 
 const customText = (c) => `A quality of its own: up to ${c.max_width}×${c.max_height}, ${c.min_kbps} to ${c.max_kbps} kb/s, `
@@ -135,16 +139,28 @@ function DestinationRow({ d, all, quality, onChanged }) {
   const busy = change.busy || switching;
   const where = [kindNames[d.kind] ?? d.kind, d.direct ? directNames[d.direct] : null,
     d.canvas === "vertical" ? "vertical picture" : null].filter(Boolean).join(" · ");
+  // A question the program asked before it changes the list: its text and the list to send once confirmed.
+  const [asking, setAsking] = useState(null);
+  const sendOrder = async (body) => {
+    try {
+      await call("orderDestinations", { body });
+    } catch (e) {
+      const flag = e instanceof ApiError && e.status === 409 ? confirmFlags[e.code] : undefined;
+      if (!flag) throw e;
+      // The confirmed list keeps the earlier answers: a second question may follow the first.
+      setAsking({ question: e.message, hint: e.hint, body: { ...body, [flag]: true } });
+      return;
+    }
+    await onChanged();
+  };
   return html`<li>
     <div class="row">
       <strong>${label}</strong>
       <span class="muted">${where}</span>
       <${CheckField} label=${`Send to ${label}`} checked=${d.enabled} disabled=${switching}
         onValue=${(on) => change.run(async () => {
-          await call("orderDestinations", {
-            body: { destinations: all.map((x) => ({ id: x.id, enabled: x.id === d.id ? on : x.enabled })) },
-          });
-          await onChanged();
+          setAsking(null);
+          await sendOrder({ destinations: all.map((x) => ({ id: x.id, enabled: x.id === d.id ? on : x.enabled })) });
         })} />
       ${held ? html`<button type="button" class="small" aria-label=${`Resume ${label}`} disabled=${busy}
         onClick=${() => change.run(async () => {
@@ -164,6 +180,15 @@ function DestinationRow({ d, all, quality, onChanged }) {
           await onChanged();
         })} />` : null}
     </div>
+    ${asking ? html`<div class="row" role="group" aria-label=${`Confirm the change of ${label}`}>
+      <span><strong>${asking.question}</strong>${asking.hint ? html` <span class="muted">${asking.hint}</span>` : null}</span>
+      <button type="button" class="small primary" disabled=${busy} onClick=${() => change.run(async () => {
+        const body = asking.body;
+        setAsking(null);
+        await sendOrder(body);
+      })}>Confirm</button>
+      <button type="button" class="small" onClick=${() => setAsking(null)}>Keep it as it is</button>
+    </div>` : null}
     <${HealthLine} d=${d} />
     ${d.key_note ? html`<p class="muted" aria-label=${`Stream key of ${label}`}>${d.key_note}</p>` : null}
     ${d.capped ? html`<p class="muted" aria-label=${`Limit of ${label}`}>

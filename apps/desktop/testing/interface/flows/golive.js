@@ -1,6 +1,6 @@
 // Go live: a server of your own refused until its key is right, added, tested
 // against an address nothing answers on, switched off in the saved list, and
-// removed; its qualities listed with the recommended one and the encodes
+// removed, and asked about before its switch goes while live; its qualities listed with the recommended one and the encodes
 // shown beside the budget, and an SRT server's single choice with its reason; a typed address tested without saving it; the local server's keys
 // shown when asked for; a paused server offered a Resume, which the program
 // refuses while nothing holds it; a row whose live quality switch is under way
@@ -283,6 +283,61 @@ module.exports = {
     await protection.click();
     await vertical.waitFor({ state: "detached" });
     await t.look(page, "golive");
+
+    // While a stream is live the program may ask before a switch (shown as a
+    // stream would have it): the question is confirmed and the list sent again
+    // with its flag, and a destination that can't join says why and stays off.
+    page.watched.allow(/^PUT \/api\/v1\/golive\/destinations$/, 409);
+    page.watched.allow(/^PUT \/api\/v1\/golive\/destinations$/, 422);
+    const sent = [];
+    let live = "last";
+    await page.route("**/api/v1/golive/destinations", async (route) => {
+      const request = route.request();
+      if (request.method() !== "PUT") return route.continue();
+      const body = request.postDataJSON();
+      sent.push(body);
+      const refuse = (status, code, message, hint) => route.fulfill({ status, json: { error: { code, message, hint } } });
+      if (live === "last" && !body.confirm_last) {
+        return refuse(409, "golive_last_destination",
+          "That's the last destination: nothing will be sent to a platform any more.",
+          "The stream and the recording keep going. Confirm to stop sending.");
+      }
+      if (live === "encode") {
+        return refuse(422, "golive_needs_new_encode", "Backup server uses a custom quality (720p30), which can't start "
+          + "a separate encode while streaming from OBS.", "Stop and start the stream again with it ticked.");
+      }
+      if (live === "upload" && !body.confirm_upload) {
+        return refuse(409, "golive_upload_exceeded", "Your upload is 8 Mbps: 2 of 2 streams need 12.3 Mbps.",
+          "Confirm to add it anyway, or lower the bitrate first.");
+      }
+      return route.continue();
+    });
+    const question = row.getByRole("group", { name: "Confirm the change of Backup server" });
+    await send.click();
+    await question.getByText("That's the last destination: nothing will be sent to a platform any more.").waitFor();
+    await question.getByText("The stream and the recording keep going. Confirm to stop sending.").waitFor();
+    t.check(await send.isChecked(), "nothing changes before the answer");
+    await question.getByRole("button", { name: "Confirm" }).click();
+    for (const until = Date.now() + 60000; (await send.isChecked()) && Date.now() < until;) await page.waitForTimeout(50);
+    t.check(!(await send.isChecked()), "the confirmed switch-off is saved");
+    t.check(sent.length === 2 && sent[1].confirm_last === true && sent[1].destinations.every((x) => !x.enabled),
+      `the same list went again with confirm_last: ${JSON.stringify(sent)}`);
+
+    live = "encode";
+    await send.click();
+    await row.locator(".error", { hasText: "can't start a separate encode while streaming from OBS." }).waitFor();
+    await row.locator(".error .hint", { hasText: "Stop and start the stream again with it ticked." }).waitFor();
+    t.check(await question.count() === 0, "a refusal that can't be confirmed asks nothing");
+
+    live = "upload";
+    await send.click();
+    await question.getByText("Your upload is 8 Mbps: 2 of 2 streams need 12.3 Mbps.").waitFor();
+    await t.look(page, "golive-confirm");
+    await question.getByRole("button", { name: "Confirm" }).click();
+    for (const until = Date.now() + 60000; !(await send.isChecked()) && Date.now() < until;) await page.waitForTimeout(50);
+    t.check(await send.isChecked(), "the server sends once the upload is confirmed");
+    t.check(sent.at(-1).confirm_upload === true, "sent again with confirm_upload");
+    await page.unroute("**/api/v1/golive/destinations");
 
     const ingest = page.locator("#ingest");
     await ingest.getByRole("button", { name: "Show the stream keys" }).click();
