@@ -27,6 +27,7 @@
 
 namespace corvalith::desktop {
 class HotkeyCapture;
+struct StillState;
 }
 
 namespace corvalith::desktop {
@@ -165,6 +166,8 @@ class DesktopStudio final : public studio::StudioHost {
   std::shared_ptr<HotkeyCapture> hotkey_capture_;
   ShortcutRegistrar shortcut_registrar_;
   std::shared_ptr<async::Mutex> shelf_lock_ = std::make_shared<async::Mutex>();
+  // The pickers' recent stills and their capture limit, shared by every request.
+  std::shared_ptr<StillState> stills_;
 };
 
 // On the window's thread once its loop is over: a Studio still open stops its
