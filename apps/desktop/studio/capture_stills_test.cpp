@@ -14,6 +14,8 @@
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/text/base64.hpp"
+#include "store/durable/save_worker.hpp"
+#include "store/studio/library.hpp"
 #include "store/testing/temp_folder.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
 #include "apps/desktop/testing/studio_window.hpp"
@@ -94,6 +96,56 @@ TEST(CaptureStills, ADisplayStillIsTheScreenAndComesBackUntilAFreshOneIsAsked) {
                                 stills));
     a = still_of(cam);
     check(a == "error: \"/dev/video9\"'s picture couldn't be made (that camera isn't connected)", "no camera: " + a);
+  });
+  EXPECT_EQ(failure, "");
+  runtime.shutdown();
+}
+
+// A camera the open collection captures is not opened a second time: the page is
+// told to wait for the collection's source.
+TEST(CaptureStills, ACameraTheCollectionHoldsIsNotOpenedAgain) {
+  using namespace std::chrono_literals;
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+  store::testing::TempFolder data;
+  testing::write_studio_file(
+      data.path(), store::LibraryKind::Collections, "untitled",
+      R"({"current_program_scene":"Main","current_scene":"Main","scene_order":[{"name":"Main"}],"sources":[)"
+      R"({"id":"v4l2_input","versioned_id":"v4l2_input","name":"Cam","settings":{"device_id":"/dev/video9"}},)"
+      R"({"id":"scene","versioned_id":"scene","name":"Main","settings":{"id_counter":1,)"
+      R"("items":[{"name":"Cam","id":1,"visible":true}]}}]})");
+  testing::write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled", R"({"width":320,"height":180,"fps":30})");
+  store::save_studio_library(data.path(), store::default_library());
+  ASSERT_TRUE(store::wait_for_saves(5s));
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+  async::Runtime runtime({.workers = 2});
+  auto stills = std::make_shared<StillState>();
+  auto opened_cameras = std::make_shared<std::atomic<int>>(0);
+  stills->readers.camera = [opened_cameras](const std::string&, std::uint32_t) -> ziroraraz::EngineResult<ziroraraz::StillPicture> {
+    ++*opened_cameras;
+    return std::unexpected(ziroraraz::message_error("opened"));
+  };
+  std::string failure;
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
+    const auto cam = [&](const char* device) {
+      auto request = studio::still_request(cmd::DeviceStill{"v4l2_input", "device_id", json::Value(device), 64, false});
+      return still_of(run(runtime, run_command_on_window(*loop, *request, stills)));
+    };
+    auto a = cam("/dev/video9");
+    check(a == "error: \"/dev/video9\"'s picture couldn't be made (opened)", "closed, the camera is free: " + a);
+    auto opened = async::block_on(runtime.executor(), host->ensure_open());
+    if (!check(opened && *opened && (*opened)->open, "open")) return;
+    a = cam("/dev/video9");
+    check(*opened_cameras == 2, "open, but no engine runs the camera yet: " + a);
+    // The engine starts when something of the collection is drawn.
+    (void)async::block_on(runtime.executor(), host->run_command(cmd::Picture{{"Cam", std::nullopt}, 64, false, {}}));
+    a = cam("/dev/video9");
+    check(a == R"({"image":null,"waiting":true})" && *opened_cameras == 2, "held by the collection: " + a);
+    a = cam("/dev/video3");
+    check(a == "error: \"/dev/video3\"'s picture couldn't be made (opened)" && *opened_cameras == 3, "another camera: " + a);
+    (void)async::block_on(runtime.executor(), host->close());
   });
   EXPECT_EQ(failure, "");
   runtime.shutdown();
