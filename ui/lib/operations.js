@@ -163,6 +163,8 @@ export const operations = {
   readItemPicture: op("GET", "/studio/engine/scenes/{scene}/items/{id}/picture", null, "StudioPicture", ["w", "filters"]),
   readSourcePicture: op("GET", "/studio/engine/sources/{name}/picture", null, "StudioPicture", ["w", "filters", "scene", "item"]),
   readSceneThumbnail: op("GET", "/studio/engine/scenes/{scene}/thumbnail", null, "StudioPicture", ["w"]),
+  readScreenStill: op("GET", "/studio/engine/screens/{id}/still", null, "StudioSourceStill", ["w", "window", "fresh"]),
+  readSourceStill: op("GET", "/studio/engine/still", null, "StudioSourceStill", ["kind", "key", "value", "w", "fresh"]),
   saveItemScreenshot: op("POST", "/studio/engine/scenes/{scene}/items/{id}/screenshot", null, "StudioScreenshotResponse"),
   recordSource: op("POST", "/studio/engine/sources/{name}/record", "OnBody", "SourceRecording"),
   ungroupItem: op("POST", "/studio/engine/scenes/{scene}/items/{id}/ungroup", null, null),
@@ -588,6 +590,7 @@ export const shapes = {
   },
   ClipSaved: { saved: "boolean", path: "string|null", marker: "Marker" },
   StudioPicture: { image: "string|null" },
+  StudioSourceStill: { image: "string|null", waiting: "boolean|absent", error: "string|null|absent" },
   StudioScreenshotResponse: { file: "string" },
   SourceRecording: { file: "string|null" },
   NewChannel: {

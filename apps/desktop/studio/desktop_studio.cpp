@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "apps/desktop/studio/capture_stills.hpp"
 #include "apps/desktop/studio/output_reports.hpp"
 #include "apps/desktop/studio/window_call.hpp"
 #include "apps/desktop/system/file_manager.hpp"
@@ -91,7 +92,8 @@ DesktopStudio::DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::St
     : loop_(loop),
       context_(std::move(context)),
       previous_session_(std::move(previous_session)),
-      restart_(std::move(restart)) {
+      restart_(std::move(restart)),
+      stills_(std::make_shared<StillState>()) {
   if (context_.shortcuts == nullptr) context_.shortcuts = &shortcuts_;
   // Projector windows are GTK's: they need its main loop on the window's thread.
   if (dynamic_cast<GtkWindowLoop*>(loop_.get()) != nullptr) {
@@ -168,6 +170,16 @@ studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand c
     // Without a running plug-in its editor can't open, close or save.
     if (vst->what != "status") co_return std::unexpected(why);
     co_return json::Value{{"running", false}, {"problem", why}, {"changed", false}};
+  }
+  if (auto* still = std::get_if<studio::command::ScreenStill>(&command)) {
+    auto taking = run_command_on_window(*loop_, studio::still_request(*still), stills_);
+    co_return co_await std::move(taking);
+  }
+  if (auto* still = std::get_if<studio::command::DeviceStill>(&command)) {
+    auto request = studio::still_request(*still);
+    if (!request) co_return studio::no_still();
+    auto taking = run_command_on_window(*loop_, std::move(*request), stills_);
+    co_return co_await std::move(taking);
   }
   if (auto* picture = std::get_if<studio::command::Picture>(&command)) {
     auto drawing = source_picture(std::move(*picture));

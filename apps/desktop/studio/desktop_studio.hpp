@@ -29,6 +29,7 @@
 namespace corvalith::desktop {
 class HotkeyCapture;
 class WebWindows;
+struct StillState;
 }
 
 namespace corvalith::desktop {
@@ -177,6 +178,8 @@ class DesktopStudio final : public studio::StudioHost {
   FileDialog file_dialog_;
   // Made on a GTK loop only, and used on its thread.
   std::shared_ptr<WebWindows> web_windows_;
+  // The pickers' recent stills and their capture limit, shared by every request.
+  std::shared_ptr<StillState> stills_;
 };
 
 // On the window's thread once its loop is over: a Studio still open stops its

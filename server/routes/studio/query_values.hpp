@@ -28,6 +28,8 @@ template <class N>
   return n;
 }
 
+// Trimmed and lower-cased: "1", "true", "yes" and "0", "false", "no"; empty is false.
+[[nodiscard]] std::expected<bool, std::string> parse_query_bool(std::string_view text);
 // Exactly "true" or "false".
 [[nodiscard]] std::expected<bool, std::string> query_flag(std::string_view text);
 [[nodiscard]] std::string duplicate_query_field(std::string_view key);

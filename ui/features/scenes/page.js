@@ -12,6 +12,7 @@ import { CollectionImports } from "./collection_imports.js";
 import { ProgramCard, SceneSound, SceneThumbnail, SoundChannels, VerticalCanvasCard } from "./program.js";
 import { StudioLibrary } from "./library.js";
 import { OptionFields, OptionsForm, changedValues, optionErrors, startValues } from "./options_form.js";
+import { PickedStill } from "./picked_still.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, SelectField, TextArea, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -501,6 +502,7 @@ function AddSource({ scene, onAdded }) {
         ${picking && targets && targets.length ? html`<${SelectField} label=${kind === "monitor_capture" ? "Display" : "Window"}
           value=${target} onValue=${setTarget} options=${targets} />` : null}
       </div>
+      <${PickedStill} kind=${kind} display=${target} draft=${draft} />
       ${fields?.length ? html`<fieldset><legend>Settings of the new source</legend>
         <${OptionFields} options=${fields} draft=${draft} setDraft=${setDraft} texts=${texts} setTexts=${setTexts}
           errors=${errors} />

@@ -10,6 +10,7 @@
 #include "server/routes/core/route_answers.hpp"
 #include "server/routes/studio/query_values.hpp"
 #include "server/routes/studio/sources/picture_query.hpp"
+#include "server/routes/studio/sources/still_query.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 
 namespace corvalith::server {
@@ -137,12 +138,35 @@ async::Task<Response> item_screenshot_route(ServerState state, Request& request)
   co_return co_await std::move(answering);
 }
 
+// A picker's still of a display, or of a window with `window`.
+async::Task<Response> screen_still_route(ServerState state, Request& request) {
+  auto id = u32_param(request, "id");
+  if (!id) co_return std::move(id.error());
+  auto query = read_screen_still_query(request.query());
+  if (!query) co_return query_refusal_reply(query.error());
+  studio::StudioCommand command = cmd::ScreenStill{*id, query->w, query->window, query->fresh};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
+}
+
+// A picker's still of what one setting of a source kind picks.
+async::Task<Response> device_still_route(ServerState state, Request& request) {
+  auto query = read_still_query(request.query());
+  if (!query) co_return query_refusal_reply(query.error());
+  studio::StudioCommand command =
+      cmd::DeviceStill{std::move(query->kind), std::move(query->key), std::move(query->value), query->w, query->fresh};
+  auto answering = answer_studio_json(state, std::move(command));
+  co_return co_await std::move(answering);
+}
+
 }  // namespace
 
 void add_picture_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
   bind_studio_route(state, handlers, "GET", "/studio/engine/sources/{name}/picture", source_picture_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/scenes/{scene}/items/{id}/picture", item_picture_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/scenes/{scene}/thumbnail", scene_thumbnail_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/screens/{id}/still", screen_still_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/still", device_still_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/sources/{name}/screenshot", screenshot_route);
   bind_studio_route(state, handlers, "POST", "/studio/engine/scenes/{scene}/items/{id}/screenshot",
                     item_screenshot_route);

@@ -1,7 +1,7 @@
 // The Scenes page adds a source of a kind the Studio offers: a colour with the
 // kind's own fields held to their limits; a display capture
-// shows this computer's displays (an Xvfb of the flow's own, one screen) and
-// keeps the one picked; a window capture lists the titled windows, or says
+// shows this computer's displays (an Xvfb of the flow's own, one screen), a
+// still of the one picked, and keeps it; a window capture lists the titled windows, or says
 // there are none.
 "use strict";
 
@@ -57,6 +57,15 @@ module.exports = {
       await screen.waitFor();
       const offered = await screen.locator("option").allTextContents();
       t.check(offered.join() === "Display 1 (1024×768), main", `the displays offered: ${offered}`);
+      // The display picked shows as a still before the source is made: the screen's
+      // own picture, 240 wide and of its shape.
+      const still = add.locator("figure[data-still=display] img");
+      await still.waitFor();
+      const size = await still.evaluate(async (img) => {
+        await img.decode();
+        return [img.naturalWidth, img.naturalHeight, img.src.slice(0, 23)];
+      });
+      t.check(size.join() === "240,180,data:image/jpeg;base64,", `the display's still: ${size}`);
       await add.getByLabel("Name").fill("Whole screen");
       await add.getByRole("button", { name: "Add to the scene" }).click();
       await page.locator("#scene-items li[data-item]").filter({ hasText: "Whole screen" }).waitFor();
