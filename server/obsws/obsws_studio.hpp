@@ -67,6 +67,8 @@ template <class Op>
 [[nodiscard]] std::vector<std::string> scene_names(const json::Value& state);
 // "sceneName" wins over "sceneUuid"; both are matched exactly.
 [[nodiscard]] engine::ObswsResult<std::string> resolve_scene_in(const json::Value& state, const json::Value& data);
+[[nodiscard]] engine::ObswsResult<std::string> resolve_scene_among(const std::vector<std::string>& names,
+                                                                 const json::Value& data);
 [[nodiscard]] async::Task<engine::ObswsResult<std::string>> resolve_scene(const engine::EngineRef& engine,
                                                                           const json::Value& data);
 

@@ -162,6 +162,11 @@ struct Interpreter {
   Stage& stage;
 
   EditAnswer operator()(command::ScenesState&) const { return studio_state(stage); }
+  EditAnswer operator()(command::SceneNames&) const {
+    json::Value out = json::Value::array();
+    for (auto& name : stage_scene_order(stage)) out.push_back(std::move(name));
+    return out;
+  }
   EditAnswer operator()(command::AddScene& c) const {
     if (c.vertical) return std::unexpected(std::string(texts::kCommandNotBuilt));
     return done(add_scene(stage, c.scene));

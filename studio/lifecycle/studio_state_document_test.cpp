@@ -79,5 +79,23 @@ TEST(StudioStateDocument, TheVerticalCanvasWhileItIsOn) {
     {"name":"Tall","items":1,"current":true,"preview":false,"transition":null}]})j"));
 }
 
+// The names alone are the state document's scene names, in its order: the
+// vertical canvas's scene stays out, a moved scene moves.
+TEST(StudioStateDocument, SceneNamesAreTheStateDocumentsScenes) {
+  auto stage = stage_of(kCollection);
+  const auto names_match = [&] {
+    auto names = apply_studio_edit(*stage, command::SceneNames{});
+    ASSERT_TRUE(names) << names.error();
+    json::Value expected = json::Value::array();
+    for (const auto& scene : state_of(*stage)["scenes"]) expected.push_back(scene["name"]);
+    EXPECT_EQ(*names, expected);
+  };
+  names_match();
+  EXPECT_EQ(*apply_studio_edit(*stage, command::SceneNames{}), parse(R"j(["Intro","Live"])j"));
+  ASSERT_TRUE(move_scene(*stage, "Live", 0));
+  names_match();
+  EXPECT_EQ(*apply_studio_edit(*stage, command::SceneNames{}), parse(R"j(["Live","Intro"])j"));
+}
+
 }  // namespace
 }  // namespace corvalith::studio
