@@ -148,17 +148,36 @@ engine::ObswsResult<std::string> resolve_scene_among(const std::vector<std::stri
 }
 
 // The names alone: the whole state document was most of a scene item request's cost.
-async::Task<engine::ObswsResult<std::string>> resolve_scene(const engine::EngineRef& engine, const json::Value& data) {
-  auto reading = run_studio_command(engine, studio::command::SceneNames{});
+async::Task<engine::ObswsResult<ResolvedScene>> resolve_scene_listing(const engine::EngineRef& engine,
+                                                                      const json::Value& data, bool with_items) {
+  const auto* given = member(data, "sceneName");
+  std::optional<std::string> items_of;
+  if (with_items && given && given->is_string()) items_of = given->get<std::string>();
+  auto reading = run_studio_command(engine, studio::command::SceneNames{std::move(items_of)});
   auto answer = co_await std::move(reading);
   if (!answer) co_return std::unexpected(std::move(answer.error()));
   std::vector<std::string> names;
-  if (answer->is_array()) {
-    for (const auto& name : *answer) {
+  if (const auto* listed = member(*answer, "names"); listed && listed->is_array()) {
+    for (const auto& name : *listed) {
       if (name.is_string()) names.push_back(name.get<std::string>());
     }
   }
-  co_return resolve_scene_among(names, data);
+  auto scene = resolve_scene_among(names, data);
+  if (!scene) co_return std::unexpected(std::move(scene.error()));
+  ResolvedScene out{std::move(*scene), std::nullopt};
+  if (answer->is_object()) {
+    if (auto items = answer->find("items"); items != answer->end() && !items->is_null()) {
+      out.items = items->is_array() ? std::move(*items) : json::Value::array();
+    }
+  }
+  co_return out;
+}
+
+async::Task<engine::ObswsResult<std::string>> resolve_scene(const engine::EngineRef& engine, const json::Value& data) {
+  auto resolving = resolve_scene_listing(engine, data, false);
+  auto scene = co_await std::move(resolving);
+  if (!scene) co_return std::unexpected(std::move(scene.error()));
+  co_return std::move(scene->name);
 }
 
 std::optional<std::int64_t> signed_id(const json::Value& v) {

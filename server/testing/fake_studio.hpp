@@ -73,7 +73,7 @@ class FakeStudio final : public studio::StudioHost {
     if (std::holds_alternative<studio::command::SceneNames>(command)) {
       json::Value names = json::Value::array();
       for (const auto& s : scenes) names.push_back(s);
-      co_return names;
+      co_return json::Value{{"names", std::move(names)}};
     }
     sent.push_back(command);
     if (auto f = failures.find(command.index()); f != failures.end()) co_return std::unexpected(f->second);

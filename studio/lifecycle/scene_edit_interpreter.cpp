@@ -15,6 +15,7 @@
 #include "studio/document/lookups.hpp"
 #include "studio/document/missing_files.hpp"
 #include "studio/document/scene_audio_list.hpp"
+#include "studio/document/source_index.hpp"
 #include "studio/document/source_list.hpp"
 #include "studio/edits/audio_edits.hpp"
 #include "studio/edits/clipboard_copies.hpp"
@@ -158,13 +159,44 @@ EditAnswer studio_snapshot(Stage& stage) {
   return out;
 }
 
+// A scene's items, top first, with what a row of a list shows and no more: the
+// pictures' sizes and frames were most of a long list's cost.
+StageResult<json::Value> item_rows(Stage& stage, std::string_view scene) {
+  auto doc = stage.document.read();
+  if (!doc) return std::unexpected(doc.error());
+  auto items = find_scene_of(stage, **doc, scene);
+  if (!items) return std::unexpected(items.error());
+  json::Value out = json::Value::array();
+  if (*items == nullptr) return out;
+  for (auto it = (*items)->rbegin(); it != (*items)->rend(); ++it) {
+    const auto name = name_of(*it);
+    const json::Value* source = source_named(stage, **doc, name);
+    const std::string kind = source ? std::string(kind_of(*source)) : std::string();
+    out.push_back(json::Value{{"id", signed_integer(member(*it, "id")).value_or(0)},
+                              {"name", std::string(name)},
+                              {"kind", kind},
+                              {"visible", bool_member(*it, "visible").value_or(true)},
+                              {"locked", bool_member(*it, "locked").value_or(false)},
+                              {"group", kind == "group"}});
+  }
+  return out;
+}
+
 struct Interpreter {
   Stage& stage;
 
   EditAnswer operator()(command::ScenesState&) const { return studio_state(stage); }
-  EditAnswer operator()(command::SceneNames&) const {
-    json::Value out = json::Value::array();
-    for (auto& name : stage_scene_order(stage)) out.push_back(std::move(name));
+  EditAnswer operator()(command::SceneNames& c) const {
+    json::Value names = json::Value::array();
+    bool listed = false;
+    for (auto& name : stage_scene_order(stage)) {
+      listed = listed || (c.items_of && name == *c.items_of);
+      names.push_back(std::move(name));
+    }
+    json::Value out{{"names", std::move(names)}};
+    if (listed) {
+      if (auto items = item_rows(stage, *c.items_of)) out["items"] = std::move(*items);
+    }
     return out;
   }
   EditAnswer operator()(command::AddScene& c) const {

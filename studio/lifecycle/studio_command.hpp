@@ -181,8 +181,11 @@ struct Undo {};
 struct Redo {};
 struct History {};
 struct SelectItems { std::optional<std::string> scene; std::optional<std::int64_t> id; std::vector<std::int64_t> also; bool frames = false; bool guides = false; };
-// The main canvas's scene names in its order, as the state document lists them, and nothing else.
-struct SceneNames {};
+// The main canvas's scene names in its order, as the state document lists them:
+// {"names": [...]}. With `items_of` naming one of them, also "items", that scene's
+// item list as ListSceneItems answers it (left out when it can't be listed), so a
+// caller resolving a scene and listing it asks once.
+struct SceneNames { std::optional<std::string> items_of; };
 }  // namespace command
 
 using StudioCommandVariant = std::variant<

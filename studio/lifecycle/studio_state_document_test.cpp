@@ -80,21 +80,38 @@ TEST(StudioStateDocument, TheVerticalCanvasWhileItIsOn) {
 }
 
 // The names alone are the state document's scene names, in its order: the
-// vertical canvas's scene stays out, a moved scene moves.
+// vertical canvas's scene stays out, a moved scene moves. A listed scene's rows
+// agree with its item list; a scene outside the names is not listed.
 TEST(StudioStateDocument, SceneNamesAreTheStateDocumentsScenes) {
   auto stage = stage_of(kCollection);
-  const auto names_match = [&] {
-    auto names = apply_studio_edit(*stage, command::SceneNames{});
-    ASSERT_TRUE(names) << names.error();
+  const auto names_of = [&](std::optional<std::string> items_of) {
+    auto answer = apply_studio_edit(*stage, command::SceneNames{std::move(items_of)});
+    EXPECT_TRUE(answer) << answer.error();
+    return answer ? *answer : json::Value();
+  };
+  const auto state_names = [&] {
     json::Value expected = json::Value::array();
     for (const auto& scene : state_of(*stage)["scenes"]) expected.push_back(scene["name"]);
-    EXPECT_EQ(*names, expected);
+    return expected;
   };
-  names_match();
-  EXPECT_EQ(*apply_studio_edit(*stage, command::SceneNames{}), parse(R"j(["Intro","Live"])j"));
+  EXPECT_EQ(names_of(std::nullopt), parse(R"j({"names":["Intro","Live"]})j"));
+  EXPECT_EQ(names_of(std::nullopt)["names"], state_names());
   ASSERT_TRUE(move_scene(*stage, "Live", 0));
-  names_match();
-  EXPECT_EQ(*apply_studio_edit(*stage, command::SceneNames{}), parse(R"j(["Live","Intro"])j"));
+  EXPECT_EQ(names_of(std::nullopt)["names"], parse(R"j(["Live","Intro"])j"));
+  EXPECT_EQ(names_of(std::nullopt)["names"], state_names());
+
+  const auto listed = names_of("Intro");
+  EXPECT_EQ(listed["names"], state_names());
+  // Each row carries the item list's own values for what a row shows.
+  const auto full = *apply_studio_edit(*stage, command::ListSceneItems{"Intro"});
+  ASSERT_EQ(listed["items"].size(), 2U);
+  ASSERT_EQ(full.size(), 2U);
+  for (std::size_t k = 0; k < 2; ++k) {
+    for (const char* key : {"id", "name", "kind", "visible", "locked", "group"}) {
+      EXPECT_EQ(listed["items"][k][key], full[k][key]) << k << " " << key;
+    }
+  }
+  for (const char* outside : {"Tall", "C", "Nowhere"}) EXPECT_FALSE(names_of(outside).contains("items")) << outside;
 }
 
 }  // namespace
