@@ -20,4 +20,9 @@ std::int64_t sub_saturating(std::int64_t a, std::int64_t b) noexcept {
   return r;
 }
 
+std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) noexcept {
+  std::uint64_t r = 0;
+  return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
+}
+
 }  // namespace corvalith::base

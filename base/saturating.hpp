@@ -1,4 +1,4 @@
-// Sums and differences of signed 64-bit values that come from outside (saved
+// Sums and differences of 64-bit values that come from outside (saved
 // deadlines, a platform's retry-after, amounts and counts): they stop at the
 // ends of the range instead of wrapping.
 #pragma once
@@ -10,5 +10,7 @@ namespace corvalith::base {
 [[nodiscard]] std::int64_t add_saturating(std::int64_t a, std::int64_t b) noexcept;
 // a - b.
 [[nodiscard]] std::int64_t sub_saturating(std::int64_t a, std::int64_t b) noexcept;
+// Counts that only grow: the sum stops at the largest value.
+[[nodiscard]] std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) noexcept;
 
 }  // namespace corvalith::base

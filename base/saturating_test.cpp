@@ -32,5 +32,13 @@ TEST(Saturating, StopsAtTheEndTheResultRunsPast) {
   }
 }
 
+TEST(Saturating, CountsStopAtTheirLargestValue) {
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(add_saturating(std::uint64_t{2}, std::uint64_t{3}), 5U);
+  EXPECT_EQ(add_saturating(kTop - 1, std::uint64_t{1}), kTop);
+  EXPECT_EQ(add_saturating(kTop - 1, std::uint64_t{2}), kTop);
+  EXPECT_EQ(add_saturating(kTop, kTop), kTop);
+}
+
 }  // namespace
 }  // namespace corvalith::base

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/json/json.hpp"
+#include "base/json/members.hpp"
 #include "base/text/ascii.hpp"
 #include "connector/answer_reading.hpp"
 
@@ -16,6 +17,7 @@ using connector::filled_text_at;
 using connector::find_at;
 using connector::flag_at;
 using connector::text_at;
+using json::member;
 namespace role = core::role;
 
 std::uint16_t badge_role(std::string_view type) {
@@ -26,10 +28,6 @@ std::uint16_t badge_role(std::string_view type) {
   if (type == "staff") return role::STAFF;
   if (type == "verified") return role::VERIFIED;
   return 0;
-}
-
-const json::Value* member(const json::Value& body, std::string_view name) {
-  return find_at(body, "/" + std::string(name));
 }
 
 }  // namespace

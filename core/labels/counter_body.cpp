@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/json/members.hpp"
 #include "base/json/value.hpp"
 #include "base/text/ascii.hpp"
 #include "base/text/unicode.hpp"
@@ -12,18 +13,14 @@ namespace corvalith::core {
 
 namespace {
 
+using json::member;
+
 constexpr std::size_t kMostNameChars = 30;
 
 bool is_name(std::string_view name) {
   return !name.empty() && name.size() <= kMostNameChars && std::ranges::all_of(name, [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
   });
-}
-
-const json::Value* member(const json::Value& body, std::string_view name) {
-  if (!body.is_object()) return nullptr;
-  const auto it = body.find(name);
-  return it == body.end() ? nullptr : &*it;
 }
 
 }  // namespace

@@ -6,18 +6,16 @@
 #include <optional>
 #include <string_view>
 
+#include "base/json/members.hpp"
+
 namespace corvalith::core {
 namespace {
+
+using json::member;
 
 constexpr std::string_view kMicKinds[] = {"wasapi_input_capture", "pulse_input_capture", "alsa_input_capture",
                                           "coreaudio_input_capture"};
 constexpr const char* kLevelLists[] = {"peak", "magnitude", "input_peak"};
-
-const json::Value* member(const json::Value& v, const char* name) {
-  if (!v.is_object()) return nullptr;
-  const auto it = v.find(name);
-  return it == v.end() ? nullptr : &*it;
-}
 
 std::optional<bool> flag(const json::Value& v, const char* name) {
   const auto* m = member(v, name);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/json/members.hpp"
+#include "base/saturating.hpp"
 
 namespace corvalith::core {
 
@@ -12,11 +13,10 @@ namespace {
 
 using json::object_member;
 using json::count_of;
+using base::add_saturating;
 
 constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint32_t kMax32 = std::numeric_limits<std::uint32_t>::max();
-
-std::uint64_t add(std::uint64_t a, std::uint64_t b) { return b > kMax64 - a ? kMax64 : a + b; }
 
 int rank_of(const std::string& cause) {
   if (cause == "output stalled (0 bytes sent)") return 4;
@@ -64,10 +64,10 @@ std::optional<StallReport> watch_output_stall(OutputStallWatch& w, const OutputS
     if (was != w.connected_by_name.end() && was->second && !d.connected) disconnected = true;
     w.lag_by_name[d.name] = d.lag;
     w.connected_by_name[d.name] = d.connected;
-    if (d.lag >= previous) lag_growth = add(lag_growth, d.lag - previous);
+    if (d.lag >= previous) lag_growth = add_saturating(lag_growth, d.lag - previous);
   }
   const bool sender_dropped = s.sender_dropped > w.last_sender_dropped;
-  w.dropped_since_report = add(add(w.dropped_since_report, s.sender_dropped - w.last_sender_dropped), lag_growth);
+  w.dropped_since_report = add_saturating(add_saturating(w.dropped_since_report, s.sender_dropped - w.last_sender_dropped), lag_growth);
   const std::uint64_t previous_bytes = w.last_bytes_sent;
   w.last_ms = s.now_ms;
   w.last_bytes_sent = s.bytes_sent;
@@ -98,7 +98,7 @@ UploadFit classify_upload_fit(UploadFitInput in) {
   std::uint64_t dropped = in.sender_dropped_total;
   for (const auto& d : in.destinations) {
     sum = std::min<std::uint64_t>(sum + d.kbps, kMax32);
-    dropped = add(dropped, d.dropped);
+    dropped = add_saturating(dropped, d.dropped);
     if (!out.destinations_text.empty()) out.destinations_text += ", ";
     out.destinations_text += d.name + ":" + std::to_string(d.kbps) + "kbps/drop=" + std::to_string(d.dropped);
   }
@@ -157,12 +157,12 @@ std::optional<StageDropReport> track_stage_drops(StageDropTracker& t, const Stag
     t.previous = s;
     return std::nullopt;
   }
-  t.render = add(t.render, s.render_missed - p.render_missed);
-  t.encode = add(t.encode, add(s.encode_missed - p.encode_missed, s.encoder_skipped - p.encoder_skipped));
-  t.stream = add(t.stream, s.stream_dropped - p.stream_dropped);
-  t.platform = add(t.platform, s.platform_dropped - p.platform_dropped);
+  t.render = add_saturating(t.render, s.render_missed - p.render_missed);
+  t.encode = add_saturating(t.encode, add_saturating(s.encode_missed - p.encode_missed, s.encoder_skipped - p.encoder_skipped));
+  t.stream = add_saturating(t.stream, s.stream_dropped - p.stream_dropped);
+  t.platform = add_saturating(t.platform, s.platform_dropped - p.platform_dropped);
   t.previous = s;
-  const std::uint64_t network = add(t.stream, t.platform);
+  const std::uint64_t network = add_saturating(t.stream, t.platform);
   if (t.render == 0 && t.encode == 0 && network == 0) return std::nullopt;
   if (t.reported && s.now_ms - t.last_report_ms < kStageReportGapMs) return std::nullopt;
   std::string why;

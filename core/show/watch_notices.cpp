@@ -6,27 +6,18 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/json/members.hpp"
+
 namespace corvalith::core {
 
 namespace {
 
-const json::Value* member(const json::Value& v, const char* name) {
-  if (!v.is_object()) return nullptr;
-  const auto it = v.find(name);
-  return it == v.end() ? nullptr : &*it;
-}
+using json::member;
+using json::unsigned_whole;
 
 std::optional<std::string> text_of(const json::Value* v) {
   if (v == nullptr || !v->is_string()) return std::nullopt;
   return v->get<std::string>();
-}
-
-// Only a non-negative whole number counts.
-std::optional<std::uint64_t> count_of(const json::Value* v) {
-  if (v == nullptr) return std::nullopt;
-  if (v->is_number_unsigned()) return v->get<std::uint64_t>();
-  if (v->is_number_integer() && v->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v->get<std::int64_t>());
-  return std::nullopt;
 }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
@@ -84,7 +75,7 @@ std::vector<WatchNotice> watch_recording(RecordingWatch& watch, const json::Valu
     watch.stop_noticed = false;
     watch.space_noticed = false;
   }
-  if (const auto splits = count_of(member(status, "auto_splits")); splits && *splits > watch.splits_seen) {
+  if (const auto splits = unsigned_whole(member(status, "auto_splits")); splits && *splits > watch.splits_seen) {
     watch.splits_seen = *splits;
     out.push_back({"recording-split", WatchNoticeLevel::Info, "Recording continued in a new file",
                    "The video encoder was restarted (the display woke, or the system reset it), so a new file keeps "
@@ -102,10 +93,10 @@ std::vector<WatchNotice> watch_recording(RecordingWatch& watch, const json::Valu
     }
     return out;
   }
-  const auto free_mb = count_of(member(status, "disk_free_mb"));
+  const auto free_mb = unsigned_whole(member(status, "disk_free_mb"));
   if (watch.space_noticed || !free_mb) return out;
-  const auto bytes = count_of(member(status, "bytes")).value_or(0);
-  const auto seconds = count_of(member(status, "seconds")).value_or(0);
+  const auto bytes = unsigned_whole(member(status, "bytes")).value_or(0);
+  const auto seconds = unsigned_whole(member(status, "seconds")).value_or(0);
   const double free = static_cast<double>(*free_mb);
   std::string message;
   if (bytes > 0 && static_cast<double>(seconds) >= kRecordingRateSeconds) {

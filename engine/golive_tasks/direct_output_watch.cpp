@@ -9,6 +9,7 @@
 
 #include "base/async/first_of.hpp"
 #include "base/async/runtime.hpp"
+#include "base/json/members.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "studio/host/studio_host.hpp"
@@ -17,23 +18,16 @@ namespace corvalith::engine {
 
 namespace {
 
+using json::flag_of;
+using json::member;
+
 namespace ds = golive::destination_state;
 constexpr auto kPeriod = std::chrono::seconds(1);
-
-const json::Value* member(const json::Value& v, const char* name) {
-  if (!v.is_object() || !v.contains(name)) return nullptr;
-  return &v[name];
-}
 
 std::optional<std::uint64_t> unsigned_member(const json::Value& v, const char* name) {
   const auto* m = member(v, name);
   if (m == nullptr || !m->is_number_unsigned()) return std::nullopt;
   return m->get<std::uint64_t>();
-}
-
-bool flag_member(const json::Value& v, const char* name) {
-  const auto* m = member(v, name);
-  return m != nullptr && m->is_boolean() && m->get<bool>();
 }
 
 std::optional<std::string> text_member(const json::Value& v, const char* name) {
@@ -112,17 +106,17 @@ DirectReading read_direct_status(const json::Value& answer, std::uint64_t& last_
         std::min<std::uint64_t>((bytes - last_bytes) / 125, std::numeric_limits<std::uint32_t>::max()));
   }
   last_bytes = bytes;
-  if (flag_member(answer, "failed")) {
+  if (flag_of(&answer, "failed")) {
     const auto attempts = unsigned_member(answer, "attempts").value_or(0);
     r.state = ds::Failed{.reason = text_member(answer, "reason").value_or(std::string(kDirectFailedReason)),
                          .detail = text_member(answer, "detail"),
                          .attempts = static_cast<std::uint32_t>(attempts),
-                         .refused = flag_member(answer, "refused")};
-  } else if (flag_member(answer, "reconnecting")) {
+                         .refused = flag_of(&answer, "refused")};
+  } else if (flag_of(&answer, "reconnecting")) {
     r.state = ds::Reconnecting{.reason = text_member(answer, "reason").value_or(std::string(kDirectReconnectingReason)),
                                .retry_in_ms = 0,
                                .attempt = 0};
-  } else if (flag_member(answer, "active")) {
+  } else if (flag_of(&answer, "active")) {
     r.state = ds::Live{};
   } else {
     r.state = ds::Connecting{};

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/json/codec.hpp"
+#include "base/json/members.hpp"
 #include "base/log.hpp"
 #include "engine/health/open_health_record.hpp"
 #include "engine/jobs/run_blocking.hpp"
@@ -15,13 +16,10 @@ namespace corvalith::engine {
 
 namespace {
 
-constexpr base::LogTarget kLog{"corvalith_engine::health"};
+using json::member;
+using json::object_member;
 
-const json::Value* member(const json::Value& object, std::string_view name) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(name);
-  return it == object.end() ? nullptr : &*it;
-}
+constexpr base::LogTarget kLog{"corvalith_engine::health"};
 
 std::optional<double> real_number(const json::Value* v) {
   if (!v || !v->is_number()) return std::nullopt;
@@ -43,8 +41,8 @@ std::optional<std::uint64_t> count(const json::Value* v) {
 }
 
 void take_studio_stats(store::StreamHealthRecord& r, const json::Value& settings) {
-  const json::Value* stats = member(settings, "stats");
-  if (!stats || !stats->is_object()) return;
+  const json::Value* stats = object_member(settings, "stats");
+  if (!stats) return;
   if (auto fps = real_number(member(*stats, "fps"))) r.avg_fps = *fps;
   if (auto ms = real_number(member(*stats, "frame_ms"))) r.frame_ms = *ms;
   if (auto cpu = real_number(member(*stats, "cpu"))) r.cpu_pct = static_cast<float>(*cpu);

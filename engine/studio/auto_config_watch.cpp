@@ -3,15 +3,13 @@
 #include <limits>
 #include <string>
 
+#include "base/saturating.hpp"
+
 namespace corvalith::engine {
 namespace {
 
 constexpr std::uint64_t kDropOfferAbove = 4;
 constexpr const char* kOnAirOutputs[] = {"stream", "record", "vertical_stream", "light_stream"};
-
-std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 // The increase since the baseline; a counter below it started again and counts whole.
 std::uint64_t increase(std::optional<std::uint64_t>& baseline, std::uint64_t current) {
@@ -58,8 +56,8 @@ WatchStep watch_tick(PendingAutoConfig& p, const WatchSample& s, SteadyTime now)
     }
     p.live_seen = true;
     if (p.watch_deadline && now < *p.watch_deadline && !p.offer_reason && !p.rollback_offered) {
-      p.first_minute_lags = add_saturating(p.first_minute_lags, increase(p.last_lagged, s.lagged));
-      p.first_minute_drops = add_saturating(p.first_minute_drops, increase(p.last_skipped, s.skipped));
+      p.first_minute_lags = base::add_saturating(p.first_minute_lags, increase(p.last_lagged, s.lagged));
+      p.first_minute_drops = base::add_saturating(p.first_minute_drops, increase(p.last_skipped, s.skipped));
       if (p.first_minute_drops > kDropOfferAbove) {
         p.offer_trigger = studio::RollbackTrigger::DroppedFrames;
         p.offer_reason = "First minute dropped " + std::to_string(p.first_minute_drops) +

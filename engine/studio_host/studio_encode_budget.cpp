@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/json/finite_number.hpp"
 #include "base/json/json.hpp"
 #include "engine/engine.hpp"
 #include "engine/golive/encode_plan_input.hpp"
@@ -33,7 +34,7 @@ BudgetStreams budget_streams(const golive::GoLiveConfig& config) {
 
 namespace {
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+using json::finite_or_null;
 
 std::string_view status_text(golive::BudgetStatus s) {
   switch (s) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/json/finite_number.hpp"
 #include "base/json/json.hpp"
 #include "engine/clock.hpp"
 #include "engine/engine.hpp"
@@ -19,11 +20,11 @@ namespace corvalith::engine {
 
 namespace {
 
+using json::finite_or_null;
+
 // Halves away from zero.
 double to_whole(double v) { return std::round(v); }
 double to_tenth(double v) { return std::round(v * 10.0) / 10.0; }
-
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 json::Value* object_member(json::Value& v, const char* name) {
   if (!v.is_object()) return nullptr;

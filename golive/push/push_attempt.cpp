@@ -8,6 +8,7 @@
 #include "base/async/first_of.hpp"
 #include "base/async/notify.hpp"
 #include "base/async/queue.hpp"
+#include "base/saturating.hpp"
 #include "golive/flv/tag_time.hpp"
 #include "golive/flv/video_tag.hpp"
 #include "golive/hub/catch_up.hpp"
@@ -40,12 +41,8 @@ async::Task<void> read_server(ByteStream& stream, async::QueueSender<Inbound> to
   co_await never.wait();
 }
 
-std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
 void count_dropped(StatusWriter& status, std::uint64_t n) {
-  status.modify([n](DestinationStatus& s) { s.dropped = add_saturating(s.dropped, n); });
+  status.modify([n](DestinationStatus& s) { s.dropped = base::add_saturating(s.dropped, n); });
 }
 
 void note_video_header(SentStreamFacts& facts, ByteView tag) {

@@ -1,6 +1,7 @@
 #include "server/access/remote_roles.hpp"
 
 #include "base/json/json.hpp"
+#include "base/json/members.hpp"
 #include "core/model/event.hpp"
 #include "server/engine_access.hpp"
 #include "server/access/route_globs.hpp"
@@ -8,6 +9,8 @@
 namespace corvalith::server {
 
 namespace {
+
+using json::member;
 
 constexpr RouteRule kModAllowRules[] = {
     {"GET", "/status"},       {"GET", "/chat"},         {"GET", "/mod/bans"},
@@ -40,12 +43,6 @@ constexpr RouteRule kOwnerPcOnlyRules[] = {
 
 constexpr std::string_view kRoleHint = "Accounts, secrets, Pro, export and import stay on the PC itself.";
 constexpr std::string_view kAlertRulesPrefix = "/alert-rules/";
-
-const json::Value* member(const json::Value& v, std::string_view name) {
-  if (!v.is_object()) return nullptr;
-  auto it = v.find(name);
-  return it == v.end() ? nullptr : &*it;
-}
 
 const std::string* text_at(const json::Value& v, std::initializer_list<std::string_view> path) {
   const json::Value* at = &v;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/json/finite_number.hpp"
 #include "base/json/json.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "server/obsws/obsws_list_records.hpp"
@@ -11,6 +12,8 @@
 namespace corvalith::server {
 
 namespace {
+
+using json::finite_or_null;
 
 constexpr double kVolumeStep = 0.005;
 constexpr double kSilentDb = -100.0;
@@ -65,11 +68,6 @@ bool is_whole_count_below_2_32(const json::Value& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
   return v.is_number_integer() && v.get<std::int64_t>() >= 0 &&
          v.get<std::int64_t>() <= std::int64_t{std::numeric_limits<std::uint32_t>::max()};
-}
-
-json::Value finite_or_null(double v) {
-  if (!std::isfinite(v)) return nullptr;
-  return v;
 }
 
 json::Value scene_data(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/finite_number.hpp"
 #include "server/obsws/obsws_studio.hpp"
 
 namespace corvalith::server {
@@ -14,6 +15,7 @@ namespace corvalith::server {
 namespace {
 
 using Result = engine::ObswsResult<json::Value>;
+using json::finite_or_null;
 
 constexpr std::array<std::string_view, 13> kTypes{
     "GetInputMute",           "SetInputMute",            "ToggleInputMute",          "GetInputVolume",
@@ -31,8 +33,6 @@ constexpr std::array<MonitorName, 3> kMonitors{{
     {"OBS_MONITORING_TYPE_MONITOR_ONLY", "only_me"},
     {"OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT", "me_and_stream"},
 }};
-
-json::Value measured(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); }
 
 double number_or(const json::Value& state, std::string_view key, double fallback) {
   const auto& v = data_member(state, key);
@@ -119,9 +119,12 @@ json::Value state_answer(std::string_view type, const json::Value& state) {
   }
   if (type == "GetInputVolume") {
     const double db = number_or(state, "volume_db", 0.0);
-    return json::Value{{"inputVolumeDb", measured(db)}, {"inputVolumeMul", measured(volume_multiplier(db))}};
+    return json::Value{{"inputVolumeDb", finite_or_null(db)},
+                       {"inputVolumeMul", finite_or_null(volume_multiplier(db))}};
   }
-  if (type == "GetInputAudioBalance") return json::Value{{"inputAudioBalance", measured(number_or(state, "balance", 0.5))}};
+  if (type == "GetInputAudioBalance") {
+    return json::Value{{"inputAudioBalance", finite_or_null(number_or(state, "balance", 0.5))}};
+  }
   if (type == "GetInputAudioSyncOffset") {
     return json::Value{{"inputAudioSyncOffset", signed_id(data_member(state, "sync_ms")).value_or(0)}};
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/json/members.hpp"
 #include "base/text/whitespace.hpp"
 #include "server/config.hpp"
 
@@ -9,11 +10,7 @@ namespace corvalith::server {
 
 namespace {
 
-const json::Value* member(const json::Value& v, std::string_view name) {
-  if (!v.is_object()) return nullptr;
-  auto it = v.find(name);
-  return it == v.end() ? nullptr : &*it;
-}
+using json::member;
 
 std::string lower_ascii(std::string_view s) {
   std::string out(s);

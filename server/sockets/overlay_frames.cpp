@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "base/json/json.hpp"
+#include "base/json/members.hpp"
 
 namespace corvalith::server {
 
 namespace {
 
 using core::WidgetKind;
+using json::member;
 
 bool has_widget(const core::Overlay& overlay, std::initializer_list<WidgetKind> kinds) {
   return std::ranges::any_of(overlay.widgets, [&](const core::Widget& w) {
@@ -22,12 +24,6 @@ bool is_sound_layer(const core::Widget& w) {
   if (it == w.config.end() || !it->is_string()) return false;
   const auto& t = it->get_ref<const std::string&>();
   return t == "music" || t == "sound" || t == "fx";
-}
-
-const json::Value* member(const json::Value& v, std::string_view name) {
-  if (!v.is_object()) return nullptr;
-  auto it = v.find(name);
-  return it == v.end() ? nullptr : &*it;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/members.hpp"
 #include "base/json/value.hpp"
 #include "engine/clock.hpp"
 #include "engine/engine.hpp"
@@ -27,17 +28,13 @@ using engine::EngineResult;
 
 namespace {
 
+using json::member;
+
 constexpr int kPeakReadings = 6;
 constexpr std::int64_t kPeakApartMs = 250;
 constexpr float kSilentDb = -60.0F;
 
 using PeakMap = std::map<std::string, float>;
-
-const json::Value* member(const json::Value& v, const std::string& name) {
-  if (!v.is_object()) return nullptr;
-  const auto it = v.find(name);
-  return it == v.end() ? nullptr : &*it;
-}
 
 void note_peaks(PeakMap& peaks, const json::Value& reading, const std::vector<std::string>& names) {
   for (const auto& name : names) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/json/members.hpp"
 #include "base/json/value.hpp"
 #include "core/show/health_advice.hpp"
 #include "engine/error.hpp"
@@ -18,11 +19,7 @@ using core::ChecklistStatus;
 
 namespace {
 
-const json::Value* member(const json::Value& v, const char* name) {
-  if (!v.is_object()) return nullptr;
-  const auto it = v.find(name);
-  return it == v.end() ? nullptr : &*it;
-}
+using json::member;
 
 ChecklistRow replay_row(bool running) {
   return {"replay", "Replay buffer", ChecklistStatus::Ok, running ? "Running." : "Starts with the show.", std::nullopt};

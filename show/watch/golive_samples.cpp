@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/saturating.hpp"
 #include "engine/engine.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "golive/destination_status.hpp"
@@ -36,15 +37,11 @@ core::DestinationUpload upload_of(const Running& r, std::int64_t now_ms) {
   return {.name = r.id, .lost = r.status.dropped, .connected_ms = live_for, .connected = live};
 }
 
-std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
 }  // namespace
 
 DroppedTotal golive_dropped_total(const engine::Engine& engine) {
   DroppedTotal out;
-  for (const auto& r : running_destinations(engine)) out.dropped = add_saturating(out.dropped, r.status.dropped);
+  for (const auto& r : running_destinations(engine)) out.dropped = base::add_saturating(out.dropped, r.status.dropped);
   out.paused = engine.golive().protection.read([](const golive::UploadProtection& p) { return !p.paused.empty(); });
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/saturating.hpp"
 #include "base/text/whitespace.hpp"
 #include "connector/answer_reading.hpp"
 #include "youtube/stream/live_chat_watcher.hpp"
@@ -12,10 +13,6 @@ namespace corvalith::youtube {
 namespace {
 
 constexpr std::size_t kIdsPerRequest = 50;
-
-std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 // A JSON non-negative integer, or decimal text (trimmed, one optional "+").
 std::optional<std::uint64_t> count_of(const json::Value* v) {
@@ -53,7 +50,7 @@ ViewerSum read_concurrent_viewers(const json::Value& answer) {
     if (ended && !base::trim(*ended).empty()) continue;
     const auto viewers = count_of(connector::find_at(item, "/liveStreamingDetails/concurrentViewers"));
     if (!viewers) continue;
-    sum.total = add_saturating(sum.total, *viewers);
+    sum.total = base::add_saturating(sum.total, *viewers);
     sum.found = true;
   }
   return sum;
@@ -88,7 +85,7 @@ async::Task<std::expected<ViewerSum, YoutubeError>> sum_live_viewers(Api& api, s
     const ViewerSum part = read_concurrent_viewers(*answer);
     if (part.found) {
       sum.found = true;
-      sum.total = add_saturating(sum.total, part.total);
+      sum.total = base::add_saturating(sum.total, part.total);
     }
   }
   co_return sum;

@@ -177,8 +177,7 @@ OutputStatus output_status_of(const OutputRecord& output) {
   return s;
 }
 
-std::vector<PendingCapture> sources_without_picture(const EngineState& state) {
-  const auto needed = shown_sources(state);
+std::vector<PendingCapture> sources_without_picture(const EngineState& state, const std::set<SourceId>& needed) {
   std::vector<PendingCapture> out;
   for (const auto& [name, ids] : state.source_ids_by_name) {
     const auto kind = source_kind(ids.second);
@@ -194,11 +193,12 @@ std::vector<PendingCapture> sources_without_picture(const EngineState& state) {
 }
 
 std::vector<std::string> picture_problem_sources(const EngineState& state, std::uint64_t now, std::uint64_t grace_ns) {
+  // One walk of the canvases serves both questions.
+  const auto needed = shown_sources(state);
   std::vector<std::string> out;
-  for (const auto& capture : sources_without_picture(state)) {
+  for (const auto& capture : sources_without_picture(state, needed)) {
     if (elapsed_ns(capture.last_progress_at, now) > grace_ns) out.push_back(capture.name);
   }
-  const auto needed = shown_sources(state);
   for (const auto& [name, ids] : state.source_ids_by_name) {
     const auto it = state.sources.find(ids.first);
     if (it != state.sources.end() && needed.contains(ids.first) && source_is_waiting(it->second)) out.push_back(name);

@@ -299,7 +299,9 @@ struct EngineState {
 [[nodiscard]] OutputStatus output_status_of(const OutputRecord& output);
 // Screens, windows and cameras that a canvas draws now but that have no picture yet,
 // in name order; those being reopened are left out until the reopen ends.
-[[nodiscard]] std::vector<PendingCapture> sources_without_picture(const EngineState& state);
+// `needed`: the sources the canvases draw now, as shown_sources gives them.
+[[nodiscard]] std::vector<PendingCapture> sources_without_picture(const EngineState& state,
+                                                                  const std::set<SourceId>& needed);
 // The captures a canvas draws whose picture is missing for longer than `grace_ns`
 // at `now`, and those waiting for their device, once each in name order.
 [[nodiscard]] std::vector<std::string> picture_problem_sources(const EngineState& state, std::uint64_t now,

@@ -2,14 +2,13 @@
 
 #include <limits>
 
+#include "base/json/members.hpp"
+
 namespace corvalith::desktop {
 
 namespace {
 
-const json::Value* member(const json::Value& v, std::string_view name) {
-  auto it = v.find(name);
-  return it == v.end() ? nullptr : &*it;
-}
+using json::member;
 
 // Integers only: 3.0 or 3e0 written by a client is no id.
 std::optional<std::int64_t> item_id(const json::Value* v) {

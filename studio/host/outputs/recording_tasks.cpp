@@ -149,6 +149,13 @@ std::filesystem::path default_recording_folder(const StudioSettings& settings) {
   return std::filesystem::path("Movies") / "Corvalith";
 }
 
+std::expected<void, std::string> make_recording_folder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::unexpected(texts::recordings_folder_failed(folder.string(), ec.message()));
+  return {};
+}
+
 std::expected<json::Value, std::string> start_recording(StudioState& state) {
   if (state.recording) {
     if (state.recording->active()) return status_of(*state.recording);
@@ -157,9 +164,7 @@ std::expected<json::Value, std::string> start_recording(StudioState& state) {
   if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
   const auto settings = state.settings.value_or(studio_settings_default());
   const auto folder = default_recording_folder(settings);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return std::unexpected(texts::recordings_folder_failed(folder.string(), ec.message()));
+  if (auto made = make_recording_folder(folder); !made) return std::unexpected(std::move(made.error()));
   const auto path = first_recording_path(folder, settings);
 
   // One encode for both when a stream runs and the settings allow it.

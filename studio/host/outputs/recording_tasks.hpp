@@ -16,6 +16,8 @@ namespace corvalith::studio {
 
 // The settings' recording folder, else the user's Videos folder joined with "Corvalith".
 [[nodiscard]] std::filesystem::path default_recording_folder(const StudioSettings& settings);
+// Makes the folder (and its parents) when missing; the failure is the user's sentence.
+[[nodiscard]] std::expected<void, std::string> make_recording_folder(const std::filesystem::path& folder);
 
 // A running recording answers its status and changes nothing.
 [[nodiscard]] std::expected<json::Value, std::string> start_recording(StudioState& state);

@@ -111,9 +111,7 @@ std::expected<json::Value, std::string> set_replay_buffer(StudioState& state, bo
   if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
   const auto settings = state.settings.value_or(studio_settings_default());
   const auto request = replay_request(settings);
-  std::error_code ec;
-  std::filesystem::create_directories(request.folder, ec);
-  if (ec) return std::unexpected(texts::recordings_folder_failed(request.folder.string(), ec.message()));
+  if (auto made = make_recording_folder(request.folder); !made) return std::unexpected(std::move(made.error()));
   if (request.seconds < 5 || request.seconds > 21600) return std::unexpected(std::string(texts::kReplaySeconds));
 
   auto engine = running_engine(*state.stage);

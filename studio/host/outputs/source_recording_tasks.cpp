@@ -111,9 +111,7 @@ std::expected<json::Value, std::string> start_source_recording(StudioState& stat
   if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
   const auto settings = state.settings.value_or(studio_settings_default());
   const auto folder = default_recording_folder(settings);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return std::unexpected(texts::recordings_folder_failed(folder.string(), ec.message()));
+  if (auto made = make_recording_folder(folder); !made) return std::unexpected(std::move(made.error()));
   if (auto refused = check_encoder_support(recording_encoder_params(settings).encoder)) {
     return std::unexpected(std::move(*refused));
   }
