@@ -91,7 +91,9 @@ TEST(StudioStateDocument, SceneNamesAreTheStateDocumentsScenes) {
   };
   const auto state_names = [&] {
     json::Value expected = json::Value::array();
-    for (const auto& scene : state_of(*stage)["scenes"]) expected.push_back(scene["name"]);
+    // Held first: a range over a member of the temporary would outlive it.
+    const auto state = state_of(*stage);
+    for (const auto& scene : state["scenes"]) expected.push_back(scene["name"]);
     return expected;
   };
   EXPECT_EQ(names_of(std::nullopt), parse(R"j({"names":["Intro","Live"]})j"));
