@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json/json.hpp"
+#include "base/json/members.hpp"
 #include "studio/apply/web_page_actions.hpp"
 #include "studio/canvas/vertical_canvas.hpp"
 #include "studio/document/audio_channel_view.hpp"
@@ -171,13 +172,16 @@ StageResult<json::Value> item_rows(Stage& stage, std::string_view scene) {
   for (auto it = (*items)->rbegin(); it != (*items)->rend(); ++it) {
     const auto name = name_of(*it);
     const json::Value* source = source_named(stage, **doc, name);
-    const std::string kind = source ? std::string(kind_of(*source)) : std::string();
-    out.push_back(json::Value{{"id", signed_integer(member(*it, "id")).value_or(0)},
-                              {"name", std::string(name)},
-                              {"kind", kind},
-                              {"visible", bool_member(*it, "visible").value_or(true)},
-                              {"locked", bool_member(*it, "locked").value_or(false)},
-                              {"group", kind == "group"}});
+    const std::string_view kind = source ? kind_of(*source) : std::string_view();
+    // In key order, member by member.
+    json::Value row = json::Value::object();
+    json::put_member(row, "group", kind == "group");
+    json::put_member(row, "id", signed_integer(member(*it, "id")).value_or(0));
+    json::put_member(row, "kind", std::string(kind));
+    json::put_member(row, "locked", bool_member(*it, "locked").value_or(false));
+    json::put_member(row, "name", std::string(name));
+    json::put_member(row, "visible", bool_member(*it, "visible").value_or(true));
+    out.push_back(std::move(row));
   }
   return out;
 }
