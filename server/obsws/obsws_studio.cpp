@@ -150,10 +150,11 @@ engine::ObswsResult<std::string> resolve_scene_among(const std::vector<std::stri
 // The names alone: the whole state document was most of a scene item request's cost.
 async::Task<engine::ObswsResult<ResolvedScene>> resolve_scene_listing(const engine::EngineRef& engine,
                                                                       const json::Value& data, bool with_items) {
+  // A name given wins over a uuid, so that name alone is asked after.
   const auto* given = member(data, "sceneName");
-  std::optional<std::string> items_of;
-  if (with_items && given && given->is_string()) items_of = given->get<std::string>();
-  auto reading = run_studio_command(engine, studio::command::SceneNames{std::move(items_of)});
+  std::optional<std::string> only;
+  if (given && given->is_string()) only = given->get<std::string>();
+  auto reading = run_studio_command(engine, studio::command::SceneNames{std::move(only), with_items});
   auto answer = co_await std::move(reading);
   if (!answer) co_return std::unexpected(std::move(answer.error()));
   std::vector<std::string> names;

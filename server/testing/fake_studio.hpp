@@ -70,9 +70,11 @@ class FakeStudio final : public studio::StudioHost {
     std::lock_guard lock(mutex_);
     if (refuse) co_return std::unexpected(*std::exchange(refuse, std::nullopt));
     if (std::holds_alternative<studio::command::ScenesState>(command)) co_return state_locked();
-    if (std::holds_alternative<studio::command::SceneNames>(command)) {
+    if (const auto* asked = std::get_if<studio::command::SceneNames>(&command)) {
       json::Value names = json::Value::array();
-      for (const auto& s : scenes) names.push_back(s);
+      for (const auto& s : scenes) {
+        if (!asked->only || s == *asked->only) names.push_back(s);
+      }
       co_return json::Value{{"names", std::move(names)}};
     }
     sent.push_back(command);

@@ -192,14 +192,16 @@ struct Interpreter {
   EditAnswer operator()(command::ScenesState&) const { return studio_state(stage); }
   EditAnswer operator()(command::SceneNames& c) const {
     json::Value names = json::Value::array();
-    bool listed = false;
-    for (auto& name : stage_scene_order(stage)) {
-      listed = listed || (c.items_of && name == *c.items_of);
-      names.push_back(std::move(name));
+    if (c.only) {
+      // One name is looked up, not listed: the list costs a walk of every source.
+      if (in_stage_scene_order(stage, *c.only)) names.push_back(*c.only);
+    } else {
+      for (auto& name : stage_scene_order(stage)) names.push_back(std::move(name));
     }
+    const bool listed = c.only && c.items && !names.empty();
     json::Value out{{"names", std::move(names)}};
     if (listed) {
-      if (auto items = item_rows(stage, *c.items_of)) out["items"] = std::move(*items);
+      if (auto items = item_rows(stage, *c.only)) out["items"] = std::move(*items);
     }
     return out;
   }

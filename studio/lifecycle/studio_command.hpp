@@ -182,11 +182,12 @@ struct Redo {};
 struct History {};
 struct SelectItems { std::optional<std::string> scene; std::optional<std::int64_t> id; std::vector<std::int64_t> also; bool frames = false; bool guides = false; };
 // The main canvas's scene names in its order, as the state document lists them:
-// {"names": [...]}. With `items_of` naming one of them, also "items", that scene's
-// rows top first: "id", "name", "kind", "visible", "locked" and "group" as
-// ListSceneItems gives them (left out when it can't be listed), so a caller
-// resolving a scene and listing it asks once.
-struct SceneNames { std::optional<std::string> items_of; };
+// {"names": [...]}; with `only`, just that name when it is one of them, else none.
+// With `items` and `only` listed, also "items", that scene's rows top first: "id",
+// "name", "kind", "visible", "locked" and "group" as ListSceneItems gives them
+// (left out when it can't be listed), so a caller resolving a scene and listing
+// it asks once.
+struct SceneNames { std::optional<std::string> only; bool items = false; };
 }  // namespace command
 
 using StudioCommandVariant = std::variant<

@@ -80,12 +80,13 @@ TEST(StudioStateDocument, TheVerticalCanvasWhileItIsOn) {
 }
 
 // The names alone are the state document's scene names, in its order: the
-// vertical canvas's scene stays out, a moved scene moves. A listed scene's rows
-// agree with its item list; a scene outside the names is not listed.
+// vertical canvas's scene stays out, a moved scene moves. One name asked after
+// is answered alone when it is one of them, and only then are its rows listed,
+// agreeing with its item list.
 TEST(StudioStateDocument, SceneNamesAreTheStateDocumentsScenes) {
   auto stage = stage_of(kCollection);
-  const auto names_of = [&](std::optional<std::string> items_of) {
-    auto answer = apply_studio_edit(*stage, command::SceneNames{std::move(items_of)});
+  const auto names_of = [&](std::optional<std::string> only, bool items = false) {
+    auto answer = apply_studio_edit(*stage, command::SceneNames{std::move(only), items});
     EXPECT_TRUE(answer) << answer.error();
     return answer ? *answer : json::Value();
   };
@@ -102,8 +103,16 @@ TEST(StudioStateDocument, SceneNamesAreTheStateDocumentsScenes) {
   EXPECT_EQ(names_of(std::nullopt)["names"], parse(R"j(["Live","Intro"])j"));
   EXPECT_EQ(names_of(std::nullopt)["names"], state_names());
 
-  const auto listed = names_of("Intro");
-  EXPECT_EQ(listed["names"], state_names());
+  for (const auto& name : state_names()) {
+    EXPECT_EQ(names_of(name.get<std::string>()), json::Value({{"names", json::Value::array({name})}})) << name;
+  }
+  for (const char* outside : {"Tall", "C", "Nowhere"}) {
+    EXPECT_EQ(names_of(outside, true), parse(R"j({"names":[]})j")) << outside;
+  }
+  EXPECT_FALSE(names_of("Intro").contains("items"));
+
+  const auto listed = names_of("Intro", true);
+  EXPECT_EQ(listed["names"], parse(R"j(["Intro"])j"));
   // Each row carries the item list's own values for what a row shows.
   const auto full = *apply_studio_edit(*stage, command::ListSceneItems{"Intro"});
   ASSERT_EQ(listed["items"].size(), 2U);
@@ -113,7 +122,20 @@ TEST(StudioStateDocument, SceneNamesAreTheStateDocumentsScenes) {
       EXPECT_EQ(listed["items"][k][key], full[k][key]) << k << " " << key;
     }
   }
-  for (const char* outside : {"Tall", "C", "Nowhere"}) EXPECT_FALSE(names_of(outside).contains("items")) << outside;
+}
+
+// A scene that shares its name with an earlier source is still one of the
+// names, asked after alone as in the list.
+TEST(StudioStateDocument, ASceneNamedLikeAnEarlierSourceIsStillFound) {
+  auto stage = stage_of(R"j({"sources":[
+    {"id":"color_source_v3","name":"Twin"},
+    {"id":"scene","name":"Twin","settings":{"items":[]}}],"current_program_scene":"Twin"})j");
+  const auto all = apply_studio_edit(*stage, command::SceneNames{});
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ((*all)["names"], parse(R"j(["Twin"])j"));
+  const auto one = apply_studio_edit(*stage, command::SceneNames{"Twin"});
+  ASSERT_TRUE(one) << one.error();
+  EXPECT_EQ((*one)["names"], parse(R"j(["Twin"])j"));
 }
 
 }  // namespace
