@@ -36,4 +36,10 @@ bool flag_of(const Value* object, std::string_view name) {
   return m != nullptr && m->is_boolean() && m->get<bool>();
 }
 
+void put_member(Value& object, std::string_view name, Value value) {
+  if (object.is_null()) object = Value::object();
+  auto& members = object.get_ref<Value::object_t&>();
+  members.insert_or_assign(members.end(), std::string(name), std::move(value));
+}
+
 }  // namespace corvalith::json

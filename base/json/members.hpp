@@ -1,6 +1,7 @@
 // Reading the members of a JSON answer another part of the program gives (the
 // Studio's documents, the engine's views): a missing member, or one of another
 // kind, reads as absent, so a reader never fails on a shape it doesn't expect.
+// And writing the members of a long list's rows quickly.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,11 @@ namespace corvalith::json {
 [[nodiscard]] std::uint64_t count_of(const Value* object, std::string_view name);
 [[nodiscard]] double number_of(const Value* object, std::string_view name);
 [[nodiscard]] bool flag_of(const Value* object, std::string_view name);
+
+// Sets a member of `object` (made an object when null), placed after the last
+// one: a row written member by member in key order is built without a search or
+// the pairs a braced list makes and takes apart, most of a long list's cost.
+// Out of order it is still right, only slower.
+void put_member(Value& object, std::string_view name, Value value);
 
 }  // namespace corvalith::json

@@ -73,5 +73,20 @@ TEST(JsonMembers, TakeAWholeNumberBuiltInEitherSign) {
   EXPECT_EQ(unsigned_whole(&whole_float), std::nullopt);
 }
 
+// Put in any order, over a null or over a member already there, the object is
+// the one the text describes.
+TEST(JsonMembers, PutMembersMakeTheObjectInAnyOrder) {
+  Value in_order;
+  for (const char* key : {"a", "b", "c"}) put_member(in_order, key, key);
+  Value shuffled;
+  for (const char* key : {"c", "a", "b"}) put_member(shuffled, key, key);
+  const auto want = parse_value(R"({"a":"a","b":"b","c":"c"})");
+  ASSERT_TRUE(want);
+  EXPECT_EQ(in_order, *want);
+  EXPECT_EQ(shuffled, *want);
+  put_member(shuffled, "a", 1);
+  EXPECT_EQ(shuffled, *parse_value(R"({"a":1,"b":"b","c":"c"})"));
+}
+
 }  // namespace
 }  // namespace corvalith::json

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/json/members.hpp"
 #include "engine/obsws/obsws_names.hpp"
 
 namespace corvalith::server {
@@ -33,17 +34,18 @@ std::optional<json::Value> scene_item_entry(const json::Value& item, std::size_t
   if (!name.is_string()) return std::nullopt;
   const auto& text = name.get_ref<const std::string&>();
   const bool group = flag_or(item, "group", false);
-  return json::Value{
-      {"inputKind", member_or_null(item, "kind")},
-      {"isGroup", group},
-      {"sceneItemEnabled", flag_or(item, "visible", true)},
-      {"sceneItemId", member_or_null(item, "id")},
-      {"sceneItemIndex", static_cast<std::uint64_t>(count - 1 - position)},
-      {"sceneItemLocked", flag_or(item, "locked", false)},
-      {"sourceName", text},
-      {"sourceType", group ? "OBS_SOURCE_TYPE_SCENE" : "OBS_SOURCE_TYPE_INPUT"},
-      {"sourceUuid", engine::uuid_from_name(text)},
-  };
+  // In key order: a scene's list is written entry by entry, member by member.
+  json::Value entry = json::Value::object();
+  json::put_member(entry, "inputKind", member_or_null(item, "kind"));
+  json::put_member(entry, "isGroup", group);
+  json::put_member(entry, "sceneItemEnabled", flag_or(item, "visible", true));
+  json::put_member(entry, "sceneItemId", member_or_null(item, "id"));
+  json::put_member(entry, "sceneItemIndex", static_cast<std::uint64_t>(count - 1 - position));
+  json::put_member(entry, "sceneItemLocked", flag_or(item, "locked", false));
+  json::put_member(entry, "sourceName", text);
+  json::put_member(entry, "sourceType", group ? "OBS_SOURCE_TYPE_SCENE" : "OBS_SOURCE_TYPE_INPUT");
+  json::put_member(entry, "sourceUuid", engine::uuid_from_name(text));
+  return entry;
 }
 
 json::Value filter_entry(const json::Value& filter, std::size_t position) {

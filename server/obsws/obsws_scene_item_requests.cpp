@@ -267,24 +267,27 @@ constexpr std::pair<std::string_view, ItemHandler> kItemHandlers[] = {
 }  // namespace
 
 async::Task<Result> handle_scene_item_request(engine::EngineRef engine, std::string type, json::Value data) {
-  auto resolving = resolve_scene(engine, data);
-  auto scene = co_await std::move(resolving);
-  if (!scene) co_return std::unexpected(std::move(scene.error()));
-  if (type == "GetSceneItemList") {
-    auto listing = obsws_scene_items(engine, std::move(*scene));
+  const bool listing_only = type == "GetSceneItemList";
+  auto resolving = resolve_scene_listing(engine, data, listing_only);
+  auto resolved = co_await std::move(resolving);
+  if (!resolved) co_return std::unexpected(std::move(resolved.error()));
+  if (listing_only) {
+    if (resolved->items) co_return json::Value{{"sceneItems", scene_item_entries(*resolved->items)}};
+    auto listing = obsws_scene_items(engine, std::move(resolved->name));
     auto items = co_await std::move(listing);
     if (!items) co_return std::unexpected(std::move(items.error()));
     co_return json::Value{{"sceneItems", scene_item_entries(*items)}};
   }
+  std::string scene = std::move(resolved->name);
   for (const auto& [name, handler] : kItemHandlers) {
     if (type != name) continue;
-    auto running = handler(engine, std::move(*scene), data);
+    auto running = handler(engine, std::move(scene), data);
     co_return co_await std::move(running);
   }
   if (type == "GetSceneItemTransform") {
     auto id = require_scene_item_id(data);
     if (!id) co_return std::unexpected(std::move(id.error()));
-    auto reading = read_transform(engine, std::move(*scene), *id, engine::ObswsTransformRead::Item);
+    auto reading = read_transform(engine, std::move(scene), *id, engine::ObswsTransformRead::Item);
     auto box = co_await std::move(reading);
     if (!box) co_return std::unexpected(std::move(box.error()));
     co_return json::Value{{"sceneItemTransform", obs_transform_from_item(*box)}};
@@ -292,14 +295,14 @@ async::Task<Result> handle_scene_item_request(engine::EngineRef engine, std::str
   if (type == "GetSceneItemIndex") {
     auto id = require_scene_item_id(data);
     if (!id) co_return std::unexpected(std::move(id.error()));
-    auto listing = obsws_scene_items(engine, std::move(*scene));
+    auto listing = obsws_scene_items(engine, std::move(scene));
     auto items = co_await std::move(listing);
     if (!items) co_return std::unexpected(std::move(items.error()));
     const auto at = top_level_position(*items, *id);
     if (!at) co_return std::unexpected(engine::obsws_not_found(engine::ObswsMissing::SceneItemById));
     co_return json::Value{{"sceneItemIndex", static_cast<std::uint64_t>(items->size() - 1 - *at)}};
   }
-  auto running = item_flag(engine, std::move(type), std::move(*scene), data);
+  auto running = item_flag(engine, std::move(type), std::move(scene), data);
   co_return co_await std::move(running);
 }
 

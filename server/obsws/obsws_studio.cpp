@@ -126,7 +126,10 @@ std::vector<std::string> scene_names(const json::Value& state) {
 }
 
 engine::ObswsResult<std::string> resolve_scene_in(const json::Value& state, const json::Value& data) {
-  const auto names = scene_names(state);
+  return resolve_scene_among(scene_names(state), data);
+}
+
+engine::ObswsResult<std::string> resolve_scene_among(const std::vector<std::string>& names, const json::Value& data) {
   const auto* name = member(data, "sceneName");
   if (name && name->is_string()) {
     const auto& want = name->get_ref<const std::string&>();
@@ -144,11 +147,38 @@ engine::ObswsResult<std::string> resolve_scene_in(const json::Value& state, cons
       engine::obsws_request_error(engine::kObswsMissingRequestField, "Your request needs `sceneName` or `sceneUuid`."));
 }
 
+// The names alone: the whole state document was most of a scene item request's cost.
+async::Task<engine::ObswsResult<ResolvedScene>> resolve_scene_listing(const engine::EngineRef& engine,
+                                                                      const json::Value& data, bool with_items) {
+  // A name given wins over a uuid, so that name alone is asked after.
+  const auto* given = member(data, "sceneName");
+  std::optional<std::string> only;
+  if (given && given->is_string()) only = given->get<std::string>();
+  auto reading = run_studio_command(engine, studio::command::SceneNames{std::move(only), with_items});
+  auto answer = co_await std::move(reading);
+  if (!answer) co_return std::unexpected(std::move(answer.error()));
+  std::vector<std::string> names;
+  if (const auto* listed = member(*answer, "names"); listed && listed->is_array()) {
+    for (const auto& name : *listed) {
+      if (name.is_string()) names.push_back(name.get<std::string>());
+    }
+  }
+  auto scene = resolve_scene_among(names, data);
+  if (!scene) co_return std::unexpected(std::move(scene.error()));
+  ResolvedScene out{std::move(*scene), std::nullopt};
+  if (answer->is_object()) {
+    if (auto items = answer->find("items"); items != answer->end() && !items->is_null()) {
+      out.items = items->is_array() ? std::move(*items) : json::Value::array();
+    }
+  }
+  co_return out;
+}
+
 async::Task<engine::ObswsResult<std::string>> resolve_scene(const engine::EngineRef& engine, const json::Value& data) {
-  auto reading = studio_state(engine);
-  auto state = co_await std::move(reading);
-  if (!state) co_return std::unexpected(std::move(state.error()));
-  co_return resolve_scene_in(*state, data);
+  auto resolving = resolve_scene_listing(engine, data, false);
+  auto scene = co_await std::move(resolving);
+  if (!scene) co_return std::unexpected(std::move(scene.error()));
+  co_return std::move(scene->name);
 }
 
 std::optional<std::int64_t> signed_id(const json::Value& v) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
@@ -67,8 +68,20 @@ template <class Op>
 [[nodiscard]] std::vector<std::string> scene_names(const json::Value& state);
 // "sceneName" wins over "sceneUuid"; both are matched exactly.
 [[nodiscard]] engine::ObswsResult<std::string> resolve_scene_in(const json::Value& state, const json::Value& data);
+[[nodiscard]] engine::ObswsResult<std::string> resolve_scene_among(const std::vector<std::string>& names,
+                                                                 const json::Value& data);
 [[nodiscard]] async::Task<engine::ObswsResult<std::string>> resolve_scene(const engine::EngineRef& engine,
                                                                           const json::Value& data);
+// A resolved scene, with its items when the Studio listed them in the same call.
+struct ResolvedScene {
+  std::string name;
+  std::optional<json::Value> items;  // the item list, an array; none: not listed
+};
+// As resolve_scene; with `with_items`, a scene given by name is listed in the same
+// Studio call (one that can't be listed there is left for the caller to list).
+[[nodiscard]] async::Task<engine::ObswsResult<ResolvedScene>> resolve_scene_listing(const engine::EngineRef& engine,
+                                                                                    const json::Value& data,
+                                                                                    bool with_items);
 
 // A source by name ("sourceName", then "inputName", taken as given) or by uuid
 // ("sourceUuid", then "inputUuid", looked up among the sources and inputs).

@@ -70,6 +70,13 @@ class FakeStudio final : public studio::StudioHost {
     std::lock_guard lock(mutex_);
     if (refuse) co_return std::unexpected(*std::exchange(refuse, std::nullopt));
     if (std::holds_alternative<studio::command::ScenesState>(command)) co_return state_locked();
+    if (const auto* asked = std::get_if<studio::command::SceneNames>(&command)) {
+      json::Value names = json::Value::array();
+      for (const auto& s : scenes) {
+        if (!asked->only || s == *asked->only) names.push_back(s);
+      }
+      co_return json::Value{{"names", std::move(names)}};
+    }
     sent.push_back(command);
     if (auto f = failures.find(command.index()); f != failures.end()) co_return std::unexpected(f->second);
     if (auto a = answers.find(command.index()); a != answers.end()) co_return a->second;

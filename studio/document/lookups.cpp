@@ -210,6 +210,19 @@ std::vector<std::string> stage_scene_order(Stage& stage) {
   return doc ? main_scene_list(**doc) : std::vector<std::string>{};
 }
 
+bool in_stage_scene_order(Stage& stage, std::string_view name) {
+  auto doc = stage.document.read();
+  if (!doc) return false;
+  const Value& document = **doc;
+  if (in(vertical_scene_order_of(document), name)) return false;
+  if (const Value* first = source_named(stage, document, name); first != nullptr && is_scene(*first)) return true;
+  // A scene that shares its name with an earlier source is still listed.
+  const Value* sources = sources_of(document);
+  if (sources == nullptr) return false;
+  return std::any_of(sources->begin(), sources->end(),
+                     [&](const Value& s) { return is_scene(s) && name_of(s) == name; });
+}
+
 std::optional<std::string> studio_mode_scene(Stage& stage) {
   auto doc = stage.document.read();
   if (!doc) return std::nullopt;

@@ -67,6 +67,8 @@ struct SourceTarget {
 [[nodiscard]] json::Value stage_snapshot(Stage& stage);
 [[nodiscard]] StageResult<std::size_t> main_scene_index(Stage& stage, std::string_view name);
 [[nodiscard]] std::vector<std::string> stage_scene_order(Stage& stage);
+// Whether `name` is one of stage_scene_order's names, without listing them all.
+[[nodiscard]] bool in_stage_scene_order(Stage& stage, std::string_view name);
 [[nodiscard]] std::optional<std::string> studio_mode_scene(Stage& stage);
 [[nodiscard]] std::vector<std::string> vertical_scene_order(Stage& stage);
 // The vertical canvas's scene while "/corvalith/vertical/on" is true ("" when it names none).

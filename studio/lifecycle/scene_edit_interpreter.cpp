@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json/json.hpp"
+#include "base/json/members.hpp"
 #include "studio/apply/web_page_actions.hpp"
 #include "studio/canvas/vertical_canvas.hpp"
 #include "studio/document/audio_channel_view.hpp"
@@ -15,6 +16,7 @@
 #include "studio/document/lookups.hpp"
 #include "studio/document/missing_files.hpp"
 #include "studio/document/scene_audio_list.hpp"
+#include "studio/document/source_index.hpp"
 #include "studio/document/source_list.hpp"
 #include "studio/edits/audio_edits.hpp"
 #include "studio/edits/clipboard_copies.hpp"
@@ -158,10 +160,51 @@ EditAnswer studio_snapshot(Stage& stage) {
   return out;
 }
 
+// A scene's items, top first, with what a row of a list shows and no more: the
+// pictures' sizes and frames were most of a long list's cost.
+StageResult<json::Value> item_rows(Stage& stage, std::string_view scene) {
+  auto doc = stage.document.read();
+  if (!doc) return std::unexpected(doc.error());
+  auto items = find_scene_of(stage, **doc, scene);
+  if (!items) return std::unexpected(items.error());
+  json::Value out = json::Value::array();
+  if (*items == nullptr) return out;
+  for (auto it = (*items)->rbegin(); it != (*items)->rend(); ++it) {
+    const auto name = name_of(*it);
+    const json::Value* source = source_named(stage, **doc, name);
+    const std::string_view kind = source ? kind_of(*source) : std::string_view();
+    // In key order, member by member.
+    json::Value row = json::Value::object();
+    json::put_member(row, "group", kind == "group");
+    json::put_member(row, "id", signed_integer(member(*it, "id")).value_or(0));
+    json::put_member(row, "kind", std::string(kind));
+    json::put_member(row, "locked", bool_member(*it, "locked").value_or(false));
+    json::put_member(row, "name", std::string(name));
+    json::put_member(row, "visible", bool_member(*it, "visible").value_or(true));
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
 struct Interpreter {
   Stage& stage;
 
   EditAnswer operator()(command::ScenesState&) const { return studio_state(stage); }
+  EditAnswer operator()(command::SceneNames& c) const {
+    json::Value names = json::Value::array();
+    if (c.only) {
+      // One name is looked up, not listed: the list costs a walk of every source.
+      if (in_stage_scene_order(stage, *c.only)) names.push_back(*c.only);
+    } else {
+      for (auto& name : stage_scene_order(stage)) names.push_back(std::move(name));
+    }
+    const bool listed = c.only && c.items && !names.empty();
+    json::Value out{{"names", std::move(names)}};
+    if (listed) {
+      if (auto items = item_rows(stage, *c.only)) out["items"] = std::move(*items);
+    }
+    return out;
+  }
   EditAnswer operator()(command::AddScene& c) const {
     if (c.vertical) return std::unexpected(std::string(texts::kCommandNotBuilt));
     return done(add_scene(stage, c.scene));

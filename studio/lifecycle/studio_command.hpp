@@ -181,6 +181,13 @@ struct Undo {};
 struct Redo {};
 struct History {};
 struct SelectItems { std::optional<std::string> scene; std::optional<std::int64_t> id; std::vector<std::int64_t> also; bool frames = false; bool guides = false; };
+// The main canvas's scene names in its order, as the state document lists them:
+// {"names": [...]}; with `only`, just that name when it is one of them, else none.
+// With `items` and `only` listed, also "items", that scene's rows top first: "id",
+// "name", "kind", "visible", "locked" and "group" as ListSceneItems gives them
+// (left out when it can't be listed), so a caller resolving a scene and listing
+// it asks once.
+struct SceneNames { std::optional<std::string> only; bool items = false; };
 }  // namespace command
 
 using StudioCommandVariant = std::variant<
@@ -206,10 +213,10 @@ using StudioCommandVariant = std::variant<
     command::VstFilter, command::GroupItems, command::MoveItem, command::Ungroup, command::SetItemGroup,
     command::AddSourceCopy, command::Media, command::MissingFiles, command::RelinkFile,
     command::SetStudioModeOptions, command::SwapScenes, command::FadeToBlack, command::SetTBar, command::Undo,
-    command::Redo, command::History, command::SelectItems>;
+    command::Redo, command::History, command::SelectItems, command::SceneNames>;
 
 // The variant's copies, moves and destruction are compiled once, in
-// studio_command.cpp: with 95 alternatives each costs thousands of functions,
+// studio_command.cpp: with 96 alternatives each costs thousands of functions,
 // which every file that copies a command would otherwise compile again.
 struct StudioCommand : StudioCommandVariant {
   using StudioCommandVariant::StudioCommandVariant;
@@ -221,8 +228,9 @@ struct StudioCommand : StudioCommandVariant {
   ~StudioCommand();
 };
 
-static_assert(std::variant_size_v<StudioCommandVariant> == 95);
+static_assert(std::variant_size_v<StudioCommandVariant> == 96);
 static_assert(std::is_same_v<std::variant_alternative_t<94, StudioCommandVariant>, command::SelectItems>);
+static_assert(std::is_same_v<std::variant_alternative_t<95, StudioCommandVariant>, command::SceneNames>);
 static_assert(std::is_same_v<std::variant_alternative_t<49, StudioCommandVariant>, command::Screenshot>);
 
 }  // namespace corvalith::studio

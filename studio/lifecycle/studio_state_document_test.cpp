@@ -79,5 +79,64 @@ TEST(StudioStateDocument, TheVerticalCanvasWhileItIsOn) {
     {"name":"Tall","items":1,"current":true,"preview":false,"transition":null}]})j"));
 }
 
+// The names alone are the state document's scene names, in its order: the
+// vertical canvas's scene stays out, a moved scene moves. One name asked after
+// is answered alone when it is one of them, and only then are its rows listed,
+// agreeing with its item list.
+TEST(StudioStateDocument, SceneNamesAreTheStateDocumentsScenes) {
+  auto stage = stage_of(kCollection);
+  const auto names_of = [&](std::optional<std::string> only, bool items = false) {
+    auto answer = apply_studio_edit(*stage, command::SceneNames{std::move(only), items});
+    EXPECT_TRUE(answer) << answer.error();
+    return answer ? *answer : json::Value();
+  };
+  const auto state_names = [&] {
+    json::Value expected = json::Value::array();
+    // Held first: a range over a member of the temporary would outlive it.
+    const auto state = state_of(*stage);
+    for (const auto& scene : state["scenes"]) expected.push_back(scene["name"]);
+    return expected;
+  };
+  EXPECT_EQ(names_of(std::nullopt), parse(R"j({"names":["Intro","Live"]})j"));
+  EXPECT_EQ(names_of(std::nullopt)["names"], state_names());
+  ASSERT_TRUE(move_scene(*stage, "Live", 0));
+  EXPECT_EQ(names_of(std::nullopt)["names"], parse(R"j(["Live","Intro"])j"));
+  EXPECT_EQ(names_of(std::nullopt)["names"], state_names());
+
+  for (const auto& name : state_names()) {
+    EXPECT_EQ(names_of(name.get<std::string>()), json::Value({{"names", json::Value::array({name})}})) << name;
+  }
+  for (const char* outside : {"Tall", "C", "Nowhere"}) {
+    EXPECT_EQ(names_of(outside, true), parse(R"j({"names":[]})j")) << outside;
+  }
+  EXPECT_FALSE(names_of("Intro").contains("items"));
+
+  const auto listed = names_of("Intro", true);
+  EXPECT_EQ(listed["names"], parse(R"j(["Intro"])j"));
+  // Each row carries the item list's own values for what a row shows.
+  const auto full = *apply_studio_edit(*stage, command::ListSceneItems{"Intro"});
+  ASSERT_EQ(listed["items"].size(), 2U);
+  ASSERT_EQ(full.size(), 2U);
+  for (std::size_t k = 0; k < 2; ++k) {
+    for (const char* key : {"id", "name", "kind", "visible", "locked", "group"}) {
+      EXPECT_EQ(listed["items"][k][key], full[k][key]) << k << " " << key;
+    }
+  }
+}
+
+// A scene that shares its name with an earlier source is still one of the
+// names, asked after alone as in the list.
+TEST(StudioStateDocument, ASceneNamedLikeAnEarlierSourceIsStillFound) {
+  auto stage = stage_of(R"j({"sources":[
+    {"id":"color_source_v3","name":"Twin"},
+    {"id":"scene","name":"Twin","settings":{"items":[]}}],"current_program_scene":"Twin"})j");
+  const auto all = apply_studio_edit(*stage, command::SceneNames{});
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ((*all)["names"], parse(R"j(["Twin"])j"));
+  const auto one = apply_studio_edit(*stage, command::SceneNames{"Twin"});
+  ASSERT_TRUE(one) << one.error();
+  EXPECT_EQ((*one)["names"], parse(R"j(["Twin"])j"));
+}
+
 }  // namespace
 }  // namespace corvalith::studio

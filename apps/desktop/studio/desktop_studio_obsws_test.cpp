@@ -170,6 +170,8 @@ TEST_F(DesktopStudioObsws, SceneItemRequestsReadAndEditTheOpenStudiosItems) {
       {"GetSceneItemTransform", in(second, R"("sceneItemId":2)")},
       {"GetSceneItemId", in(opening, R"("sourceUuid":")" + engine::uuid_from_name("Card") + R"(")")},
       {"GetSceneItemId", in(opening, R"("sourceUuid":"nope")")},
+      {"GetSceneItemList", R"({"sceneName":"Box"})"},
+      {"GetSceneItemList", R"({"sceneUuid":")" + engine::uuid_from_name("Second act") + R"("})"},
   };
   json::Value list = json::Value::array();
   for (const auto& c : calls) list.push_back(json::Value{{"type", c.type}, {"data", json::parse_value(c.data).value()}});
@@ -214,6 +216,8 @@ TEST_F(DesktopStudioObsws, SceneItemRequestsReadAndEditTheOpenStudiosItems) {
       {24, R"({"code":300,"comment":"Your request needs `sceneName` or `sceneUuid`."})"},
       {26, R"({"code":100,"data":{"sceneItemId":2}})"},
       {27, R"({"code":600,"comment":"No source was found by that uuid."})"},
+      // A group is no scene of the list, though it holds items.
+      {28, R"({"code":600,"comment":"No scene was found by that name."})"},
   };
   for (const auto& w : wants) EXPECT_EQ(r[w.at], json::parse_value(w.result).value()) << calls[w.at].type << " " << calls[w.at].data;
 
@@ -239,6 +243,8 @@ TEST_F(DesktopStudioObsws, SceneItemRequestsReadAndEditTheOpenStudiosItems) {
   // The copy took the placement of the item it copies (the new scene's second id).
   ASSERT_EQ(copy, 2) << text(18);
   EXPECT_EQ(r[25]["data"]["sceneItemTransform"], placed) << text(25);
+  // The uuid finds the scene its name finds.
+  EXPECT_EQ(r[29], r[19]) << text(29);
 }
 
 // A colour and a web page whose address carries a link token and a key.
