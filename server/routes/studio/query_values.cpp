@@ -18,6 +18,11 @@ std::expected<bool, std::string> parse_query_bool(std::string_view text) {
   return std::unexpected("invalid boolean query value: " + word);
 }
 
+std::expected<std::uint32_t, std::string> query_width(std::string_view text) {
+  if (text.starts_with('-')) return std::unexpected(std::string("invalid digit found in string"));
+  return query_decimal<std::uint32_t>(text);
+}
+
 std::string duplicate_query_field(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
 }  // namespace corvalith::server

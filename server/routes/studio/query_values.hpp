@@ -4,10 +4,13 @@
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace corvalith::server {
 
@@ -28,10 +31,24 @@ template <class N>
   return n;
 }
 
+// A width in pixels: unsigned, so "-0" is refused as well.
+[[nodiscard]] std::expected<std::uint32_t, std::string> query_width(std::string_view text);
+
 // Trimmed and lower-cased: "1", "true", "yes" and "0", "false", "no"; empty is false.
 [[nodiscard]] std::expected<bool, std::string> parse_query_bool(std::string_view text);
 // Exactly "true" or "false".
 [[nodiscard]] std::expected<bool, std::string> query_flag(std::string_view text);
 [[nodiscard]] std::string duplicate_query_field(std::string_view key);
+
+// One member of a query, read by `read` into `slot`; a member given twice is refused.
+template <class T, class Read>
+[[nodiscard]] std::expected<void, std::string> read_query_once(std::optional<T>& slot, std::string_view key,
+                                                               std::string_view text, Read read) {
+  if (slot) return std::unexpected(duplicate_query_field(key));
+  auto value = read(text);
+  if (!value) return std::unexpected(std::move(value.error()));
+  slot = std::move(*value);
+  return {};
+}
 
 }  // namespace corvalith::server

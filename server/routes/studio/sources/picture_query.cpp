@@ -9,34 +9,20 @@ namespace corvalith::server {
 
 
 std::expected<PictureQuery, std::string> read_picture_query(std::optional<std::string_view> query) {
+  const auto as_text = [](std::string_view t) { return std::expected<std::string, std::string>(std::string(t)); };
   PictureQuery q;
-  bool have_w = false;
-  bool have_filters = false;
+  std::optional<std::uint32_t> w;
+  std::optional<bool> filters;
   for (auto& [key, value] : query_pairs(query)) {
-    if (key == "scene") {
-      if (q.scene) return std::unexpected(duplicate_query_field(key));
-      q.scene = std::move(value);
-    } else if (key == "item") {
-      if (q.item) return std::unexpected(duplicate_query_field(key));
-      auto item = query_decimal<std::int64_t>(value);
-      if (!item) return std::unexpected(std::move(item.error()));
-      q.item = *item;
-    } else if (key == "w") {
-      if (have_w) return std::unexpected(duplicate_query_field(key));
-      // An unsigned width has no "-": "-0" is refused as well.
-      if (value.starts_with('-')) return std::unexpected(std::string("invalid digit found in string"));
-      auto w = query_decimal<std::uint32_t>(value);
-      if (!w) return std::unexpected(std::move(w.error()));
-      q.w = *w;
-      have_w = true;
-    } else if (key == "filters") {
-      if (have_filters) return std::unexpected(duplicate_query_field(key));
-      auto f = query_flag(value);
-      if (!f) return std::unexpected(std::move(f.error()));
-      q.filters = *f;
-      have_filters = true;
-    }
+    std::expected<void, std::string> read;
+    if (key == "scene") read = read_query_once(q.scene, key, value, as_text);
+    if (key == "item") read = read_query_once(q.item, key, value, query_decimal<std::int64_t>);
+    if (key == "w") read = read_query_once(w, key, value, query_width);
+    if (key == "filters") read = read_query_once(filters, key, value, query_flag);
+    if (!read) return std::unexpected(std::move(read.error()));
   }
+  if (w) q.w = *w;
+  q.filters = filters.value_or(false);
   return q;
 }
 

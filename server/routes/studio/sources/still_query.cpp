@@ -11,9 +11,7 @@ namespace corvalith::server {
 namespace {
 
 std::expected<std::uint32_t, std::string> read_width(std::string_view value) {
-  // An unsigned width has no "-": "-0" is refused as well.
-  if (value.starts_with('-')) return std::unexpected(std::string("invalid digit found in string"));
-  auto w = query_decimal<std::uint32_t>(value);
+  auto w = query_width(value);
   if (!w) return std::unexpected(std::move(w.error()));
   return std::min(*w, kWidestStill);
 }
@@ -35,64 +33,45 @@ json::Value still_setting_value(std::string_view text) {
 }
 
 std::expected<StillQuery, std::string> read_still_query(std::optional<std::string_view> query) {
-  StillQuery q;
+  const auto as_text = [](std::string_view t) { return std::expected<std::string, std::string>(std::string(t)); };
   std::optional<std::string> kind, key, value;
-  bool have_w = false;
-  bool have_fresh = false;
+  std::optional<std::uint32_t> w;
+  std::optional<bool> fresh;
   for (auto& [name, text] : query_pairs(query)) {
-    if (name == "kind" || name == "key" || name == "value") {
-      auto& slot = name == "kind" ? kind : name == "key" ? key : value;
-      if (slot) return std::unexpected(duplicate_query_field(name));
-      slot = std::move(text);
-    } else if (name == "w") {
-      if (have_w) return std::unexpected(duplicate_query_field(name));
-      auto w = read_width(text);
-      if (!w) return std::unexpected(std::move(w.error()));
-      q.w = *w;
-      have_w = true;
-    } else if (name == "fresh") {
-      if (have_fresh) return std::unexpected(duplicate_query_field(name));
-      auto fresh = parse_query_bool(text);
-      if (!fresh) return std::unexpected(std::move(fresh.error()));
-      q.fresh = *fresh;
-      have_fresh = true;
-    }
+    std::expected<void, std::string> read;
+    if (name == "kind") read = read_query_once(kind, name, text, as_text);
+    if (name == "key") read = read_query_once(key, name, text, as_text);
+    if (name == "value") read = read_query_once(value, name, text, as_text);
+    if (name == "w") read = read_query_once(w, name, text, read_width);
+    if (name == "fresh") read = read_query_once(fresh, name, text, parse_query_bool);
+    if (!read) return std::unexpected(std::move(read.error()));
   }
   if (!kind) return std::unexpected(missing_field("kind"));
   if (!key) return std::unexpected(missing_field("key"));
   if (!value) return std::unexpected(missing_field("value"));
+  StillQuery q;
   q.kind = std::move(*kind);
   q.key = std::move(*key);
   q.value = still_setting_value(*value);
+  if (w) q.w = *w;
+  q.fresh = fresh.value_or(false);
   return q;
 }
 
 std::expected<ScreenStillQuery, std::string> read_screen_still_query(std::optional<std::string_view> query) {
-  ScreenStillQuery q;
-  bool have_w = false;
-  bool have_window = false;
-  bool have_fresh = false;
+  std::optional<std::uint32_t> w;
+  std::optional<bool> window, fresh;
   for (auto& [name, text] : query_pairs(query)) {
-    if (name == "w") {
-      if (have_w) return std::unexpected(duplicate_query_field(name));
-      auto w = read_width(text);
-      if (!w) return std::unexpected(std::move(w.error()));
-      q.w = *w;
-      have_w = true;
-    } else if (name == "window") {
-      if (have_window) return std::unexpected(duplicate_query_field(name));
-      auto window = query_flag(text);
-      if (!window) return std::unexpected(std::move(window.error()));
-      q.window = *window;
-      have_window = true;
-    } else if (name == "fresh") {
-      if (have_fresh) return std::unexpected(duplicate_query_field(name));
-      auto fresh = parse_query_bool(text);
-      if (!fresh) return std::unexpected(std::move(fresh.error()));
-      q.fresh = *fresh;
-      have_fresh = true;
-    }
+    std::expected<void, std::string> read;
+    if (name == "w") read = read_query_once(w, name, text, read_width);
+    if (name == "window") read = read_query_once(window, name, text, query_flag);
+    if (name == "fresh") read = read_query_once(fresh, name, text, parse_query_bool);
+    if (!read) return std::unexpected(std::move(read.error()));
   }
+  ScreenStillQuery q;
+  if (w) q.w = *w;
+  q.window = window.value_or(false);
+  q.fresh = fresh.value_or(false);
   return q;
 }
 
