@@ -18,4 +18,8 @@ inline constexpr std::string_view kWebCacheFolder = "webview-cache";
 // window's thread only.
 [[nodiscard]] WebKitWebContext* web_context(const std::filesystem::path& data_dir);
 
+// What every page of the program's web views is held to: no windows of its own,
+// no permissions of any kind, no file access from file addresses.
+void limit_web_view(WebKitWebView* view);
+
 }  // namespace corvalith::desktop

@@ -21,13 +21,6 @@ struct Closing {
   std::string label;
 };
 
-GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-
-gboolean deny_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-  webkit_permission_request_deny(request);
-  return TRUE;
-}
-
 void forget_window(GtkWidget*, gpointer data) {
   const auto* closing = static_cast<const Closing*>(data);
   if (auto windows = closing->windows.lock()) windows->erase(closing->label);
@@ -77,12 +70,7 @@ std::expected<void, std::string> WebWindows::open(const std::string& title, cons
                                             "user-content-manager", content, nullptr));
   g_object_unref(content);
   if (view == nullptr) return std::unexpected("The window didn't open: the web view couldn't be made.");
-  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-  g_signal_connect(view, "create", G_CALLBACK(refuse_new_window), nullptr);
-  g_signal_connect(view, "permission-request", G_CALLBACK(deny_permission), nullptr);
+  limit_web_view(WEBKIT_WEB_VIEW(view));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), title.c_str());
