@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/json/value_fwd.hpp"
+#include "golive/plan/budget_texts.hpp"
 
 namespace corvalith::engine {
 
@@ -57,7 +58,7 @@ enum class EncodeBudgetCase : std::uint8_t {
   MovesAnother,      // enabling it would move or restart another live destination
   QualityChange,     // the go-live quality change while live
 };
-inline constexpr std::string_view kEncodeBudgetFallback = "This quality would exceed your computer's encode limit.";
+inline constexpr std::string_view kEncodeBudgetFallback = golive::quality_over_encode_limit_text();
 // `explanation`: the encode planner's, when it has one.
 [[nodiscard]] ActionError encode_budget_exceeded_error(EncodeBudgetCase which,
                                                        std::optional<std::string> explanation = std::nullopt);

@@ -1,4 +1,5 @@
 #include "engine/golive_tasks/destination_quality.hpp"
+#include "golive/plan/budget_texts.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -72,7 +73,7 @@ std::optional<EngineError> over_budget(const Engine& engine, const GoLiveConfig&
   if (new_plan.budget.status != golive::BudgetStatus::Over) return std::nullopt;
   return EngineError{EngineError::Record{
       {ErrorKind::Unavailable, "encode_budget_exceeded",
-       new_plan.budget.note.value_or("This quality would exceed your computer's encode limit."),
+       new_plan.budget.note.value_or(std::string(golive::quality_over_encode_limit_text())),
        "Lower main quality, pick a quality shared with another destination, or keep more destinations on Same as main."}}};
 }
 

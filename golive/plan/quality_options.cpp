@@ -1,4 +1,5 @@
 #include "golive/plan/quality_options.hpp"
+#include "golive/plan/budget_texts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -267,7 +268,7 @@ OptionVerdict quality_option_check(const PlanInput& input, const std::string& id
       const bool stays = today != current.destinations.end() && today->second.group_id == group;
       if (joins_existing || stays) return std::nullopt;
       if (trial.budget.status == BudgetStatus::Over) {
-        return trial.budget.note.value_or("Exceeds your computer's encode budget.");
+        return trial.budget.note.value_or(std::string(encode_budget_exceeded_text()));
       }
       return std::nullopt;
     }

@@ -1,4 +1,5 @@
 #include "golive/plan/quality_switch_check.hpp"
+#include "golive/plan/budget_texts.hpp"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ SwitchVerdict quality_switch_check(const SwitchCheck& c) {
   if (recheck.status != BudgetStatus::Over && plan.budget.status != BudgetStatus::Over) return switch_verdict::Allowed{};
   if (recheck.note) return switch_verdict::OverBudget{*recheck.note};
   if (plan.budget.note) return switch_verdict::OverBudget{*plan.budget.note};
-  return switch_verdict::OverBudget{"This quality would exceed your computer's encode limit."};
+  return switch_verdict::OverBudget{std::string(quality_over_encode_limit_text())};
 }
 
 }  // namespace corvalith::golive
