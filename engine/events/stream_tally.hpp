@@ -1,7 +1,6 @@
-// The running tally of the stream on air: the end-credits roll, the money
-// taken per currency and the session's counters (follows, subscriptions,
-// bits, chat lines per platform). Live events only; the caller checks the
-// origin.
+// The running tally of the stream on air: one event into the session's label
+// state under the settings lock, then the credits sent when the roll changed.
+// Live events only; the caller checks the origin.
 #pragma once
 
 #include "core/model/event.hpp"

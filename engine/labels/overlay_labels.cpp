@@ -14,8 +14,10 @@
 #include "core/text/template.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/clock.hpp"
+#include "engine/events/session_labels.hpp"
 #include "engine/jobs/audience/stream_label_jobs.hpp"
 #include "engine/labels/stream_labels.hpp"
+#include "engine/settings/settings_service.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "store/db/database.hpp"
 
@@ -29,6 +31,13 @@ constexpr std::int32_t kMostOffset = 840;
 bool is_label(const core::Widget& w) { return w.kind == core::WidgetKind::Label; }
 
 bool holds_label(const core::Overlay& o) { return std::ranges::any_of(o.widgets, is_label); }
+
+std::optional<std::string> text_member(const json::Value& config, const char* key) {
+  if (!config.is_object()) return std::nullopt;
+  const auto it = config.find(key);
+  if (it == config.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
 
 // Each counter as "count:" and its name, as every other template of the program reads it.
 core::TemplateValues counter_variables(const Engine& engine) {
@@ -83,6 +92,10 @@ async::Task<OverlayLabels> build_overlay_labels(Engine& engine, const core::Over
   struct Widget {
     std::string id;
     std::optional<core::LabelOptions> options;
+    // Settings that don't pass their check: the session's value of the named
+    // source, through the label's own template.
+    std::string fallback_value;
+    std::string fallback_template = "{value}";
   };
   std::vector<Widget> widgets;
   std::vector<core::ZoneKey> zones;
@@ -99,6 +112,12 @@ async::Task<OverlayLabels> build_overlay_labels(Engine& engine, const core::Over
         trains.push_back(core::label_train_config(*checked));
       }
       item.options = std::move(*checked);
+    } else {
+      if (auto source = text_member(w.config, "source")) {
+        item.fallback_value = engine.settings().read(
+            [&](const SettingsState& state) { return session_label_value(state.stream, *source); });
+      }
+      if (auto given = text_member(w.config, "template")) item.fallback_template = std::move(*given);
     }
     widgets.push_back(std::move(item));
   }
@@ -114,9 +133,8 @@ async::Task<OverlayLabels> build_overlay_labels(Engine& engine, const core::Over
     for (const auto& w : widgets) {
       std::string text;
       json::Value view = nullptr;
-      // A label whose settings don't pass their check would show the value OBS
-      // is given for its source; nothing keeps those values yet, so it stays empty.
       if (!w.options) {
+        text = render_value(counters, w.fallback_value, w.fallback_template);
       } else if (w.options->source == core::LabelSource::ComboTrain) {
         if (const auto* train = core::find_train(s.state, core::label_train_config(*w.options))) {
           text = core::render_label(*train, w.options->template_text, now);

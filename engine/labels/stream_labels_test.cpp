@@ -122,6 +122,27 @@ TEST_F(StreamLabelsTest, AnEventReachesEveryLabelOfTheOverlay) {
   EXPECT_GT(after_test["seq"].get<std::uint64_t>(), frame["seq"].get<std::uint64_t>());
 }
 
+// Settings that fail their check (an overlay stored before the check, here an
+// offset out of range written past it) still show the session's value of a
+// source it keeps, through the label's template.
+TEST_F(StreamLabelsTest, ALabelWhoseSettingsFailShowsTheSessionsValue) {
+  add_overlay({
+      label("follower", {{"source", "latest_follower"}, {"template", "{value} followed!"}, {"timezone_offset_min", -719}}),
+      label("count", {{"source", "session_follows"}, {"timezone_offset_min", -719}}),
+      label("monthly", {{"source", "monthly_follows"}, {"timezone_offset_min", -719}}),
+  });
+  auto written = engine_->store().with_write_transaction([](store::Connection& c) {
+    return c.execute_batch("UPDATE overlays SET widgets = replace(widgets, '-719', '5000')");
+  });
+  ASSERT_TRUE(written) << store::to_text(written.error());
+  const auto frame = labels_after(follow("f1"));
+  ASSERT_FALSE(frame.is_null());
+  const auto& labels = frame["data"]["labels"];
+  EXPECT_EQ(labels["follower"], "Viewer u1 followed!");
+  EXPECT_EQ(labels["count"], "1");
+  EXPECT_EQ(labels["monthly"], "") << "not a value the session keeps";
+}
+
 TEST_F(StreamLabelsTest, ARunningComboTrainShowsItsView) {
   add_overlay({label("train", {{"source", "combo_train"}, {"template", "Lv.{level} with {events}"}})});
   json::Value frame;

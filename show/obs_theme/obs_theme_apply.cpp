@@ -99,6 +99,13 @@ async::Task<engine::EngineResult<core::ObsThemeResult>> obs_theme_apply(engine::
   auto overlays = co_await std::move(overlays_reading);
   if (!overlays) co_return std::unexpected(std::move(overlays.error()));
 
+  // Saved before OBS changes at all, and again after every change: a put
+  // killed half way leaves a record that the next start can take out.
+  {
+    auto saving = save_obs_theme(*engine, record);
+    if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
+  }
+
   auto choosing = theme_microphones(*engine, *client, plan, record);
   auto microphones = co_await std::move(choosing);
   if (!microphones) co_return std::unexpected(std::move(microphones.error()));
@@ -109,15 +116,20 @@ async::Task<engine::EngineResult<core::ObsThemeResult>> obs_theme_apply(engine::
   co_await std::move(putting);
   for (auto& row : screens.steps) result.steps.push_back(std::move(row));
 
-  // The show's role scenes, always.
+  // The show's role scenes, always. The values are written down before they
+  // are set: a take-out gives back only a role that still holds them.
   {
+    const core::RoleScenes roles_set_before = record.roles_set;
+    record.roles_set = screens.roles;
+    auto saving = save_obs_theme(*engine, record);
+    if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
     auto setting = set_show_scene_roles(*engine, screens.roles);
     auto set = co_await std::move(setting);
     if (set) {
-      record.roles_set = screens.roles;
       result.steps.push_back({"roles", "Start show's scenes", ThemeStepStatus::Done,
                               "Start show uses " + std::to_string(roles_with_scene(screens.roles)) + " of them."});
     } else {
+      record.roles_set = roles_set_before;
       result.steps.push_back({"roles", "Start show's scenes", ThemeStepStatus::Failed, engine::to_text(set.error())});
     }
   }
@@ -140,6 +152,8 @@ async::Task<engine::EngineResult<core::ObsThemeResult>> obs_theme_apply(engine::
           if (!hidden) continue;
           record.hidden.emplace_back(at.scene, at.item_id);
           ++hid;
+          auto saving = save_obs_theme(*engine, record);
+          if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
         }
       }
       result.steps.push_back({"old", "Old widgets", ThemeStepStatus::Done,
@@ -152,16 +166,25 @@ async::Task<engine::EngineResult<core::ObsThemeResult>> obs_theme_apply(engine::
     auto reading = engine::read_active_alert_design(*engine);
     auto before = co_await std::move(reading);
     if (!before) co_return std::unexpected(std::move(before.error()));
+    // Written down first, as the roles are: a take-out gives back only the look it set.
+    const bool changed_before = record.alert_changed;
+    const std::optional<std::string> alert_before = record.alert_before;
+    if (!record.alert_changed) {
+      record.alert_changed = true;
+      record.alert_before = *before;
+    }
+    {
+      auto saving = save_obs_theme(*engine, record);
+      if (auto saved = co_await std::move(saving); !saved) co_return std::unexpected(std::move(saved.error()));
+    }
     auto setting = engine::set_active_alert_design(engine, *theme->alert_design);
     auto set = co_await std::move(setting);
     if (set) {
-      if (!record.alert_changed) {
-        record.alert_changed = true;
-        record.alert_before = *before;
-      }
       result.steps.push_back({"alerts", "Alert style", ThemeStepStatus::Done,
                               "Alerts play with " + design->name + "'s look."});
     } else {
+      record.alert_changed = changed_before;
+      record.alert_before = alert_before;
       result.steps.push_back({"alerts", "Alert style", ThemeStepStatus::Failed, engine::to_text(set.error())});
     }
   }

@@ -3,6 +3,10 @@
 #include "show/obs_theme/obs_theme_apply.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +24,10 @@
 #include "show/obs_theme/put_theme_screen.hpp"
 #include "show/obs_theme/theme_plan_proposal.hpp"
 #include "show/testing/rig_testing.hpp"
+#include "store/db/migrate.hpp"
+#include "store/secrets/secret_store.hpp"
+#include "store/settings_by_key.hpp"
+#include "store/testing/temp_folder.hpp"
 
 namespace corvalith::show {
 namespace {
@@ -403,6 +411,102 @@ TEST(ThemeScreenNames, TheOverlayNameIsCutToSixtyThenTrimmed) {
   // 59 characters, a blank at the cut: trimmed away.
   const std::string long_scene(59, 's');
   EXPECT_EQ(theme_overlay_name(long_scene, "Neon"), long_scene);
+}
+
+// One run of the program's engine on a data folder, as a start makes it.
+struct EngineRun {
+  explicit EngineRun(const std::filesystem::path& folder) {
+    auto db = store::migrate_database(folder);
+    if (!db) return;
+    engine = std::make_shared<engine::Engine>(
+        engine::EngineParts{runtime.executor(), std::make_shared<store::Database>(std::move(*db)), folder,
+                            engine::EnvConfig{}, std::make_shared<store::MemorySecrets>(), engine::SettingsState{},
+                            nullptr});
+    engine->builtin_designs().replace({neon()});
+  }
+  template <class T>
+  T run(async::Task<T> task) {
+    return std::move(*async::block_on(runtime.executor(), std::move(task)));
+  }
+  async::Runtime runtime{async::RuntimeOptions{.workers = 2, .blocking_threads = 2}};
+  engine::EngineRef engine;
+};
+
+// The child: the link pointed at the fake OBS, then the put. It ends only when
+// the put does, which the test never lets happen.
+[[noreturn]] void put_in_child(const std::filesystem::path& folder, int port_pipe) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  std::uint16_t port = 0;
+  if (read(port_pipe, &port, sizeof port) != sizeof port) _exit(2);
+  EngineRun program(folder);
+  if (!program.engine) _exit(3);
+  auto saving = engine::run_blocking(*program.engine, [port](store::Database& db) {
+    return store::upsert_setting(db, "obs", R"({"host":"127.0.0.1","port":)" + std::to_string(port) +
+                                                R"(,"manual":true})");
+  });
+  if (!program.run(std::move(saving))) _exit(4);
+  (void)program.run(obs_theme_apply(program.engine, std::string(kNeonId), plan_of(true)));
+  _exit(0);
+}
+
+// Killed with SIGKILL while it waits for OBS in the middle of the second screen
+// (its first scene and page made, the replaced scene's pictures hidden), the
+// program finds the put's record at its next start and takes it all out.
+TEST(ObsThemeKilled, APutKilledHalfWayIsTakenOutAtTheNextStart) {
+  store::testing::TempFolder folder;
+  {
+    auto db = store::migrate_database(folder.path());
+    ASSERT_TRUE(db) << store::to_text(db.error());
+  }
+  int ports[2];
+  ASSERT_EQ(pipe(ports), 0);
+  // Forked before this process has a thread of its own: the child starts clean.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) put_in_child(folder.path(), ports[0]);
+  close(ports[0]);
+
+  ObsModel obs(users_obs());
+  std::atomic<int> inputs_asked = 0;
+  std::atomic<bool> killed = false;
+  FakeObs fake([&](const std::string& type, const json::Value& data) {
+    if (type == "CreateInput" && ++inputs_asked == 2) {
+      killed = true;
+      ::kill(child, SIGKILL);  // before OBS makes it: the program dies waiting
+      siginfo_t info{};
+      ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);  // dead before any answer
+      return obs::testing::FakeReply{};
+    }
+    return obs.handler()(type, data);
+  });
+  const std::uint16_t port = fake.port();
+  ASSERT_EQ(write(ports[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  close(ports[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(killed.load()) << "the put ended by itself, status " << status;
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+  const ModelState left = obs.state();
+  ASSERT_NE(scene_of(left, kStarting), nullptr) << "the first screen was put in";
+  ASSERT_FALSE(scene_of(left, "Gameplay")->items[1].enabled) << "the logo was hidden";
+
+  EngineRun next(folder.path());
+  ASSERT_NE(next.engine, nullptr);
+  auto stored = next.run(obs_theme_state(*next.engine));
+  ASSERT_TRUE(stored.has_value()) << engine::to_text(stored.error());
+  ASSERT_TRUE(stored->has_value()) << "no record of the put";
+  EXPECT_EQ((*stored)->made_scenes, std::vector<std::string>{std::string(kStarting)});
+  EXPECT_EQ((*stored)->made_inputs, std::vector<std::string>{"Corvalith: Starting Soon (Neon)"});
+  EXPECT_EQ((*stored)->hidden.size(), 2u);
+
+  auto out = next.run(obs_theme_take_out(next.engine));
+  ASSERT_TRUE(out.has_value()) << engine::to_text(out.error());
+  EXPECT_EQ(out->steps[0].detail, "Took out 1 scene and Corvalith's sources.");
+  EXPECT_EQ(without_ids(obs.state()), without_ids(users_obs()));
+  auto after = next.run(obs_theme_state(*next.engine));
+  ASSERT_TRUE(after.has_value());
+  EXPECT_FALSE(after->has_value());
 }
 
 }  // namespace

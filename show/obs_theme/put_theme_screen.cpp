@@ -14,6 +14,7 @@
 #include "obs/control/answer_fields.hpp"
 #include "obs/payload/obs_payloads.hpp"
 #include "obs/theme/theme_edits.hpp"
+#include "show/obs_theme/obs_theme_state.hpp"
 
 namespace corvalith::show {
 
@@ -98,6 +99,13 @@ bool should_hide(const obs::ObsSceneItem& item) {
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// Saved before the next request to OBS, so that a program killed half way
+// finds at its next start all that OBS holds of this put, and can take it out.
+async::Task<engine::EngineResult<void>> written_down(const engine::Engine& engine, const core::ObsTheme& record) {
+  auto saving = save_obs_theme(engine, record);
+  co_return co_await std::move(saving);
+}
+
 }  // namespace
 
 std::string theme_overlay_name(std::string_view scene_name, std::string_view design_name) {
@@ -167,6 +175,10 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
         auto renamed = co_await std::move(renaming);
         if (!renamed) co_return std::unexpected(std::move(renamed.error()));
         rename_in_record(record, old_input, new_input);
+        {
+          auto keeping = written_down(engine, record);
+          if (auto kept = co_await std::move(keeping); !kept) co_return std::unexpected(std::move(kept.error()));
+        }
       }
       auto storing = engine::rename_overlay(engine, view->overlay.id, fresh);
       auto stored = co_await std::move(storing);
@@ -189,6 +201,10 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
         auto renamed = co_await std::move(renaming);
         if (!renamed) co_return std::unexpected(std::move(renamed.error()));
         std::replace(record.made_scenes.begin(), record.made_scenes.end(), old_scene, scene);
+        {
+          auto keeping = written_down(engine, record);
+          if (auto kept = co_await std::move(keeping); !kept) co_return std::unexpected(std::move(kept.error()));
+        }
       }
     }
     auto listing = scene_names(client);
@@ -200,6 +216,10 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
       if (!created) co_return std::unexpected(std::move(created.error()));
       // obs-websocket before 5.3 answers without the scene's uuid; the scene is made all the same.
       record.made_scenes.push_back(scene);
+      {
+        auto keeping = written_down(engine, record);
+        if (auto kept = co_await std::move(keeping); !kept) co_return std::unexpected(std::move(kept.error()));
+      }
     }
   }
   const bool ours = holds(record.made_scenes, scene);
@@ -219,6 +239,10 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
         auto done = co_await std::move(hiding);
         if (!done) co_return std::unexpected(obs_failure(std::move(done.error())));
         record.hidden.emplace_back(scene, item.id);
+        {
+          auto keeping = written_down(engine, record);
+          if (auto kept = co_await std::move(keeping); !kept) co_return std::unexpected(std::move(kept.error()));
+        }
         ++hidden;
       }
     }
@@ -246,6 +270,10 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
       if (!created) co_return std::unexpected(std::move(created.error()));
       // Written down at once, so a failure below still leaves it for the take-out.
       record.made_inputs.push_back(input);
+      {
+        auto keeping = written_down(engine, record);
+        if (auto kept = co_await std::move(keeping); !kept) co_return std::unexpected(std::move(kept.error()));
+      }
       item_added = true;
     } else {
       auto setting = send(client, "SetInputSettings",
@@ -261,6 +289,10 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
         auto added = co_await std::move(adding);
         if (!added) co_return std::unexpected(std::move(added.error()));
         if (!ours) record.added_items.emplace_back(scene, input);
+        {
+          auto keeping = written_down(engine, record);
+          if (auto kept = co_await std::move(keeping); !kept) co_return std::unexpected(std::move(kept.error()));
+        }
         item_added = true;
       }
     }
@@ -328,6 +360,10 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
     if (!added) co_return std::unexpected(obs_failure(std::move(added.error())));
     under_added = *added;
     if (under_added && !ours) record.added_items.emplace_back(scene, *screen.under);
+    {
+      auto keeping = written_down(engine, record);
+      if (auto kept = co_await std::move(keeping); !kept) co_return std::unexpected(std::move(kept.error()));
+    }
   }
 
   // Step 11: the microphones on breaks, unless the scene under it carries them.
@@ -352,12 +388,20 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
       mic_added = true;
       record.mic_items.emplace_back(scene, mic);
       if (!ours) record.added_items.emplace_back(scene, mic);
+      {
+        auto keeping = written_down(engine, record);
+        if (auto kept = co_await std::move(keeping); !kept) co_return std::unexpected(std::move(kept.error()));
+      }
     }
   }
 
   // Step 12: the screen's entry, and the line for the user.
   std::erase_if(record.screens, [&](const core::AppliedScreen& s) { return s.key == screen.key; });
   record.screens.push_back({screen.key, put.theme_scene.name, scene, view->overlay.id, screen.role});
+  {
+    auto keeping = written_down(engine, record);
+    if (auto kept = co_await std::move(keeping); !kept) co_return std::unexpected(std::move(kept.error()));
+  }
 
   std::string summary = (is_new && ours ? "In the scene " : "On top of ") + in_quotes(scene);
   if (screen.under) {

@@ -2,8 +2,9 @@
 // or reused and kept in step with the theme's names), the scene it goes in,
 // the user's old pictures hidden when it replaces a scene, one browser
 // source on top, what lies under it and, on breaks, the microphones. Every
-// change OBS accepted is written into the theme's record right after it, so
-// a failure half way still leaves a record that can take it all out again.
+// change OBS accepted is written into the theme's record and saved right
+// after it, so a failure half way, or the program killed half way, still
+// leaves a record that can take it all out again.
 #pragma once
 
 #include <string>
