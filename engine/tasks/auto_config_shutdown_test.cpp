@@ -7,7 +7,6 @@
 
 #include "base/json/json.hpp"
 #include "base/whole_file.hpp"
-#include "engine/start/shutdown.hpp"
 #include "engine/studio/auto_config_control.hpp"
 #include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio/studio_tools.hpp"
@@ -100,7 +99,7 @@ TEST_F(AutoConfigShutdown, QuitBeforeKeepPutsThePreviousSettingsBackInTheStudioA
   write_applied_profile();
   const auto generation = engine_->studio().auto_config().read([](const AutoConfigRecord& r) { return r.generation; });
 
-  engine_shutdown(*engine_);
+  finish_auto_config_at_shutdown(*engine_);
 
   EXPECT_EQ(host_->held.fps, 30U);
   EXPECT_EQ(host_->held.encoder, "hardware");
@@ -128,7 +127,7 @@ TEST_F(AutoConfigShutdown, KeptSettingsStay) {
   write_applied_profile();
   const int applies = host_->applied;
 
-  engine_shutdown(*engine_);
+  finish_auto_config_at_shutdown(*engine_);
 
   EXPECT_EQ(host_->applied, applies);
   EXPECT_EQ(read_settings(profile()).fps, 60U);
