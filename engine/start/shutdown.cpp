@@ -9,10 +9,10 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/obsws/obsws_hub.hpp"
-#include "engine/studio/studio_tools.hpp"
 #include "engine/golive_tasks/golive_startup.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/engine_tasks.hpp"
+#include "engine/tasks/auto_config_shutdown.hpp"
 #include "store/db/migrate.hpp"
 #include "store/durable/save_worker.hpp"
 
@@ -36,9 +36,8 @@ void engine_shutdown(Engine& engine, ShutdownLimits limits) {
   if (running > 0) {
     base::log_warn(base::LogTarget{"corvalith_engine"}, "engine tasks still running at shutdown count={}", running);
   }
-  // An unconfirmed automatic configuration stops its watch here; its journal stays
-  // for the next start.
-  (void)engine.studio().auto_config().update([](AutoConfigRecord& r) { return roll_back_at_shutdown(r); });
+  // Its watch ended with the tasks: an unconfirmed automatic configuration goes back now.
+  finish_auto_config_at_shutdown(engine);
   // A stuck disk must not hold the quit; what is left is logged. The alert
   // queue's last change and the queued file saves share the one wait.
   const auto started = std::chrono::steady_clock::now();

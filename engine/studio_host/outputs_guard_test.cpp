@@ -14,6 +14,7 @@
 #include "engine/studio_host/library_change.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/studio_host/studio_ndi_output.hpp"
 #include "engine/studio_host/studio_recording.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "engine/updates/update_state.hpp"
@@ -150,7 +151,7 @@ TEST_F(OutputsGuardTest, AStateThatCantBeReadRefusesAndSaysWhich) {
   EXPECT_TRUE(run(begin_library_change(*engine_, "collections")));
 }
 
-TEST_F(OutputsGuardTest, ARunningBenchmarkRefusesALibraryChangeAndTheReplayBufferButNotTurningItOff) {
+TEST_F(OutputsGuardTest, ARunningBenchmarkRefusesALibraryChangeTheReplayBufferAndNdiButNotTurningThemOff) {
   auto host = attach();
   host->stream = parse(R"({"active":true})");
   engine_->studio().auto_config().update([](AutoConfigRecord& r) { r.state = BenchmarkRunning{.job_id = "b1"}; });
@@ -165,6 +166,9 @@ TEST_F(OutputsGuardTest, ARunningBenchmarkRefusesALibraryChangeAndTheReplayBuffe
   auto replay = run(studio_set_replay_buffer(*engine_, true));
   ASSERT_FALSE(replay);
   EXPECT_EQ(code_of(replay), "benchmark_running");
+  auto ndi = run(studio_set_ndi_output(*engine_, true, std::nullopt));
+  ASSERT_FALSE(ndi);
+  EXPECT_EQ(code_of(ndi), "benchmark_running");
   EXPECT_EQ(host->asked, asked) << "the Studio was not asked";
   EXPECT_TRUE(run(studio_set_replay_buffer(*engine_, false)));
   engine_->studio().auto_config().update([](AutoConfigRecord& r) { r.state = std::monostate{}; });

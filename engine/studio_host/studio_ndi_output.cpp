@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/engine.hpp"
+#include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/studio_name_check.hpp"
@@ -17,7 +18,10 @@ async::Task<EngineResult<json::Value>> studio_set_ndi_output(const Engine& engin
     if (auto named = check_studio_name(*name); !named) co_return std::unexpected(std::move(named.error()));
   }
   studio::LockChain locks(engine.studio_locks());
-  if (on) co_await locks.take(studio::StudioLock::StudioSwitch);
+  if (on) {
+    co_await locks.take(studio::StudioLock::StudioSwitch);
+    if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
+  }
   auto host = studio_host_or_unavailable(engine);
   if (!host) co_return std::unexpected(std::move(host.error()));
   // The host takes an empty name as "use the Studio's own".

@@ -202,6 +202,8 @@ async::Task<EngineResult<json::Value>> switch_studio_outputs(const Engine& engin
     co_return std::unexpected(EngineError::internal("the stream was switched without its two locks"));
   }
   if (on) {
+    // Also for the callers that come here without studio_set_streaming (the show's rig).
+    if (auto free = refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
     renew_golive_watch(engine.golive());
     auto started = co_await start_studio_outputs(engine, held);
     if (started) note_stream_started(engine);

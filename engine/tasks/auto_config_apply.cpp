@@ -10,7 +10,6 @@
 #include "base/json/tuple.hpp"
 #include "base/log.hpp"
 #include "base/text/utf8.hpp"
-#include "base/whole_file.hpp"
 #include "base/text/whitespace.hpp"
 #include "base/time.hpp"
 #include "engine/addresses.hpp"
@@ -45,7 +44,6 @@ using studio::RollbackTrigger;
 
 constexpr std::uint32_t kFpsChoices[] = {24, 25, 30, 48, 50, 60, 120};
 constexpr std::size_t kLabelMaxChars = 100;
-constexpr std::uint64_t kJournalLimit = 1 << 20;
 
 EngineError invalid(std::string_view m) { return EngineError::invalid(std::string(m)); }
 
@@ -166,15 +164,7 @@ async::Task<void> apply_startup_auto_config_rollback(EngineRef engine) {
   const auto later = [&control] { control.update([](AutoConfigRecord& r) { r.startup_journal_checked = false; }); };
   auto path = journal_path(e);
   if (!path) co_return;
-  auto reading = async::spawn_blocking([p = *path]() -> std::optional<studio::PendingApply> {
-    std::error_code ec;
-    if (!std::filesystem::exists(p, ec)) return std::nullopt;
-    auto bytes = base::read_whole_file(p, kJournalLimit);
-    if (!bytes) return std::nullopt;
-    auto journal = studio::parse_pending_apply(*bytes);
-    if (!journal || !studio::pending_apply_is_valid(*journal)) return std::nullopt;
-    return *journal;
-  });
+  auto reading = async::spawn_blocking([p = *path] { return studio::read_pending_apply_file(p); });
   auto read = co_await std::move(reading);
   if (!read || !*read) co_return;
   const studio::PendingApply journal = std::move(**read);

@@ -12,6 +12,7 @@
 #include "engine/addresses.hpp"
 #include "engine/ffmpeg/find_ffmpeg.hpp"
 #include "engine/golive_tasks/upload_check.hpp"
+#include "engine/tasks/auto_config_upload_budget.hpp"
 #include "engine/jobs/settings/setting_docs.hpp"
 #include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/studio/auto_config_frames.hpp"
@@ -177,14 +178,15 @@ async::Task<void> run_encoder_benchmark(EngineRef engine, JobArgs job) {
     run.phase = AutoConfigPhase::Picking;
     run.candidates = results;
   });
-  auto pick = studio::recommend_from_bench(results, {job.width, job.height, job.fps, job.mode});
+  auto asking = refresh_studio_output_info(e);
+  const auto info = co_await std::move(asking);
+  const auto budget = bench_upload_budget(upload, info, job.width, job.height, job.fps);
+  auto pick = studio::recommend_from_bench(results, {job.width, job.height, job.fps, job.mode, budget});
   if (!pick) {
     fail_job(e, job, pick.error().message, std::move(results));
     co_return;
   }
 
-  auto asking = refresh_studio_output_info(e);
-  const auto info = co_await std::move(asking);
   auto bench = studio::studio_bench_from_results(results, *pick, info ? info->host_sig : std::string("default"),
                                                  base::now_unix_ms());
   e.studio().set_bench(bench);

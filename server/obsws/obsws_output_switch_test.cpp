@@ -12,6 +12,8 @@
 #include "engine/golive/ingest_address.hpp"
 #include "engine/remote_control/obsws_settings_ops.hpp"
 #include "engine/start/shutdown.hpp"
+#include "engine/studio/auto_config_control.hpp"
+#include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/studio_streaming.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "obs/testing/real_obs.hpp"
@@ -118,6 +120,34 @@ TEST_F(ObswsStream, TheStreamRequestsMoveTheShowOnFromWhereItStands) {
     EXPECT_EQ(state().stage, c.stage_after) << c.name << ": " << c.request;
     EXPECT_EQ(host_->streaming(), c.streaming_after) << c.name << ": " << c.request;
   }
+}
+
+TEST_F(ObswsStream, AStartDuringTheEncoderBenchmarkIsRefusedAndAStopIsNot) {
+  engine_->studio().auto_config().update(
+      [](engine::AutoConfigRecord& r) { r.state = engine::BenchmarkRunning{.job_id = "b1"}; });
+  const auto refused = parse(R"({"code":702,"comment":"An encoder benchmark is running."})");
+  for (const auto* request : {"StartStream", "StartRecord", "StartReplayBuffer", "StartVirtualCam"}) {
+    EXPECT_EQ(ask(request), refused) << request;
+  }
+  EXPECT_FALSE(host_->streaming());
+  EXPECT_EQ(state().stage, ShowStage::Idle);
+  // With a show set up the request starts the show, which refuses the same way.
+  auto show = bare();
+  show.countdown_s = 5;
+  configure(show);
+  EXPECT_EQ(ask("StartStream"), refused);
+  EXPECT_EQ(state().stage, ShowStage::Idle);
+  configure(bare());
+  // A live show whose stream went down isn't put back on air either.
+  put_show(ShowStage::Live, "Live");
+  EXPECT_EQ(ask("StartStream"), refused);
+  EXPECT_FALSE(host_->streaming());
+  engine_->studio().auto_config().update([](engine::AutoConfigRecord& r) { r.state = std::monostate{}; });
+  ASSERT_TRUE(run(engine::studio_set_streaming(*engine_, true)).has_value());
+  engine_->studio().auto_config().update(
+      [](engine::AutoConfigRecord& r) { r.state = engine::BenchmarkRunning{.job_id = "b2"}; });
+  EXPECT_EQ(ask("StopStream"), parse(R"({"code":100})"));
+  EXPECT_FALSE(host_->streaming());
 }
 
 // The output workers are told to stop only after a stop that succeeded while

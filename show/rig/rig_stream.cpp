@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/engine.hpp"
+#include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio_host/show_stream_notes.hpp"
 #include "engine/studio_host/studio_recording.hpp"
 #include "engine/studio_host/studio_streaming.hpp"
@@ -44,6 +45,10 @@ async::Task<EngineResult<void>> rig_switch_streaming(const engine::Engine& engin
   }
   // The encoder lock keeps an OBS start apart from the engine's other encoder starts.
   co_await held.take(studio::StudioLock::Encoder);
+  if (auto free = engine::refuse_while_benchmark_runs(engine); !free) {
+    held.release(studio::StudioLock::Encoder);
+    co_return std::unexpected(std::move(free.error()));
+  }
   auto starting = obs::obs_start_stream(*client);
   auto started = co_await std::move(starting);
   held.release(studio::StudioLock::Encoder);
@@ -60,6 +65,7 @@ async::Task<EngineResult<void>> rig_start_recording(const engine::Engine& engine
   }
   studio::LockChain locks(engine.studio_locks());
   co_await locks.take(studio::StudioLock::Encoder);
+  if (auto free = engine::refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
   auto starting = obs::obs_start_record(*client);
   co_return from_obs(co_await std::move(starting));
 }
@@ -72,6 +78,7 @@ async::Task<EngineResult<void>> rig_start_replay_buffer(const engine::Engine& en
   }
   studio::LockChain locks(engine.studio_locks());
   co_await locks.take(studio::StudioLock::Encoder);
+  if (auto free = engine::refuse_while_benchmark_runs(engine); !free) co_return std::unexpected(std::move(free.error()));
   auto starting = obs::obs_start_replay_buffer(*client);
   co_return from_obs(co_await std::move(starting));
 }

@@ -8,6 +8,8 @@
 #include "engine/engine.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/ingest_address.hpp"
+#include "engine/studio/auto_config_control.hpp"
+#include "engine/studio/studio_tools.hpp"
 #include "engine/studio/show_state.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "obs/testing/fake_obs.hpp"
@@ -107,6 +109,30 @@ TEST_F(RigStream, ASwitchWithoutBothLocksIsRefusedBeforeAnythingIsAsked) {
   };
   EXPECT_FALSE(run(switching()).has_value());
   EXPECT_EQ(obs.requests().size(), before);
+}
+
+TEST_F(RigStream, ARunningBenchmarkRefusesEveryStartButNoStop) {
+  FakeObs obs([](const std::string&, const json::Value&) { return FakeReply{}; });
+  point_obs_at(obs.port());
+  auto rig = obs_rig();
+  auto studio_host = attach(R"({"sources":[],"transitions":[],"current_transition":"Cut"})");
+  const Rig studio_rig{rig::Studio{}};
+  engine_->studio().auto_config().update(
+      [](engine::AutoConfigRecord& r) { r.state = engine::BenchmarkRunning{.job_id = "b1"}; });
+  auto code_of = [](const EngineResult<void>& r) {
+    if (r) return std::string("started");
+    const auto* record = r.error().as<engine::EngineError::Record>();
+    return record == nullptr ? engine::to_text(r.error()) : record->record.code;
+  };
+  const auto before = obs.requests().size();
+  EXPECT_EQ(code_of(run(rig_set_streaming(*engine_, rig, true))), "benchmark_running");
+  EXPECT_EQ(code_of(run(rig_start_recording(*engine_, rig))), "benchmark_running");
+  EXPECT_EQ(code_of(run(rig_start_replay_buffer(*engine_, rig))), "benchmark_running");
+  EXPECT_EQ(obs.requests().size(), before) << "OBS was not asked";
+  EXPECT_EQ(code_of(run(rig_set_streaming(*engine_, studio_rig, true))), "benchmark_running");
+  EXPECT_FALSE(studio_host->streaming());
+  EXPECT_EQ(starts(), 0u);
+  EXPECT_TRUE(run(rig_set_streaming(*engine_, rig, false)).has_value()) << "a stop is never held up";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/streaminfo/stream_info_apply.hpp"
 #include "engine/streaminfo/stream_info_document.hpp"
+#include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio/show_state.hpp"
 #include "engine/studio/show_view.hpp"
 #include "engine/studio/studio_tools.hpp"
@@ -186,6 +187,7 @@ async::Task<EngineResult<core::ShowSession>> start_show(engine::EngineRef engine
     // The change to Starting is one step with the encoder starts.
     studio::LockChain locks(e.studio_locks());
     co_await locks.take(studio::StudioLock::Encoder);
+    if (auto free = engine::refuse_while_benchmark_runs(e); !free) co_return std::unexpected(std::move(free.error()));
     auto refused = e.show().with([&](ShowState& s) -> std::optional<EngineError> {
       if (auto r = refusal(s)) return r;
       engine::cancel_stop_task(s);

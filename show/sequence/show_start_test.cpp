@@ -10,6 +10,8 @@
 
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/settings/settings_service.hpp"
+#include "engine/studio/auto_config_control.hpp"
+#include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/show_stream_notes.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "obs/testing/fake_obs.hpp"
@@ -164,6 +166,25 @@ TEST_F(ShowStart, RefusalsAfterTheClaimGiveTheStageBack) {
   ASSERT_TRUE(quiet_start.has_value());
   EXPECT_TRUE(quiet_start->steps.empty());
   EXPECT_EQ(count_of(obs.requests(), "StartStream"), 1u);
+}
+
+TEST_F(ShowStart, ARunningBenchmarkRefusesTheStartBeforeItTakesTheStage) {
+  FakeObs obs([](const std::string&, const json::Value&) { return FakeReply{}; });
+  point_obs_at(obs.port());
+  auto config = quiet();
+  config.start_stream = true;
+  configure(config);
+  engine_->studio().auto_config().update(
+      [](engine::AutoConfigRecord& r) { r.state = engine::BenchmarkRunning{.job_id = "b1"}; });
+  auto refused = start();
+  ASSERT_FALSE(refused.has_value());
+  const auto* record = refused.error().as<engine::EngineError::Record>();
+  ASSERT_NE(record, nullptr) << engine::to_text(refused.error());
+  EXPECT_EQ(record->record.code, "benchmark_running");
+  EXPECT_EQ(record->record.kind, engine::ErrorKind::Conflict);
+  EXPECT_EQ(state().stage, ShowStage::Idle);
+  EXPECT_EQ(state().session, std::nullopt);
+  EXPECT_TRUE(obs.requests().empty());
 }
 
 TEST_F(ShowStart, AStartCancelledAfterItsStreamWentOnTurnsTheStreamOffAgain) {

@@ -12,6 +12,8 @@ namespace {
 constexpr double kCapacityShare = 0.8;
 constexpr double kMinAverageMs = 0.25;
 constexpr double kMaxCapacityMpx = 1000;
+constexpr std::uint32_t kMinVideoKbps = 500;
+constexpr std::uint32_t kMaxVideoKbps = 60000;
 
 std::uint64_t area(const AutoConfigCandidate& r) { return static_cast<std::uint64_t>(r.width) * r.height; }
 
@@ -63,7 +65,7 @@ std::expected<AutoConfigRecommendation, BenchFailure> recommend_from_bench(
   p.width = c.width;
   p.height = c.height;
   p.fps = c.fps;
-  p.video_kbps = std::clamp<std::uint32_t>(c.bitrate_kbps, 500, 60000);
+  p.video_kbps = std::clamp(c.bitrate_kbps, kMinVideoKbps, kMaxVideoKbps);
   p.headroom_pct = c.headroom_pct;
   p.limited_by = summary.winner ? PickLimit::Balanced : PickLimit::Headroom;
   if (in.mode == AutoConfigMode::Record) {
@@ -71,6 +73,13 @@ std::expected<AutoConfigRecommendation, BenchFailure> recommend_from_bench(
     summary.recording_kbps = p.video_kbps;
   } else {
     summary.decision = golive::BitrateDecision::Targeted;
+    summary.upload_kbps = in.upload.upload_kbps;
+    summary.platforms = in.upload.platforms;
+    if (in.upload.stream_kbps && *in.upload.stream_kbps < p.video_kbps) {
+      p.video_kbps = std::max<std::uint32_t>(*in.upload.stream_kbps, kMinVideoKbps);
+      summary.decision = golive::BitrateDecision::SteppedForUpload;
+      if (summary.winner) p.limited_by = PickLimit::Upload;
+    }
     summary.stream_kbps = p.video_kbps;
   }
   p.why = golive::bench_summary_text(summary);

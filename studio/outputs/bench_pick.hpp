@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,20 @@ namespace corvalith::studio {
 
 inline constexpr std::string_view kNoCandidatesTested = "No encoder candidates were tested.";
 
+// What the measured upload leaves the stream; with nothing measured it limits nothing.
+struct UploadBudget {
+  std::optional<std::uint32_t> upload_kbps;  // as measured
+  std::uint32_t platforms = 1;               // destinations sharing that upload
+  std::optional<std::uint32_t> stream_kbps;  // the most the main stream's video may take
+  bool operator==(const UploadBudget&) const = default;
+};
+
 struct BenchPickInput {
   std::uint32_t canvas_width = 1920;
   std::uint32_t canvas_height = 1080;
   std::uint32_t fps = 60;
   AutoConfigMode mode = AutoConfigMode::Stream;
+  UploadBudget upload;
 };
 
 [[nodiscard]] std::expected<AutoConfigRecommendation, BenchFailure> recommend_from_bench(

@@ -45,6 +45,31 @@ TEST(RecommendFromBench, LargestPassedOutputAndHardwareBetweenEquals) {
   EXPECT_EQ(recommend_from_bench({}, {}).error().message, "No encoder candidates were tested.");
 }
 
+TEST(RecommendFromBench, UploadBudgetStepsTheStreamBitrateDown) {
+  const std::vector<AutoConfigCandidate> results{result("h264_nvenc", std::nullopt, 1920, 1080, 60, 4, true)};
+  BenchPickInput in;
+  in.upload = {20000, 1, 15000};
+  const auto roomy = recommend_from_bench(results, in);
+  ASSERT_TRUE(roomy);
+  EXPECT_EQ(roomy->video_kbps, 8000U);
+  EXPECT_EQ(roomy->limited_by, PickLimit::Balanced);
+  EXPECT_EQ(roomy->why, "NVIDIA NVENC held 1080p60 at 4.0 ms/frame (50% headroom). 20.0 Mbps upload measured Targeted 8.0 Mbps at 1080p60 to match encoder headroom.");
+
+  in.upload = {10000, 2, 3750};
+  const auto tight = recommend_from_bench(results, in);
+  ASSERT_TRUE(tight);
+  EXPECT_EQ(tight->video_kbps, 3750U);
+  EXPECT_EQ(tight->limited_by, PickLimit::Upload);
+  EXPECT_EQ(tight->why, "NVIDIA NVENC held 1080p60 at 4.0 ms/frame (50% headroom). 10.0 Mbps upload shared by 2 platforms, stepped bitrate to 3.8 Mbps so upload stays smooth.");
+
+  // A recording sends nothing upstream.
+  in.mode = AutoConfigMode::Record;
+  const auto recording = recommend_from_bench(results, in);
+  ASSERT_TRUE(recording);
+  EXPECT_EQ(recording->video_kbps, 8000U);
+  EXPECT_EQ(recording->why, "NVIDIA NVENC held 1080p60 at 4.0 ms/frame (50% headroom). Local recording set to 8.0 Mbps.");
+}
+
 TEST(StudioBenchFromResults, CapacityFromTheSameEncoderOrTheCurrentOutput) {
   AutoConfigRecommendation pick;
   pick.encoder = "software";

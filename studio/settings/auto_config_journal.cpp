@@ -3,6 +3,7 @@
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/json/tuple.hpp"
+#include "base/whole_file.hpp"
 
 namespace corvalith::studio {
 
@@ -24,6 +25,20 @@ CORVALITH_JSON_RECORD_FORM(PendingApply, "PendingApply", field("version", &Pendi
 json::Result<PendingApply> parse_pending_apply(std::string_view bytes) { return json::from_text<PendingApply>(bytes); }
 
 bool pending_apply_is_valid(const PendingApply& journal) { return journal.version == kPendingApplyVersion; }
+
+namespace {
+constexpr std::uint64_t kJournalLimit = 1 << 20;
+}  // namespace
+
+std::optional<PendingApply> read_pending_apply_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  auto bytes = base::read_whole_file(path, kJournalLimit);
+  if (!bytes) return std::nullopt;
+  auto journal = parse_pending_apply(*bytes);
+  if (!journal || !pending_apply_is_valid(*journal)) return std::nullopt;
+  return std::move(*journal);
+}
 
 std::string pending_apply_to_json(const PendingApply& journal) { return json::to_pretty_text(journal); }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ CORVALITH_JSON_RECORD(PendingApply);
 [[nodiscard]] json::Result<PendingApply> parse_pending_apply(std::string_view bytes);
 // Only a journal of version 1 is put back.
 [[nodiscard]] bool pending_apply_is_valid(const PendingApply& journal);
+// The journal in the file at `path` when there is a usable one (read blocking).
+[[nodiscard]] std::optional<PendingApply> read_pending_apply_file(const std::filesystem::path& path);
 // The journal's pretty text.
 [[nodiscard]] std::string pending_apply_to_json(const PendingApply& journal);
 

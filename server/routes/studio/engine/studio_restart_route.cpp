@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/engine.hpp"
+#include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
@@ -18,6 +19,9 @@ async::Task<Response> studio_restart_route(ServerState state, Request& /*request
     // between the check and the answer.
     studio::LockChain locks(engine->studio_locks());
     co_await locks.take(studio::StudioLock::Outputs);
+    if (auto free = engine::refuse_while_benchmark_runs(*engine); !free) {
+      co_return studio_engine_error_reply(std::move(free.error()));
+    }
     auto host = engine::studio_host_or_unavailable(*engine);
     if (!host) co_return studio_engine_error_reply(std::move(host.error()));
     auto restarting = (*host)->restart_program();

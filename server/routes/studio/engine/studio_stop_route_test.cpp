@@ -7,6 +7,8 @@
 
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
+#include "engine/studio/auto_config_control.hpp"
+#include "engine/studio/studio_tools.hpp"
 #include "server/routes/studio/studio_routes_fixture.hpp"
 
 namespace corvalith::server {
@@ -60,6 +62,19 @@ TEST_F(StudioRoutesTest, RestartIsAskedOfTheStudioAndAnsweredBeforeItHappens) {
   EXPECT_EQ(busy.status, 409) << busy.text;
   EXPECT_EQ(code(busy), "studio_busy");
   EXPECT_EQ(busy.body["error"]["hint"], "Stop the stream and the recording, then try again.");
+
+  // While the encoder benchmark measures, the Studio isn't asked.
+  host_->script([](StudioScript& s) {
+    s.refuse.reset();
+    s.calls.clear();
+  });
+  engine_->studio().auto_config().update(
+      [](engine::AutoConfigRecord& r) { r.state = engine::BenchmarkRunning{.job_id = "b1"}; });
+  const auto measuring = call("POST", "/studio/engine/restart");
+  EXPECT_EQ(measuring.status, 409) << measuring.text;
+  EXPECT_EQ(code(measuring), "benchmark_running");
+  EXPECT_TRUE(host_->asked().empty());
+  engine_->studio().auto_config().update([](engine::AutoConfigRecord& r) { r.state = std::monostate{}; });
 
   without_studio();
   const auto none = call("POST", "/studio/engine/restart");
