@@ -6,6 +6,7 @@
 
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive_tasks/upload_check.hpp"
 #include "engine/studio_host/golive_plan_state.hpp"
 #include "golive/plan/encode_plan.hpp"
 
@@ -15,11 +16,6 @@ namespace {
 
 using golive::DestinationCanvas;
 using golive::DestinationConfig;
-
-// What the upload check counts for a destination it has no figure for.
-constexpr std::uint32_t kMainNeedKbps = 6160;
-constexpr std::uint32_t kVerticalNeedKbps = 4660;
-constexpr std::uint32_t kSoundKbps = 160;
 
 }  // namespace
 
@@ -37,7 +33,7 @@ std::optional<golive::UploadMeasurement> upload_check_for_config(const Engine& e
 
   const auto estimate = [&](const DestinationConfig& d) -> std::optional<std::uint32_t> {
     if (d.canvas == DestinationCanvas::Vertical && config.vertical_source == golive::VerticalSource::Cut) {
-      return config.cut.kbps + kSoundKbps;
+      return config.cut.kbps + kUploadSoundKbps;
     }
     const auto it = plan.destinations.find(d.id);
     if (!resolve || it == plan.destinations.end()) return std::nullopt;
@@ -62,7 +58,7 @@ std::optional<golive::UploadMeasurement> upload_check_for_config(const Engine& e
     } else if (known) {
       row.need_kbps = was->need_kbps;
     } else {
-      row.need_kbps = d.canvas == DestinationCanvas::Vertical ? kVerticalNeedKbps : kMainNeedKbps;
+      row.need_kbps = d.canvas == DestinationCanvas::Vertical ? kUploadVerticalNeedKbps : kUploadMainNeedKbps;
     }
     if (!row.problem) counted.push_back(row);
     out.rows.push_back(std::move(row));

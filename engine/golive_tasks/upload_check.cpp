@@ -31,9 +31,6 @@ using golive::DestinationCanvas;
 using golive::DestinationKind;
 using Steady = std::chrono::steady_clock;
 
-constexpr std::uint32_t kMainNeedKbps = 6160;
-constexpr std::uint32_t kVerticalNeedKbps = 4660;
-constexpr std::uint32_t kSoundKbps = 160;
 constexpr auto kProbeLimit = std::chrono::seconds(5);
 constexpr int kProbeTries = 3;
 constexpr std::uint64_t kFirstUploadBytes = 1'000'000;
@@ -193,10 +190,10 @@ async::Task<EngineResult<golive::UploadMeasurement>> upload_check(EngineRef engi
   // what its hub carries, else its canvas's video and sound.
   const std::uint32_t seen = state.main_incoming_kbps.load();
   std::uint32_t main_need = hub_kbps(kMainHub);
-  if (main_need == 0) main_need = seen != 0 ? seen : kMainNeedKbps;
+  if (main_need == 0) main_need = seen != 0 ? seen : kUploadMainNeedKbps;
   std::uint32_t vertical_need = hub_kbps(kVerticalHub);
   if (vertical_need == 0) {
-    vertical_need = input.vertical_profile ? input.vertical_profile->quality.kbps + kSoundKbps : kVerticalNeedKbps;
+    vertical_need = input.vertical_profile ? input.vertical_profile->quality.kbps + kUploadSoundKbps : kUploadVerticalNeedKbps;
   }
   // What the plan gives a destination counts once the Studio's encodes are known.
   const bool encodes_known = state.studio_outputs_on.load();
@@ -206,7 +203,7 @@ async::Task<EngineResult<golive::UploadMeasurement>> upload_check(EngineRef engi
       if (const auto live = hub_kbps(it->second.group_id); live != 0) return live;
     }
     if (d.canvas == DestinationCanvas::Vertical && config.vertical_source == golive::VerticalSource::Cut) {
-      return config.cut.kbps + kSoundKbps;
+      return config.cut.kbps + kUploadSoundKbps;
     }
     if (!encodes_known || it == plan.destinations.end()) return std::nullopt;
     return it->second.quality.kbps + it->second.quality.audio_kbps;

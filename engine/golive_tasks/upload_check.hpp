@@ -18,6 +18,12 @@
 
 namespace corvalith::engine {
 
+// What the upload check counts for a destination it has no figure for, and the
+// sound sent beside a picture whose video bitrate alone is known.
+inline constexpr std::uint32_t kUploadMainNeedKbps = 6160;
+inline constexpr std::uint32_t kUploadVerticalNeedKbps = 4660;
+inline constexpr std::uint32_t kUploadSoundKbps = 160;
+
 [[nodiscard]] async::Task<EngineResult<golive::UploadMeasurement>> upload_check(EngineRef engine);
 
 // One POST of `bytes` random bytes to "<base>/__up"; the rate in kbps, the
