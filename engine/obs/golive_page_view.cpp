@@ -4,7 +4,7 @@
 
 #include "engine/golive/encode_plan_input.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/golive_tasks/golive_status.hpp"
+#include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/obs/obs_setup_status.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 

@@ -10,7 +10,7 @@
 #include "base/whole_file.hpp"
 #include "engine/action_error.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/golive_tasks/golive_startup.hpp"
+#include "engine/golive_tasks/loop/golive_startup.hpp"
 #include "engine/obs/obs_setup_status.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/obs/obs_link.hpp"

@@ -8,7 +8,7 @@
 #include "base/json/value.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/golive_tasks/golive_startup.hpp"
+#include "engine/golive_tasks/loop/golive_startup.hpp"
 #include "engine/obs/obs_setup.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/testing/test_engine.hpp"

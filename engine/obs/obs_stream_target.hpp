@@ -7,7 +7,7 @@
 
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
-#include "engine/golive_tasks/quality_options.hpp"
+#include "engine/golive_tasks/changes/quality_options.hpp"
 
 namespace corvalith::engine {
 

@@ -9,7 +9,7 @@
 #include "engine/bus/live_bus.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/obsws/obsws_hub.hpp"
-#include "engine/golive_tasks/golive_startup.hpp"
+#include "engine/golive_tasks/loop/golive_startup.hpp"
 #include "engine/events/event_queue.hpp"
 #include "engine/engine_tasks.hpp"
 #include "engine/tasks/auto_config_shutdown.hpp"

@@ -1,7 +1,7 @@
 // The way into a change of the Studio library that can replace what is open (a
 // scene collection or a profile): the Studio switch lock, held by the caller
 // for its change, and the refusal while any output is active. The way out is
-// finish_library_change ("engine/golive_tasks/library_change_end.hpp").
+// finish_library_change ("engine/golive_tasks/loop/library_change_end.hpp").
 //
 //   auto held = co_await begin_library_change(engine, "collections");
 //   if (!held) return held.error();

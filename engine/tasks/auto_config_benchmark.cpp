@@ -11,7 +11,7 @@
 #include "base/time.hpp"
 #include "engine/addresses.hpp"
 #include "engine/ffmpeg/find_ffmpeg.hpp"
-#include "engine/golive_tasks/upload_check.hpp"
+#include "engine/golive_tasks/reach/upload_check.hpp"
 #include "engine/tasks/auto_config_upload_budget.hpp"
 #include "engine/jobs/settings/setting_docs.hpp"
 #include "engine/jobs/settings/setting_jobs.hpp"

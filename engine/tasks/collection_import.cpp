@@ -6,7 +6,7 @@
 #include "base/async/oneshot.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
-#include "engine/golive_tasks/library_change_end.hpp"
+#include "engine/golive_tasks/loop/library_change_end.hpp"
 #include "engine/studio_host/library_change.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"

@@ -7,7 +7,7 @@
 #include "base/async/first_of.hpp"
 #include "base/async/runtime.hpp"
 #include "engine/golive/golive_model.hpp"
-#include "engine/golive_tasks/supervision_rules.hpp"
+#include "engine/golive_tasks/loop/supervision_rules.hpp"
 #include "engine/obsws/obsws_hub.hpp"
 #include "server/obsws/obsws_library_requests.hpp"
 #include "server/obsws/obsws_studio.hpp"

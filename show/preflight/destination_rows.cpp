@@ -8,7 +8,7 @@
 
 #include "base/async/join_all.hpp"
 #include "engine/golive/golive_model.hpp"
-#include "engine/golive_tasks/destination_reach.hpp"
+#include "engine/golive_tasks/reach/destination_reach.hpp"
 
 namespace corvalith::show {
 

@@ -1,7 +1,7 @@
 #include "apps/desktop/start/desktop_start.hpp"
 
 #include "base/log.hpp"
-#include "engine/golive_tasks/golive_startup.hpp"
+#include "engine/golive_tasks/loop/golive_startup.hpp"
 #include "engine/jobs/one_call_jobs.hpp"
 #include "engine/obs/obs_health_watch.hpp"
 #include "engine/obs/obs_link.hpp"

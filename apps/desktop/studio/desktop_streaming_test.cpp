@@ -16,8 +16,8 @@
 
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/live_flag.hpp"
-#include "engine/golive_tasks/golive_startup.hpp"
-#include "engine/golive_tasks/golive_status.hpp"
+#include "engine/golive_tasks/loop/golive_startup.hpp"
+#include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/settings/settings_docs.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/ingest_address.hpp"

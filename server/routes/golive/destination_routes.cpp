@@ -2,9 +2,9 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "engine/golive_tasks/destination_changes.hpp"
-#include "engine/golive_tasks/destination_order.hpp"
-#include "engine/golive_tasks/golive_reconcile.hpp"
+#include "engine/golive_tasks/changes/destination_changes.hpp"
+#include "engine/golive_tasks/changes/destination_order.hpp"
+#include "engine/golive_tasks/loop/golive_reconcile.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"

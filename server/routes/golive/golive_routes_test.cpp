@@ -10,7 +10,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/testing/speed_sink.hpp"
-#include "engine/golive_tasks/golive_startup.hpp"
+#include "engine/golive_tasks/loop/golive_startup.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 #include "golive/testing/peers.hpp"

@@ -3,7 +3,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
-#include "engine/golive_tasks/stream_cap.hpp"
+#include "engine/golive_tasks/reach/stream_cap.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
 #include "server/routes/golive/golive_answers.hpp"

@@ -2,9 +2,9 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "engine/golive_tasks/destination_quality.hpp"
+#include "engine/golive_tasks/changes/destination_quality.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
-#include "engine/golive_tasks/golive_status.hpp"
+#include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/obs/golive_page_view.hpp"
 #include "golive/net/network_links.hpp"
 #include "server/http/json_body.hpp"

@@ -15,7 +15,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/golive_tasks/golive_startup.hpp"
+#include "engine/golive_tasks/loop/golive_startup.hpp"
 #include "base/text/base64.hpp"
 #include "engine/obs/golive_picture.hpp"
 #include "engine/obs/obs_link.hpp"

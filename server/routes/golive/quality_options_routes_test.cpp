@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/golive_tasks/golive_startup.hpp"
+#include "engine/golive_tasks/loop/golive_startup.hpp"
 #include "obs/testing/fake_obs.hpp"
 #include "server/routes/golive/golive_routes_fixture.hpp"
 #include "store/settings_by_key.hpp"

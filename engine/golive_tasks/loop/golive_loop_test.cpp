@@ -1,0 +1,340 @@
+// Going live end to end: the start-up opens the local ingest, an FFmpeg
+// publishing into it stands for an external OBS, and the main loop starts the
+// configured destinations towards FFmpeg receivers, follows one that drops and
+// comes back, lets a standby backup stand in, and stops them all at the end.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "base/async/broadcast.hpp"
+#include "base/async/first_of.hpp"
+#include "base/testing/log_capture.hpp"
+#include "engine/bus/live_bus.hpp"
+#include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive/live_flag.hpp"
+#include "engine/golive_tasks/loop/golive_reconcile.hpp"
+#include "engine/golive_tasks/loop/golive_startup.hpp"
+#include "engine/golive_tasks/loop/start_destination.hpp"
+#include "engine/settings/settings_docs.hpp"
+#include "engine/testing/test_engine.hpp"
+#include "golive/testing/peers.hpp"
+#include "studio/host/studio_locks.hpp"
+
+namespace corvalith::engine {
+namespace {
+
+using namespace std::chrono_literals;
+namespace gt = golive::testing;
+using golive::DestinationConfig;
+using golive::DestinationKind;
+
+DestinationConfig custom(std::string id, std::uint16_t port) {
+  DestinationConfig d;
+  d.id = std::move(id);
+  d.kind = DestinationKind::Custom;
+  d.name = "Receiver " + d.id;
+  d.url = "rtmp://127.0.0.1:" + std::to_string(port) + "/live";
+  d.enabled = true;
+  return d;
+}
+
+// `ffmpeg -listen 1`: takes one publisher and writes what it gets to `out`.
+gt::Peer receiver(std::uint16_t port, const std::string& key, const std::filesystem::path& out) {
+  gt::Peer p({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-listen", "1", "-i",
+              "rtmp://127.0.0.1:" + std::to_string(port) + "/live/" + key, "-c", "copy", "-f", "flv", out.string()});
+  EXPECT_TRUE(gt::wait_for_listen_socket(port));
+  return p;
+}
+
+// An encoder publishing a live test picture and tone, as an external OBS would.
+gt::Peer publisher(const std::string& address, const std::string& key) {
+  return gt::Peer({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                   "testsrc=size=320x240:rate=30", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
+                   "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", "30", "-pix_fmt",
+                   "yuv420p", "-c:a", "aac", "-f", "flv", address + "/" + key});
+}
+
+template <class State>
+bool is(const golive::DestinationStatus& s) {
+  return std::holds_alternative<State>(s.state);
+}
+
+class GoLiveLoop : public testing::EngineTest {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(golive_shutdown(*engine_, 5s), 0u) << "every go-live task ended";
+  }
+
+  void configure(std::vector<DestinationConfig> destinations, golive::Advanced advanced = golive::advanced_default()) {
+    golive::GoLiveConfig config = golive::go_live_config_default();
+    config.destinations = std::move(destinations);
+    config.advanced = std::move(advanced);
+    ASSERT_TRUE(put_setting(engine_->store(), "golive", config));
+  }
+  void set_key(const std::string& id, const std::string& key) {
+    ASSERT_TRUE(engine_->secrets().set("golive_dest_" + id, key));
+  }
+
+  std::optional<golive::DestinationStatus> status(const std::string& id) {
+    return engine_->golive().running.update([&](auto& running) -> std::optional<golive::DestinationStatus> {
+      auto it = running.find(id);
+      if (it == running.end()) return std::nullopt;
+      return it->second.status.get();
+    });
+  }
+  template <class Ok>
+  bool wait_until(Ok ok, std::chrono::milliseconds limit = 20s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!ok()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+  template <class State>
+  bool wait_for(const std::string& id, std::chrono::milliseconds limit = 20s) {
+    return wait_until([&] {
+      auto s = status(id);
+      return s && is<State>(*s);
+    }, limit);
+  }
+  bool none_running(std::chrono::milliseconds limit = 10s) {
+    return wait_until([&] { return engine_->golive().running.read([](const auto& r) { return r.empty(); }); }, limit);
+  }
+
+  // Every frame sent so far.
+  std::vector<std::string> drain(LiveReceiver& rx) {
+    std::vector<std::string> out;
+    for (;;) {
+      auto got = async::block_on(runtime_.executor(), async::with_timeout(rx.recv(), 100ms));
+      if (!got || !*got || !**got) break;
+      out.push_back(*(***got));
+    }
+    return out;
+  }
+
+  IngestUrl start_golive() {
+    run(golive_startup(engine_, 0));
+    auto url = run(golive_ingest_url(engine_));
+    EXPECT_TRUE(url);
+    return url ? *url : IngestUrl{};
+  }
+
+};
+
+TEST_F(GoLiveLoop, GoesLiveToTwoDestinationsFollowsOneThatDropsAndStopsBothAtTheEnd) {
+  const auto port_a = gt::free_port();
+  const auto port_b = gt::free_port();
+  golive::Advanced advanced = golive::advanced_default();
+  advanced.per["b"] = golive::DestAdvanced{.first_retry_s = 1, .max_retry_s = 2};
+  configure({custom("a", port_a), custom("b", port_b)}, advanced);
+  set_key("a", "key-a");
+  set_key("b", "key-b");
+  auto frames = engine_->bus().subscribe_live();
+  auto a = receiver(port_a, "key-a", dir_.path() / "a.flv");
+  auto b = receiver(port_b, "key-b", dir_.path() / "b1.flv");
+  const IngestUrl ingest = start_golive();
+  EXPECT_FALSE(engine_->live_flag().get());
+
+  auto obs = publisher(ingest.address, ingest.key);
+  ASSERT_TRUE(wait_for<golive::destination_state::Live>("a"));
+  ASSERT_TRUE(wait_for<golive::destination_state::Live>("b"));
+  EXPECT_TRUE(engine_->live_flag().get());
+  EXPECT_EQ(engine_->golive().stream_watch.get(), (StreamWatch{1, true}));
+  std::this_thread::sleep_for(2s);
+
+  b.stop();  // the receiver drops mid-stream
+  ASSERT_TRUE(wait_until([&] {
+    auto s = status("b");
+    return s && !is<golive::destination_state::Live>(*s);
+  }));
+  EXPECT_TRUE(is<golive::destination_state::Live>(*status("a"))) << "the other destination goes on";
+  auto b_again = receiver(port_b, "key-b", dir_.path() / "b2.flv");
+  ASSERT_TRUE(wait_for<golive::destination_state::Live>("b"));
+  std::this_thread::sleep_for(2s);
+
+  obs.interrupt();  // the encoder stops: the stream ends and every destination stops
+  ASSERT_TRUE(none_running());
+  EXPECT_FALSE(engine_->live_flag().get());
+  EXPECT_EQ(engine_->golive().stream_watch.get(), (StreamWatch{1, false}));
+  EXPECT_EQ(a.wait_exit(5s), 0);
+  EXPECT_EQ(b_again.wait_exit(5s), 0);
+
+  EXPECT_GE(gt::ffprobe(dir_.path() / "a.flv").frames("video"), 100) << "a got the whole stream";
+  EXPECT_GE(gt::ffprobe(dir_.path() / "b2.flv").frames("video"), 30) << "b got the stream again after its reconnect";
+  // The stopped tasks are closed before the off events are written.
+  EXPECT_TRUE(wait_until([&] { return engine_->golive().golive_log.get().size() == 4; }, 5s));
+  const auto log = engine_->golive().golive_log.get();
+  std::vector<std::pair<std::string, bool>> events;
+  for (const auto& e : log) events.emplace_back(e.label, e.on);
+  EXPECT_EQ(events.size(), 4u);
+  EXPECT_EQ(std::count(events.begin(), events.end(), std::pair<std::string, bool>{"Receiver a", false}), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), std::pair<std::string, bool>{"Receiver b", true}), 1);
+
+  bool saw_live_frame = false;
+  for (const auto& frame : drain(frames)) {
+    if (frame.find("\"type\":\"golive\"") != std::string::npos &&
+        frame.find("\"state\":\"live\"") != std::string::npos) {
+      saw_live_frame = true;
+    }
+    EXPECT_EQ(frame.find("key-a"), std::string::npos) << "no stream key on the live socket";
+    EXPECT_EQ(frame.find(ingest.key), std::string::npos);
+  }
+  EXPECT_TRUE(saw_live_frame) << "the live socket showed the destinations live";
+}
+
+TEST_F(GoLiveLoop, AStandbyBackupStandsInForADestinationThatCantSend) {
+  const auto dead_port = gt::free_port();  // nothing listens: the primary never gets live
+  const auto backup_port = gt::free_port();
+  golive::Advanced advanced = golive::advanced_default();
+  advanced.per["main"] = golive::DestAdvanced{.backup = "spare"};
+  configure({custom("main", dead_port), custom("spare", backup_port)}, advanced);
+  set_key("main", "key-main");
+  set_key("spare", "key-spare");
+  auto spare = receiver(backup_port, "key-spare", dir_.path() / "spare.flv");
+  base::testing::LogCapture logs;
+  const IngestUrl ingest = start_golive();
+  auto obs = publisher(ingest.address, ingest.key);
+
+  ASSERT_TRUE(wait_until([&] { return status("main").has_value(); }));
+  EXPECT_FALSE(status("spare")) << "a standby waits while its primary may still come up";
+  ASSERT_TRUE(wait_for<golive::destination_state::Live>("spare", 20s));
+  EXPECT_TRUE(logs.contains("Go live: a destination can't send, its backup takes over dest=main"));
+  EXPECT_TRUE(status("main")) << "the primary keeps trying beside its backup";
+  std::this_thread::sleep_for(3s);
+  obs.interrupt();
+  ASSERT_TRUE(none_running());
+  EXPECT_EQ(spare.wait_exit(5s), 0);
+  EXPECT_GE(gt::ffprobe(dir_.path() / "spare.flv").frames("video"), 45) << "the backup carried the stream";
+}
+
+// A quit while live: the main loop, the ingest's accept loop and the live
+// destination all end within the limit, and the receiver sees its sender go.
+TEST_F(GoLiveLoop, AShutDownWhileLiveEndsEveryGoLiveTaskInTime) {
+  const auto port = gt::free_port();
+  configure({custom("a", port)});
+  set_key("a", "key-a");
+  auto a = receiver(port, "key-a", dir_.path() / "a.flv");
+  const IngestUrl ingest = start_golive();
+  auto obs = publisher(ingest.address, ingest.key);
+  ASSERT_TRUE(wait_for<golive::destination_state::Live>("a"));
+
+  EXPECT_EQ(golive_shutdown(*engine_, 5s), 0u);
+  EXPECT_FALSE(engine_->golive().main_loop.get().has_value());
+  EXPECT_FALSE(status("a"));
+  EXPECT_NE(a.wait_exit(5s), -1) << "the destination's connection closed";
+}
+
+TEST_F(GoLiveLoop, ADestinationThatCantStartSaysWhyAndTheOthersStart) {
+  const auto port = gt::free_port();
+  auto no_address = custom("no_address", port);
+  no_address.url.reset();
+  auto bad_scheme = custom("bad_scheme", port);
+  bad_scheme.url = "http//127.0.0.1/live";
+  DestinationConfig twitch;
+  twitch.id = "twitch";
+  twitch.kind = DestinationKind::Twitch;
+  twitch.enabled = true;
+  auto srt = custom("srt", port);
+  srt.url = "srt://127.0.0.1:9000";
+  configure({custom("no_key", port), no_address, bad_scheme, twitch, srt, custom("fine", port)});
+  for (const char* id : {"no_address", "bad_scheme", "srt", "fine"}) set_key(id, "k");
+  auto fine = receiver(port, "k", dir_.path() / "fine.flv");
+  base::testing::LogCapture logs;
+  const IngestUrl ingest = start_golive();
+  auto obs = publisher(ingest.address, ingest.key);
+  ASSERT_TRUE(wait_for<golive::destination_state::Live>("fine"));
+
+  const std::map<std::string, std::string> expected{
+      {"no_key", "This server's stream key is missing: remove it and add it again."},
+      {"no_address", "This server has no address."},
+      {"bad_scheme", "The server address must start with rtmp:// or rtmps://."},
+      {"twitch", "Connect Twitch in Settings, Accounts first."},
+      {"srt", "SRT, RIST and WebRTC go out from Studio: go live there."},
+  };
+  EXPECT_EQ(engine_->golive().start_blocked_reasons.get(), expected);
+  EXPECT_TRUE(logs.contains("Go live: a destination can't start dest=no_key"));
+  EXPECT_TRUE(logs.contains("Go live: a direct destination can't start dest=srt"));
+  EXPECT_FALSE(logs.contains("dest=fine reason"));
+  EXPECT_FALSE(logs.contains(ingest.key)) << "the ingest key is never logged";
+  obs.interrupt();
+  ASSERT_TRUE(none_running());
+  // Cleared once the stopped destinations have closed, after `running` empties.
+  EXPECT_TRUE(wait_until([&] { return engine_->golive().start_blocked_reasons.get().empty(); }, 5s))
+      << "nothing is held back once nothing is wanted";
+}
+
+TEST_F(GoLiveLoop, TheIngestAddressIsOffUntilTheStartUpAndNamesThePortItBound) {
+  auto off = run(golive_ingest_url(engine_));
+  ASSERT_FALSE(off);
+  const auto* action = off.error().as<EngineError::Action>();
+  ASSERT_TRUE(action);
+  EXPECT_EQ(action->error.status, 422);
+  EXPECT_EQ(action->error.code, "golive_off");
+  EXPECT_EQ(action->error.message, "Corvalith's local stream server isn't running.");
+  EXPECT_EQ(action->error.hint, "Restart Corvalith and try again.");
+  EXPECT_FALSE(run(golive_vertical_ingest_url(engine_)));
+
+  // The configured port is taken: a free one is chosen without an error.
+  const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(taken, 1), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(taken, reinterpret_cast<sockaddr*>(&a), &len);
+  golive::Advanced advanced = golive::advanced_default();
+  advanced.port = ntohs(a.sin_port);
+  configure({}, advanced);
+
+  base::testing::LogCapture logs;
+  run(golive_startup(engine_, 1935));
+  auto url = run(golive_ingest_url(engine_));
+  ::close(taken);
+  ASSERT_TRUE(url);
+  EXPECT_FALSE(logs.contains("couldn't"));
+  EXPECT_TRUE(url->address.starts_with("rtmp://127.0.0.1:"));
+  EXPECT_TRUE(url->address.ends_with("/live"));
+  EXPECT_NE(url->address, "rtmp://127.0.0.1:" + std::to_string(advanced.port) + "/live");
+  EXPECT_TRUE(logs.contains("Go live: OBS can stream here server=" + url->address));
+  EXPECT_EQ(url->key.size(), 3u + 36u);
+  EXPECT_TRUE(url->key.starts_with("qx_"));
+  EXPECT_EQ(url->key.find_first_not_of("0123456789abcdef", 3), std::string::npos);
+  EXPECT_EQ(engine_->secrets().get("golive_ingest_key").value(), url->key) << "kept for the next runs";
+  auto vertical = run(golive_vertical_ingest_url(engine_));
+  ASSERT_TRUE(vertical);
+  EXPECT_EQ(vertical->address, url->address);
+  EXPECT_EQ(vertical->key, url->key + "v");
+  EXPECT_TRUE(find_destination(golive_config_clone(engine_->golive()), "youtube_vertical"))
+      << "the vertical YouTube destination joins the working copy";
+
+  run(golive_startup(engine_, 0));  // once only
+  EXPECT_EQ(run(golive_ingest_url(engine_))->address, url->address);
+}
+
+TEST_F(GoLiveLoop, TheRoutesGoLiveLockIsTheLoopsOwn) {
+  auto held = engine_->golive().golive_lock.try_lock();
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(engine_->studio_locks().mutex(studio::StudioLock::Golive).try_lock())
+      << "a route would otherwise change go-live while a reconcile runs";
+  held.reset();
+  EXPECT_TRUE(engine_->studio_locks().mutex(studio::StudioLock::Golive).try_lock());
+}
+
+TEST_F(GoLiveLoop, ASettingThatDoesntReadIsLoggedAndTheIngestStillOpens) {
+  sql("INSERT INTO settings (key, value, updated_at) VALUES ('golive', '{\"destinations\": 7}', 0)");
+  base::testing::LogCapture logs;
+  run(golive_startup(engine_, 0));
+  EXPECT_EQ(logs.count("the Go live setting couldn't be read"), 1u);
+  EXPECT_TRUE(run(golive_ingest_url(engine_)));
+  EXPECT_EQ(golive_config_clone(engine_->golive()).destinations, golive::go_live_config_default().destinations);
+}
+
+}  // namespace
+}  // namespace corvalith::engine

@@ -1,0 +1,54 @@
+// Bringing the Studio's outputs in step: a go-live session is only
+// reconciled, never asked about the vertical stream; without one only the
+// vertical stream is started or stopped.
+#include "engine/golive_tasks/loop/studio_outputs_sync.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/golive/ingest_address.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/testing/encode_group_host.hpp"
+#include "engine/testing/test_engine.hpp"
+#include "store/secrets/secret_store.hpp"
+
+namespace corvalith::engine {
+namespace {
+
+class StudioOutputsSync : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    set_studio_host(*engine_, host_);
+    engine_->golive().ingest_address.set("rtmp://127.0.0.1:1935/live");
+    ASSERT_TRUE(engine_->secrets().set(kIngestKeyEntry, "sk"));
+    golive::GoLiveConfig config;
+    config.destinations = {{.id = "tall", .kind = golive::DestinationKind::Custom, .url = "rtmp://127.0.0.1:1/live",
+                            .enabled = true, .canvas = golive::DestinationCanvas::Vertical}};
+    set_golive_config(engine_->golive(), config);
+    host_->main_running = true;
+  }
+
+  std::shared_ptr<testing::EncodeGroupHost> host_ = std::make_shared<testing::EncodeGroupHost>();
+};
+
+TEST_F(StudioOutputsSync, ASessionIsReconciledWithoutAskingForTheVerticalStream) {
+  engine_->golive().live_groups.set({{"main", golive::EncodeGroup{.name = "main"}}});
+  ASSERT_TRUE(golive_session_active(engine_->golive()));
+  EXPECT_EQ(run(refresh_studio_outputs(engine_)), std::nullopt);
+  EXPECT_TRUE(host_->vertical_starts().empty());
+  EXPECT_EQ(host_->vertical_stops(), 0);
+}
+
+TEST_F(StudioOutputsSync, WithoutASessionTheVerticalStreamFollowsTheMainOne) {
+  EXPECT_EQ(run(refresh_studio_outputs(engine_)), std::nullopt);
+  EXPECT_EQ(host_->vertical_starts().size(), 1U);
+  host_->main_running = false;
+  EXPECT_EQ(run(refresh_studio_outputs(engine_)), std::nullopt);
+  EXPECT_EQ(host_->vertical_stops(), 1);
+  EXPECT_TRUE(engine_->golive().golive_lock.try_lock().has_value()) << "the lock is let go";
+}
+
+}  // namespace
+}  // namespace corvalith::engine
