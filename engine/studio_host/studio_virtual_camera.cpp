@@ -32,4 +32,20 @@ async::Task<EngineResult<json::Value>> studio_set_virtual_camera(const Engine& e
   co_return from_host(co_await std::move(asking));
 }
 
+async::Task<EngineResult<json::Value>> studio_virtual_camera_setup(const Engine& engine) {
+  auto host = studio_host_or_unavailable(engine);
+  if (!host) co_return std::unexpected(std::move(host.error()));
+  std::shared_ptr<studio::StudioHost> held = std::move(*host);
+  auto asking = held->virtual_camera_setup();
+  co_return from_host(co_await std::move(asking));
+}
+
+async::Task<EngineResult<json::Value>> studio_setup_virtual_camera(const Engine& engine, bool every_app) {
+  auto host = studio_host_or_unavailable(engine);
+  if (!host) co_return std::unexpected(std::move(host.error()));
+  std::shared_ptr<studio::StudioHost> held = std::move(*host);
+  auto asking = held->setup_virtual_camera(every_app);
+  co_return from_host(co_await std::move(asking));
+}
+
 }  // namespace corvalith::engine

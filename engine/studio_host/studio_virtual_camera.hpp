@@ -19,4 +19,13 @@ class Engine;
 [[nodiscard]] async::Task<EngineResult<json::Value>> studio_set_virtual_camera(const Engine& engine, bool on,
                                                                                std::optional<std::string> source);
 
+// Whether the camera every program sees can be and is set up:
+// {"every_app_possible", "every_app_on", "store"}.
+[[nodiscard]] async::Task<EngineResult<json::Value>> studio_virtual_camera_setup(const Engine& engine);
+// Sets that camera up (true) or takes it away (false), with the user's consent, and
+// answers the same facts afterwards; a running camera starts again. No lock: the
+// consent can take minutes.
+[[nodiscard]] async::Task<EngineResult<json::Value>> studio_setup_virtual_camera(const Engine& engine,
+                                                                                 bool every_app);
+
 }  // namespace corvalith::engine

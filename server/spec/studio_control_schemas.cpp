@@ -18,6 +18,18 @@ SchemaMap studio_control_schemas() {
             .prop("active", boolean())
             .prop("every_app", boolean().desc("Only while active: every app sees the camera, not only the older ones."))
             .req({"active"}));
+  m.add("CameraSetupBody", object()
+                               .desc("Set up the camera every program on this computer sees (true) or take it "
+                                     "away (false); the system asks for your consent.")
+                               .prop("every_app", boolean())
+                               .req({"every_app"}));
+  m.add("VirtualCameraSetup",
+        object()
+            .desc("Whether the camera every program sees can be set up here, and whether it is.")
+            .prop("every_app_possible", boolean().desc("The system's loopback camera module is at hand."))
+            .prop("every_app_on", boolean().desc("The camera every program sees is set up now."))
+            .prop("store", boolean().desc("Runs as a packaged app; always false here."))
+            .req({"every_app_possible", "every_app_on", "store"}));
   m.add("NdiBody", object()
                        .desc("Turn the NDI network output on (a restart when it runs) or off.")
                        .prop("on", boolean())

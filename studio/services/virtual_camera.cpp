@@ -197,8 +197,10 @@ std::expected<VirtualCameraHandle, std::string> start_virtual_camera(
   });
   feed.reset();
   if (!tap) return std::unexpected(ziroraraz::to_text(tap.error()));
-  base::log_info(kTarget, "the virtual camera is on size={}x{} fps={} every_app=false", size.width, size.height,
-                 rate.fps);
+  // A loopback device is the camera every program lists; without one only the
+  // readers of the shared memory see it.
+  base::log_info(kTarget, "the virtual camera is on size={}x{} fps={} every_app={}", size.width, size.height,
+                 rate.fps, loopback.has_value());
   if (loopback) {
     base::log_info(kTarget, "the virtual camera feeds {} too", *loopback);
   } else {
@@ -211,6 +213,7 @@ std::expected<VirtualCameraHandle, std::string> start_virtual_camera(
   handle.running_ = true;
   handle.size_ = size;
   handle.loopback_ = loopback;
+  handle.every_app_ = loopback.has_value();
   return handle;
 }
 

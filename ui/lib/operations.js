@@ -95,6 +95,8 @@ export const operations = {
   newRemoteControlPassword: op("POST", "/studio/remote-control/password", null, "RemoteControlPassword"),
   // The Studio's side outputs, a recording's chapters and the search for missing files
   setVirtualCamera: op("POST", "/studio/engine/virtualcam", "CameraBody", "VirtualCameraState"),
+  readCameraSetup: op("GET", "/studio/engine/virtualcam/setup", null, "VirtualCameraSetup"),
+  setupCamera: op("POST", "/studio/engine/virtualcam/setup", "CameraSetupBody", "VirtualCameraSetup"),
   setNdiOutput: op("POST", "/studio/engine/ndi", "NdiBody", "NdiOutputState"),
   addChapter: op("POST", "/studio/engine/record/chapter", "ChapterBody", null),
   searchMissingFiles: op("POST", "/studio/engine/missing-files/search", "FolderBody", "MissingFilesFound"),
@@ -615,6 +617,8 @@ export const shapes = {
   RemoteControlPassword: { password: "string" },
   CameraBody: { on: "boolean", source: "string|null|absent" },
   VirtualCameraState: { active: "boolean", every_app: "boolean|absent" },
+  CameraSetupBody: { every_app: "boolean" },
+  VirtualCameraSetup: { every_app_possible: "boolean", every_app_on: "boolean", store: "boolean" },
   NdiBody: { on: "boolean", name: "string|null|absent" },
   NdiOutputState: { active: "boolean", name: "string|null" },
   ChapterBody: { name: "string|absent" },

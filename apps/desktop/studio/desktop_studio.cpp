@@ -449,6 +449,21 @@ studio::HostTask<json::Value> DesktopStudio::set_virtual_camera(bool on, std::op
   co_return co_await window_call(*loop_, std::move(body));
 }
 
+studio::HostTask<json::Value> DesktopStudio::virtual_camera_setup() {
+  co_return studio::virtual_camera_setup_to_json(studio::camera_setup_status(camera_system_));
+}
+
+studio::HostTask<json::Value> DesktopStudio::setup_virtual_camera(bool every_app) {
+  auto change = [every_app, system = camera_system_] { return studio::register_camera_for_every_app(every_app, system); };
+  auto changed = co_await async::spawn_blocking(std::move(change));
+  if (!changed) co_return std::unexpected(std::move(changed.error().message));
+  if (!*changed) co_return std::unexpected(std::move(changed->error()));
+  auto restart = [](StudioState& s) { return studio::setup_virtual_camera(s); };
+  auto restarted = co_await window_call(*loop_, std::move(restart));
+  if (!restarted) co_return std::unexpected(std::move(restarted.error()));
+  co_return studio::virtual_camera_setup_to_json(**changed);
+}
+
 studio::HostTask<json::Value> DesktopStudio::set_ndi_output(bool on, std::string name) {
   std::optional<std::string> announced;
   if (!name.empty()) announced = std::move(name);

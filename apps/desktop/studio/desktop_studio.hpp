@@ -24,6 +24,7 @@
 #include "studio/host/studio_host.hpp"
 #include "studio/lifecycle/collection_files.hpp"
 #include "studio/lifecycle/held_shortcuts.hpp"
+#include "studio/services/camera_every_app.hpp"
 #include "studio/session/session_note.hpp"
 
 namespace corvalith::desktop {
@@ -84,6 +85,12 @@ class DesktopStudio final : public studio::StudioHost {
   // {"file": text} while the source records, {"file": null} after a stop.
   studio::HostTask<json::Value> record_source(std::string source, bool on) override;
   studio::HostTask<json::Value> set_virtual_camera(bool on, std::optional<std::string> source) override;
+  // The camera every program sees: read at once; set up with the user's consent
+  // off the window's thread, then a running camera starts again.
+  studio::HostTask<json::Value> virtual_camera_setup() override;
+  studio::HostTask<json::Value> setup_virtual_camera(bool every_app) override;
+  // Where the system's camera tools are; set before the host is shared.
+  void set_camera_system(studio::CameraSystem system) { camera_system_ = std::move(system); }
   // An empty name announces the default one.
   studio::HostTask<json::Value> set_ndi_output(bool on, std::string name) override;
   studio::HostTask<json::Value> search_missing_files(std::string folder) override;
@@ -176,6 +183,7 @@ class DesktopStudio final : public studio::StudioHost {
   ShortcutRegistrar shortcut_registrar_;
   std::shared_ptr<async::Mutex> shelf_lock_ = std::make_shared<async::Mutex>();
   FileDialog file_dialog_;
+  studio::CameraSystem camera_system_;
   // Made on a GTK loop only, and used on its thread.
   std::shared_ptr<WebWindows> web_windows_;
   // The pickers' recent stills and their capture limit, shared by every request.

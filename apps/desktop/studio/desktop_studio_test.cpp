@@ -35,6 +35,7 @@
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 #include "studio/services/built_services.hpp"
+#include "studio/services/camera_system_testing.hpp"
 #include "studio/services/virtual_camera.hpp"
 #include "studio/session/session_note.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
@@ -172,8 +173,12 @@ TEST_F(DesktopStudioTest, TheReplayBufferCameraAndNdiOutputRunThroughTheHost) {
 
   auto& eng = *engine_;
   auto loop = std::make_shared<GtkWindowLoop>();
-  engine::set_studio_host(eng, std::make_shared<DesktopStudio>(
-                                   loop, studio::StudioContext{data.path(), {.studio = studio::built_studio_services()}}));
+  studio::testing::FakeCameraSystem camera_tools;
+  camera_tools.install();
+  auto desktop =
+      std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {.studio = studio::built_studio_services()}});
+  desktop->set_camera_system(camera_tools.system());
+  engine::set_studio_host(eng, std::move(desktop));
   void* ndi = ::dlopen(CORVALITH_FAKE_NDI_DIR "/libndi.so.6", RTLD_NOW);
   ASSERT_NE(ndi, nullptr);
   auto sent_frames = reinterpret_cast<int (*)()>(::dlsym(ndi, "fake_ndi_sent_frames"));
@@ -229,6 +234,12 @@ TEST_F(DesktopStudioTest, TheReplayBufferCameraAndNdiOutputRunThroughTheHost) {
     check(!unknown && code_of(unknown.error()) == "studio_no_scene", "the camera shows only a scene it has");
     auto camera = run(engine::studio_set_virtual_camera(eng, true, std::string("Opening")));
     check(camera && (*camera)["active"].get<bool>() && camera->contains("every_app"), "the camera turns on");
+    // The set-up runs off the window's thread, then the running camera starts again.
+    const json::Value set_up{{"every_app_possible", true}, {"every_app_on", true}, {"store", false}};
+    auto every_app = run(engine::studio_setup_virtual_camera(eng, true));
+    check(every_app && *every_app == set_up, "the camera for every app is set up while the camera runs");
+    auto read_back = run(engine::studio_virtual_camera_setup(eng));
+    check(read_back && *read_back == set_up, "the set-up reads back");
     auto camera_off = run(engine::studio_set_virtual_camera(eng, false, std::nullopt));
     check(camera_off && *camera_off == json::Value({{"active", false}}), "the camera turns off");
 

@@ -24,6 +24,7 @@
 #include "studio/kinds/kind_defaults.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/services/camera_every_app.hpp"
 
 namespace corvalith::server::testing {
 
@@ -90,6 +91,17 @@ class StateStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> set_virtual_camera(bool on, std::optional<std::string> source) override {
     co_return with_state([&](studio::StudioState& s) { return studio::set_virtual_camera(s, on, std::move(source)); });
   }
+  // The camera every program sees, over the tools of `camera_system`.
+  studio::HostTask<json::Value> virtual_camera_setup() override {
+    co_return studio::virtual_camera_setup_to_json(studio::camera_setup_status(camera_system));
+  }
+  studio::HostTask<json::Value> setup_virtual_camera(bool every_app) override {
+    auto changed = studio::register_camera_for_every_app(every_app, camera_system);
+    if (!changed) co_return std::unexpected(std::move(changed.error()));
+    auto restarted = with_state([](studio::StudioState& s) { return studio::setup_virtual_camera(s); });
+    if (!restarted) co_return std::unexpected(std::move(restarted.error()));
+    co_return studio::virtual_camera_setup_to_json(*changed);
+  }
   studio::HostTask<json::Value> set_ndi_output(bool on, std::string name) override {
     std::optional<std::string> announced;
     if (!name.empty()) announced = std::move(name);
@@ -108,6 +120,8 @@ class StateStudio final : public studio::StudioHost {
       return json::Value(nullptr);
     });
   }
+
+  studio::CameraSystem camera_system;
 
  private:
   std::mutex mutex_;

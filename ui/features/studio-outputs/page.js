@@ -137,7 +137,7 @@ function VirtualCamera() {
   };
   return html`<${Card} title="Virtual camera" id="virtual-camera">
     <p class="row">${state?.active ? html`<${Pill} tone="ok">On<//>` : html`<${Pill} tone="idle">Off<//>`}
-      ${state?.active && !state.every_app ? html`<span class="muted">Only apps that use older cameras see it.</span>` : null}</p>
+      ${state?.active && !state.every_app ? html`<span class="muted">Only programs that read Corvalith's camera directly see it.</span>` : null}</p>
     <div class="fields">
       <${TextField} label="Show only this scene or source" value=${source} onValue=${setSource}
         help="Leave empty to show the program." />
@@ -148,6 +148,34 @@ function VirtualCamera() {
     </div>
     <${ErrorMessage} error=${action.error} />
   <//>`;
+}
+
+// The loopback camera other programs list among their cameras; setting it up
+// asks the system for consent, so the answer can take a while.
+function CameraForEveryApp() {
+  const [setup, setSetup] = useState(null);
+  const action = useAction();
+  useEffect(() => {
+    action.run(() => call("readCameraSetup")).then((now) => now && setSetup(now));
+  }, []);
+  const change = async (everyApp) => {
+    const now = await action.run(() => call("setupCamera", { body: { every_app: everyApp } }));
+    if (now) setSetup(now);
+  };
+  const card = (body) => html`<${Card} title="The camera for every program" id="camera-every-app">${body}<//>`;
+  if (!setup) return card(html`<${ErrorMessage} error=${action.error} />`);
+  const said = setup.every_app_on ? "Every program on this computer can pick the camera."
+    : setup.every_app_possible ? "Only programs that read Corvalith's camera directly see it now."
+      : "A camera every program sees needs the v4l2loopback module (the v4l2loopback-dkms package).";
+  return card(html`
+    <p class="muted" id="camera-every-app-state">${said}</p>
+    <div class="actions">
+      ${setup.every_app_on
+        ? html`<button type="button" disabled=${action.busy} onClick=${() => change(false)}>Take it away from other programs</button>`
+        : html`<button type="button" disabled=${action.busy || !setup.every_app_possible} onClick=${() => change(true)}>Set it up for every program</button>`}
+    </div>
+    ${action.busy ? html`<p class="muted">Waiting for your consent…</p>` : null}
+    <${ErrorMessage} error=${action.error} />`);
 }
 
 function NdiOutput() {
@@ -246,6 +274,7 @@ export default function StudioOutputs() {
       <${EncodeBudget} />
       <${EncoderOptions} />
       <${VirtualCamera} />
+      <${CameraForEveryApp} />
       <${NdiOutput} />
       <${Chapter} />
       <${MissingFiles} />

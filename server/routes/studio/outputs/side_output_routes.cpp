@@ -27,6 +27,12 @@ CORVALITH_JSON_RECORD(CameraBody);
 CORVALITH_JSON_RECORD_FORM(CameraBody, "CameraBody", json::field("on", &CameraBody::on),
                            json::field("source", &CameraBody::source))
 
+struct CameraSetupBody {
+  bool every_app = false;
+};
+CORVALITH_JSON_RECORD(CameraSetupBody);
+CORVALITH_JSON_RECORD_FORM(CameraSetupBody, "CameraSetupBody", json::field("every_app", &CameraSetupBody::every_app))
+
 struct NdiBody {
   bool on = false;
   std::optional<std::string> name;
@@ -52,6 +58,19 @@ async::Task<Response> virtual_camera_route(ServerState state, Request& request) 
   auto body = co_await std::move(read);
   if (!body) co_return api_error_response(std::move(body.error()));
   auto setting = engine::studio_set_virtual_camera(*state.engine, body->on, std::move(body->source));
+  co_return value_or_error(co_await std::move(setting));
+}
+
+async::Task<Response> camera_setup_route(ServerState state, Request& /*request*/) {
+  auto reading = engine::studio_virtual_camera_setup(*state.engine);
+  co_return value_or_error(co_await std::move(reading));
+}
+
+async::Task<Response> setup_camera_route(ServerState state, Request& request) {
+  auto read = read_json_body<CameraSetupBody>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  auto setting = engine::studio_setup_virtual_camera(*state.engine, body->every_app);
   co_return value_or_error(co_await std::move(setting));
 }
 
@@ -82,6 +101,8 @@ async::Task<Response> record_split_route(ServerState state, Request&) {
 
 void add_side_output_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
   handlers.push_back({"POST", "/studio/engine/virtualcam", [state](Request& r) { return virtual_camera_route(state, r); }});
+  handlers.push_back({"GET", "/studio/engine/virtualcam/setup", [state](Request& r) { return camera_setup_route(state, r); }});
+  handlers.push_back({"POST", "/studio/engine/virtualcam/setup", [state](Request& r) { return setup_camera_route(state, r); }});
   handlers.push_back({"POST", "/studio/engine/ndi", [state](Request& r) { return ndi_output_route(state, r); }});
   handlers.push_back({"POST", "/studio/engine/record/chapter", [state](Request& r) { return record_chapter_route(state, r); }});
   handlers.push_back({"POST", "/studio/engine/record/split", [state](Request& r) { return record_split_route(state, r); }});

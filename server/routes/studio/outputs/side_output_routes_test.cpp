@@ -10,6 +10,7 @@
 #include "camshare/camera_layout.hpp"
 #include "server/routes/studio/state_studio_fixture.hpp"
 #include "server/testing/schema_check.hpp"
+#include "studio/services/camera_system_testing.hpp"
 #include "studio/services/virtual_camera.hpp"
 #include "studio/testing/stage_testing.hpp"
 
@@ -88,6 +89,43 @@ TEST_F(SideOutputRoutesTest, TheVirtualCameraChecksItsSourceThenAnswersTheStudio
             {R"({"on":true})", 200, R"({"active":true,"every_app":false})"},  // a restart on the program
             {R"({"on":false})", 200, R"({"active":false})"},
         });
+  studio::set_camera_section_name_for_tests(std::string(camshare::kDirectShowSection));
+}
+
+// The set-up's consent tool is a stand-in; a running camera starts again after
+// a change and is left alone when the change is refused.
+TEST_F(SideOutputRoutesTest, TheCameraForEveryAppIsReadSetUpAndRefusedWithItsSentence) {
+  studio::set_camera_section_name_for_tests("Local\\CorvalithCameraSetupRouteTest" + std::to_string(::getpid()));
+  studio::testing::FakeCameraSystem fake;
+  studio_->camera_system = fake.system();
+  const std::string kFacts = R"({"every_app_on":false,"every_app_possible":false,"store":false})";
+  EXPECT_EQ(call("GET", "/studio/engine/virtualcam/setup").text, kFacts);
+  check("/studio/engine/virtualcam/setup",
+        {
+            {"{}", 400, "invalid: A field is missing or wrong: "},
+            {R"({"every_app":"yes"})", 400, "invalid: A field is missing or wrong: "},
+            {R"({"every_app":true,"every_app":false})", 400, "invalid: A field is missing or wrong: "},
+            {R"({"every_app":true})", 422,
+             "studio_failed: Corvalith Camera needs the v4l2loopback module: install it (the v4l2loopback-dkms "
+             "package on Debian and Ubuntu), then try again."},
+            {R"({"every_app":false})", 200, kFacts},
+        });
+  fake.install();
+  open_studio();
+  ASSERT_EQ(call("POST", "/studio/engine/virtualcam", R"({"on":true})").status, 200);
+  fake.answer("126");
+  check("/studio/engine/virtualcam/setup",
+        {{R"({"every_app":true})", 422, "studio_failed: The system didn't allow it: the prompt was closed."}});
+  EXPECT_TRUE(studio_->with_state([](studio::StudioState& s) { return s.virtual_camera.has_value(); }));
+  fake.answer("0");
+  check("/studio/engine/virtualcam/setup",
+        {{R"({"every_app":true,"extra":1})", 200, R"({"every_app_on":true,"every_app_possible":true,"store":false})"}});
+  EXPECT_TRUE(studio_->with_state([](studio::StudioState& s) { return s.virtual_camera.has_value(); }));
+  // Without a Studio a running camera can't start again; the change itself stays.
+  studio_->with_state([](studio::StudioState& s) { s.stage.reset(); });
+  check("/studio/engine/virtualcam/setup", {{R"({"every_app":false})", 409, kStopped}});
+  EXPECT_EQ(call("GET", "/studio/engine/virtualcam/setup").text, R"({"every_app_on":false,"every_app_possible":true,"store":false})");
+  EXPECT_FALSE(studio_->with_state([](studio::StudioState& s) { return s.virtual_camera.has_value(); }));
   studio::set_camera_section_name_for_tests(std::string(camshare::kDirectShowSection));
 }
 
@@ -171,7 +209,8 @@ TEST_F(SideOutputRoutesTest, KeysNeedTheirScopeAndDevicesAreRefused) {
     bool studio_control;  // the route table gives it to Studio control keys
   };
   for (const Reach& r : {Reach{"/studio/engine/virtualcam", true}, Reach{"/studio/engine/record/chapter", true},
-                         Reach{"/studio/engine/record/split", true}, Reach{"/studio/engine/ndi", false}}) {
+                         Reach{"/studio/engine/record/split", true}, Reach{"/studio/engine/ndi", false},
+                         Reach{"/studio/engine/virtualcam/setup", false}}) {
     EXPECT_EQ(call("POST", r.path, R"({"on":false})", read_only).status, 403) << r.path;
     EXPECT_EQ(call("POST", r.path, R"({"on":false})", control).status != 403, r.studio_control) << r.path;
     EXPECT_EQ(call("POST", r.path, R"({"on":false})", every).status != 403, r.studio_control) << r.path;
@@ -191,19 +230,23 @@ TEST_F(SideOutputRoutesTest, RepliesMatchTheirSchemas) {
                                                {"NdiOutputState", R"({"active":true,"name":"Corvalith"})"},
                                                {"CameraBody", R"({"on":true,"source":"Main"})"},
                                                {"NdiBody", R"({"on":true,"name":null})"},
-                                               {"ChapterBody", R"({"name":""})"}});
+                                               {"ChapterBody", R"({"name":""})"},
+                                               {"VirtualCameraSetup", call("GET", "/studio/engine/virtualcam/setup").text},
+                                               {"CameraSetupBody", R"({"every_app":true})"}});
   for (const auto& v : verdicts) EXPECT_EQ(v, "ok");
 }
 
 // The server without the desktop: the body is still checked first.
 TEST_F(CoreRoutesTest, StudioOutputsSayTheStudioRunsInTheApp) {
-  for (const std::string path : {"/studio/engine/virtualcam", "/studio/engine/ndi", "/studio/engine/record/chapter"}) {
-    const auto a = call("POST", path, R"({"on":true})");
+  for (const std::string path : {"/studio/engine/virtualcam", "/studio/engine/ndi", "/studio/engine/record/chapter",
+                                 "/studio/engine/virtualcam/setup"}) {
+    const auto a = call("POST", path, R"({"on":true,"every_app":true})");
     EXPECT_EQ(a.status, 422) << path;
     EXPECT_EQ(code(a), "studio_unavailable") << path;
     EXPECT_EQ(message(a), "The Studio runs in the Corvalith app on your computer. Open Corvalith there.");
     EXPECT_EQ(call("POST", path, "[").status, 400) << path;
   }
+  EXPECT_EQ(code(call("GET", "/studio/engine/virtualcam/setup")), "studio_unavailable");
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ const NO_STUDIO = "The Studio runs in the Corvalith app on your computer. Open C
 
 module.exports = {
   async "studio outputs"(t) {
-    // The page asks for the current budget as it opens.
-    const page = await t.open("studio-outputs", { allow: [[/^GET \/api\/v1\/studio\/engine\/encode-budget$/, 422]] });
+    // The page asks for the current budget and the camera's set-up as it opens.
+    const page = await t.open("studio-outputs", { allow: [[/^GET \/api\/v1\/studio\/engine\/encode-budget$/, 422],
+      [/^GET \/api\/v1\/studio\/engine\/virtualcam\/setup$/, 422]] });
     await t.ready(page, "studio-outputs");
     // Every refusal below is the one the flow asks for.
     for (const [route, status] of [["virtualcam", 400], ["virtualcam", 422], ["ndi", 422], ["record/chapter", 400],
@@ -60,6 +61,10 @@ module.exports = {
     await camera.getByLabel("Show only this scene or source").fill("");
     await camera.getByRole("button", { name: "Start the camera" }).click();
     await camera.getByText(NO_STUDIO).waitFor();
+    // Without a Studio the set-up can't be read, so no button offers it.
+    const everyApp = page.locator("#camera-every-app");
+    await everyApp.getByText(NO_STUDIO).waitFor();
+    t.check(await everyApp.getByRole("button").count() === 0, "no set-up is offered without a Studio");
 
     const ndi = page.locator("#ndi-output");
     await ndi.getByRole("button", { name: "Start NDI" }).click();
