@@ -27,8 +27,9 @@ namespace {
 using namespace std::chrono_literals;
 using golive::DestinationConfig;
 
-// A server of X's: its platform holds a stream to 12,000 kbps and 1080p; one
-// of Instagram's to 4,000 kbps and 720p30, below the Studio's default profile.
+// A server of X's: its platform holds a stream to 12,000 kbps, 1080p and 3 s
+// keyframes; one of Instagram's to 4,000 kbps and 720p30, below the Studio's
+// default profile.
 DestinationConfig custom(std::string id, std::optional<std::string> brand) {
   return DestinationConfig{.id = std::move(id), .kind = golive::DestinationKind::Custom,
                            .url = "rtmp://127.0.0.1:1/live", .enabled = true, .brand = std::move(brand)};
@@ -94,7 +95,7 @@ TEST_F(AdvancedChange, IgnoringServiceLimitsThatWouldReshapeALiveGroupIsRefused)
 }
 
 TEST_F(AdvancedChange, ASwitchThatLeavesEveryLiveGroupAsItIsSavesAndLeavesTheCapToTheGroups) {
-  configure({custom("x", "x")});
+  configure({custom("own", std::nullopt)});  // a server of the user's own platform: no limits to ignore
   stream_through_groups();
   const auto caps_before = host_->caps().size();
   ASSERT_TRUE(ignore_limits(true));
