@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/engine.hpp"
+#include "engine/golive/live_flag.hpp"
 #include "golive/direct/direct_target.hpp"
 
 namespace corvalith::engine {
@@ -51,6 +53,8 @@ bool any_hub_live(const GoLiveState& state) {
     return std::any_of(hubs.begin(), hubs.end(), [](const auto& h) { return hub_is_live(*h.second.hub); });
   });
 }
+
+bool any_stream_live(const Engine& engine) { return engine.live_flag().get() || any_hub_live(engine.golive()); }
 
 bool canvas_hub_live(const GoLiveState& state, golive::DestinationCanvas canvas) {
   const bool vertical = canvas == golive::DestinationCanvas::Vertical;

@@ -18,6 +18,8 @@
 
 namespace corvalith::engine {
 
+class Engine;
+
 inline constexpr std::string_view kMainHub = "main";
 inline constexpr std::string_view kVerticalHub = "vertical";
 inline constexpr std::string_view kLightHub = "light";
@@ -36,6 +38,9 @@ struct NamedHub {
 std::shared_ptr<golive::MediaHub> get_or_create_hub(GoLiveState& state, const std::string& name, bool vertical);
 [[nodiscard]] bool hub_is_live(const golive::MediaHub& hub);
 [[nodiscard]] bool any_hub_live(const GoLiveState& state);
+// A stream is coming in, from the Studio or an external OBS: the main picture
+// is live or some hub carries a stream.
+[[nodiscard]] bool any_stream_live(const Engine& engine);
 // Some hub of that picture carries a stream.
 [[nodiscard]] bool canvas_hub_live(const GoLiveState& state, golive::DestinationCanvas canvas);
 [[nodiscard]] bool named_hub_live(const GoLiveState& state, std::string_view name);

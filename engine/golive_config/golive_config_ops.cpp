@@ -17,7 +17,6 @@
 #include "engine/golive/quality_switches.hpp"
 #include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/settings/state_lock.hpp"
-#include "golive/checks/golive_settings_check.hpp"
 #include "golive/crypto/crypto.hpp"
 #include "golive/cutter/cut_command.hpp"
 #include "store/secrets/secret_store.hpp"
@@ -140,7 +139,8 @@ async::Task<EngineResult<DestinationConfig>> add_custom_destination(Engine& engi
   made.kind = DestinationKind::Custom;
   made.name = std::move(added.name);
   made.url = std::move(added.url);
-  made.enabled = !main_stream_live(engine);
+  // Added while any picture streams, it joins a live stream: it waits to be switched on.
+  made.enabled = !any_stream_live(engine);
   made.canvas = added.canvas;
   made.brand = std::move(added.brand);
   config->destinations.push_back(made);
@@ -212,26 +212,6 @@ async::Task<EngineResult<GoLiveConfig>> set_vertical_cut(Engine& engine, golive:
     co_return std::unexpected(EngineError::invalid(std::move(usable.error())));
   }
   auto changing = change_config(engine, true, [cut = std::move(cut)](GoLiveConfig& c) { c.cut = cut; });
-  co_return co_await std::move(changing);
-}
-
-async::Task<EngineResult<GoLiveConfig>> set_golive_advanced(Engine& engine, golive::Advanced advanced) {
-  const bool live = main_stream_live(engine);
-  auto changing = change_config(engine, true, [&](GoLiveConfig& c) -> EngineResult<void> {
-    if (auto checked = golive::check_golive_settings(advanced, c.destinations); !checked) {
-      return std::unexpected(EngineError::invalid(std::move(checked.error())));
-    }
-    // Whether a live encode would change needs the running encode plan, which
-    // this version doesn't keep: the switch waits for the stream to end.
-    if (live && advanced.ignore_service_limits != c.advanced.ignore_service_limits) {
-      return std::unexpected(EngineError{EngineError::Record{
-          {ErrorKind::Unavailable, "golive_needs_new_encode",
-           "Ignore service limits can't change during a stream in this version.",
-           "Stop and start the stream again to change Ignore service limits."}}});
-    }
-    c.advanced = std::move(advanced);
-    return {};
-  });
   co_return co_await std::move(changing);
 }
 

@@ -62,8 +62,4 @@ struct NewDestination {
 // The cut is checked first; its refusal is the first failing check's text.
 [[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_vertical_cut(Engine& engine, golive::CutConfig cut);
 
-// The whole advanced settings, checked against the saved destinations.
-[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> set_golive_advanced(Engine& engine,
-                                                                                golive::Advanced advanced);
-
 }  // namespace corvalith::engine

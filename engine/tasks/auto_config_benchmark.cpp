@@ -181,7 +181,8 @@ async::Task<void> run_encoder_benchmark(EngineRef engine, JobArgs job) {
   auto asking = refresh_studio_output_info(e);
   const auto info = co_await std::move(asking);
   const auto budget = bench_upload_budget(upload, info, job.width, job.height, job.fps);
-  auto pick = studio::recommend_from_bench(results, {job.width, job.height, job.fps, job.mode, budget});
+  auto pick = studio::recommend_from_bench(results,
+                                           {job.width, job.height, job.fps, job.mode, budget, bench_platform_cap(e)});
   if (!pick) {
     fail_job(e, job, pick.error().message, std::move(results));
     co_return;

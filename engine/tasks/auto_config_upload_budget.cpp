@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/studio_host/studio_stream_cap.hpp"
+
 namespace corvalith::engine {
 namespace {
 
@@ -35,6 +37,12 @@ studio::UploadBudget bench_upload_budget(const std::optional<studio::AutoConfigU
   const auto stepped = static_cast<std::uint32_t>(std::floor(each / kStepKbps)) * kStepKbps;
   b.stream_kbps = std::clamp(stepped, kMinVideoKbps, kMaxVideoKbps);
   return b;
+}
+
+std::optional<studio::PlatformBitrateCap> bench_platform_cap(const Engine& engine) {
+  const auto cap = main_service_cap(engine);
+  if (!cap) return std::nullopt;
+  return studio::PlatformBitrateCap{.platform = cap->twitch ? "Twitch" : "Kick", .kbps = cap->video_kbps};
 }
 
 }  // namespace corvalith::engine

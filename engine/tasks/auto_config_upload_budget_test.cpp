@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "connector/testing/idle_connector.hpp"
+#include "engine/accounts/connectors.hpp"
+#include "engine/golive/golive_model.hpp"
+#include "engine/golive/golive_state.hpp"
+#include "engine/testing/test_engine.hpp"
+
 namespace corvalith::engine {
 namespace {
 
@@ -43,6 +51,41 @@ TEST(BenchUploadBudget, SplitsTheSpareUploadBetweenStreams) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bench_upload_budget(c.check, c.info, c.width, c.height, 60), c.want) << c.name;
+  }
+}
+
+class BenchPlatformCap : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    for (auto p : {core::Platform::Twitch, core::Platform::Kick}) {
+      engine_->connectors().install(std::make_shared<connector::testing::IdleConnector>(p), std::nullopt);
+    }
+  }
+};
+
+TEST_F(BenchPlatformCap, TheStrictestOfTheTwitchAndKickDestinationsThatAreOn) {
+  auto platform = [](std::string id, golive::DestinationKind kind, bool enhanced = false) {
+    return golive::DestinationConfig{.id = std::move(id), .kind = kind, .enabled = true, .enhanced = enhanced};
+  };
+  const struct {
+    std::vector<golive::DestinationConfig> destinations;
+    bool ignore_limits;
+    std::optional<studio::PlatformBitrateCap> cap;
+  } cases[] = {
+      {{platform("kick", golive::DestinationKind::Kick), platform("twitch", golive::DestinationKind::Twitch)}, false,
+       studio::PlatformBitrateCap{"Twitch", 6000}},
+      {{platform("kick", golive::DestinationKind::Kick), platform("twitch", golive::DestinationKind::Twitch, true)},
+       false, studio::PlatformBitrateCap{"Kick", 8000}},
+      {{platform("twitch", golive::DestinationKind::Twitch)}, true, std::nullopt},
+      {{platform("youtube", golive::DestinationKind::Youtube)}, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    golive::GoLiveConfig config;
+    config.destinations = c.destinations;
+    config.advanced.ignore_service_limits = c.ignore_limits;
+    set_golive_config(engine_->golive(), config);
+    EXPECT_EQ(bench_platform_cap(*engine_), c.cap) << c.destinations.size() << c.ignore_limits;
   }
 }
 

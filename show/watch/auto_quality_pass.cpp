@@ -13,6 +13,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/health/live_watch_records.hpp"
+#include "engine/studio_host/encoder_sessions.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "show/watch/golive_samples.hpp"
 #include "show/watch/live_alerts.hpp"
@@ -88,6 +89,12 @@ async::Task<void> group_mode(const engine::Engine& engine, studio::StudioHost& h
   });
 
   for (const auto& change : changes) {
+    if (engine::encoder_session_full(engine)) {
+      put_group_back(engine, change);
+      base::log_warn(kLog, "auto quality skipped step: FFmpeg/NVENC session limit reached group={} pct={}", change.group,
+                     change.level);
+      continue;
+    }
     base::log_info(kLog, "auto quality changed encode group bitrate share group={} pct={}", change.group, change.level);
     auto setting = host.set_group_bitrate(change.group, change.level);
     auto set = co_await std::move(setting);
@@ -116,13 +123,21 @@ async::Task<void> single_mode(const engine::Engine& engine, studio::StudioHost& 
     return core::auto_quality_step(state, now_of(now_ms), std::move(sample));
   });
   if (!level) co_return;
+  auto put_back = [&] {
+    engine.live_watch().auto_quality_main.update(
+        [&](core::AutoQualityState& state) { state.quality_pct = held_level(before); });
+  };
+  if (engine::encoder_session_full(engine)) {
+    put_back();
+    base::log_warn(kLog, "auto quality skipped bitrate change: no spare FFmpeg/NVENC session left pct={}", *level);
+    co_return;
+  }
   base::log_info(kLog, "auto quality changed the stream's bitrate share pct={}", *level);
   auto setting = host.set_stream_bitrate(*level);
   if (auto set = co_await std::move(setting); set) {
     publish_live_alerts(engine, {auto_quality_alert(*level)});
   } else {
-    engine.live_watch().auto_quality_main.update(
-        [&](core::AutoQualityState& state) { state.quality_pct = held_level(before); });
+    put_back();
     base::log_warn(kLog, "auto quality couldn't change the bitrate error={}", set.error());
   }
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/json/json.hpp"
+#include "base/testing/log_capture.hpp"
+#include "engine/golive/golive_state.hpp"
 #include "engine/bus/live_bus.hpp"
 #include "engine/health/live_watch_records.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -48,6 +50,11 @@ class WatchHost : public testing::StageHost {
   }
   json::Value web_sources = json::Value::array();
   studio::HostTask<json::Value> take_source_notices() override { co_return web_sources; }
+  std::vector<std::pair<std::string, std::uint8_t>> group_bitrates;
+  studio::HostTask<json::Value> set_group_bitrate(std::string name, std::uint8_t percent) override {
+    group_bitrates.emplace_back(std::move(name), percent);
+    co_return json::Value(true);
+  }
   studio::HostTask<void> set_stream_bitrate(std::uint8_t percent) override {
     bitrates.push_back(percent);
     if (bitrate_refused) co_return std::unexpected(std::string("The Studio isn't streaming."));
@@ -241,6 +248,47 @@ TEST_F(LiveWatch, AStrugglingUploadLowersTheStreamAndARefusalPutsItBack) {
   EXPECT_EQ(host->bitrates.size(), 2U);
   EXPECT_EQ(auto_quality_level(*engine_), 85) << "the refused step is taken back";
   EXPECT_TRUE(drain(frames).empty()) << "no alert for a refused change";
+}
+
+TEST_F(LiveWatch, AutoQualityHoldsItsStepWhenNoEncoderSessionIsLeft) {
+  // A hardware encoder whose three sessions the recording and the replay buffer already hold.
+  engine_->golive().output_info.set(
+      studio::StreamOutputInfo{.os = "linux", .stream_encoder = "ffmpeg_nvenc", .extra_sessions = 3});
+  base::testing::LogCapture logs;
+  const auto t0 = clock->now_unix_ms();
+  run(run_auto_quality(*engine_, t0, 0));
+  run(run_auto_quality(*engine_, t0 + 11'000, 5));
+  EXPECT_TRUE(host->bitrates.empty());
+  EXPECT_EQ(auto_quality_level(*engine_), 100) << "the step is taken back";
+  EXPECT_TRUE(logs.contains("auto quality skipped bitrate change: no spare FFmpeg/NVENC session left pct=85"));
+
+  engine_->golive().output_info.set(
+      studio::StreamOutputInfo{.os = "linux", .stream_encoder = "ffmpeg_nvenc", .extra_sessions = 1});
+  run(run_auto_quality(*engine_, t0 + 22'000, 9));
+  EXPECT_EQ(host->bitrates, std::vector<std::uint8_t>{85}) << "a session is free again";
+}
+
+TEST_F(LiveWatch, AnEncodeGroupHoldsItsStepWhenNoEncoderSessionIsLeft) {
+  // The "main" group and two sessions beside it fill the encoder's three.
+  auto& golive = engine_->golive();
+  golive.output_info.set(studio::StreamOutputInfo{.os = "linux", .stream_encoder = "ffmpeg_nvenc", .extra_sessions = 2});
+  golive.live_groups.set({{"main", golive::EncodeGroup{.name = "main"}}});
+  auto [tx, rx] = golive::new_destination_status();
+  golive.running.update([&](auto& running) {
+    running.emplace("a", engine::RunningDestination{"main", engine::new_signal_cell(), rx, engine::new_signal_cell(),
+                                                    std::nullopt, false});
+  });
+  base::testing::LogCapture logs;
+  const auto t0 = clock->now_unix_ms();
+  run(run_auto_quality(*engine_, t0, 0));
+  run(run_auto_quality(*engine_, t0 + 11'000, 5));
+  EXPECT_TRUE(host->group_bitrates.empty());
+  EXPECT_EQ(auto_quality_level(*engine_), 100) << "the step is taken back";
+  EXPECT_TRUE(logs.contains("auto quality skipped step: FFmpeg/NVENC session limit reached group=main pct=85"));
+
+  golive.output_info.set(studio::StreamOutputInfo{.os = "linux", .stream_encoder = "ffmpeg_nvenc", .extra_sessions = 1});
+  run(run_auto_quality(*engine_, t0 + 22'000, 9));
+  EXPECT_EQ(host->group_bitrates, (std::vector<std::pair<std::string, std::uint8_t>>{{"main", 85}}));
 }
 
 TEST_F(LiveWatch, SilencingAMicAlertWithdrawsItOnceAndKeepsItAway) {

@@ -75,6 +75,13 @@ std::expected<AutoConfigRecommendation, BenchFailure> recommend_from_bench(
     summary.decision = golive::BitrateDecision::Targeted;
     summary.upload_kbps = in.upload.upload_kbps;
     summary.platforms = in.upload.platforms;
+    if (in.platform_cap && in.platform_cap->kbps < p.video_kbps) {
+      p.video_kbps = std::max(in.platform_cap->kbps, kMinVideoKbps);
+      summary.decision = golive::BitrateDecision::CappedByPlatform;
+      summary.capping_platform = in.platform_cap->platform;
+      if (summary.winner) p.limited_by = PickLimit::PlatformCap;
+    }
+    // An upload tighter than the platform's cap decides.
     if (in.upload.stream_kbps && *in.upload.stream_kbps < p.video_kbps) {
       p.video_kbps = std::max<std::uint32_t>(*in.upload.stream_kbps, kMinVideoKbps);
       summary.decision = golive::BitrateDecision::SteppedForUpload;

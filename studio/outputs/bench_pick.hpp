@@ -25,12 +25,20 @@ struct UploadBudget {
   bool operator==(const UploadBudget&) const = default;
 };
 
+// The strictest platform among the go-live destinations the stream goes to.
+struct PlatformBitrateCap {
+  std::string platform;  // its name in the sentence: "Twitch" or "Kick"
+  std::uint32_t kbps = 0;  // the most its video may take
+  bool operator==(const PlatformBitrateCap&) const = default;
+};
+
 struct BenchPickInput {
   std::uint32_t canvas_width = 1920;
   std::uint32_t canvas_height = 1080;
   std::uint32_t fps = 60;
   AutoConfigMode mode = AutoConfigMode::Stream;
   UploadBudget upload;
+  std::optional<PlatformBitrateCap> platform_cap;
 };
 
 [[nodiscard]] std::expected<AutoConfigRecommendation, BenchFailure> recommend_from_bench(

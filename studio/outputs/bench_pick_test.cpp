@@ -70,6 +70,39 @@ TEST(RecommendFromBench, UploadBudgetStepsTheStreamBitrateDown) {
   EXPECT_EQ(recording->why, "NVIDIA NVENC held 1080p60 at 4.0 ms/frame (50% headroom). Local recording set to 8.0 Mbps.");
 }
 
+TEST(RecommendFromBench, TheStrictestPlatformCapsTheStreamBitrateUnlessTheUploadIsTighter) {
+  const std::vector<AutoConfigCandidate> results{result("h264_nvenc", std::nullopt, 1920, 1080, 60, 4, true)};
+  const std::string head = "NVIDIA NVENC held 1080p60 at 4.0 ms/frame (50% headroom).";
+  const struct {
+    UploadBudget upload;
+    std::optional<PlatformBitrateCap> cap;
+    std::uint32_t kbps;
+    PickLimit limit;
+    std::string why;
+  } cases[] = {
+      {{20000, 1, 15000}, PlatformBitrateCap{"Twitch", 6000}, 6000, PickLimit::PlatformCap,
+       head + " 20.0 Mbps upload measured, capped bitrate at 6.0 Mbps for Twitch."},
+      {{}, PlatformBitrateCap{"Kick", 8000}, 8000, PickLimit::Balanced,
+       head + " Targeted 8.0 Mbps at 1080p60 to match encoder headroom."},
+      {{10000, 2, 3750}, PlatformBitrateCap{"Twitch", 6000}, 3750, PickLimit::Upload,
+       head + " 10.0 Mbps upload shared by 2 platforms, stepped bitrate to 3.8 Mbps so upload stays smooth."},
+  };
+  for (const auto& c : cases) {
+    BenchPickInput in;
+    in.upload = c.upload;
+    in.platform_cap = c.cap;
+    const auto pick = recommend_from_bench(results, in);
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(pick->video_kbps, c.kbps) << c.why;
+    EXPECT_EQ(pick->limited_by, c.limit) << c.why;
+    EXPECT_EQ(pick->why, c.why);
+  }
+  BenchPickInput recording;
+  recording.mode = AutoConfigMode::Record;
+  recording.platform_cap = PlatformBitrateCap{"Twitch", 6000};
+  EXPECT_EQ(recommend_from_bench(results, recording)->video_kbps, 8000U) << "a recording isn't held to a platform";
+}
+
 TEST(StudioBenchFromResults, CapacityFromTheSameEncoderOrTheCurrentOutput) {
   AutoConfigRecommendation pick;
   pick.encoder = "software";

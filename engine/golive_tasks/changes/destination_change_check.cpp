@@ -101,8 +101,6 @@ bool leaves_last_destination(const Engine& engine, const DestinationChange& c) {
 
 }  // namespace
 
-bool any_stream_live(const Engine& engine) { return engine.live_flag().get() || any_hub_live(engine.golive()); }
-
 std::vector<DestinationConfig> turned_on_destinations(const golive::GoLiveConfig& current,
                                                       const std::vector<DestinationConfig>& proposed) {
   std::vector<DestinationConfig> out;

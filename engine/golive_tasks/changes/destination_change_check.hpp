@@ -38,7 +38,4 @@ struct DestinationChange {
 [[nodiscard]] std::vector<golive::DestinationConfig> turned_on_destinations(
     const golive::GoLiveConfig& current, const std::vector<golive::DestinationConfig>& proposed);
 
-// A stream is coming in, from the Studio or an external OBS.
-[[nodiscard]] bool any_stream_live(const Engine& engine);
-
 }  // namespace corvalith::engine

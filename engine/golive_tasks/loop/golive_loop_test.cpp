@@ -52,11 +52,12 @@ gt::Peer receiver(std::uint16_t port, const std::string& key, const std::filesys
 }
 
 // An encoder publishing a live test picture and tone, as an external OBS would.
-gt::Peer publisher(const std::string& address, const std::string& key) {
+// `gop`: frames from one keyframe to the next, none in between.
+gt::Peer publisher(const std::string& address, const std::string& key, const std::string& gop = "30") {
   return gt::Peer({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
                    "testsrc=size=320x240:rate=30", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
-                   "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", "30", "-pix_fmt",
-                   "yuv420p", "-c:a", "aac", "-f", "flv", address + "/" + key});
+                   "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", gop, "-keyint_min", gop,
+                   "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "flv", address + "/" + key});
 }
 
 template <class State>
@@ -267,6 +268,50 @@ TEST_F(GoLiveLoop, ADestinationThatCantStartSaysWhyAndTheOthersStart) {
   // Cleared once the stopped destinations have closed, after `running` empties.
   EXPECT_TRUE(wait_until([&] { return engine_->golive().start_blocked_reasons.get().empty(); }, 5s))
       << "nothing is held back once nothing is wanted";
+}
+
+// Instagram takes a keyframe every 2 s at most and the stream sends one every
+// 3 s: the destination the stream began with was never asked, one switched on
+// mid-stream waits with the reason, and another switched on with it joins.
+TEST_F(GoLiveLoop, ADestinationSwitchedOnMidStreamJoinsOnlyAStreamItTakesAsItIs) {
+  const auto port_a = gt::free_port();
+  const auto port_b = gt::free_port();
+  auto instagram = [](DestinationConfig d) {
+    d.brand = "instagram";
+    return d;
+  };
+  auto late = custom("late", port_b);
+  auto late_insta = instagram(custom("late_insta", port_b));
+  late.enabled = late_insta.enabled = false;
+  configure({instagram(custom("insta", port_a)), late, late_insta});
+  for (const char* id : {"insta", "late", "late_insta"}) set_key(id, "k");
+  auto a = receiver(port_a, "k", dir_.path() / "a.flv");
+  auto b = receiver(port_b, "k", dir_.path() / "b.flv");
+  base::testing::LogCapture logs;
+  const IngestUrl ingest = start_golive();
+  auto obs = publisher(ingest.address, ingest.key, "90");
+  ASSERT_TRUE(wait_for<golive::destination_state::Live>("insta"));
+  auto main_hub = get_or_create_hub(engine_->golive(), std::string(kMainHub), false);
+  ASSERT_TRUE(wait_until([&] { return golive::hub_stream_stats(*main_hub).keyframe_interval_ms.has_value(); }));
+
+  auto config = golive_config_clone(engine_->golive());
+  for (auto& d : config.destinations) d.enabled = true;
+  set_golive_config(engine_->golive(), config);
+  run(restart_golive_reconcile(engine_));
+  ASSERT_TRUE(wait_for<golive::destination_state::Live>("late"));
+  EXPECT_FALSE(status("late_insta"));
+  const std::map<std::string, std::string> expected{
+      {"late_insta",
+       "Receiver late_insta wants a keyframe every 2 s and this stream sends one every 3 s. Changing the live encode "
+       "would change every other output."}};
+  EXPECT_EQ(engine_->golive().start_blocked_reasons.get(), expected);
+  EXPECT_TRUE(logs.contains("Go live: destination cannot join live encode dest=late_insta"));
+  EXPECT_FALSE(logs.contains("dest=insta why"));
+
+  obs.interrupt();
+  ASSERT_TRUE(none_running());
+  EXPECT_TRUE(wait_until([&] { return engine_->golive().start_blocked_reasons.get().empty(); }, 5s))
+      << "the reason goes with the stream";
 }
 
 TEST_F(GoLiveLoop, TheIngestAddressIsOffUntilTheStartUpAndNamesThePortItBound) {

@@ -12,6 +12,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/loop/cutter_supervision.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
+#include "engine/golive_tasks/loop/live_join.hpp"
 #include "engine/golive_tasks/loop/standby_admission.hpp"
 #include "engine/golive_tasks/loop/standby_join.hpp"
 #include "engine/golive_tasks/reach/stream_cap.hpp"
@@ -38,6 +39,15 @@ struct Streams {
 bool canvas_stream_live(const DestinationConfig& d, const Streams& live) {
   if (d.canvas == DestinationCanvas::Vertical) return live.vertical;
   return live.main || (uses_light_stream(d) && live.light);
+}
+
+// A destination starting now joins a stream already on air: its picture was
+// live when the run began and something was sending. The first run of a
+// stream starts every destination unasked, since at that point they all join.
+bool joins_stream_on_air(const DestinationConfig& d, const Streams& live, const std::set<std::string>& before) {
+  if (before.empty()) return false;
+  if (d.canvas == DestinationCanvas::Vertical) return live.vertical;
+  return live.main || live.light;
 }
 
 using Stopped = std::vector<std::pair<std::string, RunningDestination>>;
@@ -197,6 +207,8 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
     if (running || paused.contains(d.id)) continue;
     if (const auto* primary = primary_of_backup(config, d.id); primary && primary->enabled) {
       if (!standby_may_join(*engine, config, d)) continue;
+    } else if (joins_stream_on_air(d, live, before) && !destination_may_join(*engine, config, d)) {
+      continue;
     }
     auto start = start_destination(engine, guard, d, plan ? &*plan : nullptr);
     co_await std::move(start);

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/golive/golive_state.hpp"
-#include "engine/golive_config/golive_config_ops.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/studio_host/studio_stream_cap.hpp"
 
@@ -18,16 +17,6 @@ async::Task<void> refresh_stream_cap(EngineRef engine, async::MutexGuard& /*guar
 async::Task<void> apply_stream_limits(EngineRef engine, async::MutexGuard& /*guard*/) {
   auto applying = apply_studio_stream_cap(*engine);
   if (co_await std::move(applying)) publish_golive_status(*engine);
-}
-
-async::Task<EngineResult<golive::GoLiveConfig>> save_golive_advanced(EngineRef engine, golive::Advanced advanced) {
-  auto saving = set_golive_advanced(*engine, std::move(advanced));
-  auto saved = co_await std::move(saving);
-  if (!saved) co_return saved;
-  auto guard = co_await engine->golive().golive_lock.lock();
-  auto applying = apply_stream_limits(engine, guard);
-  co_await std::move(applying);
-  co_return saved;
 }
 
 }  // namespace corvalith::engine

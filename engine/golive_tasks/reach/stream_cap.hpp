@@ -16,9 +16,4 @@ namespace corvalith::engine {
 async::Task<void> refresh_stream_cap(EngineRef engine, async::MutexGuard& guard);
 async::Task<void> apply_stream_limits(EngineRef engine, async::MutexGuard& guard);
 
-// Saving the advanced settings can switch service limits on or off: the Studio's
-// cap follows at once.
-[[nodiscard]] async::Task<EngineResult<golive::GoLiveConfig>> save_golive_advanced(EngineRef engine,
-                                                                                 golive::Advanced advanced);
-
 }  // namespace corvalith::engine

@@ -93,8 +93,17 @@ TEST_F(GoLiveRoutesTest, AddedDestinationKeepsItsKeyInTheKeychainOnly) {
   EXPECT_EQ(live.body["canvas"], "vertical");
   EXPECT_EQ(live.body["brand"], "x");
 
+  // Only the vertical picture streams: that is a live stream to join all the same.
+  engine_->live_flag().set(false);
+  auto vertical = engine::get_or_create_hub(engine_->golive(), "vertical", true);
+  golive::hub_begin_stream(*vertical);
+  const auto vertical_only = call("POST", "/golive/destinations", create("D", "rtmp://a.example/live", "k"));
+  golive::hub_end_stream(*vertical);
+  ASSERT_EQ(vertical_only.status, 201) << vertical_only.text;
+  EXPECT_EQ(vertical_only.body["enabled"], false);
+
   const auto config = saved();
-  ASSERT_EQ(config.destinations.size(), 3U);
+  ASSERT_EQ(config.destinations.size(), 4U);
   EXPECT_EQ(config.destinations[0].id, id);
   EXPECT_EQ(config.destinations[2].canvas, golive::DestinationCanvas::Vertical);
 }
@@ -326,11 +335,11 @@ TEST_F(GoLiveRoutesTest, AdvancedSettingsReplaceTheWholeSavedSet) {
   EXPECT_EQ(after.advanced.per.at("twitch").first_retry_s, 1U);
   EXPECT_EQ(after.advanced.per.at("twitch").backup, "c_1");
 
+  // Streaming from OBS, no encode group of ours is live to change: the switch is saved.
   engine_->live_flag().set(true);
   const auto live = call("PUT", "/golive/advanced", R"({"ignore_service_limits":true})");
-  EXPECT_EQ(live.status, 422);
-  EXPECT_EQ(code(live), "golive_needs_new_encode");
-  EXPECT_EQ(call("PUT", "/golive/advanced", R"({"port":1937})").status, 200) << "other settings change while live";
+  EXPECT_EQ(live.status, 200) << live.text;
+  EXPECT_TRUE(saved().advanced.ignore_service_limits);
 }
 
 TEST_F(GoLiveRoutesTest, EnhancedBroadcastingIsForTwitchsMainPictureOnly) {

@@ -3,7 +3,7 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
-#include "engine/golive_tasks/reach/stream_cap.hpp"
+#include "engine/golive_tasks/changes/advanced_change.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
 #include "server/routes/golive/golive_answers.hpp"
@@ -30,7 +30,7 @@ async::Task<Response> advanced_route(ServerState state, Request& request) {
   return saved_config_route<golive::Advanced>(
       std::move(state), request,
       [](engine::Engine& e, Request&, golive::Advanced b) {
-        return engine::save_golive_advanced(e.shared_from_this(), std::move(b));
+        return engine::set_golive_advanced(e.shared_from_this(), std::move(b));
       });
 }
 
