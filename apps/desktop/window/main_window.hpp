@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "apps/desktop/system/deep_link.hpp"
 #include "engine/engine.hpp"
@@ -58,6 +59,8 @@ void ask_quit_or_minimize(std::function<void()> quit);
 [[nodiscard]] std::string main_window_uri();
 [[nodiscard]] bool main_window_loaded();
 void destroy_main_window();
+// Where the page's top-left corner sits in the window, in the window's pixels.
+[[nodiscard]] std::pair<int, int> main_page_origin();
 // The window for dialogs to stand over; null when there is none.
 [[nodiscard]] _GtkWindow* main_gtk_window();
 
