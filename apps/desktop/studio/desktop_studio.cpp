@@ -200,8 +200,13 @@ studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand c
     auto saving = program_screenshot();
     co_return co_await std::move(saving);
   }
-  auto body = [command = std::move(command)](StudioState& s) mutable {
-    return studio::run_scene_edit(s, std::move(command));
+  auto body = [command = std::move(command), layer = context_.view_windows](StudioState& s) mutable {
+    auto answer = studio::run_scene_edit(s, std::move(command));
+    // Studio Mode, the preview scene or the vertical picture may have changed.
+    const bool opened = studio::open_view_placement_batch();
+    studio::vertical_scene_now(s, layer);
+    if (opened) studio::flush_view_placement(layer);
+    return answer;
   };
   co_return co_await window_call(*loop_, std::move(body));
 }
