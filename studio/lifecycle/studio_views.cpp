@@ -247,8 +247,8 @@ std::expected<void, std::string> build_view(StudioState& state, const ViewWindow
     drop_view(state, kind);
     return {};
   }
-  if (!layer.main_window_open || !layer.main_window_open()) return std::unexpected(std::string(kMainWindowNotOpen));
-  if (!layer.open) return std::unexpected(std::string(kViewNotMade));
+  // The window's own opener answers when the main window is gone.
+  if (!layer.open) return std::unexpected(std::string(kMainWindowNotOpen));
   auto engine = running_engine(*state.stage);
   if (!engine) return std::unexpected(to_text(engine.error()));
   auto content = content_for(*state.stage, kind);
