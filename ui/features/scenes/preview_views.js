@@ -77,9 +77,10 @@ export function PreviewViews({ state }) {
       window.removeEventListener("scroll", soon, true);
       window.removeEventListener("qx://preview-live-resize", live);
       window.removeEventListener("qx://scale-changed", soon);
-      call("placePreviewViews", { body: {} }).catch(() => {});
     };
   }, [studioMode, verticalOn]);
+  // The views go when the page does.
+  useEffect(() => () => { call("placePreviewViews", { body: {} }).catch(() => {}); }, []);
 
   const view = (ref, name, label, tall = false) => html`<figure class="studio-view-frame">
     <div ref=${ref} class=${`studio-view${tall ? " tall" : ""}${moving ? " moving" : ""}`} data-view=${name}

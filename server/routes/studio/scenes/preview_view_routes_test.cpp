@@ -124,13 +124,16 @@ TEST_F(PreviewViewRoutesTest, OnlyCssCursorNamesPass) {
   EXPECT_EQ(studio_->cursors, (std::vector<std::string>{"nwse-resize", std::string(32, 'a')}));
 }
 
-TEST_F(PreviewViewRoutesTest, AKeyWithoutStudioControlIsRefused) {
-  const auto reader = api_key({core::ApiKeyScope::ReadOnly});
-  EXPECT_EQ(call("PUT", "/studio/engine/preview", "{}", reader).status, 403);
-  EXPECT_EQ(call("PUT", "/studio/engine/preview/cursor", R"({"cursor":"move"})", reader).status, 403);
-  const auto control = api_key({core::ApiKeyScope::StudioControl});
-  EXPECT_EQ(call("PUT", "/studio/engine/preview", "{}", control).status, 204);
+// The views are the desktop window's page's: no API key reaches them, whatever its scope.
+TEST_F(PreviewViewRoutesTest, KeysAreRefusedWhateverTheirScope) {
+  for (const auto scope : {core::ApiKeyScope::ReadOnly, core::ApiKeyScope::StudioControl}) {
+    const auto key = api_key({scope});
+    EXPECT_EQ(call("PUT", "/studio/engine/preview", "{}", key).status, 403);
+    EXPECT_EQ(call("PUT", "/studio/engine/preview/cursor", R"({"cursor":"move"})", key).status, 403);
+  }
+  EXPECT_EQ(remote_owner_call("PUT", "/studio/engine/preview", "{}").first, 403u);
   EXPECT_TRUE(studio_->cursors.empty());
+  EXPECT_EQ(call("PUT", "/studio/engine/preview", "{}").status, 204);
 }
 
 // Without a desktop the boxes are still checked first.
