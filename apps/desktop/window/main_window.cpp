@@ -151,7 +151,7 @@ std::string page_globals_script(std::string_view api, std::string_view token) {
   const std::string app = std::string(api) + "/app/";
   return "if ((location.origin + location.pathname).startsWith(" + json::to_text(app) +
          ")) { window.__CORVALITH__ = Object.freeze({ api: " + json::to_text(std::string(api)) +
-         ", token: " + json::to_text(std::string(token)) + ", desktop: true }); }";
+         ", token: " + json::to_text(std::string(token)) + ", desktop: true, views: true }); }";
 }
 
 std::string main_window_address(std::string_view api, const std::optional<std::string>& link) {

@@ -30,7 +30,8 @@ inline constexpr int kMainWindowHeight = 800;
 inline constexpr int kMainWindowMinWidth = 380;
 inline constexpr int kMainWindowMinHeight = 600;
 
-// "window.__CORVALITH__ = Object.freeze({...})", run only where the page's
+// "window.__CORVALITH__ = Object.freeze({...})" (with `views`: the Studio's native
+// views can lie under this page), run only where the page's
 // address is under `api` + "/app/".
 [[nodiscard]] std::string page_globals_script(std::string_view api, std::string_view token);
 

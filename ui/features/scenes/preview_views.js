@@ -4,7 +4,7 @@
 // sent whenever the layout changes, once it has been still for a moment, and
 // withdrawn when the page goes. Outside the desktop window nothing is placed.
 import { html, useEffect, useRef, useState } from "../../lib/html.js";
-import { call, inDesktop } from "../../lib/api.js";
+import { call, viewsInWindow } from "../../lib/api.js";
 import { Card, ErrorMessage } from "../../lib/components.js";
 
 const settleMs = 120;
@@ -21,7 +21,7 @@ function boxOf(element) {
   };
 }
 
-export const previewViewsShown = inDesktop;
+export const previewViewsShown = viewsInWindow;
 
 export function PreviewViews({ state }) {
   const preview = useRef(null);
