@@ -69,6 +69,43 @@ SchemaMap studio_edit_schemas() {
             .prop("name", text())
             .prop("settings", or_null("object").more(true))
             .prop("fit", boolean().desc("Fit the new source's item to the canvas.")));
+  m.add("PreviewHole", object()
+                            .desc("A box where the page draws over the view, in page pixels.")
+                            .prop("x", number())
+                            .prop("y", number())
+                            .prop("w", number().desc("0 to 20000."))
+                            .prop("h", number().desc("0 to 20000."))
+                            .prop("r", number().desc("The corner's radius, 0 to 200.").def(0))
+                            .req({"x", "y", "w", "h"}));
+  m.add("CanvasBox", object()
+                          .desc("The picture's box inside the view, relative to its corner.")
+                          .prop("x", number())
+                          .prop("y", number())
+                          .prop("w", number().desc("1 to 16384."))
+                          .prop("h", number().desc("1 to 16384."))
+                          .req({"x", "y", "w", "h"}));
+  m.add("PreviewRect", object()
+                            .desc("One view's box and look, in the page's CSS pixels.")
+                            .prop("x", number().desc("-20000 to 20000."))
+                            .prop("y", number().desc("-20000 to 20000."))
+                            .prop("w", number().desc("1 to 16384."))
+                            .prop("h", number().desc("1 to 16384."))
+                            .prop("vh", number().desc("The page's visible height, 0 to 16384.").def(0))
+                            .prop("canvas", ref_or_null("CanvasBox"))
+                            .prop("bg", integer().min(0).max(0xFFFFFF).desc("0xRRGGBB."))
+                            .prop("stripe", integer().min(0).max(0xFFFFFF).desc("0xRRGGBB."))
+                            .prop("holes", array(ref("PreviewHole")).max_items(64))
+                            .prop("opacity", number().min(0).max(1).desc("Below 0.05 the view is hidden."))
+                            .prop("shade", number().min(0).max(1))
+                            .req({"x", "y", "w", "h"}));
+  m.add("PreviewBody", object()
+                            .desc("Where each view goes; an absent box closes its view.")
+                            .prop("rect", ref_or_null("PreviewRect"))
+                            .prop("program", ref_or_null("PreviewRect"))
+                            .prop("vertical", ref_or_null("PreviewRect")));
+  m.add("CursorBody", object()
+                           .prop("cursor", text().min_len(1).max_len(32).desc("A CSS cursor name, like move."))
+                           .req({"cursor"}));
   m.add("StudioItemBoxRequest", box_numbers(object())
                              .prop("save", boolean().desc("Write the collection (the end of a drag)."))
                              .req({"x", "y", "w", "h"}));

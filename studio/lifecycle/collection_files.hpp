@@ -17,6 +17,7 @@
 #include "studio/document/stage.hpp"
 #include "studio/lifecycle/held_shortcuts.hpp"
 #include "studio/lifecycle/open_projectors.hpp"
+#include "studio/lifecycle/studio_views.hpp"
 
 namespace corvalith::studio {
 
@@ -28,6 +29,7 @@ struct StudioContext {
   StageServices services;
   StudioShortcutState* shortcuts = nullptr;  // the desktop's, when it has one
   ProjectorOpener open_projector_window;     // none: no projectors here
+  ViewWindowLayer view_windows;              // empty: no views here
 };
 
 namespace collection_read {

@@ -22,6 +22,7 @@
 #include "studio/lifecycle/instant_replay.hpp"
 #include "studio/lifecycle/open_projectors.hpp"
 #include "studio/lifecycle/stream_request.hpp"
+#include "studio/lifecycle/studio_views.hpp"
 #include "studio/lifecycle/studio_output.hpp"
 #include "studio/lifecycle/undo_history.hpp"
 #include "studio/own_engine/ndi_output.hpp"
@@ -130,6 +131,8 @@ struct StudioState {
   // Last, so they close before the stage and its engine go.
   std::vector<OpenProjector> projectors;
   std::uint64_t projector_counter = 0;  // the last number given; it only grows
+  // The native views over the page; after the projectors, so they close first.
+  StudioViews views;
 };
 
 // A stream output reports itself active: the main, vertical or lighter stream, or

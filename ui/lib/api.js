@@ -17,6 +17,8 @@ export function signInWith(paired) {
   signedIn = token !== "";
 }
 export const inDesktop = globals?.desktop === true;
+// Only the desktop's own window lays the Studio's native views under its page.
+export const viewsInWindow = globals?.views === true;
 // Tests ask for every answer to be held against its shape.
 const checkShapes = typeof window !== "undefined" && window.__CORVALITH_CHECK_SHAPES__ === true;
 

@@ -148,6 +148,9 @@ export const operations = {
   deleteMarker: op("DELETE", "/moments/markers/{id}", null, null),
   exportMarkers: op("GET", "/moments/markers/export", null, null, ["format", "since"]),
   setPreviewPaused: op("PUT", "/studio/engine/preview/pause", "PausedBody", "PausedState"),
+  // The Studio's native views over the desktop window's page
+  placePreviewViews: op("PUT", "/studio/engine/preview", "PreviewBody", null),
+  setPreviewCursor: op("PUT", "/studio/engine/preview/cursor", "CursorBody", null),
   // A Studio scene's items
   listSceneItems: op("GET", "/studio/engine/scenes/{scene}/items", null, "StudioItemView[]"),
   addSceneItem: op("POST", "/studio/engine/scenes/{scene}/items", "StudioAddItemRequest", "object"),
@@ -480,6 +483,15 @@ export const shapes = {
     name: "string", kind: "string|absent", ms: "integer|absent", settings: "object|absent", default: "boolean|absent",
   },
   PausedBody: { paused: "boolean" },
+  PreviewBody: { rect: "PreviewRect|null|absent", program: "PreviewRect|null|absent", vertical: "PreviewRect|null|absent" },
+  PreviewRect: {
+    x: "number", y: "number", w: "number", h: "number", vh: "number|absent", canvas: "CanvasBox|null|absent",
+    bg: "integer|absent", stripe: "integer|absent", holes: "PreviewHole[]|absent", opacity: "number|absent",
+    shade: "number|absent",
+  },
+  PreviewHole: { x: "number", y: "number", w: "number", h: "number", r: "number|absent" },
+  CanvasBox: { x: "number", y: "number", w: "number", h: "number" },
+  CursorBody: { cursor: "string" },
   BrbBody: { on: "boolean" },
   VstPluginList: { why: "string|null", available: "boolean", plugins: "array" },
   VstFilterState: { running: "boolean", problem: "string|null", changed: "boolean" },

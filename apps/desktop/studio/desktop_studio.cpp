@@ -21,6 +21,7 @@
 #include "apps/desktop/system/hotkey_capture.hpp"
 #include "apps/desktop/window/gtk_window_loop.hpp"
 #include "apps/desktop/window/projector_window.hpp"
+#include "apps/desktop/window/view_window.hpp"
 #include "apps/desktop/window/web_window.hpp"
 #include "base/async/blocking.hpp"
 #include "base/json/json.hpp"
@@ -61,6 +62,7 @@
 #include "studio/host/reads/studio_stats_document.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/host/windows/projector_tasks.hpp"
+#include "studio/host/windows/view_tasks.hpp"
 #include "studio/lifecycle/output_flags.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/services/screenshot_file.hpp"
@@ -98,6 +100,7 @@ DesktopStudio::DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::St
   // Projector windows are GTK's: they need its main loop on the window's thread.
   if (dynamic_cast<GtkWindowLoop*>(loop_.get()) != nullptr) {
     if (!context_.open_projector_window) context_.open_projector_window = open_gtk_projector;
+    if (!context_.view_windows.open) context_.view_windows = gtk_view_window_layer();
     file_dialog_ = open_gtk_file_dialog;
     web_windows_ = std::make_shared<WebWindows>(context_.data_folder);
   }
@@ -197,8 +200,13 @@ studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand c
     auto saving = program_screenshot();
     co_return co_await std::move(saving);
   }
-  auto body = [command = std::move(command)](StudioState& s) mutable {
-    return studio::run_scene_edit(s, std::move(command));
+  auto body = [command = std::move(command), layer = context_.view_windows](StudioState& s) mutable {
+    auto answer = studio::run_scene_edit(s, std::move(command));
+    // Studio Mode, the preview scene or the vertical picture may have changed.
+    const bool opened = studio::open_view_placement_batch();
+    studio::vertical_scene_now(s, layer);
+    if (opened) studio::flush_view_placement(layer);
+    return answer;
   };
   co_return co_await window_call(*loop_, std::move(body));
 }
@@ -285,7 +293,46 @@ studio::HostTask<json::Value> DesktopStudio::source_status(std::string source) {
 }
 
 studio::HostTask<void> DesktopStudio::set_preview_paused(bool paused) {
-  auto body = [paused](StudioState& s) { s.preview_paused = paused; };
+  auto body = [paused](StudioState& s) { studio::set_views_paused(s, paused); };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<void> DesktopStudio::attach_view(studio::ViewKind kind, studio::ViewPlacement at) {
+  auto read = studio::placement_from_json(at);
+  if (!read) co_return std::unexpected(std::move(read.error()));
+  auto body = [layer = context_.view_windows, kind, rect = std::move(*read)](StudioState& s) mutable {
+    return studio::attach_view_task(s, layer, kind, std::move(rect));
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<void> DesktopStudio::attach_preview_view(studio::ViewPlacement at) {
+  return attach_view(studio::ViewKind::Preview, std::move(at));
+}
+studio::HostTask<void> DesktopStudio::attach_program_view(studio::ViewPlacement at) {
+  return attach_view(studio::ViewKind::Program, std::move(at));
+}
+studio::HostTask<void> DesktopStudio::attach_vertical_view(studio::ViewPlacement at) {
+  return attach_view(studio::ViewKind::Vertical, std::move(at));
+}
+
+studio::HostTask<void> DesktopStudio::place_views(studio::ViewPlacement preview, studio::ViewPlacement program,
+                                                  studio::ViewPlacement vertical) {
+  auto p = studio::placement_from_json(preview);
+  if (!p) co_return std::unexpected(std::move(p.error()));
+  auto q = studio::placement_from_json(program);
+  if (!q) co_return std::unexpected(std::move(q.error()));
+  auto v = studio::placement_from_json(vertical);
+  if (!v) co_return std::unexpected(std::move(v.error()));
+  auto body = [layer = context_.view_windows, p = std::move(*p), q = std::move(*q),
+               v = std::move(*v)](StudioState& s) mutable {
+    return studio::place_views_now(s, layer, std::move(p), std::move(q), std::move(v));
+  };
+  co_return co_await window_call(*loop_, std::move(body));
+}
+
+studio::HostTask<void> DesktopStudio::set_preview_cursor(std::string cursor) {
+  auto body = [cursor = std::move(cursor)](StudioState& s) { studio::set_preview_cursor_now(s, cursor); };
   co_return co_await window_call(*loop_, std::move(body));
 }
 

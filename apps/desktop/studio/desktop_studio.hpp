@@ -24,6 +24,7 @@
 #include "studio/host/studio_host.hpp"
 #include "studio/lifecycle/collection_files.hpp"
 #include "studio/lifecycle/held_shortcuts.hpp"
+#include "studio/lifecycle/studio_views.hpp"
 #include "studio/services/camera_every_app.hpp"
 #include "studio/session/session_note.hpp"
 
@@ -55,6 +56,12 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<studio::StudioStatus> close() override;
   studio::HostTask<void> set_preview_paused(bool paused) override;
   studio::HostTask<bool> preview_paused() override;
+  studio::HostTask<void> attach_preview_view(studio::ViewPlacement at) override;
+  studio::HostTask<void> attach_program_view(studio::ViewPlacement at) override;
+  studio::HostTask<void> attach_vertical_view(studio::ViewPlacement at) override;
+  studio::HostTask<void> place_views(studio::ViewPlacement preview, studio::ViewPlacement program,
+                                     studio::ViewPlacement vertical) override;
+  studio::HostTask<void> set_preview_cursor(std::string cursor) override;
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override;
 
   [[nodiscard]] std::optional<json::Value> meter_levels(const std::vector<std::string>& sources,
@@ -172,6 +179,8 @@ class DesktopStudio final : public studio::StudioHost {
   // An imported document made a collection of the library and opened:
   // {"id", "name"} of the new entry, with a "note" for what won't show.
   studio::HostTask<json::Value> install_collection(std::string name, json::Value document);
+
+  studio::HostTask<void> attach_view(studio::ViewKind kind, studio::ViewPlacement at);
 
   std::shared_ptr<async::WindowLoop> loop_;
   // The Studio shortcuts held down; a collection switch ends their holds.

@@ -3,8 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 #include "apps/desktop/window/browser_job.hpp"
 #include "apps/desktop/window/navigation_guard.hpp"
+#include "apps/desktop/window/view_tracking.hpp"
 #include "apps/desktop/window/web_context.hpp"
 #include "apps/desktop/window/window_state.hpp"
 #include "apps/desktop/window/window_failure.hpp"
@@ -79,7 +82,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 
 // The normal size and place are kept while the window is maximized or full
 // screen, so that leaving those states puts it back where it was.
-gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer) {
+gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer) {
+  const auto& c = event->configure;
+  main_window_configured(c.x, c.y, c.width, c.height);
   WindowState& r = main().remembered;
   if (!r.maximized && !r.fullscreen) {
     gtk_window_get_position(GTK_WINDOW(widget), &r.x, &r.y);
@@ -89,6 +94,9 @@ gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer) {
 }
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer) {
+  if ((event->changed_mask & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0) {
+    main_window_maximized_changed();
+  }
   main().remembered.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   main().remembered.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   return FALSE;
@@ -109,6 +117,12 @@ gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
   }
   return TRUE;
 }
+
+void on_scale_factor(GObject* window, GParamSpec*, gpointer) {
+  main_window_scale_changed(static_cast<double>(std::max(gtk_widget_get_scale_factor(GTK_WIDGET(window)), 1)));
+}
+void on_map(GtkWidget*, gpointer) { main_window_shown(true); }
+void on_unmap(GtkWidget*, gpointer) { main_window_shown(false); }
 
 void on_destroy(GtkWidget*, gpointer) {
   main().window = nullptr;
@@ -137,7 +151,7 @@ std::string page_globals_script(std::string_view api, std::string_view token) {
   const std::string app = std::string(api) + "/app/";
   return "if ((location.origin + location.pathname).startsWith(" + json::to_text(app) +
          ")) { window.__CORVALITH__ = Object.freeze({ api: " + json::to_text(std::string(api)) +
-         ", token: " + json::to_text(std::string(token)) + ", desktop: true }); }";
+         ", token: " + json::to_text(std::string(token)) + ", desktop: true, views: true }); }";
 }
 
 std::string main_window_address(std::string_view api, const std::optional<std::string>& link) {
@@ -214,6 +228,9 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
+  g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale_factor), nullptr);
+  g_signal_connect(window, "map", G_CALLBACK(on_map), nullptr);
+  g_signal_connect(window, "unmap", G_CALLBACK(on_unmap), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
 
   webkit_web_view_load_uri(w.view, address.c_str());
@@ -256,6 +273,16 @@ void ask_quit_or_minimize(std::function<void()> quit) {
 
 void hide_main_window() {
   if (main().window != nullptr) gtk_widget_hide(main().window);
+}
+
+std::pair<int, int> main_page_origin() {
+  const Window& w = main();
+  if (w.window == nullptr || w.view == nullptr) return {0, 0};
+  int x = 0;
+  int y = 0;
+  if (!gtk_widget_translate_coordinates(GTK_WIDGET(w.view), w.window, 0, 0, &x, &y)) return {0, 0};
+  const int scale = std::max(gtk_widget_get_scale_factor(w.window), 1);
+  return {x * scale, y * scale};
 }
 
 GtkWindow* main_gtk_window() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "apps/desktop/system/deep_link.hpp"
 #include "engine/engine.hpp"
@@ -29,7 +30,8 @@ inline constexpr int kMainWindowHeight = 800;
 inline constexpr int kMainWindowMinWidth = 380;
 inline constexpr int kMainWindowMinHeight = 600;
 
-// "window.__CORVALITH__ = Object.freeze({...})", run only where the page's
+// "window.__CORVALITH__ = Object.freeze({...})" (with `views`: the Studio's native
+// views can lie under this page), run only where the page's
 // address is under `api` + "/app/".
 [[nodiscard]] std::string page_globals_script(std::string_view api, std::string_view token);
 
@@ -58,6 +60,8 @@ void ask_quit_or_minimize(std::function<void()> quit);
 [[nodiscard]] std::string main_window_uri();
 [[nodiscard]] bool main_window_loaded();
 void destroy_main_window();
+// Where the page's top-left corner sits in the window, in the window's pixels.
+[[nodiscard]] std::pair<int, int> main_page_origin();
 // The window for dialogs to stand over; null when there is none.
 [[nodiscard]] _GtkWindow* main_gtk_window();
 

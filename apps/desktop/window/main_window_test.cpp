@@ -68,7 +68,7 @@ TEST(MainWindow, OnlyAppPagesGetThePageGlobalsAndTheLinkWaitingIsInTheRoute) {
 TEST(MainWindow, ThePageGlobalsScriptQuotesItsTexts) {
   EXPECT_EQ(page_globals_script("http://127.0.0.1:1", "a\"b"),
             "if ((location.origin + location.pathname).startsWith(\"http://127.0.0.1:1/app/\")) { "
-            "window.__CORVALITH__ = Object.freeze({ api: \"http://127.0.0.1:1\", token: \"a\\\"b\", desktop: true }); }");
+            "window.__CORVALITH__ = Object.freeze({ api: \"http://127.0.0.1:1\", token: \"a\\\"b\", desktop: true, views: true }); }");
 }
 
 }  // namespace

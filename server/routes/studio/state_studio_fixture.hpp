@@ -21,6 +21,7 @@
 #include "studio/host/changes/scene_edit_task.hpp"
 #include "studio/host/reads/studio_reads.hpp"
 #include "studio/host/studio_host.hpp"
+#include "studio/host/windows/view_tasks.hpp"
 #include "studio/kinds/kind_defaults.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
@@ -122,6 +123,26 @@ class StateStudio final : public studio::StudioHost {
   }
 
   studio::CameraSystem camera_system;
+  // The views' window-thread bodies over `views` (empty: no main window).
+  studio::HostTask<void> place_views(studio::ViewPlacement preview, studio::ViewPlacement program,
+                                     studio::ViewPlacement vertical) override {
+    auto p = studio::placement_from_json(preview);
+    auto q = studio::placement_from_json(program);
+    auto v = studio::placement_from_json(vertical);
+    if (!p || !q || !v) co_return std::unexpected(std::string("a placement didn't read"));
+    co_return with_state([&](studio::StudioState& s) {
+      return studio::place_views_now(s, views, std::move(*p), std::move(*q), std::move(*v));
+    });
+  }
+  studio::HostTask<void> set_preview_cursor(std::string cursor) override {
+    cursors.push_back(cursor);
+    co_return with_state([&](studio::StudioState& s) -> studio::HostResult<void> {
+      studio::set_preview_cursor_now(s, cursor);
+      return {};
+    });
+  }
+  studio::ViewWindowLayer views;
+  std::vector<std::string> cursors;
 
  private:
   std::mutex mutex_;

@@ -7,6 +7,7 @@
 #include "server/routes/studio/sources/sound_channel_routes.hpp"
 #include "server/routes/studio/outputs/preview_pause_route.hpp"
 #include "server/routes/studio/scenes/preview_selection_route.hpp"
+#include "server/routes/studio/scenes/preview_view_routes.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 #include "server/routes/studio/engine/studio_command_routes.hpp"
 #include "server/routes/studio/outputs/studio_output_routes.hpp"
@@ -39,6 +40,8 @@ void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& hand
   bind_studio_route(state, handlers, "PUT", "/studio/engine/studio-mode/tbar", tbar_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/preview/pause", preview_pause_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/preview/selection", preview_selection_route);
+  bind_studio_route(state, handlers, "PUT", "/studio/engine/preview", preview_place_route);
+  bind_studio_route(state, handlers, "PUT", "/studio/engine/preview/cursor", preview_cursor_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/privacy", privacy_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/audio-care", audio_care_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/scenes/{scene}/items", scene_items_route);

@@ -66,6 +66,8 @@ std::expected<StudioStatus, std::string> open_studio(StudioState& state, const S
   // Studio writes; a blank canvas never does.
   save_studio_files(state.fresh_collection, *stage, *state.collection_path);
   state.stage = std::move(stage);
+  // Views the page placed before the Studio opened come now.
+  rebuild_views(state, context.view_windows);
   if (studio_settings(state, data).projector_restore) {
     for (const auto& request : read_saved_projectors(data).value_or(std::vector<ProjectorReq>{})) {
       if (auto opened = open_projector_now(state, context, request); !opened) {
@@ -106,6 +108,8 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
 
   // The projectors show the old engine: they close with it and open again on the new one.
   const auto projectors = take_projectors(state);
+  // The views draw from the old engine: they close with it and come back on the new one.
+  for (const auto kind : {ViewKind::Preview, ViewKind::Program, ViewKind::Vertical}) drop_view(state, kind);
   auto old_stage = std::move(state.stage);
   release_held_push_keys(*old_stage, held);
   save_studio_files(state.fresh_collection, *old_stage, old_path);
@@ -121,6 +125,7 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
     base::log_warn(kTarget, "the engine couldn't open after switching scene collections error={}",
                    to_text(engine.error()));
   }
+  rebuild_views(state, context.view_windows);
   for (const auto& request : projectors) {
     if (auto opened = open_projector_now(state, context, request); !opened) {
       base::log_warn(kTarget, "a projector didn't reopen error={}", opened.error());
@@ -169,6 +174,7 @@ StudioStatus close_studio(StudioState& state, const StudioContext& context, bool
   clear_undo_history(state.history);
   // Before the stage: no projector outlives its engine.
   (void)take_projectors(state);
+  for (const auto kind : {ViewKind::Preview, ViewKind::Program, ViewKind::Vertical}) drop_view(state, kind);
   if (state.stage) {
     auto stage = std::move(state.stage);
     save_studio_files(state.fresh_collection, *stage, path);

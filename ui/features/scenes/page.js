@@ -10,6 +10,7 @@ import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { CollectionImports } from "./collection_imports.js";
 import { ProgramCard, SceneSound, SceneThumbnail, SoundChannels, VerticalCanvasCard } from "./program.js";
+import { PreviewViews, previewViewsShown } from "./preview_views.js";
 import { StudioLibrary } from "./library.js";
 import { OptionFields, OptionsForm, changedValues, optionErrors, startValues } from "./options_form.js";
 import { PickedStill } from "./picked_still.js";
@@ -818,7 +819,7 @@ export default function Scenes() {
       <${HistoryCard} items=${items} onStep=${() => read(shown)} />
       <${SceneOwnTransition} scene=${shown} entry=${scenes?.find((e) => e.name === shown)} onChanged=${listScenes} />
       <${CopyScene} scene=${shown} onCopied=${async (copy) => { await listScenes(); setScene(copy); await read(copy); }} />
-      <${SceneThumbnail} scene=${shown} items=${items} />
+      ${previewViewsShown ? html`<${PreviewViews} state=${state} />` : html`<${SceneThumbnail} scene=${shown} items=${items} />`}
       <${ProgramCard} state=${state} onChanged=${listScenes} />
       <${VerticalCanvasCard} state=${state} onChanged=${listScenes} />
       <${SoundChannels} />

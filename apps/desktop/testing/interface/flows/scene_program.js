@@ -31,8 +31,14 @@ module.exports = {
       allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404],
         [/^POST \/api\/v1\/studio\/engine\/projectors$/, 422]],
     });
+    // Outside the desktop window the page never places the Studio's views: it keeps the thumbnail.
+    const placed = [];
+    page.on("request", (r) => {
+      if (new URL(r.url()).pathname.startsWith("/api/v1/studio/engine/preview")) placed.push(r.method());
+    });
     await t.ready(page, "scenes");
     await page.locator("#scene-thumbnail img[data-thumbnail='Main']").waitFor();
+    t.check(await page.locator("#scene-preview").count() === 0, "no preview boxes outside the desktop window");
 
     const items = page.locator("#scene-items");
     // Held by its id: the copy below goes on top and its name holds "Blue" too.
@@ -111,5 +117,6 @@ module.exports = {
     await sound.getByRole("button", { name: "Take off the main picture" }).click();
     await sound.getByText("Microphone is off the main picture.").waitFor();
     t.check(await mic() === undefined, "a sound on neither picture is gone");
+    t.check(placed.length === 0, `the page placed no views (${placed.join(", ")})`);
   },
 };

@@ -1,0 +1,31 @@
+// The window-thread bodies of the view operations: one view attached, all three
+// placed at once, the pointer over them and the preview's pause read. Each runs
+// with the Studio state borrowed inside the task frame.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "studio/lifecycle/studio_views.hpp"
+
+namespace corvalith::studio {
+
+struct StudioState;
+
+// A placement in the page's JSON form; a form that doesn't read is a failure.
+[[nodiscard]] std::expected<std::optional<PreviewRect>, std::string> placement_from_json(
+    const std::optional<json::Value>& at);
+
+[[nodiscard]] std::expected<void, std::string> attach_view_task(StudioState& state, const ViewWindowLayer& layer,
+                                                                ViewKind kind, std::optional<PreviewRect> at);
+// Absent views go first; every present one is attached even after a failure,
+// and the first failure (preview, program, vertical) is the answer. All window
+// changes land together.
+[[nodiscard]] std::expected<void, std::string> place_views_now(StudioState& state, const ViewWindowLayer& layer,
+                                                               std::optional<PreviewRect> preview,
+                                                               std::optional<PreviewRect> program,
+                                                               std::optional<PreviewRect> vertical);
+void set_preview_cursor_now(StudioState& state, const std::string& cursor);
+
+}  // namespace corvalith::studio
