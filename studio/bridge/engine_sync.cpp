@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "base/log.hpp"
+#include "studio/bridge/solo_scenes.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/document/engine_views.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
@@ -36,6 +37,18 @@ void follow_program_and_vertical(EngineSyncState& state, ziroraraz::MediaEngine&
   engine.set_vertical_scene(on ? scene : std::nullopt);
 }
 
+// A rebuild may give a source a new engine id; what shows it alone follows. A
+// source that is gone leaves its scene without a picture.
+void point_solo_scenes_again(ziroraraz::MediaEngine& engine) {
+  for (const auto& scene : engine.scene_names()) {
+    const auto source = solo_scene_source(scene);
+    if (!source) continue;
+    if (auto kept = ensure_solo_scene(engine, *source); !kept) {
+      base::log_info(kTarget, "a source shown on its own is gone from the engine: {}", kept.error());
+    }
+  }
+}
+
 }  // namespace
 
 void sync_engine(EngineSyncState& state, ziroraraz::MediaEngine& engine, const Value& document, bool rebuild) {
@@ -51,6 +64,7 @@ void sync_engine(EngineSyncState& state, ziroraraz::MediaEngine& engine, const V
   }
   report_left_out(state, engine.apply_engine_graph(view.get()));
   follow_program_and_vertical(state, engine, view.get());
+  point_solo_scenes_again(engine);
   if (state.faded_to_black) {
     const std::string black(kBlackScene);
     engine.put_scene_items(black, {});

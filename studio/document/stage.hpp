@@ -57,6 +57,9 @@ struct FrameRateSample {
 struct EngineStartSettings {
   std::uint32_t sample_rate = 48000;  // 44100 or 48000
   bool ntsc_rates = false;            // 24, 30 and 60 run at × 1000/1001
+  std::optional<std::string> monitoring_device;  // none: the system's default output
+  bool true_peak = false;
+  bool low_latency_audio = false;
 };
 
 // What the Stage uses of its neighbours; every slot may stay empty.
@@ -85,6 +88,9 @@ struct Stage {
   std::unique_ptr<EngineSyncState> engine_sync;  // what the bridge remembers between syncs
   std::unique_ptr<ApplyState> applied;           // the engine-side sources and workers
   std::optional<FrameRateSample> fps_sample;     // written while the engine cell is borrowed
+  // After a failed start for the level meters, the meters don't start the engine
+  // again before this instant.
+  std::optional<std::chrono::steady_clock::time_point> meter_retry_at;
 
   [[nodiscard]] const KindCatalogue& kinds() const;
   [[nodiscard]] const StudioServices& studio() const;

@@ -1,7 +1,9 @@
 #include "studio/lifecycle/canvas_change.hpp"
 
 #include "base/log.hpp"
+#include "studio/own_engine/engine_sound.hpp"
 #include "studio/own_engine/own_engine.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
 
@@ -19,7 +21,31 @@ bool engine_running(Stage& stage) {
 Canvas canvas_of(const StudioSettings& s) { return Canvas{s.width, s.height, s.fps}; }
 
 EngineStartSettings engine_rates_of(const StudioSettings& s) {
-  return EngineStartSettings{.sample_rate = s.sample_rate == 44100 ? 44100U : 48000U, .ntsc_rates = ntsc_timing(s)};
+  return EngineStartSettings{.sample_rate = s.sample_rate == 44100 ? 44100U : 48000U,
+                             .ntsc_rates = ntsc_timing(s),
+                             .monitoring_device = monitoring_choice(s.monitoring ? s.monitoring->second : ""),
+                             .true_peak = s.true_peak,
+                             .low_latency_audio = s.low_latency_audio};
+}
+
+std::expected<void, std::string> apply_sound_settings(Stage& stage, const EngineStartSettings& wanted) {
+  auto& kept = stage.services.engine;
+  std::shared_ptr<ziroraraz::MediaEngine> engine;
+  if (auto cell = stage.engine.read(); cell) engine = **cell;
+  if (engine && wanted.true_peak != kept.true_peak) engine->set_true_peak(wanted.true_peak);
+  if (engine && wanted.low_latency_audio != kept.low_latency_audio) {
+    engine->set_low_latency_audio(wanted.low_latency_audio);
+  }
+  kept.true_peak = wanted.true_peak;
+  kept.low_latency_audio = wanted.low_latency_audio;
+  const bool speakers = wanted.monitoring_device != kept.monitoring_device;
+  kept.monitoring_device = wanted.monitoring_device;
+  // Without an engine the choice waits for its start: a settings save doesn't start one.
+  if (!engine || !speakers) return {};
+  if (auto moved = set_monitoring(stage, wanted.monitoring_device.value_or("")); !moved) {
+    return std::unexpected(moved.error().text);
+  }
+  return {};
 }
 
 std::optional<std::string> restart_notice(const EngineStartSettings& running, const StudioSettings& settings) {

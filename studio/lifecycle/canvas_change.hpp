@@ -15,8 +15,14 @@
 namespace corvalith::studio {
 
 [[nodiscard]] Canvas canvas_of(const StudioSettings& settings);
-// The sound rate and frame timing an engine started under these settings runs with.
+// The sound rate, frame timing, monitoring speakers and sound switches an engine
+// started under these settings runs with.
 [[nodiscard]] EngineStartSettings engine_rates_of(const StudioSettings& settings);
+
+// The monitoring speakers and the sound switches of `wanted` become the Stage's, and
+// a running engine takes those that changed at once; a monitoring that can't start
+// there is the answer (the choice stays for the next start).
+[[nodiscard]] std::expected<void, std::string> apply_sound_settings(Stage& stage, const EngineStartSettings& wanted);
 
 // What only a new engine picks up, against the one that runs; none when it matches.
 [[nodiscard]] std::optional<std::string> restart_notice(const EngineStartSettings& running,

@@ -1,12 +1,14 @@
 #include "studio/lifecycle/collection_files.hpp"
 
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "store/durable/durable.hpp"
 #include "studio/document/collection_check.hpp"
+#include "studio/lifecycle/stage_opening.hpp"
 #include "ziroraraz/graph/scene_collection.hpp"
 
 namespace corvalith::studio {
@@ -15,8 +17,9 @@ namespace {
 
 constexpr base::LogTarget kTarget{"corvalith::studio"};
 
-std::unique_ptr<Stage> stage_for(const StudioContext& context, const Canvas& canvas, json::Value document) {
-  return std::make_unique<Stage>(std::move(document), canvas, context.services);
+std::expected<std::unique_ptr<Stage>, std::string> stage_for(const StudioContext& context, const Canvas& canvas,
+                                                             json::Value document) {
+  return open_stage(std::move(document), canvas, context.services, kDefaultSceneName);
 }
 
 std::filesystem::path unreadable_path(const std::filesystem::path& path) {
@@ -39,6 +42,17 @@ json::Value new_collection_document() {
   doc["name"] = "Corvalith";
   doc["current_scene"] = kDefaultSceneName;
   doc["current_program_scene"] = kDefaultSceneName;
+  doc["current_transition"] = "Fade";
+  doc["transition_duration"] = 300;
+  doc["transitions"] = json::Value::array();
+  for (const auto& [id, name, ms] : {std::tuple{"fade_transition", "Fade", 300}, std::tuple{"cut_transition", "Cut", 0}}) {
+    json::Value transition = json::Value::object();
+    transition["duration"] = ms;
+    transition["id"] = id;
+    transition["name"] = name;
+    transition["settings"] = json::Value::object();
+    doc["transitions"].push_back(std::move(transition));
+  }
   doc["scene_order"] = json::Value::array();
   doc["scene_order"].push_back(json::Value::object());
   doc["scene_order"][0]["name"] = kDefaultSceneName;
@@ -69,7 +83,9 @@ CollectionRead read_collection_file(const StudioContext& context, const Canvas& 
   }
   auto document = read_collection(*text);
   if (!document) return collection_read::Failed{to_text(document.error())};
-  return collection_read::Loaded{stage_for(context, canvas, std::move(*document))};
+  auto stage = stage_for(context, canvas, std::move(*document));
+  if (!stage) return collection_read::Failed{std::move(stage.error())};
+  return collection_read::Loaded{std::move(*stage)};
 }
 
 std::expected<std::unique_ptr<Stage>, std::string> load_collection_with_recovery(const StudioContext& context,

@@ -40,6 +40,7 @@
 #include "studio/lifecycle/source_audio_change.hpp"
 #include "studio/lifecycle/studio_state_document.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/engine_sound.hpp"
 #include "studio/own_engine/push_keys.hpp"
 #include "studio/own_engine/source_views.hpp"
 #include "studio/program/program_controls.hpp"
@@ -498,13 +499,10 @@ struct Interpreter {
     }
     return done(set_audio_channel(stage, c.channel, std::move(device), c.global_main, c.global_vertical));
   }
-  // The slow set of the canvas's meters, read through the stage's own engine; with
-  // no engine running there is nothing to read.
+  // The slow set of the canvas's meters, read through the stage's own engine, which
+  // the meters start when it isn't running.
   EditAnswer operator()(command::SampleLevels& c) const {
-    std::shared_ptr<ziroraraz::MediaEngine> engine;
-    if (auto cell = stage.engine.read(); cell) engine = **cell;
-    if (!engine) return json::Value::object();
-    return meter_levels_to_json(level_reading(*engine, c.sources, c.vertical));
+    return meter_levels_to_json(source_levels(stage, c.sources, c.vertical));
   }
   // Each source's brightness, its spread and its signature; a source with no
   // picture yet is left out.

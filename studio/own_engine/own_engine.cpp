@@ -15,6 +15,7 @@
 #include "studio/document/engine_views.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/document/picture_bounds.hpp"
+#include "studio/own_engine/engine_sound.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
@@ -84,6 +85,7 @@ StageResult<std::shared_ptr<ziroraraz::MediaEngine>> running_engine(Stage& stage
     if (!overrides->empty()) apply_live_overrides(*overrides, document);
   }
   CORVALITH_TRY(auto engine, start_own_engine(stage, document));
+  prepare_engine_sound(stage, engine);
   {
     CORVALITH_TRY(auto cell, stage.engine.write());
     *cell = engine;

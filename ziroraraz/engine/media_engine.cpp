@@ -532,6 +532,16 @@ void MediaEngine::press_push_key(SourceId id, bool talk, bool pressed) {
                                               static_cast<std::uint8_t>(pressed ? 1 : 0)});
 }
 
+void MediaEngine::set_true_peak(bool on) {
+  std::lock_guard guard(shared_->lock);
+  if (shared_->send_audio) shared_->send_audio(audio_command::SetTruePeak{static_cast<std::uint8_t>(on ? 1 : 0)});
+}
+
+void MediaEngine::set_low_latency_audio(bool on) {
+  std::lock_guard guard(shared_->lock);
+  if (shared_->send_audio) shared_->send_audio(audio_command::SetLowLatency{static_cast<std::uint8_t>(on ? 1 : 0)});
+}
+
 }  // namespace corvalith::ziroraraz
 
 #include "ziroraraz/engine/apply/graph_apply.hpp"

@@ -214,6 +214,10 @@ class MediaEngine {
   // A push-to-talk (`talk`) or push-to-mute key went down or up for the source; the
   // mix keeps its own hold time after a release. Nothing without sound.
   void press_push_key(SourceId id, bool talk, bool pressed);
+  // The mix's meters read true peaks; the mix runs with shorter buffers. Nothing
+  // without sound.
+  void set_true_peak(bool on);
+  void set_low_latency_audio(bool on);
 
   // The engine's source id for a document name, if it runs one.
   [[nodiscard]] std::optional<SourceId> source_id_by_name(const std::string& name);

@@ -81,7 +81,7 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
     std::this_thread::sleep_for(300ms);  // the marks fall at distinct moments
     // A mark needs the file's first frame, which a busy machine may be slow to write.
     a = post("/studio/engine/record/chapter", "{}");
-    for (int i = 0; i < 200 && a.find("The recording hasn't started yet.") != std::string::npos; ++i) {
+    for (int i = 0; i < 200 && a.find("the recording hasn't started yet.") != std::string::npos; ++i) {
       std::this_thread::sleep_for(50ms);
       a = post("/studio/engine/record/chapter", "{}");
     }

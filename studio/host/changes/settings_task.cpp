@@ -72,6 +72,9 @@ std::expected<SettingsNotes, std::string> apply_settings_task(StudioState& state
       }
     }
     if (auto still = restart_notice(stage.services.engine, settings)) notes.push_back(std::move(*still));
+    if (auto sound = apply_sound_settings(stage, rates); !sound) {
+      notes.push_back(fmt::format("Monitoring couldn't start on those speakers: {}", sound.error()));
+    }
   }
 
   if (old) {

@@ -2,17 +2,31 @@
 
 #include <utility>
 
+#include "studio/bridge/solo_scenes.hpp"
+#include "studio/document/lookups.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/own_engine.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
 
 namespace {
 
+// A scene is the camera's picture at the canvas size; any other source is shown by
+// itself at the size of its own picture.
 std::expected<VirtualCameraHandle, std::string> start_camera(Stage& stage, const std::optional<std::string>& source) {
   auto engine = running_engine(stage);
   if (!engine) return std::unexpected(to_text(engine.error()));
-  return start_virtual_camera(*engine, source, stage.canvas.width, stage.canvas.height, stage.canvas.frame_rate);
+  if (!source) {
+    return start_virtual_camera(*engine, std::nullopt, stage.canvas.width, stage.canvas.height,
+                                stage.canvas.frame_rate);
+  }
+  if (!(*engine)->source_entry_by_name(*source) && !main_scene_index(stage, *source)) {
+    if (auto known = find_source(stage, *source); !known) return std::unexpected(to_text(known.error()));
+  }
+  auto solo = solo_scene_for(**engine, *source, stage.canvas.width, stage.canvas.height);
+  if (!solo) return std::unexpected(std::move(solo.error()));
+  return start_virtual_camera(*engine, solo->name, solo->width, solo->height, stage.canvas.frame_rate);
 }
 
 }  // namespace

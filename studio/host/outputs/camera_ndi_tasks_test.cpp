@@ -56,6 +56,24 @@ TEST(CameraAndNdiTasks, TheCameraStartsRestartsWithItsSourceAndStops) {
   set_camera_section_name_for_tests(camshare::kDirectShowSection);
 }
 
+TEST(CameraAndNdiTasks, ASourceThatIsntASceneIsTheCamerasPictureAtItsOwnSize) {
+  set_camera_section_name_for_tests("Local\\CorvalithCameraSoloTest" + std::to_string(::getpid()));
+  StudioState state;
+  state.stage = testing::stage_of(R"({"current_program_scene":"Main","current_scene":"Main","sources":[
+    {"id":"color_source_v3","versioned_id":"color_source_v3","name":"Blue","settings":{"color":4294901760,"width":40,"height":20}},
+    {"id":"scene","versioned_id":"scene","name":"Main","settings":{"id_counter":1,"items":[{"name":"Blue","id":1}]}}]})",
+                                  Canvas{64, 36, 30});
+  auto on = set_virtual_camera(state, true, std::string("Blue"));
+  ASSERT_TRUE(on) << on.error();
+  EXPECT_EQ(state.virtual_camera->size().width, 40U);
+  EXPECT_EQ(state.virtual_camera->size().height, 20U);
+
+  EXPECT_EQ(answer_text(set_virtual_camera(state, true, std::string("Nobody"))),
+            "error: There's no source called \"Nobody\".");
+  EXPECT_FALSE(state.virtual_camera);
+  set_camera_section_name_for_tests(camshare::kDirectShowSection);
+}
+
 TEST(CameraAndNdiTasks, AnNdiStartThatFailsAnswersTheServicesTextAndKeepsNothing) {
   StudioState state;
   state.stage = testing::stage_of(R"({"sources":[{"id":"scene","name":"Main","settings":{"items":[]}}]})",

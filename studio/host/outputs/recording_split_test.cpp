@@ -162,6 +162,36 @@ TEST(RecordingSplit, ARecordWithoutARecordingIsRefused) {
   EXPECT_EQ(state.recording->file(), fs::path());
 }
 
+TEST(RecordingSplit, TheRecordingCarriesTheChosenSoundTracksUnderTheirNames) {
+  OpenStudio studio(R"("record_tracks":[2,0,3],"audio_track_names":["All","Voice","Game"],)");
+  auto& state = studio.state;
+  auto started = start_recording(state);
+  ASSERT_TRUE(started) << started.error();
+  const fs::path file = (*started)["file"].get<std::string>();
+  ASSERT_TRUE(studio.wait_for_media());
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(stop_recording(state), json::Value());
+
+  const auto probe = ziroraraz::testing::ffprobe(file);
+  std::vector<std::string> titles;
+  for (const auto& stream : probe.value("streams", json::Value::array())) {
+    if (stream.value("codec_type", "") != "audio") continue;
+    titles.push_back(stream.contains("tags") ? stream["tags"].value("title", "") : "");
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Voice", "Game"})) << file;
+}
+
+TEST(RecordingSplit, AChapterMarkTheEngineRefusesSaysWhatWasRefused) {
+  OpenStudio studio("");
+  auto& state = studio.state;
+  ASSERT_TRUE(start_recording(state));
+  const auto id = state.recording->id();
+  state.recording->stop();  // the engine holds the output no more
+  auto refused = add_chapter(state, "Questions");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The chapter mark couldn't be added: there's no output " + std::to_string(id) + ".");
+}
+
 TEST(RecordingSplit, TheNextFileIsDueByTheEnginesAskOrAtALimit) {
   constexpr std::uint64_t kMiB = 1024 * 1024;
   struct Case {

@@ -16,6 +16,7 @@
 #include "studio/host/outputs/shared_encode_tasks.hpp"
 #include "studio/lifecycle/remux_job.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/output_tracks.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
@@ -183,7 +184,9 @@ std::expected<json::Value, std::string> start_recording(StudioState& state) {
 
   auto engine = running_engine(*state.stage);
   if (!engine) return std::unexpected(to_text(engine.error()));
-  auto id = (*engine)->start_output({.kind = ziroraraz::OutputTarget::Kind::Record, .path = path.string()}, {});
+  ziroraraz::OutputRequest request;
+  apply_sound_tracks(request, settings.record_tracks, settings.audio_track_names, true);
+  auto id = (*engine)->start_output({.kind = ziroraraz::OutputTarget::Kind::Record, .path = path.string()}, request);
   if (!id) return std::unexpected(ziroraraz::to_text(id.error()));
   base::log_info(kTarget, "the Studio is recording file={}", path.string());
   state.recording.emplace(*engine, *id, path);
@@ -238,7 +241,8 @@ std::expected<void, std::string> add_chapter(StudioState& state, const std::stri
   auto engine = state.stage->engine.read();
   if (!engine || !**engine) return std::unexpected(std::string(texts::kNothingRecording));
   if (auto r = (**engine)->add_chapter_mark(state.recording->id(), title); !r) {
-    return std::unexpected(ziroraraz::to_text(r.error()));
+    const auto why = ziroraraz::to_text(r.error());
+    return std::unexpected(fmt::format("The chapter mark couldn't be added: {}{}", why, why.ends_with('.') ? "" : "."));
   }
   return {};
 }

@@ -13,6 +13,7 @@
 #include "studio/kinds/recording_names.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/output_tracks.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/encode/output_pipeline.hpp"
 #include "ziroraraz/encode/recording/replay_save.hpp"
@@ -52,16 +53,17 @@ std::expected<void, std::string> write_in_background(ziroraraz::ReplaySnapshot s
   auto job = [snapshot = std::move(snapshot), file = std::move(file)]() mutable {
     ::pthread_setname_np(::pthread_self(), "corvalith-replay-save");
     if (auto saved = ziroraraz::save_replay_file(std::move(snapshot), file.string()); !saved) {
-      base::log_warn(kTarget, "the replay wasn't saved error={} file={}", ziroraraz::to_text(saved.error()),
-                     file.string());
+      const auto error = ziroraraz::to_text(saved.error());
+      base::log_warn(kTarget, "the replay wasn't saved error={} file={}", error, file.string());
+      set_last_replay_error(error);
       return;
     }
     set_last_replay_file(file);
   };
   try {
     std::thread(std::move(job)).detach();
-  } catch (const std::system_error&) {
-    return std::unexpected(std::string(texts::kReplayCouldNotSave));
+  } catch (const std::system_error& e) {
+    return std::unexpected(std::string("The replay couldn't be saved: ") + e.what());
   }
   return {};
 }
@@ -69,6 +71,7 @@ std::expected<void, std::string> write_in_background(ziroraraz::ReplaySnapshot s
 struct LastReplay {
   std::mutex lock;
   std::optional<std::filesystem::path> file;
+  std::optional<std::string> error;
 };
 
 LastReplay& last_replay() {
@@ -88,6 +91,18 @@ void set_last_replay_file(std::filesystem::path file) {
   auto& cell = last_replay();
   std::lock_guard guard(cell.lock);
   cell.file = std::move(file);
+}
+
+std::optional<std::string> last_replay_error() {
+  auto& cell = last_replay();
+  std::lock_guard guard(cell.lock);
+  return cell.error;
+}
+
+void set_last_replay_error(std::optional<std::string> error) {
+  auto& cell = last_replay();
+  std::lock_guard guard(cell.lock);
+  cell.error = std::move(error);
 }
 
 ReplayRequest replay_request(const StudioSettings& settings) {
@@ -116,10 +131,14 @@ std::expected<json::Value, std::string> set_replay_buffer(StudioState& state, bo
 
   auto engine = running_engine(*state.stage);
   if (!engine) return std::unexpected(to_text(engine.error()));
+  ziroraraz::OutputRequest tracks;
+  apply_sound_tracks(tracks, request.tracks, {}, false);
   auto id = (*engine)->start_output(
-      {.kind = ziroraraz::OutputTarget::Kind::Replay, .seconds = request.seconds, .megabytes = request.megabytes}, {});
+      {.kind = ziroraraz::OutputTarget::Kind::Replay, .seconds = request.seconds, .megabytes = request.megabytes},
+      tracks);
   if (!id) return std::unexpected(ziroraraz::to_text(id.error()));
   base::log_info(kTarget, "the Studio's replay buffer is on seconds={}", request.seconds);
+  set_last_replay_error(std::nullopt);  // a new buffer starts without an earlier one's failed save
   state.replay_buffer.emplace(*engine, *id);
   return active_answer(true);
 }

@@ -35,6 +35,10 @@ struct ReplayRequest {
 // thread may read it: the background writer sets it when the file is complete.
 [[nodiscard]] std::optional<std::filesystem::path> last_replay_file();
 void set_last_replay_file(std::filesystem::path file);
+// Why the last replay save failed; a later save that works leaves it, a replay
+// buffer turned on clears it.
+[[nodiscard]] std::optional<std::string> last_replay_error();
+void set_last_replay_error(std::optional<std::string> error);
 
 // {"file": null}: the file is written in the background.
 [[nodiscard]] std::expected<json::Value, std::string> save_replay_buffer(StudioState& state);

@@ -133,6 +133,39 @@ TEST(ReplayTasks, OnTwiceKeepsOneBufferAndASaveWritesAFileThatPlays) {
   EXPECT_EQ(answer_text(save_replay_buffer(state)), "error: The replay buffer is off: turn it on first.");
 }
 
+TEST(ReplayTasks, ASaveThatCantBeWrittenIsRememberedUntilTheBufferStartsAgain) {
+  OpenStudio studio;
+  auto& state = studio.state;
+  ASSERT_EQ(answer_text(set_replay_buffer(state, true)), R"({"active":true})");
+  std::expected<json::Value, std::string> saved = std::unexpected(std::string("not tried"));
+  bool folder_taken = false;
+  for (int i = 0; i < 100 && !saved; ++i) {
+    std::this_thread::sleep_for(50ms);
+    if (i < 30) continue;
+    if (!folder_taken) {
+      // A plain file where the folder was: the clip has nowhere to go.
+      std::filesystem::remove_all(studio.replays);
+      store::testing::write_plain(studio.replays, "not a folder");
+      folder_taken = true;
+    }
+    saved = save_replay_buffer(state);
+  }
+  ASSERT_TRUE(saved) << saved.error();
+  std::optional<std::string> error;
+  for (int i = 0; i < 200 && !error; ++i) {
+    std::this_thread::sleep_for(50ms);
+    error = last_replay_error();
+  }
+  ASSERT_TRUE(error) << "the failed save is kept for the status";
+  EXPECT_FALSE(error->empty());
+  EXPECT_TRUE(state.replay_buffer->active()) << "the buffer itself goes on";
+
+  std::filesystem::remove(studio.replays);
+  ASSERT_EQ(answer_text(set_replay_buffer(state, false)), R"({"active":false})");
+  ASSERT_EQ(answer_text(set_replay_buffer(state, true)), R"({"active":true})");
+  EXPECT_FALSE(last_replay_error()) << "a new buffer starts clean";
+}
+
 TEST(ReplayTasks, SecondsOutsideTheirRangeStartNothing) {
   OpenStudio studio(4);
   EXPECT_EQ(answer_text(set_replay_buffer(studio.state, true)), "error: seconds: 5 to 21600.");

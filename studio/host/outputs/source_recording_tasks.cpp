@@ -17,6 +17,7 @@
 #include "studio/lifecycle/canvas_change.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/output_tracks.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
@@ -128,6 +129,7 @@ std::expected<json::Value, std::string> start_source_recording(StudioState& stat
   request.width = framing->width;
   request.height = framing->height;
   request.source_alone = true;
+  apply_sound_tracks(request, settings.record_tracks, settings.audio_track_names, true);
   auto id = (*engine)->start_output({.kind = ziroraraz::OutputTarget::Kind::Record, .path = path.string()}, request);
   if (!id) {
     if (framing->made) (*engine)->remove_scene(framing->scene);

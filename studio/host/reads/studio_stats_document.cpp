@@ -89,7 +89,9 @@ json::Value replay_member(const std::optional<StudioOutput>& replay) {
   const auto failure = replay->failure_text();
   json::Value last;
   if (auto file = last_replay_file()) last = file->string();
-  return json::Value{{"active", !failure.has_value()}, {"last", std::move(last)}, {"error", text_or_null(failure)}};
+  // The buffer keeps running after a save that failed; the status still tells of it.
+  const auto error = failure ? failure : last_replay_error();
+  return json::Value{{"active", !failure.has_value()}, {"last", std::move(last)}, {"error", text_or_null(error)}};
 }
 
 json::Value camera_member(const StudioState& state) {

@@ -84,7 +84,7 @@ TEST_F(SideOutputRoutesTest, TheVirtualCameraChecksItsSourceThenAnswersTheStudio
   check("/studio/engine/virtualcam",
         {
             {R"({"on":true,"source":")" + hundred + "\"}", 404,
-             "studio_no_scene: There's no scene called \"" + hundred + "\"."},
+             "studio_no_source: There's no source called \"" + hundred + "\"."},
             {R"({"on":true,"source":"Main"})", 200, R"({"active":true,"every_app":false})"},
             {R"({"on":true})", 200, R"({"active":true,"every_app":false})"},  // a restart on the program
             {R"({"on":false})", 200, R"({"active":false})"},
