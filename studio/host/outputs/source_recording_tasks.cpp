@@ -65,7 +65,9 @@ std::expected<Framing, std::string> frame_source(Stage& stage, ziroraraz::MediaE
   }
   if (!entry) return std::unexpected(fmt::format("Corvalith's own engine can't show \"{}\" yet.", source));
   const auto size = entry->picture_size.value_or(std::pair{stage.canvas.width, stage.canvas.height});
-  Framing framing{fmt::format("Corvalith: {} on its own", source), true, even_side(size.first),
+  // U+0001 keeps the name apart from every scene a collection can hold, and the
+  // words from the scene that shows the source alone for the virtual camera.
+  Framing framing{fmt::format("\x01Corvalith: {} recorded on its own", source), true, even_side(size.first),
                   even_side(size.second)};
   ziroraraz::SceneItem item;
   item.source_id = entry->id;

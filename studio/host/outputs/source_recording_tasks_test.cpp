@@ -15,6 +15,8 @@
 #include "studio/host/changes/collection_tasks.hpp"
 #include "studio/host/outputs/studio_tick.hpp"
 #include "studio/lifecycle/studio_status.hpp"
+#include "studio/own_engine/own_engine.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
 #include "studio/testing/stage_testing.hpp"
 #include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
 
@@ -31,7 +33,9 @@ constexpr std::string_view kCollection = R"({"current_program_scene":"Main","cur
   {"id":"color_source_v3","versioned_id":"color_source_v3","name":"fill",
    "settings":{"color":4278255360,"width":160,"height":96}},
   {"id":"scene","versioned_id":"scene","name":"Main",
-   "settings":{"id_counter":1,"items":[{"name":"Fill","id":1,"visible":true}]}}]})";
+   "settings":{"id_counter":1,"items":[{"name":"Fill","id":1,"visible":true}]}},
+  {"id":"scene","versioned_id":"scene","name":"Corvalith: fill on its own",
+   "settings":{"id_counter":2,"items":[{"name":"Fill","id":2,"visible":true}]}}]})";
 
 struct OpenStudio {
   store::testing::TempFolder data;
@@ -132,7 +136,17 @@ TEST(SourceRecording, TwoSourcesApartByCaseRecordAtTheirSizesAndTheTickStartsThe
   ASSERT_TRUE(studio.wait_for_media("fill"));
   std::this_thread::sleep_for(1s);
 
+  // The scene that frames "fill" is the engine's own: the collection's scene of a
+  // like name keeps its items while the recording runs and after it.
+  auto engine = running_engine(*state.stage);
+  ASSERT_TRUE(engine);
+  auto items_of_users_scene = [&] {
+    const auto items = (*engine)->scene_items("Corvalith: fill on its own");
+    return items && items->size() == 1 ? items->front().item_id : 0;
+  };
+  EXPECT_EQ(items_of_users_scene(), 2);
   EXPECT_EQ(stop_source_recording(state, "fill"), json::Value({{"file", nullptr}}));
+  EXPECT_EQ(items_of_users_scene(), 2);
   EXPECT_EQ(stop_source_recording(state, "Fill"), json::Value({{"file", nullptr}}));
   EXPECT_TRUE(state.source_recordings.empty());
   EXPECT_EQ(picture_of(first), "320x180 plays");
