@@ -54,6 +54,20 @@ bool any_hub_live(const GoLiveState& state) {
   });
 }
 
+std::vector<golive::RunningEncodeGroup> live_encode_groups(const GoLiveState& state) {
+  std::vector<golive::RunningEncodeGroup> groups;
+  for (const auto& [key, g] : state.live_groups.get()) groups.push_back({key, g.quality, g.renditions});
+  return groups;
+}
+
+std::vector<golive::OnAirSender> on_air_senders(const GoLiveState& state) {
+  return state.running.read([](const auto& running) {
+    std::vector<golive::OnAirSender> out;
+    for (const auto& [id, r] : running) out.push_back({id, r.group});
+    return out;
+  });
+}
+
 bool any_stream_live(const Engine& engine) { return engine.live_flag().get() || any_hub_live(engine.golive()); }
 
 bool canvas_hub_live(const GoLiveState& state, golive::DestinationCanvas canvas) {

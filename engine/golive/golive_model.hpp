@@ -15,6 +15,7 @@
 #include "golive/golive_config.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "golive/plan/encode_plan.hpp"
+#include "golive/plan/quality_switch_check.hpp"
 
 namespace corvalith::engine {
 
@@ -38,6 +39,10 @@ struct NamedHub {
 std::shared_ptr<golive::MediaHub> get_or_create_hub(GoLiveState& state, const std::string& name, bool vertical);
 [[nodiscard]] bool hub_is_live(const golive::MediaHub& hub);
 [[nodiscard]] bool any_hub_live(const GoLiveState& state);
+// What is on air, as the live switch check weighs it: the live encode groups, and
+// every running destination with the group it takes.
+[[nodiscard]] std::vector<golive::RunningEncodeGroup> live_encode_groups(const GoLiveState& state);
+[[nodiscard]] std::vector<golive::OnAirSender> on_air_senders(const GoLiveState& state);
 // A stream is coming in, from the Studio or an external OBS: the main picture
 // is live or some hub carries a stream.
 [[nodiscard]] bool any_stream_live(const Engine& engine);

@@ -25,13 +25,8 @@ std::optional<EngineError> service_limits_change_refusal(const Engine& engine, c
   const auto input = plan_input_for_config(engine, candidate, encode_budget_input(engine), profile);
   const auto plan_after = golive::plan_encode_groups(input);
 
-  std::vector<golive::RunningEncodeGroup> groups;
-  for (const auto& [key, g] : state.live_groups.get()) groups.push_back({key, g.quality, g.renditions});
-  const auto senders = state.running.read([](const auto& running) {
-    std::vector<golive::OnAirSender> out;
-    for (const auto& [id, r] : running) out.push_back({id, r.group});
-    return out;
-  });
+  const auto groups = live_encode_groups(state);
+  const auto senders = on_air_senders(state);
   const auto verdict = golive::quality_switch_check(
       {.new_plan = &plan_after, .old_plan = &plan_now, .running = groups, .senders = senders, .new_input = &input});
   if (std::holds_alternative<golive::switch_verdict::Allowed>(verdict)) return std::nullopt;

@@ -57,8 +57,7 @@ std::optional<EngineError> live_group_refusal(const Engine& engine, const Destin
     }
     return out;
   });
-  std::vector<golive::RunningEncodeGroup> groups;
-  for (const auto& [key, g] : state.live_groups.get()) groups.push_back({key, g.quality, g.renditions});
+  const auto groups = live_encode_groups(state);
   std::vector<std::string> ids;
   for (const auto& d : c.changed) ids.push_back(d.id);
 

@@ -51,11 +51,7 @@ async::Task<golive::GoLiveQualityOptionsResponse> quality_options(EngineRef engi
     if (destination_is_enabled(f.config, standbys, d)) f.enabled.insert(d.id);
     f.resolved.emplace(d.id, resolved_quality_for_view(f.plan, f.input, i));
   }
-  f.senders = state.running.update([](auto& running) {
-    std::vector<golive::OnAirSender> out;
-    for (const auto& [id, r] : running) out.push_back({id, r.group});
-    return out;
-  });
+  f.senders = on_air_senders(state);
   co_return golive::build_quality_options(f);
 }
 

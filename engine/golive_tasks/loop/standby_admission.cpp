@@ -55,13 +55,8 @@ void admit_standby_backups(const Engine& engine, const golive::GoLiveConfig& con
   const auto plan_without = golive::plan_encode_groups(without);
   const auto plan_with = golive::plan_encode_groups(with);
 
-  std::vector<golive::RunningEncodeGroup> groups;
-  for (const auto& [key, g] : state.live_groups.get()) groups.push_back({key, g.quality, g.renditions});
-  const auto senders = state.running.read([](const auto& running) {
-    std::vector<golive::OnAirSender> out;
-    for (const auto& [id, r] : running) out.push_back({id, r.group});
-    return out;
-  });
+  const auto groups = live_encode_groups(state);
+  const auto senders = on_air_senders(state);
   const auto verdict = golive::quality_switch_check({.changed_ids = candidates,
                                                      .new_plan = &plan_with,
                                                      .old_plan = &plan_without,
