@@ -27,16 +27,6 @@ Tracking& tracking() {
   return t;
 }
 
-void after(std::uint32_t delay_ms, std::function<void()> fire) {
-  auto* job = new std::function<void()>(std::move(fire));
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, delay_ms,
-      [](gpointer p) -> gboolean {
-        (*static_cast<std::function<void()>*>(p))();
-        return G_SOURCE_REMOVE;
-      },
-      job, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
-}
 
 double window_scale() {
   auto* window = main_gtk_window();
@@ -57,7 +47,7 @@ void carry_out(const studio::ViewWindowUpdate& update);
 
 void start_timer(const studio::SettleTimer& timer) {
   const auto generation = timer.generation;
-  after(static_cast<std::uint32_t>(timer.delay.count()), [generation] {
+  run_after(static_cast<std::uint32_t>(timer.delay.count()), [generation] {
     auto& t = tracking();
     carry_out(studio::deferred_layout_tick(t.tracker, generation, main_window_in_move_size(),
                                            std::chrono::steady_clock::now()));
@@ -75,7 +65,7 @@ void with_views(std::function<void(studio::StudioState&)> change) {
       studio::flush_view_placement(sync_only);
     }
   });
-  if (!done) after(0, [change = std::move(change)] { with_views(change); });
+  if (!done) run_after(0, [change = std::move(change)] { with_views(change); });
 }
 
 void carry_out(const studio::ViewWindowUpdate& update) {
@@ -159,6 +149,17 @@ void announce_view_drag(const studio::DragState& drag) {
   if (drag.settle_timer) {
     start_timer({drag.settle_timer->first, std::chrono::milliseconds(drag.settle_timer->second)});
   }
+}
+
+void run_after(std::uint32_t delay_ms, std::function<void()> fire) {
+  auto* job = new std::function<void()>(std::move(fire));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, delay_ms,
+      [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      job, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
 }  // namespace corvalith::desktop

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "studio/lifecycle/studio_views.hpp"
 #include "studio/lifecycle/window_tracker.hpp"
@@ -29,5 +32,7 @@ void main_window_shown(bool shown);
 [[nodiscard]] bool main_window_in_move_size();
 [[nodiscard]] studio::DragState poll_window_drag();
 void announce_view_drag(const studio::DragState& drag);
+// Runs `fire` once on the main loop after `delay_ms` (0: at the next turn).
+void run_after(std::uint32_t delay_ms, std::function<void()> fire);
 
 }  // namespace corvalith::desktop

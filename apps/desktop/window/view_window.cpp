@@ -180,16 +180,7 @@ studio::ViewWindowLayer gtk_view_window_layer() {
   layer.in_move_size = main_window_in_move_size;
   layer.poll_drag = poll_window_drag;
   layer.announce_drag = announce_view_drag;
-  layer.after = [](std::uint32_t delay_ms, std::function<void()> fire) {
-    auto* job = new std::function<void()>(std::move(fire));
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, delay_ms,
-        [](gpointer p) -> gboolean {
-          (*static_cast<std::function<void()>*>(p))();
-          return G_SOURCE_REMOVE;
-        },
-        job, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
-  };
+  layer.after = run_after;
   return layer;
 }
 
