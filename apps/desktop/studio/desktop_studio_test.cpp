@@ -231,7 +231,7 @@ TEST_F(DesktopStudioTest, TheReplayBufferCameraAndNdiOutputRunThroughTheHost) {
     check(!bad && engine::to_text(bad.error()).find("name: 1 to 100 letters on one line.") != std::string::npos,
           "a bad camera source is the caller's error");
     auto unknown = run(engine::studio_set_virtual_camera(eng, true, std::string("Nowhere")));
-    check(!unknown && code_of(unknown.error()) == "studio_no_scene", "the camera shows only a scene it has");
+    check(!unknown && code_of(unknown.error()) == "studio_no_source", "the camera shows only a source it has");
     auto camera = run(engine::studio_set_virtual_camera(eng, true, std::string("Opening")));
     check(camera && (*camera)["active"].get<bool>() && camera->contains("every_app"), "the camera turns on");
     // The set-up runs off the window's thread, then the running camera starts again.
