@@ -21,11 +21,11 @@
 #include "apps/desktop/window/file_dialog.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/window_loop.hpp"
+#include "studio/host/outputs/camera_every_app.hpp"
 #include "studio/host/studio_host.hpp"
 #include "studio/lifecycle/collection_files.hpp"
 #include "studio/lifecycle/held_shortcuts.hpp"
 #include "studio/lifecycle/studio_views.hpp"
-#include "studio/services/camera_every_app.hpp"
 #include "studio/session/session_note.hpp"
 
 namespace corvalith::desktop {

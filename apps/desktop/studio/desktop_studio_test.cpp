@@ -35,7 +35,7 @@
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
 #include "studio/services/built_services.hpp"
-#include "studio/services/camera_system_testing.hpp"
+#include "studio/host/outputs/camera_system_testing.hpp"
 #include "studio/services/virtual_camera.hpp"
 #include "studio/session/session_note.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.

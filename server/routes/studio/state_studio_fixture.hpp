@@ -14,6 +14,7 @@
 
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "server/routes/core/core_routes_fixture.hpp"
+#include "studio/host/outputs/camera_every_app.hpp"
 #include "studio/host/outputs/camera_ndi_tasks.hpp"
 #include "studio/host/outputs/encoder_tasks.hpp"
 #include "studio/host/reads/missing_file_search.hpp"
@@ -25,7 +26,6 @@
 #include "studio/kinds/kind_defaults.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
-#include "studio/services/camera_every_app.hpp"
 
 namespace corvalith::server::testing {
 

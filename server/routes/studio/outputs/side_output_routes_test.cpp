@@ -10,7 +10,7 @@
 #include "camshare/camera_layout.hpp"
 #include "server/routes/studio/state_studio_fixture.hpp"
 #include "server/testing/schema_check.hpp"
-#include "studio/services/camera_system_testing.hpp"
+#include "studio/host/outputs/camera_system_testing.hpp"
 #include "studio/services/virtual_camera.hpp"
 #include "studio/testing/stage_testing.hpp"
 

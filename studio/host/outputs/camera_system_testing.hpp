@@ -10,7 +10,7 @@
 #include <string>
 
 #include "store/testing/temp_folder.hpp"
-#include "studio/services/camera_every_app.hpp"
+#include "studio/host/outputs/camera_every_app.hpp"
 
 namespace corvalith::studio::testing {
 

@@ -1,4 +1,4 @@
-#include "studio/services/camera_every_app.hpp"
+#include "studio/host/outputs/camera_every_app.hpp"
 
 #include <fmt/format.h>
 #include <sys/utsname.h>

@@ -1,4 +1,4 @@
-#include "studio/services/camera_every_app.hpp"
+#include "studio/host/outputs/camera_every_app.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "studio/services/camera_system_testing.hpp"
+#include "studio/host/outputs/camera_system_testing.hpp"
 
 namespace corvalith::studio {
 namespace {
