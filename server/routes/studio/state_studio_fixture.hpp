@@ -94,10 +94,12 @@ class StateStudio final : public studio::StudioHost {
   }
   // The camera every program sees, over the tools of `camera_system`.
   studio::HostTask<json::Value> virtual_camera_setup() override {
-    co_return studio::virtual_camera_setup_to_json(studio::camera_setup_status(camera_system));
+    const auto system = with_state([&](studio::StudioState&) { return camera_system; });
+    co_return studio::virtual_camera_setup_to_json(studio::camera_setup_status(system));
   }
   studio::HostTask<json::Value> setup_virtual_camera(bool every_app) override {
-    auto changed = studio::register_camera_for_every_app(every_app, camera_system);
+    const auto system = with_state([&](studio::StudioState&) { return camera_system; });
+    auto changed = studio::register_camera_for_every_app(every_app, system);
     if (!changed) co_return std::unexpected(std::move(changed.error()));
     auto restarted = with_state([](studio::StudioState& s) { return studio::setup_virtual_camera(s); });
     if (!restarted) co_return std::unexpected(std::move(restarted.error()));
@@ -122,6 +124,8 @@ class StateStudio final : public studio::StudioHost {
     });
   }
 
+  // The members below are the test's to set and read under `with_state`, as the
+  // operations read them there.
   studio::CameraSystem camera_system;
   // The views' window-thread bodies over `views` (empty: no main window).
   studio::HostTask<void> place_views(studio::ViewPlacement preview, studio::ViewPlacement program,
@@ -135,8 +139,8 @@ class StateStudio final : public studio::StudioHost {
     });
   }
   studio::HostTask<void> set_preview_cursor(std::string cursor) override {
-    cursors.push_back(cursor);
     co_return with_state([&](studio::StudioState& s) -> studio::HostResult<void> {
+      cursors.push_back(cursor);
       studio::set_preview_cursor_now(s, cursor);
       return {};
     });

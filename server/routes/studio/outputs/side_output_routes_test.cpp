@@ -97,7 +97,7 @@ TEST_F(SideOutputRoutesTest, TheVirtualCameraChecksItsSourceThenAnswersTheStudio
 TEST_F(SideOutputRoutesTest, TheCameraForEveryAppIsReadSetUpAndRefusedWithItsSentence) {
   studio::set_camera_section_name_for_tests("Local\\CorvalithCameraSetupRouteTest" + std::to_string(::getpid()));
   studio::testing::FakeCameraSystem fake;
-  studio_->camera_system = fake.system();
+  studio_->with_state([&](studio::StudioState&) { studio_->camera_system = fake.system(); });
   const std::string kFacts = R"({"every_app_on":false,"every_app_possible":false,"store":false})";
   EXPECT_EQ(call("GET", "/studio/engine/virtualcam/setup").text, kFacts);
   check("/studio/engine/virtualcam/setup",

@@ -78,7 +78,7 @@ TEST_F(PreviewViewRoutesTest, GoodBoxesReachTheStudioAndItsRefusalsComeBack) {
   EXPECT_EQ(message(a), "The Corvalith window isn't open.");
   EXPECT_EQ(call("PUT", "/studio/engine/preview", "{}").status, 204);
 
-  studio_->views.main_window_open = [] { return true; };
+  studio_->with_state([&](studio::StudioState&) { studio_->views.main_window_open = [] { return true; }; });
   a = call("PUT", "/studio/engine/preview", R"({"rect":)" + edge_box + R"(,"vertical":)" + box() + "}");
   EXPECT_EQ(a.status, 409) << a.text;
   EXPECT_EQ(code(a), "studio_stopped");
@@ -121,7 +121,8 @@ TEST_F(PreviewViewRoutesTest, OnlyCssCursorNamesPass) {
       EXPECT_EQ(message(a), "cursor: a CSS cursor name, like move or nwse-resize.");
     }
   }
-  EXPECT_EQ(studio_->cursors, (std::vector<std::string>{"nwse-resize", std::string(32, 'a')}));
+  EXPECT_EQ(studio_->with_state([&](studio::StudioState&) { return studio_->cursors; }),
+            (std::vector<std::string>{"nwse-resize", std::string(32, 'a')}));
 }
 
 // The views are the desktop window's page's: no API key reaches them, whatever its scope.
@@ -132,7 +133,7 @@ TEST_F(PreviewViewRoutesTest, KeysAreRefusedWhateverTheirScope) {
     EXPECT_EQ(call("PUT", "/studio/engine/preview/cursor", R"({"cursor":"move"})", key).status, 403);
   }
   EXPECT_EQ(remote_owner_call("PUT", "/studio/engine/preview", "{}").first, 403u);
-  EXPECT_TRUE(studio_->cursors.empty());
+  EXPECT_TRUE(studio_->with_state([&](studio::StudioState&) { return studio_->cursors.empty(); }));
   EXPECT_EQ(call("PUT", "/studio/engine/preview", "{}").status, 204);
 }
 
