@@ -31,7 +31,6 @@
 #include "studio/importers/streamlabs_import.hpp"
 #include "studio/kinds/level_meters.hpp"
 #include "studio/session/log_tail.hpp"
-#include "studio/host/outputs/camera_ndi_tasks.hpp"
 #include "studio/host/outputs/stream_cap_tasks.hpp"
 #include "studio/host/changes/captions_task.hpp"
 #include "studio/host/changes/settings_task.hpp"
@@ -49,11 +48,7 @@
 #include "studio/kinds/kind_defaults.hpp"
 #include "studio/kinds/kind_offer.hpp"
 #include "studio/kinds/kind_option.hpp"
-#include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/reads/missing_file_search.hpp"
-#include "studio/host/outputs/remux_task.hpp"
-#include "studio/host/outputs/replay_tasks.hpp"
-#include "studio/host/outputs/source_recording_tasks.hpp"
 #include "studio/host/changes/scene_edit_task.hpp"
 #include "studio/host/reads/source_status_task.hpp"
 #include "studio/host/reads/picture_task.hpp"
@@ -62,7 +57,6 @@
 #include "studio/host/reads/studio_stats_document.hpp"
 #include "studio/host/studio_task.hpp"
 #include "studio/host/windows/projector_tasks.hpp"
-#include "studio/host/windows/view_tasks.hpp"
 #include "studio/lifecycle/output_flags.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/services/screenshot_file.hpp"
@@ -292,58 +286,6 @@ studio::HostTask<json::Value> DesktopStudio::source_status(std::string source) {
   co_return studio::web_page_status(*page);
 }
 
-studio::HostTask<void> DesktopStudio::set_preview_paused(bool paused) {
-  auto body = [paused](StudioState& s) { studio::set_views_paused(s, paused); };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<void> DesktopStudio::attach_view(studio::ViewKind kind, studio::ViewPlacement at) {
-  auto read = studio::placement_from_json(at);
-  if (!read) co_return std::unexpected(std::move(read.error()));
-  auto body = [layer = context_.view_windows, kind, rect = std::move(*read)](StudioState& s) mutable {
-    return studio::attach_view_task(s, layer, kind, std::move(rect));
-  };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<void> DesktopStudio::attach_preview_view(studio::ViewPlacement at) {
-  return attach_view(studio::ViewKind::Preview, std::move(at));
-}
-studio::HostTask<void> DesktopStudio::attach_program_view(studio::ViewPlacement at) {
-  return attach_view(studio::ViewKind::Program, std::move(at));
-}
-studio::HostTask<void> DesktopStudio::attach_vertical_view(studio::ViewPlacement at) {
-  return attach_view(studio::ViewKind::Vertical, std::move(at));
-}
-
-studio::HostTask<void> DesktopStudio::place_views(studio::ViewPlacement preview, studio::ViewPlacement program,
-                                                  studio::ViewPlacement vertical) {
-  auto p = studio::placement_from_json(preview);
-  if (!p) co_return std::unexpected(std::move(p.error()));
-  auto q = studio::placement_from_json(program);
-  if (!q) co_return std::unexpected(std::move(q.error()));
-  auto v = studio::placement_from_json(vertical);
-  if (!v) co_return std::unexpected(std::move(v.error()));
-  auto body = [layer = context_.view_windows, p = std::move(*p), q = std::move(*q),
-               v = std::move(*v)](StudioState& s) mutable {
-    return studio::place_views_now(s, layer, std::move(p), std::move(q), std::move(v));
-  };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<void> DesktopStudio::set_preview_cursor(std::string cursor) {
-  auto body = [cursor = std::move(cursor)](StudioState& s) { studio::set_preview_cursor_now(s, cursor); };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<bool> DesktopStudio::preview_paused() {
-  auto body = [](StudioState& s) { return s.preview_paused; };
-  auto answer = co_await window_call(*loop_, std::move(body));
-  // A window that doesn't get to the read reports no pause.
-  if (!answer) co_return false;
-  co_return *answer;
-}
-
 std::optional<json::Value> DesktopStudio::meter_levels(const std::vector<std::string>& sources, bool reading) {
   auto levels = studio::read_meter_levels(sources, reading, false);
   if (!levels) return std::nullopt;
@@ -408,118 +350,6 @@ studio::HostTask<json::Value> DesktopStudio::encode_budget(std::optional<json::V
   // Weighing leaves the delay's memory cap alone: settings that were only asked
   // about must not reach the next stream.
   co_return studio::encode_budget_answer(*facts, weighed, enhanced, light, machine);
-}
-
-// A source recording starts with the profile's settings as they are on disk now.
-studio::HostTask<json::Value> DesktopStudio::record_source(std::string source, bool on) {
-  auto body = [data = context_.data_folder, source = std::move(source), on](
-                  StudioState& s) -> HostResult<json::Value> {
-    if (!on) return studio::stop_source_recording(s, source);
-    (void)studio::studio_settings(s, data);
-    return studio::start_source_recording(s, source);
-  };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<json::Value> DesktopStudio::set_recording(bool on) {
-  if (on) {
-    auto start = [data = context_.data_folder](StudioState& s) {
-      (void)studio::studio_settings(s, data);
-      return studio::start_recording(s);
-    };
-    co_return co_await window_call(*loop_, std::move(start));
-  }
-  auto stop = [](StudioState& s) {
-    auto stopped = studio::stop_recording(s);
-    studio::apply_pending_canvas(s);
-    return stopped;
-  };
-  co_return co_await window_call(*loop_, std::move(stop));
-}
-
-studio::HostTask<json::Value> DesktopStudio::recording_status() {
-  auto body = [](StudioState& s) { return studio::recording_status(s); };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<json::Value> DesktopStudio::set_recording_paused(bool paused) {
-  auto body = [paused](StudioState& s) -> HostResult<json::Value> {
-    if (auto set = studio::set_recording_paused(s, paused); !set) return std::unexpected(std::move(set.error()));
-    return studio::recording_status(s);
-  };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<json::Value> DesktopStudio::split_recording_file() {
-  auto body = [](StudioState& s) -> HostResult<json::Value> {
-    if (auto split = studio::split_recording_file(s); !split) return std::unexpected(std::move(split.error()));
-    return json::Value();
-  };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<json::Value> DesktopStudio::add_chapter(std::string title) {
-  auto body = [title = std::move(title)](StudioState& s) -> HostResult<json::Value> {
-    if (auto added = studio::add_chapter(s, title); !added) return std::unexpected(std::move(added.error()));
-    return json::Value();
-  };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<json::Value> DesktopStudio::remux(std::string path) {
-  auto body = [path = std::move(path)](StudioState& s) { return studio::remux_task(s, path); };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-// The buffer starts with the profile's settings as they are on disk now.
-studio::HostTask<json::Value> DesktopStudio::set_replay_buffer(bool on) {
-  auto body = [data = context_.data_folder, on](StudioState& s) {
-    if (on) (void)studio::studio_settings(s, data);
-    auto set = studio::set_replay_buffer(s, on);
-    if (!on) studio::apply_pending_canvas(s);
-    return set;
-  };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<json::Value> DesktopStudio::save_replay_buffer() {
-  auto body = [](StudioState& s) { return studio::save_replay_buffer(s); };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<json::Value> DesktopStudio::set_virtual_camera(bool on, std::optional<std::string> source) {
-  auto body = [on, source = std::move(source)](StudioState& s) mutable {
-    auto set = studio::set_virtual_camera(s, on, std::move(source));
-    if (!on) studio::apply_pending_canvas(s);
-    return set;
-  };
-  co_return co_await window_call(*loop_, std::move(body));
-}
-
-studio::HostTask<json::Value> DesktopStudio::virtual_camera_setup() {
-  co_return studio::virtual_camera_setup_to_json(studio::camera_setup_status(camera_system_));
-}
-
-studio::HostTask<json::Value> DesktopStudio::setup_virtual_camera(bool every_app) {
-  auto change = [every_app, system = camera_system_] { return studio::register_camera_for_every_app(every_app, system); };
-  auto changed = co_await async::spawn_blocking(std::move(change));
-  if (!changed) co_return std::unexpected(std::move(changed.error().message));
-  if (!*changed) co_return std::unexpected(std::move(changed->error()));
-  auto restart = [](StudioState& s) { return studio::setup_virtual_camera(s); };
-  auto restarted = co_await window_call(*loop_, std::move(restart));
-  if (!restarted) co_return std::unexpected(std::move(restarted.error()));
-  co_return studio::virtual_camera_setup_to_json(**changed);
-}
-
-studio::HostTask<json::Value> DesktopStudio::set_ndi_output(bool on, std::string name) {
-  std::optional<std::string> announced;
-  if (!name.empty()) announced = std::move(name);
-  auto body = [on, announced = std::move(announced)](StudioState& s) mutable {
-    auto set = studio::set_ndi_output(s, on, std::move(announced));
-    if (!on) studio::apply_pending_canvas(s);
-    return set;
-  };
-  co_return co_await window_call(*loop_, std::move(body));
 }
 
 // The list comes from the window's thread; the disk is searched off it, with no
