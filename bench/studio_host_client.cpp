@@ -17,8 +17,8 @@
 
 #include "base/async/runtime.hpp"
 #include "bench/bench_desktop_studio.hpp"
-#include "engine/studio_host/studio_recording.hpp"
-#include "engine/studio_host/studio_status_view.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
+#include "engine/studio_host/reads/studio_status_view.hpp"
 #include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/studio_task.hpp"
 

@@ -117,7 +117,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // Going live: the settings at work, the local ingest, the running destinations ("engine/golive/golive_state.hpp").
   GoLiveState& golive() const;
   // Whether the built-in Studio streams for going live, as its stream start and
-  // stop set it ("engine/studio_host/studio_streaming.hpp").
+  // stop set it ("engine/studio_host/outputs/studio_streaming.hpp").
   LiveFlag& studio_streaming() const;
   // The end credits' written entries, kept between frames ("engine/bus/credits_frames.hpp").
   CreditsTexts& credits_texts() const;

@@ -5,7 +5,7 @@
 #include "engine/clock.hpp"
 #include "engine/obs/open_obs_client.hpp"
 #include "engine/obs_error_record.hpp"
-#include "engine/studio_host/show_stream_notes.hpp"
+#include "engine/studio_host/outputs/show_stream_notes.hpp"
 #include "obs/control/obs_requests.hpp"
 #include "studio/host/studio_locks.hpp"
 

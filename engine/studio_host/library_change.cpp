@@ -4,7 +4,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/studio/auto_config_frames.hpp"
-#include "engine/studio_host/outputs_guard.hpp"
+#include "engine/studio_host/outputs/outputs_guard.hpp"
 
 namespace corvalith::engine {
 

@@ -6,11 +6,11 @@
 #include "engine/engine.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_field_help.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_vertical_stream.hpp"
+#include "engine/studio_host/outputs/studio_vertical_stream.hpp"
 
 namespace corvalith::engine {
 

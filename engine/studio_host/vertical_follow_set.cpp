@@ -7,7 +7,7 @@
 #include "base/json/json.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
-#include "engine/studio_host/studio_host_reads.hpp"
+#include "engine/studio_host/reads/studio_host_reads.hpp"
 
 namespace corvalith::engine {
 

@@ -10,7 +10,7 @@
 #include "engine/studio/show_state.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_recording.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "ziroraraz/process/ffmpeg_location.hpp"
 

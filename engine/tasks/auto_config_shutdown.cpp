@@ -9,7 +9,7 @@
 #include "engine/addresses.hpp"
 #include "engine/studio/auto_config_control.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "engine/studio_host/profile_output_restore.hpp"
+#include "engine/studio_host/outputs/profile_output_restore.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/save_queue.hpp"

@@ -10,7 +10,7 @@
 #include "engine/studio/auto_config_control.hpp"
 #include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "engine/studio_host/profile_output_restore.hpp"
+#include "engine/studio_host/outputs/profile_output_restore.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/tasks/auto_config_apply.hpp"
 #include "engine/testing/test_engine.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/studio_host/studio_stream_cap.hpp"
+#include "engine/studio_host/outputs/studio_stream_cap.hpp"
 
 namespace corvalith::engine {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/golive_tasks/loop/library_change_end.hpp"
 #include "engine/jobs/library_job.hpp"
 #include "engine/studio_host/library_change.hpp"
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "store/db/database.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/studio_host/studio_recording.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
 #include "server/obsws/obsws_output_switch.hpp"
 #include "server/obsws/obsws_requests.hpp"
 #include "server/obsws/obsws_studio.hpp"

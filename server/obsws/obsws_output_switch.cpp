@@ -5,8 +5,8 @@
 
 #include "engine/error.hpp"
 #include "engine/studio/show_state.hpp"
-#include "engine/studio_host/studio_recording.hpp"
-#include "engine/studio_host/studio_virtual_camera.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
+#include "engine/studio_host/outputs/studio_virtual_camera.hpp"
 #include "server/obsws/obsws_studio.hpp"
 #include "show/sequence/show_keys.hpp"
 

@@ -14,7 +14,7 @@
 #include "engine/start/shutdown.hpp"
 #include "engine/studio/auto_config_control.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "engine/studio_host/studio_streaming.hpp"
+#include "engine/studio_host/outputs/studio_streaming.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "obs/testing/real_obs.hpp"
 #include "server/obsws/obsws_requests.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_stats_view.hpp"
+#include "engine/studio_host/reads/studio_stats_view.hpp"
 #include "engine/obsws/obsws_names.hpp"
 #include "server/obsws/obsws_list_records.hpp"
 #include "server/obsws/obsws_requests.hpp"

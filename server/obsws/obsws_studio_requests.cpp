@@ -6,7 +6,7 @@
 
 #include "base/text/whitespace.hpp"
 #include "engine/obsws/obsws_names.hpp"
-#include "engine/studio_host/studio_recording.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
 #include "server/obsws/obsws_messages.hpp"
 #include "server/obsws/obsws_filter_requests.hpp"
 #include "server/obsws/obsws_input_requests.hpp"

@@ -15,7 +15,7 @@
 #include "engine/settings/settings_service.hpp"
 #include "engine/settings_state.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_recording.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
 
 namespace corvalith::show {
 

@@ -8,7 +8,7 @@
 #include "core/show/health_advice.hpp"
 #include "engine/error.hpp"
 #include "engine/obs_error_record.hpp"
-#include "engine/studio_host/studio_stats_view.hpp"
+#include "engine/studio_host/reads/studio_stats_view.hpp"
 #include "obs/client/obs_client.hpp"
 #include "obs/client/obs_error.hpp"
 

@@ -4,9 +4,9 @@
 
 #include "engine/engine.hpp"
 #include "engine/studio/auto_config_frames.hpp"
-#include "engine/studio_host/show_stream_notes.hpp"
-#include "engine/studio_host/studio_recording.hpp"
-#include "engine/studio_host/studio_streaming.hpp"
+#include "engine/studio_host/outputs/show_stream_notes.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
+#include "engine/studio_host/outputs/studio_streaming.hpp"
 #include "obs/control/obs_rig_requests.hpp"
 #include "show/rig/rig_obs_result.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/studio_host/show_stream_notes.hpp"
+#include "engine/studio_host/outputs/show_stream_notes.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "obs/testing/fake_obs.hpp"
 #include "show/testing/show_testing.hpp"

@@ -12,7 +12,7 @@
 #include "engine/settings/settings_service.hpp"
 #include "engine/studio/auto_config_control.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "engine/studio_host/show_stream_notes.hpp"
+#include "engine/studio_host/outputs/show_stream_notes.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "obs/testing/fake_obs.hpp"
 #include "show/sequence/show_preflight_gate.hpp"

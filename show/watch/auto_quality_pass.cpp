@@ -13,7 +13,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/health/live_watch_records.hpp"
-#include "engine/studio_host/encoder_sessions.hpp"
+#include "engine/studio_host/encodes/encoder_sessions.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "show/watch/golive_samples.hpp"
 #include "show/watch/live_alerts.hpp"

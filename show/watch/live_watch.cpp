@@ -19,7 +19,7 @@
 #include "engine/handoffs/audience_features.hpp"
 #include "engine/health/live_watch_records.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "engine/studio_host/sidechain_notices.hpp"
+#include "engine/studio_host/reads/sidechain_notices.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "show/markers/markers.hpp"
 #include "show/watch/auto_quality_pass.hpp"

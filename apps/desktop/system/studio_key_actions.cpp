@@ -11,9 +11,9 @@
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "engine/studio_host/studio_commands.hpp"
-#include "engine/studio_host/studio_stats_view.hpp"
-#include "engine/studio_host/studio_recording.hpp"
-#include "engine/studio_host/studio_virtual_camera.hpp"
+#include "engine/studio_host/reads/studio_stats_view.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
+#include "engine/studio_host/outputs/studio_virtual_camera.hpp"
 #include "show/sequence/show_keys.hpp"
 
 namespace corvalith::desktop {

@@ -10,7 +10,7 @@
 #include "engine/golive_config/golive_config_ops.hpp"
 #include "engine/golive_tasks/reach/stream_cap.hpp"
 #include "engine/settings/state_lock.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
 #include "golive/checks/golive_settings_check.hpp"
 #include "golive/health/upload_protection.hpp"
 #include "golive/plan/encode_plan.hpp"

@@ -11,7 +11,7 @@
 #include "engine/golive/live_flag.hpp"
 #include "engine/golive_tasks/changes/destination_join_check.hpp"
 #include "engine/golive_tasks/reach/proposed_upload.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
 #include "golive/last_destination.hpp"
 #include "golive/plan/encode_plan.hpp"
 #include "golive/plan/quality_switch_check.hpp"

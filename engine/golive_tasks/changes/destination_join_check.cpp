@@ -10,7 +10,7 @@
 
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
 #include "golive/direct/direct_target.hpp"
 #include "golive/limits/platform_limits.hpp"
 #include "golive/plan/encode_plan.hpp"

@@ -14,8 +14,8 @@
 #include "engine/golive_tasks/changes/destination_change_check.hpp"
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
 #include "engine/settings/state_lock.hpp"
-#include "engine/studio_host/live_encode_groups.hpp"
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/live_encode_groups.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 #include "golive/health/upload_protection.hpp"
 
 namespace corvalith::engine {

@@ -19,7 +19,7 @@
 #include "engine/golive_tasks/changes/destination_quality.hpp"
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
 #include "engine/golive_tasks/loop/golive_startup.hpp"
-#include "engine/studio_host/planned_encode_groups.hpp"
+#include "engine/studio_host/encodes/planned_encode_groups.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/encode_group_host.hpp"
 #include "engine/testing/test_engine.hpp"

@@ -5,10 +5,10 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_output_settings.hpp"
+#include "engine/studio_host/encodes/studio_output_settings.hpp"
 
 namespace corvalith::engine {
 

@@ -17,9 +17,9 @@
 #include "engine/golive_tasks/loop/standby_join.hpp"
 #include "engine/golive_tasks/reach/stream_cap.hpp"
 #include "engine/golive_tasks/loop/start_destination.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
-#include "engine/studio_host/live_encode_groups.hpp"
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/live_encode_groups.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 
 namespace corvalith::engine {
 

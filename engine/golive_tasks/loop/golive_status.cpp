@@ -20,7 +20,7 @@
 #include "engine/golive/main_stream_reasons.hpp"
 #include "engine/golive/quality_switches.hpp"
 #include "engine/golive_tasks/reach/upload_protection_rule.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
 #include "golive/limits/platform_limits.hpp"
 
 namespace corvalith::engine {

@@ -5,7 +5,7 @@
 #include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/golive_tasks/loop/studio_outputs_sync.hpp"
 #include "engine/running_marker.hpp"
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 
 namespace corvalith::engine {
 

@@ -19,7 +19,7 @@
 #include "engine/golive_tasks/reach/lighter_route_rule.hpp"
 #include "engine/golive_tasks/loop/supervision_rules.hpp"
 #include "engine/golive_tasks/reach/upload_protection_rule.hpp"
-#include "engine/studio_host/studio_stream_cap.hpp"
+#include "engine/studio_host/outputs/studio_stream_cap.hpp"
 
 namespace corvalith::engine {
 

@@ -9,7 +9,7 @@
 #include "base/log.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
 #include "golive/plan/encode_plan.hpp"
 #include "golive/plan/quality_switch_check.hpp"
 

@@ -11,7 +11,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/loop/golive_startup.hpp"
 #include "engine/golive_tasks/loop/standby_admission.hpp"
-#include "engine/studio_host/planned_encode_groups.hpp"
+#include "engine/studio_host/encodes/planned_encode_groups.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/encode_group_host.hpp"
 #include "engine/testing/test_engine.hpp"

@@ -5,7 +5,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
-#include "engine/studio_host/studio_vertical_stream.hpp"
+#include "engine/studio_host/outputs/studio_vertical_stream.hpp"
 
 namespace corvalith::engine {
 

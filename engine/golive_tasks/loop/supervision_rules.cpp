@@ -16,7 +16,7 @@
 #include "engine/studio/show_state.hpp"
 #include "engine/studio/show_view.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_streaming.hpp"
+#include "engine/studio_host/outputs/studio_streaming.hpp"
 
 namespace corvalith::engine {
 

@@ -7,7 +7,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/reach/upload_check.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
 #include "golive/plan/encode_plan.hpp"
 
 namespace corvalith::engine {

@@ -4,7 +4,7 @@
 
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
-#include "engine/studio_host/studio_stream_cap.hpp"
+#include "engine/studio_host/outputs/studio_stream_cap.hpp"
 
 namespace corvalith::engine {
 

@@ -18,7 +18,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/reach/stream_cap.hpp"
-#include "engine/studio_host/studio_stream_cap.hpp"
+#include "engine/studio_host/outputs/studio_stream_cap.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/encode_group_host.hpp"
 #include "engine/testing/test_engine.hpp"

@@ -16,7 +16,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/changes/destination_changes.hpp"
 #include "engine/golive_tasks/reach/push_target.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
 #include "golive/conn/tcp_sockets.hpp"
 #include "golive/conn/udp_socket.hpp"
 #include "golive/direct/direct_target.hpp"

@@ -1,4 +1,4 @@
-#include "engine/studio_host/encode_budget_estimate.hpp"
+#include "engine/studio_host/encodes/encode_budget_estimate.hpp"
 
 #include <algorithm>
 #include <cmath>

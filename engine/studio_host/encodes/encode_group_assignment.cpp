@@ -1,4 +1,4 @@
-#include "engine/studio_host/encode_group_assignment.hpp"
+#include "engine/studio_host/encodes/encode_group_assignment.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "engine/studio_host/encoder_sessions.hpp"
+#include "engine/studio_host/encodes/encoder_sessions.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -7,7 +7,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "engine/studio_host/encode_budget_estimate.hpp"
+#include "engine/studio_host/encodes/encode_budget_estimate.hpp"
 #include "golive/plan/encoder_family.hpp"
 
 namespace corvalith::engine {

@@ -1,6 +1,6 @@
 // The encoder session limit by encoder, driver and benchmark, and when the
 // sessions in use reach it.
-#include "engine/studio_host/encoder_sessions.hpp"
+#include "engine/studio_host/encodes/encoder_sessions.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
 
 #include <optional>
 #include <utility>
@@ -10,7 +10,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "engine/studio_host/encode_budget_estimate.hpp"
+#include "engine/studio_host/encodes/encode_budget_estimate.hpp"
 #include "golive/direct/direct_target.hpp"
 #include "golive/direct/whip_address.hpp"
 #include "golive/plan/twitch_eb_tracks.hpp"

@@ -1,4 +1,4 @@
-#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
 
 #include <gtest/gtest.h>
 

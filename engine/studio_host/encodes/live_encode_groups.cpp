@@ -1,4 +1,4 @@
-#include "engine/studio_host/live_encode_groups.hpp"
+#include "engine/studio_host/encodes/live_encode_groups.hpp"
 
 #include <map>
 #include <optional>
@@ -11,9 +11,9 @@
 #include "engine/engine.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/studio_host/encode_group_assignment.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/encode_group_assignment.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "golive/plan/encode_budget_check.hpp"
 

@@ -13,7 +13,7 @@
 #include "base/testing/log_capture.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/studio_host/live_encode_groups.hpp"
+#include "engine/studio_host/encodes/live_encode_groups.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/encode_group_host.hpp"
 #include "engine/testing/test_engine.hpp"

@@ -14,9 +14,9 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
-#include "engine/studio_host/planned_encode_groups.hpp"
+#include "engine/studio_host/encodes/planned_encode_groups.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_streaming.hpp"
+#include "engine/studio_host/outputs/studio_streaming.hpp"
 #include "engine/testing/encode_group_host.hpp"
 #include "engine/testing/test_engine.hpp"
 

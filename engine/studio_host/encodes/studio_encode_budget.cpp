@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 
 #include <cmath>
 #include <utility>
@@ -9,8 +9,8 @@
 #include "engine/golive/encode_plan_input.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "engine/studio_host/encode_budget_estimate.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/encode_budget_estimate.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "golive/direct/direct_target.hpp"

@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_output_settings.hpp"
+#include "engine/studio_host/encodes/studio_output_settings.hpp"
 
 #include <utility>
 

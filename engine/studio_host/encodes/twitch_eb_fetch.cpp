@@ -1,4 +1,4 @@
-#include "engine/studio_host/twitch_eb_fetch.hpp"
+#include "engine/studio_host/encodes/twitch_eb_fetch.hpp"
 
 #include <algorithm>
 #include <thread>
@@ -14,9 +14,9 @@
 #include "engine/env_config.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
-#include "engine/studio_host/studio_encode_budget.hpp"
-#include "engine/studio_host/studio_output_settings.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/studio_output_settings.hpp"
 #include "golive/plan/twitch_eb_tracks.hpp"
 
 namespace corvalith::engine {

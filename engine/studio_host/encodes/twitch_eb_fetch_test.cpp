@@ -1,7 +1,7 @@
 // Twitch's configuration service is a fake on 127.0.0.1 behind TLS of the
 // test's own authority; the Studio is a host of the test's own that records
 // what its stream start was given.
-#include "engine/studio_host/twitch_eb_fetch.hpp"
+#include "engine/studio_host/encodes/twitch_eb_fetch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/ingest_address.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_streaming.hpp"
+#include "engine/studio_host/outputs/studio_streaming.hpp"
 #include "engine/testing/encode_group_host.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/secrets/secret_store.hpp"

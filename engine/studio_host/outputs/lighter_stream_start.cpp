@@ -1,4 +1,4 @@
-#include "engine/studio_host/lighter_stream_start.hpp"
+#include "engine/studio_host/outputs/lighter_stream_start.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -8,7 +8,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/ingest_address.hpp"
-#include "engine/studio_host/main_output_state.hpp"
+#include "engine/studio_host/outputs/main_output_state.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 
 namespace corvalith::engine {

@@ -3,7 +3,7 @@
 // the budget, one moved to it for a slow route only while the budget isn't
 // over (and goes back to the full stream otherwise); a Studio that doesn't
 // stream cleanly, or nothing that wants it, stops it.
-#include "engine/studio_host/lighter_stream_start.hpp"
+#include "engine/studio_host/outputs/lighter_stream_start.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/studio_host/main_output_state.hpp"
+#include "engine/studio_host/outputs/main_output_state.hpp"
 
 namespace corvalith::engine {
 

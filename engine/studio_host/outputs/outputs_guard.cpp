@@ -1,4 +1,4 @@
-#include "engine/studio_host/outputs_guard.hpp"
+#include "engine/studio_host/outputs/outputs_guard.hpp"
 
 #include <utility>
 

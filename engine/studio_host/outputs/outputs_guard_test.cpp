@@ -1,4 +1,4 @@
-#include "engine/studio_host/outputs_guard.hpp"
+#include "engine/studio_host/outputs/outputs_guard.hpp"
 
 #include <memory>
 #include <string>
@@ -14,8 +14,8 @@
 #include "engine/studio_host/library_change.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_ndi_output.hpp"
-#include "engine/studio_host/studio_recording.hpp"
+#include "engine/studio_host/outputs/studio_ndi_output.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "engine/updates/update_state.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/studio_host/profile_output_restore.hpp"
+#include "engine/studio_host/outputs/profile_output_restore.hpp"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "engine/studio_host/show_stream_notes.hpp"
+#include "engine/studio_host/outputs/show_stream_notes.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_ndi_output.hpp"
+#include "engine/studio_host/outputs/studio_ndi_output.hpp"
 
 #include <utility>
 

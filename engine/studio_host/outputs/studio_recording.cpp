@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_recording.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
 
 #include <cstddef>
 #include <utility>

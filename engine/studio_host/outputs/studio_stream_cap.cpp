@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_stream_cap.hpp"
+#include "engine/studio_host/outputs/studio_stream_cap.hpp"
 
 #include <algorithm>
 #include <set>
@@ -12,8 +12,8 @@
 #include "engine/bus/notice.hpp"
 #include "engine/engine.hpp"
 #include "engine/golive/golive_model.hpp"
-#include "engine/studio_host/golive_plan_state.hpp"
-#include "engine/studio_host/live_encode_groups.hpp"
+#include "engine/studio_host/encodes/golive_plan_state.hpp"
+#include "engine/studio_host/encodes/live_encode_groups.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "golive/direct/direct_target.hpp"
 #include "golive/limits/platform_limits.hpp"

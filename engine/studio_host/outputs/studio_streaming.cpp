@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_streaming.hpp"
+#include "engine/studio_host/outputs/studio_streaming.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -16,17 +16,17 @@
 #include "engine/golive/quality_switches.hpp"
 #include "engine/golive/ingest_address.hpp"
 #include "engine/golive/live_flag.hpp"
-#include "engine/studio_host/lighter_stream_start.hpp"
-#include "engine/studio_host/live_encode_groups.hpp"
-#include "engine/studio_host/main_output_state.hpp"
-#include "engine/studio_host/planned_encode_groups.hpp"
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/outputs/lighter_stream_start.hpp"
+#include "engine/studio_host/encodes/live_encode_groups.hpp"
+#include "engine/studio_host/outputs/main_output_state.hpp"
+#include "engine/studio_host/encodes/planned_encode_groups.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_stream_cap.hpp"
-#include "engine/studio_host/studio_vertical_stream.hpp"
-#include "engine/studio_host/show_stream_notes.hpp"
-#include "engine/studio_host/twitch_eb_fetch.hpp"
+#include "engine/studio_host/outputs/studio_stream_cap.hpp"
+#include "engine/studio_host/outputs/studio_vertical_stream.hpp"
+#include "engine/studio_host/outputs/show_stream_notes.hpp"
+#include "engine/studio_host/encodes/twitch_eb_fetch.hpp"
 #include "engine/updates/update_state.hpp"
 #include "studio/host/studio_locks.hpp"
 

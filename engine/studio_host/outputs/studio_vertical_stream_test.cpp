@@ -3,7 +3,7 @@
 // main output streams cleanly and a vertical destination is enabled, stopped
 // in every other case; what went wrong is the user's note. Then the stream
 // start that brings it along.
-#include "engine/studio_host/studio_vertical_stream.hpp"
+#include "engine/studio_host/outputs/studio_vertical_stream.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "engine/golive/ingest_address.hpp"
 #include "engine/studio_host/studio_commands.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_streaming.hpp"
+#include "engine/studio_host/outputs/studio_streaming.hpp"
 #include "engine/testing/encode_group_host.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/secrets/secret_store.hpp"

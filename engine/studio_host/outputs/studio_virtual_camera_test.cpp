@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_virtual_camera.hpp"
+#include "engine/studio_host/outputs/studio_virtual_camera.hpp"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/studio_host/sidechain_notices.hpp"
+#include "engine/studio_host/reads/sidechain_notices.hpp"
 
 #include <algorithm>
 #include <utility>

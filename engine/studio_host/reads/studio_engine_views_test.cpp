@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_engine_views.hpp"
+#include "engine/studio_host/reads/studio_engine_views.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_host_reads.hpp"
+#include "engine/studio_host/reads/studio_host_reads.hpp"
 
 #include <utility>
 

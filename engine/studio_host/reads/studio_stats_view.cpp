@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_stats_view.hpp"
+#include "engine/studio_host/reads/studio_stats_view.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "engine/engine.hpp"
 #include "engine/golive/destination_statuses.hpp"
 #include "engine/golive/main_stream_reasons.hpp"
-#include "engine/studio_host/sidechain_notices.hpp"
+#include "engine/studio_host/reads/sidechain_notices.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_stats_view.hpp"
+#include "engine/studio_host/reads/studio_stats_view.hpp"
 
 #include <limits>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "engine/studio_host/studio_status_view.hpp"
+#include "engine/studio_host/reads/studio_status_view.hpp"
 
 #include <string>
 #include <utility>

@@ -10,7 +10,7 @@
 
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/studio_host/planned_encode_groups.hpp"
+#include "engine/studio_host/encodes/planned_encode_groups.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/encode_group_host.hpp"
 #include "golive/hub/media_hub.hpp"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/json/form.hpp"
-#include "engine/studio_host/studio_encode_budget.hpp"
+#include "engine/studio_host/encodes/studio_encode_budget.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/json/form.hpp"
-#include "engine/studio_host/studio_recording.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "base/json/form.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_streaming.hpp"
+#include "engine/studio_host/outputs/studio_streaming.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 

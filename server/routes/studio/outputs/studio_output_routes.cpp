@@ -10,8 +10,8 @@
 #include "base/text/ascii.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/studio_recording.hpp"
-#include "engine/studio_host/studio_status_view.hpp"
+#include "engine/studio_host/outputs/studio_recording.hpp"
+#include "engine/studio_host/reads/studio_status_view.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 
