@@ -31,6 +31,7 @@
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_command.hpp"
 #include "studio/lifecycle/studio_status.hpp"
+#include "studio/lifecycle/studio_views.hpp"
 #include "studio/session/projectors.hpp"
 #include "studio/settings/studio_settings.hpp"
 #include "ziroraraz/engine/canvas_spec.hpp"
@@ -49,9 +50,9 @@ using HostResult = std::expected<T, std::string>;
 template <class T>
 using HostTask = async::Task<HostResult<T>>;
 
-// Where one native view sits under the web page, in the page's JSON form; none:
-// the view is not shown.
-using ViewPlacement = std::optional<json::Value>;
+// Where one native view sits under the web page, as the route read and checked
+// it; none: the view is not shown.
+using ViewPlacement = std::optional<PreviewRect>;
 
 // The two flags of output_flags: bit 0 and bit 1 of the process-wide byte.
 struct HostOutputFlags {

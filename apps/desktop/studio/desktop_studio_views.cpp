@@ -18,9 +18,7 @@ studio::HostTask<void> DesktopStudio::set_preview_paused(bool paused) {
 }
 
 studio::HostTask<void> DesktopStudio::attach_view(studio::ViewKind kind, studio::ViewPlacement at) {
-  auto read = studio::placement_from_json(at);
-  if (!read) co_return std::unexpected(std::move(read.error()));
-  auto body = [layer = context_.view_windows, kind, rect = std::move(*read)](StudioState& s) mutable {
+  auto body = [layer = context_.view_windows, kind, rect = std::move(at)](StudioState& s) mutable {
     return studio::attach_view_task(s, layer, kind, std::move(rect));
   };
   co_return co_await window_call(*loop_, std::move(body));
@@ -38,14 +36,8 @@ studio::HostTask<void> DesktopStudio::attach_vertical_view(studio::ViewPlacement
 
 studio::HostTask<void> DesktopStudio::place_views(studio::ViewPlacement preview, studio::ViewPlacement program,
                                                   studio::ViewPlacement vertical) {
-  auto p = studio::placement_from_json(preview);
-  if (!p) co_return std::unexpected(std::move(p.error()));
-  auto q = studio::placement_from_json(program);
-  if (!q) co_return std::unexpected(std::move(q.error()));
-  auto v = studio::placement_from_json(vertical);
-  if (!v) co_return std::unexpected(std::move(v.error()));
-  auto body = [layer = context_.view_windows, p = std::move(*p), q = std::move(*q),
-               v = std::move(*v)](StudioState& s) mutable {
+  auto body = [layer = context_.view_windows, p = std::move(preview), q = std::move(program),
+               v = std::move(vertical)](StudioState& s) mutable {
     return studio::place_views_now(s, layer, std::move(p), std::move(q), std::move(v));
   };
   co_return co_await window_call(*loop_, std::move(body));

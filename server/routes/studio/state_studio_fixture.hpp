@@ -130,12 +130,8 @@ class StateStudio final : public studio::StudioHost {
   // The views' window-thread bodies over `views` (empty: no main window).
   studio::HostTask<void> place_views(studio::ViewPlacement preview, studio::ViewPlacement program,
                                      studio::ViewPlacement vertical) override {
-    auto p = studio::placement_from_json(preview);
-    auto q = studio::placement_from_json(program);
-    auto v = studio::placement_from_json(vertical);
-    if (!p || !q || !v) co_return std::unexpected(std::string("a placement didn't read"));
     co_return with_state([&](studio::StudioState& s) {
-      return studio::place_views_now(s, views, std::move(*p), std::move(*q), std::move(*v));
+      return studio::place_views_now(s, views, std::move(preview), std::move(program), std::move(vertical));
     });
   }
   studio::HostTask<void> set_preview_cursor(std::string cursor) override {

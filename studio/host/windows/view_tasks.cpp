@@ -26,13 +26,6 @@ void announce(const ViewWindowLayer& layer, const DragState& drag) {
 
 }  // namespace
 
-std::expected<std::optional<PreviewRect>, std::string> placement_from_json(const std::optional<json::Value>& at) {
-  if (!at || at->is_null()) return std::optional<PreviewRect>{};
-  auto rect = json::from_value<PreviewRect>(*at);
-  if (!rect) return std::unexpected("A field is missing or wrong: " + rect.error().message);
-  return std::optional<PreviewRect>{std::move(*rect)};
-}
-
 std::expected<void, std::string> attach_view_task(StudioState& state, const ViewWindowLayer& layer, ViewKind kind,
                                                   std::optional<PreviewRect> at) {
   if (!at) return attach_view_now(state, layer, kind, std::nullopt, 1.0, false);

@@ -13,10 +13,6 @@ namespace corvalith::studio {
 
 struct StudioState;
 
-// A placement in the page's JSON form; a form that doesn't read is a failure.
-[[nodiscard]] std::expected<std::optional<PreviewRect>, std::string> placement_from_json(
-    const std::optional<json::Value>& at);
-
 [[nodiscard]] std::expected<void, std::string> attach_view_task(StudioState& state, const ViewWindowLayer& layer,
                                                                 ViewKind kind, std::optional<PreviewRect> at);
 // Absent views go first; every present one is attached even after a failure,

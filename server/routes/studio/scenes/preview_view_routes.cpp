@@ -39,11 +39,6 @@ bool place_ok(double v) { return std::isfinite(v) && std::abs(v) <= kFar; }
 bool within(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
 bool side_ok(double v) { return within(v, 1, kLargest); }
 
-studio::ViewPlacement as_placement(const std::optional<studio::PreviewRect>& rect) {
-  if (!rect) return std::nullopt;
-  return json::to_value(*rect);
-}
-
 }  // namespace
 
 std::optional<std::string_view> check_preview_rect(const studio::PreviewRect& r) {
@@ -82,8 +77,7 @@ async::Task<Response> preview_place_route(ServerState state, Request& request) {
   }
   auto host = engine::studio_host_or_unavailable(*state.engine);
   if (!host) co_return studio_engine_error_reply(std::move(host.error()));
-  auto placing = (*host)->place_views(as_placement(body->rect), as_placement(body->program),
-                                      as_placement(body->vertical));
+  auto placing = (*host)->place_views(std::move(body->rect), std::move(body->program), std::move(body->vertical));
   auto placed = co_await std::move(placing);
   if (!placed) co_return studio_engine_error_reply(engine::describe_studio_error(std::move(placed.error())));
   co_return Response::empty(204);
