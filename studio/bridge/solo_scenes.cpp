@@ -35,18 +35,35 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> drawn_whole(ziroraraz::Me
 
 void put_solo_scene(ziroraraz::MediaEngine& engine, const std::string& source, ziroraraz::SourceId id,
                     std::uint32_t width, std::uint32_t height) {
+  put_framing_scene(engine, solo_scene_name(source), id, width, height);
+}
+
+std::uint32_t at_least_one(std::uint32_t side) { return std::max<std::uint32_t>(side, 1); }
+
+}  // namespace
+
+std::optional<ziroraraz::MediaEngine::SourceEntryInfo> entry_with_picture(ziroraraz::MediaEngine& engine,
+                                                             const std::string& source,
+                                                             std::chrono::milliseconds wait) {
+  auto entry = engine.source_entry_by_name(source);
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (entry && !entry->picture_size && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(kPicturePoll);
+    entry = engine.source_entry_by_name(source);
+  }
+  return entry;
+}
+
+void put_framing_scene(ziroraraz::MediaEngine& engine, const std::string& scene, ziroraraz::SourceId id,
+                       std::uint32_t width, std::uint32_t height) {
   ziroraraz::SceneItem item;
   item.source_id = id;
   item.item_id = 1;
   item.placement.bounds_type = ziroraraz::BoundsType::ScaleInner;
   item.placement.bounds_width = static_cast<float>(width);
   item.placement.bounds_height = static_cast<float>(height);
-  engine.put_scene_items(solo_scene_name(source), {std::move(item)});
+  engine.put_scene_items(scene, {std::move(item)});
 }
-
-std::uint32_t at_least_one(std::uint32_t side) { return std::max<std::uint32_t>(side, 1); }
-
-}  // namespace
 
 std::string solo_scene_name(std::string_view source) {
   return std::string(kSoloPrefix) + std::string(source) + std::string(kSoloSuffix);
@@ -70,12 +87,7 @@ std::expected<SoloScene, std::string> solo_scene_for(ziroraraz::MediaEngine& eng
   if (auto whole = drawn_whole(engine, source, default_width, default_height)) {
     return SoloScene{source, whole->first, whole->second};
   }
-  auto entry = engine.source_entry_by_name(source);
-  const auto until = std::chrono::steady_clock::now() + kPictureWait;
-  while (entry && !entry->picture_size && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(kPicturePoll);
-    entry = engine.source_entry_by_name(source);
-  }
+  const auto entry = entry_with_picture(engine, source, kPictureWait);
   if (!entry) return std::unexpected(cant_show_alone(source));
   const auto size = entry->picture_size.value_or(std::pair{default_width, default_height});
   SoloScene solo{solo_scene_name(source), at_least_one(size.first), at_least_one(size.second)};

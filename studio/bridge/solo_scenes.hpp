@@ -5,15 +5,14 @@
 // pointed again at the source's current engine entry.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace corvalith::ziroraraz {
-class MediaEngine;
-}
+#include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
 
@@ -34,12 +33,19 @@ struct SoloScene {
 // a source is given its solo scene at its picture size, or the default size when no
 // picture comes within 2 seconds. Waits on the caller's thread.
 [[nodiscard]] std::expected<SoloScene, std::string> solo_scene_for(ziroraraz::MediaEngine& engine,
-                                                                   std::string_view name,
-                                                                   std::uint32_t default_width,
+                                                                   std::string_view name, std::uint32_t default_width,
                                                                    std::uint32_t default_height);
+// The source's engine entry once its picture's size is known, or once `wait` has
+// passed; none for a name the engine doesn't have. Waits on the caller's thread.
+[[nodiscard]] std::optional<ziroraraz::MediaEngine::SourceEntryInfo> entry_with_picture(ziroraraz::MediaEngine& engine,
+                                                                                        const std::string& source,
+                                                                                        std::chrono::milliseconds wait);
+// `scene`, an engine scene holding only that source, fitted inside width x height.
+void put_framing_scene(ziroraraz::MediaEngine& engine, const std::string& scene, ziroraraz::SourceId id,
+                       std::uint32_t width, std::uint32_t height);
+
 // Makes the solo scene when the engine lacks it and points it at the source's
 // current engine id; nothing for a name the engine shows as a scene or group.
-[[nodiscard]] std::expected<void, std::string> ensure_solo_scene(ziroraraz::MediaEngine& engine,
-                                                                 std::string_view name);
+[[nodiscard]] std::expected<void, std::string> ensure_solo_scene(ziroraraz::MediaEngine& engine, std::string_view name);
 
 }  // namespace corvalith::studio

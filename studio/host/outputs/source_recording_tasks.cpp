@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "studio/bridge/solo_scenes.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/kinds/encoder_settings.hpp"
@@ -28,7 +29,6 @@ namespace {
 constexpr base::LogTarget kTarget{"corvalith::studio"};
 // How long a source is given to show its first picture, and how often it is asked.
 constexpr auto kPictureSizeWait = std::chrono::seconds(1);
-constexpr auto kPictureSizePoll = std::chrono::milliseconds(50);
 constexpr std::string_view kNotFileNameSafe = "/\\*:?\"<>|";
 
 std::vector<SourceRecording>::iterator find_recording(StudioState& state, const std::string& source) {
@@ -57,25 +57,14 @@ std::expected<Framing, std::string> frame_source(Stage& stage, ziroraraz::MediaE
   if (main_scene_index(stage, source)) {
     return Framing{source, false, even_side(stage.canvas.width), even_side(stage.canvas.height)};
   }
-  auto entry = engine.source_entry_by_name(source);
-  const auto until = std::chrono::steady_clock::now() + kPictureSizeWait;
-  while (entry && !entry->picture_size && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(kPictureSizePoll);
-    entry = engine.source_entry_by_name(source);
-  }
+  const auto entry = entry_with_picture(engine, source, kPictureSizeWait);
   if (!entry) return std::unexpected(fmt::format("Corvalith's own engine can't show \"{}\" yet.", source));
   const auto size = entry->picture_size.value_or(std::pair{stage.canvas.width, stage.canvas.height});
   // U+0001 keeps the name apart from every scene a collection can hold, and the
   // words from the scene that shows the source alone for the virtual camera.
   Framing framing{fmt::format("\x01Corvalith: {} recorded on its own", source), true, even_side(size.first),
                   even_side(size.second)};
-  ziroraraz::SceneItem item;
-  item.source_id = entry->id;
-  item.item_id = 1;
-  item.placement.bounds_type = ziroraraz::BoundsType::ScaleInner;
-  item.placement.bounds_width = static_cast<float>(framing.width);
-  item.placement.bounds_height = static_cast<float>(framing.height);
-  engine.put_scene_items(framing.scene, {std::move(item)});
+  put_framing_scene(engine, framing.scene, entry->id, framing.width, framing.height);
   return framing;
 }
 
