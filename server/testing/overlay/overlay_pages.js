@@ -144,7 +144,9 @@ async function alertsChain(browser) {
   const shown = await until("the tip alert", () => alertFrames(traffic)[0]);
   const id = shown.frame.data.alert_id;
   const started = await until("its start report", () => sentAck(traffic, id, "started"));
-  const q = await queue();
+  // The report travels over the page's socket: the queue takes it a moment later.
+  const reached = async () => { const q = await queue(); return q.playing && q.playing.acknowledged === true ? q : null; };
+  const q = await until("the start report in the queue", reached, 5000).catch(() => queue());
   check("the start report reaches the queue", q.playing && q.playing.alert.alert_id === id && q.playing.acknowledged === true, JSON.stringify(q.playing));
   await new Promise((r) => setTimeout(r, Math.max(0, started.at + 2000 - Date.now())));
   const title = await page.textContent(".alert .alert-title");
