@@ -58,7 +58,8 @@ class Program {
       // Ends with the test, even one that dies without its destructors.
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       const int out = ::open((home / "stdout").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      const int err = ::open((home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      // Appended to, as the log is: a later run in the same folder keeps an earlier one's report.
+      const int err = ::open((home / "stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       dup2(out, 1);
       dup2(err, 2);
       // The program starts with its three streams only, as from a desktop.
@@ -232,8 +233,8 @@ TEST(Program, TheWindowShowsTheAppASecondStartHandsItsLinkOverAndASignalQuitsCle
   {
     Program second(home.path(), x.name(), {"corvalith://store/install?id=7"}, bus.address());
     Program third(home.path(), x.name(), {"corvalith://store/install?id=7"}, bus.address());
-    EXPECT_EQ(second.wait_exit(), 0);
-    EXPECT_EQ(third.wait_exit(), 0);
+    EXPECT_EQ(second.wait_exit(), 0) << store::testing::read_all(home.path() / "stderr");
+    EXPECT_EQ(third.wait_exit(), 0) << store::testing::read_all(home.path() / "stderr");
   }
   ASSERT_TRUE(first.wait_for_log("a deep link was handed to the page"));
   std::this_thread::sleep_for(200ms);
