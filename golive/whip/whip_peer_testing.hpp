@@ -143,6 +143,12 @@ class WhipPeer {
     ::bind(http_, reinterpret_cast<sockaddr*>(&a), sizeof a);
     ::listen(http_, 8);
     ::bind(udp_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    // Room for seconds of media: on a loaded machine this thread may not run for
+    // a while, and a full queue drops what only a real receiver would ask again.
+    const int room = 8 << 20;
+    if (::setsockopt(udp_, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room) != 0) {
+      ::setsockopt(udp_, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    }
     socklen_t len = sizeof a;
     ::getsockname(http_, reinterpret_cast<sockaddr*>(&a), &len);
     port = ntohs(a.sin_port);
@@ -371,11 +377,13 @@ class WhipPeer {
         const int fd = ::accept4(http_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) serve(fd);
       }
-      if (fds[1].revents & POLLIN) {
+      // Everything queued, not one datagram a wake-up.
+      while (fds[1].revents & POLLIN) {
         sockaddr_in from{};
         socklen_t len = sizeof from;
-        const auto n = ::recvfrom(udp_, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n > 0) on_datagram(ByteView(b, static_cast<std::size_t>(n)), from);
+        const auto n = ::recvfrom(udp_, b, sizeof b, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n <= 0) break;
+        on_datagram(ByteView(b, static_cast<std::size_t>(n)), from);
       }
       if (client_ && !dtls_.done()) take_dtls(dtls_.on_tick(std::chrono::steady_clock::now()));
     }
