@@ -3,8 +3,6 @@
 // into, read back from the X server; the list is saved as it changes, refusals open
 // nothing, and the user's close, the page's close-all and the Studio's close each
 // take the window away, and so does Escape in it.
-#include "apps/desktop/studio/desktop_studio.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "apps/desktop/studio/desktop_studio.hpp"
 #include "apps/desktop/window/projector_window.hpp"
 #include "base/async/runtime.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -83,9 +82,9 @@ class DesktopProjectorsTest : public engine::testing::EngineTest {
  protected:
   void write_files(bool restore) {
     write_studio_file(data_.path(), store::LibraryKind::Collections, "untitled", kCollection);
-    write_studio_file(data_.path(), store::LibraryKind::Profiles, "untitled",
-                      std::string(R"({"width":320,"height":180,"fps":30,"projector_restore":)") +
-                          (restore ? "true" : "false") + "}");
+    write_studio_file(
+        data_.path(), store::LibraryKind::Profiles, "untitled",
+        std::string(R"({"width":320,"height":180,"fps":30,"projector_restore":)") + (restore ? "true" : "false") + "}");
     store::save_studio_library(data_.path(), store::default_library());
     ASSERT_TRUE(store::wait_for_saves(5s));
   }
@@ -142,6 +141,16 @@ TEST_F(DesktopProjectorsTest, ProjectorsShowTheirPicturesAndTheListIsSavedAsItCh
     const Window sw = x.top_level("Projector: Other");
     check(sw != None && eventually([&] { return pixel_at(x, sw, 720, 270) == kBlue; }), "the scene shows alone");
 
+    // A source that isn't a scene is shown alone, at its own picture's shape.
+    auto alone = run(host.open_projector({.what = "source", .name = "Left"}));
+    check(alone && (*alone)["id"] == 3, "the source's projector is number 3");
+    const Window lw = x.top_level("Projector: Left");
+    if (!check(lw != None, "the source's window is shown")) return;
+    const auto lg = geometry_of(x, lw);
+    check(lg.width == 960 && lg.height > lg.width, "a 160 x 180 picture gives a window taller than wide");
+    check(eventually([&] { return pixel_at(x, lw, 480, lg.height / 2) == kRed && pixel_at(x, lw, 900, 40) == kRed; }),
+          "the source fills its window");
+
     // Only the program's projector is kept for the next start.
     const auto listed = saved_list(data_.path());
     check(listed.find("\"program\"") != std::string::npos && listed.find("Other") == std::string::npos,
@@ -153,7 +162,6 @@ TEST_F(DesktopProjectorsTest, ProjectorsShowTheirPicturesAndTheListIsSavedAsItCh
     };
     const Refusal refusals[] = {
         {{.what = "program", .screen = 1}, "The projector's window couldn't be made."},
-        {{.what = "source", .name = "Left"}, "Corvalith's own engine can't show \"Left\" yet."},
         {{.what = "multiview"}, "That part of the Studio isn't here yet."},
     };
     for (const auto& r : refusals) {
@@ -165,7 +173,10 @@ TEST_F(DesktopProjectorsTest, ProjectorsShowTheirPicturesAndTheListIsSavedAsItCh
     check(saved_list(data_.path()) == listed, "a refusal leaves the saved list as it was");
 
     check(run(host.close_projectors()).has_value(), "close all");
-    check(eventually([&] { return !x.window_shown(kProgramTitle) && !x.window_shown("Projector: Other"); }),
+    check(eventually([&] {
+            return !x.window_shown(kProgramTitle) && !x.window_shown("Projector: Other") &&
+                   !x.window_shown("Projector: Left");
+          }),
           "every projector's window is gone");
     check(saved_list(data_.path()) == "[]", "the saved list is empty");
     auto closed = run(host.close());

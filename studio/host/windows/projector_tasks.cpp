@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/json/json.hpp"
+#include "studio/bridge/solo_scenes.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/document/stage_error.hpp"
 #include "studio/host/studio_cell.hpp"
@@ -35,14 +36,20 @@ std::expected<ProjectorShow, std::string> show_for(Stage& stage, const Projector
     return show;
   }
   const auto name = request.name.value_or("");
+  show.title = std::string(kNamedProjectorTitle) + name;
   if (!shows_a_scene(stage, name)) {
-    // The engine's views draw scenes; a source on its own has no view to draw it.
+    // The engine's views draw scenes: a source is shown through a scene of its
+    // own, at the size of its own picture.
     if (auto source = find_source(stage, name); !source) return std::unexpected(to_text(source.error()));
-    return std::unexpected(to_text(failure::engine_cant_show(name)));
+    auto solo = solo_scene_for(*show.engine, name, stage.canvas.width, stage.canvas.height);
+    if (!solo) return std::unexpected(std::move(solo.error()));
+    show.scene = std::move(solo->name);
+    show.canvas_width = solo->width;
+    show.canvas_height = solo->height;
+    return show;
   }
   const auto [width, height] = scene_picture_size(stage, name);
   show.scene = name;
-  show.title = std::string(kNamedProjectorTitle) + name;
   show.canvas_width = width;
   show.canvas_height = height;
   return show;
@@ -65,9 +72,7 @@ std::expected<std::uint64_t, std::string> open_projector_now(StudioState& state,
   show->screen = request.screen;
   show->on_top = request.on_top || settings.projector_on_top;
   show->hide_cursor = settings.projector_hide_cursor;
-  show->closed = [id, data] {
-    (void)with_studio_state([&](StudioState& s) { drop_projector(s, id, data); });
-  };
+  show->closed = [id, data] { (void)with_studio_state([&](StudioState& s) { drop_projector(s, id, data); }); };
   ProjectorShow kept = *show;
   kept.engine.reset();  // a reopen takes the engine running then
   auto window = context.open_projector_window(std::move(*show));
@@ -84,7 +89,8 @@ std::expected<std::uint64_t, std::string> open_projector_now(StudioState& state,
       }
     }
   }
-  state.projectors.push_back(OpenProjector{id, request, std::move(kept), context.open_projector_window, std::move(*window)});
+  state.projectors.push_back(
+      OpenProjector{id, request, std::move(kept), context.open_projector_window, std::move(*window)});
   return id;
 }
 

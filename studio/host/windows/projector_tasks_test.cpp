@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,8 +17,10 @@
 #include "store/studio/library.hpp"
 #include "store/testing/file_text.hpp"
 #include "store/testing/temp_folder.hpp"
+#include "studio/bridge/solo_scenes.hpp"
 #include "studio/host/changes/collection_tasks.hpp"
 #include "studio/lifecycle/canvas_change.hpp"
+#include "studio/own_engine/own_engine.hpp"
 #include "studio/testing/stage_testing.hpp"
 
 namespace corvalith::studio {
@@ -26,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view kCollection = R"({"current_program_scene":"Main","current_scene":"Main","sources":[
-  {"id":"color_source_v3","versioned_id":"color_source_v3","name":"Blue","settings":{"color":4294901760,"width":64,"height":36}},
+  {"id":"color_source_v3","versioned_id":"color_source_v3","name":"Blue","settings":{"color":4294901760,"width":32,"height":18}},
   {"id":"scene","versioned_id":"scene","name":"Main","settings":{"id_counter":1,"items":[{"name":"Blue","id":1}]}},
   {"id":"scene","versioned_id":"scene","name":"Other","settings":{"id_counter":0,"items":[]}}]})";
 
@@ -65,8 +68,8 @@ class ProjectorTasks : public ::testing::Test {
     state_.settings = studio_settings_default();
     state_.settings->projector_restore = true;
     context_.data_folder = data_.path();
-    context_.open_projector_window = [w = windows_](ProjectorShow show)
-        -> std::expected<std::unique_ptr<ProjectorWindow>, std::string> {
+    context_.open_projector_window =
+        [w = windows_](ProjectorShow show) -> std::expected<std::unique_ptr<ProjectorWindow>, std::string> {
       if (w->refuse) return std::unexpected(*w->refuse);
       w->opened.push_back({show.scene, show.title, show.canvas_width, show.canvas_height, show.screen, show.on_top,
                            show.hide_cursor, show.engine.get()});
@@ -112,13 +115,24 @@ TEST_F(ProjectorTasks, EachRequestShowsItsPictureUnderItsTitleAndCountsUp) {
   };
   const Refusal refusals[] = {
       {{.what = "multiview"}, "That part of the Studio isn't here yet."},
-      {{.what = "source", .name = "Blue"}, "Corvalith's own engine can't show \"Blue\" yet."},
+      {{.what = "source", .name = "Nowhere"}, "There's no source called \"Nowhere\"."},
   };
   for (const auto& r : refusals) EXPECT_EQ(open(r.request), std::unexpected(r.says)) << r.says;
+  // A source that isn't a scene is shown by itself, at its own picture's size.
+  ASSERT_EQ(open({.what = "source", .name = "Blue"}), 3U);
+  const auto& alone = windows_->opened.back();
+  EXPECT_EQ(alone.title, "Projector: Blue");
+  EXPECT_EQ(alone.scene, solo_scene_name("Blue"));
+  EXPECT_EQ(alone.width, 32U);
+  EXPECT_EQ(alone.height, 18U);
+  auto engine = running_engine(*state_.stage);
+  ASSERT_TRUE(engine);
+  const auto scenes = (*engine)->scene_names();
+  EXPECT_NE(std::find(scenes.begin(), scenes.end(), solo_scene_name("Blue")), scenes.end());
   windows_->refuse = "The projector's window couldn't be made.";
   EXPECT_EQ(open({.what = "program"}), std::unexpected(std::string("The projector's window couldn't be made.")));
-  EXPECT_EQ(state_.projectors.size(), 2U);
-  EXPECT_EQ(windows_->live, 2);
+  EXPECT_EQ(state_.projectors.size(), 3U);
+  EXPECT_EQ(windows_->live, 3);
 
   StudioState closed;
   EXPECT_EQ(open_projector_now(closed, context_, {.what = "program"}),

@@ -320,6 +320,11 @@ function ItemRow({ item, scene, onChanged, clip, onClip }) {
     setRecording(now.file);
     return now.file ? `${item.name} records to ${now.file}.` : `${item.name} no longer records.`;
   });
+  // The source by itself in a window of its own (a scene shows as it is).
+  const project = () => act.run(async () => {
+    const opened = await call("openProjector", { body: { what: "source", name: item.name } });
+    return `Projector ${opened.id} shows ${item.name}.`;
+  });
   const pasteFilters = () => act.run(async () => {
     const pasted = await call("pasteFilters", { body: { name: item.name, item: { scene, id: item.id } } });
     await onChanged();
@@ -352,6 +357,7 @@ function ItemRow({ item, scene, onChanged, clip, onClip }) {
         <button type="button" disabled=${act.busy} onClick=${screenshot}>Screenshot</button>
         <button type="button" disabled=${act.busy} onClick=${() => record(!recording)}>
           ${recording ? "Stop recording it" : "Record it alone"}</button>
+        <button type="button" disabled=${act.busy} onClick=${project}>Projector</button>
       </div>
     </form>
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>

@@ -56,6 +56,9 @@ module.exports = {
     t.check(listed.some((r) => r.name === "Blue" && r.file === file), `the recording is listed (${JSON.stringify(listed)})`);
     await blue.getByRole("button", { name: "Stop recording it" }).click();
     await blue.getByText("Blue no longer records.").waitFor();
+    // A source's projector asks for that source by name; this host has no windows to open it in.
+    await blue.getByRole("button", { name: "Projector", exact: true }).click();
+    await blue.getByText("That part of the Studio isn't here yet.").waitFor();
     t.check(file.startsWith(videos) && fs.statSync(file).size > 0, `the file is written (${file})`);
     t.check(((await api("GET", "/studio/engine/stats")).body.source_records ?? []).length === 0, "nothing records after the stop");
 
