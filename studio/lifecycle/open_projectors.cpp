@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/log.hpp"
+#include "studio/bridge/solo_scenes.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/lifecycle/studio_saves.hpp"
 #include "studio/lifecycle/studio_state.hpp"
@@ -47,13 +48,27 @@ void reopen_projector_windows(StudioState& state, std::vector<OpenProjector> clo
       } else {
         ProjectorShow show = p.show;
         show.engine = std::move(*engine);
-        const auto [width, height] = show.scene ? scene_picture_size(*state.stage, *show.scene)
-                                                : std::pair{state.stage->canvas.width, state.stage->canvas.height};
-        show.canvas_width = width;
-        show.canvas_height = height;
-        p.show.canvas_width = width;
-        p.show.canvas_height = height;
-        window = p.opener(std::move(show));
+        const auto& canvas = state.stage->canvas;
+        std::expected<std::pair<std::uint32_t, std::uint32_t>, std::string> size =
+            std::pair{canvas.width, canvas.height};
+        if (const auto source = show.scene ? solo_scene_source(*show.scene) : std::nullopt) {
+          // A new engine has no scene for a source shown alone yet.
+          auto solo = solo_scene_for(*show.engine, *source, canvas.width, canvas.height);
+          if (solo) {
+            size = std::pair{solo->width, solo->height};
+          } else {
+            size = std::unexpected(std::move(solo.error()));
+          }
+        } else if (show.scene) {
+          size = scene_picture_size(*state.stage, *show.scene);
+        }
+        if (!size) {
+          window = std::unexpected(std::move(size.error()));
+        } else {
+          show.canvas_width = p.show.canvas_width = size->first;
+          show.canvas_height = p.show.canvas_height = size->second;
+          window = p.opener(std::move(show));
+        }
       }
     }
     if (!window) {

@@ -192,6 +192,7 @@ TEST_F(ProjectorTasks, OnePerDisplayReplacesTheOtherOnItsDisplayOnly) {
 TEST_F(ProjectorTasks, SettingsReachTheWindowsAndAPictureChangeBringsThemBackOnTheNewEngine) {
   ASSERT_TRUE(open({.what = "program"}));
   ASSERT_TRUE(open({.what = "source", .name = "Other"}));
+  ASSERT_TRUE(open({.what = "source", .name = "Blue"}));
   state_.settings->projector_on_top = true;
   state_.settings->projector_hide_cursor = true;
   refresh_projector_windows(state_);
@@ -200,18 +201,28 @@ TEST_F(ProjectorTasks, SettingsReachTheWindowsAndAPictureChangeBringsThemBackOnT
 
   const auto* old_engine = windows_->opened[0].engine;
   ASSERT_TRUE(apply_canvas_change(state_, Canvas{128, 72, 30}, engine_rates_of(*state_.settings)));
-  ASSERT_EQ(windows_->opened.size(), 4U);
-  EXPECT_EQ(windows_->live, 2);
-  const auto& again = windows_->opened[2];
+  ASSERT_EQ(windows_->opened.size(), 6U);
+  EXPECT_EQ(windows_->live, 3);
+  const auto& again = windows_->opened[3];
   EXPECT_EQ(again.title, "Projector: what's on air");
   EXPECT_EQ(again.width, 128U);
   EXPECT_EQ(again.height, 72U);
   EXPECT_TRUE(again.on_top) << "the settings' options are kept";
   EXPECT_NE(again.engine, old_engine);
-  EXPECT_EQ(windows_->opened[3].scene, "Other");
+  EXPECT_EQ(windows_->opened[4].scene, "Other");
+  // The source shown alone gets its scene again in the new engine, at its own size.
+  const auto& alone = windows_->opened[5];
+  EXPECT_EQ(alone.scene, solo_scene_name("Blue"));
+  EXPECT_EQ(alone.width, 32U);
+  EXPECT_EQ(alone.height, 18U);
+  auto engine = running_engine(*state_.stage);
+  ASSERT_TRUE(engine);
+  EXPECT_EQ(engine->get(), alone.engine);
+  const auto scenes = (*engine)->scene_names();
+  EXPECT_NE(std::find(scenes.begin(), scenes.end(), solo_scene_name("Blue")), scenes.end());
   std::vector<std::uint64_t> ids;
   for (const auto& p : state_.projectors) ids.push_back(p.id);
-  EXPECT_EQ(ids, (std::vector<std::uint64_t>{1, 2})) << "the numbers stay";
+  EXPECT_EQ(ids, (std::vector<std::uint64_t>{1, 2, 3})) << "the numbers stay";
 
   // The Studio's close takes every window with it and keeps the saved list.
   const auto before = saved();
