@@ -33,11 +33,11 @@
 #include "golive/health/upload_protection.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "golive/limits/platform_limits.hpp"
-#include "golive/status_updates.hpp"
 #include "golive/limits/upload_measurement.hpp"
 #include "golive/plan/encode_group.hpp"
 #include "golive/plan/encode_plan_input.hpp"
 #include "golive/reach/reach_report.hpp"
+#include "golive/status_updates.hpp"
 #include "golive/twitch_eb/twitch_eb.hpp"
 #include "studio/host/outputs/stream_output_info.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
@@ -237,6 +237,8 @@ class GoLiveState {
   LockedValue<std::set<std::string>> blocked_standbys;
   // Neither started nor kept running while here.
   LockedValue<std::map<std::string, golive::DestinationConfig>> paused;
+  // What each pause by upload protection says; the latest pause of a destination wins.
+  LockedValue<std::map<std::string, std::string>> pause_reasons;
   LockedValue<std::map<std::string, golive::DestinationStatus>> failures;
   LockedValue<std::set<std::string>> failed_ids;
   LockedValue<Failover> failover;

@@ -68,9 +68,10 @@ bool takes_service_cap(const Engine& engine, const golive::DestinationConfig& d,
 }
 
 golive::CappedQuality service_cap_row(const ServiceCap& cap) {
-  return {.kbps = cap.video_kbps,
-          .summary = "Capped at " + golive::format_kbps(cap.video_kbps),
-          .detail = "Held at " + cap.limits.label + "'s limit for the whole stream. Kept until you start a new stream."};
+  return {
+      .kbps = cap.video_kbps,
+      .summary = "Capped at " + golive::format_kbps(cap.video_kbps),
+      .detail = "Held at " + cap.limits.label + "'s limit for the whole stream. Kept until you start a new stream."};
 }
 
 }  // namespace
@@ -107,6 +108,7 @@ GoLiveView golive_status_view(Engine& engine) {
     return out;
   });
   const auto failures = state.failures.get();
+  const auto pause_reasons = state.pause_reasons.get();
   // Held back by upload protection: until when, in Unix milliseconds.
   std::map<std::string, std::uint64_t> paused_until;
   {
@@ -147,7 +149,9 @@ GoLiveView golive_status_view(Engine& engine) {
       row.health = it->second;
     } else if (auto p = paused_until.find(d.id); p != paused_until.end()) {
       golive::DestinationStatus shown;
-      shown.state = golive::destination_state::Paused{std::string(kProtectionPaused), p->second};
+      const auto reason = pause_reasons.find(d.id);
+      shown.state = golive::destination_state::Paused{
+          reason != pause_reasons.end() ? reason->second : protection_pause_reason({}), p->second};
       row.health = shown;
     } else if (auto f = failures.find(d.id); f != failures.end()) {
       row.health = f->second;
