@@ -29,6 +29,8 @@
 #include "engine/locked_value.hpp"
 #include "golive/cut_state.hpp"
 #include "golive/golive_config.hpp"
+#include "golive/health/platform_rules.hpp"
+#include "golive/health/rate_smoother.hpp"
 #include "golive/health/route_watch.hpp"
 #include "golive/health/upload_protection.hpp"
 #include "golive/hub/media_hub.hpp"
@@ -245,6 +247,10 @@ class GoLiveState {
   LockedValue<golive::UploadProtection> protection;
   // Destinations whose route is too slow for the full stream, and their holds.
   LockedValue<golive::RouteWatch> route_tracker;
+  // The platform rules each switched-on destination's feed is watched for,
+  // by (destination id, feed name): a destination that moves feeds starts over.
+  LockedValue<std::map<std::pair<std::string, std::string>, golive::RateSmoother>> bitrate_watch;
+  LockedValue<std::map<std::pair<std::string, std::string>, golive::KeyframeWatch>> keyframe_watch;
   LockedValue<std::map<std::string, std::string>> platform_labels;
   // The last note a platform gave on the stream key of each destination.
   LockedValue<std::map<std::string, std::string>> key_notes;

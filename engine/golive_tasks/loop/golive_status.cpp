@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/json/value.hpp"
@@ -19,6 +20,7 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/main_stream_reasons.hpp"
 #include "engine/golive/quality_switches.hpp"
+#include "engine/golive_tasks/loop/platform_rule_monitors.hpp"
 #include "engine/golive_tasks/reach/upload_protection_rule.hpp"
 #include "engine/studio_host/encodes/golive_plan_state.hpp"
 #include "golive/limits/platform_limits.hpp"
@@ -136,6 +138,16 @@ GoLiveView golive_status_view(Engine& engine) {
   // The Studio's own single stream keeps the cap it was given at its start.
   const bool studio_streaming = state.studio_outputs_on.load() && view.live && live_group_names(state).empty();
   const auto held_to = studio_streaming ? state.stream_limit.get() : std::nullopt;
+  // Only switched-on destinations are watched for the platforms' rules.
+  std::map<std::string, FeedGroup> feeds;
+  std::set<FeedKey> watched;
+  for (const auto& d : config.destinations) {
+    if (!d.enabled) continue;
+    auto feed = destination_feed_group(state, d, &plan);
+    watched.emplace(d.id, feed.name);
+    feeds.emplace(d.id, std::move(feed));
+  }
+  prune_platform_rule_monitors(state, watched);
   for (const auto& d : config.destinations) {
     golive::DestinationView row;
     row.id = d.id;
@@ -168,6 +180,10 @@ GoLiveView golive_status_view(Engine& engine) {
     row.quality_note = row_plan.quality_note;
     row.resolved_quality = resolved_of(row_plan);
     row.switching_quality = switching.contains(d.id);
+    if (auto f = feeds.find(d.id); f != feeds.end()) {
+      row.issues = platform_rule_findings(state, d, f->second.name, *f->second.hub);
+      for (const auto& issue : row.issues) row.rules.push_back(issue.detail);
+    }
     view.destinations.push_back(std::move(row));
   }
   view.protect = config.protect;
