@@ -23,6 +23,8 @@
 #include "engine/golive_tasks/loop/platform_rule_monitors.hpp"
 #include "engine/golive_tasks/reach/upload_protection_rule.hpp"
 #include "engine/studio_host/encodes/golive_plan_state.hpp"
+#include "golive/direct/direct_target.hpp"
+#include "golive/health/route_watch.hpp"
 #include "golive/limits/platform_limits.hpp"
 
 namespace corvalith::engine {
@@ -148,6 +150,8 @@ GoLiveView golive_status_view(Engine& engine) {
     feeds.emplace(d.id, std::move(feed));
   }
   prune_platform_rule_monitors(state, watched);
+  const auto standing_in = state.failover.read([](const Failover& f) { return f.standbys; });
+  const auto route = state.route_tracker.get();
   for (const auto& d : config.destinations) {
     golive::DestinationView row;
     row.id = d.id;
@@ -171,6 +175,14 @@ GoLiveView golive_status_view(Engine& engine) {
     if (auto b = blocked.find(d.id); b != blocked.end()) row.blocked = b->second;
     if (auto n = key_notes.find(d.id); n != key_notes.end()) row.key_note = n->second;
     row.brand = d.brand;
+    if (const auto direct = d.url ? golive::direct_kind_of(*d.url) : std::nullopt) {
+      row.direct = std::string(golive::direct_kind_name(*direct));
+    }
+    // A standby backup of a switched-on destination waits for it, or stands in for it now.
+    if (const golive::DestinationConfig* primary = primary_of_backup(config, d.id); primary && primary->enabled) {
+      (standing_in.contains(primary->id) ? row.backup_for : row.standby_for) = destination_platform_label(*primary);
+    }
+    row.lighter_for_route = golive::route_on_lighter(route, d.id);
     row.light = d.light;
     row.enhanced = d.enhanced;
     row.quality = d.quality;
