@@ -29,15 +29,17 @@
 #include "engine/locked_value.hpp"
 #include "golive/cut_state.hpp"
 #include "golive/golive_config.hpp"
+#include "golive/health/platform_rules.hpp"
+#include "golive/health/rate_smoother.hpp"
 #include "golive/health/route_watch.hpp"
 #include "golive/health/upload_protection.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "golive/limits/platform_limits.hpp"
-#include "golive/status_updates.hpp"
 #include "golive/limits/upload_measurement.hpp"
 #include "golive/plan/encode_group.hpp"
 #include "golive/plan/encode_plan_input.hpp"
 #include "golive/reach/reach_report.hpp"
+#include "golive/status_updates.hpp"
 #include "golive/twitch_eb/twitch_eb.hpp"
 #include "studio/host/outputs/stream_output_info.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
@@ -237,12 +239,18 @@ class GoLiveState {
   LockedValue<std::set<std::string>> blocked_standbys;
   // Neither started nor kept running while here.
   LockedValue<std::map<std::string, golive::DestinationConfig>> paused;
+  // What each pause by upload protection says; the latest pause of a destination wins.
+  LockedValue<std::map<std::string, std::string>> pause_reasons;
   LockedValue<std::map<std::string, golive::DestinationStatus>> failures;
   LockedValue<std::set<std::string>> failed_ids;
   LockedValue<Failover> failover;
   LockedValue<golive::UploadProtection> protection;
   // Destinations whose route is too slow for the full stream, and their holds.
   LockedValue<golive::RouteWatch> route_tracker;
+  // The platform rules each switched-on destination's feed is watched for,
+  // by (destination id, feed name): a destination that moves feeds starts over.
+  LockedValue<std::map<std::pair<std::string, std::string>, golive::RateSmoother>> bitrate_watch;
+  LockedValue<std::map<std::pair<std::string, std::string>, golive::KeyframeWatch>> keyframe_watch;
   LockedValue<std::map<std::string, std::string>> platform_labels;
   // The last note a platform gave on the stream key of each destination.
   LockedValue<std::map<std::string, std::string>> key_notes;

@@ -112,7 +112,7 @@ const std::string* query_option_set(const DirectTarget& t, std::string_view name
 }
 
 std::expected<std::optional<std::int64_t>, LinkError> query_number_option(const std::vector<QueryOption>& options,
-                                                                        std::string_view name) {
+                                                                          std::string_view name) {
   for (const auto& [k, v] : options) {
     if (k != name) continue;
     if (v.empty()) return std::optional<std::int64_t>{};
@@ -127,8 +127,9 @@ std::expected<std::optional<std::int64_t>, LinkError> query_number_option(const 
     if (!magnitude || *magnitude > limit) {
       return std::unexpected(LinkError{LinkErrorKind::Invalid, "SRT's " + std::string(name) + " is a number."});
     }
-    if (negative) return std::optional<std::int64_t>(*magnitude == limit ? std::numeric_limits<std::int64_t>::min()
-                                                                         : -static_cast<std::int64_t>(*magnitude));
+    if (negative)
+      return std::optional<std::int64_t>(*magnitude == limit ? std::numeric_limits<std::int64_t>::min()
+                                                             : -static_cast<std::int64_t>(*magnitude));
     return std::optional<std::int64_t>(static_cast<std::int64_t>(*magnitude));
   }
   return std::optional<std::int64_t>{};
@@ -150,8 +151,8 @@ std::chrono::microseconds srt_latency_option(const DirectTarget& t) {
   const std::string* v = query_option(t, "latency");
   const auto us = v ? parse_plus_decimal(*v) : std::nullopt;
   if (!us || *us > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return kDefaultLatency;
-  return std::clamp(std::chrono::microseconds(static_cast<std::int64_t>(*us)),
-                    std::chrono::microseconds(kMinLatency), std::chrono::microseconds(kMaxLatency));
+  return std::clamp(std::chrono::microseconds(static_cast<std::int64_t>(*us)), std::chrono::microseconds(kMinLatency),
+                    std::chrono::microseconds(kMaxLatency));
 }
 
 int srt_key_length(const DirectTarget& t) {
@@ -202,6 +203,18 @@ std::optional<DirectKind> direct_kind_of(std::string_view address) {
     }
   }
   return std::nullopt;
+}
+
+std::string_view direct_kind_name(DirectKind kind) {
+  switch (kind) {
+    case DirectKind::Srt:
+      return "srt";
+    case DirectKind::Rist:
+      return "rist";
+    case DirectKind::Whip:
+      break;
+  }
+  return "whip";
 }
 
 }  // namespace corvalith::golive

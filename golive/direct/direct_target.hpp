@@ -71,6 +71,8 @@ enum class DirectKind : std::uint8_t { Srt, Rist, Whip };
 // srt:// and srtla:// are Srt, rist:// Rist, https:// and plain http:// to this
 // computer Whip; anything else none (an RTMP address).
 [[nodiscard]] std::optional<DirectKind> direct_kind_of(std::string_view address);
+// "srt" (SRTLA too), "rist" or "whip".
+[[nodiscard]] std::string_view direct_kind_name(DirectKind kind);
 
 // The whole text as a decimal number with an optional leading "+" (or "-" when
 // signed), within 64 bits.

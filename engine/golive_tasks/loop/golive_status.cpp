@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/json/value.hpp"
@@ -19,8 +20,11 @@
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/main_stream_reasons.hpp"
 #include "engine/golive/quality_switches.hpp"
+#include "engine/golive_tasks/loop/platform_rule_monitors.hpp"
 #include "engine/golive_tasks/reach/upload_protection_rule.hpp"
 #include "engine/studio_host/encodes/golive_plan_state.hpp"
+#include "golive/direct/direct_target.hpp"
+#include "golive/health/route_watch.hpp"
 #include "golive/limits/platform_limits.hpp"
 
 namespace corvalith::engine {
@@ -68,9 +72,10 @@ bool takes_service_cap(const Engine& engine, const golive::DestinationConfig& d,
 }
 
 golive::CappedQuality service_cap_row(const ServiceCap& cap) {
-  return {.kbps = cap.video_kbps,
-          .summary = "Capped at " + golive::format_kbps(cap.video_kbps),
-          .detail = "Held at " + cap.limits.label + "'s limit for the whole stream. Kept until you start a new stream."};
+  return {
+      .kbps = cap.video_kbps,
+      .summary = "Capped at " + golive::format_kbps(cap.video_kbps),
+      .detail = "Held at " + cap.limits.label + "'s limit for the whole stream. Kept until you start a new stream."};
 }
 
 }  // namespace
@@ -107,6 +112,7 @@ GoLiveView golive_status_view(Engine& engine) {
     return out;
   });
   const auto failures = state.failures.get();
+  const auto pause_reasons = state.pause_reasons.get();
   // Held back by upload protection: until when, in Unix milliseconds.
   std::map<std::string, std::uint64_t> paused_until;
   {
@@ -134,6 +140,18 @@ GoLiveView golive_status_view(Engine& engine) {
   // The Studio's own single stream keeps the cap it was given at its start.
   const bool studio_streaming = state.studio_outputs_on.load() && view.live && live_group_names(state).empty();
   const auto held_to = studio_streaming ? state.stream_limit.get() : std::nullopt;
+  // Only switched-on destinations are watched for the platforms' rules.
+  std::map<std::string, FeedGroup> feeds;
+  std::set<FeedKey> watched;
+  for (const auto& d : config.destinations) {
+    if (!d.enabled) continue;
+    auto feed = destination_feed_group(state, d, &plan);
+    watched.emplace(d.id, feed.name);
+    feeds.emplace(d.id, std::move(feed));
+  }
+  prune_platform_rule_monitors(state, watched);
+  const auto standing_in = state.failover.read([](const Failover& f) { return f.standbys; });
+  const auto route = state.route_tracker.get();
   for (const auto& d : config.destinations) {
     golive::DestinationView row;
     row.id = d.id;
@@ -147,7 +165,9 @@ GoLiveView golive_status_view(Engine& engine) {
       row.health = it->second;
     } else if (auto p = paused_until.find(d.id); p != paused_until.end()) {
       golive::DestinationStatus shown;
-      shown.state = golive::destination_state::Paused{std::string(kProtectionPaused), p->second};
+      const auto reason = pause_reasons.find(d.id);
+      shown.state = golive::destination_state::Paused{
+          reason != pause_reasons.end() ? reason->second : protection_pause_reason({}), p->second};
       row.health = shown;
     } else if (auto f = failures.find(d.id); f != failures.end()) {
       row.health = f->second;
@@ -155,6 +175,14 @@ GoLiveView golive_status_view(Engine& engine) {
     if (auto b = blocked.find(d.id); b != blocked.end()) row.blocked = b->second;
     if (auto n = key_notes.find(d.id); n != key_notes.end()) row.key_note = n->second;
     row.brand = d.brand;
+    if (const auto direct = d.url ? golive::direct_kind_of(*d.url) : std::nullopt) {
+      row.direct = std::string(golive::direct_kind_name(*direct));
+    }
+    // A standby backup of a switched-on destination waits for it, or stands in for it now.
+    if (const golive::DestinationConfig* primary = primary_of_backup(config, d.id); primary && primary->enabled) {
+      (standing_in.contains(primary->id) ? row.backup_for : row.standby_for) = destination_platform_label(*primary);
+    }
+    row.lighter_for_route = golive::route_on_lighter(route, d.id);
     row.light = d.light;
     row.enhanced = d.enhanced;
     row.quality = d.quality;
@@ -164,6 +192,10 @@ GoLiveView golive_status_view(Engine& engine) {
     row.quality_note = row_plan.quality_note;
     row.resolved_quality = resolved_of(row_plan);
     row.switching_quality = switching.contains(d.id);
+    if (auto f = feeds.find(d.id); f != feeds.end()) {
+      row.issues = platform_rule_findings(state, d, f->second.name, *f->second.hub);
+      for (const auto& issue : row.issues) row.rules.push_back(issue.detail);
+    }
     view.destinations.push_back(std::move(row));
   }
   view.protect = config.protect;

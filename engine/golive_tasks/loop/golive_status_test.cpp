@@ -24,7 +24,10 @@ TEST_F(GoLiveStatusPlan, TheViewShowsThePlannedEncodesAndWhatEachDestinationGets
   golive::GoLiveConfig config;
   config.destinations = {
       {.id = "a", .kind = DestinationKind::Custom, .url = "rtmp://a.example/live", .enabled = true},
-      {.id = "i", .kind = DestinationKind::Custom, .url = "rtmp://i.example/live", .enabled = true,
+      {.id = "i",
+       .kind = DestinationKind::Custom,
+       .url = "rtmp://i.example/live",
+       .enabled = true,
        .brand = "instagram"},
       {.id = "nokey", .kind = DestinationKind::Custom, .url = "rtmp://n.example/live", .enabled = true},
       {.id = "t", .kind = DestinationKind::Twitch, .enabled = true},  // not signed in
@@ -95,6 +98,51 @@ TEST_F(GoLiveStatusPlan, TheStudiosOwnStreamShowsItsCapAndWhyItReachesNobody) {
   writers[1].send(golive::DestinationStatus{.state = golive::destination_state::Live{}});
   view = golive_status_view(*engine_);
   EXPECT_EQ(view.main_failure, std::nullopt) << "one destination receives it";
+}
+
+// Each row says how its address is sent and the roles the supervision gave
+// it: a standby backup waiting for its destination or standing in for it now,
+// and a destination moved to the lighter stream because its route is slow.
+TEST_F(GoLiveStatusPlan, RowsShowTheDirectTransportTheBackupRolesAndTheLighterRoute) {
+  GoLiveState& state = engine_->golive();
+  golive::GoLiveConfig config;
+  config.destinations = {
+      {.id = "p", .kind = DestinationKind::Twitch, .enabled = true},
+      {.id = "q", .kind = DestinationKind::Kick, .enabled = true},
+      {.id = "bp",
+       .kind = DestinationKind::Custom,
+       .name = "Backup P",
+       .url = "srtla://10.0.0.1:5000",
+       .enabled = true},
+      {.id = "bq", .kind = DestinationKind::Custom, .url = "rist://10.0.0.2:6000", .enabled = true},
+      {.id = "w", .kind = DestinationKind::Custom, .url = "https://whip.example/live", .enabled = true},
+      {.id = "r", .kind = DestinationKind::Custom, .url = "rtmps://r.example/app", .enabled = true},
+  };
+  config.advanced.per["p"].backup = "bp";
+  config.advanced.per["q"].backup = "bq";
+  set_golive_config(state, config);
+  state.failover.update([](Failover& f) { f.standbys = {"q"}; });
+  state.route_tracker.update([](golive::RouteWatch& w) { w.on_lighter["r"] = {}; });
+
+  auto view = golive_status_view(*engine_);
+  ASSERT_EQ(view.destinations.size(), 6U);
+  const auto& rows = view.destinations;
+  EXPECT_EQ(rows[2].direct, "srt") << "SRTLA is sent as SRT";
+  EXPECT_EQ(rows[3].direct, "rist");
+  EXPECT_EQ(rows[4].direct, "whip");
+  EXPECT_EQ(rows[5].direct, std::nullopt) << "RTMPS goes through the push path";
+  EXPECT_EQ(rows[2].standby_for, "Twitch");
+  EXPECT_EQ(rows[2].backup_for, std::nullopt);
+  EXPECT_EQ(rows[3].backup_for, "Kick") << "Kick's backup stands in now";
+  EXPECT_EQ(rows[3].standby_for, std::nullopt);
+  EXPECT_TRUE(rows[5].lighter_for_route);
+  EXPECT_FALSE(rows[4].lighter_for_route);
+  for (const auto& r : {rows[0], rows[1], rows[4]}) EXPECT_FALSE(r.standby_for || r.backup_for) << r.id;
+
+  config.destinations[0].enabled = false;  // a backup of a switched-off destination is a destination of its own
+  set_golive_config(state, config);
+  view = golive_status_view(*engine_);
+  EXPECT_EQ(view.destinations[2].standby_for, std::nullopt);
 }
 
 }  // namespace

@@ -16,8 +16,9 @@
 #include "engine/golive/live_flag.hpp"
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
-#include "engine/golive_tasks/reach/lighter_route_rule.hpp"
+#include "engine/golive_tasks/loop/platform_rule_monitors.hpp"
 #include "engine/golive_tasks/loop/supervision_rules.hpp"
+#include "engine/golive_tasks/reach/lighter_route_rule.hpp"
 #include "engine/golive_tasks/reach/upload_protection_rule.hpp"
 #include "engine/studio_host/outputs/studio_stream_cap.hpp"
 
@@ -93,6 +94,7 @@ async::Task<void> tick(EngineRef engine) {
   co_await std::move(routes);
   auto protection = run_upload_protection(engine);
   co_await std::move(protection);
+  update_platform_rule_monitors(*engine);
   publish_golive_status(*engine);
 }
 

@@ -8,11 +8,12 @@
 
 #include "base/log.hpp"
 #include "base/time.hpp"
-#include "golive/hub/media_hub.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive/quality_switches.hpp"
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
 #include "golive/health/upload_protection.hpp"
+#include "golive/hub/media_hub.hpp"
 
 namespace corvalith::engine {
 
@@ -36,13 +37,21 @@ std::vector<std::string> eligible_ids(const golive::GoLiveConfig& config) {
 
 }  // namespace
 
+std::string protection_pause_reason(std::string_view kept_smooth) {
+  return "Paused to keep " + std::string(kept_smooth.empty() ? "your other destinations" : kept_smooth) +
+         " smooth; it comes back by itself.";
+}
+
 void pause_destination(Engine& engine, async::MutexGuard& /*guard*/, const std::string& id,
                        const std::string& kept_smooth) {
   GoLiveState& state = engine.golive();
+  if (switching_destinations(state).contains(id)) return;
   const auto config = golive_config_clone(state);
   const DestinationConfig* d = find_destination(config, id);
-  if (d == nullptr) return;
+  if (d == nullptr || !d->enabled) return;
   state.paused.update([&](auto& paused) { paused.insert_or_assign(id, *d); });
+  state.pause_reasons.update(
+      [&](auto& reasons) { reasons.insert_or_assign(id, protection_pause_reason(kept_smooth)); });
   base::log_info(kLog, "Go live: upload protection paused a destination dest={} kept={}", id, kept_smooth);
 }
 
@@ -68,10 +77,13 @@ async::Task<void> run_upload_protection(EngineRef engine, std::chrono::steady_cl
       sample.expected_kbps = golive::hub_stream_stats(*destination_feed_group(state, *d).hub).kbps;
     }
   }
-  const auto eligible = eligible_ids(config);
-  const auto action = state.protection.update([&](golive::UploadProtection& p) {
-    return golive::protect_step(p, now, samples, eligible);
+  // A destination moving to a new quality is passed over until it is there.
+  auto eligible = eligible_ids(config);
+  std::erase_if(eligible, [&, switching = switching_destinations(state)](const std::string& id) {
+    return switching.contains(id);
   });
+  const auto action = state.protection.update(
+      [&](golive::UploadProtection& p) { return golive::protect_step(p, now, samples, eligible); });
 
   if (const auto* pause = std::get_if<golive::protect_action::Pause>(&action)) {
     std::string kept;

@@ -18,11 +18,13 @@ namespace corvalith::engine {
 async::Task<void> run_upload_protection(EngineRef engine,
                                         std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
-inline constexpr std::string_view kProtectionPaused = "Paused by upload protection to keep your other destinations smooth.";
+// What a paused destination's row says; `kept_smooth` empty: none is live.
+[[nodiscard]] std::string protection_pause_reason(std::string_view kept_smooth);
 
-// Holds a running destination back until protection brings it back; the log
-// names `kept_smooth`, the destination kept smooth (empty: none is live). The
-// caller holds `golive_lock` and runs the reconcile, which stops it.
+// Holds a running destination back until protection brings it back, the
+// destination kept smooth named in its reason; one in the middle of a live
+// quality switch is left alone. The caller holds `golive_lock` and runs the
+// reconcile, which stops it.
 void pause_destination(Engine& engine, async::MutexGuard& guard, const std::string& id, const std::string& kept_smooth);
 
 }  // namespace corvalith::engine

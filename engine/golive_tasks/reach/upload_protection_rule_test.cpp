@@ -12,8 +12,8 @@
 #include "base/time.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/golive_tasks/loop/golive_startup.hpp"
+#include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "golive/hub/media_hub.hpp"
 #include "golive/testing/flv_file.hpp"
@@ -49,7 +49,8 @@ class UploadProtectionRule : public testing::EngineTest {
     ASSERT_FALSE(clip_.empty());
     golive::GoLiveConfig config = golive::go_live_config_default();
     config.protect = true;
-    config.advanced.rules = golive::Rules{.slow_pct = 70, .trouble_s = 2, .calm_s = 2, .first_pause_s = 30, .max_pause_s = 60};
+    config.advanced.rules =
+        golive::Rules{.slow_pct = 70, .trouble_s = 2, .calm_s = 2, .first_pause_s = 30, .max_pause_s = 60};
     config.destinations = {destination("a"), destination("b"), destination("v", DestinationCanvas::Vertical)};
     set_golive_config(engine_->golive(), config);
     engine_->golive().protection.update([&](auto& p) { golive::set_protection_rules(p, config.advanced.rules); });
@@ -127,12 +128,14 @@ TEST_F(UploadProtectionRule, PausesTheLastLiveDestinationWhileTheUploadIsSlowAnd
   EXPECT_TRUE(running("a"));
   EXPECT_EQ(logs.count("Go live: upload protection paused a destination dest=v kept=Server a"), 1u);
   const auto view = golive_status_view(*engine_);
-  const auto row = std::find_if(view.destinations.begin(), view.destinations.end(), [](const auto& r) { return r.id == "v"; });
+  const auto row =
+      std::find_if(view.destinations.begin(), view.destinations.end(), [](const auto& r) { return r.id == "v"; });
   ASSERT_NE(row, view.destinations.end());
   ASSERT_TRUE(row->health);
   const auto* shown = std::get_if<golive::destination_state::Paused>(&row->health->state);
   ASSERT_TRUE(shown) << "its row shows the pause";
   EXPECT_GT(shown->until_ms, static_cast<std::uint64_t>(base::now_unix_ms()));
+  EXPECT_EQ(shown->reason, "Paused to keep Server a smooth; it comes back by itself.");
 
   // The upload is fine again: calm ticks, then back once its pause is over.
   writers_.at("b").modify([&](golive::DestinationStatus& s) { s.kbps = fast_; });
@@ -141,6 +144,36 @@ TEST_F(UploadProtectionRule, PausesTheLastLiveDestinationWhileTheUploadIsSlowAnd
   EXPECT_FALSE(paused("v"));
   EXPECT_EQ(back, 32) << "back at the first calm tick once its 30 s pause is over";
   EXPECT_EQ(logs.count("Go live: upload protection brought a destination back dest=v"), 1u);
+}
+
+// A destination in the middle of a live quality switch is passed over: the
+// next one in line gives way, and a direct pause leaves it running. One whose
+// switch is registered but hasn't opened its new encode yet can be paused.
+TEST_F(UploadProtectionRule, PassesOverADestinationWhoseQualitySwitchIsSwitching) {
+  live("a", fast_);
+  live("b", 0);
+  live("v", fast_);
+  GoLiveState& state = engine_->golive();
+  state.quality_switches.update([](auto& switches) {
+    switches["v"] = QualitySwitch{new_signal_cell(), new_signal_cell(), true};
+    switches["a"] = QualitySwitch{new_signal_cell(), new_signal_cell(), false};
+  });
+  tick(0);
+  tick(1);
+  EXPECT_FALSE(paused("v"));
+  EXPECT_TRUE(running("v"));
+  EXPECT_TRUE(paused("b")) << "the last one not switching gives way";
+  {
+    auto guard = state.golive_lock.try_lock();
+    ASSERT_TRUE(guard);
+    pause_destination(*engine_, *guard, "v", "Server a");
+    EXPECT_FALSE(paused("v"));
+    pause_destination(*engine_, *guard, "a", "");
+    EXPECT_TRUE(paused("a")) << "registered, not yet switching";
+  }
+  EXPECT_EQ(state.pause_reasons.get().at("a"),
+            "Paused to keep your other destinations smooth; it comes back by itself.");
+  state.quality_switches.set({});
 }
 
 TEST_F(UploadProtectionRule, DoesNothingWhenOffOrWhileTheGoLiveLockIsHeld) {

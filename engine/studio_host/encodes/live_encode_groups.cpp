@@ -76,7 +76,7 @@ async::Task<bool> apply_plan_live(const Engine& engine, const golive::EncodePlan
     state.live_groups.update([&](auto& live) { live.erase(name); });
     auto closing = host->close_encode_group(name);
     auto closed = co_await std::move(closing);
-    if (!closed) base::log_warn(kLog, "couldn't stop unneeded encode group group={} error={}", name, closed.error());
+    if (!closed) base::log_warn(kLog, "couldn't stop retired encode group group={} error={}", name, closed.error());
     retire_group_hub(state, name);
   }
 

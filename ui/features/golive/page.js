@@ -1,6 +1,6 @@
 // Go live: the platforms and servers of your own that the stream goes to,
-// each with how it is doing now (from the go-live status on the live socket)
-// and the limit that holds it, why the stream reaches nobody when it doesn't,
+// each with how it is doing now (from the go-live status on the live socket),
+// its backup role, the platform rules its stream breaks and the limit that holds it, why the stream reaches nobody when it doesn't,
 // the qualities it could take (a row waits while its quality switches live),
 // tested before going live, a destination switched on or off mid-stream
 // (asking first where the program asks), an external OBS sent here and back, and the
@@ -190,7 +190,13 @@ function DestinationRow({ d, all, quality, onChanged }) {
       <button type="button" class="small" onClick=${() => setAsking(null)}>Keep it as it is</button>
     </div>` : null}
     <${HealthLine} d=${d} />
+    ${d.standby_for ? html`<p class="muted">Standby backup for ${d.standby_for}: it goes live only when ${d.standby_for} fails.</p>` : null}
+    ${d.backup_for ? html`<p class="muted"><${Pill} tone="warn">Standing in<//> for ${d.backup_for}, which is down.</p>` : null}
+    ${d.lighter_for_route ? html`<p class="muted">On the lighter stream: its connection is too slow for the full one.</p>` : null}
     ${d.key_note ? html`<p class="muted" aria-label=${`Stream key of ${label}`}>${d.key_note}</p>` : null}
+    ${d.issues.length ? html`<ul class="plain" aria-label=${`Platform rules ${label} breaks`}>
+      ${d.issues.map((i) => html`<li><${Pill} tone="bad">${i.summary}<//> ${i.detail}</li>`)}
+    </ul>` : null}
     ${d.capped ? html`<p class="muted" aria-label=${`Limit of ${label}`}>
       <${Pill} tone="idle">${d.capped.summary}<//> ${d.capped.detail}
     </p>` : null}

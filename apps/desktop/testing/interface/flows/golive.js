@@ -270,11 +270,20 @@ module.exports = {
       view.vertical_live = true;
       view.stats = { ...view.stats, kbps: 5800, width: 1920, height: 1080, fps: 30 };
       view.vertical_stats = { ...view.vertical_stats, width: 1080, height: 1920, fps: 30 };
-      for (const d of view.destinations) if (d.name === "Backup server") d.key_note = "A key shared with the vertical stream.";
+      for (const d of view.destinations) {
+        if (d.name !== "Backup server") continue;
+        d.key_note = "A key shared with the vertical stream.";
+        d.standby_for = "Twitch";
+        d.issues = [{ code: "keyint", summary: "Keyframes too far apart",
+          detail: "Backup server wants a keyframe every 2 s; this stream has one every 3 s. Set the keyframe interval to 2 s." }];
+        d.rules = [d.issues[0].detail];
+      }
       await route.fulfill({ response: real, json: view });
     });
     await protection.click();
     await vertical.waitFor();
+    await row.getByLabel("Platform rules Backup server breaks").getByText("Keyframes too far apart").waitFor();
+    await row.getByText("Standby backup for Twitch: it goes live only when Twitch fails.").waitFor();
     const coming = page.getByRole("status").filter({ hasText: "A stream is coming in" });
     await coming.getByText(/5800 kb\/s 1920×1080 at 30 fps/).waitFor();
     await coming.getByText(/1080×1920 at 30 fps/).waitFor();
