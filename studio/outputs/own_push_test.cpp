@@ -67,6 +67,7 @@ TEST(OwnPush, EndingWhileTheDelayHoldsPacketsEndsTheHubAfterTheLastOne) {
 
   push.reset();
   ASSERT_TRUE(wait_until([&] { return ended(reader); })) << "the hub's stream ends after the tail";
+  EXPECT_TRUE(wait_until([&] { return hub.use_count() == 1; })) << "the push's end lets go of the hub";
   EXPECT_EQ(
       waiting(reader), "MV" +
                            [] {
@@ -81,6 +82,7 @@ TEST(OwnPush, EndingWhileTheDelayHoldsPacketsEndsTheHubAfterTheLastOne) {
 TEST(OwnPush, ACutTailEndsTheHubsStreamWithoutSendingIt) {
   auto push = delayed_push(3600);
   ASSERT_TRUE(push);
+  std::weak_ptr<golive::MediaHub> hub = push->hub();
   auto reader = golive::subscribe_hub(*push->hub());
   feed(*push, 3);
   push.reset();  // returns at once: the tail is due in an hour
@@ -88,6 +90,7 @@ TEST(OwnPush, ACutTailEndsTheHubsStreamWithoutSendingIt) {
   cut_draining_delays();
   ASSERT_TRUE(wait_until([&] { return ended(reader); }));
   EXPECT_EQ(waiting(reader), "E");
+  EXPECT_TRUE(wait_until([&] { return hub.expired(); })) << "the push's end lets go of the hub";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,11 @@ class DelayedStream : public ::testing::Test {
   void TearDown() override {
     (void)take_studio_outputs(state);
     cut_draining_delays();
+    // The threads that end delayed streams let go of their hubs last.
+    EXPECT_TRUE(wait_until([&] { return std::ranges::all_of(hubs, [](const auto& h) { return h.expired(); }); }));
   }
+
+  void keep_hub() { hubs.push_back(state.stream_output->stream_hub()); }
 
   // An `ffmpeg -listen 1` server writing what it receives into `file`.
   StreamStart listen(const std::filesystem::path& file) {
@@ -124,6 +129,7 @@ class DelayedStream : public ::testing::Test {
     auto started = start_stream(state, listen(file));
     EXPECT_TRUE(started) << (started ? "" : started.error());
     if (!started) return std::nullopt;
+    keep_hub();
     auto encoded = [&] {
       const auto status = state.stream_output->engine_status();
       return status ? status->pictures_encoded : 0;
@@ -142,6 +148,7 @@ class DelayedStream : public ::testing::Test {
   testing::ScratchFolder folder;
   StudioState state;
   std::vector<ziroraraz::ChildProcess> servers;
+  std::vector<std::weak_ptr<golive::MediaHub>> hubs;
 };
 
 TEST_F(DelayedStream, TheStreamGoesOutLaterByTheDelay) {
@@ -157,6 +164,7 @@ TEST_F(DelayedStream, ANewStreamToAServerCutsTheOlderTail) {
   const StreamStart nowhere{.server = "rtmp://127.0.0.1:" + std::to_string(golive::testing::free_port()) + "/live",
                             .key = "k"};
   ASSERT_TRUE(start_stream(state, nowhere));
+  keep_hub();
   auto hub = state.stream_output->stream_hub();
   auto reader = golive::subscribe_hub(*hub);
   ASSERT_TRUE(wait_until([&] {
@@ -170,6 +178,8 @@ TEST_F(DelayedStream, ANewStreamToAServerCutsTheOlderTail) {
   state.settings->delay_s = 0;
   const auto file = folder.path() / "next.flv";
   ASSERT_TRUE(start_stream(state, listen(file)));
+  keep_hub();
+  hub.reset();
   ASSERT_TRUE(wait_until([&] { return ended(reader); })) << "the older tail is cut";
   EXPECT_FALSE(reader.ring.holds_waiting([](const golive::HubMessage& m) { return m.index() != 3; }))
       << "nothing of the older tail went out";
