@@ -87,14 +87,32 @@ void hub_set_metadata(MediaHub& h, StreamMetadata record) {
   h.ring_.send(HubMessage(hub_message::Metadata{std::move(shared)}));
 }
 
+bool hub_edit_metadata(MediaHub& h, const std::function<void(StreamMetadata&)>& edit) {
+  std::lock_guard lock(h.lock_);
+  if (!h.metadata_) return false;
+  auto copy = *h.metadata_;
+  edit(copy);
+  auto shared = std::make_shared<const StreamMetadata>(std::move(copy));
+  h.width_ = as_u32(shared->width);
+  h.height_ = as_u32(shared->height);
+  h.frame_rate_ = shared->frame_rate;
+  h.metadata_ = std::move(shared);
+  return true;
+}
+
+void hub_note_incoming_keyframe(MediaHub& h) {
+  std::lock_guard lock(h.lock_);
+  h.keyframe_tx_.send(++h.keyframe_serial_);
+}
+
 void MediaHub::count_bytes(std::uint32_t ts_ms, std::size_t bytes) {
   last_tag_at_ = std::chrono::steady_clock::now();
   if (!window_) window_ = Window{ts_ms, 0};
   window_->bytes += bytes;
   const std::uint32_t elapsed = ts_ms - window_->start_ts;
   if (elapsed >= kWindowMs && elapsed < kBackwards) {
-    kbps_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(window_->bytes * 8 / elapsed,
-                                                               std::numeric_limits<std::uint32_t>::max()));
+    kbps_ = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(window_->bytes * 8 / elapsed, std::numeric_limits<std::uint32_t>::max()));
     window_ = Window{ts_ms, 0};
   } else if (elapsed >= kBackwards) {
     window_ = Window{ts_ms, 0};
@@ -138,8 +156,8 @@ void hub_push_video_tag(MediaHub& h, std::uint32_t ts_ms, SharedBytes tag) {
   if (examine) {
     const std::uint8_t b0 = b[0];
     const bool enhanced = (b0 & 0x80) != 0;
-    const bool sequence = enhanced ? (b0 & 0x0F) == 0
-                                   : ((b0 & 0x0F) == 7 || (b0 & 0x0F) == 12) && b.size() >= 2 && b[1] == 0;
+    const bool sequence =
+        enhanced ? (b0 & 0x0F) == 0 : ((b0 & 0x0F) == 7 || (b0 & 0x0F) == 12) && b.size() >= 2 && b[1] == 0;
     if (sequence) {
       if (enhanced) {
         h.video_codec_ = codec_of_fourcc(b);
@@ -176,7 +194,7 @@ void hub_push_video_tag(MediaHub& h, std::uint32_t ts_ms, SharedBytes tag) {
 HubSubscription subscribe_hub(MediaHub& h) {
   std::lock_guard lock(h.lock_);
   return HubSubscription{h.audio_track_headers_, h.video_track_headers_, h.metadata_, h.video_header_,
-                         h.audio_header_,        h.generation_,          h.active_,  h.ring_.subscribe()};
+                         h.audio_header_,        h.generation_,          h.active_,   h.ring_.subscribe()};
 }
 
 StreamStats MediaHub::stats_locked() const {

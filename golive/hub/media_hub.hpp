@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -102,6 +103,8 @@ class MediaHub {
   friend void hub_begin_stream(MediaHub&);
   friend void hub_end_stream(MediaHub&);
   friend void hub_set_metadata(MediaHub&, StreamMetadata);
+  friend bool hub_edit_metadata(MediaHub&, const std::function<void(StreamMetadata&)>&);
+  friend void hub_note_incoming_keyframe(MediaHub&);
   friend void hub_push_audio_tag(MediaHub&, std::uint32_t, SharedBytes);
   friend void hub_push_video_tag(MediaHub&, std::uint32_t, SharedBytes);
   friend HubSubscription subscribe_hub(MediaHub&);
@@ -153,6 +156,12 @@ class MediaHub {
 void hub_begin_stream(MediaHub& hub);
 void hub_end_stream(MediaHub& hub);
 void hub_set_metadata(MediaHub& hub, StreamMetadata record);
+// Edits the stream's metadata record in place, without a message to the readers
+// (they read it with their next subscription); false when the hub holds none.
+bool hub_edit_metadata(MediaHub& hub, const std::function<void(StreamMetadata&)>& edit);
+// A keyframe is on its way (a delayed stream's, as it comes in): the keyframe
+// count moves on at once.
+void hub_note_incoming_keyframe(MediaHub& hub);
 void hub_push_audio_tag(MediaHub& hub, std::uint32_t ts_ms, SharedBytes tag);
 void hub_push_video_tag(MediaHub& hub, std::uint32_t ts_ms, SharedBytes tag);
 

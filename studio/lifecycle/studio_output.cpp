@@ -46,17 +46,29 @@ std::shared_ptr<EngineOutputHold> new_hold(std::shared_ptr<ziroraraz::MediaEngin
 
 StudioOutput::StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id,
                            std::filesystem::path file)
-    : engine_(std::move(engine)), id_(id), hold_(new_hold(engine_, id)), part_(EnginePart::Recording),
-      file_(std::move(file)), skipped_at_start_(skipped_now(engine_.get())) {}
+    : engine_(std::move(engine)),
+      id_(id),
+      hold_(new_hold(engine_, id)),
+      part_(EnginePart::Recording),
+      file_(std::move(file)),
+      skipped_at_start_(skipped_now(engine_.get())) {}
 
 StudioOutput::StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id,
                            std::unique_ptr<OwnPush> push)
-    : engine_(std::move(engine)), id_(id), hold_(new_hold(engine_, id)), part_(EnginePart::Stream),
-      push_(std::move(push)), skipped_at_start_(skipped_now(engine_.get())) {}
+    : engine_(std::move(engine)),
+      id_(id),
+      hold_(new_hold(engine_, id)),
+      part_(EnginePart::Stream),
+      push_(std::move(push)),
+      skipped_at_start_(skipped_now(engine_.get())) {}
 
 StudioOutput::StudioOutput(std::shared_ptr<EngineOutputHold> hold, EnginePart part)
-    : engine_(hold ? hold->engine : nullptr), id_(hold ? hold->id : 0), hold_(std::move(hold)), part_(part),
-      was_shared_(true), skipped_at_start_(skipped_now(engine_.get())),
+    : engine_(hold ? hold->engine : nullptr),
+      id_(hold ? hold->id : 0),
+      hold_(std::move(hold)),
+      part_(part),
+      was_shared_(true),
+      skipped_at_start_(skipped_now(engine_.get())),
       pictures_at_start_(engine_ ? pictures_now(*engine_, id_) : 0) {}
 
 StudioOutput StudioOutput::recording_on(StudioOutput& stream, std::filesystem::path file) {
@@ -74,10 +86,20 @@ StudioOutput StudioOutput::stream_on(StudioOutput& recording, std::unique_ptr<Ow
 }
 
 StudioOutput::StudioOutput(StudioOutput&& o) noexcept
-    : engine_(std::move(o.engine_)), id_(std::exchange(o.id_, 0)), hold_(std::move(o.hold_)), part_(o.part_),
-      was_shared_(o.was_shared_), file_(std::move(o.file_)), push_(std::move(o.push_)), direct_(std::move(o.direct_)),
-      started_at_(o.started_at_), file_started_at_(o.file_started_at_), skipped_at_start_(o.skipped_at_start_),
-      pictures_at_start_(o.pictures_at_start_), limits_(o.limits_), auto_split_failing_(o.auto_split_failing_) {}
+    : engine_(std::move(o.engine_)),
+      id_(std::exchange(o.id_, 0)),
+      hold_(std::move(o.hold_)),
+      part_(o.part_),
+      was_shared_(o.was_shared_),
+      file_(std::move(o.file_)),
+      push_(std::move(o.push_)),
+      direct_(std::move(o.direct_)),
+      started_at_(o.started_at_),
+      file_started_at_(o.file_started_at_),
+      skipped_at_start_(o.skipped_at_start_),
+      pictures_at_start_(o.pictures_at_start_),
+      limits_(o.limits_),
+      auto_split_failing_(o.auto_split_failing_) {}
 
 StudioOutput& StudioOutput::operator=(StudioOutput&& o) noexcept {
   if (this != &o) {
@@ -140,7 +162,8 @@ std::optional<ziroraraz::OutputStatus> StudioOutput::engine_status() const {
   if (!status) return std::nullopt;
   // Counted from this record's start, so a stream that joined a recording
   // reports its own pictures.
-  status->pictures_encoded = status->pictures_encoded > pictures_at_start_ ? status->pictures_encoded - pictures_at_start_ : 0;
+  status->pictures_encoded =
+      status->pictures_encoded > pictures_at_start_ ? status->pictures_encoded - pictures_at_start_ : 0;
   return std::move(*status);
 }
 
@@ -165,8 +188,8 @@ void StudioOutput::stop() {
     const bool recording = part_ == EnginePart::Recording;
     auto ended = recording ? hold->engine->end_output_recording(hold->id) : hold->engine->end_output_stream(hold->id);
     if (!ended) {
-      base::log_warn(kTarget, "a shared output's part didn't end cleanly: {} role={}", ziroraraz::to_text(ended.error()),
-                     recording ? "recording" : "stream");
+      base::log_warn(kTarget, "a shared output's part didn't end cleanly: {} role={}",
+                     ziroraraz::to_text(ended.error()), recording ? "recording" : "stream");
     }
   }
   // The last holder stops the engine output here.
@@ -175,6 +198,10 @@ void StudioOutput::stop() {
   // and the direct outputs read that end before they are stopped.
   push_.reset();
   direct_.reset();
+}
+
+void StudioOutput::change_stream_header(HeaderChange change) {
+  if (push_) push_->change_header(std::move(change));
 }
 
 std::shared_ptr<golive::MediaHub> StudioOutput::stream_hub() const {

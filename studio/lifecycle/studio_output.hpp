@@ -40,8 +40,7 @@ class StudioOutput {
   // Which part of a shared engine output the record stands for.
   enum class EnginePart : std::uint8_t { Recording, Stream };
 
-  StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id,
-               std::filesystem::path file = {});
+  StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id, std::filesystem::path file = {});
   // A stream that pushes to its own server: the push ends after the engine output.
   StudioOutput(std::shared_ptr<ziroraraz::MediaEngine> engine, ziroraraz::OutputId id, std::unique_ptr<OwnPush> push);
   // A recording into `file` riding on the running stream's engine output, once the
@@ -84,6 +83,9 @@ class StudioOutput {
   // Pictures the engine skipped since this output started; 0 without an engine.
   [[nodiscard]] std::uint64_t engine_skipped() const;
 
+  // The stream's header record changes (a delayed stream's once its first packet
+  // goes out); nothing for an output without a push.
+  void change_stream_header(HeaderChange change);
   // The hub the stream's packets go into; none for an output without a push.
   [[nodiscard]] std::shared_ptr<golive::MediaHub> stream_hub() const;
   // The direct outputs riding on this stream; they end with it.

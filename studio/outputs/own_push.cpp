@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
+#include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "golive/push/destination_supervisor.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
@@ -19,32 +23,115 @@ constexpr auto kEndPause = std::chrono::milliseconds(300);
 constexpr auto kStopLimit = std::chrono::milliseconds(5000);
 }  // namespace
 
+// The stream delay of the output's packet path; the sink and the push hold it.
+struct DelayedPath {
+  std::mutex lock;
+  std::optional<StreamDelay> delay;  // none once the output ended
+};
+
+namespace {
+
+// What ends with the push: after the last delayed packet when a delay held some.
+struct PushEnd {
+  std::shared_ptr<golive::MediaHub> hub;
+  std::unique_ptr<async::Runtime> runtime;
+  std::optional<async::WatchSender<bool>> stop;
+  async::AbortHandle task;
+};
+
+void end_push(PushEnd& end) {
+  golive::hub_end_stream(*end.hub);
+  if (end.runtime) std::this_thread::sleep_for(kEndPause);
+  if (end.stop) end.stop->send(true);
+  end.stop.reset();
+  if (end.runtime && !end.task.wait_until_finished(kStopLimit)) {
+    base::log_warn(kTarget, "the Studio's own stream push didn't stop within {} ms", kStopLimit.count());
+  }
+  if (end.runtime) end.runtime->shutdown();
+}
+
+TailDelivery tail_delivery(const std::shared_ptr<golive::MediaHub>& hub, const std::shared_ptr<OutputStats>& stats,
+                           const std::shared_ptr<HeaderHandover>& handover) {
+  return {.deliver = [hub, stats,
+                      handover](ziroraraz::StreamTag p) { deliver_to_hub(*hub, *stats, *handover, std::move(p)); },
+          .held_bytes = [stats](std::uint64_t b) { stats->delay_bytes.store(b, std::memory_order_relaxed); }};
+}
+
+}  // namespace
+
 OwnPush::OwnPush() = default;
 
 OwnPush::~OwnPush() {
-  golive::hub_end_stream(*hub_);
-  if (runtime_) std::this_thread::sleep_for(kEndPause);
-  if (stop_) stop_->send(true);
-  stop_.reset();
-  if (runtime_ && !task_.wait_until_finished(kStopLimit)) {
-    base::log_warn(kTarget, "the Studio's own stream push didn't stop within {} ms", kStopLimit.count());
+  if (delay_) {
+    // The engine output has handed its last tags over: what the delay holds goes
+    // out at its due times without this end waiting for it.
+    std::deque<HeldPacket> held;
+    std::chrono::seconds delay{0};
+    {
+      std::lock_guard lock(delay_->lock);
+      if (delay_->delay) {
+        delay = delay_->delay->delay();
+        held = delay_->delay->take_held();
+        delay_->delay.reset();
+      }
+    }
+    finish_delay_tail(std::move(held), delay, tail_delivery(hub_, stats_, handover_), delay_state_);
   }
-  if (runtime_) runtime_->shutdown();
+  bool holding = false;
+  {
+    std::lock_guard lock(delay_state_->lock);
+    holding = delay_state_->holding;
+  }
+  auto end = std::make_shared<PushEnd>(PushEnd{hub_, std::move(runtime_), std::move(stop_), std::move(task_)});
+  if (holding) {
+    try {
+      std::thread([end, state = delay_state_] {
+        async::name_current_thread("corvalith-delay-end");
+        wait_until_drained(*state);
+        end_push(*end);
+      }).detach();
+      return;
+    } catch (const std::system_error& e) {
+      base::log_warn(kTarget, "the delayed stream's end couldn't be waited for error={}", e.what());
+    }
+  }
+  end_push(*end);
+}
+
+void OwnPush::begin(golive::StreamMetadata header, std::uint32_t delay_s) {
+  if (delay_s == 0) {
+    handover_ = std::make_shared<HeaderHandover>();
+    golive::hub_begin_stream(*hub_);
+    golive::hub_set_metadata(*hub_, std::move(header));
+    return;
+  }
+  handover_ = delayed_handover(std::move(header));
+  auto tail = tail_delivery(hub_, stats_, handover_);
+  delay_ = std::make_shared<DelayedPath>();
+  delay_->delay.emplace(std::chrono::seconds(delay_s),
+                        DelayDelivery{.forward = std::move(tail.deliver),
+                                      .note_keyframe = [hub = hub_] { golive::hub_note_incoming_keyframe(*hub); },
+                                      .held_bytes = std::move(tail.held_bytes)});
 }
 
 ziroraraz::PacketSink OwnPush::sink() {
-  return [hub = hub_, bytes = bytes_](const ziroraraz::StreamTag& tag) {
-    bytes->fetch_add(tag.data.size(), std::memory_order_relaxed);
-    if (tag.kind == 1) {
-      golive::hub_push_audio_tag(*hub, tag.timestamp_ms, golive::share_bytes(tag.data));
-    } else {
-      golive::hub_push_video_tag(*hub, tag.timestamp_ms, golive::share_bytes(tag.data));
-    }
+  if (delay_) {
+    return [path = delay_](const ziroraraz::StreamTag& tag) {
+      std::lock_guard lock(path->lock);
+      // A tag after the output's end has no stream to go into.
+      if (path->delay) path->delay->push(tag);
+    };
+  }
+  return [hub = hub_, stats = stats_, handover = handover_](const ziroraraz::StreamTag& tag) {
+    deliver_to_hub(*hub, *stats, *handover, tag);
   };
 }
 
+void OwnPush::change_header(HeaderChange change) { change_stream_header(*handover_, *hub_, std::move(change)); }
+
 PushState OwnPush::state() const {
-  PushState s{.bytes = bytes_->load(std::memory_order_relaxed)};
+  PushState s{.bytes = stats_->bytes.load(std::memory_order_relaxed),
+              .delay_bytes = stats_->delay_bytes.load(std::memory_order_relaxed)};
   if (status_) s.status = status_->get();
   return s;
 }
@@ -57,11 +144,14 @@ std::expected<std::unique_ptr<OwnPush>, std::string> start_own_push(const PushSe
                            std::string(golive::rtmp_url_error_text(target.error())));
   }
   std::unique_ptr<OwnPush> push(new OwnPush());
-  push->runtime_ = std::make_unique<async::Runtime>(async::RuntimeOptions{
-      .workers = 2, .blocking_threads = 2, .name = "corvalith-own-stream"});
+  push->runtime_ = std::make_unique<async::Runtime>(
+      async::RuntimeOptions{.workers = 2, .blocking_threads = 2, .name = "corvalith-own-stream"});
 
-  golive::PushDestination destination{.id = "studio", .main = std::move(*target), .stream_key = settings.key,
-                                       .extra_audio_tracks = true, .extra_video_tracks = true};
+  golive::PushDestination destination{.id = "studio",
+                                      .main = std::move(*target),
+                                      .stream_key = settings.key,
+                                      .extra_audio_tracks = true,
+                                      .extra_video_tracks = true};
   if (settings.reconnect) {
     destination.first_retry = std::chrono::seconds(std::max<std::uint32_t>(settings.reconnect_every_s, 1));
     destination.max_attempts = std::max<std::uint32_t>(settings.reconnect_tries, 1);
@@ -74,20 +164,18 @@ std::expected<std::unique_ptr<OwnPush>, std::string> start_own_push(const PushSe
   push->status_.emplace(std::move(status_rx));
   push->stop_.emplace(std::move(stop_tx));
 
-  golive::hub_begin_stream(*push->hub_);
-  golive::hub_set_metadata(*push->hub_, std::move(header));
-  push->task_ = async::spawn_abortable(
-      push->runtime_->executor(), "studio stream push",
-      golive::destination_supervisor(std::move(destination), push->hub_, std::move(status_tx), std::move(stop_rx),
-                                     std::nullopt));
+  push->begin(std::move(header), settings.delay_s);
+  push->task_ =
+      async::spawn_abortable(push->runtime_->executor(), "studio stream push",
+                             golive::destination_supervisor(std::move(destination), push->hub_, std::move(status_tx),
+                                                            std::move(stop_rx), std::nullopt));
   return push;
 }
 
 std::unique_ptr<OwnPush> feed_hub(std::shared_ptr<golive::MediaHub> hub, golive::StreamMetadata header) {
   std::unique_ptr<OwnPush> feed(new OwnPush());
   feed->hub_ = std::move(hub);
-  golive::hub_begin_stream(*feed->hub_);
-  golive::hub_set_metadata(*feed->hub_, std::move(header));
+  feed->begin(std::move(header), 0);
   return feed;
 }
 

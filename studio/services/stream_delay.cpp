@@ -6,55 +6,27 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "studio/services/sequence_header.hpp"
 
 namespace corvalith::studio {
 
 namespace {
 
 constexpr base::LogTarget kTarget{"corvalith::studio"};
-constexpr std::uint8_t kAudioTag = 8;
-constexpr std::uint8_t kVideoTag = 9;
 constexpr std::uint64_t kMiB = 1'048'576;
 
 std::atomic<std::uint64_t> g_cap_mb{256};
-
-bool multitrack_config(const std::vector<std::uint8_t>& d) { return d.size() >= 7 && d[1] == 0 && d[6] != 0; }
 
 }  // namespace
 
 void set_stream_delay_cap_mb(std::uint64_t mb) { g_cap_mb.store(std::clamp<std::uint64_t>(mb, 16, 4096)); }
 std::uint64_t stream_delay_cap_mb() { return g_cap_mb.load(); }
 
-bool is_codec_config_packet(const ziroraraz::EncodedPacket& p) {
-  const auto& d = p.data;
-  if (d.empty()) return false;
-  const std::uint8_t b = d[0];
-  if (p.tag_type == kVideoTag) {
-    if ((b & 0x8F) == 0x86) return multitrack_config(d);
-    if (b >= 0x80) return (b & 0x0F) == 0;
-    return ((b & 0x0F) == 7 || (b & 0x0F) == 12) && d.size() >= 2 && d[1] == 0;
-  }
-  if (p.tag_type == kAudioTag) {
-    if (b == 0x95) return multitrack_config(d);
-    if ((b >> 4) == 9) return (b & 0x0F) == 0;
-    return (b >> 4) == 10 && d.size() >= 2 && d[1] == 0;
-  }
-  return false;
-}
-
-bool is_video_keyframe(const ziroraraz::EncodedPacket& p) {
-  if (p.tag_type != kVideoTag || p.data.empty() || is_codec_config_packet(p)) return false;
-  const std::uint8_t b = p.data[0];
-  if ((b & 0x8F) == 0x86) return false;
-  const int frame_type = b >= 0x80 ? (b >> 4) & 7 : b >> 4;
-  return frame_type == 1;
-}
-
 StreamDelay::StreamDelay(std::chrono::seconds delay, DelayDelivery delivery,
                          std::function<DelayClock::time_point()> now)
     : delay_(delay), delivery_(std::move(delivery)), now_(std::move(now)), limit_bytes_(stream_delay_cap_mb() * kMiB) {}
 
-void StreamDelay::push(ziroraraz::EncodedPacket packet) {
+void StreamDelay::push(ziroraraz::StreamTag packet) {
   if (delay_.count() == 0) {
     delivery_.forward(std::move(packet));
     return;
@@ -63,7 +35,7 @@ void StreamDelay::push(ziroraraz::EncodedPacket packet) {
   if (waiting_for_keyframe_) {
     if (keyframe) {
       waiting_for_keyframe_ = false;
-    } else if (!is_codec_config_packet(packet)) {
+    } else if (!is_sequence_header(packet)) {
       return;
     }
   }
@@ -88,7 +60,7 @@ void StreamDelay::trim() {
       if (dropped && is_video_keyframe(held_.front().packet)) break;
       auto front = std::move(held_.front());
       held_.pop_front();
-      if (is_codec_config_packet(front.packet)) {
+      if (is_sequence_header(front.packet)) {
         kept.push_back(std::move(front));
       } else {
         held_bytes_ -= front.packet.data.size();

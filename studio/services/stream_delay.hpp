@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 
-#include "ziroraraz/encode/ffmpeg/encoder_pipes.hpp"
+#include "ziroraraz/encode/stream_tag.hpp"
 
 namespace corvalith::studio {
 
@@ -17,33 +17,31 @@ using DelayClock = std::chrono::steady_clock;
 
 // How packets leave the delay: the output's hub and its shared delivery state.
 struct DelayDelivery {
-  std::function<void(ziroraraz::EncodedPacket)> forward;
-  std::function<void()> note_keyframe;             // a keyframe came in, before it is delayed
+  std::function<void(ziroraraz::StreamTag)> forward;
+  std::function<void()> note_keyframe;            // a keyframe came in, before it is delayed
   std::function<void(std::uint64_t)> held_bytes;  // what the delay holds now
 };
 
 struct HeldPacket {
   DelayClock::time_point arrived;
-  ziroraraz::EncodedPacket packet;
+  ziroraraz::StreamTag packet;
 };
 
 // The cap of delays made from now on ("delay_max_mb": 16 to 4096, 256 until set).
 void set_stream_delay_cap_mb(std::uint64_t mb);
 [[nodiscard]] std::uint64_t stream_delay_cap_mb();
 
-[[nodiscard]] bool is_codec_config_packet(const ziroraraz::EncodedPacket& p);
-[[nodiscard]] bool is_video_keyframe(const ziroraraz::EncodedPacket& p);
-
 class StreamDelay {
  public:
   StreamDelay(std::chrono::seconds delay, DelayDelivery delivery,
               std::function<DelayClock::time_point()> now = DelayClock::now);
 
-  void push(ziroraraz::EncodedPacket packet);
+  void push(ziroraraz::StreamTag packet);
   // What is still held, oldest first, for the drain that sends it at its due times.
   [[nodiscard]] std::deque<HeldPacket> take_held();
 
   [[nodiscard]] std::uint64_t held_bytes() const { return held_bytes_; }
+  [[nodiscard]] std::chrono::seconds delay() const { return delay_; }
   [[nodiscard]] bool waiting_for_keyframe() const { return waiting_for_keyframe_; }
 
  private:

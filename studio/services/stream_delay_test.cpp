@@ -4,36 +4,38 @@
 
 #include <vector>
 
+#include "studio/services/sequence_header.hpp"
+
 namespace corvalith::studio {
 namespace {
 
 using namespace std::chrono_literals;
-using ziroraraz::EncodedPacket;
+using Packet = ziroraraz::StreamTag;
 
-EncodedPacket avc_header() { return {9, 0, {0x17, 0x00, 0, 0, 0}}; }
-EncodedPacket keyframe(std::size_t bytes, std::uint32_t ts = 0) {
-  EncodedPacket p{9, ts, std::vector<std::uint8_t>(bytes, 0)};
+Packet avc_header() { return {0, 0, {0x17, 0x00, 0, 0, 0}}; }
+Packet keyframe(std::size_t bytes, std::uint32_t ts = 0) {
+  Packet p{0, ts, std::vector<std::uint8_t>(bytes, 0)};
   p.data[0] = 0x17;
   p.data[1] = 1;
   return p;
 }
-EncodedPacket inter(std::size_t bytes, std::uint32_t ts = 0) {
-  EncodedPacket p{9, ts, std::vector<std::uint8_t>(bytes, 0)};
+Packet inter(std::size_t bytes, std::uint32_t ts = 0) {
+  Packet p{0, ts, std::vector<std::uint8_t>(bytes, 0)};
   p.data[0] = 0x27;
   p.data[1] = 1;
   return p;
 }
-EncodedPacket aac(std::uint32_t ts = 0) { return {8, ts, {0xAF, 0x01, 0x21}}; }
+Packet aac(std::uint32_t ts = 0) { return {1, ts, {0xAF, 0x01, 0x21}}; }
 
 struct Harness {
   DelayClock::time_point t{};
-  std::vector<EncodedPacket> out;
+  std::vector<Packet> out;
   int keyframes = 0;
   std::uint64_t reported = 0;
   StreamDelay delay;
   explicit Harness(std::chrono::seconds d)
       : delay(d,
-              DelayDelivery{[this](EncodedPacket p) { out.push_back(std::move(p)); }, [this] { ++keyframes; },
+              DelayDelivery{[this](Packet p) { out.push_back(std::move(p)); }, [this] { ++keyframes; },
                             [this](std::uint64_t b) { reported = b; }},
               [this] { return t; }) {}
 };
@@ -73,7 +75,7 @@ TEST(StreamDelay, AFullDelayDropsTheOldestGroupsAtKeyframes) {
   EXPECT_EQ(h.keyframes, 10);
   auto held = h.delay.take_held();
   ASSERT_FALSE(held.empty());
-  EXPECT_TRUE(is_codec_config_packet(held.front().packet));
+  EXPECT_TRUE(is_sequence_header(held.front().packet));
   // 20 MiB pushed, at most 16 held: groups 0 to 2 went, whole, from the front.
   EXPECT_EQ(held[1].packet.timestamp_ms, 300U);
   EXPECT_EQ(held.size(), 1U + 14U);
@@ -94,32 +96,6 @@ TEST(StreamDelay, AFullDelayDropsTheOldestGroupsAtKeyframes) {
   EXPECT_EQ(w.keyframes, 2);
   EXPECT_EQ(w.delay.take_held().back().packet.timestamp_ms, 7U);
   set_stream_delay_cap_mb(256);
-}
-
-TEST(StreamDelay, PacketClasses) {
-  struct Case {
-    EncodedPacket p;
-    bool config;
-    bool key;
-  };
-  const Case cases[] = {
-      {avc_header(), true, false},
-      {{9, 0, {0x17}}, false, true},                       // one byte: no configuration
-      {{9, 0, {0x1C, 0x00}}, true, false},                 // HEVC (12) header
-      {{9, 0, {0x90, 'h', 'v', 'c', '1'}}, true, false},  // extended header, sequence start
-      {{9, 0, {0x91, 'h', 'v', 'c', '1'}}, false, true},  // extended header, coded frames, key
-      {{9, 0, {0xA1, 'h', 'v', 'c', '1'}}, false, false},
-      {{9, 0, {0x96, 0, 0, 0, 0, 0, 1}}, true, false},     // multitrack sequence start
-      {{9, 0, {0x96, 1, 0, 0, 0, 0, 1}}, false, false},
-      {{8, 0, {0xAF, 0x00, 0x12}}, true, false},
-      {{8, 0, {0x90}}, true, false},
-      {{8, 0, {0xAF}}, false, false},
-      {{8, 0, {0x95, 0, 0, 0, 0, 0, 2}}, true, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(is_codec_config_packet(c.p), c.config) << int(c.p.data[0]);
-    EXPECT_EQ(is_video_keyframe(c.p), c.key) << int(c.p.data[0]);
-  }
 }
 
 }  // namespace

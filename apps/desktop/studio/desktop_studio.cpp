@@ -30,6 +30,7 @@
 #include "studio/importers/obs_import.hpp"
 #include "studio/importers/streamlabs_import.hpp"
 #include "studio/kinds/level_meters.hpp"
+#include "studio/services/delay_drain.hpp"
 #include "studio/session/log_tail.hpp"
 #include "studio/host/outputs/stream_cap_tasks.hpp"
 #include "studio/host/changes/captions_task.hpp"
@@ -505,7 +506,11 @@ studio::HostTask<std::optional<studio::StreamOutputInfo>> DesktopStudio::stream_
 // stop, and none keeps sending a delay buffer after its stop.
 std::optional<studio::HostOutputStats> DesktopStudio::output_stats() const { return std::nullopt; }
 
-async::Task<void> DesktopStudio::stop_output_workers() { co_return; }
+// The delayed tails still being sent stop and drop what they hold.
+async::Task<void> DesktopStudio::stop_output_workers() {
+  studio::cut_draining_delays();
+  co_return;
+}
 
 // The other programs' folders are found afresh each time; a program that isn't
 // on this computer lists nothing.

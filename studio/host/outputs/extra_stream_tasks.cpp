@@ -10,9 +10,9 @@
 #include "studio/kinds/encoder_settings.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/outputs/own_push.hpp"
 #include "studio/own_engine/output_size.hpp"
 #include "studio/own_engine/own_engine.hpp"
-#include "studio/outputs/own_push.hpp"
 #include "studio/services/stream_delay.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
@@ -49,7 +49,8 @@ std::expected<StudioOutput, std::string> start_extra_output(Stage& stage, const 
                                    .key = start.key,
                                    .reconnect = settings.reconnect,
                                    .reconnect_every_s = settings.reconnect_every_s,
-                                   .reconnect_tries = settings.reconnect_tries};
+                                   .reconnect_tries = settings.reconnect_tries,
+                                   .delay_s = settings.delay_s};
   auto push = start_own_push(push_settings, stream_header(picture, encoder, 1));
   if (!push) return std::unexpected(std::move(push.error()));
   ziroraraz::OutputTarget target{.kind = ziroraraz::OutputTarget::Kind::Stream};
@@ -81,8 +82,6 @@ std::expected<bool, std::string> start_vertical_stream(StudioState& state, const
 
   const auto settings = state.settings.value_or(studio_settings_default());
   const auto encoder = extra_stream_encoder(settings);
-  // As for the main stream: going out at once would show what the user holds back.
-  if (settings.delay_s != 0) return std::unexpected(std::string(texts::kNoStreamDelayYet));
   if (auto refused = check_encoder_support(encoder.encoder)) return std::unexpected(std::move(*refused));
   base::log_info(kTarget, "the Studio's vertical picture starts streaming into Go live kbps={}", settings.video_kbps);
   ziroraraz::OutputRequest request;
@@ -103,7 +102,6 @@ std::expected<void, std::string> start_light_stream(StudioState& state, const St
 
   const auto settings = state.settings.value_or(studio_settings_default());
   auto encoder = extra_stream_encoder(settings);
-  if (settings.delay_s != 0) return std::unexpected(std::string(texts::kNoStreamDelayYet));
   const auto canvas = state.stage->canvas;
   if (const auto size = light_stream_size(canvas.width, canvas.height); size.second != canvas.height) {
     encoder.output_size = size;
@@ -112,7 +110,8 @@ std::expected<void, std::string> start_light_stream(StudioState& state, const St
   const bool no_b_frames = state.stream_adjustments && state.stream_adjustments->no_b_frames;
   if (no_b_frames) {
     if (settings.b_frames) {
-      base::log_info(kTarget, "B-frames turned off for the lighter stream: a WebRTC (WHIP) destination can't carry them");
+      base::log_info(kTarget,
+                     "B-frames turned off for the lighter stream: a WebRTC (WHIP) destination can't carry them");
     }
     encoder.b_frames = false;
   }

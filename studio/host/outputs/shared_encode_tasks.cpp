@@ -1,12 +1,14 @@
 #include "studio/host/outputs/shared_encode_tasks.hpp"
 
 #include <utility>
+#include <variant>
 
 #include "base/log.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/host/outputs/encode_budget_answer.hpp"
 #include "studio/host/outputs/stream_start_task.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
+#include "studio/services/delay_drain.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
@@ -58,6 +60,8 @@ std::expected<StudioOutput, std::string> start_shared_stream(StudioOutput& recor
   if (auto attached = engine->attach_stream(recording.id(), push->sink()); !attached) {
     return std::unexpected(std::string(kOwnEngineCouldNotStart) + ziroraraz::to_text(attached.error()));
   }
+  // An older stream's delayed tail would reach the server behind this one's start.
+  if (std::holds_alternative<PushSettings>(destination)) cut_draining_delays();
   auto stream = StudioOutput::stream_on(recording, std::move(push));
   if (auto set = stream.set_bitrate(encoder.video_kbps); !set) {
     base::log_warn(kTarget, "the shared encode kept the recording's bitrate error={} kbps={}", set.error(),
@@ -78,7 +82,8 @@ std::expected<StudioOutput, std::string> stream_on_recording_encoder(Stage& stag
 
 std::expected<StudioOutput, std::string> record_on_stream_encoder(Stage& stage, StudioOutput& stream,
                                                                   const std::filesystem::path& file) {
-  if (!runs_in_stage_engine(stage, stream)) return std::unexpected(std::string("The stream runs in another collection."));
+  if (!runs_in_stage_engine(stage, stream))
+    return std::unexpected(std::string("The stream runs in another collection."));
   if (stream.engine_part() != StudioOutput::EnginePart::Stream) {
     return std::unexpected(std::string("Only a running stream's encoder can be shared with a recording."));
   }

@@ -1,5 +1,7 @@
 #include "studio/host/outputs/stream_start_task.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,18 +10,17 @@
 #include <utility>
 #include <variant>
 
-#include <fmt/format.h>
-
 #include "base/log.hpp"
 #include "base/version.hpp"
 #include "studio/host/outputs/shared_encode_tasks.hpp"
 #include "studio/kinds/encoder_settings.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
-#include "studio/own_engine/output_size.hpp"
 #include "studio/outputs/own_push.hpp"
+#include "studio/own_engine/output_size.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "studio/own_engine/own_streams.hpp"
+#include "studio/services/delay_drain.hpp"
 #include "studio/services/stream_delay.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
@@ -47,7 +48,8 @@ json::Value keep_started_stream(StudioState& state, StudioOutput output, StreamR
 }  // namespace
 
 golive::StreamMetadata stream_header(const Canvas& canvas, const EncoderSettings& encoder, std::uint32_t rate_divisor) {
-  const bool hevc = encoder.encoder.find("hevc") != std::string::npos || encoder.encoder.find("265") != std::string::npos;
+  const bool hevc =
+      encoder.encoder.find("hevc") != std::string::npos || encoder.encoder.find("265") != std::string::npos;
   const auto [w, h] = encoder.output_size.value_or(std::pair{canvas.width, canvas.height});
   return {.width = w,
           .height = h,
@@ -66,8 +68,8 @@ std::expected<std::uint32_t, std::string> live_rate_divisor(std::uint32_t canvas
   const std::uint32_t f = std::max<std::uint32_t>(canvas_fps, 1);
   const std::uint32_t r = wanted_fps == 0 ? 1 : std::min(wanted_fps, f);
   if (f % r != 0) {
-    return std::unexpected(std::string(
-        "While live, the frame rate can only go to a whole part of the canvas's (60 \u2192 30)."));
+    return std::unexpected(
+        std::string("While live, the frame rate can only go to a whole part of the canvas's (60 \u2192 30)."));
   }
   return f / r;
 }
@@ -99,6 +101,7 @@ json::Value stream_output_status(const StudioOutput& output,
   s["bytes"] = push ? push->bytes : 0ULL;
   s["frames"] = engine ? clamp32(engine->pictures_encoded) : 0U;
   s["dropped"] = clamp32(dropped);
+  if (push && push->delay_bytes != 0) s["delay_mb"] = static_cast<float>(push->delay_bytes / 1e6);
   if (started_at) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - *started_at).count();
     if (std::isfinite(seconds)) {
@@ -133,16 +136,16 @@ std::expected<json::Value, std::string> start_stream(StudioState& state, StreamS
   set_stream_delay_cap_mb(stream_delay_limit_mb(settings));
   auto encoder = output_encoder_params(settings, state.stream_adjustments, false, 100);
   auto request = stream_request_for(settings, std::move(encoder), std::move(start.qualities));
-  // Sending at once what the user asked to hold back would show the moment live.
-  if (request.delay_s != 0) return std::unexpected(std::string(texts::kNoStreamDelayYet));
   base::log_info(kTarget, "the Studio starts streaming into Go live encoder={} kbps={} qualities={}",
                  request.encoder.encoder, request.encoder.video_kbps, request.qualities.size() + 1);
   if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
 
   std::optional<std::uint8_t> vod_track;
   if (settings.twitch_vod_track != 0) vod_track = settings.twitch_vod_track;
-  if (auto own = check_own_stream(request.encoder.encoder, vod_track); !own) return std::unexpected(to_text(own.error()));
-  for (const auto& left_out : unsupported_extras(EncoderChoice{.encoder_settings = request.encoder.encoder_settings}, {})) {
+  if (auto own = check_own_stream(request.encoder.encoder, vod_track); !own)
+    return std::unexpected(to_text(own.error()));
+  for (const auto& left_out :
+       unsupported_extras(EncoderChoice{.encoder_settings = request.encoder.encoder_settings}, {})) {
     base::log_warn(kTarget, "the stream starts without {}: Ziroraraz's encoders don't take them", left_out);
   }
 
@@ -150,7 +153,8 @@ std::expected<json::Value, std::string> start_stream(StudioState& state, StreamS
                                    .key = start.key,
                                    .reconnect = request.reconnect,
                                    .reconnect_every_s = request.reconnect_every_s,
-                                   .reconnect_tries = request.reconnect_tries};
+                                   .reconnect_tries = request.reconnect_tries,
+                                   .delay_s = request.delay_s};
   // One encode for both when the recording runs and the settings allow it.
   if (state.recording && state.recording->active()) {
     if (auto apart = recording_apart_now(state, settings, request, settings.fps)) {
@@ -175,6 +179,8 @@ std::expected<json::Value, std::string> start_stream(StudioState& state, StreamS
   auto id = (*engine)->start_output(target, output_request);
   if (!id) return std::unexpected(std::string(kOwnEngineCouldNotStart) + ziroraraz::to_text(id.error()));
   StudioOutput output(*engine, *id, std::move(*push));
+  // An older stream's delayed tail would reach the server behind this one's start.
+  cut_draining_delays();
   if (auto set = output.set_bitrate(request.encoder.video_kbps); !set) {
     base::log_warn(kTarget, "the stream kept the engine's bitrate error={} kbps={}", set.error(),
                    request.encoder.video_kbps);
@@ -188,6 +194,9 @@ std::expected<json::Value, std::string> start_stream(StudioState& state, StreamS
       const auto [w, h] = request.encoder.output_size.value_or(std::pair{canvas.width, canvas.height});
       if (auto r = (*engine)->change_stream_picture(*id, w, h, *divisor, {}); !r) {
         changed = std::unexpected(ziroraraz::to_text(r.error()));
+      } else {
+        const double rate = static_cast<double>(canvas.frame_rate) / *divisor;
+        output.change_stream_header([rate](golive::StreamMetadata& header) { header.frame_rate = rate; });
       }
     }
     if (!changed) {

@@ -1,0 +1,90 @@
+#include "studio/services/delay_drain.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+namespace corvalith::studio {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Delivered {
+  std::mutex lock;
+  std::vector<std::pair<std::uint32_t, DelayClock::time_point>> packets;  // timestamp, when it went on
+  std::vector<std::uint64_t> held;
+
+  TailDelivery delivery() {
+    return {.deliver =
+                [this](ziroraraz::StreamTag p) {
+                  std::lock_guard g(lock);
+                  packets.emplace_back(p.timestamp_ms, DelayClock::now());
+                },
+            .held_bytes =
+                [this](std::uint64_t b) {
+                  std::lock_guard g(lock);
+                  held.push_back(b);
+                }};
+  }
+};
+
+HeldPacket held_at(DelayClock::time_point arrived, std::uint32_t ts, std::size_t bytes) {
+  return {arrived, {0, ts, std::vector<std::uint8_t>(bytes, 0x27)}};
+}
+
+TEST(DelayDrain, TheTailGoesOutInOrderAtItsDueTimesAndThenStopsHolding) {
+  Delivered out;
+  auto state = std::make_shared<DelayState>();
+  const auto now = DelayClock::now();
+  std::deque<HeldPacket> held;
+  held.push_back(held_at(now - 5s, 1, 100));  // long due: at once
+  held.push_back(held_at(now - 1s, 2, 20));
+  held.push_back(held_at(now, 3, 3));  // due one second from now
+  finish_delay_tail(std::move(held), 1s, out.delivery(), state);
+  wait_until_drained(*state);
+
+  std::lock_guard g(out.lock);
+  ASSERT_EQ(out.packets.size(), 3U);
+  EXPECT_EQ(out.packets[0].first, 1U);
+  EXPECT_EQ(out.packets[1].first, 2U);
+  EXPECT_EQ(out.packets[2].first, 3U);
+  EXPECT_GE(out.packets[2].second, now + 1s) << "a packet goes out no sooner than its arrival plus the delay";
+  EXPECT_EQ(out.held, (std::vector<std::uint64_t>{123, 23, 3, 0})) << "the held bytes count down to none";
+  EXPECT_EQ(state->due_last, now + 1s);
+}
+
+TEST(DelayDrain, ACutTailDropsWhatItHoldsAndNothingHeldDrainsNothing) {
+  Delivered out;
+  auto state = std::make_shared<DelayState>();
+  std::deque<HeldPacket> held;
+  held.push_back(held_at(DelayClock::now(), 1, 10));
+  finish_delay_tail(std::move(held), 3600s, out.delivery(), state);
+  {
+    std::lock_guard g(state->lock);
+    EXPECT_TRUE(state->holding);
+  }
+  cut_draining_delays();
+  wait_until_drained(*state);
+  {
+    std::lock_guard g(out.lock);
+    EXPECT_TRUE(out.packets.empty());
+  }
+
+  // A tail whose stream was cut before its end sends nothing and holds nothing.
+  std::deque<HeldPacket> late;
+  late.push_back(held_at(DelayClock::now(), 2, 10));
+  finish_delay_tail(std::move(late), 1s, out.delivery(), state);
+  Delivered none;
+  auto empty = std::make_shared<DelayState>();
+  finish_delay_tail({}, 1s, none.delivery(), empty);
+  std::lock_guard g(out.lock);
+  EXPECT_TRUE(out.packets.empty());
+  EXPECT_FALSE(state->holding);
+  EXPECT_FALSE(empty->holding);
+  EXPECT_EQ(out.held.back(), 0U);
+  EXPECT_EQ(none.held, std::vector<std::uint64_t>{0});
+}
+
+}  // namespace
+}  // namespace corvalith::studio
