@@ -46,6 +46,7 @@
 #include "apps/desktop/system/panic_hotkey.hpp"
 #include "apps/desktop/system/studio_keys.hpp"
 #include "studio/lifecycle/held_shortcuts.hpp"
+#include "studio/lifecycle/studio_saves.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
@@ -554,6 +555,7 @@ int run_desktop(const std::vector<std::string>& args) {
   // open closes as a close would.
   studio_loop->end();
   base::log_info(kLog, "Corvalith quitting");
+  studio::finish_session_marker();
   const bool studio_closed_cleanly = close_studio_at_exit(studio_context);
   {
     const std::lock_guard lock(gate->mutex);
