@@ -93,7 +93,7 @@ int main() {
       return 1;
     }
     auto close = [&](studio::StudioState& s) {
-      studio::drain_studio_outputs(studio::close_studio_outputs(s), 6s);
+      (void)studio::drain_studio_outputs(studio::close_studio_outputs(s), 6s);
       return studio::close_studio(s, context, false).open;
     };
     (void)async::block_on(runtime.executor(), studio::run_studio_task(window.loop, std::move(close)));
@@ -142,7 +142,7 @@ int main() {
   };
   (void)async::block_on(runtime.executor(), studio::run_studio_task(window.loop, std::move(direct)));
   auto shut = [&](studio::StudioState& s) {
-    studio::drain_studio_outputs(studio::close_studio_outputs(s), 6s);
+    (void)studio::drain_studio_outputs(studio::close_studio_outputs(s), 6s);
     return studio::close_studio(s, context, false).open;
   };
   (void)async::block_on(runtime.executor(), studio::run_studio_task(window.loop, std::move(shut)));

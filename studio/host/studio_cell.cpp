@@ -21,11 +21,11 @@ void log_nested_borrow() {
 
 }  // namespace detail
 
-StudioState take_studio_state_at_exit() {
+std::optional<StudioState> take_studio_state_at_exit() {
   auto& cell = detail::studio_cell();
   if (cell.borrows != 0) {
-    base::log_error(kTarget, "Studio state is still borrowed on close");
-    return {};
+    base::log_warn(kTarget, "Studio state is still borrowed on close");
+    return std::nullopt;
   }
   return std::exchange(cell.state, StudioState{});
 }

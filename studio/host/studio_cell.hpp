@@ -52,8 +52,9 @@ auto with_studio_state(F&& body) -> std::expected<std::invoke_result_t<F&, Studi
   }
 }
 
-// Takes the whole record out for the quit path, leaving a fresh one behind.
-[[nodiscard]] StudioState take_studio_state_at_exit();
+// Takes the whole record out for the quit path, leaving a fresh one behind; none,
+// and nothing taken, while a task still holds it.
+[[nodiscard]] std::optional<StudioState> take_studio_state_at_exit();
 
 // How late a task started after it was posted, when that is worth a warning: more
 // than 2 s. A clock that reads earlier than the posting counts as no delay.

@@ -1,5 +1,6 @@
 #include "studio/lifecycle/studio_saves.hpp"
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,17 @@ namespace corvalith::studio {
 namespace {
 
 constexpr base::LogTarget kTarget{"corvalith::studio"};
+
+// Held across the check and the queueing, so no write passes the check before the
+// finish and reaches the queue after the removal.
+struct MarkerFinish {
+  std::mutex lock;
+  bool finished = false;
+};
+MarkerFinish& marker_finish() {
+  static MarkerFinish finish;
+  return finish;
+}
 
 void queue_text(const std::filesystem::path& path, std::string text) {
   store::enqueue_save(path, store::SaveJob{store::SaveJob::Save{std::move(text), store::default_save_writer()}});
@@ -67,11 +79,20 @@ void save_studio_text(const std::filesystem::path& path, std::string text) { que
 
 void write_studio_activity(const std::filesystem::path& data_folder, const std::optional<Recovered>& activity) {
   const auto path = session_note_path(data_folder);
+  auto& finish = marker_finish();
+  const std::lock_guard lock(finish.lock);
+  if (activity && finish.finished) return;
   if (!activity) {
     store::enqueue_save(path, store::SaveJob{store::SaveJob::Remove{}});
     return;
   }
   queue_text(path, session_note_text(*activity));
+}
+
+void finish_session_marker() {
+  auto& finish = marker_finish();
+  const std::lock_guard lock(finish.lock);
+  finish.finished = true;
 }
 
 }  // namespace corvalith::studio

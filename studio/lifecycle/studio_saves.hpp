@@ -23,5 +23,8 @@ void save_studio_json(const std::filesystem::path& path, const json::Value& valu
 void save_studio_text(const std::filesystem::path& path, std::string text);
 // The session marker: what the Studio is doing now; none queues its removal.
 void write_studio_activity(const std::filesystem::path& data_folder, const std::optional<Recovered>& activity);
+// At quit, before the Studio closes: from then on the session marker is only ever
+// removed, so a snapshot taken just before the close can't bring it back after it.
+void finish_session_marker();
 
 }  // namespace corvalith::studio

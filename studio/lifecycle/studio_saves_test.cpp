@@ -141,5 +141,20 @@ TEST(StudioSaves, ABlankCanvasIsNeverSavedAndTwoQuickSavesEndWithTheSecond) {
   EXPECT_NE(store::testing::read_all(dir.path() / "nameless.json").find("\"name\": \"Corvalith\""), std::string::npos);
 }
 
+// A snapshot of the outputs that comes after the quit began never brings the marker
+// back; the close's removal still goes.
+TEST(StudioSaves, AfterTheFinishTheSessionMarkerIsOnlyRemoved) {
+  store::testing::TempFolder dir;
+  const auto marker = session_note_path(dir.path());
+  write_studio_activity(dir.path(), Recovered{.record = true});
+  ASSERT_TRUE(store::wait_for_saves(5s));
+  ASSERT_TRUE(std::filesystem::exists(marker));
+  finish_session_marker();
+  write_studio_activity(dir.path(), std::nullopt);
+  write_studio_activity(dir.path(), Recovered{.live = true});
+  ASSERT_TRUE(store::wait_for_saves(5s));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
 }  // namespace
 }  // namespace corvalith::studio

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "studio/lifecycle/output_flags.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
@@ -11,8 +12,18 @@ namespace {
 
 bool active(const std::optional<StudioOutput>& slot) { return slot && slot->active(); }
 
-void take_into(std::vector<StudioOutput>& out, std::optional<StudioOutput>& slot) {
-  if (slot) out.push_back(std::move(*slot));
+StopAction stop_action(StudioOutput output) {
+  return [output = std::move(output)]() mutable { output.stop(); };
+}
+
+// The camera and NDI stop as their handles go.
+template <class Handle>
+StopAction release_action(Handle handle) {
+  return [handle = std::move(handle)]() mutable { [[maybe_unused]] auto gone = std::move(handle); };
+}
+
+void take_into(std::vector<StopAction>& out, std::optional<StudioOutput>& slot) {
+  if (slot) out.push_back(stop_action(std::move(*slot)));
   slot.reset();
 }
 
@@ -36,20 +47,28 @@ bool any_output_busy(const StudioState& s) {
   return s.virtual_camera.has_value() || s.ndi_output.has_value();
 }
 
-std::vector<StudioOutput> take_studio_outputs(StudioState& s) {
-  std::vector<StudioOutput> out;
+std::vector<StopAction> take_studio_outputs(StudioState& s) {
+  // Nothing of the main stream's start or of an instant replay may act afterwards.
+  s.stream_profile.reset();
+  s.stream_started_at.reset();
+  s.instant_replay.pending.reset();
+  s.instant_replay.playing.reset();
+  s.auto_quality_on = false;
+  std::vector<StopAction> out;
   take_into(out, s.vertical_output);
   take_into(out, s.light_output);
   take_into(out, s.stream_output);
-  for (auto& [name, group] : s.encode_groups) out.push_back(std::move(group.output));
+  for (auto& [name, group] : s.encode_groups) out.push_back(stop_action(std::move(group.output)));
   s.encode_groups.clear();
   take_into(out, s.recording);
-  for (auto& r : s.source_recordings) out.push_back(std::move(r.output));
+  for (auto& r : s.source_recordings) out.push_back(stop_action(std::move(r.output)));
   s.source_recordings.clear();
   take_into(out, s.replay_buffer);
+  if (s.virtual_camera) out.push_back(release_action(std::move(*s.virtual_camera)));
   s.virtual_camera.reset();
+  if (s.ndi_output) out.push_back(release_action(std::move(*s.ndi_output)));
   s.ndi_output.reset();
-  s.stream_started_at.reset();
+  refresh_output_flags(s);
   return out;
 }
 

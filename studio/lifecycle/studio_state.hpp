@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,8 +23,8 @@
 #include "studio/lifecycle/instant_replay.hpp"
 #include "studio/lifecycle/open_projectors.hpp"
 #include "studio/lifecycle/stream_request.hpp"
-#include "studio/lifecycle/studio_views.hpp"
 #include "studio/lifecycle/studio_output.hpp"
+#include "studio/lifecycle/studio_views.hpp"
 #include "studio/lifecycle/undo_history.hpp"
 #include "studio/own_engine/ndi_output.hpp"
 #include "studio/services/virtual_camera.hpp"
@@ -144,9 +145,14 @@ struct StudioState {
 // recording or a source recording, a healthy replay buffer, the virtual camera or NDI.
 [[nodiscard]] bool any_output_busy(const StudioState& state);
 
-// Every output taken out of the state, in the order they are stopped at close. The
-// virtual camera and the NDI output, which no engine output carries, stop here.
-[[nodiscard]] std::vector<StudioOutput> take_studio_outputs(StudioState& state);
+// Owns one output taken out of the state and stops it when run, returning once it has
+// stopped; dropped without running, it lets the output go without waiting for it.
+using StopAction = std::move_only_function<void()>;
+
+// Every output taken out of the state as a stop action, in the order they are stopped
+// at close, with the records of how the main stream started and the instant replay;
+// the output flags are refreshed (to none) after.
+[[nodiscard]] std::vector<StopAction> take_studio_outputs(StudioState& state);
 // Drops the outputs that ended on their own.
 void reap_finished_outputs(StudioState& state);
 

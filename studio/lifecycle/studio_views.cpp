@@ -318,6 +318,15 @@ void set_views_paused(StudioState& state, bool paused) {
   }
 }
 
+void follow_vertical_scene(StudioState& state) {
+  auto& view = state.views.vertical.view;
+  if (!state.stage || !view || view->paused) return;
+  const auto vertical = vertical_current_scene(*state.stage);
+  if (!vertical || view->scene == vertical) return;
+  view->scene = vertical;
+  view->engine->replace_view_state(view->key, vertical);
+}
+
 void vertical_scene_now(StudioState& state, const ViewWindowLayer& layer) {
   if (!state.stage) return;
   auto& stage = *state.stage;
@@ -339,10 +348,7 @@ void vertical_scene_now(StudioState& state, const ViewWindowLayer& layer) {
   if (!vertical) {
     drop_view(state, ViewKind::Vertical);
   } else if (slot.view) {
-    if (!slot.view->paused && slot.view->scene != vertical) {
-      slot.view->scene = vertical;
-      slot.view->engine->replace_view_state(slot.view->key, vertical);
-    }
+    follow_vertical_scene(state);
   } else if (slot.placement) {
     if (auto built = build_view(state, layer, ViewKind::Vertical, false); !built) {
       base::log_warn(kTarget, "the vertical preview didn't open error={}", built.error());

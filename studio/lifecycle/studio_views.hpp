@@ -197,6 +197,8 @@ void set_view_scale(StudioState& state, double scale);
 void set_views_paused(StudioState& state, bool paused);
 // After any change of the document: the views follow what they should show.
 void vertical_scene_now(StudioState& state, const ViewWindowLayer& layer);
+// An open, unpaused vertical view draws the vertical picture's current scene.
+void follow_vertical_scene(StudioState& state);
 // Live move or resize: hidden views stop drawing; shown again, they draw again.
 void hide_views_for_move(StudioState& state);
 void show_views_after_move(StudioState& state);

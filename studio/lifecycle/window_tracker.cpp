@@ -54,6 +54,15 @@ void close_drag(WindowTracker& t) {
 
 }  // namespace
 
+void reset_window_tracker(WindowTracker& t) {
+  close_drag(t);
+  t.pending_since.reset();
+  t.views_hidden = false;
+  t.settled = false;
+  t.timer_kind.reset();
+  t.timer_generation = bump(t.timer_generation);
+}
+
 ViewWindowUpdate move_size_changed(WindowTracker& t, bool entered, TrackerClock::time_point now) {
   ViewWindowUpdate u;
   if (entered) {

@@ -60,6 +60,9 @@ struct ViewWindowUpdate {
 [[nodiscard]] ViewWindowUpdate tracker_step(WindowTracker& t, bool in_move_size, TrackerClock::time_point now);
 // Whether the views must stay hidden after a step.
 [[nodiscard]] bool views_must_stay_hidden(const WindowTracker& t);
+// The window no longer reports to the tracker: an open drag and a pending size change
+// are forgotten, and a settle timer still in flight finds a new generation and does nothing.
+void reset_window_tracker(WindowTracker& t);
 // A settle timer fired; one superseded by a newer timer does nothing.
 [[nodiscard]] ViewWindowUpdate deferred_layout_tick(WindowTracker& t, std::uint64_t generation, bool in_move_size,
                                                     TrackerClock::time_point now);

@@ -46,6 +46,7 @@
 #include "apps/desktop/system/panic_hotkey.hpp"
 #include "apps/desktop/system/studio_keys.hpp"
 #include "studio/lifecycle/held_shortcuts.hpp"
+#include "studio/lifecycle/studio_saves.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
@@ -208,13 +209,15 @@ void set_window_icons(const AppContext& context) {
   }
 }
 
-// The quit sequence: the engine shut down, the running marker removed (the
-// Studio closed before it, so the close counts as clean), the log flushed.
-void quit_sequence(Shell& shell) {
-  base::log_info(kLog, "Corvalith quitting");
-  if (shell.engine) {
-    engine::engine_shutdown(*shell.engine);
-    engine::clear_running_marker(*shell.engine);
+// The quit sequence after the Studio's close: the engine shut down, and the running
+// marker removed only when the Studio closed cleanly, so that the next start reports
+// a close that didn't finish.
+void quit_sequence(Shell& shell, bool studio_closed_cleanly) {
+  if (shell.engine) engine::engine_shutdown(*shell.engine);
+  if (studio_closed_cleanly) {
+    if (shell.engine) engine::clear_running_marker(*shell.engine);
+  } else {
+    base::log_warn(kLog, "clean quit markers preserved: Studio did not finish closing cleanly");
   }
   base::log_info(kLog, "the Studio closed");
 }
@@ -551,7 +554,9 @@ int run_desktop(const std::vector<std::string>& args) {
   // Studio calls still waiting are answered "The window closed."; a Studio left
   // open closes as a close would.
   studio_loop->end();
-  close_studio_at_quit(studio_context);
+  base::log_info(kLog, "Corvalith quitting");
+  studio::finish_session_marker();
+  const bool studio_closed_cleanly = close_studio_at_exit(studio_context);
   {
     const std::lock_guard lock(gate->mutex);
     gate->open = false;
@@ -560,7 +565,7 @@ int run_desktop(const std::vector<std::string>& args) {
   shell.shortcuts.reset();
   destroy_main_window();
   listener.reset();
-  quit_sequence(shell);
+  quit_sequence(shell, studio_closed_cleanly);
   if (shell.restart_into) base::log_info(kLog, "restarting into the program path={}", shell.restart_into->string());
   flush_log(file_log_sender());
   runtime.shutdown();

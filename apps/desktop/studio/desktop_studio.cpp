@@ -21,6 +21,7 @@
 #include "apps/desktop/system/hotkey_capture.hpp"
 #include "apps/desktop/window/gtk_window_loop.hpp"
 #include "apps/desktop/window/projector_window.hpp"
+#include "apps/desktop/window/view_tracking.hpp"
 #include "apps/desktop/window/view_window.hpp"
 #include "apps/desktop/window/web_window.hpp"
 #include "base/async/blocking.hpp"
@@ -38,6 +39,7 @@
 #include "studio/host/changes/vertical_follow_task.hpp"
 #include "studio/lifecycle/canvas_change.hpp"
 #include "studio/host/changes/collection_tasks.hpp"
+#include "studio/host/changes/studio_exit.hpp"
 #include "studio/host/outputs/encode_budget_answer.hpp"
 #include "studio/host/outputs/encoder_tasks.hpp"
 #include "studio/host/outputs/output_facts.hpp"
@@ -142,7 +144,10 @@ studio::HostTask<studio::StudioStatus> DesktopStudio::close() {
   auto take = [](StudioState& s) { return studio::close_studio_outputs(s); };
   auto outputs = co_await window_call(*loop_, std::move(take));
   if (!outputs) co_return std::unexpected(std::move(outputs.error()));
-  auto drain = [outputs = std::move(*outputs)]() mutable { studio::drain_studio_outputs(std::move(outputs), kCloseDrain); };
+  // An output that didn't stop in time has been logged; the Studio closes all the same.
+  auto drain = [outputs = std::move(*outputs)]() mutable {
+    (void)studio::drain_studio_outputs(std::move(outputs), kCloseDrain);
+  };
   auto drained = co_await async::spawn_blocking(std::move(drain));
   if (!drained) co_return std::unexpected(std::move(drained.error().message));
   auto body = [context = context_](StudioState& s) { return studio::close_studio(s, context, false); };
@@ -625,12 +630,9 @@ studio::HostTask<void> DesktopStudio::open_web_window(std::string title, std::st
 
 namespace corvalith::desktop {
 
-void close_studio_at_quit(const studio::StudioContext& context) {
-  auto state = studio::take_studio_state_at_exit();
-  if (!state.stage) return;
-  studio::drain_studio_outputs(studio::close_studio_outputs(state), kCloseDrain);
-  (void)studio::close_studio(state, context, false);
-  (void)store::wait_for_saves(kCloseSaves);
+bool close_studio_at_exit(const studio::StudioContext& context) {
+  detach_window_watch();
+  return studio::close_studio_at_exit(context);
 }
 
 }  // namespace corvalith::desktop

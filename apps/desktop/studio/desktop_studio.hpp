@@ -199,8 +199,9 @@ class DesktopStudio final : public studio::StudioHost {
   std::shared_ptr<StillState> stills_;
 };
 
-// On the window's thread once its loop is over: a Studio still open stops its
-// outputs, saves its collection and closes, as a close would.
-void close_studio_at_quit(const studio::StudioContext& context);
+// On the window's thread once its loop is over: the window stops reporting to the
+// views, then the Studio stops its outputs, saves its collection and closes. True
+// when it closed cleanly.
+[[nodiscard]] bool close_studio_at_exit(const studio::StudioContext& context);
 
 }  // namespace corvalith::desktop

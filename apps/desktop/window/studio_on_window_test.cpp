@@ -1,9 +1,7 @@
 // The Studio's tasks run on the desktop's own GTK main loop, under an Xvfb of the
 // test's own: a collection is opened, recorded, switched and closed from a caller
 // thread, and the recordings, and the MP4 the first is remuxed to, play back to the
-// end (ffprobe reads them whole).
-#include "apps/desktop/window/gtk_window_loop.hpp"
-
+// end (ffprobe reads them whole); a quit while recording closes cleanly.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "apps/desktop/studio/desktop_studio.hpp"
+#include "apps/desktop/window/gtk_window_loop.hpp"
 #include "base/async/runtime.hpp"
 #include "store/durable/save_worker.hpp"
 #include "store/studio/library.hpp"
@@ -20,7 +20,9 @@
 #include "studio/host/changes/collection_tasks.hpp"
 #include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/studio_task.hpp"
+#include "studio/lifecycle/output_flags.hpp"
 #include "studio/lifecycle/remux_job.hpp"
+#include "studio/session/session_note.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
 #include "apps/desktop/testing/studio_window.hpp"
 
@@ -103,7 +105,7 @@ TEST(StudioOnWindow, OpenRecordSwitchAndCloseOnTheGtkLoop) {
     // Close while recording: the outputs stop off the window's thread.
     auto outputs = task([](StudioState& s) { return studio::close_studio_outputs(s); });
     if (!check(outputs && *outputs && (*outputs)->size() == 1, "the recording is taken out")) return;
-    studio::drain_studio_outputs(std::move(**outputs), 6s);
+    check(studio::drain_studio_outputs(std::move(**outputs), 6s), "the recording stopped");
     auto closed = task([&](StudioState& s) { return studio::close_studio(s, context, false); });
     check(closed && *closed && !(**closed).open, "closed");
     check(store::wait_for_saves(10s), "saves finish");
@@ -118,6 +120,44 @@ TEST(StudioOnWindow, OpenRecordSwitchAndCloseOnTheGtkLoop) {
   }
   // The second collection was saved back at the switch and at the close.
   EXPECT_NE(store::testing::read_all(second_file).find("\"Second act\""), std::string::npos);
+}
+
+TEST(StudioOnWindow, AQuitWhileRecordingClosesCleanlyAndTheFilePlays) {
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+  store::testing::TempFolder data;
+  write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", collection("Opening", 4278190335U));
+  write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
+                    R"({"width":320,"height":180,"fps":30,"record_format":"mkv","record_remux":false,)"
+                    R"("record_folder":")" +
+                        (data.path() / "recordings").string() + "\"}");
+  store::save_studio_library(data.path(), store::default_library());
+  ASSERT_TRUE(store::wait_for_saves(5s));
+
+  GtkWindowLoop loop;
+  async::Runtime runtime({.workers = 2});
+  const studio::StudioContext context{data.path(), {}};
+  std::filesystem::path file;
+  std::string failure;
+  testing::run_beside_gtk_main(loop, [&] {
+    auto task = [&](auto body) { return async::block_on(runtime.executor(), studio::run_studio_task(loop, body)); };
+    auto check = testing::first_failure_into(failure);
+    auto open = task([&](StudioState& s) { return studio::open_studio(s, context, {}); });
+    if (!check(open && *open && **open && (**open)->open, "open")) return;
+    auto record = task([](StudioState& s) { return studio::start_recording(s); });
+    if (!check(record && *record && **record, "record")) return;
+    file = (***record)["file"].get<std::string>();
+    std::this_thread::sleep_for(1500ms);
+  });
+  ASSERT_EQ(failure, "");
+  // As the program's quit does, on this thread once its main loop is over.
+  loop.end();
+  EXPECT_EQ(studio::output_flags() & studio::kRecordingRunning, studio::kRecordingRunning);
+  EXPECT_TRUE(close_studio_at_exit(context));
+  EXPECT_EQ(studio::output_flags(), 0U);
+  EXPECT_GT(played_seconds(file), 0.8);
+  // A clean close takes the session note away.
+  EXPECT_FALSE(std::filesystem::exists(studio::session_note_path(data.path())));
 }
 
 }  // namespace

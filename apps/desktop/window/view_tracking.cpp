@@ -21,6 +21,7 @@ struct Tracking {
   studio::WindowTracker tracker;
   std::optional<std::chrono::steady_clock::time_point> last_change;
   std::optional<std::array<int, 4>> geometry;
+  bool detached = false;
 };
 Tracking& tracking() {
   thread_local Tracking t;
@@ -89,6 +90,7 @@ bool main_window_in_move_size() {
 
 void main_window_configured(int x, int y, int width, int height) {
   auto& t = tracking();
+  if (t.detached) return;
   const std::array<int, 4> now_at{x, y, width, height};
   const bool first = !t.geometry;
   if (t.geometry == now_at) return;
@@ -102,11 +104,13 @@ void main_window_configured(int x, int y, int width, int height) {
 
 void main_window_maximized_changed() {
   auto& t = tracking();
+  if (t.detached) return;
   carry_out(studio::size_changed(t.tracker, true, std::chrono::steady_clock::now()));
 }
 
 void main_window_scale_changed(double scale) {
   auto& t = tracking();
+  if (t.detached) return;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> physical;
   if (auto* window = main_gtk_window(); window != nullptr) {
     int w = 0;
@@ -125,8 +129,16 @@ void main_window_scale_changed(double scale) {
 }
 
 void main_window_shown(bool shown) {
+  if (tracking().detached) return;
   with_views([shown](studio::StudioState& s) { studio::set_views_suspended(s, shown); });
   if (shown) carry_out(studio::refresh_view_windows(tracking().tracker));
+}
+
+void detach_window_watch() {
+  auto& t = tracking();
+  t.detached = true;
+  t.last_change.reset();
+  studio::reset_window_tracker(t.tracker);
 }
 
 studio::DragState poll_window_drag() {

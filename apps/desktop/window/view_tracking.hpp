@@ -27,6 +27,9 @@ void main_window_configured(int x, int y, int width, int height);
 void main_window_maximized_changed();
 void main_window_scale_changed(double scale);
 void main_window_shown(bool shown);
+// At quit, before the Studio closes: the window's signals no longer reach the views,
+// and the tracker forgets what it was following.
+void detach_window_watch();
 
 // The layer's move and resize members: a tracker step, and its news for the page.
 [[nodiscard]] bool main_window_in_move_size();

@@ -1,19 +1,22 @@
 #include "studio/host/changes/collection_tasks.hpp"
 
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "base/try.hpp"
+#include "studio/host/changes/captions_task.hpp"
 #include "studio/host/windows/projector_tasks.hpp"
+#include "studio/lifecycle/canvas_change.hpp"
 #include "studio/lifecycle/studio_saves.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/lifecycle/undo_history.hpp"
-#include "studio/lifecycle/canvas_change.hpp"
 #include "studio/own_engine/own_engine.hpp"
 
 namespace corvalith::studio {
@@ -167,14 +170,19 @@ std::expected<void, std::string> reload_collection(StudioState& state, const Stu
   return switch_procedure(state, context, old_path, new_path, new_name);
 }
 
-std::vector<StudioOutput> close_studio_outputs(StudioState& state) { return take_studio_outputs(state); }
+std::vector<StopAction> close_studio_outputs(StudioState& state) { return take_studio_outputs(state); }
+
+void release_studio_views(StudioState& state) {
+  for (const auto kind : {ViewKind::Preview, ViewKind::Program, ViewKind::Vertical}) drop_view(state, kind);
+  (void)take_projectors(state);
+  clear_undo_history(state.history);
+  stop_captions(state);
+}
 
 StudioStatus close_studio(StudioState& state, const StudioContext& context, bool keep_session_marker) {
   const auto path = current_collection_path(state, context.data_folder);
-  clear_undo_history(state.history);
-  // Before the stage: no projector outlives its engine.
-  (void)take_projectors(state);
-  for (const auto kind : {ViewKind::Preview, ViewKind::Program, ViewKind::Vertical}) drop_view(state, kind);
+  // Before the stage: nothing that draws outlives its engine.
+  release_studio_views(state);
   if (state.stage) {
     auto stage = std::move(state.stage);
     save_studio_files(state.fresh_collection, *stage, path);
@@ -188,34 +196,91 @@ StudioStatus close_studio(StudioState& state, const StudioContext& context, bool
   return studio_status(state);
 }
 
-void drain_studio_outputs(std::vector<StudioOutput> outputs, std::chrono::milliseconds deadline) {
-  if (outputs.empty()) return;
-  struct Count {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::size_t left = 0;
-  };
-  auto count = std::make_shared<Count>();
-  count->left = outputs.size();
-  for (auto& output : outputs) {
-    auto held = std::make_shared<StudioOutput>(std::move(output));
-    auto job = [held, count] {
+namespace {
+
+// Each drain thread holds one sender and sends once its action has ended; a thread
+// whose action ended abnormally only lets its sender go.
+struct DoneChannel {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t received = 0;
+  std::size_t senders = 0;
+};
+
+class DoneSender {
+ public:
+  explicit DoneSender(std::shared_ptr<DoneChannel> channel) : channel_(std::move(channel)) {
+    const std::lock_guard lock(channel_->mutex);
+    ++channel_->senders;
+  }
+  DoneSender(DoneSender&& other) noexcept : channel_(std::exchange(other.channel_, nullptr)) {}
+  DoneSender(const DoneSender&) = delete;
+  DoneSender& operator=(const DoneSender&) = delete;
+  DoneSender& operator=(DoneSender&&) = delete;
+  ~DoneSender() {
+    if (!channel_) return;
+    const std::lock_guard lock(channel_->mutex);
+    --channel_->senders;
+    channel_->changed.notify_all();
+  }
+  void send() {
+    const std::lock_guard lock(channel_->mutex);
+    ++channel_->received;
+    channel_->changed.notify_all();
+  }
+
+ private:
+  std::shared_ptr<DoneChannel> channel_;
+};
+
+void log_past_deadline(std::size_t finished, std::size_t total, std::chrono::milliseconds deadline) {
+  base::log_warn(kTarget, "Studio outputs exceeded shutdown drain deadline finished={} total={} timeout_ms={}",
+                 finished, total, deadline.count());
+}
+
+}  // namespace
+
+bool drain_studio_outputs(std::vector<StopAction> actions, std::chrono::milliseconds deadline) {
+  if (actions.empty()) return true;
+  auto channel = std::make_shared<DoneChannel>();
+  bool result = true;
+  std::size_t started = 0;
+  for (auto& action : actions) {
+    DoneSender sender(channel);
+    auto job = [action = std::move(action), sender = std::move(sender)]() mutable {
       async::name_current_thread("corvalith-drain");
-      held->stop();
-      std::lock_guard lock(count->mutex);
-      --count->left;
-      count->done.notify_all();
+      try {
+        action();
+      } catch (...) {
+        return;  // no report: the wait learns of it when the channel closes
+      }
+      sender.send();
     };
     try {
-      std::thread(job).detach();
-    } catch (const std::system_error&) {
-      job();  // no thread to be had: stop it here
+      std::thread(std::move(job)).detach();
+      ++started;
+    } catch (const std::system_error& e) {
+      // The job, never run, lets its output go without waiting for it.
+      base::log_warn(kTarget, "failed to spawn Studio output drain thread err={}", e.what());
+      result = false;
     }
   }
-  std::unique_lock lock(count->mutex);
-  if (!count->done.wait_for(lock, deadline, [&] { return count->left == 0; })) {
-    base::log_warn(kTarget, "outputs were still stopping when the Studio closed left={}", count->left);
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  std::unique_lock lock(channel->mutex);
+  for (std::size_t seen = 0; seen < started; ++seen) {
+    if (std::chrono::steady_clock::now() >= until) {
+      log_past_deadline(channel->received, started, deadline);
+      return false;
+    }
+    const bool woke =
+        channel->changed.wait_until(lock, until, [&] { return channel->received > seen || channel->senders == 0; });
+    if (!woke) {
+      log_past_deadline(channel->received, started, deadline);
+      return false;
+    }
+    if (channel->received <= seen) return false;  // every sender gone, some without a report
   }
+  return result;
 }
 
 }  // namespace corvalith::studio

@@ -50,12 +50,18 @@ struct OpenRequest {
                                                                  const std::string& new_name);
 
 // The first close step: every output out of the state, to be stopped off the window's thread.
-[[nodiscard]] std::vector<StudioOutput> close_studio_outputs(StudioState& state);
-// The second: the collection saved (not a blank canvas) and the Studio closed.
+[[nodiscard]] std::vector<StopAction> close_studio_outputs(StudioState& state);
+// The second: the views released, the collection saved (not a blank canvas) and the
+// Studio closed, its engine with it.
 [[nodiscard]] StudioStatus close_studio(StudioState& state, const StudioContext& context, bool keep_session_marker);
 
-// Stops the drained outputs, each on a thread of its own ("corvalith-drain"), waiting at
-// most `deadline` for all; those still stopping then are left to finish alone.
-void drain_studio_outputs(std::vector<StudioOutput> outputs, std::chrono::milliseconds deadline);
+// Runs every stop action at once, each on a thread of its own ("corvalith-drain"), and
+// waits at most `deadline` for all. True when each reported its end in time; those still
+// stopping then are left to finish alone.
+[[nodiscard]] bool drain_studio_outputs(std::vector<StopAction> actions, std::chrono::milliseconds deadline);
+
+// The views, the projectors, the undo history and the live captions go; none of them
+// may outlive the engine they draw from.
+void release_studio_views(StudioState& state);
 
 }  // namespace corvalith::studio

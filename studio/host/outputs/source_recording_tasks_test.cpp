@@ -58,7 +58,7 @@ struct OpenStudio {
     (void)studio_settings(state, data.path());
   }
   ~OpenStudio() {
-    drain_studio_outputs(close_studio_outputs(state), 6s);
+    (void)drain_studio_outputs(close_studio_outputs(state), 6s);
     (void)close_studio(state, StudioContext{data.path(), {}}, false);
     EXPECT_TRUE(store::wait_for_saves(10s));
   }

@@ -10,6 +10,7 @@
 #include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/outputs/replay_tasks.hpp"
 #include "studio/host/outputs/source_recording_tasks.hpp"
+#include "studio/lifecycle/studio_views.hpp"
 #include "studio/own_engine/source_views.hpp"
 
 namespace corvalith::studio {
@@ -117,8 +118,10 @@ void advance_playing(StudioState& state, Clock::time_point now) {
 
 void studio_tick(StudioState& state, Clock::time_point now) {
   if (!state.stage) return;
-  check_auto_split(state, now);
+  // The vertical view keeps to the vertical picture's current scene, whatever changed it.
+  follow_vertical_scene(state);
   check_source_recording_splits(state, now);
+  check_auto_split(state, now);
   take_new_replay(state, now);
   advance_pending(state, now);
   advance_playing(state, now);

@@ -1,12 +1,13 @@
 #include "studio/host/windows/view_tasks.hpp"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "studio/host/outputs/studio_tick.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "studio/testing/stage_testing.hpp"
 
@@ -196,6 +197,27 @@ TEST_F(ViewTasksTest, TheProgramViewNeedsStudioModeAndTheCursorOnlyOpenViews) {
   ASSERT_TRUE(attach_view_task(state, layer, ViewKind::Preview, rect(0, 0, 10, 10)));
   set_preview_cursor_now(state, "nwse-resize");
   EXPECT_EQ(desktop.seen->cursors, (std::map<ViewKind, std::string>{{ViewKind::Preview, "nwse-resize"}}));
+}
+
+// Whatever changed the vertical picture's scene, the next tick has its view draw it;
+// a paused view keeps what it shows.
+TEST_F(ViewTasksTest, TheTickKeepsTheVerticalViewOnTheVerticalScene) {
+  open_studio();
+  const auto layer = desktop.layer();
+  ASSERT_TRUE(attach_view_task(state, layer, ViewKind::Vertical, rect(0, 0, 10, 20)));
+  ASSERT_TRUE(state.views.vertical.view);
+  EXPECT_EQ(state.views.vertical.view->scene, std::optional<std::string>("Tall"));
+  auto set_vertical_scene = [&](const char* scene) {
+    auto doc = state.stage->document.write();
+    (**doc)["corvalith"]["vertical"]["current_scene"] = scene;
+  };
+  set_vertical_scene("Wide");
+  studio_tick(state, std::chrono::steady_clock::now());
+  EXPECT_EQ(state.views.vertical.view->scene, std::optional<std::string>("Wide"));
+  state.views.vertical.view->paused = true;
+  set_vertical_scene("Tall");
+  studio_tick(state, std::chrono::steady_clock::now());
+  EXPECT_EQ(state.views.vertical.view->scene, std::optional<std::string>("Wide"));
 }
 
 TEST(ViewColourTest, ColoursAreOpaqueWithRedAndBlueSwapped) {
