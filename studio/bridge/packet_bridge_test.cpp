@@ -4,18 +4,10 @@
 
 #include <string>
 
+#include "golive/testing/hub_waiting.hpp"
+
 namespace corvalith::studio {
 namespace {
-
-// The messages a reader has waiting, in order: V video, A audio, M metadata, E end.
-std::string waiting(const golive::HubSubscription& sub) {
-  std::string out;
-  (void)sub.ring.holds_waiting([&](const golive::HubMessage& m) {
-    out += "VAME"[m.index()];
-    return false;
-  });
-  return out;
-}
 
 ziroraraz::StreamTag aac_header() { return {1, 0, {0xAF, 0x00, 0x12, 0x10}}; }
 ziroraraz::StreamTag avc_keyframe(std::uint32_t ts) { return {0, ts, {0x17, 0x01, 0, 0, 0, 0xAA}}; }
@@ -31,7 +23,7 @@ TEST(PacketBridge, ADelayedStreamBeginsWithItsHeaderAndTheChangesQueuedBeforeIt)
 
   deliver_to_hub(*hub, stats, *handover, aac_header());
   deliver_to_hub(*hub, stats, *handover, avc_keyframe(40));
-  EXPECT_EQ(waiting(reader), "MAV") << "the header before any tag, and only one";
+  EXPECT_EQ(golive::testing::waiting_messages(reader), "MAV") << "the header before any tag, and only one";
   EXPECT_TRUE(handover->started);
   EXPECT_TRUE(hub->stream_state().get().active);
   const auto header = golive::subscribe_hub(*hub).metadata;
@@ -45,7 +37,7 @@ TEST(PacketBridge, ADelayedStreamBeginsWithItsHeaderAndTheChangesQueuedBeforeIt)
   change_stream_header(*handover, *hub, [](golive::StreamMetadata& m) { m.video_data_rate = 4500.0; });
   EXPECT_EQ(golive::subscribe_hub(*hub).metadata->video_data_rate, 4500.0);
   EXPECT_EQ(golive::subscribe_hub(*hub).metadata->frame_rate, 30.0);
-  EXPECT_EQ(waiting(reader), "MAV");
+  EXPECT_EQ(golive::testing::waiting_messages(reader), "MAV");
 }
 
 TEST(PacketBridge, WithoutADelayChangesGoToTheHubsHeaderAndOneWithoutAHeaderIsDropped) {
@@ -62,7 +54,7 @@ TEST(PacketBridge, WithoutADelayChangesGoToTheHubsHeaderAndOneWithoutAHeaderIsDr
   change_stream_header(handover, *hub, [](golive::StreamMetadata& m) { m.width = 854.0; });
   deliver_to_hub(*hub, stats, handover, avc_keyframe(0));
   EXPECT_EQ(golive::subscribe_hub(*hub).metadata->width, 854.0);
-  EXPECT_EQ(waiting(reader), "V");
+  EXPECT_EQ(golive::testing::waiting_messages(reader), "V");
 }
 
 }  // namespace

@@ -8,24 +8,12 @@
 #include <string>
 #include <thread>
 
+#include "golive/testing/hub_waiting.hpp"
+
 namespace corvalith::studio {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The messages a reader has waiting, in order: V video, A audio, M metadata, E end.
-std::string waiting(const golive::HubSubscription& sub) {
-  std::string out;
-  (void)sub.ring.holds_waiting([&](const golive::HubMessage& m) {
-    out += "VAME"[m.index()];
-    return false;
-  });
-  return out;
-}
-
-bool ended(const golive::HubSubscription& sub) {
-  return sub.ring.holds_waiting([](const golive::HubMessage& m) { return m.index() == 3; });
-}
 
 template <class Done>
 bool wait_until(Done done, std::chrono::milliseconds limit = 60s) {
@@ -63,19 +51,20 @@ TEST(OwnPush, EndingWhileTheDelayHoldsPacketsEndsTheHubAfterTheLastOne) {
   feed(*push, 10);
   EXPECT_EQ(hub->keyframes().get(), keyframes + 1) << "the hub hears of the keyframe as it comes in";
   EXPECT_EQ(push->state().delay_bytes, 5U + 10 * 5 + 10 * 3);
-  EXPECT_EQ(waiting(reader), "") << "nothing goes out before its second";
+  EXPECT_EQ(golive::testing::waiting_messages(reader), "") << "nothing goes out before its second";
 
   push.reset();
-  ASSERT_TRUE(wait_until([&] { return ended(reader); })) << "the hub's stream ends after the tail";
+  ASSERT_TRUE(wait_until([&] { return golive::testing::stream_ended(reader); }))
+      << "the hub's stream ends after the tail";
   EXPECT_TRUE(wait_until([&] { return hub.use_count() == 1; })) << "the push's end lets go of the hub";
   EXPECT_EQ(
-      waiting(reader), "MV" +
-                           [] {
-                             std::string s;
-                             for (int k = 0; k < 10; ++k) s += "VA";
-                             return s;
-                           }() +
-                           "E")
+      golive::testing::waiting_messages(reader), "MV" +
+                                                     [] {
+                                                       std::string s;
+                                                       for (int k = 0; k < 10; ++k) s += "VA";
+                                                       return s;
+                                                     }() +
+                                                     "E")
       << "every held packet went out before the end";
 }
 
@@ -86,10 +75,10 @@ TEST(OwnPush, ACutTailEndsTheHubsStreamWithoutSendingIt) {
   auto reader = golive::subscribe_hub(*push->hub());
   feed(*push, 3);
   push.reset();  // returns at once: the tail is due in an hour
-  EXPECT_FALSE(ended(reader));
+  EXPECT_FALSE(golive::testing::stream_ended(reader));
   cut_draining_delays();
-  ASSERT_TRUE(wait_until([&] { return ended(reader); }));
-  EXPECT_EQ(waiting(reader), "E");
+  ASSERT_TRUE(wait_until([&] { return golive::testing::stream_ended(reader); }));
+  EXPECT_EQ(golive::testing::waiting_messages(reader), "E");
   EXPECT_TRUE(wait_until([&] { return hub.expired(); })) << "the push's end lets go of the hub";
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "golive/testing/hub_waiting.hpp"
 #include "golive/testing/peers.hpp"
 #include "studio/host/outputs/stream_stop_tasks.hpp"
 #include "studio/services/delay_drain.hpp"
@@ -82,10 +83,6 @@ std::optional<double> last_video_ms(const std::filesystem::path& file) {
   }
   ::pclose(pipe);
   return last;
-}
-
-bool ended(const golive::HubSubscription& sub) {
-  return sub.ring.holds_waiting([](const golive::HubMessage& m) { return m.index() == 3; });
 }
 
 class DelayedStream : public ::testing::Test {
@@ -173,14 +170,14 @@ TEST_F(DelayedStream, ANewStreamToAServerCutsTheOlderTail) {
   })) << "the status shows what the delay holds";
   EXPECT_TRUE(wait_until([&] { return hub->keyframes().get() > 0; })) << "the hub hears of keyframes as they come in";
   stop_stream(state);
-  EXPECT_FALSE(ended(reader)) << "the stop returns while the delay holds the stream";
+  EXPECT_FALSE(golive::testing::stream_ended(reader)) << "the stop returns while the delay holds the stream";
 
   state.settings->delay_s = 0;
   const auto file = folder.path() / "next.flv";
   ASSERT_TRUE(start_stream(state, listen(file)));
   keep_hub();
   hub.reset();
-  ASSERT_TRUE(wait_until([&] { return ended(reader); })) << "the older tail is cut";
+  ASSERT_TRUE(wait_until([&] { return golive::testing::stream_ended(reader); })) << "the older tail is cut";
   EXPECT_FALSE(reader.ring.holds_waiting([](const golive::HubMessage& m) { return m.index() != 3; }))
       << "nothing of the older tail went out";
   EXPECT_TRUE(wait_until([&] { return bytes_in(file) > 20000; })) << "the new stream goes out";
