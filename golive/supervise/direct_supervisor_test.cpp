@@ -21,6 +21,7 @@
 #include "golive/testing/peers.hpp"
 #include "golive/testing/supervised.hpp"
 #include "golive/testing/udp_capture.hpp"
+#include "golive/testing/udp_room.hpp"
 #include "golive/ts/ts_muxer.hpp"
 
 namespace corvalith::golive {
@@ -165,6 +166,7 @@ class LossyRelay {
       a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
       a.sin_port = htons(static_cast<std::uint16_t>(even_port + i));
       ::bind(fd_[i], reinterpret_cast<sockaddr*>(&a), sizeof a);
+      testing::make_room_for_seconds(fd_[i]);
       timeval tv{0, 20000};
       ::setsockopt(fd_[i], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
       receiver_[i] = a;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include "golive/testing/udp_room.hpp"
+
 namespace corvalith::golive::testing {
 
 // What a receiver hands on over UDP, written to a file.
@@ -23,6 +25,7 @@ class UdpCapture {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    make_room_for_seconds(fd_);
     socklen_t len = sizeof a;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
     port = ntohs(a.sin_port);

@@ -26,6 +26,7 @@
 
 #include "golive/flv/video_config.hpp"
 #include "golive/testing/flv_file.hpp"
+#include "golive/testing/udp_room.hpp"
 #include "golive/webrtc/dtls.hpp"
 #include "golive/webrtc/sdp.hpp"
 #include "golive/webrtc/srtp_session.hpp"
@@ -143,12 +144,7 @@ class WhipPeer {
     ::bind(http_, reinterpret_cast<sockaddr*>(&a), sizeof a);
     ::listen(http_, 8);
     ::bind(udp_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    // Room for seconds of media: on a loaded machine this thread may not run for
-    // a while, and a full queue drops what only a real receiver would ask again.
-    const int room = 8 << 20;
-    if (::setsockopt(udp_, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room) != 0) {
-      ::setsockopt(udp_, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
-    }
+    make_room_for_seconds(udp_);
     socklen_t len = sizeof a;
     ::getsockname(http_, reinterpret_cast<sockaddr*>(&a), &len);
     port = ntohs(a.sin_port);
