@@ -461,26 +461,33 @@ function AddSource({ scene, onAdded }) {
     setTexts({});
     setErrors({});
     if (!kind) return;
+    let current = true;  // as below: an earlier kind's answer is dropped
     fieldsLook.run(async () => {
       const options = await call("readKindOptions", { params: { id: kind } }).catch(() => []);
+      if (!current) return;
       const own = options.filter((o) => o.key !== pickedSetting[kind]);
       setFields(own);
       setDraft(startValues(own, null));
     });
+    return () => { current = false; };
   }, [kind]);
   useEffect(() => {
     setTargets(null);
     setTarget("");
     const list = captureLists[kind];
     if (!list) return;
+    // A list asked for an earlier kind may answer after this one's: it is dropped.
+    let current = true;
     look.run(async () => {
       const found = await call(list);
+      if (!current) return;
       const pairs = kind === "monitor_capture"
         ? found.map((d) => [String(d.index), `${d.name} (${d.width}×${d.height})${d.main ? ", main" : ""}`])
         : found.map((title) => [title, title]);
       setTargets(pairs);
       if (pairs.length) setTarget(pairs[0][0]);
     });
+    return () => { current = false; };
   }, [kind]);
   const pick = (id) => {
     setKind(id);
