@@ -556,7 +556,7 @@ int run_desktop(const std::vector<std::string>& args) {
   studio_loop->end();
   base::log_info(kLog, "Corvalith quitting");
   studio::finish_session_marker();
-  const bool studio_closed_cleanly = close_studio_at_exit(studio_context);
+  const bool studio_closed_cleanly = desktop::close_studio_at_exit(studio_context);
   {
     const std::lock_guard lock(gate->mutex);
     gate->open = false;

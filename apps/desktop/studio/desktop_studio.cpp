@@ -630,9 +630,9 @@ studio::HostTask<void> DesktopStudio::open_web_window(std::string title, std::st
 
 namespace corvalith::desktop {
 
-bool close_studio_at_exit(const studio::StudioContext& context) {
+bool close_studio_at_exit(const studio::StudioContext& context, studio::ExitDeadlines deadlines) {
   detach_window_watch();
-  return studio::close_studio_at_exit(context);
+  return studio::close_studio_at_exit(context, deadlines);
 }
 
 }  // namespace corvalith::desktop

@@ -21,6 +21,7 @@
 #include "apps/desktop/window/file_dialog.hpp"
 #include "base/async/semaphore.hpp"
 #include "base/async/window_loop.hpp"
+#include "studio/host/changes/studio_exit.hpp"
 #include "studio/host/outputs/camera_every_app.hpp"
 #include "studio/host/studio_host.hpp"
 #include "studio/lifecycle/collection_files.hpp"
@@ -202,6 +203,6 @@ class DesktopStudio final : public studio::StudioHost {
 // On the window's thread once its loop is over: the window stops reporting to the
 // views, then the Studio stops its outputs, saves its collection and closes. True
 // when it closed cleanly.
-[[nodiscard]] bool close_studio_at_exit(const studio::StudioContext& context);
+[[nodiscard]] bool close_studio_at_exit(const studio::StudioContext& context, studio::ExitDeadlines deadlines = {});
 
 }  // namespace corvalith::desktop

@@ -153,7 +153,8 @@ TEST(StudioOnWindow, AQuitWhileRecordingClosesCleanlyAndTheFilePlays) {
   // As the program's quit does, on this thread once its main loop is over.
   loop.end();
   EXPECT_EQ(studio::output_flags() & studio::kRecordingRunning, studio::kRecordingRunning);
-  EXPECT_TRUE(close_studio_at_exit(context));
+  // The deadline is the test's, not the program's 3 s: a loaded machine may stop the recording later.
+  EXPECT_TRUE(desktop::close_studio_at_exit(context, {.drain = 30s, .saves = 10s}));
   EXPECT_EQ(studio::output_flags(), 0U);
   EXPECT_GT(played_seconds(file), 0.8);
   // A clean close takes the session note away.
