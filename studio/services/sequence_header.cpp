@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "golive/flv/video_config.hpp"
+
 namespace corvalith::studio {
 
 namespace {
@@ -23,8 +25,7 @@ bool is_sequence_header(const ziroraraz::StreamTag& packet) {
     if ((b >> 4) == 10 && d.size() >= 2 && d[1] == 0) return true;
     return b == 0x95 && multitrack_start(d);
   }
-  if (b >= 0x80 && (b & 0x0F) == 0) return true;
-  if (b < 0x80 && ((b & 0x0F) == 7 || (b & 0x0F) == 12) && d.size() >= 2 && d[1] == 0) return true;
+  if (golive::is_video_sequence_start(d)) return true;
   return (b & 0x8F) == 0x86 && multitrack_start(d);
 }
 
