@@ -77,13 +77,17 @@ void hub_end_stream(MediaHub& h) {
   h.state_tx_.send({h.generation_, false});
 }
 
+void MediaHub::keep_metadata(std::shared_ptr<const StreamMetadata> record) {
+  width_ = as_u32(record->width);
+  height_ = as_u32(record->height);
+  frame_rate_ = record->frame_rate;
+  metadata_ = std::move(record);
+}
+
 void hub_set_metadata(MediaHub& h, StreamMetadata record) {
   auto shared = std::make_shared<const StreamMetadata>(std::move(record));
   std::lock_guard lock(h.lock_);
-  h.width_ = as_u32(shared->width);
-  h.height_ = as_u32(shared->height);
-  h.frame_rate_ = shared->frame_rate;
-  h.metadata_ = shared;
+  h.keep_metadata(shared);
   h.ring_.send(HubMessage(hub_message::Metadata{std::move(shared)}));
 }
 
@@ -92,11 +96,7 @@ bool hub_edit_metadata(MediaHub& h, const std::function<void(StreamMetadata&)>& 
   if (!h.metadata_) return false;
   auto copy = *h.metadata_;
   edit(copy);
-  auto shared = std::make_shared<const StreamMetadata>(std::move(copy));
-  h.width_ = as_u32(shared->width);
-  h.height_ = as_u32(shared->height);
-  h.frame_rate_ = shared->frame_rate;
-  h.metadata_ = std::move(shared);
+  h.keep_metadata(std::make_shared<const StreamMetadata>(std::move(copy)));
   return true;
 }
 

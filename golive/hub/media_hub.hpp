@@ -118,6 +118,8 @@ class MediaHub {
 
   // With the lock held, after a push's header work.
   void count_bytes(std::uint32_t ts_ms, std::size_t bytes);
+  // The stream's header record and the picture values kept from it; under lock_.
+  void keep_metadata(std::shared_ptr<const StreamMetadata> record);
   StreamStats stats_locked() const;
 
   mutable std::mutex lock_;
