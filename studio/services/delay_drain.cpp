@@ -27,7 +27,6 @@ void end_tail(DelayState& state) {
   {
     std::lock_guard lock(state.lock);
     state.holding = false;
-    ++state.wakes;
   }
   state.wake.notify_all();
 }
@@ -93,7 +92,6 @@ void cut_draining_delays() {
     {
       std::lock_guard lock(state->lock);
       state->cut = true;
-      ++state->wakes;
     }
     state->wake.notify_all();
   }

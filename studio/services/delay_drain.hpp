@@ -26,7 +26,6 @@ struct DelayState {
   std::condition_variable wake;       // signals every change below
   bool holding = false;               // packets wait to go out later
   bool cut = false;                   // a newer stream took over: the tail isn't sent
-  std::uint64_t wakes = 0;            // the wake counter
   DelayClock::time_point due_last{};  // when the tail's last packet is due
 };
 
