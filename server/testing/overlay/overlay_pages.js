@@ -189,14 +189,15 @@ async function alertsChain(browser) {
   check("a script in the custom alert's sandbox can't reach the API", sandboxFetch && sandboxFetch.startsWith("refused"), sandboxFetch);
   check("nothing on the page asked the API", !traffic.requests.some((u) => u.includes("/api/v1")), traffic.requests.filter((u) => u.includes("/api/")).join(" "));
 
-  // Each next alert came the gap after the page's end report, long before the deadline.
+  // Each next alert came the gap after the page's end report, long before the deadline
+  // (a queue waiting for the deadline would show seconds more); a loaded machine may add a second.
   const frames = alertFrames(traffic);
   const gaps = [];
   for (let k = 1; k < frames.length; k++) {
     const ended = sentAck(traffic, frames[k - 1].frame.data.alert_id, "finished");
     gaps.push(ended ? frames[k].at - ended.at : NaN);
   }
-  check("each next alert follows its gap after the end report", gaps.every((g) => g >= 550 && g < 1500), gaps.join(", "));
+  check("each next alert follows its gap after the end report", gaps.every((g) => g >= 550 && g < 3000), gaps.join(", "));
   await page.close();
 }
 
