@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/log.hpp"
+#include "studio/document/item_view.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/document/stage_error.hpp"
 #include "studio/lifecycle/studio_state.hpp"
@@ -89,10 +90,17 @@ ViewPixels as_shown(const StudioView& view, ViewPixels at) {
   return at;
 }
 
+void push_overlay(const StudioView& view, const ViewSlot& slot) {
+  auto overlay = view_overlay(*slot.placement, slot.scale);
+  overlay.outlines = view.marks.outlines;
+  overlay.guides = view.marks.guides;
+  view.engine->set_view_content(view.key, std::move(overlay));
+}
+
 void apply_placement(StudioView& view, const ViewSlot& slot) {
   const auto& rect = *slot.placement;
   place_view(view, as_shown(view, view_pixels(rect, slot.scale)));
-  view.engine->set_view_content(view.key, view_overlay(rect, slot.scale));
+  push_overlay(view, slot);
   view.engine->resize_view(view.key, static_cast<std::uint32_t>(std::max(view.applied.w, 1)),
                            static_cast<std::uint32_t>(std::max(view.applied.h, 1)));
 }
@@ -275,8 +283,29 @@ std::expected<void, std::string> build_view(StudioState& state, const ViewWindow
   }
   slot.view = std::move(view);
   apply_placement(*slot.view, slot);
+  sync_view_overlay(state, kind);
   if (kind == ViewKind::Preview) vertical_scene_now(state, layer);
   return {};
+}
+
+void sync_view_overlay(StudioState& state, ViewKind kind) {
+  auto& slot = state.views.slot(kind);
+  if (!state.stage || !slot.view || !slot.placement || kind == ViewKind::Program) return;
+  auto& view = *slot.view;
+  const auto scene = view.scene ? *view.scene : program_scene(*state.stage);
+  const bool picked_here = state.preview_selection && state.preview_selection->scene == scene;
+  const bool frames = state.frames_scene == scene;
+  ViewMarks marks;
+  if (picked_here || frames) {
+    // A scene gone since it was picked draws nothing.
+    if (auto items = list_scene_items(*state.stage, scene)) {
+      marks = view_marks(*items, picked_here ? state.preview_selection->items : std::vector<std::int64_t>{}, frames,
+                         state.selection_guides, slot.scale);
+    }
+  }
+  if (marks == view.marks) return;
+  view.marks = std::move(marks);
+  push_overlay(view, slot);
 }
 
 void rebuild_views(StudioState& state, const ViewWindowLayer& layer) {

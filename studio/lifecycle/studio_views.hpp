@@ -20,6 +20,7 @@
 
 #include "base/json/form.hpp"
 #include "base/json/value.hpp"
+#include "studio/lifecycle/view_marks.hpp"
 #include "ziroraraz/ids.hpp"
 
 namespace corvalith::ziroraraz {
@@ -143,6 +144,7 @@ struct StudioView {
   bool suspended = false;
   std::optional<std::string> scene;  // what it follows; none: the program
   ViewPixels applied;
+  ViewMarks marks;  // as the engine last had them
 };
 
 struct ViewSlot {
@@ -183,6 +185,10 @@ struct StudioContext;
                                                                ViewKind kind, std::optional<PreviewRect> placement,
                                                                double scale, bool hidden);
 void drop_view(StudioState& state, ViewKind kind);
+// Brings what the preview or vertical view draws over its picture (the picked
+// items, the frames and guides the page asked for) up to date with the Studio;
+// the engine is told only of a change. Never fails.
+void sync_view_overlay(StudioState& state, ViewKind kind);
 // Builds the view from its kept placement when the Studio, Studio Mode and the
 // vertical picture allow it.
 [[nodiscard]] std::expected<void, std::string> build_view(StudioState& state, const ViewWindowLayer& layer,

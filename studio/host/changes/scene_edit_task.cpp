@@ -48,6 +48,8 @@ json::Value select_items(StudioState& state, const command::SelectItems& picked)
   state.frames_scene.reset();
   if (picked.frames && picked.scene) state.frames_scene = *picked.scene;
   state.selection_guides = state.preview_selection.has_value() && picked.guides;
+  sync_view_overlay(state, ViewKind::Preview);
+  sync_view_overlay(state, ViewKind::Vertical);
   base::log_debug(kTarget, "picked in the preview selected={}",
                   state.preview_selection ? fmt::format("{} {}", state.preview_selection->scene,
                                                         fmt::join(state.preview_selection->items, ","))

@@ -120,6 +120,9 @@ void studio_tick(StudioState& state, Clock::time_point now) {
   if (!state.stage) return;
   // The vertical view keeps to the vertical picture's current scene, whatever changed it.
   follow_vertical_scene(state);
+  // Items move and change under the marks by edits of every kind.
+  sync_view_overlay(state, ViewKind::Preview);
+  sync_view_overlay(state, ViewKind::Vertical);
   check_source_recording_splits(state, now);
   check_auto_split(state, now);
   take_new_replay(state, now);

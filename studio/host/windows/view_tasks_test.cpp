@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "studio/host/changes/scene_edit_task.hpp"
 #include "studio/host/outputs/studio_tick.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "studio/testing/stage_testing.hpp"
@@ -218,6 +219,42 @@ TEST_F(ViewTasksTest, TheTickKeepsTheVerticalViewOnTheVerticalScene) {
   set_vertical_scene("Tall");
   studio_tick(state, std::chrono::steady_clock::now());
   EXPECT_EQ(state.views.vertical.view->scene, std::optional<std::string>("Wide"));
+}
+
+// What the page picks is drawn over the preview, follows the item when it moves,
+// and goes when the pick is in a scene the view doesn't show.
+TEST_F(ViewTasksTest, ThePreviewDrawsThePickedItemWhereverItMoves) {
+  state.stage = testing::stage_of(R"({"current_program_scene":"Main","current_scene":"Main",
+      "sources":[{"id":"color_source_v3","name":"Box","settings":{"width":40,"height":20}},
+                 {"id":"scene","versioned_id":"scene","name":"Main","settings":{"items":[
+                   {"id":7,"name":"Box","pos":{"x":4,"y":6},"scale":{"x":1,"y":1}}]}},
+                 {"id":"scene","versioned_id":"scene","name":"Other","settings":{"items":[]}}]})",
+                                  Canvas{64, 36, 30});
+  const auto layer = desktop.layer();
+  ASSERT_TRUE(attach_view_task(state, layer, ViewKind::Preview, rect(0, 0, 64, 36)));
+  auto& view = *state.views.preview.view;
+  EXPECT_TRUE(view.marks.outlines.empty());
+  auto pick = [&](const char* scene, std::optional<std::int64_t> id) {
+    ASSERT_TRUE(run_scene_edit(state, command::SelectItems{scene, id, {}, false, true}));
+  };
+  pick("Main", 7);
+  ASSERT_EQ(view.marks.outlines.size(), 1U);
+  using Corners = std::array<std::array<float, 2>, 4>;
+  EXPECT_EQ(view.marks.outlines[0].corners, (Corners{{{4, 6}, {44, 6}, {44, 26}, {4, 26}}}));
+  EXPECT_TRUE(view.marks.outlines[0].selected);
+  EXPECT_EQ(view.marks.guides, std::optional<float>(2.0F));  // the desktop's scale
+  {
+    auto doc = state.stage->document.write();
+    for (auto& source : (**doc)["sources"]) {
+      if (source["name"] == "Main") source["settings"]["items"][0]["pos"]["x"] = 10;
+    }
+  }
+  studio_tick(state, std::chrono::steady_clock::now());
+  EXPECT_EQ(view.marks.outlines[0].corners[0], (std::array<float, 2>{10, 6}));
+  pick("Other", 7);
+  EXPECT_TRUE(view.marks.outlines.empty());
+  pick("Main", std::nullopt);
+  EXPECT_TRUE(view.marks.outlines.empty());
 }
 
 TEST(ViewColourTest, ColoursAreOpaqueWithRedAndBlueSwapped) {

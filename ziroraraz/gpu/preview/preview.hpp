@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ziroraraz/gpu/compositor.hpp"
+#include "ziroraraz/gpu/preview/preview_outline.hpp"
 
 namespace corvalith::ziroraraz {
 
@@ -33,13 +34,6 @@ void request_preview_size(PreviewViewCell& cell, std::uint32_t width, std::uint3
 struct PreviewWindow {
   void* display = nullptr;
   unsigned long window = 0;
-};
-
-struct PreviewOutline {
-  std::array<std::array<float, 2>, 4> corners{};  // canvas pixels, in order around the item
-  std::array<float, 4> color{1, 1, 1, 1};         // straight alpha, in the view's gamma
-  float thickness = 1;                            // view pixels
-  bool selected = false;
 };
 
 struct PreviewOutside {
