@@ -103,6 +103,14 @@ SchemaMap studio_edit_schemas() {
                             .prop("rect", ref_or_null("PreviewRect"))
                             .prop("program", ref_or_null("PreviewRect"))
                             .prop("vertical", ref_or_null("PreviewRect")));
+  m.add("PreviewSelectionBody",
+        object()
+            .desc("The items the preview marks as picked; without an id nothing is picked.")
+            .prop("scene", text().desc("The scene whose items are picked."))
+            .prop("id", integer().int64().desc("The primary item."))
+            .prop("also", array(integer().int64()).desc("Further picked items."))
+            .prop("frames", boolean().desc("Also draw the frame of every item of the scene.").def(false))
+            .prop("guides", boolean().desc("Draw the distances to the canvas edges.").def(false)));
   m.add("CursorBody", object()
                            .prop("cursor", text().min_len(1).max_len(32).desc("A CSS cursor name, like move."))
                            .req({"cursor"}));

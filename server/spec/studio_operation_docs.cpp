@@ -100,7 +100,7 @@ constexpr OperationDoc kDocs[] = {
      "StudioItemTransform", "StudioItemView"},
     {"PUT", "/studio/engine/preview/selection", "Studio Engine",
      "Select scene items in the preview.",
-     "", ""},
+     "PreviewSelectionBody", ""},
     {"PUT", "/studio/engine/preview/cursor", "Studio Engine",
      "Set the cursor shown over the Studio's views.",
      "CursorBody", ""},

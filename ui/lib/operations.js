@@ -151,6 +151,7 @@ export const operations = {
   // The Studio's native views over the desktop window's page
   placePreviewViews: op("PUT", "/studio/engine/preview", "PreviewBody", null),
   setPreviewCursor: op("PUT", "/studio/engine/preview/cursor", "CursorBody", null),
+  pickInPreview: op("PUT", "/studio/engine/preview/selection", "PreviewSelectionBody", null),
   // A Studio scene's items
   listSceneItems: op("GET", "/studio/engine/scenes/{scene}/items", null, "StudioItemView[]"),
   addSceneItem: op("POST", "/studio/engine/scenes/{scene}/items", "StudioAddItemRequest", "object"),
@@ -492,6 +493,8 @@ export const shapes = {
   PreviewHole: { x: "number", y: "number", w: "number", h: "number", r: "number|absent" },
   CanvasBox: { x: "number", y: "number", w: "number", h: "number" },
   CursorBody: { cursor: "string" },
+  PreviewSelectionBody: { scene: "string|absent", id: "integer|absent", also: "array|absent", frames: "boolean|absent",
+    guides: "boolean|absent" },
   BrbBody: { on: "boolean" },
   VstPluginList: { why: "string|null", available: "boolean", plugins: "array" },
   VstFilterState: { running: "boolean", problem: "string|null", changed: "boolean" },

@@ -282,7 +282,7 @@ function boxOf(item) {
   return { x: Math.round(x), y: Math.round(y), w: Math.round(Math.hypot(wx, wy)), h: Math.round(Math.hypot(hx, hy)) };
 }
 
-function ItemRow({ item, scene, onChanged, clip, onClip }) {
+function ItemRow({ item, scene, onChanged, clip, onClip, picked, onPick }) {
   const [box, setBox] = useState(() => boxOf(item));
   const [open, setOpen] = useState(false);
   const [recording, setRecording] = useState(null);
@@ -336,6 +336,7 @@ function ItemRow({ item, scene, onChanged, clip, onClip }) {
     <p class="row">
       <strong>${item.name}</strong> <span class="muted">${item.kind}</span>
       ${item.visible ? html`<${Pill} tone="ok">Shown<//>` : html`<${Pill} tone="idle">Hidden<//>`}
+      ${picked ? html`<${Pill} tone="ok">Picked<//>` : null}
     </p>
     <form onSubmit=${place} novalidate aria-label=${`Place ${item.name}`}>
       <div class="fields">${field("x", "Left")}${field("y", "Top")}${field("w", "Width")}${field("h", "Height")}</div>
@@ -343,6 +344,8 @@ function ItemRow({ item, scene, onChanged, clip, onClip }) {
         <button type="submit" disabled=${act.busy}>Move and resize</button>
         <button type="button" disabled=${act.busy} onClick=${() => edit(item.visible ? "hide" : "show")}>
           ${item.visible ? "Hide" : "Show"}</button>
+        <button type="button" aria-pressed=${picked ? "true" : "false"} disabled=${act.busy}
+          onClick=${() => act.run(() => onPick(picked ? null : item.id))}>${picked ? "Unpick" : "Pick in the preview"}</button>
         <button type="button" disabled=${act.busy} onClick=${() => edit("up")}>Up</button>
         <button type="button" disabled=${act.busy} onClick=${() => edit("down")}>Down</button>
         <button type="button" aria-expanded=${open ? "true" : "false"} onClick=${() => setOpen(!open)}>
@@ -779,6 +782,9 @@ export default function Scenes() {
   const [shown, setShown] = useState(null);
   const [items, setItems] = useState(null);
   const [clip, setClip] = useState(null);
+  // What the preview marks: the picked item of a scene and whether it frames every item.
+  const [pick, setPick] = useState({ scene: null, id: null, frames: false });
+  const framing = useAction();
   const load = useAction();
   const read = (name) => load.run(async () => {
     setItems(await call("listSceneItems", { params: { scene: name } }));
@@ -807,6 +813,12 @@ export default function Scenes() {
     e.preventDefault();
     read(scene.trim());
   };
+  const own = pick.scene === shown ? pick : { scene: shown, id: null, frames: false };
+  const choose = async (id, frames) => {
+    const body = id === null ? { scene: shown, frames } : { scene: shown, id, frames, guides: true };
+    await call("pickInPreview", { body });
+    setPick({ scene: shown, id, frames });
+  };
   return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour or a source of any kind, place, show or hide and stack them, see what they hold, shoot or record one; the program and Studio Mode; the sound every scene plays; the transition between scenes; the Studio's scene collections and profiles; and scene collections brought in from OBS and Streamlabs.">
     <form onSubmit=${submit} novalidate aria-label="Which scene">
       <div class="fields">${scenes && scenes.length
@@ -825,8 +837,11 @@ export default function Scenes() {
       <${Card} title=${`Items of ${shown}`} id="scene-items">
         ${items.length === 0 ? html`<p class="muted">Nothing in this scene yet.</p>` : html`<ul class="plain stack">
           ${items.map((item) => html`<${ItemRow} key=${item.id} item=${item} scene=${shown} onChanged=${() => read(shown)}
-            clip=${clip} onClip=${setClip} />`)}
+            clip=${clip} onClip=${setClip} picked=${own.id === item.id} onPick=${(id) => choose(id, own.frames)} />`)}
         </ul>`}
+        <${CheckField} label="Draw every item's frame in the preview" checked=${own.frames}
+          onValue=${(on) => framing.run(() => choose(own.id, on))} />
+        <${ErrorMessage} error=${framing.error} />
       <//>
       <${ClipboardCard} clip=${clip} scene=${shown} onClip=${setClip} onPasted=${() => read(shown)} />
       <${HistoryCard} items=${items} onStep=${() => read(shown)} />

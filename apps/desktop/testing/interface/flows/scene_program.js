@@ -34,7 +34,8 @@ module.exports = {
     // Outside the desktop window the page never places the Studio's views: it keeps the thumbnail.
     const placed = [];
     page.on("request", (r) => {
-      if (new URL(r.url()).pathname.startsWith("/api/v1/studio/engine/preview")) placed.push(r.method());
+      const path = new URL(r.url()).pathname;
+      if (path === "/api/v1/studio/engine/preview" || path === "/api/v1/studio/engine/preview/cursor") placed.push(r.method());
     });
     await t.ready(page, "scenes");
     await page.locator("#scene-thumbnail img[data-thumbnail='Main']").waitFor();
@@ -59,6 +60,14 @@ module.exports = {
     // A source's projector asks for that source by name; this host has no windows to open it in.
     await blue.getByRole("button", { name: "Projector", exact: true }).click();
     await blue.getByText("That part of the Studio isn't here yet.").waitFor();
+    // A pick reaches the Studio (the row says so only after its answer); frames of every item too.
+    await blue.getByRole("button", { name: "Pick in the preview" }).click();
+    await blue.getByText("Picked", { exact: true }).waitFor();
+    await items.getByLabel("Draw every item's frame in the preview").check();
+    await blue.getByRole("button", { name: "Unpick" }).click();
+    await blue.getByRole("button", { name: "Pick in the preview" }).waitFor();
+    t.check(await blue.getByText("Picked", { exact: true }).count() === 0, "unpicked");
+    t.check(await items.getByLabel("Draw every item's frame in the preview").isChecked(), "the frames stay asked for");
     t.check(file.startsWith(videos) && fs.statSync(file).size > 0, `the file is written (${file})`);
     t.check(((await api("GET", "/studio/engine/stats")).body.source_records ?? []).length === 0, "nothing records after the stop");
 
