@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -71,6 +72,29 @@ std::vector<Box> children_of(Display* d, Window parent) {
   }
   if (kids != nullptr) XFree(kids);
   return out;
+}
+
+std::vector<Window> child_windows(Display* d, Window parent) {
+  Window root = 0;
+  Window up = 0;
+  Window* kids = nullptr;
+  unsigned n = 0;
+  std::vector<Window> out;
+  if (XQueryTree(d, parent, &root, &up, &kids, &n) == 0) return out;
+  out.assign(kids, kids + n);
+  if (kids != nullptr) XFree(kids);
+  return out;
+}
+
+// Red, green and blue of one pixel of a window; black when it can't be read.
+std::array<unsigned, 3> pixel_at(Display* d, Window w, int x, int y) {
+  if (w == 0) return {0, 0, 0};
+  XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return {0, 0, 0};
+  const unsigned long p = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return {static_cast<unsigned>((p >> 16) & 0xFF), static_cast<unsigned>((p >> 8) & 0xFF),
+          static_cast<unsigned>(p & 0xFF)};
 }
 
 bool has_child(Display* d, Window parent, const Box& want) {
@@ -140,6 +164,20 @@ TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
     Display* d = gtk.x().display();
     check(eventually([&] { return has_child(d, main, {40, 30, 320, 180, true}); }), "the view sits at the box");
     check(eventually([&] { return frames() > 2; }), "the engine draws into the view");
+    // A pick draws the item's frame with its handles: the top edge's middle handle
+    // turns from the red fill to the frame's orange.
+    auto handle_is_orange = [&] {
+      Window view = 0;
+      for (Window w : child_windows(d, main)) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, w, &a) != 0 && a.x == 40 && a.y == 30 && a.map_state == IsViewable) view = w;
+      }
+      const auto [r, g, b] = pixel_at(d, view, 160, 2);
+      return r > 200 && g > 50 && g < 140 && b < 90;
+    };
+    check(!handle_is_orange(), "nothing picked yet");
+    check(put("/studio/engine/preview/selection", R"({"scene":"Main","id":1})") == " 204", "picked");
+    check(eventually(handle_is_orange), "the picked item's frame is drawn");
 
     const auto moved = put("/studio/engine/preview",
                            R"({"rect":{"x":100,"y":60,"w":160,"h":90,"holes":[{"x":100,"y":60,"w":20,"h":20}]}})");
