@@ -90,9 +90,9 @@ struct StudioState {
 
   // Outputs; emptying a slot stops its output.
   std::optional<StudioOutput> stream_output;
-  std::optional<StudioOutput> vertical_output;
-  std::optional<StudioOutput> light_output;
-  bool light_without_b_frames = false;  // the lighter stream was capped for a destination
+  std::optional<StudioOutput> vertical_stream_output;
+  std::optional<StudioOutput> lighter_stream_output;
+  bool lighter_without_b_frames = false;  // the lighter stream was capped for a destination
   std::map<std::string, RunningGroup> encode_groups;
   std::optional<StudioOutput> recording;
   std::vector<SourceRecording> source_recordings;  // in the order they started
