@@ -171,6 +171,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<void> restart_program() override;
 
  private:
+  studio::HostTask<json::Value> source_options(std::string source);
   studio::HostTask<json::Value> source_status(std::string source);
   studio::HostTask<json::Value> source_picture(studio::command::Picture asked);
   studio::HostTask<json::Value> scene_thumbnail(studio::command::SceneThumbnail asked);
