@@ -151,12 +151,19 @@ studio::HostTask<studio::StudioStatus> DesktopStudio::close() {
   };
   auto drained = co_await async::spawn_blocking(std::move(drain));
   if (!drained) co_return std::unexpected(std::move(drained.error().message));
-  auto body = [context = context_](StudioState& s) { return studio::close_studio(s, context, false); };
+  // The guests' calls end off the window's thread too: each waits for its receiving thread.
+  auto body = [context = context_](StudioState& s) {
+    auto guests = std::exchange(s.guest_links, {});
+    return std::pair(studio::close_studio(s, context, false), std::move(guests));
+  };
   auto closed = co_await window_call(*loop_, std::move(body));
-  if (!closed) co_return closed;
-  auto saves = [] { return store::wait_for_saves(kCloseSaves); };
+  if (!closed) co_return std::unexpected(std::move(closed.error()));
+  auto saves = [guests = std::move(closed->second)]() mutable {
+    guests.clear();
+    return store::wait_for_saves(kCloseSaves);
+  };
   (void)co_await async::spawn_blocking(std::move(saves));
-  co_return closed;
+  co_return std::move(closed->first);
 }
 
 studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand command) {
