@@ -69,14 +69,6 @@ StageResult<Value> source_settings(Stage& stage, std::string_view name) {
   return settings_over_defaults(stage.kinds(), kind_of(source), settings != nullptr ? *settings : Value());
 }
 
-StageResult<Value> source_properties(Stage& stage, std::string_view name) {
-  CORVALITH_TRY(const auto source, find_source(stage, name));
-  auto descriptors = stage.kinds().options(kind_of(source));
-  if (!descriptors) return std::unexpected(failure::engine_cant_show(name));
-  CORVALITH_CHECK_OR_RETURN(fill_source_choices(stage, name, *descriptors));
-  return std::move(*descriptors);
-}
-
 StageResult<AudioChannelView> source_audio(Stage& stage, std::string_view name) {
   CORVALITH_TRY(const auto source, find_source(stage, name));
   const auto channel = global_channel_of(stage, name);

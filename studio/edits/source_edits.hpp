@@ -1,6 +1,6 @@
 // Edits and views of one source: its settings merged (and its capture target's
-// descriptive settings brought up to date), its effective settings and properties,
-// its audio strip; a new source added to a scene (a camera already in the collection
+// descriptive settings brought up to date), its effective settings, its
+// audio strip; a new source added to a scene (a camera already in the collection
 // is shown again instead of opened twice); an existing source shown in another scene
 // with copies of its picture filters; a source duplicated into a scene; one text
 // setting set on a source, a filter or a transition.
@@ -19,8 +19,6 @@ namespace corvalith::studio {
 [[nodiscard]] StageResult<void> merge_source_settings(Stage& stage, std::string_view name,
                                                       const json::Value& settings);
 [[nodiscard]] StageResult<json::Value> source_settings(Stage& stage, std::string_view name);
-// The descriptors of the source's kind, with the choices that depend on the document.
-[[nodiscard]] StageResult<json::Value> source_properties(Stage& stage, std::string_view name);
 [[nodiscard]] StageResult<AudioChannelView> source_audio(Stage& stage, std::string_view name);
 // The visualizer's "source" and the clone's "clone" offer the collection's sources.
 [[nodiscard]] StageResult<void> fill_source_choices(Stage& stage, std::string_view name, json::Value& descriptors);

@@ -321,7 +321,6 @@ struct Interpreter {
     if (!settings) return failed(settings.error());
     return std::move(*settings);
   }
-  EditAnswer operator()(command::SourceOptions& c) const { return value_answer(source_properties(stage, c.source)); }
   EditAnswer operator()(command::UpdateSourceSettings& c) const {
     return done(merge_source_settings(stage, c.source, c.settings));
   }
@@ -563,6 +562,7 @@ struct Interpreter {
 
   // Reads of other window-thread tasks.
   EditAnswer off_main() const { return std::unexpected(std::string(texts::kReadOffTheMainThread)); }
+  EditAnswer operator()(command::SourceOptions&) const { return off_main(); }
   EditAnswer operator()(command::SourceStatus&) const { return off_main(); }
   EditAnswer operator()(command::ScreenStill&) const { return off_main(); }
   EditAnswer operator()(command::DeviceStill&) const { return off_main(); }

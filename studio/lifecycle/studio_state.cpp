@@ -34,7 +34,7 @@ void reap(std::optional<StudioOutput>& slot) {
 }  // namespace
 
 bool any_stream_active(const StudioState& s) {
-  if (active(s.stream_output) || active(s.vertical_output) || active(s.light_output)) return true;
+  if (active(s.stream_output) || active(s.vertical_stream_output) || active(s.lighter_stream_output)) return true;
   return std::ranges::any_of(s.encode_groups, [](const auto& g) { return g.second.output.active(); });
 }
 
@@ -55,8 +55,8 @@ std::vector<StopAction> take_studio_outputs(StudioState& s) {
   s.instant_replay.playing.reset();
   s.auto_quality_on = false;
   std::vector<StopAction> out;
-  take_into(out, s.vertical_output);
-  take_into(out, s.light_output);
+  take_into(out, s.vertical_stream_output);
+  take_into(out, s.lighter_stream_output);
   take_into(out, s.stream_output);
   for (auto& [name, group] : s.encode_groups) out.push_back(stop_action(std::move(group.output)));
   s.encode_groups.clear();
@@ -74,8 +74,8 @@ std::vector<StopAction> take_studio_outputs(StudioState& s) {
 
 void reap_finished_outputs(StudioState& s) {
   reap(s.stream_output);
-  reap(s.vertical_output);
-  reap(s.light_output);
+  reap(s.vertical_stream_output);
+  reap(s.lighter_stream_output);
   std::erase_if(s.encode_groups, [](const auto& g) { return !g.second.output.active(); });
   if (!s.stream_output && s.encode_groups.empty()) s.stream_started_at.reset();
   reap(s.recording);

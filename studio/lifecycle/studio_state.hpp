@@ -20,6 +20,7 @@
 #include "studio/document/stage.hpp"
 #include "studio/lifecycle/captions_run.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
+#include "studio/lifecycle/guest_link.hpp"
 #include "studio/lifecycle/instant_replay.hpp"
 #include "studio/lifecycle/open_projectors.hpp"
 #include "studio/lifecycle/stream_request.hpp"
@@ -90,9 +91,9 @@ struct StudioState {
 
   // Outputs; emptying a slot stops its output.
   std::optional<StudioOutput> stream_output;
-  std::optional<StudioOutput> vertical_output;
-  std::optional<StudioOutput> light_output;
-  bool light_without_b_frames = false;  // the lighter stream was capped for a destination
+  std::optional<StudioOutput> vertical_stream_output;
+  std::optional<StudioOutput> lighter_stream_output;
+  bool lighter_without_b_frames = false;  // the lighter stream was capped for a destination
   std::map<std::string, RunningGroup> encode_groups;
   std::optional<StudioOutput> recording;
   std::vector<SourceRecording> source_recordings;  // in the order they started
@@ -100,6 +101,7 @@ struct StudioState {
   std::optional<VirtualCameraHandle> virtual_camera;
   std::optional<std::string> camera_source;  // none: the camera shows the program
   std::optional<NdiOutput> ndi_output;
+  std::vector<GuestLink> guest_links;  // in the order they were admitted
   std::optional<std::chrono::steady_clock::time_point> stream_started_at;
   // What the running main stream was started with; cleared by its stop.
   std::optional<StreamRequest> stream_profile;

@@ -53,6 +53,7 @@
 #include "studio/kinds/kind_option.hpp"
 #include "studio/host/reads/missing_file_search.hpp"
 #include "studio/host/changes/scene_edit_task.hpp"
+#include "studio/host/reads/source_options_tasks.hpp"
 #include "studio/host/reads/source_status_task.hpp"
 #include "studio/host/reads/picture_task.hpp"
 #include "studio/host/reads/health_snapshot.hpp"
@@ -150,12 +151,19 @@ studio::HostTask<studio::StudioStatus> DesktopStudio::close() {
   };
   auto drained = co_await async::spawn_blocking(std::move(drain));
   if (!drained) co_return std::unexpected(std::move(drained.error().message));
-  auto body = [context = context_](StudioState& s) { return studio::close_studio(s, context, false); };
+  // The guests' calls end off the window's thread too: each waits for its receiving thread.
+  auto body = [context = context_](StudioState& s) {
+    auto guests = std::exchange(s.guest_links, {});
+    return std::pair(studio::close_studio(s, context, false), std::move(guests));
+  };
   auto closed = co_await window_call(*loop_, std::move(body));
-  if (!closed) co_return closed;
-  auto saves = [] { return store::wait_for_saves(kCloseSaves); };
+  if (!closed) co_return std::unexpected(std::move(closed.error()));
+  auto saves = [guests = std::move(closed->second)]() mutable {
+    guests.clear();
+    return store::wait_for_saves(kCloseSaves);
+  };
   (void)co_await async::spawn_blocking(std::move(saves));
-  co_return closed;
+  co_return std::move(closed->first);
 }
 
 studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand command) {
@@ -164,15 +172,21 @@ studio::HostTask<json::Value> DesktopStudio::run_command(studio::StudioCommand c
     auto reading = source_status(std::move(status->source));
     co_return co_await std::move(reading);
   }
+  if (auto* options = std::get_if<studio::command::SourceOptions>(&command)) {
+    auto reading = source_options(std::move(options->source));
+    co_return co_await std::move(reading);
+  }
   // No plug-in runs here: the list is empty and every filter reports why.
   const auto why = std::string(engine::vst_unavailable_text(engine::safe_mode_active.load()));
   if (std::holds_alternative<studio::command::VstPlugins>(command)) {
     co_return json::Value{{"why", why}, {"available", false}, {"plugins", json::Value::array()}};
   }
   if (auto* vst = std::get_if<studio::command::VstFilter>(&command)) {
-    // Without a running plug-in its editor can't open, close or save.
-    if (vst->what != "status") co_return std::unexpected(why);
-    co_return json::Value{{"running", false}, {"problem", why}, {"changed", false}};
+    if (vst->what == "status") co_return json::Value{{"running", false}, {"problem", why}, {"changed", false}};
+    // Without a running plug-in its editor can't open or close, and a save finds no
+    // plug-in state to keep.
+    if (vst->what == "open" || vst->what == "close") co_return std::unexpected(why);
+    co_return json::Value{{"saved", false}};
   }
   if (auto* still = std::get_if<studio::command::ScreenStill>(&command)) {
     auto taking = run_command_on_window(*loop_, studio::still_request(*still), stills_);
@@ -274,6 +288,21 @@ studio::HostTask<json::Value> DesktopStudio::program_screenshot() {
   if (!request) co_return std::unexpected(std::move(request.error()));
   auto saving = save_capture_off_window(std::move(*request));
   co_return co_await std::move(saving);
+}
+
+studio::HostTask<json::Value> DesktopStudio::source_options(std::string source) {
+  auto kind_body = [source](StudioState& s) { return studio::source_kind_task(s, source); };
+  auto kind = co_await window_call(*loop_, std::move(kind_body));
+  if (!kind) co_return std::unexpected(std::move(kind.error()));
+  // Capture kinds look at the displays, windows and devices: never on the window's thread.
+  auto list = [kind = std::move(*kind), source] { return studio::source_option_schemas(kind, source); };
+  auto schemas = co_await async::spawn_blocking(std::move(list));
+  if (!schemas) co_return std::unexpected("The list couldn't be read: " + schemas.error().message);
+  if (!*schemas) co_return std::unexpected(std::move(schemas->error()));
+  auto fill = [source = std::move(source), schemas = std::move(**schemas)](StudioState& s) mutable {
+    return studio::source_option_choices_task(s, source, std::move(schemas));
+  };
+  co_return co_await window_call(*loop_, std::move(fill));
 }
 
 studio::HostTask<json::Value> DesktopStudio::source_status(std::string source) {

@@ -92,6 +92,9 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> save_replay_buffer() override;
   // {"file": text} while the source records, {"file": null} after a stop.
   studio::HostTask<json::Value> record_source(std::string source, bool on) override;
+  // The guests admitted, and hanging up on one by its source's name or its own.
+  studio::HostTask<json::Value> guests() override;
+  studio::HostTask<json::Value> remove_guest(std::string guest) override;
   studio::HostTask<json::Value> set_virtual_camera(bool on, std::optional<std::string> source) override;
   // The camera every program sees: read at once; set up with the user's consent
   // off the window's thread, then a running camera starts again.
@@ -171,6 +174,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<void> restart_program() override;
 
  private:
+  studio::HostTask<json::Value> source_options(std::string source);
   studio::HostTask<json::Value> source_status(std::string source);
   studio::HostTask<json::Value> source_picture(studio::command::Picture asked);
   studio::HostTask<json::Value> scene_thumbnail(studio::command::SceneThumbnail asked);

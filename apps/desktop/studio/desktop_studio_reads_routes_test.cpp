@@ -135,6 +135,12 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
     check(a == "{} 200", "a local page isn't read: " + a);
     a = call("GET", kSources + "Guarded%20page/status");
     check(a == R"({"page":{"error":"the address answered 401","ok":false}} 200)", "the page check: " + a);
+    // The options pass the window's thread twice, the catalogue read between.
+    a = call("GET", kSources + "Fill/options");
+    check(a.starts_with(R"([{")") && a.ends_with("] 200"), "a colour's options: " + a);
+    a = call("GET", kSources + "Gone/options");
+    check(a.starts_with(R"({"error":{"code":"studio_no_source",)") && a.ends_with(" 404"),
+          "no such source's options: " + a);
     a = call("GET", kSources + "Gone/status");
     check(a.starts_with(R"({"error":{"code":"studio_no_source",)") && a.ends_with(" 404"), "no such source: " + a);
     a = call("GET", kSources + "Bad%0Aname/status");
@@ -181,12 +187,14 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
     check(a == "Failed to deserialize query string: provided string was not `true` or `false` 400", "rescan=yes: " + a);
     a = call("GET", kSources + "Fill/filters/Nope/vst");
     check(a == R"({"changed":false,"problem":)" + kNoVst + R"(,"running":false} 200)", "no such filter: " + a);
-    for (const char* what : {"open", "close", "save"}) {
+    for (const char* what : {"open", "close"}) {
       a = call("POST", kSources + "Fill/filters/Nope/vst", std::string(R"({"do":")") + what + R"("})");
       check(a == R"({"error":{"code":"studio_failed","hint":"Check the settings and try again.","message":)" + kNoVst +
                      "}} 422",
             std::string("no plug-in to ") + what + ": " + a);
     }
+    a = call("POST", kSources + "Fill/filters/Nope/vst", R"({"do":"save"})");
+    check(a == R"({"saved":false} 200)", "no plug-in state to save: " + a);
 
     // A scene's sound, an item's filters and a new name, on the Studio's own collection.
     a = call("GET", "/studio/engine/scenes/Main/audio?canvas=vertical");

@@ -36,19 +36,23 @@ json::Value main_stream_report(const studio::StudioState& state) {
   for (const auto& [name, group] : state.encode_groups) {
     if (!group.vertical() && group.output.active()) return output_report(group.output);
   }
-  if (state.light_output && state.light_output->active()) return output_report(*state.light_output);
+  if (state.lighter_stream_output && state.lighter_stream_output->active()) {
+    return output_report(*state.lighter_stream_output);
+  }
   for (const auto& [name, group] : state.encode_groups) {
     if (group.output.active()) return output_report(group.output);
   }
-  if (state.vertical_output && state.vertical_output->active()) return output_report(*state.vertical_output);
+  if (state.vertical_stream_output && state.vertical_stream_output->active()) {
+    return output_report(*state.vertical_stream_output);
+  }
   return json::Value();
 }
 
 void add_output_readings(json::Value& stats, const studio::StudioState& state) {
   // The recording under the name the obs-websocket requests and the output checks use.
   stats["record"] = stats.contains("recording") ? stats["recording"] : json::Value();
-  stats["vertical_stream"] = report_or_null(state.vertical_output);
-  stats["light_stream"] = report_or_null(state.light_output);
+  stats["vertical_stream"] = report_or_null(state.vertical_stream_output);
+  stats["light_stream"] = report_or_null(state.lighter_stream_output);
 }
 
 }  // namespace corvalith::desktop

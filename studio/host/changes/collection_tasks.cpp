@@ -100,6 +100,8 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
   reap_finished_outputs(state);
   state.ndi_output.reset();
   state.virtual_camera.reset();
+  // The guests' sources belong to the old collection: their calls end with it.
+  auto guests = std::exchange(state.guest_links, {});
   clear_undo_history(state.history);
   state.preview_selection.reset();
   state.frames_scene.reset();
@@ -135,6 +137,7 @@ std::expected<void, std::string> switch_procedure(StudioState& state, const Stud
     }
   }
   save_projectors(state, context.data_folder);
+  end_guest_calls_apart(std::move(guests));
   return {};
 }
 

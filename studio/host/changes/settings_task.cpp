@@ -97,8 +97,8 @@ std::expected<SettingsNotes, std::string> apply_settings_task(StudioState& state
         set_running_bitrate(*state.stream_output, after.video_kbps);
         if (state.stream_profile) state.stream_profile->encoder.video_kbps = after.video_kbps;
       }
-      if (state.vertical_output) {
-        set_running_bitrate(*state.vertical_output,
+      if (state.vertical_stream_output) {
+        set_running_bitrate(*state.vertical_stream_output,
                             auto_quality_kbps(settings.video_kbps, state.auto_quality_on, state.auto_quality_pct));
       }
       if (auto main = state.encode_groups.find("main"); main != state.encode_groups.end()) {

@@ -41,13 +41,13 @@ StudioOutput* main_stream_output(StudioState& state) {
 std::expected<json::Value, std::string> open_direct_output(StudioState& state, const std::string& dest,
                                                            const std::string& url, const std::string& key,
                                                            bool simulcast) {
-  const bool light_output_active = state.light_output && state.light_output->active();
+  const bool light_output_active = state.lighter_stream_output && state.lighter_stream_output->active();
   auto light_group = state.encode_groups.find(std::string(kLightGroup));
   const bool light_group_active = light_group != state.encode_groups.end() && light_group->second.output.active();
   const bool lighter = simulcast && (light_output_active || light_group_active);
 
-  if (lighter && state.light_output) {
-    return run_on_main(state, dest, url, key, state.light_output->stream_hub());
+  if (lighter && state.lighter_stream_output) {
+    return run_on_main(state, dest, url, key, state.lighter_stream_output->stream_hub());
   }
   if (lighter) {
     // Out of the table while the main output is looked for, so it can't be picked.

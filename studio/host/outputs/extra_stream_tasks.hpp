@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "studio/host/outputs/stream_start_task.hpp"
+#include "studio/lifecycle/stream_request.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 
 namespace corvalith::studio {
@@ -30,5 +31,15 @@ inline constexpr std::uint32_t kLightStreamMaxKbps = 3000;
 // high and an even width at the canvas's shape when the canvas is taller, else
 // the canvas's own size.
 [[nodiscard]] std::pair<std::uint32_t, std::uint32_t> light_stream_size(std::uint32_t width, std::uint32_t height);
+
+// The settings' stream encoder made lighter for a canvas: its picture size above,
+// at most 3,000 kbit/s, and without B-frames when a destination can't carry them.
+// The destinations' bitrate cap doesn't reach it.
+[[nodiscard]] EncoderSettings lighter_encoder_settings(const StudioSettings& settings, const Canvas& canvas,
+                                                       bool no_b_frames);
+
+// An extra stream's request: no further qualities, and the VOD track only when
+// `vod` and the settings both ask for it.
+[[nodiscard]] StreamRequest extra_stream_request(const StudioSettings& settings, EncoderSettings encoder, bool vod);
 
 }  // namespace corvalith::studio

@@ -51,8 +51,8 @@ StreamBitrates set_stream_bitrate(StudioState& state, std::uint8_t pct) {
                            state.auto_quality_on ? stepped_down_kbps(base, pct) : base,
                            stepped_down_kbps(std::min<std::uint32_t>(base, 3000), pct)};
   set_bitrate(state.stream_output, now.main, "main");
-  set_bitrate(state.vertical_output, now.vertical, "vertical");
-  set_bitrate(state.light_output, now.lighter, "lighter");
+  set_bitrate(state.vertical_stream_output, now.vertical, "vertical");
+  set_bitrate(state.lighter_stream_output, now.lighter, "lighter");
   base::log_info(kTarget, "auto quality: the stream's bitrate now pct={} kbps={}", pct, now.main);
   return now;
 }

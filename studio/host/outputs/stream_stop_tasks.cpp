@@ -10,20 +10,20 @@ namespace corvalith::studio {
 
 void stop_stream(StudioState& state) {
   state.encode_groups.clear();
-  state.vertical_output.reset();
-  state.light_output.reset();
-  state.light_without_b_frames = false;
+  state.vertical_stream_output.reset();
+  state.lighter_stream_output.reset();
+  state.lighter_without_b_frames = false;
   state.stream_output.reset();
   state.stream_started_at.reset();
   state.stream_profile.reset();
 }
 
 void stop_light_stream(StudioState& state) {
-  state.light_output.reset();
-  state.light_without_b_frames = false;
+  state.lighter_stream_output.reset();
+  state.lighter_without_b_frames = false;
 }
 
-void stop_vertical_stream(StudioState& state) { state.vertical_output.reset(); }
+void stop_vertical_stream(StudioState& state) { state.vertical_stream_output.reset(); }
 
 void close_encode_group(StudioState& state, std::string_view name, GroupClose how) {
   if (auto at = state.encode_groups.find(std::string(name)); at != state.encode_groups.end()) {

@@ -25,25 +25,26 @@ TEST(StreamStopTasks, StoppingTheStreamEmptiesEveryStreamSlotAndNeverFails) {
   StudioState state;
   stop_stream(state);  // nothing runs
   state.stream_output.emplace(ended());
-  state.vertical_output.emplace(ended());
-  state.light_output.emplace(ended());
-  state.light_without_b_frames = true;
+  state.vertical_stream_output.emplace(ended());
+  state.lighter_stream_output.emplace(ended());
+  state.lighter_without_b_frames = true;
   state.encode_groups.emplace("main", RunningGroup{.output = ended()});
   state.stream_started_at = std::chrono::steady_clock::now();
   state.recording.emplace(ended());
   stop_stream(state);
-  EXPECT_FALSE(state.stream_output || state.vertical_output || state.light_output || state.stream_started_at);
+  EXPECT_FALSE(state.stream_output || state.vertical_stream_output || state.lighter_stream_output ||
+               state.stream_started_at);
   EXPECT_TRUE(state.encode_groups.empty());
-  EXPECT_FALSE(state.light_without_b_frames);
+  EXPECT_FALSE(state.lighter_without_b_frames);
   EXPECT_TRUE(state.recording);  // not a stream
 
   stop_light_stream(state);  // none runs: the cap flag still clears
-  state.light_without_b_frames = true;
+  state.lighter_without_b_frames = true;
   stop_light_stream(state);
-  EXPECT_FALSE(state.light_without_b_frames);
-  state.vertical_output.emplace(ended());
+  EXPECT_FALSE(state.lighter_without_b_frames);
+  state.vertical_stream_output.emplace(ended());
   stop_vertical_stream(state);
-  EXPECT_FALSE(state.vertical_output);
+  EXPECT_FALSE(state.vertical_stream_output);
 }
 
 TEST(StreamStopTasks, AGroupClosedForASwitchWakesItsWaitersWithTheSwitchRaised) {

@@ -124,13 +124,15 @@ json::Value stream_member(const StudioState& state) {
   for (const auto& [name, g] : state.encode_groups) {
     if (!g.vertical() && g.output.active()) return status(g.output, g.started);
   }
-  if (state.vertical_output && state.vertical_output->active()) {
-    return status(*state.vertical_output, state.stream_started_at);
+  if (state.vertical_stream_output && state.vertical_stream_output->active()) {
+    return status(*state.vertical_stream_output, state.stream_started_at);
   }
   for (const auto& [name, g] : state.encode_groups) {
     if (g.output.active()) return status(g.output, g.started);
   }
-  if (state.light_output && state.light_output->active()) return status(*state.light_output, state.stream_started_at);
+  if (state.lighter_stream_output && state.lighter_stream_output->active()) {
+    return status(*state.lighter_stream_output, state.stream_started_at);
+  }
   return json::Value();
 }
 
