@@ -160,6 +160,16 @@ SchemaMap studio_route_schemas() {
                                     .prop("record_format", text())
                                     .prop("record_folder", or_null("string").desc("Null while the default folder is used."))
                                     .prop("record_folder_default", text().desc("Left out when there is none to show."))
+                                    .prop("record_quality", text().desc("stream (Same as stream), high, balanced, "
+                                                                        "lossless or custom."))
+                                    .prop("record_scale", nullable_array(integer().min(1))
+                                                              .min_items(2)
+                                                              .max_items(2)
+                                                              .desc("The recording's own width and height; null: "
+                                                                    "the canvas's."))
+                                    .prop("record_kbps", integer().min(0).desc("The recording's own video bitrate "
+                                                                               "with the custom quality; 0: the "
+                                                                               "stream's."))
                                     .req({"width", "height", "fps", "encoder", "video_kbps", "audio_kbps",
                                           "record_format"})
                                     .more(true));

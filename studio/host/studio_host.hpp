@@ -61,10 +61,10 @@ struct HostOutputFlags {
   friend bool operator==(const HostOutputFlags&, const HostOutputFlags&) = default;
 };
 
-// The figures of the first running output that has a start time.
+// A stopped stream's delay still being sent: the first such tail's figures.
 struct HostOutputStats {
-  double seconds = 0;    // since it started
-  double megabytes = 0;  // its running total / 1,000,000
+  double seconds = 0;    // until its last packet is due
+  double megabytes = 0;  // what it still holds / 1,000,000
   friend bool operator==(const HostOutputStats&, const HostOutputStats&) = default;
 };
 

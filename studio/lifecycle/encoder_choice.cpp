@@ -134,6 +134,13 @@ EncoderSettings recording_encoder_params(const StudioSettings& settings, std::sp
       p.encoder = *settings.record_encoder;
       p.encoder_settings = as_object(settings.record_encoder_settings);
     }
+    if (settings.record_kbps != 0) p.video_kbps = settings.record_kbps;
+  }
+  // The stream's scale is the stream's alone: the recording has the full picture
+  // unless it has a size of its own, and at the stream's quality it has none.
+  p.output_size.reset();
+  if (settings.record_scale && q != "stream") {
+    p.output_size = std::pair{(*settings.record_scale)[0], (*settings.record_scale)[1]};
   }
   return p;
 }

@@ -48,7 +48,8 @@ struct StreamCap {
 [[nodiscard]] EncoderSettings output_encoder_params(const StudioSettings& settings, const std::optional<StreamCap>& cap,
                                                     bool step_down, std::uint8_t step_down_pct);
 
-// The recording's and the replay buffer's.
+// The recording's and the replay buffer's: at the full picture or the recording's own
+// size, and with the "custom" quality at the recording's own bitrate when it has one.
 [[nodiscard]] EncoderSettings recording_encoder_params(const StudioSettings& settings,
                                                        std::span<const std::string> offered);
 [[nodiscard]] EncoderSettings recording_encoder_params(const StudioSettings& settings);

@@ -159,10 +159,46 @@ TEST(EncoderChoice, ARecordingAtTheStreamsQualityTakesTheCappedStreamAtFullSize)
   EXPECT_EQ(p.video_kbps, 6000U);
   EXPECT_TRUE(p.capped);
   EXPECT_FALSE(p.output_size);
-  // Without a cap the recording's own settings, scale and all.
+  // Without a cap the stream's settings, but at the full picture: the stream's scale
+  // is its own, and a recording size is the recording's only away from the stream's quality.
+  s.record_scale = std::array<std::uint32_t, 2>{640, 360};
+  s.record_kbps = 2500;
   p = stream_output_params(s, std::nullopt);
   EXPECT_EQ(p.video_kbps, 8000U);
-  EXPECT_TRUE(p.output_size);
+  EXPECT_FALSE(p.output_size);
+}
+
+TEST(EncoderChoice, TheRecordingsOwnSizeAndBitrate) {
+  struct Case {
+    std::string quality;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> want_size;
+    std::uint32_t want_kbps;
+  };
+  // The stream goes out at 1280x720 and 8000 kbit/s; the recording asks 640x360 at 2500.
+  const std::vector<Case> cases{
+      {"custom", std::pair{640U, 360U}, 2500},
+      {"high", std::pair{640U, 360U}, 8000},
+      {"lossless", std::pair{640U, 360U}, 8000},
+      {"stream", {}, 8000},
+  };
+  for (const auto& c : cases) {
+    StudioSettings s;
+    s.record_quality = c.quality;
+    s.scale = std::array<std::uint32_t, 2>{1280, 720};
+    s.video_kbps = 8000;
+    s.record_scale = std::array<std::uint32_t, 2>{640, 360};
+    s.record_kbps = 2500;
+    const auto p = recording_encoder_params(s, kOffered);
+    EXPECT_EQ(p.output_size, c.want_size) << c.quality;
+    EXPECT_EQ(p.video_kbps, c.want_kbps) << c.quality;
+  }
+  // Without a size of its own the recording has the full picture, not the stream's scale.
+  StudioSettings s;
+  s.scale = std::array<std::uint32_t, 2>{1280, 720};
+  s.record_quality = "custom";
+  const auto p = recording_encoder_params(s, kOffered);
+  EXPECT_FALSE(p.output_size);
+  EXPECT_EQ(p.video_kbps, s.video_kbps);
 }
 
 TEST(EncoderChoice, AnEncodeGroupsOutput) {

@@ -1,6 +1,6 @@
 // A delayed push on its own runtime: its end returns while the delay still holds
 // packets, and the hub's stream ends only after the last of them; a cut tail ends
-// it at once.
+// it at once. While the tail waits, the statistics tell what it holds.
 #include "studio/outputs/own_push.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "golive/testing/hub_waiting.hpp"
+#include "studio/services/delay_drain.hpp"
 
 namespace corvalith::studio {
 namespace {
@@ -76,10 +77,16 @@ TEST(OwnPush, ACutTailEndsTheHubsStreamWithoutSendingIt) {
   feed(*push, 3);
   push.reset();  // returns at once: the tail is due in an hour
   EXPECT_FALSE(golive::testing::stream_ended(reader));
+  // The stopped stream's statistics: an hour to go, and every byte still held.
+  const auto draining = draining_delay_status();
+  ASSERT_TRUE(draining);
+  EXPECT_GT(draining->seconds, 3500.0);
+  EXPECT_DOUBLE_EQ(draining->megabytes, (5 + 3 * 5 + 3 * 3) / 1e6);
   cut_draining_delays();
   ASSERT_TRUE(wait_until([&] { return golive::testing::stream_ended(reader); }));
   EXPECT_EQ(golive::testing::waiting_messages(reader), "E");
   EXPECT_TRUE(wait_until([&] { return hub.expired(); })) << "the push's end lets go of the hub";
+  EXPECT_TRUE(wait_until([] { return !draining_delay_status(); })) << "a cut tail is no longer draining";
 }
 
 }  // namespace

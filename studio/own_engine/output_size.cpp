@@ -19,9 +19,18 @@ ziroraraz::ScaleFilter filter_named(std::string_view name) {
 
 }  // namespace
 
+std::uint32_t rescale_side(std::uint32_t side) {
+  if (side < 3) return 2;
+  return side - side % 2;
+}
+
 void apply_output_size(ziroraraz::OutputRequest& request, const EncoderSettings& encoder, std::uint32_t base_width,
                        std::uint32_t base_height) {
-  const auto [width, height] = encoder.output_size.value_or(std::pair{base_width, base_height});
+  auto [width, height] = encoder.output_size.value_or(std::pair{base_width, base_height});
+  if (encoder.output_size) {
+    width = rescale_side(width);
+    height = rescale_side(height);
+  }
   request.width = width;
   request.height = height;
   if (width == base_width && height == base_height) return;

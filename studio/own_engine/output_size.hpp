@@ -10,7 +10,10 @@
 
 namespace corvalith::studio {
 
-// Sets `request`'s size from `encoder.output_size` (none: the picture's size,
+// A side of an asked output size as the encoder takes it: at least 2, and even.
+[[nodiscard]] std::uint32_t rescale_side(std::uint32_t side);
+
+// Sets `request`'s size from `encoder.output_size` (each side by rescale_side) (none: the picture's size,
 // `base_width` by `base_height`) and the scaling it takes from that picture.
 void apply_output_size(ziroraraz::OutputRequest& request, const EncoderSettings& encoder, std::uint32_t base_width,
                        std::uint32_t base_height);

@@ -33,6 +33,18 @@ constexpr std::string_view kCollection = R"({"current_program_scene":"Main","cur
     {"name":"Red","id":1,"pos":{"x":0.0,"y":0.0},"align":5},
     {"name":"Green","id":2,"pos":{"x":0.0,"y":0.0},"align":5}]}}]})";
 
+TEST(OutputSize, AnAskedSizeIsEvenAndAtLeastTwo) {
+  const std::pair<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, std::uint32_t>> cases[] = {
+      {{1281, 719}, {1280, 718}}, {{1, 1}, {2, 2}}, {{3, 0}, {2, 2}}, {{640, 360}, {640, 360}}};
+  for (const auto& [asked, want] : cases) {
+    EncoderSettings encoder;
+    encoder.output_size = asked;
+    ziroraraz::OutputRequest request;
+    apply_output_size(request, encoder, 1920, 1080);
+    EXPECT_EQ(std::pair(request.width, request.height), want) << asked.first << "x" << asked.second;
+  }
+}
+
 TEST(OutputSize, AnOutputOfAnotherSizeShowsTheWholePicture) {
   EncoderSettings same;
   ziroraraz::OutputRequest unscaled;

@@ -27,6 +27,7 @@ void end_tail(DelayState& state) {
   {
     std::lock_guard lock(state.lock);
     state.holding = false;
+    state.held_bytes = 0;
   }
   state.wake.notify_all();
 }
@@ -44,6 +45,10 @@ void run_delay_drain(std::deque<HeldPacket> held, std::chrono::seconds delay, Ta
     auto packet = std::move(held.front().packet);
     held.pop_front();
     bytes -= std::min<std::uint64_t>(bytes, packet.data.size());
+    {
+      std::lock_guard lock(state->lock);
+      state->held_bytes = bytes;
+    }
     delivery.deliver(std::move(packet));
     if (delivery.held_bytes) delivery.held_bytes(bytes);
   }
@@ -67,6 +72,7 @@ void finish_delay_tail(std::deque<HeldPacket> held, std::chrono::seconds delay, 
     }
     state->holding = true;
     state->due_last = held.back().arrived + delay;
+    state->held_bytes = bytes;
   }
   if (delivery.held_bytes) delivery.held_bytes(bytes);
   {
@@ -100,6 +106,19 @@ void cut_draining_delays() {
 void wait_until_drained(DelayState& state) {
   std::unique_lock lock(state.lock);
   state.wake.wait(lock, [&] { return !state.holding; });
+}
+
+std::optional<DrainingDelay> draining_delay_status() {
+  std::lock_guard registry(g_drains_lock);
+  for (const auto& entry : g_drains) {
+    auto state = entry.lock();
+    if (!state) continue;
+    std::lock_guard lock(state->lock);
+    if (!state->holding || state->due_last == DelayClock::time_point{}) continue;
+    const auto left = std::max(state->due_last - DelayClock::now(), DelayClock::duration::zero());
+    return DrainingDelay{std::chrono::duration<double>(left).count(), static_cast<double>(state->held_bytes) / 1e6};
+  }
+  return std::nullopt;
 }
 
 }  // namespace corvalith::studio

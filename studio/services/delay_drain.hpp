@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "studio/services/stream_delay.hpp"
 
@@ -27,6 +28,7 @@ struct DelayState {
   bool holding = false;               // packets wait to go out later
   bool cut = false;                   // a newer stream took over: the tail isn't sent
   DelayClock::time_point due_last{};  // when the tail's last packet is due
+  std::uint64_t held_bytes = 0;       // what the tail still holds
 };
 
 // How the tail's packets go on (the same way live packets do), and where the
@@ -48,5 +50,15 @@ void cut_draining_delays();
 
 // Blocks until `holding` is clear.
 void wait_until_drained(DelayState& state);
+
+// A stopped stream's tail still being sent: the time until its last packet is due
+// (none once that passed) and the megabytes (of 1,000,000 bytes) it still holds.
+struct DrainingDelay {
+  double seconds = 0;
+  double megabytes = 0;
+  friend bool operator==(const DrainingDelay&, const DrainingDelay&) = default;
+};
+// The first tail of the list that still holds packets; none when no tail does.
+[[nodiscard]] std::optional<DrainingDelay> draining_delay_status();
 
 }  // namespace corvalith::studio

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace corvalith::studio {
@@ -84,6 +86,34 @@ TEST(DelayDrain, ACutTailDropsWhatItHoldsAndNothingHeldDrainsNothing) {
   EXPECT_FALSE(empty->holding);
   EXPECT_EQ(out.held.back(), 0U);
   EXPECT_EQ(none.held, std::vector<std::uint64_t>{0});
+}
+
+// What the Studio's statistics show while a stopped stream's delay still sends.
+TEST(DelayDrain, ATailStillSendingTellsTheTimeToItsLastPacketAndWhatItHolds) {
+  EXPECT_EQ(draining_delay_status(), std::nullopt) << "no tail is being sent";
+  Delivered out;
+  auto state = std::make_shared<DelayState>();
+  const auto now = DelayClock::now();
+  std::deque<HeldPacket> held;
+  held.push_back(held_at(now - 3601s, 1, 1'500'000));  // due at once
+  held.push_back(held_at(now, 2, 500'000));            // due an hour from now
+  finish_delay_tail(std::move(held), 3600s, out.delivery(), state);
+
+  // Once the first packet went out, half a megabyte waits for the last.
+  std::optional<DrainingDelay> seen;
+  for (int i = 0; i < 400; ++i) {
+    seen = draining_delay_status();
+    if (seen && seen->megabytes < 1.0) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(seen);
+  EXPECT_DOUBLE_EQ(seen->megabytes, 0.5);
+  EXPECT_GT(seen->seconds, 3500.0);
+  EXPECT_LE(seen->seconds, 3600.0);
+
+  cut_draining_delays();
+  wait_until_drained(*state);
+  EXPECT_EQ(draining_delay_status(), std::nullopt) << "a tail that ended holds nothing";
 }
 
 }  // namespace

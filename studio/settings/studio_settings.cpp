@@ -35,7 +35,8 @@ auto studio_fields(Extra... extra) {
       field("record_spaces", &S::record_spaces), field("record_overwrite", &S::record_overwrite),
       field("record_split_minutes", &S::record_split_minutes), field("record_split_mb", &S::record_split_mb),
       field("record_tracks", &S::record_tracks), field("record_remux", &S::record_remux),
-      field("record_muxer", &S::record_muxer), field("replay_seconds", &S::replay_seconds),
+      field("record_muxer", &S::record_muxer), field("record_scale", &S::record_scale),
+      field("record_kbps", &S::record_kbps), field("replay_seconds", &S::replay_seconds),
       field("replay_mb", &S::replay_mb), field("replay_format", &S::replay_format),
       field("speakers", &S::speakers), field("true_peak", &S::true_peak),
       field("low_latency_audio", &S::low_latency_audio), field("own_encoder", &S::own_encoder),
@@ -58,7 +59,7 @@ auto make_form(Fields fields) {
                     std::move(fields));
 }
 
-// 67 members, each may be missing; the display-only folder is not among them.
+// 69 members, each may be missing; the display-only folder is not among them.
 const auto& reading_form() {
   static const auto form = make_form(studio_fields());
   return form;

@@ -63,6 +63,10 @@ struct StudioSettings {
   std::vector<std::uint8_t> record_tracks{1};
   bool record_remux = true;
   std::string record_muxer;
+  // The recording's own picture size (none: the canvas's) and, with the "custom"
+  // quality, its own video bitrate (0: the stream's).
+  std::optional<std::array<std::uint32_t, 2>> record_scale;
+  std::uint32_t record_kbps = 0;
   std::uint32_t replay_seconds = 30;
   std::uint32_t replay_mb = 512;
   std::string replay_format = "mp4";

@@ -65,7 +65,7 @@ TEST(StudioSettingsDocument, ValuesMustHaveTheirMembersTypes) {
   };
   for (const auto& c : kCases) EXPECT_NE(read_error(c.text).find(c.error), std::string::npos) << c.text << ": " << read_error(c.text);
   std::string long_array = "[";
-  for (int i = 0; i < 68; ++i) long_array += i ? ",null" : "null";
+  for (int i = 0; i < 70; ++i) long_array += i ? ",null" : "null";
   EXPECT_NE(read_error(long_array + "]"), "read");
   EXPECT_EQ(read_error(R"({"scale":null,"monitoring":null,"record_folder":null,"unknown":1,"unknown":2})"), "read");
 }
@@ -77,7 +77,7 @@ TEST(StudioSettingsDocument, WrittenInDeclaredOrderAndReadBackTheSame) {
                                 R"("profile":"high","b_frames":false,"scale":null,)"));
   EXPECT_NE(plain.find(R"("record_folder":null,"record_format":"mp4")"), std::string::npos);
   EXPECT_TRUE(plain.ends_with(R"("projector_hide_cursor":false})"));
-  EXPECT_EQ(json::to_value(s).size(), 67u);
+  EXPECT_EQ(json::to_value(s).size(), 69u);
   EXPECT_EQ(json::to_value(s).begin().key(), "audio_kbps");
 
   s.scale = std::array<std::uint32_t, 2>{1280, 720};
@@ -93,7 +93,7 @@ TEST(StudioSettingsDocument, WrittenInDeclaredOrderAndReadBackTheSame) {
   EXPECT_NE(text.find(R"("record_folder":null,"record_folder_default":"/home/me/Videos/Corvalith","record_format")"),
             std::string::npos);
   EXPECT_NE(text.find(R"("encoder_settings":{"bf":2,"lookahead":true,"preset":"p5"})"), std::string::npos);
-  EXPECT_EQ(json::to_value(s).size(), 68u);
+  EXPECT_EQ(json::to_value(s).size(), 70u);
 
   auto back = json::from_text<StudioSettings>(json::to_pretty_text(s));
   ASSERT_TRUE(back) << json::to_text(back.error());

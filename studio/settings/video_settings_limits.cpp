@@ -55,6 +55,11 @@ std::optional<std::string_view> first_broken(const StudioSettings& s) {
   if (s.video_encoder && !is_encoder_id(*s.video_encoder)) return "video_encoder: an encoder id from the Studio's list.";
   if (s.record_encoder && !is_encoder_id(*s.record_encoder))
     return "record_encoder: an encoder id from the Studio's list.";
+  if (s.record_scale &&
+      !(even_within((*s.record_scale)[0], 128, 7680) && even_within((*s.record_scale)[1], 72, 4320)))
+    return "record_scale: even sizes from 128x72 to 7680x4320.";
+  if (s.record_kbps != 0 && (s.record_kbps < 500 || s.record_kbps > 60000))
+    return "record_kbps: 0 (the stream's) or 500 to 60000.";
   if (s.record_tracks.empty() || s.record_tracks.size() > 6 ||
       !std::ranges::all_of(s.record_tracks, [](std::uint8_t t) { return t >= 1 && t <= 6; }))
     return "record_tracks: 1 to 6 track numbers, 1 to 6.";

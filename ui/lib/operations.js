@@ -555,6 +555,7 @@ export const shapes = {
   StudioEngineSettings: {
     width: "integer", height: "integer", fps: "integer", encoder: "string", video_kbps: "integer",
     audio_kbps: "integer", record_format: "string", record_folder: "string|null|absent", record_folder_default: "string|absent",
+    record_quality: "string|absent", record_scale: "integer[]|null|absent", record_kbps: "integer|absent",
   },
   StudioSettingsSaved: { settings: "StudioEngineSettings", restart: "string|null", restart_detail: "string|absent" },
   StudioEngineStats: {

@@ -303,7 +303,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     if (request.scene && !st.scenes.contains(*request.scene)) {
       return std::unexpected(message_error(no_scene(*request.scene)));
     }
-    video = st.video_settings;
+    video = request.video.value_or(st.video_settings);
     sound = st.sound_settings;
     canvas = st.canvas;
   }

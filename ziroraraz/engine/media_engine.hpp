@@ -20,6 +20,7 @@
 #include "ziroraraz/engine/engine_shared.hpp"
 #include "ziroraraz/engine/frame/preview_views.hpp"
 #include "ziroraraz/engine/sources/media_player.hpp"
+#include "ziroraraz/engine_params.hpp"
 #include "ziroraraz/gpu/item_rect.hpp"
 #include "ziroraraz/gpu/transition.hpp"
 
@@ -44,6 +45,9 @@ struct OutputRequest {
   // The scene only frames one source for this output: its sources join no mix, so
   // recording a source off air doesn't put its sound on air.
   bool source_alone = false;
+  // The output's own bitrate, rate control, key frames, profile, preset and tune;
+  // none: the engine's, as it started. Its size and rate are the ones above.
+  std::optional<VideoEncoderSettings> video;
 };
 
 struct OutputTarget {

@@ -535,10 +535,13 @@ studio::HostTask<std::optional<studio::StreamOutputInfo>> DesktopStudio::stream_
   co_return studio::stream_output_info_answer(*facts, *machine);
 }
 
-// The outputs stop when their records drop (at close or a stop); no output of
-// this Studio keeps a worker of its own that outlives them, so none is left to
-// stop, and none keeps sending a delay buffer after its stop.
-std::optional<studio::HostOutputStats> DesktopStudio::output_stats() const { return std::nullopt; }
+// A stopped stream's delay goes on sending its last seconds: answered at once,
+// without the window's thread, from the tails still being sent.
+std::optional<studio::HostOutputStats> DesktopStudio::output_stats() const {
+  const auto draining = studio::draining_delay_status();
+  if (!draining) return std::nullopt;
+  return studio::HostOutputStats{.seconds = draining->seconds, .megabytes = draining->megabytes};
+}
 
 // The delayed tails still being sent stop and drop what they hold.
 async::Task<void> DesktopStudio::stop_output_workers() {

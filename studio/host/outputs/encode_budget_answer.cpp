@@ -11,6 +11,7 @@
 #include "golive/plan/encoder_family.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/outputs/encode_sharing.hpp"
+#include "studio/own_engine/output_encoder.hpp"
 
 namespace corvalith::studio {
 
@@ -50,17 +51,11 @@ std::optional<double> budget_for(bool stream_software, const MachineFacts& m) {
 
 // What the sharing rule compares of an output's encoder: everything but the
 // video bitrate, which may differ while one encode still serves both.
+// The video bitrate is left out: a recording at the stream's quality takes the stream's.
 EncoderChoice compared_choice(const EncoderSettings& p) {
-  return {.encoder = p.encoder,
-          .profile = p.profile,
-          .quality = p.quality,
-          .encoder_settings = p.encoder_settings,
-          .video_kbps = 0,
-          .keyframe_s = p.keyframe_s,
-          .audio_kbps = p.audio_kbps,
-          .mode_flag_a = p.capped,
-          .vbr = p.vbr,
-          .hw_flag = p.b_frames};
+  auto choice = encoder_choice_of(p);
+  choice.video_kbps = 0;
+  return choice;
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 #include "base/log.hpp"
 #include "studio/host/outputs/shared_encode_tasks.hpp"
 #include "studio/lifecycle/remux_job.hpp"
+#include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/output_encoder.hpp"
+#include "studio/own_engine/output_size.hpp"
 #include "studio/own_engine/output_tracks.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
@@ -184,10 +187,15 @@ std::expected<json::Value, std::string> start_recording(StudioState& state) {
 
   auto engine = running_engine(*state.stage);
   if (!engine) return std::unexpected(to_text(engine.error()));
+  // An encoder of its own: the recording's size and bitrate, not the stream's.
+  const auto encoder = stream_output_params(settings, state.stream_adjustments);
   ziroraraz::OutputRequest request;
   apply_sound_tracks(request, settings.record_tracks, settings.audio_track_names, true);
+  apply_output_size(request, encoder, state.stage->canvas.width, state.stage->canvas.height);
+  request.video = output_video_encoder(encoder);
   auto id = (*engine)->start_output({.kind = ziroraraz::OutputTarget::Kind::Record, .path = path.string()}, request);
   if (!id) return std::unexpected(ziroraraz::to_text(id.error()));
+  log_engine_draws(encoder, true);
   base::log_info(kTarget, "the Studio is recording file={}", path.string());
   state.recording.emplace(*engine, *id, path);
   state.recording->set_split_limits({settings.record_split_minutes, settings.record_split_mb});

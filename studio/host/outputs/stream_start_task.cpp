@@ -17,6 +17,7 @@
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/outputs/own_push.hpp"
+#include "studio/own_engine/output_encoder.hpp"
 #include "studio/own_engine/output_size.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "studio/own_engine/own_streams.hpp"
@@ -185,6 +186,7 @@ std::expected<json::Value, std::string> start_stream(StudioState& state, StreamS
     base::log_warn(kTarget, "the stream kept the engine's bitrate error={} kbps={}", set.error(),
                    request.encoder.video_kbps);
   }
+  log_engine_draws(request.encoder, false);
 
   if (settings.fps != canvas.frame_rate) {
     std::expected<void, std::string> changed;

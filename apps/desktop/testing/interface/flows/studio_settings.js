@@ -1,6 +1,6 @@
 // The Studio page's output settings on a started Studio: a new canvas and bitrate
 // saved while nothing is on the air take effect at once, and the Studio reads back
-// what it now holds; a recording running holds the new size back until it stops.
+// what it now holds, the recording's own quality, size and bitrate among it; a recording running holds the new size back until it stops.
 "use strict";
 
 module.exports = {
@@ -22,6 +22,17 @@ module.exports = {
     const stats = (await api("GET", "/studio/engine/stats")).body;
     t.check(stats.canvas?.width === 1280 && stats.canvas?.height === 720,
       `the canvas is 1280x720 now (${JSON.stringify(stats.canvas)})`);
+
+    // The recording's own quality, size and bitrate are the user's to set.
+    await card.getByLabel("Recording quality").selectOption("custom");
+    await card.getByLabel("Recording size").selectOption("640x360");
+    await card.getByLabel("Recording bitrate (kbps)").fill("2500");
+    await card.getByRole("button", { name: "Save output settings" }).click();
+    await card.getByText("Saved. Every change is in effect now.").waitFor();
+    const recorded = (await api("GET", "/studio/engine/settings")).body;
+    t.check(recorded.record_quality === "custom" && recorded.record_scale?.[0] === 640 &&
+      recorded.record_scale?.[1] === 360 && recorded.record_kbps === 2500,
+      `the Studio holds the recording's own settings (${JSON.stringify(recorded.record_scale)} ${recorded.record_kbps})`);
 
     // A bitrate outside its range is refused with the rule, and nothing changes.
     const refused = await api("PUT", "/studio/engine/settings", { ...now, video_kbps: 100 });

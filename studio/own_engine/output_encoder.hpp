@@ -1,0 +1,23 @@
+// An output's own encoder on the Studio's engine: the Studio's encoder settings for
+// it (bitrate, rate control, key frames, profile, x264's preset and tune) in the
+// engine's terms, and the line that says what the engine encodes.
+#pragma once
+
+#include "studio/kinds/encoder_settings.hpp"
+#include "studio/services/encoder_settings.hpp"
+#include "ziroraraz/engine_params.hpp"
+
+namespace corvalith::studio {
+
+// The settings in the shape the encoder rules read them.
+[[nodiscard]] EncoderChoice encoder_choice_of(const EncoderSettings& encoder);
+
+// The engine's encoder settings for an output. A fixed quality isn't carried: the
+// output encodes at the settings' bitrate.
+[[nodiscard]] ziroraraz::VideoEncoderSettings output_video_encoder(const EncoderSettings& encoder);
+
+// Logs "Corvalith's own engine draws" with the codec, the video bitrate and whether
+// the output records a file.
+void log_engine_draws(const EncoderSettings& encoder, bool recording);
+
+}  // namespace corvalith::studio
