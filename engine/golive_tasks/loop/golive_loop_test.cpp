@@ -2,7 +2,7 @@
 // publishing into it stands for an external OBS, and the main loop starts the
 // configured destinations towards FFmpeg receivers, follows one that drops and
 // comes back, lets a standby backup stand in, and stops them all at the end.
-#include "engine/testing/golive_loop.hpp"
+#include "engine/golive_tasks/testing/golive_loop.hpp"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

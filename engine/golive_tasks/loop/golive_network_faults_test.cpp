@@ -1,9 +1,9 @@
 // Going live across a real link to a far host of the test's own (a network
 // namespace): a server cut off by a partition hands over to its standby backup,
 // a server killed mid-stream is retried with growing, jittered waits while the
-// other destination's receiver misses nothing, and upload protection follows a
-// link whose bandwidth is limited and lifted. Frames are counted where they
-// arrive.
+// other destination's receiver misses nothing, a slow route takes the lighter
+// stream, and upload protection follows a link whose bandwidth is limited and
+// lifted. Frames are counted where they arrive.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,8 +13,12 @@
 
 #include "base/testing/log_capture.hpp"
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
-#include "engine/testing/golive_loop.hpp"
+#include "engine/golive_tasks/testing/golive_loop.hpp"
+#include "engine/studio_host/encodes/planned_encode_groups.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/testing/encode_group_feeder.hpp"
 #include "golive/hub/media_hub.hpp"
+#include "golive/testing/flv_file.hpp"
 #include "golive/testing/net_lab.hpp"
 
 namespace corvalith::engine {
@@ -152,6 +156,68 @@ TEST_F(GoLiveNetworkFaults, AServerKilledMidStreamIsRetriedWithGrowingJitteredWa
   EXPECT_TRUE(logs.contains("golive: destination failed, retrying dest=far"));
   EXPECT_FALSE(logs.contains("key-far")) << "a stream key is never logged, not even in a retry";
   EXPECT_FALSE(logs.contains("key-near"));
+}
+
+// The Studio streams (its encoders are the test's, playing a clip into each
+// encode the Studio opens); one server sits behind a slow link, the other keeps
+// up on loopback: the slow one moves to the lighter stream, the other stays.
+TEST_F(GoLiveNetworkFaults, ASlowRouteTakesTheLighterStreamWhileTheOtherKeepsTheFullOne) {
+  auto lab = gt::NetLab::open(gt::NetLab::Link::Filtered);
+  if (!lab) GTEST_SKIP() << "No filtered link for this test: " << lab.error() << ".";
+  const auto clip = gt::read_flv_tags(gt::make_test_clip({.seconds = 2}));
+  ASSERT_FALSE(clip.empty());
+  const auto slow_port = gt::free_port();
+  const auto fast_port = gt::free_port();
+  configure(
+      {testing::rtmp_destination("slow", slow_port, lab->far_address()), testing::rtmp_destination("fast", fast_port)});
+  set_key("slow", "key-slow");
+  set_key("fast", "key-fast");
+  auto slow_rx = far_receiver(*lab, slow_port, "key-slow", "slow1.flv");
+  auto fast_rx = testing::rtmp_receiver(fast_port, "key-fast", dir_.path() / "fast.flv");
+  auto host = std::make_shared<testing::EncodeGroupHost>();
+  host->main_running = true;
+  set_studio_host(*engine_, host);
+  testing::EncodeGroupFeeder encoders(
+      host, clip, golive::StreamMetadata{.width = 640, .height = 360, .video_codec_id = 7, .frame_rate = 30});
+  start_golive();
+  auto opened = run(open_planned_encode_groups(*engine_, host));
+  ASSERT_TRUE(opened && *opened);
+  run(restart_golive_reconcile(engine_));
+  ASSERT_TRUE(wait_for<Live>("slow"));
+  ASSERT_TRUE(wait_for<Live>("fast"));
+  const auto group = [&](const std::string& id) {
+    return engine_->golive().running.read([&](const auto& r) {
+      auto it = r.find(id);
+      return it == r.end() ? std::string() : it->second.group;
+    });
+  };
+  EXPECT_EQ(group("slow"), std::string(kMainHub));
+
+  base::testing::LogCapture logs;
+  auto main_hub = get_or_create_hub(engine_->golive(), std::string(kMainHub), false);
+  ASSERT_TRUE(wait_until([&] { return golive::hub_stream_stats(*main_hub).kbps > 0; }));
+  const long stream_bytes = static_cast<long>(golive::hub_stream_stats(*main_hub).kbps) * 1000 / 8;
+  ASSERT_TRUE(lab->set_bandwidth(stream_bytes / 3));
+  ASSERT_TRUE(wait_until([&] { return group("slow") == "light"; }, 90s)) << "on " << group("slow");
+  EXPECT_TRUE(logs.contains("Go live: a slow route takes the lighter stream dest=slow"));
+  EXPECT_FALSE(logs.contains("dest=fast")) << "the route that keeps up is left alone";
+  EXPECT_EQ(group("fast"), std::string(kMainHub));
+  EXPECT_TRUE(status("fast") && testing::is<Live>(*status("fast")));
+  const auto groups = host->opened();
+  const auto main_group = std::ranges::find(groups, std::string(kMainHub), &golive::EncodeGroup::name);
+  const auto light_group = std::ranges::find(groups, std::string("light"), &golive::EncodeGroup::name);
+  ASSERT_NE(light_group, groups.end()) << "the Studio was asked for the lighter encode";
+  ASSERT_NE(main_group, groups.end());
+  EXPECT_LT(light_group->quality.width, main_group->quality.width);
+  EXPECT_LT(light_group->quality.kbps, main_group->quality.kbps);
+
+  // Its server takes the new stream: the lighter stream's frames arrive there.
+  slow_rx.stop();
+  slow_rx = far_receiver(*lab, slow_port, "key-slow", "slow2.flv");
+  ASSERT_TRUE(lab->set_bandwidth(0));
+  EXPECT_TRUE(wait_for<Live>("slow", 60s));
+  EXPECT_TRUE(frames_reach("slow2.flv", 30));
+  EXPECT_EQ(group("slow"), "light") << "held there for the tracker's first hold";
 }
 
 // Both destinations share one constrained link, as an upload would: protection
