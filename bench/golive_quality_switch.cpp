@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,8 +128,14 @@ struct Bench {
     return eventually([&] { return live() && arrivals->count() >= before + 60; }, 20s);
   }
 
+  // Each change starts at a random point of the encoders' key-frame cycle, so
+  // that the rounds don't all fall on the same frame of it.
+  std::minstd_rand random{std::random_device{}()};
+  void random_phase() { std::this_thread::sleep_for(std::chrono::milliseconds(random() % 1000)); }
+
   // Ours: the live quality switch.
   std::optional<long> switch_live(golive::DestinationQuality q) {
+    random_phase();
     const auto from = Clock::now();
     auto switched = async::block_on(runtime->executor(),
                                     engine::switch_destination_quality(*engine, "a", q, golive::kLightNotGiven));
@@ -137,6 +144,7 @@ struct Bench {
   }
   // The baseline: stop the destination, then start it again on its new quality.
   std::optional<long> stop_and_start(golive::DestinationQuality q) {
+    random_phase();
     const auto from = Clock::now();
     auto config = engine::golive_config_clone(engine->golive());
     config.destinations.at(0).enabled = false;
