@@ -12,11 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +63,7 @@ class Peer {
   ~Peer() { stop(); }
 
   [[nodiscard]] bool started() const { return pid_ > 0; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
 
   // Sends a signal to it and its children (SIGSTOP freezes a server mid-stream).
   void signal(int sig) const {
@@ -133,14 +137,16 @@ inline bool wait_for_listener(std::uint16_t port, std::chrono::milliseconds limi
 }
 
 // Whether a TCP socket listens on the port, read from /proc/net/tcp so that no
-// connection is spent on asking (FFmpeg's -listen takes exactly one).
+// connection is spent on asking (FFmpeg's -listen takes exactly one). `net`:
+// another network namespace's tables, such as /proc/<pid>/net of a program in it.
 inline bool wait_for_listen_socket(std::uint16_t port,
-                                   std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+                                   std::chrono::milliseconds limit = std::chrono::milliseconds(5000),
+                                   const std::filesystem::path& net = "/proc/net") {
   char hex[8];
   std::snprintf(hex, sizeof hex, ":%04X", port);
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    for (const auto& table : {net / "tcp", net / "tcp6"}) {
       std::ifstream in(table);
       std::string line;
       while (std::getline(in, line)) {
@@ -198,8 +204,27 @@ inline Probe ffprobe(const std::filesystem::path& file) {
   return Probe{v ? *v : json::Value()};
 }
 
-inline void write_text_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path) << text;
+// The longest step between two successive video packets of a file, in its own
+// timestamps (ms): frames lost on the way show as a step well above one frame.
+inline long longest_video_step_ms(const std::filesystem::path& file) {
+  const std::string out =
+      command_output("ffprobe -v error -select_streams v -show_entries packet=dts_time -of csv=p=0 '" + file.string() +
+                     "' 2>/dev/null");
+  long longest = -1;
+  std::optional<double> last;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    const auto end = out.find('\n', start);
+    const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? out.size() : end + 1;
+    if (line.empty() || line == "N/A") continue;
+    const double t = std::stod(line);
+    if (last) longest = std::max(longest, std::lround((t - *last) * 1000));
+    last = t;
+  }
+  return longest;
 }
+
+inline void write_text_file(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 
 }  // namespace corvalith::golive::testing

@@ -2,27 +2,19 @@
 // publishing into it stands for an external OBS, and the main loop starts the
 // configured destinations towards FFmpeg receivers, follows one that drops and
 // comes back, lets a standby backup stand in, and stops them all at the end.
-#include <gtest/gtest.h>
+#include "engine/golive_tasks/testing/golive_loop.hpp"
 
-#include <sys/socket.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
 
-#include "base/async/broadcast.hpp"
-#include "base/async/first_of.hpp"
 #include "base/testing/log_capture.hpp"
-#include "engine/bus/live_bus.hpp"
-#include "engine/golive/golive_model.hpp"
-#include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
-#include "engine/golive_tasks/loop/golive_startup.hpp"
 #include "engine/golive_tasks/loop/start_destination.hpp"
-#include "engine/settings/settings_docs.hpp"
-#include "engine/testing/test_engine.hpp"
-#include "golive/testing/peers.hpp"
 #include "studio/host/studio_locks.hpp"
 
 namespace corvalith::engine {
@@ -32,101 +24,19 @@ using namespace std::chrono_literals;
 namespace gt = golive::testing;
 using golive::DestinationConfig;
 using golive::DestinationKind;
+using testing::is;
 
-DestinationConfig custom(std::string id, std::uint16_t port) {
-  DestinationConfig d;
-  d.id = std::move(id);
-  d.kind = DestinationKind::Custom;
-  d.name = "Receiver " + d.id;
-  d.url = "rtmp://127.0.0.1:" + std::to_string(port) + "/live";
-  d.enabled = true;
-  return d;
-}
+DestinationConfig custom(std::string id, std::uint16_t port) { return testing::rtmp_destination(std::move(id), port); }
 
-// `ffmpeg -listen 1`: takes one publisher and writes what it gets to `out`.
 gt::Peer receiver(std::uint16_t port, const std::string& key, const std::filesystem::path& out) {
-  gt::Peer p({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-listen", "1", "-i",
-              "rtmp://127.0.0.1:" + std::to_string(port) + "/live/" + key, "-c", "copy", "-f", "flv", out.string()});
-  EXPECT_TRUE(gt::wait_for_listen_socket(port));
-  return p;
+  return testing::rtmp_receiver(port, key, out);
 }
 
-// An encoder publishing a live test picture and tone, as an external OBS would.
-// `gop`: frames from one keyframe to the next, none in between.
 gt::Peer publisher(const std::string& address, const std::string& key, const std::string& gop = "30") {
-  return gt::Peer({"ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                   "testsrc=size=320x240:rate=30", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
-                   "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", gop, "-keyint_min", gop,
-                   "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "flv", address + "/" + key});
+  return testing::test_publisher(address, key, gop);
 }
 
-template <class State>
-bool is(const golive::DestinationStatus& s) {
-  return std::holds_alternative<State>(s.state);
-}
-
-class GoLiveLoop : public testing::EngineTest {
- protected:
-  void TearDown() override {
-    EXPECT_EQ(golive_shutdown(*engine_, 5s), 0u) << "every go-live task ended";
-  }
-
-  void configure(std::vector<DestinationConfig> destinations, golive::Advanced advanced = golive::advanced_default()) {
-    golive::GoLiveConfig config = golive::go_live_config_default();
-    config.destinations = std::move(destinations);
-    config.advanced = std::move(advanced);
-    ASSERT_TRUE(put_setting(engine_->store(), "golive", config));
-  }
-  void set_key(const std::string& id, const std::string& key) {
-    ASSERT_TRUE(engine_->secrets().set("golive_dest_" + id, key));
-  }
-
-  std::optional<golive::DestinationStatus> status(const std::string& id) {
-    return engine_->golive().running.update([&](auto& running) -> std::optional<golive::DestinationStatus> {
-      auto it = running.find(id);
-      if (it == running.end()) return std::nullopt;
-      return it->second.status.get();
-    });
-  }
-  template <class Ok>
-  bool wait_until(Ok ok, std::chrono::milliseconds limit = 20s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!ok()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
-  template <class State>
-  bool wait_for(const std::string& id, std::chrono::milliseconds limit = 20s) {
-    return wait_until([&] {
-      auto s = status(id);
-      return s && is<State>(*s);
-    }, limit);
-  }
-  bool none_running(std::chrono::milliseconds limit = 10s) {
-    return wait_until([&] { return engine_->golive().running.read([](const auto& r) { return r.empty(); }); }, limit);
-  }
-
-  // Every frame sent so far.
-  std::vector<std::string> drain(LiveReceiver& rx) {
-    std::vector<std::string> out;
-    for (;;) {
-      auto got = async::block_on(runtime_.executor(), async::with_timeout(rx.recv(), 100ms));
-      if (!got || !*got || !**got) break;
-      out.push_back(*(***got));
-    }
-    return out;
-  }
-
-  IngestUrl start_golive() {
-    run(golive_startup(engine_, 0));
-    auto url = run(golive_ingest_url(engine_));
-    EXPECT_TRUE(url);
-    return url ? *url : IngestUrl{};
-  }
-
-};
+using GoLiveLoop = testing::GoLiveLoopTest;
 
 TEST_F(GoLiveLoop, GoesLiveToTwoDestinationsFollowsOneThatDropsAndStopsBothAtTheEnd) {
   const auto port_a = gt::free_port();
