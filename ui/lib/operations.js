@@ -276,6 +276,7 @@ export const operations = {
   // Go live: the destinations and the switches of the saved go-live configuration
   readGoLive: op("GET", "/golive", null, "GoLiveView"),
   readIngest: op("GET", "/golive/ingest", null, "GoLiveIngest"),
+  newIngestKey: op("POST", "/golive/new-key", null, null),
   readQualityOptions: op("GET", "/golive/quality-options", null, "GoLiveQualityOptionsResponse"),
   addDestination: op("POST", "/golive/destinations", "GoLiveDestinationCreate", "DestinationConfig"),
   orderDestinations: op("PUT", "/golive/destinations", "GoLiveOrderRequest", "GoLiveConfig"),
