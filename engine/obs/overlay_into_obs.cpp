@@ -1,6 +1,5 @@
 #include "engine/obs/overlay_into_obs.hpp"
 
-#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -27,10 +26,6 @@ constexpr std::string_view kBrowserSource = "browser_source";
 
 EngineError unavailable(const obs::ObsError& e) { return EngineError::unavailable(obs::obs_error_text(e)); }
 EngineError unavailable(obs::ClientFailure f) { return unavailable(obs::classify_obs_error(std::move(f))); }
-
-std::uint32_t page_size(std::int32_t size, std::uint32_t fallback) {
-  return size < 0 ? fallback : static_cast<std::uint32_t>(size);
-}
 
 // obs-websocket before 5.3 names the program scene currentProgramSceneName only.
 std::optional<std::string> program_scene_name(const json::Value& answer) {
@@ -73,8 +68,8 @@ async::Task<EngineResult<ObsOverlayPlacement>> add_overlay_to_obs(const Engine& 
 
   ObsOverlayPlacement placed;
   placed.source = obs::obs_object_name(overlay->name);
-  const auto width = page_size(overlay->width, 1920);
-  const auto height = page_size(overlay->height, 1080);
+  const auto width = obs::browser_source_side(overlay->width, obs::kFallbackSourceWidth);
+  const auto height = obs::browser_source_side(overlay->height, obs::kFallbackSourceHeight);
 
   auto asking = client->request("GetCurrentProgramScene");
   auto current = co_await std::move(asking);
