@@ -85,4 +85,8 @@ json::Value browser_source_settings(std::string_view url, std::uint32_t width, s
   return s;
 }
 
+std::uint32_t browser_source_side(std::int32_t side, std::uint32_t fallback) {
+  return side < 0 ? fallback : static_cast<std::uint32_t>(side);
+}
+
 }  // namespace corvalith::obs

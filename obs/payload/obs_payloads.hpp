@@ -42,5 +42,10 @@ inline constexpr std::string_view kStreamlabsDomain = "streamlabs.com";
 [[nodiscard]] std::string obs_object_name(std::string_view name);
 [[nodiscard]] json::Value browser_source_settings(std::string_view url, std::uint32_t width, std::uint32_t height,
                                                   bool reroute_audio);
+// A browser source's side from an overlay's: a negative width is 1920, a
+// negative height 1080.
+inline constexpr std::uint32_t kFallbackSourceWidth = 1920;
+inline constexpr std::uint32_t kFallbackSourceHeight = 1080;
+[[nodiscard]] std::uint32_t browser_source_side(std::int32_t side, std::uint32_t fallback);
 
 }  // namespace corvalith::obs

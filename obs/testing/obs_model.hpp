@@ -239,6 +239,19 @@ class ObsModel {
       state_.program = name;
       return ok();
     }
+    if (type == "GetCurrentProgramScene") {
+      if (!state_.program) return missing();
+      return ok(json::Value{{"currentProgramSceneName", *state_.program}});
+    }
+    if (type == "GetSceneItemId") {
+      auto* s = scene(text(d, "sceneName"));
+      if (!s) return missing();
+      const std::string source = text(d, "sourceName");
+      for (const auto& i : s->items) {
+        if (i.source == source) return ok(json::Value{{"sceneItemId", i.id}});
+      }
+      return missing();
+    }
     if (type == "GetStreamStatus") return ok(json::Value{{"outputActive", streaming_}});
     if (type == "GetSpecialInputs") {
       return ok(json::Value{{"desktop1", "Desktop Audio"}, {"desktop2", nullptr}, {"mic1", nullptr},

@@ -255,8 +255,9 @@ constexpr OperationDoc kDocs[] = {
      "Rotate an overlay's browser-source token URL.",
      "", ""},
     {"POST", "/overlays/{id}/add-to-obs", "Alerts & Overlays",
-     "Add the overlay to OBS as a browser source.",
-     "", ""},
+     "Add the overlay to OBS as a browser source in its program scene, or point the one added before at the page "
+     "again.",
+     "", "ObsOverlayPlacement"},
     {"POST", "/overlays/{id}/follow-design", "Alerts & Overlays",
      "Make the overlay follow the design in use.",
      "", ""},

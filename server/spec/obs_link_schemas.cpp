@@ -67,6 +67,13 @@ SchemaMap obs_link_schemas() {
             .prop("password", or_null("string").desc("Left out: the saved one stays. Null: removed. A text of 256 "
                                                      "characters at most replaces it (an empty one too)."))
             .req({"host", "port"}));
+  m.add("ObsOverlayPlacement",
+        object()
+            .desc("Where an overlay went in OBS.")
+            .prop("created", boolean().desc("A new browser source; false: the one OBS had was pointed at the page."))
+            .prop("scene", text().desc("OBS's program scene, which holds the source."))
+            .prop("source", text().desc("The browser source: \"Corvalith: \" and the overlay's name."))
+            .req({"created", "scene", "source"}));
   m.add("ObsDetection",
         object()
             .desc("What OBS's own WebSocket settings file on this computer says; its password is never sent.")

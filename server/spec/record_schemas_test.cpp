@@ -21,6 +21,7 @@
 #include "core/moments/scenes_config.hpp"
 #include "engine/obs/obs_health.hpp"
 #include "engine/obs/obs_link_check.hpp"
+#include "engine/obs/overlay_into_obs.hpp"
 #include "server/routes/core/obs_link_routes.hpp"
 #include "engine/golive/golive_view.hpp"
 #include "engine/obs/golive_picture.hpp"
@@ -247,6 +248,7 @@ std::vector<Pair> pairs() {
        json::to_text(store::StoreMutationResult{store::StoreAction::Update, installed_item(), {},
                                                 {"u1", "update", "neon", "Neon", 5}})},
       pair_of("ObsSetupView", obs_setup_filled()),
+      pair_of("ObsOverlayPlacement", engine::ObsOverlayPlacement{"Live", "Corvalith: Alerts", true}),
       pair_of("GoLivePicture", engine::GoLivePicture{"data:image/jpg;base64,AAAA", 1920, 1080}),
       pair_of("VerticalSetupView", *obs_setup_filled().vertical),
       {"GoLiveView", json::value_to_text(engine::golive_view_to_json({})),

@@ -250,10 +250,8 @@ async::Task<engine::EngineResult<std::string>> put_theme_screen(engine::Engine& 
 
   // Step 6: the browser source that shows the overlay's page.
   const std::string input = obs::obs_object_name(view->overlay.name);
-  const std::uint32_t width =
-      view->overlay.width < 0 ? kFallbackSourceWidth : static_cast<std::uint32_t>(view->overlay.width);
-  const std::uint32_t height =
-      view->overlay.height < 0 ? kFallbackSourceHeight : static_cast<std::uint32_t>(view->overlay.height);
+  const std::uint32_t width = obs::browser_source_side(view->overlay.width, obs::kFallbackSourceWidth);
+  const std::uint32_t height = obs::browser_source_side(view->overlay.height, obs::kFallbackSourceHeight);
   bool item_added = false;
   {
     auto listing = input_names(client, kBrowserSource);

@@ -33,9 +33,6 @@ struct ThemeScreenPut {
   const obs::ObsSceneList& obs_scenes;  // as listed before the first screen
 };
 
-inline constexpr std::uint32_t kFallbackSourceWidth = 1920;
-inline constexpr std::uint32_t kFallbackSourceHeight = 1080;
-
 // The screen's overlay name: "<scene name> (<design name>)", 60 characters, trimmed.
 [[nodiscard]] std::string theme_overlay_name(std::string_view scene_name, std::string_view design_name);
 

@@ -174,7 +174,12 @@ TEST_F(AccountRowsTest, ObsReplayBufferAndDisk) {
   obs::testing::FakeObs obs([](const std::string& type, const json::Value&) -> obs::testing::FakeReply {
     if (type == "GetSceneList") return {100, json::parse_value(R"({"currentProgramSceneName":"","scenes":[]})").value()};
     if (type == "GetReplayBufferStatus") return {100, json::parse_value(R"({"outputActive":false})").value()};
-    if (type == "GetStats") return {100, json::parse_value(R"({"availableDiskSpace":5120.0})").value()};
+    if (type == "GetStats") {
+      return {100, json::parse_value(R"({"cpuUsage":1.5,"memoryUsage":200,"availableDiskSpace":5120.0,"activeFps":60,
+        "averageFrameRenderTime":2.5,"renderSkippedFrames":0,"renderTotalFrames":10,"outputSkippedFrames":0,
+        "outputTotalFrames":10,"webSocketSessionIncomingMessages":3,"webSocketSessionOutgoingMessages":3})")
+                       .value()};
+    }
     return {100, json::Value::object()};
   });
   point_obs_at(obs.port());

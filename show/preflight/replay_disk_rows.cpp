@@ -1,16 +1,20 @@
 #include "show/preflight/replay_disk_rows.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "base/json/members.hpp"
 #include "base/json/value.hpp"
+#include "base/time.hpp"
 #include "core/show/health_advice.hpp"
 #include "engine/error.hpp"
 #include "engine/obs_error_record.hpp"
 #include "engine/studio_host/reads/studio_stats_view.hpp"
 #include "obs/client/obs_client.hpp"
 #include "obs/client/obs_error.hpp"
+#include "obs/control/obs_stats.hpp"
 
 namespace corvalith::show {
 
@@ -56,10 +60,9 @@ async::Task<void> add_disk_row(PreflightRun& run) {
   std::optional<double> free_mb;
   if (run.rig) {
     if (const auto* client = run.rig->obs()) {
-      auto asking = client->request("GetStats");
-      auto stats = co_await std::move(asking);
-      const json::Value* mb = stats ? member(*stats, "availableDiskSpace") : nullptr;
-      if (mb != nullptr && mb->is_number()) free_mb = mb->get<double>();
+      auto asking =
+          obs::obs_get_stats(*client, static_cast<std::uint64_t>(std::max<std::int64_t>(base::now_unix_ms(), 0)));
+      if (auto stats = co_await std::move(asking)) free_mb = stats->available_disk_space;
     } else {
       auto reading = engine::studio_stats(run.engine);
       auto stats = co_await std::move(reading);

@@ -45,6 +45,7 @@ export const operations = {
   editOverlay: op("PUT", "/overlays/{id}", "OverlayEdit", "OverlayView"),
   deleteOverlay: op("DELETE", "/overlays/{id}", null, null),
   newOverlayAddress: op("POST", "/overlays/{id}/regenerate-url", null, "OverlayView"),
+  addOverlayToObs: op("POST", "/overlays/{id}/add-to-obs", null, "ObsOverlayPlacement"),
   // Alerts
   listAlertRules: op("GET", "/alert-rules", null, "AlertRule[]"),
   createAlertRule: op("POST", "/alert-rules", "AlertRule", "AlertRule"),
@@ -276,6 +277,7 @@ export const operations = {
   // Go live: the destinations and the switches of the saved go-live configuration
   readGoLive: op("GET", "/golive", null, "GoLiveView"),
   readIngest: op("GET", "/golive/ingest", null, "GoLiveIngest"),
+  newIngestKey: op("POST", "/golive/new-key", null, null),
   readQualityOptions: op("GET", "/golive/quality-options", null, "GoLiveQualityOptionsResponse"),
   addDestination: op("POST", "/golive/destinations", "GoLiveDestinationCreate", "DestinationConfig"),
   orderDestinations: op("PUT", "/golive/destinations", "GoLiveOrderRequest", "GoLiveConfig"),
@@ -352,6 +354,7 @@ export const shapes = {
     scene: "string|null", state: "string", status: "ObsProbe|null", version: "string|null",
   },
   ObsProbe: { obs_version: "string", scene: "string", websocket_version: "string" },
+  ObsOverlayPlacement: { created: "boolean", scene: "string", source: "string" },
   ObsLinkSettings: { host: "string", port: "integer", password: "string|null|absent" },
   ObsDetection: {
     found: "boolean", has_password: "boolean", in_use: "boolean", port: "integer|null", reason: "string|null",

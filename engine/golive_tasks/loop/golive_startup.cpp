@@ -10,6 +10,7 @@
 #include "base/log.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive_tasks/loop/local_ingest.hpp"
 #include "engine/golive_tasks/loop/main_loop.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/settings/settings_docs.hpp"
@@ -53,40 +54,17 @@ async::Task<void> golive_startup(EngineRef engine, std::uint16_t port) {
     co_return;
   }
   const std::uint16_t first_port = port == 0 ? 0 : golive_config_clone(state).advanced.port;
-  auto main_hub = get_or_create_hub(state, std::string(kMainHub), false);
-  auto vertical_hub = get_or_create_hub(state, std::string(kVerticalHub), true);
-  auto light_hub = get_or_create_hub(state, std::string(kLightHub), false);
-
-  auto server = golive::bind_ingest_server(engine->executor(), first_port, *key, main_hub);
-  if (!server && first_port != 0) server = golive::bind_ingest_server(engine->executor(), 0, *key, main_hub);
+  auto server = bind_local_ingest(engine, first_port, *key);
   if (!server) {
     base::log_error(kLog, "Go live: the local server couldn't start error={}", server.error().message());
     co_return;
   }
-  golive::add_ingest_route(*server, *key + "v", vertical_hub);
-  golive::add_ingest_route(*server, *key + "l", light_hub);
-
   const std::string address = golive::ingest_rtmp_url(server->listener);
   // The built-in Studio's stream publishes into the main route of this ingest.
   state.ingest_address.set(address);
   base::log_info(kLog, "Go live: OBS can stream here server={}", address);
   state.startup_done = true;
-
-  auto [stop_tx, stop_rx] = async::watch(false);
-  auto accept = async::spawn_abortable(engine->executor(), "golive ingest",
-                                       golive::ingest_accept_loop(std::move(*server), std::move(stop_rx)));
-  // The previous sender, if any, goes after the lock: its accept loop ends.
-  std::optional<IngestTask> previous;
-  const bool late = state.ingest_task.update([&](std::optional<IngestTask>& slot) {
-    if (state.closed.load()) return true;
-    previous = std::exchange(slot, IngestTask{std::move(stop_tx), accept});
-    return false;
-  });
-  previous.reset();
-  if (late) {
-    accept.abort();
-    co_return;
-  }
+  if (!run_local_ingest(engine, std::move(*server))) co_return;
   auto loop = async::spawn_abortable(engine->executor(), "golive main loop", golive_main_loop(engine));
   const bool loop_late = state.main_loop.update([&](std::optional<async::AbortHandle>& slot) {
     if (state.closed.load()) return true;

@@ -60,6 +60,7 @@ void add_core_routes(const ServerState& state, std::vector<RouteHandler>& handle
       {"PUT", "/overlays/{id}", edit_overlay_route},
       {"DELETE", "/overlays/{id}", delete_overlay_route},
       {"POST", "/overlays/{id}/regenerate-url", rotate_overlay_url_route},
+      {"POST", "/overlays/{id}/add-to-obs", add_overlay_to_obs_route},
       {"GET", "/alert-rules", list_alert_rules_route},
       {"POST", "/alert-rules", create_alert_rule_route},
       {"PUT", "/alert-rules/{id}", replace_alert_rule_route},

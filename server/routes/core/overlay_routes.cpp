@@ -10,6 +10,7 @@
 #include "engine/designs/overlay_list.hpp"
 #include "engine/designs/overlay_pages.hpp"
 #include "engine/engine.hpp"
+#include "engine/obs/overlay_into_obs.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
 
@@ -37,8 +38,8 @@ CORVALITH_JSON_RECORD_FORM(OverlayView, "OverlayView", field("id", &OverlayView:
 
 // The view's url is the page address the engine holds now.
 OverlayView overlay_view(const engine::Engine& engine, const core::Overlay& o) {
-  return OverlayView{o.id, o.name, engine::overlay_url(engine.addresses(), o), o.width, o.height, o.widgets, o.updated_at,
-                     o.design};
+  return OverlayView{o.id,         o.name,  engine::overlay_url(engine.addresses(), o), o.width, o.height, o.widgets,
+                     o.updated_at, o.design};
 }
 
 Response overlay_reply(unsigned status, const engine::Engine& engine, engine::EngineResult<core::Overlay> o) {
@@ -89,6 +90,13 @@ async::Task<Response> delete_overlay_route(ServerState state, Request& request) 
 async::Task<Response> rotate_overlay_url_route(ServerState state, Request& request) {
   auto rotate = engine::rotate_overlay_url(*state.engine, *request.param("id"));
   co_return overlay_reply(200, *state.engine, co_await std::move(rotate));
+}
+
+async::Task<Response> add_overlay_to_obs_route(ServerState state, Request& request) {
+  auto adding = engine::add_overlay_to_obs(*state.engine, *request.param("id"));
+  auto placed = co_await std::move(adding);
+  if (!placed) co_return engine_error_reply(std::move(placed.error()));
+  co_return json_reply(200, json::to_text(*placed));
 }
 
 }  // namespace corvalith::server

@@ -1,6 +1,7 @@
 // The overlay routes: make one (from a preset, at a size of its own or as a
 // copy of another), read it, edit it, delete it and give it a new page
-// address, each the engine's one operation ("engine/designs/overlay_changes.hpp").
+// address, each the engine's one operation ("engine/designs/overlay_changes.hpp"),
+// and put it into the external OBS ("engine/obs/overlay_into_obs.hpp").
 // Every answer is the overlay's view, whose url carries the token; the token
 // itself is never answered.
 #pragma once
@@ -18,5 +19,7 @@ async::Task<Response> read_overlay_route(ServerState state, Request& request);
 async::Task<Response> edit_overlay_route(ServerState state, Request& request);
 async::Task<Response> delete_overlay_route(ServerState state, Request& request);
 async::Task<Response> rotate_overlay_url_route(ServerState state, Request& request);
+// Puts the overlay's page into the external OBS's program scene as a browser source.
+async::Task<Response> add_overlay_to_obs_route(ServerState state, Request& request);
 
 }  // namespace corvalith::server

@@ -18,6 +18,7 @@ void add_golive_routes(const ServerState& state, std::vector<RouteHandler>& hand
   } routes[] = {
       {"GET", "/golive", golive_view_route},
       {"GET", "/golive/ingest", golive_ingest_route},
+      {"POST", "/golive/new-key", new_ingest_key_route},
       {"GET", "/golive/quality-options", quality_options_route},
       {"GET", "/golive/picture", golive_picture_route},
       {"POST", "/golive/destinations", add_destination_route},

@@ -35,6 +35,7 @@ async::Task<Response> networks_route(ServerState state, Request& request);
 // golive_view_routes.cpp
 async::Task<Response> golive_view_route(ServerState state, Request& request);
 async::Task<Response> golive_ingest_route(ServerState state, Request& request);
+async::Task<Response> new_ingest_key_route(ServerState state, Request& request);
 async::Task<Response> quality_options_route(ServerState state, Request& request);
 async::Task<Response> golive_picture_route(ServerState state, Request& request);
 

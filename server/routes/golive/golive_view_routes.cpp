@@ -7,6 +7,7 @@
 #include "engine/golive_tasks/loop/golive_startup.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/obs/golive_page_view.hpp"
+#include "engine/obs/new_ingest_key.hpp"
 #include "engine/golive_tasks/changes/quality_options.hpp"
 #include "engine/obs/obs_stream_target.hpp"
 #include "server/routes/core/route_answers.hpp"
@@ -35,6 +36,13 @@ async::Task<Response> golive_ingest_route(ServerState state, Request& /*request*
   out["key"] = std::move(main->key);
   out["vertical_key"] = std::move(vertical->key);
   co_return json_reply(200, json::value_to_text(out));
+}
+
+// A new key for the local ingest; OBS follows it when it streamed here.
+async::Task<Response> new_ingest_key_route(ServerState state, Request& /*request*/) {
+  auto renewing = engine::new_ingest_key(state.engine);
+  if (auto renewed = co_await std::move(renewing); !renewed) co_return engine_error_reply(std::move(renewed.error()));
+  co_return Response::empty(204);
 }
 
 // Every destination's quality menu; planning only, nothing changes.

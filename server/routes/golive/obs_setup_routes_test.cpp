@@ -11,15 +11,21 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive/golive_model.hpp"
 #include "engine/golive_tasks/loop/golive_startup.hpp"
+#include "engine/golive_tasks/loop/local_ingest.hpp"
 #include "base/text/base64.hpp"
 #include "engine/obs/golive_picture.hpp"
 #include "engine/obs/obs_link.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "golive/push/test_publisher.hpp"
+#include "golive/rtmp/rtmp_target.hpp"
 #include "golive/saved_targets.hpp"
 #include "obs/files/obs_config_files.hpp"
 #include "obs/testing/fake_obs.hpp"
@@ -220,6 +226,60 @@ TEST_F(ObsSetupRoutesTest, NothingChangesWhileObsStreamsOrCantBeAsked) {
   use_obs(fake.port());
   EXPECT_EQ(code(call("POST", "/golive/obs/restore")), "golive_nothing_saved");
   EXPECT_EQ(kept(golive::kObsBeforeEntry), R"({"kind":"rtmp_common"})");
+}
+
+// A new key: the ingest comes back at the same address and takes only the new
+// key, and OBS and its vertical output, which streamed here, are given it.
+TEST_F(ObsSetupRoutesTest, ANewKeyRestartsTheIngestAndObsAndItsVerticalOutputFollowIt) {
+  const std::string ingest = start_ingest();
+  ObsStand stand;
+  stand.set(&ObsStand::vertical, false);
+  plugin_file("vertical-canvas", R"({"canvas":[{"stream_server":"rtmp://live.twitch.tv/app","stream_key":"v_own"}]})");
+  FakeObs fake([&](const std::string& t, const json::Value& d) { return stand.answer(t, d); });
+  use_obs(fake.port());
+  ASSERT_EQ(call("POST", "/golive/obs/setup").status, 200);
+  ASSERT_EQ(call("POST", "/golive/vertical/obs/setup").status, 200);
+  const std::string old_key = ingest_key();
+
+  const auto renewed = call("POST", "/golive/new-key");
+  ASSERT_EQ(renewed.status, 204) << renewed.text;
+  const std::string key = ingest_key();
+  EXPECT_NE(key, old_key);
+  EXPECT_EQ(engine_->golive().ingest_address.get(), ingest) << "the same port again";
+  EXPECT_EQ(stand.get(&ObsStand::settings)["key"], key);
+  EXPECT_EQ(stand.get(&ObsStand::vertical_key), key + "v");
+  EXPECT_EQ(golive::stream_service_from_json(kept(golive::kObsBeforeEntry).value()).value(),
+            (golive::StreamService{"rtmp_common", kOwnSettings}))
+      << "the user's own service stays kept";
+
+  const auto target = golive::parse_rtmp_server_url(ingest).value();
+  auto refused = run(golive::testing::publish_to(target, old_key));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "publish refused: NetStream.Publish.BadName");
+  {
+    auto publishing = run(golive::testing::publish_to(target, key));
+    ASSERT_TRUE(publishing) << publishing.error();
+    for (int i = 0; i < 3000 && !engine::any_hub_live(engine_->golive()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // A stream coming in: nothing changes.
+    const auto busy = call("POST", "/golive/new-key");
+    EXPECT_EQ(busy.status, 422);
+    EXPECT_EQ(code(busy), "golive_streaming");
+    EXPECT_EQ(message(busy), "A stream is coming in right now.");
+    EXPECT_EQ(ingest_key(), key);
+  }
+}
+
+TEST(IngestPort, IsReadFromTheAddressElse1935) {
+  const std::vector<std::pair<std::optional<std::string_view>, std::uint16_t>> cases = {
+      {"rtmp://127.0.0.1:41935/live", 41935}, {"rtmp://127.0.0.1:+2000/live", 2000},
+      {"rtmp://127.0.0.1:70000/live", 1935},  {"rtmp://127.0.0.1:/live", 1935},
+      {"rtmp://127.0.0.1/live", 1935},        {std::nullopt, 1935},
+  };
+  for (const auto& [address, port] : cases) {
+    EXPECT_EQ(engine::ingest_port_of(address), port) << address.value_or("none");
+  }
 }
 
 TEST_F(ObsSetupRoutesTest, AitumVerticalIsPointedHereOnceAndPutBack) {

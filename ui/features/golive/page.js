@@ -211,21 +211,32 @@ function DestinationRow({ d, all, quality, onChanged }) {
 }
 
 // The local server an external OBS on this computer streams into; its keys
-// show only when asked for.
+// show only when asked for. A new key sends OBS the new one when it streamed here.
 function Ingest({ address }) {
   const ask = useAction();
+  const renew = useAction();
   return html`<${Card} title="OBS on this computer" id="ingest">
     ${address ? html`<p>OBS streams to <code>${address}</code> and Corvalith sends the stream on to every destination.</p>`
       : html`<p class="muted">The local stream server isn't running.</p>`}
     ${address ? html`<div class="actions">
       <button type="button" disabled=${ask.busy} onClick=${() => ask.run(() => call("readIngest"))}>Show the stream keys</button>
+      <${ConfirmButton} label="New stream key" danger=${false} disabled=${renew.busy}
+        question="The old key stops working at once. Go on?" yes="Make a new key"
+        onConfirm=${async () => {
+          const made = await renew.run(async () => {
+            await call("newIngestKey");
+            return true;
+          });
+          if (made && ask.done) await ask.run(() => call("readIngest"));
+        }} />
     </div>` : null}
+    ${renew.done ? html`<${OkMessage}>A new key is in place; OBS has it when it streamed here.<//>` : null}
     ${ask.done ? html`<dl>
       <dt>Server</dt><dd><code>${ask.done.server}</code></dd>
       <dt>Stream key</dt><dd><code>${ask.done.key}</code></dd>
       <dt>Vertical picture's key</dt><dd><code>${ask.done.vertical_key}</code></dd>
     </dl>` : null}
-    <${ErrorMessage} error=${ask.error} />
+    <${ErrorMessage} error=${ask.error ?? renew.error} />
   <//>`;
 }
 

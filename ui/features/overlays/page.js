@@ -1,6 +1,6 @@
 // Overlays: browser-source pages for OBS or any browser. Make one, rename it,
-// copy its address, give it a new address, delete it, and watch it live in a
-// sandboxed frame.
+// copy its address or put it into OBS with one click, give it a new address,
+// delete it, and watch it live in a sandboxed frame.
 import { html, useEffect, useRef, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
@@ -75,6 +75,7 @@ function OverlayItem({ overlay }) {
   const rename = useAction();
   const rotate = useAction();
   const remove = useAction();
+  const toObs = useAction();
   const placed = placeError(rename.error, [[/name/, "name"]], ["name"]);
   // The preview closes before its address stops working, so the page in it
   // never asks the old address for the files it loads as it goes.
@@ -102,11 +103,14 @@ function OverlayItem({ overlay }) {
         <input id=${`url-${overlay.id}`} class="secret" readonly value=${overlay.url} onFocus=${(e) => e.currentTarget.select()} />
         <${CopyButton} text=${overlay.url} what=${`the address of ${overlay.name}`} />
       </div>
-      <span class="help">Add it to OBS as a browser source of ${overlay.width} × ${overlay.height}.</span>
+      <span class="help">Add it to OBS as a browser source of ${overlay.width} × ${overlay.height}, or let Add to OBS
+        put it into OBS's program scene.</span>
     </div>
     <div class="actions">
       <button type="button" aria-expanded=${showPreview ? "true" : "false"} onClick=${() => setShowPreview(!showPreview)}>
         ${showPreview ? "Hide the preview" : "Show a live preview"}</button>
+      <button type="button" aria-label=${`Add to OBS: ${overlay.name}`} disabled=${toObs.busy}
+        onClick=${() => toObs.run(() => call("addOverlayToObs", { params: { id: overlay.id } }))}>Add to OBS</button>
       <${ConfirmButton} label="New address" what=${`for ${overlay.name}`} danger=${false}
         question="The old address stops working at once. Go on?" yes="Make a new address"
         onConfirm=${async () => {
@@ -126,8 +130,11 @@ function OverlayItem({ overlay }) {
           else setShowPreview(shown);
         }} />
     </div>
+    ${toObs.done ? html`<${OkMessage}>${toObs.done.created
+      ? `OBS shows it as "${toObs.done.source}" in the scene "${toObs.done.scene}".`
+      : `"${toObs.done.source}" in OBS shows this page again, in the scene "${toObs.done.scene}".`}<//>` : null}
     ${rotate.done ? html`<${OkMessage}>A new address is in place; copy it into OBS again.<//>` : null}
-    <${ErrorMessage} error=${rotate.error || remove.error} />
+    <${ErrorMessage} error=${toObs.error || rotate.error || remove.error} />
     ${showPreview ? html`<${Preview} key=${overlay.url} overlay=${overlay} />` : null}
   <//>`;
 }

@@ -353,6 +353,12 @@ module.exports = {
     const key = ingest.locator("dd code").nth(1);
     await key.waitFor();
     t.check((await key.textContent()).startsWith("qx_"), "the local server's key shows when asked for");
+    const oldKey = await key.textContent();
+    await ingest.getByRole("button", { name: "New stream key" }).click();
+    await ingest.getByRole("button", { name: "Make a new key" }).click();
+    await ingest.getByText("A new key is in place").waitFor();
+    await page.waitForFunction((old) => document.querySelectorAll("#ingest dd code")[1]?.textContent !== old, oldKey);
+    t.check((await key.textContent()).startsWith("qx_"), "the new key shows in place of the old one");
 
     await row.getByRole("button", { name: "Remove Backup server" }).click();
     await row.getByRole("button", { name: "Remove", exact: true }).click();

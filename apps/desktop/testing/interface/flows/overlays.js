@@ -1,7 +1,36 @@
 // Overlays: made with a refused size and then right, its address copied, a
 // live preview in a sandboxed frame, renamed, given a new address (the old one
-// stops working) and deleted.
+// stops working) and deleted; and one put into a small OBS with one click.
 "use strict";
+
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { fakeObsSocket } = require("../fake_obs_socket.js");
+
+// An OBS with one scene on air that keeps the browser sources made in it.
+function smallObs() {
+  const state = { program: "Live", items: ["Cam"], inputs: { Cam: { kind: "v4l2_input", settings: {} } } };
+  const answers = {
+    GetCurrentProgramScene: () => ({ currentProgramSceneName: state.program }),
+    GetInputList: (d) => ({ inputs: Object.entries(state.inputs).filter(([, i]) => i.kind === d.inputKind)
+      .map(([name, i]) => ({ inputName: name, inputKind: i.kind, unversionedInputKind: i.kind })) }),
+    CreateInput: (d) => {
+      state.inputs[d.inputName] = { kind: d.inputKind, settings: d.inputSettings };
+      state.items.push(d.inputName);
+      return { sceneItemId: state.items.length };
+    },
+    SetInputSettings: (d) => { Object.assign(state.inputs[d.inputName].settings, d.inputSettings); return {}; },
+    GetSceneItemId: (d) => (state.items.includes(d.sourceName) ? { sceneItemId: 1 } : { code: 600 }),
+    CreateSceneItem: (d) => { state.items.push(d.sourceName); return { sceneItemId: state.items.length }; },
+  };
+  const server = fakeObsSocket((type, data) => {
+    const answer = answers[type]?.(data);
+    if (answer === undefined) return undefined;
+    return answer.code ? { code: answer.code } : { code: 100, data: answer };
+  });
+  return { server, state, port: () => server.address().port };
+}
 
 module.exports = {
   async overlays(t) {
@@ -54,5 +83,43 @@ module.exports = {
     await renamed.getByRole("button", { name: "Delete", exact: true }).click();
     await renamed.waitFor({ state: "detached" });
     t.check((await fetch(fresh)).status === 404, "a deleted overlay's address stops working");
+  },
+
+  async "overlay in obs"(t) {
+    const obs = smallObs();
+    await new Promise((resolve) => obs.server.once("listening", resolve));
+    const config = fs.mkdtempSync(path.join(os.tmpdir(), "corvalith-overlay-obs-"));
+    const folder = path.join(config, "obs-studio", "plugin_config", "obs-websocket");
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, "config.json"),
+      JSON.stringify({ server_enabled: true, server_port: obs.port(), auth_required: false }));
+    try {
+      const host = await t.ownHost({ XDG_CONFIG_HOME: config });
+      const made = await t.call("POST", "/overlays", { name: "Alerts" }, host.token, host);
+      const page = await t.open("overlays", { host });
+      page.watched.allow(/^POST \/api\/v1\/overlays\/[^/]+\/add-to-obs$/, 422);
+      await t.ready(page, "overlays");
+      const card = page.locator("#overlays .card", { hasText: "Alerts" });
+      await card.getByRole("button", { name: "Add to OBS: Alerts" }).click();
+      await card.getByText('OBS shows it as "Corvalith: Alerts" in the scene "Live".').waitFor();
+      const source = obs.state.inputs["Corvalith: Alerts"];
+      t.check(source?.kind === "browser_source" && source.settings.url === made.body.url,
+        `the browser source shows the page: ${JSON.stringify(source)}`);
+      t.check(obs.state.items.join() === "Cam,Corvalith: Alerts", `the program scene holds it: ${obs.state.items}`);
+      await t.look(page, "overlay-in-obs");
+
+      // Taken out of the scene in OBS: the next click points it at the page and puts it back.
+      obs.state.items.pop();
+      await card.getByRole("button", { name: "Add to OBS: Alerts" }).click();
+      await card.getByText('"Corvalith: Alerts" in OBS shows this page again, in the scene "Live".').waitFor();
+      t.check(obs.state.items.join() === "Cam,Corvalith: Alerts", `back in the scene: ${obs.state.items}`);
+
+      await new Promise((resolve) => obs.server.close(resolve));
+      await card.getByRole("button", { name: "Add to OBS: Alerts" }).click();
+      await card.getByText("OBS isn't running, or its WebSocket server is off").waitFor();
+    } finally {
+      obs.server.close();
+      fs.rmSync(config, { recursive: true, force: true });
+    }
   },
 };
