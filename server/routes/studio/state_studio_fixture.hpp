@@ -20,6 +20,7 @@
 #include "studio/host/reads/missing_file_search.hpp"
 #include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/changes/scene_edit_task.hpp"
+#include "studio/host/reads/source_options_tasks.hpp"
 #include "studio/host/reads/studio_reads.hpp"
 #include "studio/host/studio_host.hpp"
 #include "studio/host/windows/view_tasks.hpp"
@@ -57,6 +58,17 @@ class StateStudio final : public studio::StudioHost {
   // Scene edits as the window's edit task runs them: the Studio's own
   // interpreter, with its undo history (no collection file, so no save).
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override {
+    // A source's options take the desktop's three steps, the catalogue's outside the lock.
+    if (auto* options = std::get_if<studio::command::SourceOptions>(&command)) {
+      const auto source = options->source;
+      auto kind = with_state([&](studio::StudioState& s) { return studio::source_kind_task(s, source); });
+      if (!kind) co_return std::unexpected(std::move(kind.error()));
+      auto schemas = studio::source_option_schemas(*kind, source);
+      if (!schemas) co_return std::unexpected(std::move(schemas.error()));
+      co_return with_state([&](studio::StudioState& s) {
+        return studio::source_option_choices_task(s, source, std::move(*schemas));
+      });
+    }
     co_return with_state([&](studio::StudioState& s) { return studio::run_scene_edit(s, std::move(command)); });
   }
   // As the desktop hands the values on: texts only.
