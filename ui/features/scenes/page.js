@@ -814,10 +814,17 @@ export default function Scenes() {
     read(scene.trim());
   };
   const own = pick.scene === shown ? pick : { scene: shown, id: null, frames: false };
+  // Shown at once, put back when the Studio refuses it.
   const choose = async (id, frames) => {
     const body = id === null ? { scene: shown, frames } : { scene: shown, id, frames, guides: true };
-    await call("pickInPreview", { body });
+    const before = pick;
     setPick({ scene: shown, id, frames });
+    try {
+      await call("pickInPreview", { body });
+    } catch (e) {
+      setPick(before);
+      throw e;
+    }
   };
   return html`<${Page} title="Scenes" intro="The items of a Studio scene, top first: add a colour or a source of any kind, place, show or hide and stack them, see what they hold, shoot or record one; the program and Studio Mode; the sound every scene plays; the transition between scenes; the Studio's scene collections and profiles; and scene collections brought in from OBS and Streamlabs.">
     <form onSubmit=${submit} novalidate aria-label="Which scene">

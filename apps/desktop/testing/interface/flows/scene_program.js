@@ -60,7 +60,7 @@ module.exports = {
     // A source's projector asks for that source by name; this host has no windows to open it in.
     await blue.getByRole("button", { name: "Projector", exact: true }).click();
     await blue.getByText("That part of the Studio isn't here yet.").waitFor();
-    // A pick reaches the Studio (the row says so only after its answer); frames of every item too.
+    // A pick reaches the Studio; frames of every item too.
     await blue.getByRole("button", { name: "Pick in the preview" }).click();
     await blue.getByText("Picked", { exact: true }).waitFor();
     await items.getByLabel("Draw every item's frame in the preview").check();
