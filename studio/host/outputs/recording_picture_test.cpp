@@ -20,6 +20,7 @@
 #include "studio/host/changes/collection_tasks.hpp"
 #include "studio/host/outputs/output_facts.hpp"
 #include "studio/host/outputs/recording_tasks.hpp"
+#include "studio/host/testing/studio_on_folder.hpp"
 #include "studio/testing/stage_testing.hpp"
 #include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
 
@@ -39,10 +40,8 @@ std::string collection(const fs::path& clip) {
       clip.string());
 }
 
-struct OpenStudio {
-  store::testing::TempFolder data;
+struct OpenStudio : testing::StudioOnFolder {
   fs::path recordings = data.path() / "recordings";
-  StudioState state;
 
   explicit OpenStudio(std::string_view settings) {
     const auto clip = data.path() / "clip.mkv";
@@ -50,25 +49,9 @@ struct OpenStudio {
                                                       {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                                                        "testsrc2=s=320x180:r=30:d=10", "-c:v", "ffv1", clip.string()});
     EXPECT_EQ(made.code, 0);
-    const auto file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
-    fs::create_directories(file.parent_path());
-    store::testing::write_plain(file, collection(clip));
-    const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
-    fs::create_directories(profile.parent_path());
-    store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"record_format":"mkv",)"
-                                         R"("record_remux":false,"video_kbps":1200,)" +
-                                             std::string(settings) + R"("record_folder":")" + recordings.string() +
-                                             "\"}");
-    store::save_studio_library(data.path(), store::default_library());
-    EXPECT_TRUE(store::wait_for_saves(5s));
-    auto open = open_studio(state, StudioContext{data.path(), {}}, {});
-    EXPECT_TRUE(open) << (open ? "" : open.error());
-    (void)studio_settings(state, data.path());
-  }
-  ~OpenStudio() {
-    (void)drain_studio_outputs(close_studio_outputs(state), 6s);
-    (void)close_studio(state, StudioContext{data.path(), {}}, false);
-    EXPECT_TRUE(store::wait_for_saves(10s));
+    open(collection(clip), R"({"width":320,"height":180,"fps":30,"record_format":"mkv",)"
+                           R"("record_remux":false,"video_kbps":1200,)" +
+                               std::string(settings) + R"("record_folder":")" + recordings.string() + "\"}");
   }
 
   // Records until the engine counted `frames` pictures, then stops; the file.

@@ -13,6 +13,7 @@
 #include "store/testing/temp_folder.hpp"
 #include "studio/host/changes/collection_tasks.hpp"
 #include "studio/host/outputs/output_facts.hpp"
+#include "studio/host/testing/studio_on_folder.hpp"
 #include "studio/testing/stage_testing.hpp"
 #include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
 
@@ -27,30 +28,12 @@ constexpr std::string_view kCollection = R"({"current_program_scene":"Main","cur
   {"id":"scene","versioned_id":"scene","name":"Main",
    "settings":{"id_counter":1,"items":[{"name":"Fill","id":1,"visible":true,"corvalith_show":"stream"}]}}]})";
 
-struct OpenStudio {
-  store::testing::TempFolder data;
+struct OpenStudio : testing::StudioOnFolder {
   std::filesystem::path replays = data.path() / "replays";
-  StudioState state;
 
   explicit OpenStudio(std::uint32_t replay_seconds = 5) {
-    const auto file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
-    std::filesystem::create_directories(file.parent_path());
-    store::testing::write_plain(file, std::string(kCollection));
-    const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
-    std::filesystem::create_directories(profile.parent_path());
-    store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"replay_mb":0,"replay_seconds":)" +
-                                             std::to_string(replay_seconds) + R"(,"record_folder":")" +
-                                             replays.string() + "\"}");
-    store::save_studio_library(data.path(), store::default_library());
-    EXPECT_TRUE(store::wait_for_saves(5s));
-    auto open = open_studio(state, StudioContext{data.path(), {}}, {});
-    EXPECT_TRUE(open) << (open ? "" : open.error());
-    (void)studio_settings(state, data.path());
-  }
-  ~OpenStudio() {
-    (void)drain_studio_outputs(close_studio_outputs(state), 6s);
-    (void)close_studio(state, StudioContext{data.path(), {}}, false);
-    EXPECT_TRUE(store::wait_for_saves(10s));
+    open(kCollection, R"({"width":320,"height":180,"fps":30,"replay_mb":0,"replay_seconds":)" +
+                          std::to_string(replay_seconds) + R"(,"record_folder":")" + replays.string() + "\"}");
   }
 };
 

@@ -17,6 +17,7 @@
 #include "studio/lifecycle/studio_status.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
+#include "studio/host/testing/studio_on_folder.hpp"
 #include "studio/testing/stage_testing.hpp"
 #include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
 
@@ -37,30 +38,13 @@ constexpr std::string_view kCollection = R"({"current_program_scene":"Main","cur
   {"id":"scene","versioned_id":"scene","name":"Corvalith: fill on its own",
    "settings":{"id_counter":2,"items":[{"name":"Fill","id":2,"visible":true}]}}]})";
 
-struct OpenStudio {
-  store::testing::TempFolder data;
+struct OpenStudio : testing::StudioOnFolder {
   fs::path recordings = data.path() / "recordings";
-  StudioState state;
 
   OpenStudio() {
-    const auto file = store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled");
-    fs::create_directories(file.parent_path());
-    store::testing::write_plain(file, std::string(kCollection));
-    const auto profile = store::studio_file_path(data.path(), store::LibraryKind::Profiles, "untitled");
-    fs::create_directories(profile.parent_path());
-    store::testing::write_plain(profile, R"({"width":320,"height":180,"fps":30,"record_format":"mkv",)"
-                                         R"("record_remux":false,"record_split_minutes":1,"record_folder":")" +
-                                             recordings.string() + "\"}");
-    store::save_studio_library(data.path(), store::default_library());
-    EXPECT_TRUE(store::wait_for_saves(5s));
-    auto open = open_studio(state, StudioContext{data.path(), {}}, {});
-    EXPECT_TRUE(open) << (open ? "" : open.error());
-    (void)studio_settings(state, data.path());
-  }
-  ~OpenStudio() {
-    (void)drain_studio_outputs(close_studio_outputs(state), 6s);
-    (void)close_studio(state, StudioContext{data.path(), {}}, false);
-    EXPECT_TRUE(store::wait_for_saves(10s));
+    open(kCollection, R"({"width":320,"height":180,"fps":30,"record_format":"mkv",)"
+                      R"("record_remux":false,"record_split_minutes":1,"record_folder":")" +
+                          recordings.string() + "\"}");
   }
 
   SourceRecording& recording(std::string_view source) {
