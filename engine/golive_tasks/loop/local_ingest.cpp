@@ -1,6 +1,5 @@
 #include "engine/golive_tasks/loop/local_ingest.hpp"
 
-#include <charconv>
 #include <string>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/ingest_address.hpp"
+#include "golive/rtmp/rtmp_target.hpp"
 #include "store/secrets/secret_store.hpp"
 
 namespace corvalith::engine {
@@ -63,15 +63,8 @@ bool run_local_ingest(EngineRef engine, golive::IngestServer server) {
 
 std::uint16_t ingest_port_of(std::optional<std::string_view> address) {
   if (!address) return kDefaultIngestPort;
-  const auto colon = address->rfind(':');
-  if (colon == std::string_view::npos) return kDefaultIngestPort;
-  std::string_view digits = address->substr(colon + 1);
-  digits = digits.substr(0, digits.find('/'));
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  std::uint16_t port = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return kDefaultIngestPort;
-  return port;
+  const auto target = golive::parse_rtmp_server_url(*address);
+  return target ? target->port : kDefaultIngestPort;
 }
 
 async::Task<EngineResult<void>> restart_local_ingest(EngineRef engine, std::uint16_t port) {

@@ -27,9 +27,8 @@ namespace corvalith::engine {
 // go-live state has shut down (the loop is stopped again then).
 bool run_local_ingest(EngineRef engine, golive::IngestServer server);
 
-// The port of an ingest address ("rtmp://127.0.0.1:1935/live"): the digits
-// after its last ':' up to the first '/', an optional '+' before them; 1935
-// without an address or when they don't read as a port.
+// The port of an ingest address ("rtmp://127.0.0.1:1935/live") as a server
+// address reads it; 1935 without an address or when it doesn't read.
 [[nodiscard]] std::uint16_t ingest_port_of(std::optional<std::string_view> address);
 
 // A new ingest key, and the ingest bound again at `port` with it, under the
