@@ -17,16 +17,6 @@
 
 namespace corvalith::engine::testing {
 
-inline void send_clip_headers(golive::MediaHub& hub, const std::vector<golive::testing::FileTag>& clip,
-                              const golive::StreamMetadata& metadata) {
-  golive::hub_set_metadata(hub, metadata);
-  for (const auto& t : clip) {
-    if (!golive::testing::is_sequence_header(t)) continue;
-    if (t.type == 9) golive::hub_push_video_tag(hub, 0, golive::share_bytes(t.body));
-    if (t.type == 8) golive::hub_push_audio_tag(hub, 0, golive::share_bytes(t.body));
-  }
-}
-
 class EncodeGroupFeeder {
  public:
   // `clip` must outlive the feeder.
@@ -37,7 +27,7 @@ class EncodeGroupFeeder {
           while (!stop.stop_requested()) {
             const auto hubs = host->hubs();
             for (; seen < hubs.size(); ++seen) {
-              send_clip_headers(*hubs[seen], clip, metadata);
+              golive::testing::send_clip_headers(*hubs[seen], clip, metadata);
               auto& player = players_[hubs[seen].get()];
               if (!player) player = std::make_unique<golive::testing::ClipPlayer>(hubs[seen], clip, 0);
             }

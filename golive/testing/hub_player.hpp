@@ -16,15 +16,21 @@ namespace corvalith::golive::testing {
 
 inline bool is_sequence_header(const FileTag& t) { return t.type != 18 && t.body.size() > 1 && t.body[1] == 0; }
 
-// Begins a stream on the hub with the clip's metadata and sequence headers.
-inline void begin_clip_stream(MediaHub& hub, const std::vector<FileTag>& tags) {
-  hub_begin_stream(hub);
-  hub_set_metadata(hub, StreamMetadata{.width = 640, .height = 360, .video_codec_id = 7, .frame_rate = 30});
+// The clip's metadata and sequence headers into a hub whose stream has begun, as
+// an encoder sends them first.
+inline void send_clip_headers(MediaHub& hub, const std::vector<FileTag>& tags, const StreamMetadata& metadata) {
+  hub_set_metadata(hub, metadata);
   for (const auto& t : tags) {
     if (!is_sequence_header(t)) continue;
     if (t.type == 9) hub_push_video_tag(hub, 0, share_bytes(t.body));
     if (t.type == 8) hub_push_audio_tag(hub, 0, share_bytes(t.body));
   }
+}
+
+// Begins a stream on the hub with the clip's metadata and sequence headers.
+inline void begin_clip_stream(MediaHub& hub, const std::vector<FileTag>& tags) {
+  hub_begin_stream(hub);
+  send_clip_headers(hub, tags, StreamMetadata{.width = 640, .height = 360, .video_codec_id = 7, .frame_rate = 30});
 }
 
 // Plays the frames `rounds` times (0: until dropped), each round after the last,

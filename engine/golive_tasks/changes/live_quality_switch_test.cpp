@@ -38,12 +38,7 @@ const golive::DestinationQuality k720 = golive::CustomQuality{1280, 720, 30, 300
 
 // The headers of a clip into a hub whose stream the Studio began, as its encoder sends them first.
 void send_headers(golive::MediaHub& hub, const std::vector<gt::FileTag>& tags) {
-  golive::hub_set_metadata(hub, golive::StreamMetadata{.width = 320, .height = 180, .video_codec_id = 7, .frame_rate = 30});
-  for (const auto& t : tags) {
-    if (!gt::is_sequence_header(t)) continue;
-    if (t.type == 9) golive::hub_push_video_tag(hub, 0, golive::share_bytes(t.body));
-    if (t.type == 8) golive::hub_push_audio_tag(hub, 0, golive::share_bytes(t.body));
-  }
+  gt::send_clip_headers(hub, tags, golive::StreamMetadata{.width = 320, .height = 180, .video_codec_id = 7, .frame_rate = 30});
 }
 
 std::string code_of(const EngineError& e) {
