@@ -19,14 +19,9 @@ namespace {
 
 constexpr std::string_view kGuestKind = "ffmpeg_source";
 
-// Dropping a link ends its call: this waits for the guest's receiving thread.
-template <class Pred>
-void drop_links(std::vector<GuestLink>& links, Pred pred) {
-  std::erase_if(links, pred);
-}
-
+// Dropping a link ends its call: each erase waits for that guest's receiving thread.
 void prune(std::vector<GuestLink>& links) {
-  drop_links(links, [](const GuestLink& l) { return l.flags && l.flags->closed.load(); });
+  std::erase_if(links, [](const GuestLink& l) { return l.flags && l.flags->closed.load(); });
 }
 
 // "Guest: Ann", else "Guest: Ann 2", "Guest: Ann 3", … while an active guest holds it.
@@ -88,7 +83,7 @@ std::expected<std::string, std::string> answer_guest_offer(StudioState& state, G
   }
   if (state.collection_path) save_studio_files(state.fresh_collection, *state.stage, *state.collection_path);
   // A silent guest's link gives the source name up to the one who joined now.
-  drop_links(state.guest_links, [&](const GuestLink& l) { return l.source == source; });
+  std::erase_if(state.guest_links, [&](const GuestLink& l) { return l.source == source; });
   state.guest_links.push_back(GuestLink{.name = std::move(offer.name),
                                         .source = source,
                                         .connection = std::move(offer.connection),
@@ -116,9 +111,9 @@ std::expected<void, std::string> remove_guest(StudioState& state, std::string_vi
   const auto by_source = [&](const GuestLink& l) { return l.source == key; };
   const auto by_name = [&](const GuestLink& l) { return l.name == key; };
   if (std::any_of(links.begin(), links.end(), by_source)) {
-    drop_links(links, by_source);
+    std::erase_if(links, by_source);
   } else if (std::any_of(links.begin(), links.end(), by_name)) {
-    drop_links(links, by_name);
+    std::erase_if(links, by_name);
   } else {
     return std::unexpected(std::string(key) + " isn't here.");
   }
