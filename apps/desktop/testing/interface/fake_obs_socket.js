@@ -4,6 +4,9 @@
 // (204). It listens on a free port of 127.0.0.1 ("listening" tells when).
 "use strict";
 
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
 const { WebSocketServer } = require("ws");
 
 function fakeObsSocket(respond) {
@@ -23,4 +26,15 @@ function fakeObsSocket(respond) {
   return server;
 }
 
-module.exports = { fakeObsSocket };
+// A config folder (for XDG_CONFIG_HOME) whose OBS settings point at the fake on `port`;
+// the caller removes it.
+function obsConfigFor(port, name) {
+  const config = fs.mkdtempSync(path.join(os.tmpdir(), `corvalith-${name}-`));
+  const folder = path.join(config, "obs-studio", "plugin_config", "obs-websocket");
+  fs.mkdirSync(folder, { recursive: true });
+  fs.writeFileSync(path.join(folder, "config.json"),
+    JSON.stringify({ server_enabled: true, server_port: port, auth_required: false }));
+  return config;
+}
+
+module.exports = { fakeObsSocket, obsConfigFor };

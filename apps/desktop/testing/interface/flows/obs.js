@@ -7,9 +7,7 @@
 "use strict";
 
 const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
-const { fakeObsSocket } = require("../fake_obs_socket.js");
+const { fakeObsSocket, obsConfigFor } = require("../fake_obs_socket.js");
 
 // OBS's answers, and the requests that changed something, in order.
 function fakeObs() {
@@ -46,11 +44,7 @@ module.exports = {
   async obs(t) {
     const obs = fakeObs();
     await new Promise((resolve) => obs.server.once("listening", resolve));
-    const config = fs.mkdtempSync(path.join(os.tmpdir(), "corvalith-obs-"));
-    const folder = path.join(config, "obs-studio", "plugin_config", "obs-websocket");
-    fs.mkdirSync(folder, { recursive: true });
-    fs.writeFileSync(path.join(folder, "config.json"),
-      JSON.stringify({ server_enabled: true, server_port: obs.port(), auth_required: false }));
+    const config = obsConfigFor(obs.port(), "obs");
     try {
       const host = await t.ownHost({ XDG_CONFIG_HOME: config });
       const page = await t.open("obs", { host });

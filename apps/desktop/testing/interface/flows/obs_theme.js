@@ -6,10 +6,9 @@
 "use strict";
 
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
-const { fakeObsSocket } = require("../fake_obs_socket.js");
+const { fakeObsSocket, obsConfigFor } = require("../fake_obs_socket.js");
 
 function modelObs() {
   let nextId = 1;
@@ -127,11 +126,7 @@ module.exports = {
   async "obs theme"(t) {
     const obs = modelObs();
     await new Promise((resolve) => obs.server.once("listening", resolve));
-    const config = fs.mkdtempSync(path.join(os.tmpdir(), "corvalith-obs-theme-"));
-    const folder = path.join(config, "obs-studio", "plugin_config", "obs-websocket");
-    fs.mkdirSync(folder, { recursive: true });
-    fs.writeFileSync(path.join(folder, "config.json"),
-      JSON.stringify({ server_enabled: true, server_port: obs.port(), auth_required: false }));
+    const config = obsConfigFor(obs.port(), "obs-theme");
     try {
       const host = await t.ownHost({ XDG_CONFIG_HOME: config });
       storeTheme(host.home);

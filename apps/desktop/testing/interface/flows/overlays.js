@@ -4,9 +4,7 @@
 "use strict";
 
 const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
-const { fakeObsSocket } = require("../fake_obs_socket.js");
+const { fakeObsSocket, obsConfigFor } = require("../fake_obs_socket.js");
 
 // An OBS with one scene on air that keeps the browser sources made in it.
 function smallObs() {
@@ -88,11 +86,7 @@ module.exports = {
   async "overlay in obs"(t) {
     const obs = smallObs();
     await new Promise((resolve) => obs.server.once("listening", resolve));
-    const config = fs.mkdtempSync(path.join(os.tmpdir(), "corvalith-overlay-obs-"));
-    const folder = path.join(config, "obs-studio", "plugin_config", "obs-websocket");
-    fs.mkdirSync(folder, { recursive: true });
-    fs.writeFileSync(path.join(folder, "config.json"),
-      JSON.stringify({ server_enabled: true, server_port: obs.port(), auth_required: false }));
+    const config = obsConfigFor(obs.port(), "overlay-obs");
     try {
       const host = await t.ownHost({ XDG_CONFIG_HOME: config });
       const made = await t.call("POST", "/overlays", { name: "Alerts" }, host.token, host);
