@@ -3,15 +3,15 @@
 // task ended with an error ..."), or, for one target, as "level message".
 #pragma once
 
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 
 namespace corvalith::base::testing {
 
@@ -22,7 +22,10 @@ class LogCapture {
   LogCapture() : LogCapture(Prefix{}, std::string()) {}
   // Only the lines of `target`, without it; lines of other targets are dropped.
   explicit LogCapture(std::string_view target) : LogCapture(Prefix{}, "[" + std::string(target) + "] ") {}
-  ~LogCapture() { spdlog::set_default_logger(previous_); }
+  ~LogCapture() {
+    spdlog::set_default_logger(previous_);
+    retire(std::move(sink_));
+  }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
@@ -55,6 +58,20 @@ class LogCapture {
     mutable std::mutex lines_mutex;
     std::vector<std::string> lines;
   };
+
+  // A logger that held the sink may still be dropped later on whichever thread
+  // logs next, inside spdlog, whose reference counting the thread checker cannot
+  // see; the sink is kept to the program's end so that drop never frees it.
+  static void retire(std::shared_ptr<Sink> sink) {
+    {
+      const std::lock_guard lines_lock(sink->lines_mutex);
+      sink->lines = {};
+    }
+    static auto* const mutex = new std::mutex();
+    static auto* const retired = new std::vector<std::shared_ptr<Sink>>();
+    const std::lock_guard lock(*mutex);
+    retired->push_back(std::move(sink));
+  }
 
   struct Prefix {};
   LogCapture(Prefix, std::string prefix)
