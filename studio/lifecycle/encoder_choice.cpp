@@ -111,6 +111,13 @@ EncoderSettings output_encoder_params(const StudioSettings& settings, const std:
   return p;
 }
 
+bool same_shape(const EncoderSettings& a, const EncoderSettings& b) {
+  auto bitrates_of_b = a;
+  bitrates_of_b.video_kbps = b.video_kbps;
+  bitrates_of_b.audio_kbps = b.audio_kbps;
+  return bitrates_of_b == b;
+}
+
 std::uint32_t stepped_down_kbps(std::uint32_t kbps, std::uint8_t pct) {
   const std::uint64_t held = std::clamp<std::uint32_t>(pct, 10, 100);
   return std::max<std::uint32_t>(static_cast<std::uint32_t>(std::uint64_t{kbps} * held / 100), 300);

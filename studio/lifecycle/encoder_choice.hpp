@@ -43,6 +43,10 @@ struct StreamCap {
 // quality and the step-down lower a stream.
 [[nodiscard]] std::uint32_t stepped_down_kbps(std::uint32_t kbps, std::uint8_t pct);
 
+// The two differ in nothing but their bitrates: a running encoder can take the
+// other's in place.
+[[nodiscard]] bool same_shape(const EncoderSettings& a, const EncoderSettings& b);
+
 // The main stream under the cap; a step-down keeps `step_down_pct` (10 to 100) of the
 // bitrate, never under 300 kbit/s.
 [[nodiscard]] EncoderSettings output_encoder_params(const StudioSettings& settings, const std::optional<StreamCap>& cap,

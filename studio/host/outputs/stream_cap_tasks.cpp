@@ -26,15 +26,32 @@ std::expected<void, std::string> apply_stream_cap(StudioState& state, std::optio
   state.stream_adjustments = std::move(cap);
   if (!state.stream_output || !state.stream_output->active()) return {};  // it waits for the next start
 
-  // A running main stream started here has no kept start request: only its bitrate
-  // follows the cap live; the rest of the cap's shape applies at the next start.
   const auto settings = state.settings.value_or(studio_settings_default());
   auto params = output_encoder_params(settings, state.stream_adjustments, false, 0);
   if (state.auto_quality_on) params.video_kbps = stepped_down_kbps(params.video_kbps, state.auto_quality_pct);
-  set_bitrate(state.stream_output, params.video_kbps, "main");
+  if (!state.stream_profile) {
+    set_bitrate(state.stream_output, params.video_kbps, "main");
+  } else if (same_shape(state.stream_profile->encoder, params)) {
+    // Only the bitrates differ: the running encoder takes the new one in place.
+    if (auto set = state.stream_output->set_bitrate(params.video_kbps); !set) {
+      base::log_warn(kTarget, "couldn't reshape stream for updated platform cap error={}", set.error());
+      return std::unexpected(std::move(set.error()));
+    }
+    state.stream_profile->encoder = std::move(params);
+  } else if (params.video_kbps != state.stream_profile->encoder.video_kbps) {
+    // Another codec, interval or rate control waits for the next start; the bitrate can't.
+    set_bitrate(state.stream_output, params.video_kbps, "main");
+    state.stream_profile->encoder.video_kbps = params.video_kbps;
+  }
+
   const bool no_b_frames = state.stream_adjustments && state.stream_adjustments->no_b_frames;
   if (no_b_frames && settings.b_frames) {
     base::log_info(kTarget, "B-frames turned off for this stream: a WebRTC (WHIP) destination can't carry them");
+  }
+  // The engine's encoders never write B-frames, so the lighter stream already
+  // carries none: only its mark follows the cap.
+  if (state.lighter_stream_output && state.lighter_stream_output->active() && state.stage) {
+    state.lighter_without_b_frames = no_b_frames;
   }
   return {};
 }
