@@ -26,6 +26,7 @@
 #include "apps/desktop/window/web_window.hpp"
 #include "base/async/blocking.hpp"
 #include "base/json/json.hpp"
+#include "base/log.hpp"
 #include "base/log_redaction.hpp"
 #include "store/durable/save_worker.hpp"
 #include "studio/importers/obs_import.hpp"
@@ -83,6 +84,8 @@ using studio::StudioState;
 // for the collection's saves to reach the disk.
 constexpr auto kCloseDrain = std::chrono::seconds(6);
 constexpr auto kCloseSaves = std::chrono::seconds(10);
+
+constexpr base::LogTarget kTarget{"corvalith::studio"};
 
 }  // namespace
 
@@ -162,7 +165,8 @@ studio::HostTask<studio::StudioStatus> DesktopStudio::close() {
     guests.clear();
     return store::wait_for_saves(kCloseSaves);
   };
-  (void)co_await async::spawn_blocking(std::move(saves));
+  auto saved = co_await async::spawn_blocking(std::move(saves));
+  if (!saved || !*saved) base::log_warn(kTarget, "the Studio's scenes were still saving when it stopped");
   co_return std::move(closed->first);
 }
 
