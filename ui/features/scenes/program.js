@@ -1,7 +1,7 @@
 // The Scenes page's program side: a thumbnail of the scene shown, Studio Mode
 // with its preview and the swap, the fade to black, the six sound channels every
 // scene plays, and what the scene plays as the mixer lists it.
-import { html, useEffect, useState } from "../../lib/html.js";
+import { html, useEffect, useId, useRef, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import {
   Card, CheckField, ErrorMessage, OkMessage, Pill, SelectField, TextField, useAction,
@@ -19,6 +19,44 @@ export function SceneThumbnail({ scene, items }) {
       : picture ? html`<p class="muted">No picture of ${scene} yet.</p>` : null}
     <${ErrorMessage} error=${act.error} />
   <//>`;
+}
+
+// The T-bar: while dragged the transition stands part-way; let go past the
+// middle, the preview goes on air, else the program stays. Moves are sent one at a
+// time, the latest one winning, and the release only after them, so a late move
+// never takes the bar up again; a move's refusal comes back with the release.
+function TBar({ act, onChanged }) {
+  const id = useId();
+  const [at, setAt] = useState(0);
+  const moves = useRef({ chain: Promise.resolve(), next: null });
+  const move = (value) => {
+    setAt(value);
+    const m = moves.current;
+    const queued = m.next !== null;
+    m.next = value;
+    if (queued) return;
+    m.chain = m.chain.then(async () => {
+      const sent = m.next;
+      m.next = null;
+      await call("moveTBar", { body: { at: sent } });
+    }).catch(() => {});
+  };
+  const release = (value) => act.run(async () => {
+    await moves.current.chain;
+    try {
+      await call("moveTBar", { body: { at: value, release: true } });
+    } finally {
+      setAt(0);
+    }
+    await onChanged();
+    return value >= 0.5 ? "The T-bar took the preview on air." : "The T-bar went back: the program stays.";
+  });
+  return html`<div class="field">
+    <label for=${id}>T-bar</label>
+    <input id=${id} type="range" min="0" max="1" step="0.01" value=${at} disabled=${act.busy}
+      onInput=${(e) => move(Number(e.currentTarget.value))}
+      onChange=${(e) => release(Number(e.currentTarget.value))} />
+  </div>`;
 }
 
 // Studio Mode: a preview beside the program, swapped in at once; the whole
@@ -78,7 +116,8 @@ export function ProgramCard({ state, onChanged }) {
       <div class="actions">
         <button type="button" disabled=${act.busy} onClick=${showInPreview}>Show in the preview</button>
         <button type="button" class="primary" disabled=${act.busy} onClick=${swap}>Swap preview and program</button>
-      </div>` : null}
+      </div>
+      <div class="fields"><${TBar} act=${act} onChanged=${onChanged} /></div>` : null}
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
     <${ErrorMessage} error=${act.error} />
   <//>`;

@@ -87,6 +87,17 @@ module.exports = {
     await program.getByRole("button", { name: "Swap preview and program" }).click();
     await program.getByText("The preview is on air.").waitFor();
     await program.locator("[data-program='Second']").waitFor();
+    // The T-bar: let go before the middle the program stays, past it the preview goes on air.
+    await program.getByLabel("Preview").selectOption("Main");
+    await program.getByRole("button", { name: "Show in the preview" }).click();
+    await program.getByText("The preview shows Main.").waitFor();
+    await program.getByLabel("T-bar").fill("0.3");
+    await program.getByText("The T-bar went back: the program stays.").waitFor();
+    t.check((await api("GET", "/studio/engine/scenes")).body.current === "Second", "a T-bar let go early changes nothing");
+    await program.getByLabel("T-bar").fill("0.8");
+    await program.getByText("The T-bar took the preview on air.").waitFor();
+    await program.locator("[data-program='Main']").waitFor();
+    t.check(await program.getByLabel("T-bar").inputValue() === "0", "the bar stands at 0 again");
     await program.getByRole("button", { name: "Fade to black" }).click();
     await program.getByText("The program is black.").waitFor();
     t.check((await api("GET", "/studio/engine/scenes")).body.black === true, "the program is black");
