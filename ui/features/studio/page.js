@@ -17,6 +17,7 @@ import { StatsCard } from "./stats_card.js";
 import { StreamControl } from "./stream_control.js";
 import { TranscriptCard } from "./transcript_card.js";
 import { VerticalFollowCard } from "./vertical_follow_card.js";
+import { WebWindowCard } from "./web_window_card.js";
 
 function StatusCard({ status, failure, onStatus }) {
   const start = useAction();
@@ -144,7 +145,7 @@ export default function Studio() {
     read.run(async () => setStatus(await call("studioStatus")));
   }, []);
   useReady("studio", status !== null || read.error !== null);
-  return html`<${Page} title="Studio" intro="The built-in Studio's state and statistics, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings and their automatic settings, the vertical picture, live captions, the transcript and the program's log.">
+  return html`<${Page} title="Studio" intro="The built-in Studio's state and statistics, its recording and replay buffer, its picture views, the be-right-back break, the VST plug-ins, the output settings and their automatic settings, the vertical picture, live captions, the transcript, web docks and the program's log.">
     <div class="stack">
       <${StatusCard} status=${status} failure=${read.error} onStatus=${setStatus} />
       <${StatsCard} />
@@ -166,6 +167,7 @@ export default function Studio() {
       <${VerticalFollowCard} />
       <${CaptionsCard} />
       <${TranscriptCard} />
+      <${WebWindowCard} />
       <${LogCard} />
     </div>
   <//>`;

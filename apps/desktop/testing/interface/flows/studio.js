@@ -1,7 +1,7 @@
 // The Studio page: its state, its statistics (also as a Studio in trouble shows them), the live alerts with their fixes, recording (and its next file) and the replay buffer with
 // its clip save, the picture views' pause, the be-right-back break, the VST
 // plug-ins, the output settings, the vertical picture's follow state, the stream started with its note, live
-// captions, the automatic settings, and the log (its lines, and its file shown in the file manager).
+// captions, the automatic settings, a web dock, and the log (its lines, and its file shown in the file manager).
 // The page host runs without the desktop Studio, so every control says where
 // the Studio runs instead of pretending to switch anything.
 "use strict";
@@ -156,6 +156,19 @@ module.exports = {
     await auto.getByText(elsewhere).waitFor();
     t.check(await auto.getByRole("button", { name: "Apply" }).count() === 0, "nothing to apply without a benchmark");
     t.check(await auto.getByRole("button", { name: "Keep" }).count() === 0, "nothing to keep without an apply");
+
+    // A web dock: the address is checked before the Studio is asked to open it.
+    page.watched.allow(/^POST \/api\/v1\/studio\/engine\/web-window$/, 400);
+    page.watched.allow(/^POST \/api\/v1\/studio\/engine\/web-window$/, 422);
+    const dock = page.locator("#studio-web-window");
+    await dock.getByLabel("Window title").fill("Chat");
+    await dock.getByLabel("Web address").fill("ftp://example.com/");
+    await dock.getByRole("button", { name: "Open in a window" }).click();
+    await dock.getByText("url: a web address starting with https://.").waitFor();
+    await dock.getByLabel("Web address").fill("https://example.com/chat");
+    await dock.getByRole("button", { name: "Open in a window" }).click();
+    await dock.getByText(elsewhere).waitFor();
+    t.check(await dock.getByText(/is open in a window/).count() === 0, "no window is claimed open without a Studio");
 
     await page.getByRole("button", { name: "Show the newest lines" }).click();
     await page.locator("#studio-log").getByText(elsewhere).waitFor();
