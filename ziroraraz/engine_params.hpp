@@ -19,8 +19,12 @@ struct EngineParams {
 // The Studio's encoder settings record; the engine keeps it with the canvas size
 // and rate written in, and hands it on without reading it.
 struct VideoEncoderSettings {
-  std::string rate_control = "CBR";
+  std::string rate_control = "CBR";  // "CBR", "VBR", "CRF" (x264's) or "CQP"
   std::uint32_t bitrate_kbps = 6000;
+  // The quality level of "CRF" and "CQP", 0 best (lossless for x264) to 51 worst.
+  std::uint32_t quality = 23;
+  // x264 itself, not the engine's pick among the H.264 encoders.
+  bool software = false;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint32_t fps_num = 30;

@@ -1,5 +1,7 @@
 #include "studio/own_engine/output_encoder.hpp"
 
+#include <algorithm>
+
 #include "base/log.hpp"
 #include "ziroraraz/encode/video_encode_settings.hpp"
 
@@ -31,13 +33,17 @@ EncoderChoice encoder_choice_of(const EncoderSettings& encoder) {
 }
 
 ziroraraz::VideoEncoderSettings output_video_encoder(const EncoderSettings& encoder) {
-  auto choice = encoder_choice_of(encoder);
-  choice.quality.reset();
   // The size and the rate are the output's own; the engine sets them.
-  const auto params = encoder_params(choice, 0, 0, 1, false);
+  const auto params = encoder_params(encoder_choice_of(encoder), 0, 0, 1, false);
   ziroraraz::VideoEncoderSettings v;
-  v.rate_control = params.rate_control == 1 ? "VBR" : "CBR";
+  v.rate_control = params.rate_control == 4   ? "CRF"
+                   : params.rate_control == 3 ? "CQP"
+                   : params.rate_control == 1 ? "VBR"
+                                              : "CBR";
+  // A fixed quality keeps the bitrate for an encoder that has no constant-quality mode.
   v.bitrate_kbps = params.bitrate_kbps;
+  if (encoder.quality) v.quality = std::min<std::uint32_t>(*encoder.quality, 51);
+  v.software = params.is_x264;
   v.keyframe_s = params.keyframe_s;
   v.profile = std::string(profile_name(params.profile));
   if (params.has_preset) v.preset = std::string(ziroraraz::kX264Presets[params.preset]);

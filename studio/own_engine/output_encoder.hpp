@@ -1,5 +1,5 @@
 // An output's own encoder on the Studio's engine: the Studio's encoder settings for
-// it (bitrate, rate control, key frames, profile, x264's preset and tune) in the
+// it (bitrate or quality, rate control, key frames, profile, x264's preset and tune) in the
 // engine's terms, and the line that says what the engine encodes.
 #pragma once
 
@@ -12,8 +12,8 @@ namespace corvalith::studio {
 // The settings in the shape the encoder rules read them.
 [[nodiscard]] EncoderChoice encoder_choice_of(const EncoderSettings& encoder);
 
-// The engine's encoder settings for an output. A fixed quality isn't carried: the
-// output encodes at the settings' bitrate.
+// The engine's encoder settings for an output: a fixed quality becomes x264's rate
+// factor, or the constant quality of another encoder; an x264 choice asks for x264.
 [[nodiscard]] ziroraraz::VideoEncoderSettings output_video_encoder(const EncoderSettings& encoder);
 
 // Logs "Corvalith's own engine draws" with the codec, the video bitrate and whether

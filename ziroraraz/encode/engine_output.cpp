@@ -64,6 +64,10 @@ VideoEncodeSettings output_video_settings(const VideoEncoderSettings& engine, st
                    : mode == "CQP" || mode == "CQ" || mode == "QUALITY" ? RateControl::Quality
                                                                        : RateControl::Cbr;
   v.kbps = engine.bitrate_kbps;
+  const auto level = std::min<std::uint32_t>(engine.quality, 51);
+  v.crf = static_cast<std::uint8_t>(level);
+  v.quality = 1.0F - static_cast<float>(level) / 51.0F;
+  v.software = engine.software;
   v.keyframe_s = engine.keyframe_s;
   v.profile = static_cast<std::uint8_t>(parse_video_profile(engine.profile));
   v.preset = index_of(kX264Presets, engine.preset);

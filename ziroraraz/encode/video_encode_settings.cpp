@@ -140,10 +140,14 @@ std::vector<std::string> build_video_encoder_args(const VideoEncodeSettings& s, 
                      std::to_string(group_of_pictures(s)), "-bf", "0", "-fps_mode", "passthrough", "-colorspace",
                      "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
 
-  const bool toolbox = encoder == "h264_videotoolbox";
+  bool has_quality_rule = false;
+  std::vector<std::string> tuning;
+  if (s.rate_control == RateControl::Quality)
+    tuning = quality_rule(encoder, s, quality_parameter(s.quality), has_quality_rule);
+
   switch (s.rate_control) {
     case RateControl::Cbr:
-      if (toolbox) {
+      if (encoder == "h264_videotoolbox") {
         a.insert(a.end(), {"-profile:v", profile, "-b:v", t});
       } else {
         a.insert(a.end(), {"-profile:v", profile, "-b:v", t, "-maxrate", t, "-bufsize", t});
@@ -157,7 +161,9 @@ std::vector<std::string> build_video_encoder_args(const VideoEncodeSettings& s, 
       break;
     case RateControl::Quality:
       a.insert(a.end(), {"-profile:v", profile});
-      if (toolbox) a.insert(a.end(), {"-b:v", t});
+      // An encoder without a constant-quality mode averages the bitrate instead of
+      // falling to FFmpeg's own default of a few hundred kbit/s.
+      if (!has_quality_rule) a.insert(a.end(), {"-b:v", t});
       break;
     case RateControl::Crf:
       if (s.crf == 0) {
@@ -168,9 +174,6 @@ std::vector<std::string> build_video_encoder_args(const VideoEncodeSettings& s, 
       break;
   }
 
-  bool has_quality_rule = false;
-  std::vector<std::string> tuning;
-  if (s.rate_control == RateControl::Quality) tuning = quality_rule(encoder, s, quality_parameter(s.quality), has_quality_rule);
   if (!has_quality_rule) {
     tuning = bitrate_tuning(encoder, s);
     if (encoder == "libx264") {

@@ -132,6 +132,9 @@ TEST(VideoEncoderArgs, EachModeAndEncoderGetsItsOwnArguments) {
          s.fps_den = 1000;
        }),
        "libx264", {"-framerate", "1/1000"}},
+      {"an encoder without a constant-quality mode averages the bitrate",
+       settings([](auto& s) { s.rate_control = RateControl::Quality; }),
+       "h264_vaapi", {"-profile:v", "high", "-b:v", "6000k", "-f", "flv", "pipe:1"}, {"-maxrate"}},
   };
   for (const auto& c : cases) {
     const auto args = build_video_encoder_args(c.s, c.encoder);

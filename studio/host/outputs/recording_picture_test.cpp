@@ -1,16 +1,20 @@
-// The recording's own picture size and bitrate: a recording with a size and a
-// bitrate of its own is written at them by a real engine, as ffprobe reads the file,
-// and not at the canvas's size or the stream's bitrate.
+// The recording's own picture size, bitrate and quality: a recording with a size and
+// a bitrate of its own is written at them by a real engine, as ffprobe reads the file,
+// and not at the canvas's size or the stream's bitrate; one at a fixed quality is
+// encoded at that quality, as x264 notes in the file.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/testing/log_capture.hpp"
 #include "store/durable/save_worker.hpp"
@@ -119,6 +123,35 @@ TEST(RecordingPicture, TheRecordingIsWrittenAtItsOwnSizeAndBitrate) {
     EXPECT_TRUE(log.contains(fmt::format("Corvalith's own engine draws codec=H.264 kbps={} recording=true",
                                          static_cast<std::uint32_t>(c.want_kbps))));
   }
+}
+
+bool has(const std::vector<std::string>& words, std::string_view word) { return std::ranges::count(words, word) > 0; }
+
+TEST(RecordingPicture, TheFixedQualitiesEncodeAtTheirLevelAndNotAtTheStreamsBitrate) {
+  struct Case {
+    std::string quality;
+    std::vector<std::string> options;
+  };
+  // The stream would go out at 1200 kbit/s, by the card's encoder when there is one.
+  const Case cases[] = {
+      {"lossless", {"rc=cqp", "qp=0"}}, {"high", {"rc=crf", "crf=16.0"}}, {"balanced", {"rc=crf", "crf=22.0"}}};
+  std::map<std::string, Written> got;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quality);
+    OpenStudio studio(R"("record_quality":")" + c.quality + R"(",)");
+    const auto file = studio.record(120);
+    ASSERT_TRUE(file);
+    const auto options = ziroraraz::testing::x264_options(*file);
+    for (const auto& want : c.options)
+      EXPECT_TRUE(has(options, want)) << want << " in " << ::testing::PrintToString(options);
+    EXPECT_FALSE(has(options, "bitrate=1200")) << "the stream's bitrate";
+    got[c.quality] = written(*file);
+    EXPECT_EQ(got[c.quality].width, 320U);
+  }
+  // Each level keeps more of the same moving picture than the next.
+  EXPECT_GT(got["lossless"].video_kbps, got["high"].video_kbps * 1.2);
+  EXPECT_GT(got["high"].video_kbps, got["balanced"].video_kbps * 1.2)
+      << got["lossless"].video_kbps << " " << got["high"].video_kbps << " " << got["balanced"].video_kbps;
 }
 
 }  // namespace

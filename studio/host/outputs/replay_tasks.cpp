@@ -13,6 +13,8 @@
 #include "studio/kinds/recording_names.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/output_encoder.hpp"
+#include "studio/own_engine/output_size.hpp"
 #include "studio/own_engine/output_tracks.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/encode/output_pipeline.hpp"
@@ -131,11 +133,14 @@ std::expected<json::Value, std::string> set_replay_buffer(StudioState& state, bo
 
   auto engine = running_engine(*state.stage);
   if (!engine) return std::unexpected(to_text(engine.error()));
-  ziroraraz::OutputRequest tracks;
-  apply_sound_tracks(tracks, request.tracks, {}, false);
+  // The buffer keeps what a recording would have written: its quality and its size.
+  ziroraraz::OutputRequest output;
+  apply_sound_tracks(output, request.tracks, {}, false);
+  apply_output_size(output, request.encoder, state.stage->canvas.width, state.stage->canvas.height);
+  output.video = output_video_encoder(request.encoder);
   auto id = (*engine)->start_output(
       {.kind = ziroraraz::OutputTarget::Kind::Replay, .seconds = request.seconds, .megabytes = request.megabytes},
-      tracks);
+      output);
   if (!id) return std::unexpected(ziroraraz::to_text(id.error()));
   base::log_info(kTarget, "the Studio's replay buffer is on seconds={}", request.seconds);
   set_last_replay_error(std::nullopt);  // a new buffer starts without an earlier one's failed save

@@ -1,11 +1,12 @@
 #include "studio/host/outputs/replay_tasks.hpp"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "store/durable/save_worker.hpp"
 #include "store/studio/library.hpp"
@@ -103,6 +104,9 @@ TEST(ReplayTasks, OnTwiceKeepsOneBufferAndASaveWritesAFileThatPlays) {
   }
   ASSERT_TRUE(file);
   EXPECT_GT(seconds, 0.5) << file->string();
+  // The buffer encodes as a recording would: at the settings' "high" quality.
+  const auto options = ziroraraz::testing::x264_options(*file);
+  EXPECT_EQ(std::ranges::count(options, "crf=16.0"), 1) << ::testing::PrintToString(options);
 
   // The budget facts see the working buffer and the item shown only on the stream.
   const auto facts = encode_budget(state, studio.data.path());

@@ -1,13 +1,13 @@
 #include "studio/host/outputs/source_recording_tasks.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "studio/bridge/solo_scenes.hpp"
@@ -18,6 +18,7 @@
 #include "studio/lifecycle/canvas_change.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/own_engine/output_encoder.hpp"
 #include "studio/own_engine/output_tracks.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
@@ -104,7 +105,8 @@ std::expected<json::Value, std::string> start_source_recording(StudioState& stat
   const auto settings = state.settings.value_or(studio_settings_default());
   const auto folder = default_recording_folder(settings);
   if (auto made = make_recording_folder(folder); !made) return std::unexpected(std::move(made.error()));
-  if (auto refused = check_encoder_support(recording_encoder_params(settings).encoder)) {
+  const auto encoder = recording_encoder_params(settings);
+  if (auto refused = check_encoder_support(encoder.encoder)) {
     return std::unexpected(std::move(*refused));
   }
 
@@ -120,6 +122,8 @@ std::expected<json::Value, std::string> start_source_recording(StudioState& stat
   request.width = framing->width;
   request.height = framing->height;
   request.source_alone = true;
+  // The recording's quality, never the stream's; the size is the source's own.
+  request.video = output_video_encoder(encoder);
   apply_sound_tracks(request, settings.record_tracks, settings.audio_track_names, true);
   auto id = (*engine)->start_output({.kind = ziroraraz::OutputTarget::Kind::Record, .path = path.string()}, request);
   if (!id) {

@@ -1,12 +1,12 @@
 #include "studio/host/outputs/source_recording_tasks.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "store/durable/save_worker.hpp"
 #include "store/studio/library.hpp"
@@ -14,12 +14,12 @@
 #include "store/testing/temp_folder.hpp"
 #include "studio/host/changes/collection_tasks.hpp"
 #include "studio/host/outputs/studio_tick.hpp"
+#include "studio/host/testing/studio_on_folder.hpp"
 #include "studio/lifecycle/studio_status.hpp"
 #include "studio/own_engine/own_engine.hpp"
-#include "ziroraraz/engine/media_engine.hpp"
-#include "studio/host/testing/studio_on_folder.hpp"
 #include "studio/testing/stage_testing.hpp"
 #include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
 namespace {
@@ -136,6 +136,9 @@ TEST(SourceRecording, TwoSourcesApartByCaseRecordAtTheirSizesAndTheTickStartsThe
   EXPECT_EQ(picture_of(first), "320x180 plays");
   EXPECT_EQ(picture_of(next), "320x180 plays");
   EXPECT_EQ(picture_of(other), "160x96 plays");
+  // At the recording's quality ("high" unless the settings say otherwise), not the stream's bitrate.
+  const auto options = ziroraraz::testing::x264_options(other);
+  EXPECT_EQ(std::ranges::count(options, "crf=16.0"), 1) << ::testing::PrintToString(options);
 }
 
 }  // namespace

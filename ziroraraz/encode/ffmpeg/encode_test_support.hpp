@@ -2,16 +2,18 @@
 // at what was written (ffprobe, mkvinfo), and small programs that pose as FFmpeg.
 #pragma once
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
@@ -84,6 +86,20 @@ inline std::vector<int> keyframe_positions(const std::filesystem::path& file) {
     pos = nl + 1;
   }
   return out;
+}
+
+// The settings x264 wrote into the file's first picture, a word each ("rc=crf",
+// "crf=16.0", "qp=0" ...); none when x264 didn't encode it.
+inline std::vector<std::string> x264_options(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const auto core = bytes.find("x264 - core");
+  const auto from = core == std::string::npos ? core : bytes.find("options: ", core);
+  if (from == std::string::npos) return {};
+  std::istringstream text(bytes.substr(from + 9, bytes.find('\0', from) - from - 9));
+  std::vector<std::string> words;
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
 }
 
 // One frame decoded to RGB24 at its frame number.
