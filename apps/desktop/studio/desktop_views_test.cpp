@@ -261,6 +261,11 @@ TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
     move_to(vx + 12, vy + 20);
     XTestFakeKeyEvent(d, shift, False, 0);
     move_to(vx - 20, vy - 20);
+    // A drag out of the view stays with it until the button is let go.
+    move_to(vx + 10, vy + 20);
+    button(1, true);
+    move_to(vx - 20, vy - 20);
+    button(1, false);
     XFlush(d);
     const std::string keys = "/kind.button.buttons.x.y.dx.dy.shift.ctrl.alt";
     const std::vector<std::string> want{
@@ -268,7 +273,8 @@ TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
         "down/0/1/50/50/0/0/0/0/0" + keys,  "dblclick/0/1/50/50/0/0/0/0/0" + keys, "up/0/0/50/50/0/0/0/0/0" + keys,
         "down/0/1/50/50/0/0/0/0/0" + keys,  "down/2/3/50/50/0/0/0/0/0" + keys,     "up/0/2/50/50/0/0/0/0/0" + keys,
         "up/2/0/50/50/0/0/0/0/0" + keys,    "wheel/0/0/50/50/0/-100/0/0/0" + keys, "move/0/0/52/50/0/0/1/0/0" + keys,
-        "leave/0/0/40/30/0/0/0/0/0" + keys,
+        "leave/0/0/40/30/0/0/0/0/0" + keys, "move/0/0/50/50/0/0/0/0/0" + keys,     "down/0/1/50/50/0/0/0/0/0" + keys,
+        "move/0/1/20/10/0/0/0/0/0" + keys,  "up/0/0/20/10/0/0/0/0/0" + keys,       "leave/0/0/40/30/0/0/0/0/0" + keys,
     };
     std::vector<std::string> got;
     const bool reached = eventually([&] {
