@@ -100,11 +100,16 @@ export function previewPointer({ where, picked, moved, failed }) {
   const hover = async (e) => {
     const here = at(e);
     if (!here) return showCursor("default");
+    // One read of the items for the moves that come while it is on the way.
     if (!hoverItems || hoverItems.scene !== here.scene) {
-      const list = await call("listSceneItems", { params: { scene: here.scene } });
-      hoverItems = { scene: here.scene, list };
+      hoverItems = { scene: here.scene, list: call("listSceneItems", { params: { scene: here.scene } }) };
     }
-    const item = itemAt(hoverItems.list, here.p);
+    const asked = hoverItems;
+    const list = await asked.list.catch((e) => {
+      if (hoverItems === asked) hoverItems = null;
+      throw e;
+    });
+    const item = itemAt(list, here.p);
     showCursor(item && !item.locked ? "move" : "default");
   };
   const run = (work) => Promise.resolve().then(work).catch(failed);
@@ -121,7 +126,8 @@ export function previewPointer({ where, picked, moved, failed }) {
       const held = drag;
       if (held) run(() => dragTo(held, e, false));
     } else if (e.kind === "move") {
-      run(() => hover(e));
+      // Only the cursor rides on it: a failed read leaves the cursor as it was.
+      hover(e).catch(() => {});
     } else if (e.kind === "up" && e.button === 0) {
       pressed = false;
       const held = drag;
