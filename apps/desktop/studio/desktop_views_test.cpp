@@ -2,11 +2,13 @@
 // local server over the desktop's Studio host on a GTK main loop under an Xvfb
 // of the test's own. The placement goes through the route; the view is an X
 // child of the main window at the asked box, and the engine draws into it.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,7 +28,10 @@
 #include "studio/lifecycle/studio_state.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 // Last: Xlib's macros (Bool, None) would clash with the names above.
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 #include <gdk/gdkx.h>
+
 #include "apps/desktop/testing/fake_http.hpp"
 #include "apps/desktop/testing/studio_window.hpp"
 
@@ -104,6 +109,57 @@ bool has_child(Display* d, Window parent, const Box& want) {
   return false;
 }
 
+// The main window's mapped child at (x, y), its top-left corner.
+Window view_at(Display* d, Window parent, int x, int y) {
+  for (Window w : child_windows(d, parent)) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, w, &a) != 0 && a.x == x && a.y == y && a.map_state == IsViewable) return w;
+  }
+  return 0;
+}
+
+// Whether the window's shape holds its pixel (x, y): a pixel of a hole does not.
+bool in_shape(Display* d, Window w, int x, int y) {
+  int count = 0;
+  int ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(d, w, ShapeBounding, &count, &ordering);
+  bool in = false;
+  for (int i = 0; i < count; ++i) {
+    const auto& r = rects[i];
+    if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) in = true;
+  }
+  if (rects != nullptr) XFree(rects);
+  return in;
+}
+
+int shape_notices(Display* d, int shape_event) {
+  XSync(d, False);
+  int n = 0;
+  XEvent e;
+  while (XCheckTypedEvent(d, shape_event + ShapeNotify, &e)) ++n;
+  return n;
+}
+
+// The page's record of what reached `__corvalithPreviewInput`, in the order of
+// the calls: each call asks the page's server for "/seen/<n>/<members>".
+constexpr const char* kPreviewPage =
+    "<!doctype html><body style='margin:0;background:#fff'><script>let n = 0;"
+    "window.__corvalithPreviewInput = (e) => { n += 1; fetch('/seen/' + n + '/' + [e.kind, e.button, e.buttons, "
+    "e.x, e.y, e.dx, e.dy, +e.shift, +e.ctrl, +e.alt].join('/') + '/' + Object.keys(e).join('.')); };"
+    "</script></body>";
+
+std::vector<std::string> seen_inputs(const testing::FakeHttp& page) {
+  std::map<int, std::string> calls;
+  for (const auto& path : page.asked()) {
+    if (!path.starts_with("/seen/")) continue;
+    const auto slash = path.find('/', 6);
+    calls[std::stoi(path.substr(6, slash - 6))] = path.substr(slash + 1);
+  }
+  std::vector<std::string> out;
+  for (auto& [n, call] : calls) out.push_back(std::move(call));
+  return out;
+}
+
 class DesktopViewsTest : public server::testing::ServerTest {};
 
 TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
@@ -118,7 +174,7 @@ TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
   store::testing::TempFolder config;  // the window state goes here, not to the user's
   ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   testing::FakeHttp page;
-  page.put("/app/", "<!doctype html><body style='margin:0;background:#fff'></body>", "text/html");
+  page.put("/app/", kPreviewPage, "text/html");
 
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
@@ -126,9 +182,9 @@ TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
   const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
   const std::string token = session();
   auto put = [&](const std::string& path, const std::string& body) {
-    return server::testing::run_command("curl -s -S --max-time 20 -o - -w ' %{http_code}' -X PUT -H 'Authorization: Bearer " +
-                                        token + "' -H 'Content-Type: application/json' --data-binary '" + body +
-                                        "' '" + base + path + "'")
+    return server::testing::run_command(
+               "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X PUT -H 'Authorization: Bearer " + token +
+               "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" + base + path + "'")
         .output;
   };
   // The view's drawing count, read on the window's thread.
@@ -143,8 +199,8 @@ TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
   std::string failure;
   testing::run_beside_gtk_main(*loop, [&] {
     auto check = testing::first_failure_into(failure);
-    check(put("/studio/engine/preview", R"({"rect":{"x":40,"y":30,"w":320,"h":180}})").find("The Corvalith window isn't open.") !=
-              std::string::npos,
+    check(put("/studio/engine/preview", R"({"rect":{"x":40,"y":30,"w":320,"h":180}})")
+                  .find("The Corvalith window isn't open.") != std::string::npos,
           "no window yet");
     const DesktopState state{page.base(), "tok", nullptr};
     PendingDeepLink pending;
@@ -179,17 +235,96 @@ TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
     check(put("/studio/engine/preview/selection", R"({"scene":"Main","id":1})") == " 204", "picked");
     check(eventually(handle_is_orange), "the picked item's frame is drawn");
 
-    const auto moved = put("/studio/engine/preview",
-                           R"({"rect":{"x":100,"y":60,"w":160,"h":90,"holes":[{"x":100,"y":60,"w":20,"h":20}]}})");
+    // The pointer over the preview reaches the page's function in page pixels.
+    check(eventually([] { return main_window_loaded(); }), "the page loaded");
+    const Window shown = view_at(d, main, 40, 30);
+    int vx = 0;
+    int vy = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, shown, DefaultRootWindow(d), 0, 0, &vx, &vy, &child);
+    auto move_to = [&](int x, int y) { XTestFakeMotionEvent(d, -1, x, y, 0); };
+    auto button = [&](unsigned b, bool down) { XTestFakeButtonEvent(d, b, down ? True : False, 0); };
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    move_to(vx - 20, vy - 20);
+    move_to(vx + 10, vy + 20);
+    for (int click = 0; click < 2; ++click) {
+      button(1, true);
+      button(1, false);
+    }
+    button(1, true);
+    button(3, true);
+    button(1, false);
+    button(3, false);
+    button(4, true);
+    button(4, false);
+    XTestFakeKeyEvent(d, shift, True, 0);
+    move_to(vx + 12, vy + 20);
+    XTestFakeKeyEvent(d, shift, False, 0);
+    move_to(vx - 20, vy - 20);
+    // A drag out of the view stays with it until the button is let go.
+    move_to(vx + 10, vy + 20);
+    button(1, true);
+    move_to(vx - 20, vy - 20);
+    button(1, false);
+    XFlush(d);
+    const std::string keys = "/kind.button.buttons.x.y.dx.dy.shift.ctrl.alt";
+    const std::vector<std::string> want{
+        "move/0/0/50/50/0/0/0/0/0" + keys,  "down/0/1/50/50/0/0/0/0/0" + keys,     "up/0/0/50/50/0/0/0/0/0" + keys,
+        "down/0/1/50/50/0/0/0/0/0" + keys,  "dblclick/0/1/50/50/0/0/0/0/0" + keys, "up/0/0/50/50/0/0/0/0/0" + keys,
+        "down/0/1/50/50/0/0/0/0/0" + keys,  "down/2/3/50/50/0/0/0/0/0" + keys,     "up/0/2/50/50/0/0/0/0/0" + keys,
+        "up/2/0/50/50/0/0/0/0/0" + keys,    "wheel/0/0/50/50/0/-100/0/0/0" + keys, "move/0/0/52/50/0/0/1/0/0" + keys,
+        "leave/0/0/40/30/0/0/0/0/0" + keys, "move/0/0/50/50/0/0/0/0/0" + keys,     "down/0/1/50/50/0/0/0/0/0" + keys,
+        "move/0/1/20/10/0/0/0/0/0" + keys,  "up/0/0/20/10/0/0/0/0/0" + keys,       "leave/0/0/40/30/0/0/0/0/0" + keys,
+    };
+    std::vector<std::string> got;
+    const bool reached = eventually([&] {
+      got = seen_inputs(page);
+      return got.size() >= want.size();
+    });
+    check(
+        reached && got == want, "the page's reports: " + [&] {
+          std::string all;
+          for (const auto& g : got) all += g + " | ";
+          return all;
+        }());
+
+    const auto moved =
+        put("/studio/engine/preview",
+            R"({"rect":{"x":100,"y":60,"w":160,"h":90,"holes":[{"x":100,"y":60,"w":20,"h":20,"r":8}]}})");
     check(moved == " 204", "moved: " + moved);
     check(eventually([&] { return has_child(d, main, {100, 60, 160, 90, true}); }), "the view moved");
+    // The hole's corners are rounded: the view keeps its own corner pixel, the hole's middle is cut.
+    const Window holed = view_at(d, main, 100, 60);
+    check(eventually(
+              [&] { return in_shape(d, holed, 0, 0) && !in_shape(d, holed, 10, 10) && in_shape(d, holed, 30, 10); }),
+          "a rounded hole");
+    // The same holes again change nothing; other holes are cut once.
+    int shape_event = 0;
+    int shape_error = 0;
+    check(XShapeQueryExtension(d, &shape_event, &shape_error) != 0, "the shape extension");
+    XShapeSelectInput(d, holed, ShapeNotifyMask);
+    auto with_hole = [&](int x) {
+      return put("/studio/engine/preview", R"({"rect":{"x":100,"y":60,"w":160,"h":90,"holes":[{"x":)" +
+                                               std::to_string(x) + R"(,"y":60,"w":20,"h":20,"r":8}]}})");
+    };
+    (void)shape_notices(d, shape_event);
+    check(with_hole(140) == " 204", "a hole moved");
+    check(eventually([&] { return !in_shape(d, holed, 50, 10); }), "the moved hole");
+    const int once = shape_notices(d, shape_event);
+    check(with_hole(140) == " 204" && with_hole(180) == " 204", "the same hole, then another");
+    check(eventually([&] { return !in_shape(d, holed, 90, 10); }), "the other hole");
+    check(once > 0 && shape_notices(d, shape_event) == once, "the same holes are not cut again");
     const auto faded = put("/studio/engine/preview", R"({"rect":{"x":100,"y":60,"w":160,"h":90,"opacity":0.01}})");
-    check(faded == " 204" && eventually([&] { return has_child(d, main, {100, 60, 160, 90, false}); }),
+    check(faded == " 204" && eventually([&] {
+            return has_child(d, main, {100, 60, 160, 90, false});
+          }),
           "a faded view is unmapped");
     check(put("/studio/engine/preview/cursor", R"({"cursor":"grab"})") == " 204", "the cursor");
 
     check(put("/studio/engine/preview", "{}") == " 204", "withdrawn");
-    check(eventually([&] { return children_of(d, main).empty() || !has_child(d, main, {100, 60, 160, 90, false}); }),
+    check(eventually([&] {
+            return children_of(d, main).empty() || !has_child(d, main, {100, 60, 160, 90, false});
+          }),
           "the view's window is gone");
     auto closed = run(host->close());
     check(closed && !closed->open, "closed");

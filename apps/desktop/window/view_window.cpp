@@ -4,17 +4,24 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "apps/desktop/window/main_window.hpp"
+#include "apps/desktop/window/preview_input.hpp"
+#include "apps/desktop/window/view_pointer.hpp"
+#include "apps/desktop/window/view_region.hpp"
 #include "apps/desktop/window/view_tracking.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/engine_error.hpp"
 // Last: Xlib's macros (None, Bool, Status) would clash with the names above.
 #include <X11/Xlib.h>
+#include <X11/cursorfont.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
@@ -29,19 +36,44 @@ GtkWidget* main_widget() {
 
 Display* toolkit_display(GtkWidget* widget) { return gdk_x11_display_get_xdisplay(gtk_widget_get_display(widget)); }
 
+constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
+
+DoubleClickRule toolkit_double_click() {
+  DoubleClickRule rule;
+  if (GtkSettings* settings = gtk_settings_get_default(); settings != nullptr) {
+    gint time_ms = 0;
+    gint distance = 0;
+    g_object_get(settings, "gtk-double-click-time", &time_ms, "gtk-double-click-distance", &distance, nullptr);
+    if (time_ms > 0) rule.time_ms = static_cast<std::uint32_t>(time_ms);
+    if (distance >= 0) rule.distance = distance;
+  }
+  return rule;
+}
+
+class X11View;
+// The view windows of the window's thread by their X window, for the event filter.
+std::unordered_map<::Window, X11View*>& views_by_window() {
+  thread_local std::unordered_map<::Window, X11View*> views;
+  return views;
+}
+
 class X11View final : public studio::ViewWindow {
  public:
-  X11View(GtkWidget* main, ::Window window, Display* own) : main_(main), window_(window), own_(own) {}
+  X11View(GtkWidget* main, ::Window window, Display* own) : main_(main), window_(window), own_(own) {
+    views_by_window()[window_] = this;
+  }
   X11View(const X11View&) = delete;
   X11View& operator=(const X11View&) = delete;
 
   // The drawing stops first, then the window goes, then the engine's connection.
   ~X11View() override {
+    views_by_window().erase(window_);
     if (engine_ && key_) engine_->stop_view_worker(*key_);
-    if (cursor_ != nullptr) g_object_unref(cursor_);
     if (main_window_exists()) {
-      XDestroyWindow(toolkit_display(main_), window_);
-      XFlush(toolkit_display(main_));
+      Display* d = toolkit_display(main_);
+      if (cursor_ != 0) XFreeCursor(d, cursor_);
+      XDestroyWindow(d, window_);
+      XFlush(d);
     }
     if (own_ != nullptr) XCloseDisplay(own_);
   }
@@ -52,21 +84,11 @@ class X11View final : public studio::ViewWindow {
     if (!main_window_exists()) return;
     Display* d = toolkit_display(main_);
     const auto [left, top] = main_page_origin();
+    pointer_.left = at.x;
+    pointer_.top = at.y;
     XMoveResizeWindow(d, window_, left + at.x, top + at.y, static_cast<unsigned>(std::max(at.w, 1)),
                       static_cast<unsigned>(std::max(at.h, 1)));
-    XRectangle whole{0, 0, static_cast<unsigned short>(std::clamp(at.w, 1, 65535)),
-                     static_cast<unsigned short>(std::clamp(at.h, 1, 65535))};
-    XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, &whole, 1, ShapeSet, Unsorted);
-    std::vector<XRectangle> cuts;
-    for (const auto& c : at.cuts) {
-      if (c.w <= 0 || c.h <= 0) continue;
-      cuts.push_back({static_cast<short>(std::clamp(c.x, -32768, 32767)), static_cast<short>(std::clamp(c.y, -32768, 32767)),
-                      static_cast<unsigned short>(std::min(c.w, 65535)), static_cast<unsigned short>(std::min(c.h, 65535))});
-    }
-    if (!cuts.empty()) {
-      XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, cuts.data(), static_cast<int>(cuts.size()),
-                              ShapeSubtract, Unsorted);
-    }
+    shape(d, view_region(at));
     if (at.shown) {
       XMapRaised(d, window_);
     } else {
@@ -76,13 +98,12 @@ class X11View final : public studio::ViewWindow {
 
   void set_cursor(std::string_view css_name) override {
     if (!main_window_exists()) return;
-    GdkDisplay* display = gtk_widget_get_display(main_);
-    GdkCursor* cursor = gdk_cursor_new_from_name(display, std::string(view_cursor_name(css_name)).c_str());
-    if (cursor == nullptr) cursor = gdk_cursor_new_from_name(display, "default");
-    if (cursor == nullptr) return;
-    XDefineCursor(toolkit_display(main_), window_, gdk_x11_cursor_get_xcursor(cursor));
-    XFlush(toolkit_display(main_));
-    if (cursor_ != nullptr) g_object_unref(cursor_);
+    Display* d = toolkit_display(main_);
+    const Cursor cursor = XCreateFontCursor(d, view_cursor_shape(css_name));
+    if (cursor == 0) return;
+    XDefineCursor(d, window_, cursor);
+    XFlush(d);
+    if (cursor_ != 0) XFreeCursor(d, cursor_);
     cursor_ = cursor;
   }
 
@@ -90,17 +111,106 @@ class X11View final : public studio::ViewWindow {
     engine_ = std::move(engine);
     key_ = key;
   }
-  [[nodiscard]] Display* own() const { return own_; }
-  [[nodiscard]] ::Window window() const { return window_; }
+  // Every view takes the pointer (what lies under it is no page to click); only
+  // the one given a callback reports it.
+  void take_pointer(std::function<void(const ViewInput&)> input) {
+    XSelectInput(toolkit_display(main_), window_, kPointerEvents);
+    input_ = std::move(input);
+  }
+  void pointer_event(const PointerEvent& event) {
+    if (!input_) return;
+    const int scale = gtk_widget_get_scale_factor(main_);
+    pointer_.scale = scale > 0 ? scale : 1;
+    for (const auto& input : view_inputs(pointer_, event, toolkit_double_click())) input_(input);
+  }
 
  private:
+  // The shape goes only when it changes; a window without holes has none.
+  void shape(Display* d, std::optional<RegionSpec> region) {
+    if (shaped_ && *shaped_ == region) return;
+    if (!region) {
+      XShapeCombineMask(d, window_, ShapeBounding, 0, 0, 0, ShapeSet);
+    } else {
+      XRectangle whole{0, 0, static_cast<unsigned short>(std::clamp(region->width, 1, 65535)),
+                       static_cast<unsigned short>(std::clamp(region->height, 1, 65535))};
+      std::vector<XRectangle> cuts;
+      for (const auto& hole : region->holes) {
+        for (const auto& row : hole_rows(hole)) {
+          cuts.push_back({static_cast<short>(std::clamp(row.x, -32768, 32767)),
+                          static_cast<short>(std::clamp(row.y, -32768, 32767)),
+                          static_cast<unsigned short>(std::min(row.w, 65535)),
+                          static_cast<unsigned short>(std::min(row.h, 65535))});
+        }
+      }
+      XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, &whole, 1, ShapeSet, Unsorted);
+      XShapeCombineRectangles(d, window_, ShapeBounding, 0, 0, cuts.data(), static_cast<int>(cuts.size()),
+                              ShapeSubtract, Unsorted);
+    }
+    shaped_ = std::move(region);
+  }
+
   GtkWidget* main_;
   ::Window window_;
   Display* own_;
   std::shared_ptr<ziroraraz::MediaEngine> engine_;
   std::optional<ziroraraz::ViewKey> key_;
-  GdkCursor* cursor_ = nullptr;
+  Cursor cursor_ = 0;
+  // What the window's shape is now; none inside: no shape. Unset: not known yet.
+  std::optional<std::optional<RegionSpec>> shaped_;
+  std::function<void(const ViewInput&)> input_;
+  ViewPointer pointer_;
 };
+
+// Sees the toolkit connection's events before GDK, which knows nothing of these
+// windows and would drop them.
+GdkFilterReturn view_events(GdkXEvent* native, GdkEvent*, gpointer) {
+  const auto* xe = static_cast<const XEvent*>(native);
+  auto& views = views_by_window();
+  const auto found = views.find(xe->xany.window);
+  if (found == views.end()) return GDK_FILTER_CONTINUE;
+  PointerEvent event;
+  switch (xe->type) {
+    case ButtonPress:
+    case ButtonRelease: {
+      const auto& e = xe->xbutton;
+      event = {.kind = xe->type == ButtonPress ? PointerKind::Press : PointerKind::Release,
+               .button = e.button,
+               .state = e.state,
+               .x = e.x,
+               .y = e.y,
+               .time = static_cast<std::uint32_t>(e.time)};
+      break;
+    }
+    case MotionNotify: {
+      const auto& e = xe->xmotion;
+      event = {.kind = PointerKind::Motion,
+               .state = e.state,
+               .x = e.x,
+               .y = e.y,
+               .time = static_cast<std::uint32_t>(e.time)};
+      break;
+    }
+    case LeaveNotify: {
+      const auto& e = xe->xcrossing;
+      // Into a child or because some grab began: the pointer is still over the view.
+      if (e.detail == NotifyInferior || e.mode == NotifyGrab) return GDK_FILTER_REMOVE;
+      event = {
+          .kind = PointerKind::Leave, .state = e.state, .x = e.x, .y = e.y, .time = static_cast<std::uint32_t>(e.time)};
+      break;
+    }
+    default:
+      return GDK_FILTER_REMOVE;
+  }
+  found->second->pointer_event(event);
+  return GDK_FILTER_REMOVE;
+}
+
+void watch_view_events() {
+  thread_local bool watching = false;
+  if (watching) return;
+  gdk_window_add_filter(nullptr, view_events, nullptr);
+  watching = true;
+}
 
 std::expected<std::unique_ptr<studio::ViewWindow>, std::string> open_x11_view(studio::ViewOpen asked) {
   GtkWidget* main = main_widget();
@@ -110,9 +220,9 @@ std::expected<std::unique_ptr<studio::ViewWindow>, std::string> open_x11_view(st
   Display* d = toolkit_display(main);
   const auto [left, top] = main_page_origin();
   const auto& at = asked.at;
-  const ::Window window = XCreateSimpleWindow(d, gdk_x11_window_get_xid(surface), left + at.x, top + at.y,
-                                              static_cast<unsigned>(std::max(at.w, 1)),
-                                              static_cast<unsigned>(std::max(at.h, 1)), 0, 0, 0);
+  const ::Window window =
+      XCreateSimpleWindow(d, gdk_x11_window_get_xid(surface), left + at.x, top + at.y,
+                          static_cast<unsigned>(std::max(at.w, 1)), static_cast<unsigned>(std::max(at.h, 1)), 0, 0, 0);
   if (window == 0) return std::unexpected(std::string(studio::kViewNotMade));
   XSync(d, False);
   // The engine presents from its own thread: it gets a connection of its own.
@@ -124,32 +234,36 @@ std::expected<std::unique_ptr<studio::ViewWindow>, std::string> open_x11_view(st
                                          asked.scene);
   if (!key) return std::unexpected(std::string(studio::kViewNotDrawn) + ziroraraz::engine_error_text(key.error()));
   view->drawn_by(asked.engine, *key);
+  watch_view_events();
+  view->take_pointer(asked.kind == studio::ViewKind::Preview ? forward_preview_input
+                                                             : std::function<void(const ViewInput&)>{});
   return view;
 }
 
 }  // namespace
 
-std::string_view view_cursor_name(std::string_view css_name) {
+unsigned view_cursor_shape(std::string_view css_name) {
   struct Family {
-    std::string_view shown;
+    unsigned shape;
     std::array<std::string_view, 4> names;
   };
-  static constexpr std::array<Family, 8> kFamilies{{
-      {"move", {"move", "grab", "grabbing", "all-scroll"}},
-      {"text", {"text", "", "", ""}},
-      {"pointer", {"pointer", "", "", ""}},
-      {"not-allowed", {"no-drop", "not-allowed", "", ""}},
-      {"crosshair", {"crosshair", "", "", ""}},
-      {"ns-resize", {"n-resize", "s-resize", "ns-resize", "row-resize"}},
-      {"ew-resize", {"e-resize", "w-resize", "ew-resize", "col-resize"}},
-      {"nwse-resize", {"nw-resize", "se-resize", "nwse-resize", ""}},
+  static constexpr std::array<Family, 9> kFamilies{{
+      {XC_fleur, {"move", "grab", "grabbing", "all-scroll"}},
+      {XC_xterm, {"text", "", "", ""}},
+      {XC_hand2, {"pointer", "", "", ""}},
+      {XC_X_cursor, {"no-drop", "not-allowed", "", ""}},
+      {XC_sb_v_double_arrow, {"n-resize", "s-resize", "ns-resize", "row-resize"}},
+      {XC_sb_h_double_arrow, {"e-resize", "w-resize", "ew-resize", "col-resize"}},
+      {XC_bottom_right_corner, {"nw-resize", "se-resize", "nwse-resize", ""}},
+      {XC_bottom_left_corner, {"ne-resize", "sw-resize", "nesw-resize", ""}},
+      {XC_crosshair, {"crosshair", "", "", ""}},
   }};
-  if (css_name.empty()) return "default";
-  for (const auto& family : kFamilies) {
-    if (std::find(family.names.begin(), family.names.end(), css_name) != family.names.end()) return family.shown;
+  if (!css_name.empty()) {
+    for (const auto& family : kFamilies) {
+      if (std::find(family.names.begin(), family.names.end(), css_name) != family.names.end()) return family.shape;
+    }
   }
-  if (css_name == "ne-resize" || css_name == "sw-resize" || css_name == "nesw-resize") return "nesw-resize";
-  return "default";
+  return XC_left_ptr;
 }
 
 studio::ViewWindowLayer gtk_view_window_layer() {

@@ -854,7 +854,10 @@ export default function Scenes() {
       <${HistoryCard} items=${items} onStep=${() => read(shown)} />
       <${SceneOwnTransition} scene=${shown} entry=${scenes?.find((e) => e.name === shown)} onChanged=${listScenes} />
       <${CopyScene} scene=${shown} onCopied=${async (copy) => { await listScenes(); setScene(copy); await read(copy); }} />
-      ${previewViewsShown ? html`<${PreviewViews} state=${state} />` : html`<${SceneThumbnail} scene=${shown} items=${items} />`}
+      ${previewViewsShown ? html`<${PreviewViews} state=${state} pick=${pick}
+          onPicked=${(scene, id) => setPick((was) => ({ scene, id, frames: was.scene === scene && was.frames }))}
+          onMoved=${(scene) => scene === shown && read(shown)} />`
+        : html`<${SceneThumbnail} scene=${shown} items=${items} />`}
       <${ProgramCard} state=${state} onChanged=${listScenes} />
       <${VerticalCanvasCard} state=${state} onChanged=${listScenes} />
       <${SoundChannels} />

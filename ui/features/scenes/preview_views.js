@@ -6,6 +6,7 @@
 import { html, useEffect, useRef, useState } from "../../lib/html.js";
 import { call, viewsInWindow } from "../../lib/api.js";
 import { Card, ErrorMessage } from "../../lib/components.js";
+import { previewPointer } from "./preview_pointer.js";
 
 const settleMs = 120;
 const clamp = (v, low, high) => Math.min(Math.max(Math.round(v), low), high);
@@ -23,7 +24,7 @@ function boxOf(element) {
 
 export const previewViewsShown = viewsInWindow;
 
-export function PreviewViews({ state }) {
+export function PreviewViews({ state, pick = null, onPicked = () => {}, onMoved = () => {} }) {
   const preview = useRef(null);
   const program = useRef(null);
   const vertical = useRef(null);
@@ -31,6 +32,40 @@ export function PreviewViews({ state }) {
   const [moving, setMoving] = useState(false);
   const studioMode = state ? state.preview !== null && state.preview !== undefined : false;
   const verticalOn = Boolean(state?.vertical);
+  // What the pointer handler reads when a report comes: the latest of each.
+  const now = useRef({});
+  now.current = { state, pick, onPicked, onMoved, setError };
+
+  // The desktop hands the pointer over the preview to this function.
+  useEffect(() => {
+    // The canvas size, read again while the Studio hasn't answered it.
+    let canvas = null;
+    let asking = false;
+    const readCanvas = () => {
+      if (asking) return;
+      asking = true;
+      call("readStudioSettings").then((s) => { canvas = { width: s.width, height: s.height }; }, () => {})
+        .finally(() => { asking = false; });
+    };
+    readCanvas();
+    const where = () => {
+      const { state, pick } = now.current;
+      const r = preview.current?.getBoundingClientRect();
+      if (!canvas) readCanvas();
+      if (!r || !canvas || !state) return null;
+      const scene = state.preview ?? state.current;
+      if (typeof scene !== "string") return null;
+      const frames = pick?.scene === scene && pick.frames === true;
+      return { box: { x: r.left, y: r.top, w: r.width, h: r.height }, canvas, scene, frames };
+    };
+    window.__corvalithPreviewInput = previewPointer({
+      where,
+      picked: (scene, id) => now.current.onPicked(scene, id),
+      moved: (scene) => now.current.onMoved(scene),
+      failed: (e) => now.current.setError(e),
+    });
+    return () => { delete window.__corvalithPreviewInput; };
+  }, []);
 
   useEffect(() => {
     let timer = 0;

@@ -142,6 +142,7 @@ const flows = {
   ...require("./flows/scene_collections.js"),
   ...require("./flows/scene_clipboard.js"),
   ...require("./flows/scene_program.js"),
+  ...require("./flows/scene_preview_pointer.js"),
   ...require("./flows/scene_sources.js"),
   ...require("./flows/scene_transitions.js"),
   ...require("./flows/studio_library.js"),
