@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,24 +49,19 @@ DoubleClickRule toolkit_double_click() {
   return rule;
 }
 
-class X11View;
-// The view windows of the window's thread by their X window, for the event filter.
-std::unordered_map<::Window, X11View*>& views_by_window() {
-  thread_local std::unordered_map<::Window, X11View*> views;
-  return views;
-}
+// Sees the toolkit connection's events before GDK, which knows nothing of the
+// views' windows and would drop them; one filter per view, given the view.
+GdkFilterReturn view_events(GdkXEvent* native, GdkEvent*, gpointer view);
 
 class X11View final : public studio::ViewWindow {
  public:
-  X11View(GtkWidget* main, ::Window window, Display* own) : main_(main), window_(window), own_(own) {
-    views_by_window()[window_] = this;
-  }
+  X11View(GtkWidget* main, ::Window window, Display* own) : main_(main), window_(window), own_(own) {}
   X11View(const X11View&) = delete;
   X11View& operator=(const X11View&) = delete;
 
   // The drawing stops first, then the window goes, then the engine's connection.
   ~X11View() override {
-    views_by_window().erase(window_);
+    if (filtered_) gdk_window_remove_filter(nullptr, view_events, this);
     if (engine_ && key_) engine_->stop_view_worker(*key_);
     if (main_window_exists()) {
       Display* d = toolkit_display(main_);
@@ -116,7 +110,10 @@ class X11View final : public studio::ViewWindow {
   void take_pointer(std::function<void(const ViewInput&)> input) {
     XSelectInput(toolkit_display(main_), window_, kPointerEvents);
     input_ = std::move(input);
+    if (!filtered_) gdk_window_add_filter(nullptr, view_events, this);
+    filtered_ = true;
   }
+  [[nodiscard]] ::Window window() const { return window_; }
   void pointer_event(const PointerEvent& event) {
     if (!input_) return;
     const int scale = gtk_widget_get_scale_factor(main_);
@@ -158,16 +155,14 @@ class X11View final : public studio::ViewWindow {
   // What the window's shape is now; none inside: no shape. Unset: not known yet.
   std::optional<std::optional<RegionSpec>> shaped_;
   std::function<void(const ViewInput&)> input_;
+  bool filtered_ = false;
   ViewPointer pointer_;
 };
 
-// Sees the toolkit connection's events before GDK, which knows nothing of these
-// windows and would drop them.
-GdkFilterReturn view_events(GdkXEvent* native, GdkEvent*, gpointer) {
+GdkFilterReturn view_events(GdkXEvent* native, GdkEvent*, gpointer data) {
   const auto* xe = static_cast<const XEvent*>(native);
-  auto& views = views_by_window();
-  const auto found = views.find(xe->xany.window);
-  if (found == views.end()) return GDK_FILTER_CONTINUE;
+  auto* view = static_cast<X11View*>(data);
+  if (xe->xany.window != view->window()) return GDK_FILTER_CONTINUE;
   PointerEvent event;
   switch (xe->type) {
     case ButtonPress:
@@ -201,15 +196,8 @@ GdkFilterReturn view_events(GdkXEvent* native, GdkEvent*, gpointer) {
     default:
       return GDK_FILTER_REMOVE;
   }
-  found->second->pointer_event(event);
+  view->pointer_event(event);
   return GDK_FILTER_REMOVE;
-}
-
-void watch_view_events() {
-  thread_local bool watching = false;
-  if (watching) return;
-  gdk_window_add_filter(nullptr, view_events, nullptr);
-  watching = true;
 }
 
 std::expected<std::unique_ptr<studio::ViewWindow>, std::string> open_x11_view(studio::ViewOpen asked) {
@@ -234,7 +222,6 @@ std::expected<std::unique_ptr<studio::ViewWindow>, std::string> open_x11_view(st
                                          asked.scene);
   if (!key) return std::unexpected(std::string(studio::kViewNotDrawn) + ziroraraz::engine_error_text(key.error()));
   view->drawn_by(asked.engine, *key);
-  watch_view_events();
   view->take_pointer(asked.kind == studio::ViewKind::Preview ? forward_preview_input
                                                              : std::function<void(const ViewInput&)>{});
   return view;
