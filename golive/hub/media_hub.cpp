@@ -197,6 +197,11 @@ HubSubscription subscribe_hub(MediaHub& h) {
                          h.audio_header_,        h.generation_,          h.active_,   h.ring_.subscribe()};
 }
 
+bool hub_subscription_carries(const HubSubscription& sub, std::uint64_t generation) {
+  if (sub.active) return sub.generation == generation;
+  return sub.generation + 1 == generation;
+}
+
 StreamStats MediaHub::stats_locked() const {
   StreamStats s;
   if (!active_) return s;

@@ -169,6 +169,10 @@ void hub_push_video_tag(MediaHub& hub, std::uint32_t ts_ms, SharedBytes tag);
 
 // Readers.
 [[nodiscard]] HubSubscription subscribe_hub(MediaHub& hub);
+// Whether the subscription reads stream `generation`: taken while it ran, or
+// while no stream ran just before it began (then its ring holds the whole
+// stream, headers included, and its header copy is empty).
+[[nodiscard]] bool hub_subscription_carries(const HubSubscription& sub, std::uint64_t generation);
 [[nodiscard]] StreamStats hub_stream_stats(const MediaHub& hub);
 [[nodiscard]] StreamReport hub_stream_report(const MediaHub& hub);
 

@@ -1,10 +1,10 @@
 #include "golive/push/destination_supervisor.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <random>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "base/async/blocking.hpp"
 #include "base/async/first_of.hpp"
@@ -113,14 +113,18 @@ double uniform_unit() {
 class Supervisor {
  public:
   Supervisor(PushDestination d, std::shared_ptr<MediaHub> hub, StatusWriter status, StopReceiver stop,
-             std::optional<async::WatchReceiver<bool>> multistream)
-      : d_(std::move(d)), hub_(std::move(hub)), status_(std::move(status)), stop_(std::move(stop)),
-        multistream_(std::move(multistream)), state_(hub_->stream_state()) {}
+             std::optional<async::WatchReceiver<bool>> multistream, std::optional<HubSubscription> head_start)
+      : d_(std::move(d)),
+        hub_(std::move(hub)),
+        status_(std::move(status)),
+        stop_(std::move(stop)),
+        multistream_(std::move(multistream)),
+        state_(hub_->stream_state()),
+        head_start_(std::move(head_start)) {}
 
   async::Task<void> run() {
-    status_.send(DestinationStatus{.via = std::nullopt,
-                                   .state = destination_state::Waiting{},
-                                   .since_ms = unix_ms_now()});
+    status_.send(
+        DestinationStatus{.via = std::nullopt, .state = destination_state::Waiting{}, .since_ms = unix_ms_now()});
     std::uint64_t last_generation = 0;
     for (;;) {
       auto wait = wait_for_stream(stop_, state_, last_generation);
@@ -150,7 +154,7 @@ class Supervisor {
     Attempted out{attempt_end::StreamEnded{}, std::nullopt, {}};
     auto run = run_push_attempt(PushAttempt{target(), d_.stream_key, via_, stop_, d_.extra_video_tracks,
                                             d_.extra_audio_tracks, *hub_, status_, generation_, out.live_since,
-                                            out.facts});
+                                            out.facts, std::exchange(head_start_, std::nullopt)});
     out.end = co_await std::move(run);
     co_return out;
   }
@@ -205,9 +209,9 @@ class Supervisor {
         switch_count_ = 0;
       }
 
-      const bool net_down = error.kind == PushErrorKind::NetworkDown ||
-                            (has_worked_ && (error.kind == PushErrorKind::Unreachable ||
-                                             error.kind == PushErrorKind::Timeout));
+      const bool net_down =
+          error.kind == PushErrorKind::NetworkDown ||
+          (has_worked_ && (error.kind == PushErrorKind::Unreachable || error.kind == PushErrorKind::Timeout));
       if (net_down) {
         net_down_count_ = saturating_increment(net_down_count_);
         if (!down_since_) down_since_ = now;
@@ -270,8 +274,8 @@ class Supervisor {
       }
       base::log_info(kTarget, "golive: destination failed, retrying dest={} attempt={} error={} via={} on_backup={}",
                      d_.id, shown, text, via_ ? via_->name : "none", on_backup_);
-      const auto delay_ms = static_cast<std::uint64_t>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(delay).count());
+      const auto delay_ms =
+          static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count());
       update_destination_status(status_, destination_state::Reconnecting{reason, delay_ms, shown});
       auto wait = wait_for(stop_, state_, generation_, std::chrono::milliseconds(delay_ms));
       const Wake woke = co_await std::move(wait);
@@ -328,12 +332,13 @@ class Supervisor {
   bool on_backup_ = false;
   std::uint32_t switch_count_ = 0;
   std::optional<NetworkLink> via_;
+  std::optional<HubSubscription> head_start_;  // the first attempt's only
 };
 
 }  // namespace
 
 std::chrono::nanoseconds long_wait_after(std::uint64_t count, double r) {
-  const std::chrono::seconds base = count == 0 ? std::chrono::seconds(60)
+  const std::chrono::seconds base = count == 0   ? std::chrono::seconds(60)
                                     : count == 1 ? std::chrono::seconds(120)
                                                  : std::chrono::seconds(300);
   return std::chrono::duration_cast<std::chrono::nanoseconds>(base * (0.8 + 0.4 * r));
@@ -341,9 +346,10 @@ std::chrono::nanoseconds long_wait_after(std::uint64_t count, double r) {
 
 async::Task<void> destination_supervisor(PushDestination destination, std::shared_ptr<MediaHub> hub,
                                          StatusWriter status, StopReceiver stop,
-                                         std::optional<async::WatchReceiver<bool>> multistream) {
+                                         std::optional<async::WatchReceiver<bool>> multistream,
+                                         std::optional<HubSubscription> head_start) {
   Supervisor supervisor(std::move(destination), std::move(hub), std::move(status), std::move(stop),
-                        std::move(multistream));
+                        std::move(multistream), std::move(head_start));
   auto run = supervisor.run();
   co_await std::move(run);
 }

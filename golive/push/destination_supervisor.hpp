@@ -41,9 +41,12 @@ inline constexpr std::chrono::seconds kNetworkDownLimit{600};
 inline constexpr std::chrono::seconds kLongestNetworkRetry{8};
 
 // Ends only through `stop` (true, or its sender gone); the status then reads "stopped".
+// `head_start`, a subscription of `hub` taken earlier, feeds the first attempt:
+// a destination moved onto an encode starts at the key frame it was moved for.
 async::Task<void> destination_supervisor(PushDestination destination, std::shared_ptr<MediaHub> hub,
                                          StatusWriter status, StopReceiver stop,
-                                         std::optional<async::WatchReceiver<bool>> multistream);
+                                         std::optional<async::WatchReceiver<bool>> multistream,
+                                         std::optional<HubSubscription> head_start = std::nullopt);
 
 // The wait after the n-th give-up before a quiet attempt: 60 s, 120 s, then
 // 300 s, each times a factor in [0.8, 1.2); `r` is uniform in [0, 1).

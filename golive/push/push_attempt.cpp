@@ -108,17 +108,17 @@ class LiveLoop {
   async::Task<std::optional<AttemptEnd>> send_header() {
     if (sub_.metadata) {
       auto send = send_raw(as_outcome(c_.session.publish_metadata(*sub_.metadata)));
-        auto sent = co_await std::move(send);
+      auto sent = co_await std::move(send);
       if (sent) co_return sent;
     }
     if (sub_.video_header) {
       auto send = send_raw(as_outcome(c_.session.publish_video(0, *sub_.video_header)));
-        auto sent = co_await std::move(send);
+      auto sent = co_await std::move(send);
       if (sent) co_return sent;
     }
     if (sub_.audio_header) {
       auto send = send_raw(as_outcome(c_.session.publish_audio(0, *sub_.audio_header)));
-        auto sent = co_await std::move(send);
+      auto sent = co_await std::move(send);
       if (sent) co_return sent;
     }
     if (a_.extra_video_tracks) {
@@ -209,9 +209,9 @@ class LiveLoop {
         started_ = r.keyframe;
         if (!r.keyframe) co_return std::nullopt;
         {
-        auto send = send_tag(true, v->ts_ms, p);
-        co_return co_await std::move(send);
-      }
+          auto send = send_tag(true, v->ts_ms, p);
+          co_return co_await std::move(send);
+        }
       }
       const CatchUpTag tag{r.track, r.keyframe, v->ts_ms, sub_.ring.pending()};
       if (catch_up_filter(drop_, a_.hub.published_times(), tag)) {
@@ -308,11 +308,12 @@ async::Task<AttemptEnd> run_push_attempt(PushAttempt a) {
   if (a.network) via = a.network->name;
   a.status.modify([&via](DestinationStatus& s) { s.via = via; });
 
-  HubSubscription sub = subscribe_hub(a.hub);
+  const bool ahead = a.head_start && hub_subscription_carries(*a.head_start, a.generation);
+  HubSubscription sub = ahead ? std::move(*a.head_start) : subscribe_hub(a.hub);
   if (sub.metadata) note_metadata_facts(a.facts, *sub.metadata);
   if (sub.video_header) note_video_header(a.facts, *sub.video_header);
   complete_facts_from_hub(a.facts, hub_stream_report(a.hub).stats);
-  if (!sub.active || sub.generation != a.generation) {
+  if (!hub_subscription_carries(sub, a.generation)) {
     auto close = close_push_stream(std::move(c.stream));
     co_await std::move(close);
     co_return attempt_end::StreamEnded{};

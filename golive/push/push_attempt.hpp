@@ -46,6 +46,8 @@ struct PushAttempt {
   std::uint64_t generation = 0;
   std::optional<std::chrono::steady_clock::time_point>& live_since;  // set when it goes live
   SentStreamFacts& facts;
+  // Read from instead of a new subscription when it carries `generation`.
+  std::optional<HubSubscription> head_start;
 };
 
 async::Task<AttemptEnd> run_push_attempt(PushAttempt attempt);

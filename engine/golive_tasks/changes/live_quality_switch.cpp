@@ -12,11 +12,11 @@
 #include "engine/golive/close_stopped.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
+#include "engine/golive_tasks/changes/keyframe_wait.hpp"
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
-#include "engine/golive_tasks/changes/keyframe_wait.hpp"
-#include "engine/golive_tasks/reach/push_target.hpp"
 #include "engine/golive_tasks/loop/start_destination.hpp"
+#include "engine/golive_tasks/reach/push_target.hpp"
 #include "engine/settings/state_lock.hpp"
 #include "engine/studio_host/encodes/encode_group_assignment.hpp"
 #include "engine/studio_host/encodes/golive_plan_state.hpp"
@@ -57,7 +57,8 @@ EngineError restarts(std::string_view label) {
 std::optional<EngineError> refusal_of(const golive::SwitchVerdict& verdict) {
   namespace v = golive::switch_verdict;
   if (std::holds_alternative<v::MovesLiveDestination>(verdict)) {
-    return coded("encode_budget_exceeded", "Changing to that quality now would move or restart another live destination.",
+    return coded("encode_budget_exceeded",
+                 "Changing to that quality now would move or restart another live destination.",
                  "Lower main quality, pick a quality shared with another destination, or stop and restart the stream.");
   }
   if (const auto* g = std::get_if<v::RestartsGroup>(&verdict)) return restarts(group_label(g->key));
@@ -65,7 +66,8 @@ std::optional<EngineError> refusal_of(const golive::SwitchVerdict& verdict) {
     return restarts(c->vertical ? "vertical stream" : "main stream");
   }
   if (const auto* o = std::get_if<v::OverBudget>(&verdict)) {
-    return coded("encode_budget_exceeded", o->sentence, "Lower main quality or keep more destinations on Same as main.");
+    return coded("encode_budget_exceeded", o->sentence,
+                 "Lower main quality or keep more destinations on Same as main.");
   }
   return std::nullopt;
 }
@@ -100,6 +102,9 @@ struct Target {
   std::shared_ptr<golive::MediaHub> hub;
   bool opened = false;  // this switch opened the group itself
   std::optional<std::string> old_group;
+  // The new sender's first read of the hub, taken before the key frame waited
+  // for: it starts at that key frame instead of the one after it.
+  std::optional<golive::HubSubscription> feed;
 };
 
 // A group the switch opened closes unless a running destination reads it; one
@@ -206,6 +211,8 @@ async::Task<EngineResult<std::optional<Target>>> open_target(const Engine& engin
   if (running && *running != group) co_return std::unexpected(restarts(group_label(t.key)));
 
   t.hub = get_or_create_hub(state, t.key, golive::vertical_group(group));
+  // Before the count: a key frame between the two is in the subscription too.
+  t.feed = golive::subscribe_hub(*t.hub);
   const std::uint64_t start_count = t.hub->keyframes().get();
   if (!running && !hub_is_live(*t.hub)) {
     auto host = studio_host_or_unavailable(engine);
@@ -221,7 +228,8 @@ async::Task<EngineResult<std::optional<Target>>> open_target(const Engine& engin
     }
     if (!answer->is_boolean() || !answer->get<bool>()) {
       retire_group_hub(state, t.key);
-      co_return std::unexpected(coded("golive_needs_new_encode", "This host doesn't support live multi-encode switching.",
+      co_return std::unexpected(coded("golive_needs_new_encode",
+                                      "This host doesn't support live multi-encode switching.",
                                       "Stop and start the stream again to apply this quality."));
     }
     state.live_groups.update([&](auto& groups) { groups.insert_or_assign(t.key, group); });
@@ -236,16 +244,17 @@ async::Task<EngineResult<std::optional<Target>>> open_target(const Engine& engin
   co_await std::move(retiring);
   switch (outcome) {
     case KeyframeWait::Timeout:
-      co_return std::unexpected(coded(
-          "golive_switch_timeout",
-          "The new encode didn't emit a keyframe in time, so your existing destination stream stayed live.",
-          "Try again or check encoder load."));
+      co_return std::unexpected(
+          coded("golive_switch_timeout",
+                "The new encode didn't emit a keyframe in time, so your existing destination stream stayed live.",
+                "Try again or check encoder load."));
     case KeyframeWait::Stopped:
       co_return std::unexpected(cancelled("The stream stopped before the quality switch completed.",
                                           "The previous stream stayed live until the stop requested."));
     case KeyframeWait::EncodeStopped:
       co_return std::unexpected(cancelled("The new encode stopped before sending a keyframe.", kStayedLive));
-    case KeyframeWait::Keyframe: break;
+    case KeyframeWait::Keyframe:
+      break;
   }
   co_return std::unexpected(
       cancelled("The destination changed or the switch was superseded before completing.", kStayedLive));
@@ -261,14 +270,16 @@ async::Task<void> retire_both(const Engine& engine, const Target& t) {
 
 }  // namespace
 
-async::Task<EngineResult<std::optional<GoLiveConfig>>> run_live_quality_switch(
-    EngineRef engine, async::MutexGuard& guard, QualitySwitchRegistration& registration, LiveQualitySwitch s) {
+async::Task<EngineResult<std::optional<GoLiveConfig>>> run_live_quality_switch(EngineRef engine,
+                                                                               async::MutexGuard& guard,
+                                                                               QualitySwitchRegistration& registration,
+                                                                               LiveQualitySwitch s) {
   GoLiveState& state = engine->golive();
   auto opening = open_target(*engine, s);
   auto opened = co_await std::move(opening);
   if (!opened) co_return std::unexpected(std::move(opened.error()));
   if (!*opened) co_return std::optional<GoLiveConfig>();
-  const Target t = std::move(**opened);
+  Target t = std::move(**opened);
 
   // The new target first: a server that can't be reached leaves the old sender on air.
   const GoLiveConfig config = golive_config_clone(state);
@@ -296,10 +307,10 @@ async::Task<EngineResult<std::optional<GoLiveConfig>>> run_live_quality_switch(
   if (!target) {
     auto retiring = retire_switch_group(*engine, t);
     co_await std::move(retiring);
-    co_return std::unexpected(coded("golive_dest_error",
-                                    destination_platform_label(changed) +
-                                        " couldn't reconnect with the new quality: " + target.error(),
-                                    kStayedLive));
+    co_return std::unexpected(
+        coded("golive_dest_error",
+              destination_platform_label(changed) + " couldn't reconnect with the new quality: " + target.error(),
+              kStayedLive));
   }
   const auto gone = [&] {
     return cancelled("The stream or destination stopped before the quality switch completed.", kStartAgain);
@@ -362,7 +373,7 @@ async::Task<EngineResult<std::optional<GoLiveConfig>>> run_live_quality_switch(
 
   state.route_tracker.update([&](golive::RouteWatch& w) { golive::forget_route_state(w, s.id); });
   auto launching = launch_pushed_destination(engine, s.id, std::move(*target),
-                                             FeedGroup{t.key, t.hub, t.key == kLightHub});
+                                             FeedGroup{t.key, t.hub, t.key == kLightHub}, std::move(t.feed));
   co_await std::move(launching);
   state.changed.raise();
   auto old_group = retire_old_group(*engine, t);

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/encode_group_host.hpp"
 #include "engine/testing/test_engine.hpp"
+#include "golive/ingest/ingest_server.hpp"
 #include "golive/testing/flv_file.hpp"
 #include "golive/testing/hub_player.hpp"
 #include "golive/testing/nginx_rtmp.hpp"
@@ -38,7 +41,8 @@ const golive::DestinationQuality k720 = golive::CustomQuality{1280, 720, 30, 300
 
 // The headers of a clip into a hub whose stream the Studio began, as its encoder sends them first.
 void send_headers(golive::MediaHub& hub, const std::vector<gt::FileTag>& tags) {
-  gt::send_clip_headers(hub, tags, golive::StreamMetadata{.width = 320, .height = 180, .video_codec_id = 7, .frame_rate = 30});
+  gt::send_clip_headers(hub, tags,
+                        golive::StreamMetadata{.width = 320, .height = 180, .video_codec_id = 7, .frame_rate = 30});
 }
 
 std::string code_of(const EngineError& e) {
@@ -76,7 +80,7 @@ class LiveQualitySwitch : public testing::EngineTest {
     a.id = "a";
     a.kind = golive::DestinationKind::Custom;
     a.name = "Relay";
-    a.url = "rtmp://127.0.0.1:" + std::to_string(nginx_->rtmp_port) + "/app";
+    a.url = receiver_url();
     a.enabled = true;
     config.destinations = {a};
     ASSERT_TRUE(engine_->secrets().set("golive_dest_a", "key-a"));
@@ -98,11 +102,15 @@ class LiveQualitySwitch : public testing::EngineTest {
     EXPECT_EQ(golive_shutdown(*engine_, 5s), 0u);
   }
 
+  // Where the destination sends: the nginx relay, which records what it gets.
+  virtual std::string receiver_url() { return "rtmp://127.0.0.1:" + std::to_string(nginx_->rtmp_port) + "/app"; }
+
   GoLiveState& state() { return engine_->golive(); }
   bool live(const std::string& id) {
     return state().running.update([&](auto& running) {
       auto it = running.find(id);
-      return it != running.end() && std::holds_alternative<golive::destination_state::Live>(it->second.status.get().state);
+      return it != running.end() &&
+             std::holds_alternative<golive::destination_state::Live>(it->second.status.get().state);
     });
   }
   std::optional<std::string> group_of(const std::string& id) {
@@ -178,6 +186,108 @@ TEST_F(LiveQualitySwitch, MovesTheSendingDestinationOntoItsNewEncodeAndBack) {
   EXPECT_TRUE(wait_until([&] { return live("a") && recorded_width() == "640"; })) << recorded_width();
 }
 
+// The pictures a receiver got, one list for each publishing connection.
+struct ReceivedPictures {
+  std::mutex mutex;
+  std::vector<std::vector<golive::Bytes>> streams{{}};
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return streams.size();
+  }
+  // The first picture of connection `n`, once it came.
+  std::optional<golive::Bytes> first_of(std::size_t n) {
+    std::lock_guard lock(mutex);
+    if (n >= streams.size() || streams[n].empty()) return std::nullopt;
+    return streams[n].front();
+  }
+};
+
+async::Task<void> record_pictures(golive::HubSubscription sub, std::shared_ptr<ReceivedPictures> into) {
+  for (;;) {
+    auto next = sub.ring.recv();
+    auto got = co_await std::move(next);
+    if (!got) {
+      if (std::holds_alternative<async::Closed>(got.error())) co_return;
+      continue;
+    }
+    std::lock_guard lock(into->mutex);
+    if (std::holds_alternative<golive::hub_message::End>(**got)) into->streams.emplace_back();
+    const auto* v = std::get_if<golive::hub_message::Video>(&**got);
+    // AVC pictures only, not the sequence header.
+    if (v && v->tag && v->tag->size() > 1 && (*v->tag)[1] == 1) into->streams.back().push_back(*v->tag);
+  }
+}
+
+std::vector<golive::Bytes> pictures_of(const std::vector<gt::FileTag>& clip) {
+  std::vector<golive::Bytes> out;
+  for (const auto& t : clip) {
+    if (t.type == 9 && !gt::is_sequence_header(t)) out.push_back(t.body);
+  }
+  return out;
+}
+
+// The destination sends to a local ingest whose hub shows which pictures came.
+class LiveQualitySwitchAtReceiver : public LiveQualitySwitch {
+ protected:
+  void SetUp() override {
+    auto server = golive::bind_ingest_server(runtime_.executor(), 0, "key-a", received_hub_);
+    ASSERT_TRUE(server);
+    url_ = golive::ingest_rtmp_url(server->listener);
+    async::spawn(runtime_.executor(), "receiver",
+                 golive::ingest_accept_loop(std::move(*server), receiver_stop_.subscribe()));
+    async::spawn(runtime_.executor(), "received pictures",
+                 record_pictures(golive::subscribe_hub(*received_hub_), received_));
+    LiveQualitySwitch::SetUp();
+  }
+  void TearDown() override {
+    LiveQualitySwitch::TearDown();
+    receiver_stop_.send(true);
+  }
+  std::string receiver_url() override { return url_; }
+
+  // The first picture of the connection after `before`, once it came.
+  std::optional<golive::Bytes> first_picture_after(std::size_t before) {
+    std::optional<golive::Bytes> first;
+    (void)wait_until([&] { return (first = received_->first_of(before)).has_value(); });
+    return first;
+  }
+
+  std::shared_ptr<golive::MediaHub> received_hub_ = golive::new_media_hub();
+  std::shared_ptr<ReceivedPictures> received_ = std::make_shared<ReceivedPictures>();
+  async::WatchSender<bool> receiver_stop_ = async::watch(false).first;
+  std::string url_;
+};
+
+// The new sender's first picture is the key frame the switch waited for, not
+// the next one a key-frame interval later.
+TEST_F(LiveQualitySwitchAtReceiver, TheMovedDestinationStartsAtTheKeyFrameTheSwitchWaitedFor) {
+  // Onto a new encode: it waits for that encode's first picture.
+  encode_next_group();
+  const std::size_t on_main = received_->count();
+  auto switched = switch_to(k720);
+  ASSERT_TRUE(switched) << to_text(switched.error());
+  const auto first_new = first_picture_after(on_main);
+  ASSERT_TRUE(first_new) << "the receiver got the new encode";
+  EXPECT_TRUE(*first_new == pictures_of(small_clip_).front()) << "it starts at the new encode's first key frame";
+
+  // Back onto "main", which runs: it waits for the next key frame of main,
+  // which came before the switch returned.
+  const auto main_pictures = pictures_of(main_clip_);
+  const long pushed_before = main_player_->video_frames.load();
+  const std::size_t on_new = received_->count();
+  auto back = switch_to(golive::SameAsMain{});
+  const long pushed_after = main_player_->video_frames.load();
+  ASSERT_TRUE(back) << to_text(back.error());
+  const auto first_back = first_picture_after(on_new);
+  ASSERT_TRUE(first_back) << "the receiver got main again";
+  EXPECT_EQ((*first_back)[0] >> 4, 1) << "a key frame";
+  bool pushed_during_switch = false;
+  for (long i = pushed_before; i < pushed_after; ++i) {
+    pushed_during_switch |= *first_back == main_pictures[static_cast<std::size_t>(i) % main_pictures.size()];
+  }
+  EXPECT_TRUE(pushed_during_switch) << "main's key frame of the switch, not a later one";
+}
+
 TEST_F(LiveQualitySwitch, AFailedSwitchLeavesTheOldSenderOnAirAndRetiresItsEncode) {
   struct Case {
     const char* name;
@@ -194,8 +304,8 @@ TEST_F(LiveQualitySwitch, AFailedSwitchLeavesTheOldSenderOnAirAndRetiresItsEncod
        "The stream stopped before the quality switch completed.",
        "The previous stream stayed live until the stop requested.", true},
       {"the host can't open a second encode", json::Value(false), false, "golive_needs_new_encode",
-       "This host doesn't support live multi-encode switching.", "Stop and start the stream again to apply this quality.",
-       false},
+       "This host doesn't support live multi-encode switching.",
+       "Stop and start the stream again to apply this quality.", false},
   };
   state().keyframe_wait_limit = 1500ms;
   const auto on_air_since = since("a");
@@ -212,8 +322,8 @@ TEST_F(LiveQualitySwitch, AFailedSwitchLeavesTheOldSenderOnAirAndRetiresItsEncod
       if (!c.retired) return;
       if (!wait_until([&] { return switching_destinations(state()).contains("a"); }, 3s)) return;
       // Another request for the destination while its switch waits is refused at once.
-      second = async::block_on(runtime_.executor(), switch_destination_quality(*engine_, "a", golive::SameAsMain{},
-                                                                               golive::kLightNotGiven))
+      second = async::block_on(runtime_.executor(),
+                               switch_destination_quality(*engine_, "a", golive::SameAsMain{}, golive::kLightNotGiven))
                    .value();
       if (c.stop_midway) stop_quality_switches(state());
     });

@@ -13,9 +13,9 @@
 #include "engine/golive_tasks/reach/push_target.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "golive/direct/direct_target.hpp"
+#include "golive/push/destination_supervisor.hpp"
 #include "store/secrets/secret_store.hpp"
 #include "studio/host/studio_host.hpp"
-#include "golive/push/destination_supervisor.hpp"
 
 namespace corvalith::engine {
 
@@ -108,9 +108,9 @@ async::Task<void> start_direct_destination(EngineRef engine, golive::Destination
   register_running(state, d.id,
                    RunningDestination{std::string(kMainHub), std::move(stop_tx), std::move(status_rx),
                                       std::move(peer_tx), std::nullopt, false, mark});
-  auto task = spawn_golive_task(engine->executor(), "golive direct output " + d.id,
-                                golive_stats_task(engine, d.id, std::move(stop_rx), std::move(host),
-                                                  std::move(status_tx), mark));
+  auto task = spawn_golive_task(
+      engine->executor(), "golive direct output " + d.id,
+      golive_stats_task(engine, d.id, std::move(stop_rx), std::move(host), std::move(status_tx), mark));
   state.running.update([&](auto& running) {
     auto it = running.find(d.id);
     if (it != running.end() && it->second.direct_watch == mark) it->second.task = std::move(task);
@@ -142,7 +142,7 @@ async::Task<void> start_destination(EngineRef engine, async::MutexGuard& guard, 
 }
 
 async::Task<void> launch_pushed_destination(EngineRef engine, std::string id, golive::PushDestination target,
-                                            FeedGroup feed) {
+                                            FeedGroup feed, std::optional<golive::HubSubscription> head_start) {
   GoLiveState& state = engine->golive();
   clear_leftovers(state, id);
   auto [status_tx, status_rx] = golive::new_destination_status();
@@ -151,9 +151,10 @@ async::Task<void> launch_pushed_destination(EngineRef engine, std::string id, go
   auto close = close_stopped_destinations(state.closing_tasks, id);
   co_await std::move(close);
 
-  auto task = spawn_golive_task(engine->executor(), "golive destination " + id,
-                                golive::destination_supervisor(std::move(target), feed.hub, std::move(status_tx),
-                                                               std::move(stop_rx), std::move(peer_rx)));
+  auto task =
+      spawn_golive_task(engine->executor(), "golive destination " + id,
+                        golive::destination_supervisor(std::move(target), feed.hub, std::move(status_tx),
+                                                       std::move(stop_rx), std::move(peer_rx), std::move(head_start)));
   register_running(state, id,
                    RunningDestination{feed.name, std::move(stop_tx), std::move(status_rx), std::move(peer_tx),
                                       std::move(task), feed.light});

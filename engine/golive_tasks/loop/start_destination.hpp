@@ -4,6 +4,8 @@
 // start keeps the sentence that says why, where the user sees it.
 #pragma once
 
+#include <optional>
+
 #include "base/async/semaphore.hpp"
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
@@ -22,9 +24,11 @@ async::Task<void> start_destination(EngineRef engine, async::MutexGuard& guard, 
                                     const golive::EncodePlan* plan = nullptr);
 
 // A pushed destination whose target is resolved: its task reads `feed`'s hub
+// (first from `head_start`, a subscription of it taken earlier, when given)
 // and it is registered as running, in place of an entry it replaces. The
 // caller holds `golive_lock`.
 async::Task<void> launch_pushed_destination(EngineRef engine, std::string id, golive::PushDestination target,
-                                            FeedGroup feed);
+                                            FeedGroup feed,
+                                            std::optional<golive::HubSubscription> head_start = std::nullopt);
 
 }  // namespace corvalith::engine
