@@ -6,6 +6,7 @@
 
 #include <opus/opus.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "base/async/runtime.hpp"
@@ -103,10 +104,14 @@ TEST(WhipSession, WithALighterHubBothLayersGoOutUnderTheirRestrictionIds) {
   main_player.join();
   light_player.join();
   const auto expected = testing::clip_access_units(clip());
-  ASSERT_TRUE(peer.wait([&](WhipPeer& p) {
-    return testing::rejoin_h264(testing::of_layer(p.rtp(), "h")).size() >= expected.size() &&
-           testing::rejoin_h264(testing::of_layer(p.rtp(), "l")).size() >= expected.size();
-  }));
+  // Two layers of the clip, sent faster than real time: a loaded machine's peer
+  // takes a while to decrypt and rejoin them all.
+  ASSERT_TRUE(peer.wait(
+      [&](WhipPeer& p) {
+        return testing::rejoin_h264(testing::of_layer(p.rtp(), "h")).size() >= expected.size() &&
+               testing::rejoin_h264(testing::of_layer(p.rtp(), "l")).size() >= expected.size();
+      },
+      std::chrono::seconds(60)));
   const auto packets = peer.rtp();
   EXPECT_TRUE(testing::of_layer(packets, "").empty()) << "every video packet names its layer";
   for (const std::string_view rid : {"h", "l"}) {
