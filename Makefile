@@ -22,8 +22,13 @@ run: deps
 	cmake --build --preset release -j $(JOBS) --target corvalith
 	./build/release/bin/corvalith
 
+# The network-fault tests measure rates across a shaped link of their own: they
+# run after the rest, on a quiet machine, where the whole suite's load doesn't
+# stand in for the upload they shape.
+network_faults = '^GoLiveNetworkFaults\.'
 test: build
-	ctest --preset $(PRESET) --timeout 600 -j $(JOBS)
+	ctest --preset $(PRESET) --timeout 600 -j $(JOBS) -E $(network_faults)
+	ctest --preset $(PRESET) --timeout 600 -j 4 -R $(network_faults)
 
 bench: test-deps
 	cmake --preset release
