@@ -25,6 +25,7 @@
 #include "golive/ingest/ingest_server.hpp"
 #include "golive/push/destination_supervisor.hpp"
 #include "golive/testing/hub_player.hpp"
+#include "golive/testing/hub_waiting.hpp"
 #include "golive/testing/peers.hpp"
 
 namespace {
@@ -36,13 +37,10 @@ using Clock = std::chrono::steady_clock;
 // The instant the first picture arrives in the hub's next stream.
 async::Task<void> first_picture(HubSubscription sub, std::atomic<std::int64_t>& at_ns) {
   for (;;) {
-    auto next = sub.ring.recv();
-    auto got = co_await std::move(next);
-    if (!got) {
-      if (std::holds_alternative<async::Closed>(got.error())) co_return;
-      continue;
-    }
-    if (const auto* v = std::get_if<hub_message::Video>(&**got); v && v->keyframe) {
+    auto next = testing::next_hub_message(sub);
+    const auto got = co_await std::move(next);
+    if (!got) co_return;
+    if (const auto* v = std::get_if<hub_message::Video>(&*got); v && v->keyframe) {
       at_ns = Clock::now().time_since_epoch().count();
       co_return;
     }

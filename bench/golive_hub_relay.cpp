@@ -35,6 +35,7 @@
 #include "golive/hub/media_hub.hpp"
 #include "golive/push/test_publisher.hpp"
 #include "golive/testing/flv_file.hpp"
+#include "golive/testing/hub_waiting.hpp"
 #include "golive/testing/peers.hpp"
 
 extern char** environ;
@@ -84,13 +85,10 @@ async::Task<std::expected<void, std::string>> destination(int port, HubSubscript
   std::vector<double> received;
   std::vector<double> written;
   for (;;) {
-    auto next = sub.ring.recv();
-    auto got = co_await std::move(next);
-    if (!got) {
-      if (std::holds_alternative<async::Closed>(got.error())) break;
-      continue;  // lagged: go on from the oldest held
-    }
-    const HubMessage& m = **got;
+    auto next = testing::next_hub_message(sub);
+    const auto got = co_await std::move(next);
+    if (!got) break;
+    const HubMessage& m = *got;
     if (std::holds_alternative<hub_message::End>(m)) break;
     if (const auto* v = std::get_if<hub_message::Video>(&m)) {
       const auto pushed = pushes.find(v->ts_ms);

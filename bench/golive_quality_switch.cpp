@@ -43,6 +43,7 @@
 #include "golive/ingest/ingest_server.hpp"
 #include "golive/testing/flv_file.hpp"
 #include "golive/testing/hub_player.hpp"
+#include "golive/testing/hub_waiting.hpp"
 #include "store/db/database.hpp"
 #include "store/db/migrate.hpp"
 #include "store/secrets/secret_store.hpp"
@@ -83,13 +84,10 @@ struct Arrivals {
 
 async::Task<void> note_pictures(golive::HubSubscription sub, Arrivals& arrivals) {
   for (;;) {
-    auto next = sub.ring.recv();
-    auto got = co_await std::move(next);
-    if (!got) {
-      if (std::holds_alternative<async::Closed>(got.error())) co_return;
-      continue;
-    }
-    if (std::holds_alternative<golive::hub_message::Video>(**got)) arrivals.note();
+    auto next = gt::next_hub_message(sub);
+    const auto got = co_await std::move(next);
+    if (!got) co_return;
+    if (std::holds_alternative<golive::hub_message::Video>(*got)) arrivals.note();
   }
 }
 

@@ -28,6 +28,7 @@
 #include "golive/ingest/ingest_server.hpp"
 #include "golive/testing/flv_file.hpp"
 #include "golive/testing/hub_player.hpp"
+#include "golive/testing/hub_waiting.hpp"
 #include "golive/testing/nginx_rtmp.hpp"
 #include "golive/testing/peers.hpp"
 
@@ -204,15 +205,12 @@ struct ReceivedPictures {
 
 async::Task<void> record_pictures(golive::HubSubscription sub, std::shared_ptr<ReceivedPictures> into) {
   for (;;) {
-    auto next = sub.ring.recv();
-    auto got = co_await std::move(next);
-    if (!got) {
-      if (std::holds_alternative<async::Closed>(got.error())) co_return;
-      continue;
-    }
+    auto next = gt::next_hub_message(sub);
+    const auto got = co_await std::move(next);
+    if (!got) co_return;
     std::lock_guard lock(into->mutex);
-    if (std::holds_alternative<golive::hub_message::End>(**got)) into->streams.emplace_back();
-    const auto* v = std::get_if<golive::hub_message::Video>(&**got);
+    if (std::holds_alternative<golive::hub_message::End>(*got)) into->streams.emplace_back();
+    const auto* v = std::get_if<golive::hub_message::Video>(&*got);
     // AVC pictures only, not the sequence header.
     if (v && v->tag && v->tag->size() > 1 && (*v->tag)[1] == 1) into->streams.back().push_back(*v->tag);
   }
