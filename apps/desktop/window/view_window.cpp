@@ -118,7 +118,9 @@ class X11View final : public studio::ViewWindow {
     if (!input_) return;
     const int scale = gtk_widget_get_scale_factor(main_);
     pointer_.scale = scale > 0 ? scale : 1;
-    for (const auto& input : view_inputs(pointer_, event, toolkit_double_click())) input_(input);
+    // The toolkit's settings are read for a press only, not for every move.
+    const auto rule = event.kind == PointerKind::Press ? toolkit_double_click() : DoubleClickRule{};
+    for (const auto& input : view_inputs(pointer_, event, rule)) input_(input);
   }
 
  private:
