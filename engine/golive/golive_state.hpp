@@ -26,6 +26,7 @@
 #include "base/json/value.hpp"
 #include "connector/connector.hpp"
 #include "core/model/platform.hpp"
+#include "engine/ffmpeg/ffmpeg_state.hpp"
 #include "engine/locked_value.hpp"
 #include "golive/cut_state.hpp"
 #include "golive/golive_config.hpp"
@@ -263,6 +264,9 @@ class GoLiveState {
   // One upload check or change of the external OBS at a time; the upload
   // check only tries it.
   async::Semaphore obs_setup_gate{1};
+  // What the last request for FFmpeg left (none: nothing asked yet); the
+  // tool found afterwards reads as ready whatever stands here.
+  LockedValue<std::optional<FfmpegState>> ffmpeg;
   // The last upload check that finished; a failed one leaves it.
   LockedValue<std::optional<golive::UploadMeasurement>> upload_measurement;
   // The Studio's last report of its outputs and this computer; a report that

@@ -121,6 +121,15 @@ SchemaMap golive_view_schemas() {
             .prop("vertical", ref_or_null("VerticalSetupView"))
             .req({"connected", "points_here", "streaming", "before", "aitum", "vertical"})
             .more(false));
+  m.add("FfmpegState",
+        object()
+            .desc("Where the FFmpeg tool stands: found, missing, downloading, failed, or not offered for download "
+                  "here (this system takes it from its packages).")
+            .prop("state", text().one_of_texts({"ready", "missing", "downloading", "failed", "unsupported"}))
+            .prop("percent", integer().min(0).max(100).desc("While downloading."))
+            .prop("reason", text().desc("After a failed download."))
+            .req({"state"})
+            .more(false));
   m.add("GoLivePicture",
         object()
             .prop("image", text().desc("A PNG data URL from the Studio, or OBS's JPEG data URL."))

@@ -13,9 +13,9 @@
 #include "engine/accounts/connectors.hpp"
 #include "engine/bus/frames.hpp"
 #include "engine/bus/live_bus.hpp"
-#include "engine/ffmpeg/find_ffmpeg.hpp"
 #include "engine/golive/canvas_stream_header.hpp"
 #include "engine/golive/destination_platform.hpp"
+#include "engine/golive/ffmpeg_status.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/main_stream_reasons.hpp"
@@ -206,11 +206,7 @@ GoLiveView golive_status_view(Engine& engine) {
     if (run) return run->status.get();
     return std::nullopt;
   });
-  if (find_ffmpeg(state.data_folder.get())) {
-    view.cut.ffmpeg = ffmpeg_state::Ready{};
-  } else {
-    view.cut.ffmpeg = ffmpeg_state::Missing{};
-  }
+  view.cut.ffmpeg = ffmpeg_status(state);
   view.upload = state.upload_measurement.get();
   view.advanced = config.advanced;
   view.auto_quality = config.auto_quality;

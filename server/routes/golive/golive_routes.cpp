@@ -38,6 +38,7 @@ void add_golive_routes(const ServerState& state, std::vector<RouteHandler>& hand
       {"PUT", "/golive/vertical/source", vertical_source_route},
       {"PUT", "/golive/vertical/cut", vertical_cut_route},
       {"PUT", "/golive/advanced", advanced_route},
+      {"POST", "/golive/ffmpeg", ffmpeg_route},
       {"POST", "/golive/obs/setup", obs_setup_route},
       {"POST", "/golive/obs/restore", obs_restore_route},
       {"POST", "/golive/vertical/obs/setup", vertical_obs_setup_route},

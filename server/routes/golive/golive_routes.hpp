@@ -49,5 +49,6 @@ async::Task<Response> vertical_obs_restore_route(ServerState state, Request& req
 async::Task<Response> vertical_source_route(ServerState state, Request& request);
 async::Task<Response> vertical_cut_route(ServerState state, Request& request);
 async::Task<Response> advanced_route(ServerState state, Request& request);
+async::Task<Response> ffmpeg_route(ServerState state, Request& request);
 
 }  // namespace corvalith::server

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/golive/golive_model.hpp"
@@ -299,6 +302,60 @@ TEST_F(GoLiveRoutesTest, VerticalCutIsCheckedBeforeItIsSaved) {
   EXPECT_EQ(saved().vertical_source, golive::VerticalSource::Cut);
   EXPECT_EQ(call("PUT", "/golive/vertical/source", R"({"source":"cut","x":1})").status, 400);
   EXPECT_EQ(call("PUT", "/golive/vertical/source", R"({"source":"square"})").status, 400);
+}
+
+// Only this test changes the search for FFmpeg; the server's threads are idle
+// between its calls. The search path keeps the curl the calls run.
+class FfmpegHidden {
+ public:
+  explicit FfmpegHidden(const std::filesystem::path& folder) {
+    for (const char* name : {"PATH", "CORVALITH_FFMPEG"}) {
+      if (const char* old = std::getenv(name)) kept_.emplace_back(name, old);
+    }
+    std::filesystem::create_directories(folder);
+    auto curl = run_command("command -v curl").output;
+    curl.erase(curl.find_last_not_of('\n') + 1);
+    std::filesystem::create_symlink(curl, folder / "curl");
+    setenv("PATH", folder.c_str(), 1);
+    unsetenv("CORVALITH_FFMPEG");
+  }
+  ~FfmpegHidden() {
+    for (const auto& [name, value] : kept_) setenv(name.c_str(), value.c_str(), 1);
+  }
+  FfmpegHidden(const FfmpegHidden&) = delete;
+  FfmpegHidden& operator=(const FfmpegHidden&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> kept_;
+};
+
+TEST_F(GoLiveRoutesTest, AskingForFfmpegAnswersWhereItStandsAndTheCutIsSavedWithoutIt) {
+  auto ffmpeg_in_view = [&] { return json::value_to_text(call("GET", "/golive").body["cut"]["ffmpeg"]); };
+  {
+    FfmpegHidden hidden(dir_.path() / "no-ffmpeg");
+    // Before go-live knows its data folder nothing can be asked for, and the cut isn't chosen.
+    const auto early = call("POST", "/golive/ffmpeg");
+    EXPECT_EQ(early.status, 422) << early.text;
+    EXPECT_EQ(early.body["error"]["code"], "unavailable");
+    EXPECT_EQ(early.body["error"]["message"], "the data folder isn't known yet");
+    EXPECT_EQ(call("PUT", "/golive/vertical/source", R"({"source":"cut"})").status, 422);
+    EXPECT_EQ(saved().vertical_source, golive::VerticalSource::Canvas);
+    EXPECT_EQ(call("PUT", "/golive/vertical/source", R"({"source":"canvas"})").status, 200);
+
+    engine_->golive().data_folder.set(dir_.path());
+    EXPECT_EQ(ffmpeg_in_view(), R"({"state":"missing"})");
+    const auto asked = call("POST", "/golive/ffmpeg");
+    ASSERT_EQ(asked.status, 200) << asked.text;
+    EXPECT_EQ(asked.text, R"({"state":"unsupported"})");
+    EXPECT_EQ(ffmpeg_in_view(), R"({"state":"unsupported"})");
+    // The cut is saved all the same: the change never waits for the tool.
+    const auto cut = call("PUT", "/golive/vertical/source", R"({"source":"cut"})");
+    ASSERT_EQ(cut.status, 200) << cut.text;
+    EXPECT_EQ(saved().vertical_source, golive::VerticalSource::Cut);
+  }
+  // Installed since: ready, whatever the last request left.
+  EXPECT_EQ(call("POST", "/golive/ffmpeg").text, R"({"state":"ready"})");
+  EXPECT_EQ(ffmpeg_in_view(), R"({"state":"ready"})");
 }
 
 TEST_F(GoLiveRoutesTest, AdvancedSettingsReplaceTheWholeSavedSet) {
