@@ -298,6 +298,9 @@ export const operations = {
   putObsBack: op("POST", "/golive/obs/restore", null, "ObsSetupView"),
   sendVerticalHere: op("POST", "/golive/vertical/obs/setup", null, "VerticalSetupView|null"),
   putVerticalBack: op("POST", "/golive/vertical/obs/restore", null, "VerticalSetupView|null"),
+  setVerticalSource: op("PUT", "/golive/vertical/source", "GoLiveVerticalSourceRequest", "GoLiveConfig"),
+  setVerticalCut: op("PUT", "/golive/vertical/cut", "CutConfig", "GoLiveConfig"),
+  findFfmpeg: op("POST", "/golive/ffmpeg", null, "FfmpegState"),
   // The built-in Studio's stream for going live
   setStudioStreaming: op("POST", "/studio/engine/stream", "StreamBody", null),
   // The show: its start, the countdown's skip and cancel, and the cut to the live scene
@@ -863,6 +866,7 @@ export const shapes = {
   GoLiveView: {
     ingest: "string|null", obs: "ObsSetupView", live: "boolean", stats: "object", vertical_live: "boolean", main_failure: "string|null",
     main_reconnect: "string|null", destinations: "DestinationView[]", protect: "boolean", auto_quality: "boolean",
+    cut: "object",
   },
   DestinationView: {
     id: "string", kind: "string", canvas: "string", name: "string", enabled: "boolean", enhanced: "boolean|absent",
@@ -899,6 +903,12 @@ export const shapes = {
   },
   GoLiveProtectionRequest: { on: "boolean" },
   GoLiveAutoQualityRequest: { on: "boolean" },
+  GoLiveVerticalSourceRequest: { source: "string" },
+  CutConfig: {
+    layout: "string", camera: "object", game: "object", camera_share: "integer|absent", width: "integer|absent",
+    height: "integer|absent", fps: "integer|absent", kbps: "integer|absent", encoder: "string|absent",
+  },
+  FfmpegState: { state: "string", percent: "integer|absent", reason: "string|absent" },
   Hello: { seq: "integer" },
   EngineStatus: { connectors: "object|absent", viewers: "object|absent", live: "any|absent" },
   LiveAlert: {

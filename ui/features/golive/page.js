@@ -4,13 +4,15 @@
 // the qualities it could take (a row waits while its quality switches live),
 // tested before going live, a destination switched on or off mid-stream
 // (asking first where the program asks), an external OBS sent here and back, and the
-// switches of upload protection and Auto Quality. Every change reloads the whole view, so
+// switches of upload protection and Auto Quality, and where the vertical
+// picture comes from with the cut's settings. Every change reloads the whole view, so
 // the page shows what is saved.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { ApiError, call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
 import { useLatest } from "../../lib/live.js";
 import { ObsCard, ProgramPicture } from "./obs_card.js";
+import { VerticalCard } from "./vertical_card.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -373,6 +375,7 @@ export default function GoLive() {
       <${AddServer} onAdded=${reload} />
       <${TestServer} />
       ${view ? html`<${Ingest} address=${view.ingest} />` : null}
+      ${view ? html`<${VerticalCard} view=${view} onSaved=${reload} />` : null}
       ${view ? html`<${ObsCard} status=${obs} onStatus=${setObs} />` : null}
       <${ProgramPicture} />
       <${Card} title="Protection and quality" id="switches">

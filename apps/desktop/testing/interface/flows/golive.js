@@ -9,7 +9,8 @@
 // upload checked against a local speed test and kept for the page opened again. An OBS of its
 // own (a small obs-websocket server found through OBS's settings file) is sent
 // here and put back, with its Aitum Vertical stream, and refused while it
-// streams.
+// streams. The vertical picture switched to the cut on a program without
+// FFmpeg, which says so, and the cut's settings refused past a limit and saved.
 "use strict";
 
 const fs = require("node:fs");
@@ -363,6 +364,49 @@ module.exports = {
     await row.getByRole("button", { name: "Remove Backup server" }).click();
     await row.getByRole("button", { name: "Remove", exact: true }).click();
     await row.waitFor({ state: "detached" });
+  },
+
+  async "go live vertical"(t) {
+    // A program that finds no FFmpeg: an empty search path and no named copy.
+    const empty = fs.mkdtempSync(path.join(os.tmpdir(), "corvalith-no-ffmpeg-"));
+    const host = await t.ownHost({ PATH: empty, CORVALITH_FFMPEG: "" });
+    const page = await t.open("golive", { host });
+    page.watched.allow(/^PUT \/api\/v1\/golive\/vertical\/cut$/, 400);
+    await t.ready(page, "golive");
+    const card = page.locator("#vertical");
+    const from = card.getByLabel("The vertical picture comes from");
+    t.check(await from.inputValue() === "canvas", "a fresh program takes the Studio's vertical scenes");
+    t.check(await card.getByRole("form", { name: "The cut" }).count() === 0, "no cut settings without the cut");
+    await from.selectOption("cut");
+    // Chosen at once, FFmpeg or not: the choice asked for it, and the card says
+    // it isn't here and how to get it; looking again says the same.
+    const form = card.getByRole("form", { name: "The cut" });
+    await form.waitFor();
+    const ffmpeg = card.getByRole("status", { name: "FFmpeg" });
+    await ffmpeg.getByText("Install it from your system's packages").waitFor();
+    const look = card.getByRole("button", { name: "Look for FFmpeg" });
+    await look.click();
+    await page.waitForFunction(() => document.querySelector("#vertical button")?.textContent.trim() !== "Looking…");
+    t.check((await ffmpeg.textContent()).includes("isn't on this computer"), "looking again finds none either");
+    // A bitrate past the limit stays beside its field; a good one is saved and read back.
+    const kbps = form.getByLabel("Bitrate (kb/s)");
+    await kbps.fill("20000");
+    await form.getByRole("button", { name: "Save the cut" }).click();
+    await form.getByText("kbps: 1,000 to 12,000.").waitFor();
+    await kbps.fill("6000");
+    await form.getByLabel("Size").selectOption("720x1280");
+    await form.getByLabel("Layout").selectOption("game_only");
+    await form.getByRole("button", { name: "Save the cut" }).click();
+    await form.getByText("The cut is saved.").waitFor();
+    await page.reload();
+    await t.ready(page, "golive");
+    t.check(await from.inputValue() === "cut", "the cut stays chosen");
+    t.check(await form.getByLabel("Bitrate (kb/s)").inputValue() === "6000", "the bitrate was saved");
+    t.check(await form.getByLabel("Size").inputValue() === "720x1280", "the size was saved");
+    t.check(await form.getByLabel("Layout").inputValue() === "game_only", "the layout was saved");
+    await t.look(page, "golive-vertical");
+    await from.selectOption("canvas");
+    await form.waitFor({ state: "detached" });
   },
 
   async "go live upload check"(t) {
