@@ -109,7 +109,8 @@ struct GoLiveSetting {
   using Doc = golive::GoLiveConfig;
   static constexpr std::string_view key = settings_key::kGolive;
   static constexpr MissingSetting missing = MissingSetting::fallback;
-  static Doc fallback() { return {}; }
+  // The four platform destinations a fresh program has: a first change keeps them.
+  static Doc fallback() { return golive::go_live_config_default(); }
 };
 
 struct ObsSetting {

@@ -68,10 +68,11 @@ TEST_F(GoLiveRoutesTest, AddingADestinationChecksEachMemberWithItsOwnText) {
     EXPECT_TRUE(a.body["error"]["hint"].is_null());
   }
   EXPECT_EQ(call("POST", "/golive/destinations", create("A", "rtmp://a.example/live", "k", R"(,"extra":1)")).status, 400);
-  EXPECT_TRUE(saved().destinations.empty()) << "no refused destination was saved";
+  EXPECT_EQ(saved(), golive::go_live_config_default()) << "no refused destination was saved";
 }
 
 TEST_F(GoLiveRoutesTest, AddedDestinationKeepsItsKeyInTheKeychainOnly) {
+  save(GoLiveConfig{});  // no platform destinations: only the servers added here
   // 40 letters of two bytes each are 40 characters.
   std::string name;
   for (int i = 0; i < 40; ++i) name += "é";
@@ -192,6 +193,7 @@ TEST_F(GoLiveRoutesTest, NewOrderForgetsWhatHeldTheDestinationsSwitchedOff) {
 }
 
 TEST_F(GoLiveRoutesTest, EmptyListSavesWhenNothingIsConfigured) {
+  save(GoLiveConfig{});
   const auto a = call("PUT", "/golive/destinations", R"({"destinations":[]})");
   EXPECT_EQ(a.status, 200) << a.text;
   EXPECT_TRUE(a.body["destinations"].empty());
@@ -261,6 +263,10 @@ TEST_F(GoLiveRoutesTest, SwitchesSaveTheirMemberAndRefuseOtherMembers) {
     EXPECT_EQ(call("PUT", c.path, "{\"" + c.member + "\":true,\"x\":1}").status, 400) << c.path;
     EXPECT_EQ(call("PUT", c.path, "{}").status, 400) << c.path;
   }
+  // Nothing was saved before the first switch: the four platform destinations of a fresh program stay.
+  std::vector<std::string> ids;
+  for (const auto& d : saved().destinations) ids.push_back(d.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"twitch", "youtube", "kick", "youtube_vertical"}));
 }
 
 TEST_F(GoLiveRoutesTest, VerticalCutIsCheckedBeforeItIsSaved) {
@@ -565,6 +571,7 @@ TEST_F(GoLiveRoutesTest, ViewAndIngestFollowTheRunningProgram) {
 }
 
 TEST_F(GoLiveRoutesTest, RepliesMatchTheirSchemas) {
+  save(GoLiveConfig{});  // the order below lists the one server added
   std::vector<std::pair<std::string, std::string>> cases;
   const std::string body = create("A", "rtmp://a.example/live", "k", R"(,"brand":"facebook")");
   cases.push_back({"GoLiveDestinationCreate", body});
@@ -578,6 +585,8 @@ TEST_F(GoLiveRoutesTest, RepliesMatchTheirSchemas) {
   cases.push_back({"GoLiveTestRequest", test});
   cases.push_back({"ReachResult", call("POST", "/golive/test", test).text});
   cases.push_back({"NetworkInterfaceList", call("GET", "/golive/networks").text});
+  engine_->golive().data_folder.set(dir_.path());
+  cases.push_back({"FfmpegState", call("POST", "/golive/ffmpeg").text});
   cases.push_back({"GoLiveView", call("GET", "/golive").text});
   const std::string cut = R"({"layout":"half_half","camera":{"x":0,"y":0,"w":1,"h":0.5},"game":{"x":0,"y":0.5,"w":1,"h":0.5}})";
   cases.push_back({"CutConfig", cut});
