@@ -301,6 +301,9 @@ export const operations = {
   setVerticalSource: op("PUT", "/golive/vertical/source", "GoLiveVerticalSourceRequest", "GoLiveConfig"),
   setVerticalCut: op("PUT", "/golive/vertical/cut", "CutConfig", "GoLiveConfig"),
   findFfmpeg: op("POST", "/golive/ffmpeg", null, "FfmpegState"),
+  setGoLiveAdvanced: op("PUT", "/golive/advanced", "GoLiveAdvanced", "GoLiveConfig"),
+  listNetworks: op("GET", "/golive/networks", null, "NetworkInterface[]"),
+  setAitumOk: op("PUT", "/golive/aitum", "GoLiveAitumRequest", "GoLiveConfig"),
   // The built-in Studio's stream for going live
   setStudioStreaming: op("POST", "/studio/engine/stream", "StreamBody", null),
   // The show: its start, the countdown's skip and cancel, and the cut to the live scene
@@ -866,7 +869,7 @@ export const shapes = {
   GoLiveView: {
     ingest: "string|null", obs: "ObsSetupView", live: "boolean", stats: "object", vertical_live: "boolean", main_failure: "string|null",
     main_reconnect: "string|null", destinations: "DestinationView[]", protect: "boolean", auto_quality: "boolean",
-    cut: "object",
+    cut: "object", advanced: "object", aitum_ok: "boolean",
   },
   DestinationView: {
     id: "string", kind: "string", canvas: "string", name: "string", enabled: "boolean", enhanced: "boolean|absent",
@@ -909,6 +912,12 @@ export const shapes = {
     height: "integer|absent", fps: "integer|absent", kbps: "integer|absent", encoder: "string|absent",
   },
   FfmpegState: { state: "string", percent: "integer|absent", reason: "string|absent" },
+  GoLiveAdvanced: {
+    rules: "object|absent", keep_free_pct: "integer|absent", port: "integer|absent", per: "object|absent",
+    ignore_service_limits: "boolean|absent", ip_family: "string|absent", bind: "string|null|absent",
+  },
+  NetworkInterface: { name: "string", ip: "string" },
+  GoLiveAitumRequest: { ok: "boolean" },
   Hello: { seq: "integer" },
   EngineStatus: { connectors: "object|absent", viewers: "object|absent", live: "any|absent" },
   LiveAlert: {

@@ -1,21 +1,31 @@
 // The external OBS that streams into this computer: whether it answers, points
 // here and streams, what it streamed to before, its Aitum Multistream outputs
-// and Aitum Vertical's stream, with sending each here and putting it back.
+// (with the user's word that they know those stream from OBS itself) and Aitum
+// Vertical's stream, with sending each here and putting it back.
 // OBS's own answer after a change is what the card then shows. Beside it, a
 // still of the program picture.
 import { html } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
-import { Card, ErrorMessage, OkMessage, Pill, useAction } from "../../lib/components.js";
+import { Card, CheckField, ErrorMessage, OkMessage, Pill, useAction } from "../../lib/components.js";
 import { platformName } from "../../lib/words.js";
 
-function AitumOutputs({ outputs }) {
+// Aitum Multistream's outputs stream from OBS itself, beside what Corvalith
+// sends on; the user's word that they know it is kept with go-live's settings.
+function AitumOutputs({ outputs, ok, onOk }) {
+  const saving = useAction();
   if (outputs === null) return null;
   if (outputs.length === 0) return html`<p class="muted">Aitum Multistream has no outputs.</p>`;
   return html`<ul class="list" aria-label="Aitum Multistream outputs">
     ${outputs.map((o, i) => html`<li key=${i}><strong>${o.name}</strong>
       <span class="muted">${o.platform ? ` ${platformName(o.platform)}` : " another service"}</span>
       ${" "}<${Pill} tone=${o.live ? "ok" : "idle"}>${o.live ? "Live" : "Off"}<//></li>`)}
-  </ul>`;
+  </ul>
+  <${CheckField} label="I know OBS streams these outputs itself, beside what Corvalith sends on" checked=${ok}
+    disabled=${saving.busy} onValue=${(on) => saving.run(async () => {
+      await call("setAitumOk", { body: { ok: on } });
+      await onOk();
+    })} />
+  <${ErrorMessage} error=${saving.error} />`;
 }
 
 function VerticalPart({ vertical, onVertical }) {
@@ -58,7 +68,7 @@ export function ProgramPicture() {
   <//>`;
 }
 
-export function ObsCard({ status, onStatus }) {
+export function ObsCard({ status, onStatus, aitumOk, onSaved }) {
   const change = useAction();
   const run = (name) => change.run(async () => {
     onStatus(await call(name));
@@ -73,7 +83,7 @@ export function ObsCard({ status, onStatus }) {
       ${status.streaming ? html` <${Pill} tone="warn">Streaming<//>` : null}
       ${status.before ? html`<span class="muted"> Before: ${status.before}</span>` : null}
     </p>
-    <${AitumOutputs} outputs=${status.aitum} />` : null}
+    <${AitumOutputs} outputs=${status.aitum} ok=${aitumOk} onOk=${onSaved} />` : null}
     <div class="actions">
       <button type="button" class="primary" disabled=${change.busy} onClick=${() => run("sendObsHere")}>Send OBS here</button>
       <button type="button" disabled=${change.busy} onClick=${() => run("putObsBack")}>Put OBS back</button>

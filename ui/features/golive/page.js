@@ -5,7 +5,7 @@
 // tested before going live, a destination switched on or off mid-stream
 // (asking first where the program asks), an external OBS sent here and back, and the
 // switches of upload protection and Auto Quality, and where the vertical
-// picture comes from with the cut's settings. Every change reloads the whole view, so
+// picture comes from with the cut's settings, and the advanced settings. Every change reloads the whole view, so
 // the page shows what is saved.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { ApiError, call } from "../../lib/api.js";
@@ -13,6 +13,7 @@ import { placeError } from "../../lib/field_errors.js";
 import { useLatest } from "../../lib/live.js";
 import { ObsCard, ProgramPicture } from "./obs_card.js";
 import { VerticalCard } from "./vertical_card.js";
+import { AdvancedCard } from "./advanced_card.js";
 import {
   Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Page, Pill, SelectField, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -376,7 +377,7 @@ export default function GoLive() {
       <${TestServer} />
       ${view ? html`<${Ingest} address=${view.ingest} />` : null}
       ${view ? html`<${VerticalCard} view=${view} onSaved=${reload} />` : null}
-      ${view ? html`<${ObsCard} status=${obs} onStatus=${setObs} />` : null}
+      ${view ? html`<${ObsCard} status=${obs} onStatus=${setObs} aitumOk=${view.aitum_ok} onSaved=${reload} />` : null}
       <${ProgramPicture} />
       <${Card} title="Protection and quality" id="switches">
         ${view ? html`
@@ -389,6 +390,7 @@ export default function GoLive() {
         <${ErrorMessage} error=${switches.error} />
         ${switches.done ? html`<${OkMessage}>Saved.<//>` : null}
       <//>
+      ${view ? html`<${AdvancedCard} view=${view} onSaved=${reload} />` : null}
     </div>
   <//>`;
 }

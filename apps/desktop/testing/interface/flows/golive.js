@@ -9,8 +9,9 @@
 // upload checked against a local speed test and kept for the page opened again. An OBS of its
 // own (a small obs-websocket server found through OBS's settings file) is sent
 // here and put back, with its Aitum Vertical stream, and refused while it
-// streams. The vertical picture switched to the cut on a program without
+// streams; its Aitum Multistream output listed and the user's word on it kept. The vertical picture switched to the cut on a program without
 // FFmpeg, which says so, and the cut's settings refused past a limit and saved.
+// The advanced settings refused beside the setting a refusal names and saved whole.
 "use strict";
 
 const fs = require("node:fs");
@@ -39,6 +40,9 @@ function fakeObs() {
   const state = { kind: "rtmp_common", settings: own, streaming: false,
     vertical: { server: "rtmp://live.twitch.tv/app", key: "own-vertical-key" } };
   const vendor = (d) => {
+    if (d.vendorName === "aitum-multistream" && d.requestType === "get_outputs") {
+      return { vendorName: d.vendorName, requestType: d.requestType, responseData: { outputs: [{ name: "Second Twitch" }] } };
+    }
     if (d.vendorName !== "aitum-vertical-canvas") return undefined;
     const data = d.requestData ?? {};
     if (d.requestType === "update_stream_server") state.vertical.server = data.stream_server;
@@ -93,6 +97,16 @@ module.exports = {
       const line = card.getByRole("status", { name: "OBS" });
       await line.getByText("Connected").waitFor();
       await line.getByText("Streams elsewhere").waitFor();
+      // Aitum Multistream's output is listed, and the word that it streams from OBS itself is kept.
+      await card.getByRole("list", { name: "Aitum Multistream outputs" }).getByText("Second Twitch").waitFor();
+      const know = card.getByLabel("I know OBS streams these outputs itself, beside what Corvalith sends on");
+      t.check(!(await know.isChecked()), "nobody has said so yet");
+      await Promise.all([
+        page.waitForResponse((r) => r.url().endsWith("/api/v1/golive/aitum") && r.status() === 200), know.click()]);
+      await page.reload();
+      await t.ready(page, "golive");
+      await card.getByRole("list", { name: "Aitum Multistream outputs" }).waitFor();
+      t.check(await know.isChecked(), "the word is kept");
 
       await card.getByRole("button", { name: "Send OBS here" }).click();
       await card.getByText("OBS now streams here.").waitFor();
@@ -407,6 +421,39 @@ module.exports = {
     await t.look(page, "golive-vertical");
     await from.selectOption("canvas");
     await form.waitFor({ state: "detached" });
+  },
+
+  async "go live advanced"(t) {
+    const host = await t.ownHost();
+    const page = await t.open("golive", { host });
+    page.watched.allow(/^PUT \/api\/v1\/golive\/advanced$/, 400);
+    await t.ready(page, "golive");
+    const form = page.getByRole("form", { name: "Advanced settings" });
+    const save = form.getByRole("button", { name: "Save the advanced settings" });
+    const slow = form.getByLabel("Slow when below (percent of the need)");
+    t.check(await slow.inputValue() === "70", "a fresh program has the default rules");
+    t.check(await form.getByLabel("Send through").locator("option").count() >= 2, "this computer's connections are offered");
+    // A refusal shows beside the setting it names, a destination's beside that destination's.
+    await slow.fill("40");
+    await save.click();
+    await form.getByText("rules.slow_pct: 50 to 95 percent.").waitFor();
+    await slow.fill("80");
+    await form.getByLabel("Standby backup for Twitch").selectOption({ label: "YouTube" });
+    await form.getByLabel("Standby backup for Kick").selectOption({ label: "YouTube" });
+    await save.click();
+    await form.getByText("per.kick.backup: that one already backs up another destination.").waitFor();
+    t.check(await form.getByLabel("Standby backup for Kick").getAttribute("aria-invalid") === "true",
+      "the refusal is on Kick's backup");
+    await form.getByLabel("Standby backup for Kick").selectOption({ label: "None" });
+    await form.getByLabel("Longest retry wait of Kick (s)").fill("90");
+    await save.click();
+    await form.getByText("Saved.").waitFor();
+    await page.reload();
+    await t.ready(page, "golive");
+    t.check(await slow.inputValue() === "80", "the rule was saved");
+    t.check(await form.getByLabel("Standby backup for Twitch").inputValue() === "youtube", "Twitch's backup was saved");
+    t.check(await form.getByLabel("Longest retry wait of Kick (s)").inputValue() === "90", "Kick's wait was saved");
+    await t.look(page, "golive-advanced");
   },
 
   async "go live upload check"(t) {
