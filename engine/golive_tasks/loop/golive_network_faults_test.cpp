@@ -10,7 +10,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <map>
 #include <thread>
 #include <vector>
 
@@ -314,14 +313,8 @@ TEST_F(GoLiveNetworkFaults, EveryServerCutOffFailsByItsRetriesAndTheStudioStream
   // the next tick stops the Studio and publishes the ended show.
   std::vector<json::Value> alerts;
   bool show_ended = false;
-  // Each one's failed state as it stood (the Studio's stop then ends its task).
-  std::map<std::string, Failed> failed;
   ASSERT_TRUE(wait_until(
       [&] {
-        for (const char* id : {"a", "b"}) {
-          const auto s = status(id);
-          if (const auto* f = s ? std::get_if<Failed>(&s->state) : nullptr) failed.insert_or_assign(id, *f);
-        }
         for (const auto& text : drain(frames)) {
           auto frame = json::parse_value(text);
           if (!frame) continue;
@@ -333,11 +326,15 @@ TEST_F(GoLiveNetworkFaults, EveryServerCutOffFailsByItsRetriesAndTheStudioStream
       120s))
       << "the ended show is published";
   EXPECT_EQ(host->stops(), 1) << "the Studio's stream is switched off";
+  EXPECT_TRUE(none_running()) << "and with it the destinations' stream";
   const std::string reason = lab->far_address() + " took too long to answer.";
+  // Each one's failed state as the rule saw it: the Studio's stop has ended their tasks since.
+  const auto failed = engine_->golive().failures.get();
   for (const char* id : {"a", "b"}) {
     SCOPED_TRACE(id);
     ASSERT_TRUE(failed.contains(id));
-    EXPECT_EQ(failed.at(id), (Failed{.reason = reason, .detail = std::nullopt, .attempts = 3, .refused = false}))
+    EXPECT_EQ(std::get<Failed>(failed.at(id).state),
+              (Failed{.reason = reason, .detail = std::nullopt, .attempts = 3, .refused = false}))
         << "as many tries as the Studio's reconnect settings give";
     const std::string dest = std::string(" dest=") + id;
     EXPECT_TRUE(logs.contains("golive: destination failed, retrying" + dest + " attempt=1 error=" + reason));
@@ -384,7 +381,6 @@ TEST_F(GoLiveNetworkFaults, AChangedDestinationListStartsTheAddedStopsTheRemoved
   ASSERT_TRUE(wait_for<Live>("gone"));
   ASSERT_TRUE(frames_reach("keep.flv", 30));
   ASSERT_TRUE(frames_reach("gone.flv", 30));
-  const std::size_t events_before = engine_->golive().golive_log.get().size();
 
   auto config = golive_config_clone(engine_->golive());
   std::erase_if(config.destinations, [](const auto& d) { return d.id == "gone"; });
@@ -407,12 +403,13 @@ TEST_F(GoLiveNetworkFaults, AChangedDestinationListStartsTheAddedStopsTheRemoved
   EXPECT_EQ(keep_not_live, 0) << "the kept one stayed live throughout";
   EXPECT_EQ(keep_rx.wait_exit(0ms), -1) << "its server still has its first publisher";
 
+  // The reconcile that started the first two had ended before the change's began.
   std::vector<std::pair<std::string, bool>> events;
-  const auto log = engine_->golive().golive_log.get();
-  for (std::size_t i = events_before; i < log.size(); ++i) events.emplace_back(log[i].id, log[i].on);
+  for (const auto& e : engine_->golive().golive_log.get()) events.emplace_back(e.id, e.on);
   std::ranges::sort(events);
-  EXPECT_EQ(events, (std::vector<std::pair<std::string, bool>>{{"added", true}, {"gone", false}}))
-      << "one event per destination that went on or off, none for the kept one";
+  EXPECT_EQ(events, (std::vector<std::pair<std::string, bool>>{
+                        {"added", true}, {"gone", false}, {"gone", true}, {"keep", true}}))
+      << "one event per destination that went on or off: the kept one went on once";
 
   obs.interrupt();
   ASSERT_TRUE(none_running());
