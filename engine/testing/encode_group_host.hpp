@@ -5,10 +5,10 @@
 
 #include <functional>
 #include <map>
-#include <optional>
-#include <set>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,7 +43,9 @@ class EncodeGroupHost final : public studio::StudioHost {
   studio::HostOutputFlags output_flags() const override { return {}; }
   std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
   async::Task<void> stop_output_workers() override { co_return; }
-  studio::HostTask<studio::StudioSettings> settings() override { co_return studio::StudioSettings{}; }
+  // What the Studio's output settings read (its reconnect members among them); set before going live.
+  studio::StudioSettings settings_answer;
+  studio::HostTask<studio::StudioSettings> settings() override { co_return settings_answer; }
   studio::HostTask<std::optional<studio::StreamOutputInfo>> stream_output_info() override { co_return std::nullopt; }
 
   studio::HostTask<json::Value> group_status() override {
@@ -60,7 +62,7 @@ class EncodeGroupHost final : public studio::StudioHost {
     opened_.push_back(group);
     hubs_.push_back(hub);
     auto it = open_answers.find(group.name);
-    auto answer = it != open_answers.end()   ? it->second
+    auto answer = it != open_answers.end()        ? it->second
                   : golive::vertical_group(group) ? vertical_answer
                                                   : studio::HostResult<json::Value>(json::Value(true));
     if (answer_for) {

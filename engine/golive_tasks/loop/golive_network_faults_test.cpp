@@ -2,8 +2,10 @@
 // namespace): a server cut off by a partition hands over to its standby backup,
 // a server killed mid-stream is retried with growing, jittered waits while the
 // other destination's receiver misses nothing, a slow route takes the lighter
-// stream, and upload protection follows a link whose bandwidth is limited and
-// lifted. Frames are counted where they arrive.
+// stream, upload protection follows a link whose bandwidth is limited and
+// lifted, every server cut off ends the Studio's stream and its show, and a
+// changed destination list starts and stops only what changed. Frames are
+// counted where they arrive.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
 #include "engine/golive_tasks/testing/golive_loop.hpp"
+#include "engine/studio/show_state.hpp"
 #include "engine/studio_host/encodes/planned_encode_groups.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/encode_group_feeder.hpp"
@@ -26,6 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace gt = golive::testing;
+using golive::destination_state::Failed;
 using golive::destination_state::Live;
 using golive::destination_state::Reconnecting;
 
@@ -39,6 +44,13 @@ class GoLiveNetworkFaults : public testing::GoLiveLoopTest {
   long video_frames(const char* file) { return gt::ffprobe(dir_.path() / file).frames("video"); }
   bool frames_reach(const char* file, long n, std::chrono::milliseconds limit = 30s) {
     return wait_until([&] { return video_frames(file) >= n; }, limit);
+  }
+  // The Studio streams: its encoders are the test's, playing `clip` into each encode it opens.
+  void studio_streams(const std::shared_ptr<testing::EncodeGroupHost>& host) {
+    start_golive();
+    auto opened = run(open_planned_encode_groups(*engine_, host));
+    ASSERT_TRUE(opened && *opened);
+    run(restart_golive_reconcile(engine_));
   }
 };
 
@@ -179,10 +191,7 @@ TEST_F(GoLiveNetworkFaults, ASlowRouteTakesTheLighterStreamWhileTheOtherKeepsThe
   set_studio_host(*engine_, host);
   testing::EncodeGroupFeeder encoders(
       host, clip, golive::StreamMetadata{.width = 640, .height = 360, .video_codec_id = 7, .frame_rate = 30});
-  start_golive();
-  auto opened = run(open_planned_encode_groups(*engine_, host));
-  ASSERT_TRUE(opened && *opened);
-  run(restart_golive_reconcile(engine_));
+  studio_streams(host);
   ASSERT_TRUE(wait_for<Live>("slow"));
   ASSERT_TRUE(wait_for<Live>("fast"));
   const auto group = [&](const std::string& id) {
@@ -265,6 +274,148 @@ TEST_F(GoLiveNetworkFaults, UploadProtectionPausesOneOnAConstrainedLinkAndBrings
   EXPECT_TRUE(frames_reach("b2.flv", 30)) << "its frames arrive again";
   obs.interrupt();
   ASSERT_TRUE(none_running());
+}
+
+// The Studio streams into a show while a partition keeps every server from it:
+// each destination retries as often as the Studio's reconnect settings allow,
+// gives up, is announced, and then the Studio's stream is switched off and the
+// show ends with the first one's reason.
+TEST_F(GoLiveNetworkFaults, EveryServerCutOffFailsByItsRetriesAndTheStudioStreamAndShowEnd) {
+  auto lab = gt::NetLab::open(gt::NetLab::Link::Veth);
+  if (!lab) GTEST_SKIP() << "No far host for this test: " << lab.error() << ".";
+  const auto clip = gt::read_flv_tags(gt::make_test_clip({.seconds = 2}));
+  ASSERT_FALSE(clip.empty());
+  const auto port_a = gt::free_port();
+  const auto port_b = gt::free_port();
+  configure({testing::rtmp_destination("a", port_a, lab->far_address()),
+             testing::rtmp_destination("b", port_b, lab->far_address())});
+  set_key("a", "key-a");
+  set_key("b", "key-b");
+  // The servers listen, but nothing gets through to them.
+  auto rx_a = far_receiver(*lab, port_a, "key-a", "a.flv");
+  auto rx_b = far_receiver(*lab, port_b, "key-b", "b.flv");
+  ASSERT_TRUE(lab->cut());
+  auto host = std::make_shared<testing::EncodeGroupHost>();
+  host->settings_answer.reconnect_every_s = 1;
+  host->settings_answer.reconnect_tries = 3;
+  set_studio_host(*engine_, host);
+  engine_->show().with([](ShowState& s) {
+    s.stage = core::ShowStage::Live;
+    s.session = core::ShowSession{.id = "show", .phase = core::SessionPhase::Live, .started_at = 1};
+  });
+  testing::EncodeGroupFeeder encoders(
+      host, clip, golive::StreamMetadata{.width = 640, .height = 360, .video_codec_id = 7, .frame_rate = 30});
+  auto frames = engine_->bus().subscribe_live();
+  base::testing::LogCapture logs;
+  studio_streams(host);
+
+  // Three tries of 10 s each against a silent server, a second or two apart; then
+  // the next tick stops the Studio and publishes the ended show.
+  std::vector<json::Value> alerts;
+  bool show_ended = false;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        for (const auto& text : drain(frames)) {
+          auto frame = json::parse_value(text);
+          if (!frame) continue;
+          if ((*frame)["type"] == "live_alert") alerts.push_back((*frame)["data"]);
+          if ((*frame)["type"] == "show" && text.find("\"phase\":\"ended\"") != std::string::npos) show_ended = true;
+        }
+        return show_ended;
+      },
+      120s))
+      << "the ended show is published";
+  EXPECT_EQ(host->stops(), 1) << "the Studio's stream is switched off";
+  EXPECT_TRUE(none_running()) << "and with it the destinations' stream";
+  const std::string reason = lab->far_address() + " took too long to answer.";
+  // Each one's failed state as the rule saw it: the Studio's stop has ended their tasks since.
+  const auto failed = engine_->golive().failures.get();
+  for (const char* id : {"a", "b"}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(failed.contains(id));
+    EXPECT_EQ(std::get<Failed>(failed.at(id).state),
+              (Failed{.reason = reason, .detail = std::nullopt, .attempts = 3, .refused = false}))
+        << "as many tries as the Studio's reconnect settings give";
+    const std::string dest = std::string(" dest=") + id;
+    EXPECT_TRUE(logs.contains("golive: destination failed, retrying" + dest + " attempt=1 error=" + reason));
+    EXPECT_TRUE(logs.contains("golive: destination failed, retrying" + dest + " attempt=2 error=" + reason));
+    EXPECT_TRUE(logs.contains("golive: destination failed, giving up for this stream" + dest +
+                              " attempts=3 refused=false on_backup=false error=" + reason));
+  }
+  EXPECT_TRUE(logs.contains("Go live: every enabled destination failed; stopping Studio stream reason=" + reason));
+  EXPECT_FALSE(logs.contains("key-a")) << "a stream key is never logged";
+
+  const auto show = engine_->show().with([](const ShowState& s) { return s; });
+  EXPECT_EQ(show.stage, core::ShowStage::Idle);
+  ASSERT_TRUE(show.session);
+  EXPECT_EQ(show.session->phase, core::SessionPhase::Ended);
+  ASSERT_FALSE(show.session->steps.empty());
+  EXPECT_EQ(show.session->steps.back(), (core::ShowStep{"stream", "Go live", "failed", reason}));
+
+  ASSERT_EQ(alerts.size(), 2u) << "one notice per failed destination";
+  for (const auto& alert : alerts) {
+    EXPECT_EQ(alert["level"], "error");
+    EXPECT_EQ(alert["message"], reason);
+    EXPECT_FALSE(alert.contains("detail"));
+  }
+}
+
+// Two servers take the stream across the link; the destination list then loses
+// one and gains another. The one left alone keeps its one connection: its
+// server misses no frame across the change.
+TEST_F(GoLiveNetworkFaults, AChangedDestinationListStartsTheAddedStopsTheRemovedAndTheKeptOneSeesNoGap) {
+  auto lab = gt::NetLab::open(gt::NetLab::Link::Veth);
+  if (!lab) GTEST_SKIP() << "No far host for this test: " << lab.error() << ".";
+  const auto keep_port = gt::free_port();
+  const auto gone_port = gt::free_port();
+  const auto added_port = gt::free_port();
+  configure({testing::rtmp_destination("keep", keep_port, lab->far_address()),
+             testing::rtmp_destination("gone", gone_port, lab->far_address())});
+  for (const char* id : {"keep", "gone", "added"}) set_key(id, std::string("key-") + id);
+  auto keep_rx = far_receiver(*lab, keep_port, "key-keep", "keep.flv");
+  auto gone_rx = far_receiver(*lab, gone_port, "key-gone", "gone.flv");
+  auto added_rx = far_receiver(*lab, added_port, "key-added", "added.flv");
+  const IngestUrl ingest = start_golive();
+  auto obs = testing::test_publisher(ingest.address, ingest.key);
+  ASSERT_TRUE(wait_for<Live>("keep"));
+  ASSERT_TRUE(wait_for<Live>("gone"));
+  ASSERT_TRUE(frames_reach("keep.flv", 30));
+  ASSERT_TRUE(frames_reach("gone.flv", 30));
+
+  auto config = golive_config_clone(engine_->golive());
+  std::erase_if(config.destinations, [](const auto& d) { return d.id == "gone"; });
+  config.destinations.push_back(testing::rtmp_destination("added", added_port, lab->far_address()));
+  set_golive_config(engine_->golive(), config);
+  run(restart_golive_reconcile(engine_));
+  int keep_not_live = 0;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const auto k = status("keep");
+        keep_not_live += k && testing::is<Live>(*k) ? 0 : 1;
+        const auto a = status("added");
+        return !status("gone") && a && testing::is<Live>(*a);
+      },
+      60s));
+  EXPECT_EQ(gone_rx.wait_exit(10s), 0) << "the removed one's server saw its stream end";
+  ASSERT_TRUE(frames_reach("added.flv", 30)) << "the added one's server gets the stream";
+  const long keep_so_far = video_frames("keep.flv");
+  EXPECT_TRUE(frames_reach("keep.flv", keep_so_far + 30));
+  EXPECT_EQ(keep_not_live, 0) << "the kept one stayed live throughout";
+  EXPECT_EQ(keep_rx.wait_exit(0ms), -1) << "its server still has its first publisher";
+
+  // The reconcile that started the first two had ended before the change's began.
+  std::vector<std::pair<std::string, bool>> events;
+  for (const auto& e : engine_->golive().golive_log.get()) events.emplace_back(e.id, e.on);
+  std::ranges::sort(events);
+  EXPECT_EQ(events, (std::vector<std::pair<std::string, bool>>{
+                        {"added", true}, {"gone", false}, {"gone", true}, {"keep", true}}))
+      << "one event per destination that went on or off: the kept one went on once";
+
+  obs.interrupt();
+  ASSERT_TRUE(none_running());
+  EXPECT_EQ(keep_rx.wait_exit(10s), 0);
+  EXPECT_GE(video_frames("keep.flv"), keep_so_far + 30);
+  EXPECT_LE(gt::longest_video_step_ms(dir_.path() / "keep.flv"), 500) << "no frames lost across the change";
 }
 
 }  // namespace
