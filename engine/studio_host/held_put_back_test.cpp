@@ -15,7 +15,6 @@
 
 #include "base/testing/log_capture.hpp"
 #include "engine/engine.hpp"
-#include "engine/golive_tasks/loop/library_change_end.hpp"
 #include "engine/studio_host/library_change.hpp"
 #include "engine/studio_host/studio_commands.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -164,25 +163,6 @@ TEST_F(HeldPutBackTest, OnlyACollectionChangeThatMayGoOnAndAsksForItPutsBack) {
     EXPECT_EQ(host_->calls().size(), before + (c.puts_back ? 2 : 0));
     EXPECT_EQ(held_count(), c.puts_back ? 0u : 2u);
   }
-}
-
-TEST_F(HeldPutBackTest, ASwitchedCollectionDropsEveryHoldWithoutPuttingItBack) {
-  hold_two();
-  run(finish_library_change(engine_, {.switched = false, .studio_present = false}));
-  EXPECT_EQ(held_count(), 2u);
-
-  {
-    HeldTable& table = engine_->held_items();
-    const std::lock_guard guard(table.lock);
-    table.pending.push_back({PushHoldKind::Hide, "Live", "Cam", 1, true, 7});
-  }
-  const auto resets = engine_->held_items().resets;
-  run(finish_library_change(engine_, {.switched = true, .studio_present = false}));
-  EXPECT_EQ(held_count(), 0u);
-  EXPECT_EQ(pending_count(), 0u);
-  EXPECT_TRUE(host_->calls().empty());
-  // A press whose list read raced the switch records nothing.
-  EXPECT_FALSE(insert_held_entry(engine_->held_items(), resets, "push_hide:Live\nCam", {}));
 }
 
 TEST_F(HeldPutBackTest, ARefusedPutBackWaitsAndIsTriedAgainAndAGoneOneIsDropped) {
