@@ -45,6 +45,7 @@ class EngineAddresses;
 class EngineTasks;
 class EventQueue;
 class Handoffs;
+struct HeldTable;
 class ItemNumbers;
 class LiveFlag;
 struct LiveWatchRecords;
@@ -144,6 +145,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   PlatformKeySet& held_messages() const;
   // Chatters whose held speech a moderation cleanup couldn't drop yet.
   PlatformKeySet& tts_cleanup_blocked() const;
+  // What push-to-hold keys hold in the Studio ("engine/studio_host/held_items.hpp").
+  HeldTable& held_items() const;
   EngineTasks& tasks() const;
   // The update state and the page's update requests ("engine/updates/update_state.hpp").
   Updates& updates() const;

@@ -30,6 +30,7 @@
 #include "engine/events/event_queue.hpp"
 #include "engine/events/item_numbers.hpp"
 #include "engine/handoffs/handoffs.hpp"
+#include "engine/studio_host/held_items.hpp"
 #include "studio/host/studio_locks.hpp"
 #include "engine/health/live_watch_records.hpp"
 #include "engine/health/open_health_record.hpp"
@@ -102,6 +103,7 @@ struct Engine::Services {
   LiveWatchRecords live_watch;
   PlatformKeySet held_messages;
   PlatformKeySet tts_cleanup_blocked;
+  HeldTable held_items;
   WatchTime watch_time;
   StreamLabels labels;
   std::shared_ptr<BuiltinDesigns> builtin_designs = std::make_shared<BuiltinDesigns>();
@@ -157,6 +159,7 @@ MarkerRecord& Engine::marker() const { return services_->marker; }
 Updates& Engine::updates() const { return services_->updates; }
 OpenHealthRecord& Engine::health() const { return services_->health; }
 LiveWatchRecords& Engine::live_watch() const { return services_->live_watch; }
+HeldTable& Engine::held_items() const { return services_->held_items; }
 PlatformKeySet& Engine::held_messages() const { return services_->held_messages; }
 PlatformKeySet& Engine::tts_cleanup_blocked() const { return services_->tts_cleanup_blocked; }
 EngineTasks& Engine::tasks() const { return services_->tasks; }

@@ -7,6 +7,7 @@
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/studio_host/encodes/studio_encode_budget.hpp"
+#include "engine/studio_host/held_put_back.hpp"
 #include "engine/studio_host/studio_field_help.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -37,6 +38,12 @@ async::Task<void> follow_vertical_canvas(const Engine& engine, bool started) {
 
 async::Task<EngineResult<json::Value>> run_studio_command(const Engine& engine, studio::StudioCommand command) {
   if (auto checked = studio_field_help(command); !checked) co_return std::unexpected(std::move(checked.error()));
+  // A hold left in force would be taken for part of the edit being undone.
+  if (std::holds_alternative<studio::command::Undo>(command) ||
+      std::holds_alternative<studio::command::Redo>(command)) {
+    auto putting = put_back_held_items(engine);
+    co_await std::move(putting);
+  }
   const bool vertical_on = std::holds_alternative<studio::command::StartVertical>(command);
   const bool vertical_off = std::holds_alternative<studio::command::StopVertical>(command);
   auto host = studio_host_or_unavailable(engine);

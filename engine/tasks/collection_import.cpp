@@ -39,7 +39,7 @@ async::Task<EngineResult<json::Value>> import_collection_task(EngineRef engine, 
                                                               std::string id) {
   auto change = std::make_unique<studio::LockChain>(engine->studio_locks());
   co_await change->take(studio::StudioLock::StudioChange);
-  auto held = co_await begin_library_change(*engine, "collections");
+  auto held = co_await begin_library_change(*engine, "collections", true);
   if (!held) co_return std::unexpected(std::move(held.error()));
 
   auto importing = listed_import(engine, source, std::move(id));

@@ -100,7 +100,9 @@ async::Task<EngineResult<json::Value>> mutate_library(EngineRef engine, std::str
   }
   std::unique_ptr<studio::LockChain> change;
   if (touches_current) {
-    auto beginning = begin_library_change(*engine, kind);
+    // Before a switch or an import what push-to-hold keys hold goes back; a
+    // rename or delete of the current entry leaves it held.
+    auto beginning = begin_library_change(*engine, kind, switching);
     auto begun = co_await std::move(beginning);
     if (!begun) co_return std::unexpected(std::move(begun.error()));
     change = std::move(*begun);

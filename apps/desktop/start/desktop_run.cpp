@@ -94,7 +94,6 @@ struct Shell : TrayActions {
   // The Studio's shortcuts: its rebuilds move the key epoch on.
   studio::StudioShortcutState studio_key_state;
   std::shared_ptr<StudioKeyQueue> studio_keys = std::make_shared<StudioKeyQueue>();
-  std::shared_ptr<HeldTable> studio_holds = std::make_shared<HeldTable>();
   std::mutex studio_key_mutex;
   StudioKeyTable studio_key_table;  // under studio_key_mutex; registered on the window's thread
   // On the window's thread: the map last taken and the keys it couldn't use,
@@ -543,7 +542,7 @@ int run_desktop(const std::vector<std::string>& args) {
       async::spawn_abortable(runtime.executor(), "studio tick", run_studio_tick(studio_loop)));
   shell.engine->tasks().keep(async::spawn_abortable(
       runtime.executor(), "studio shortcuts",
-      run_studio_key_queue(shell.studio_keys, shell.studio_key_state.published, shell.engine, shell.studio_holds)));
+      run_studio_key_queue(shell.studio_keys, shell.studio_key_state.published, shell.engine)));
   shell.engine->tasks().keep(async::spawn_abortable(
       runtime.executor(), "studio shortcut keys", run_studio_key_sync(shell.engine, [&shell](auto hotkeys) {
         post_to_window([&shell, hotkeys = std::move(hotkeys)] { (void)apply_studio_hotkeys(shell, hotkeys); });

@@ -115,7 +115,7 @@ TEST_F(DesktopStudioTest, TheEngineRecordsThroughTheHostAndTheGuardHoldsTheColle
 
     library.collections.current = "second";
     store::save_studio_library(data.path(), library);
-    auto guarded = run(engine::begin_library_change(eng, "collections"));
+    auto guarded = run(engine::begin_library_change(eng, "collections", true));
     check(!guarded && code_of(guarded.error()) == "studio_busy", "the library change is refused while recording");
     if (!guarded) {
       const auto* a = guarded.error().as<engine::EngineError::Action>();
@@ -134,7 +134,7 @@ TEST_F(DesktopStudioTest, TheEngineRecordsThroughTheHostAndTheGuardHoldsTheColle
 
     auto stopped = run(engine::studio_set_recording(eng, false));
     check(stopped.has_value(), "stop");
-    auto held = run(engine::begin_library_change(eng, "collections"));
+    auto held = run(engine::begin_library_change(eng, "collections", true));
     check(held.has_value(), "the change may go on once nothing records");
     check(run((*host)->restart_program()).has_value() && restarts == 1, "the shell is asked to restart");
     auto now = run((*host)->switch_collection());

@@ -10,6 +10,7 @@
 #include "apps/desktop/system/scene_item_lookup.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
+#include "engine/studio_host/held_put_back.hpp"
 #include "engine/studio_host/studio_commands.hpp"
 #include "engine/studio_host/reads/studio_stats_view.hpp"
 #include "engine/studio_host/outputs/studio_recording.hpp"
@@ -440,12 +441,12 @@ async::Task<engine::EngineResult<void>> run_studio_key_action(StudioKeyRun run, 
   const Press p{std::move(run), epoch};
   if (!p.current()) co_return Done{};
   if (action == kReleaseHolds) {
-    auto putting = put_back_all_holds(p.run.engine, p.run.holds, p.run.published);
+    auto putting = engine::put_back_held_items(*p.run.engine);
     co_await std::move(putting);
     co_return Done{};
   }
   if (parse_push_hold_key(action)) {
-    auto holding = run_push_hold_key(p.run.engine, p.run.holds, action, pressed, epoch, p.run.published);
+    auto holding = run_push_hold_key(p.run.engine, action, pressed, epoch, p.run.published);
     co_return co_await std::move(holding);
   }
   const bool talk = action.starts_with("push_to_talk:");

@@ -32,7 +32,6 @@ inline constexpr std::string_view kReleaseHolds = "release_holds";
 
 struct StudioKeyRun {
   engine::EngineRef engine;
-  std::shared_ptr<HeldTable> holds;
   PublishedEpoch published;
 };
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "apps/desktop/system/push_hold_keys.hpp"
 #include "apps/desktop/system/studio_key_actions.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
@@ -118,13 +119,13 @@ void release_all_held(studio::StudioShortcutState& state, StudioKeyQueue& queue)
 
 async::Task<void> run_studio_key_queue(std::shared_ptr<StudioKeyQueue> queue,
                                        std::shared_ptr<const std::atomic<std::uint64_t>> published_epoch,
-                                       engine::EngineRef engine, std::shared_ptr<HeldTable> holds) {
+                                       engine::EngineRef engine) {
   while (auto press = co_await queue->next()) {
     // Sent for a Studio that has been rebuilt since.
     if (press->epoch != published_epoch->load(std::memory_order_acquire)) continue;
     const std::string action = press->action;
-    auto running = run_studio_key_action({engine, holds, published_epoch}, std::move(press->action), press->pressed,
-                                         press->epoch);
+    auto running =
+        run_studio_key_action({engine, published_epoch}, std::move(press->action), press->pressed, press->epoch);
     auto done = co_await std::move(running);
     if (!done) base::log_warn(kLog, "a Studio shortcut didn't work action={} error={}", action, engine::to_text(done.error()));
   }

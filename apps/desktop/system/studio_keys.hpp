@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "apps/desktop/system/global_shortcuts.hpp"
-#include "apps/desktop/system/push_hold_keys.hpp"
 #include "base/async/notify.hpp"
 #include "base/async/task.hpp"
 #include "engine/engine.hpp"
@@ -74,7 +73,7 @@ void release_all_held(studio::StudioShortcutState& state, StudioKeyQueue& queue)
 // Until the queue is closed; a failed action is logged and the next one runs.
 async::Task<void> run_studio_key_queue(std::shared_ptr<StudioKeyQueue> queue,
                                        std::shared_ptr<const std::atomic<std::uint64_t>> published_epoch,
-                                       engine::EngineRef engine, std::shared_ptr<HeldTable> holds);
+                                       engine::EngineRef engine);
 
 // Every 2 s reads the Studio settings' "hotkeys" and hands a changed map to
 // `apply` (the first read always); runs until aborted.

@@ -157,13 +157,13 @@ TEST(StudioShortcutEvents, KeysPressedOnTheXServerReachTheQueue) {
 TEST(PushHoldKeys, KeysAreReadByPrefixAndFirstLineFeed) {
   struct Case {
     std::string_view key;
-    std::optional<PushHoldKind> kind;
+    std::optional<engine::PushHoldKind> kind;
     std::string_view first, second;
   };
   const Case cases[] = {
-      {"push_show:Main\nCam", PushHoldKind::Show, "Main", "Cam"},
-      {"push_filter_off:Mic\nGate", PushHoldKind::FilterOff, "Mic", "Gate"},
-      {"push_hide:A\nB\nC", PushHoldKind::Hide, "A", "B\nC"},
+      {"push_show:Main\nCam", engine::PushHoldKind::Show, "Main", "Cam"},
+      {"push_filter_off:Mic\nGate", engine::PushHoldKind::FilterOff, "Mic", "Gate"},
+      {"push_hide:A\nB\nC", engine::PushHoldKind::Hide, "A", "B\nC"},
       {"push_show:Main", std::nullopt, "", ""},
       {"push_show:\nCam", std::nullopt, "", ""},
       {"push_show:Main\n", std::nullopt, "", ""},
@@ -179,9 +179,6 @@ TEST(PushHoldKeys, KeysAreReadByPrefixAndFirstLineFeed) {
     EXPECT_EQ(key->first, c.first) << c.key;
     EXPECT_EQ(key->second, c.second) << c.key;
   }
-  EXPECT_TRUE(error_means_missing("\"Red\" has no filter called \"Bright\"."));
-  EXPECT_TRUE(error_means_missing("Scene NOT FOUND"));
-  EXPECT_FALSE(error_means_missing("Studio isn't started."));
 }
 
 // Live shows Cam (1) and BRB (2, hidden); Mic has an enabled Gate and no push
@@ -301,17 +298,17 @@ class StudioKeys : public show::testing::ShowFixture {
     auto queue = std::make_shared<StudioKeyQueue>();
     for (auto& p : presses) queue->push(std::move(p));
     queue->close();
-    run(run_studio_key_queue(queue, epoch_, engine_, holds_));
+    run(run_studio_key_queue(queue, epoch_, engine_));
   }
   engine::EngineResult<void> act(std::string action, bool pressed = true) {
-    return run(run_studio_key_action({engine_, holds_, epoch_}, std::move(action), pressed, epoch_->load()));
+    return run(run_studio_key_action({engine_, epoch_}, std::move(action), pressed, epoch_->load()));
   }
   studio::TemporaryOverrides overrides() {
     auto held = host_->stage->overrides.read();
     return held ? **held : studio::TemporaryOverrides{};
   }
   std::shared_ptr<std::atomic<std::uint64_t>> epoch_ = std::make_shared<std::atomic<std::uint64_t>>(3);
-  std::shared_ptr<HeldTable> holds_ = std::make_shared<HeldTable>();
+  engine::HeldTable& holds() { return engine_->held_items(); }
   std::shared_ptr<ScriptedHost> host_;
 };
 
@@ -444,7 +441,7 @@ TEST_F(StudioKeys, PushToHoldKeysHoldWhileDownAndPutBackOnRelease) {
   missing = act("push_filter_on:Mic\nLoud");
   ASSERT_FALSE(missing);
   EXPECT_EQ(engine::to_text(missing.error()), "\"Mic\" has no filter \"Loud\" any more: set the key again.");
-  EXPECT_TRUE(holds_->held.empty());
+  EXPECT_TRUE(holds().held.empty());
 }
 
 TEST_F(StudioKeys, APutBackTheStudioRefusesForAMomentIsTriedAgain) {
@@ -455,22 +452,22 @@ TEST_F(StudioKeys, APutBackTheStudioRefusesForAMomentIsTriedAgain) {
   for (int i = 0; i < 200 && !overrides().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(overrides().empty());
   {
-    const std::lock_guard guard(holds_->lock);
-    EXPECT_TRUE(holds_->pending.empty());
+    const std::lock_guard guard(holds().lock);
+    EXPECT_TRUE(holds().pending.empty());
   }
   // The item is gone by the release: nothing to put back, nothing waits.
   drain({{"push_hide:Live\nCam", 3, true}});
   ASSERT_TRUE(run(host_->run_command(cmd::EditSceneItem{"Live", 1, studio::ItemAction::Remove})));
   drain({{"push_hide:Live\nCam", 3, false}});
-  const std::lock_guard guard(holds_->lock);
-  EXPECT_TRUE(holds_->pending.empty());
-  EXPECT_TRUE(holds_->held.empty());
+  const std::lock_guard guard(holds().lock);
+  EXPECT_TRUE(holds().pending.empty());
+  EXPECT_TRUE(holds().held.empty());
 }
 
 TEST_F(StudioKeys, ReleaseHoldsPutsEveryHoldBackAndARebuildEndsOldHolds) {
   drain({{"push_hide:Live\nCam", 3, true}, {"push_filter_off:Mic\nGate", 3, true}, {"release_holds", 3, false}});
   EXPECT_TRUE(overrides().empty());
-  EXPECT_TRUE(holds_->held.empty());
+  EXPECT_TRUE(holds().held.empty());
 
   // Held, then the Studio is rebuilt: the old key-up never comes, and the next
   // press holds again rather than finding the old hold in force.
@@ -479,7 +476,7 @@ TEST_F(StudioKeys, ReleaseHoldsPutsEveryHoldBackAndARebuildEndsOldHolds) {
   host_->calls.clear();
   drain({{"push_hide:Live\nCam", 3, false}, {"push_hide:Live\nCam", 4, true}});
   EXPECT_EQ(host_->calls, std::vector<std::string>{"hold Live 1 hidden"});
-  EXPECT_EQ(holds_->held.at("push_hide:Live\nCam").epoch, 4u);
+  EXPECT_EQ(holds().held.at("push_hide:Live\nCam").epoch, 4u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The way out of a change of the Studio library, once the change is made and
-// the switch lock let go: a switched collection settles Safe Mode's offer, and
-// the go-live outputs are brought in step with what the Studio now shows.
+// the switch lock let go: a switched collection settles Safe Mode's offer and
+// drops what push-to-hold keys held without putting it back, and the go-live
+// outputs are brought in step with what the Studio now shows.
 //
 //   co_await finish_library_change(engine, {.switched = true, .studio_present = true});
 #pragma once

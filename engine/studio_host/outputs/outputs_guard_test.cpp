@@ -146,9 +146,9 @@ TEST_F(OutputsGuardTest, AStateThatCantBeReadRefusesAndSaysWhich) {
             Refusal("studio_busy 409", "Couldn't check recording status before changing profiles: The window closed."));
   EXPECT_EQ(log.count("studio output status unavailable; failing closed what=recording status"), 1U);
   // The library change holds the switch lock only while it may go on.
-  EXPECT_FALSE(run(begin_library_change(*engine_, "profiles")));
+  EXPECT_FALSE(run(begin_library_change(*engine_, "profiles", true)));
   host->recording = json::Value();
-  EXPECT_TRUE(run(begin_library_change(*engine_, "collections")));
+  EXPECT_TRUE(run(begin_library_change(*engine_, "collections", true)));
 }
 
 TEST_F(OutputsGuardTest, ARunningBenchmarkRefusesALibraryChangeTheReplayBufferAndNdiButNotTurningThemOff) {
@@ -159,7 +159,7 @@ TEST_F(OutputsGuardTest, ARunningBenchmarkRefusesALibraryChangeTheReplayBufferAn
     const auto* record = r.error().template as<EngineError::Record>();
     return record == nullptr ? to_text(r.error()) : record->record.code;
   };
-  auto change = run(begin_library_change(*engine_, "collections"));
+  auto change = run(begin_library_change(*engine_, "collections", true));
   ASSERT_FALSE(change);
   EXPECT_EQ(code_of(change), "benchmark_running") << "told before the live stream";
   const int asked = host->asked;
