@@ -1,6 +1,7 @@
 #include "engine/tasks/vertical_clip.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
