@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "base/async/runtime.hpp"
 #include "base/json/value.hpp"
 #include "base/log.hpp"
 #include "core/moments/scenes_config.hpp"
@@ -10,11 +11,12 @@
 #include "engine/obs/obs_link.hpp"
 #include "engine/obs_error_record.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "engine/studio_host/studio_commands.hpp"
-#include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/outputs/studio_recording.hpp"
 #include "engine/studio_host/reads/studio_status_view.hpp"
+#include "engine/studio_host/studio_commands.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 #include "obs/control/obs_rig_requests.hpp"
+#include "show/rig/replay_file_wait.hpp"
 #include "show/rig/rig_obs_result.hpp"
 #include "show/rig/scene_item_tree.hpp"
 #include "studio/lifecycle/studio_command.hpp"
@@ -36,9 +38,9 @@ EngineError studio_stopped() {
 }
 
 EngineError item_missing(std::string_view scene, std::string_view source) {
-  return {EngineError::Record{ErrorRecord{
-      ErrorKind::Invalid, "invalid", "\"" + std::string(source) + "\" isn't in \"" + std::string(scene) + "\".",
-      std::nullopt}}};
+  return {EngineError::Record{ErrorRecord{ErrorKind::Invalid, "invalid",
+                                          "\"" + std::string(source) + "\" isn't in \"" + std::string(scene) + "\".",
+                                          std::nullopt}}};
 }
 
 const json::Value* member_of(const json::Value& v, const char* name) {
@@ -135,8 +137,8 @@ async::Task<EngineResult<std::optional<bool>>> rig_source_visible(const engine::
   co_return found ? std::optional<bool>(found->visible) : std::nullopt;
 }
 
-async::Task<EngineResult<void>> rig_set_source_visible(const engine::Engine& engine, const Rig& rig,
-                                                       std::string scene, std::string source, bool visible) {
+async::Task<EngineResult<void>> rig_set_source_visible(const engine::Engine& engine, const Rig& rig, std::string scene,
+                                                       std::string source, bool visible) {
   if (const auto* client = rig.obs()) {
     auto finding = obs::obs_source_item_id(*client, scene, source);
     auto found = co_await std::move(finding);
@@ -219,9 +221,9 @@ async::Task<EngineResult<std::optional<std::string>>> rig_save_replay(const engi
   if (!saved) co_return std::unexpected(std::move(saved.error()));
   const auto scenes = engine.studio().scenes();
   if (scenes.vertical_clips || scenes.clip_captions) {
-    // The replay-file wait that would hand the new file to the clip tools is not built yet.
-    base::log_warn(kLog, "replay saved; no vertical clip or captions are made from it (not available) before={}",
-                   before.value_or(""));
+    async::spawn(
+        engine.executor(), "replay file wait",
+        wait_for_replay_file(std::const_pointer_cast<engine::Engine>(engine.shared_from_this()), std::move(before)));
   }
   co_return std::optional<std::string>();
 }

@@ -24,10 +24,11 @@
 #include "base/async/task.hpp"
 #include "base/json/value.hpp"
 #include "golive/plan/encode_group.hpp"
+#include "studio/host/clip_speech.hpp"
 #include "studio/host/file_pick.hpp"
 #include "studio/host/host_operations.hpp"
-#include "studio/host/shelf_op.hpp"
 #include "studio/host/outputs/stream_output_info.hpp"
+#include "studio/host/shelf_op.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_command.hpp"
 #include "studio/lifecycle/studio_status.hpp"
@@ -102,24 +103,17 @@ class StudioHost {
     return not_here<json::Value>(HostOp::KindOptions);
   }
   // 8 to 14: the native views.
-  virtual HostTask<void> attach_preview_view(ViewPlacement /*at*/) {
-    return not_here<void>(HostOp::AttachPreviewView);
-  }
+  virtual HostTask<void> attach_preview_view(ViewPlacement /*at*/) { return not_here<void>(HostOp::AttachPreviewView); }
   virtual HostTask<void> set_preview_paused(bool /*paused*/) { return not_here<void>(HostOp::SetPreviewPaused); }
   virtual HostTask<bool> preview_paused() { return not_here<bool>(HostOp::PreviewPaused); }
-  virtual HostTask<void> attach_program_view(ViewPlacement /*at*/) {
-    return not_here<void>(HostOp::AttachProgramView);
-  }
+  virtual HostTask<void> attach_program_view(ViewPlacement /*at*/) { return not_here<void>(HostOp::AttachProgramView); }
   virtual HostTask<void> attach_vertical_view(ViewPlacement /*at*/) {
     return not_here<void>(HostOp::AttachVerticalView);
   }
-  virtual HostTask<void> place_views(ViewPlacement /*preview*/, ViewPlacement /*program*/,
-                                     ViewPlacement /*vertical*/) {
+  virtual HostTask<void> place_views(ViewPlacement /*preview*/, ViewPlacement /*program*/, ViewPlacement /*vertical*/) {
     return not_here<void>(HostOp::PlaceViews);
   }
-  virtual HostTask<void> set_preview_cursor(std::string /*cursor*/) {
-    return not_here<void>(HostOp::SetPreviewCursor);
-  }
+  virtual HostTask<void> set_preview_cursor(std::string /*cursor*/) { return not_here<void>(HostOp::SetPreviewCursor); }
   // 15, 16
   virtual HostTask<json::Value> kind_defaults(std::string /*kind*/) {
     return not_here<json::Value>(HostOp::KindDefaults);
@@ -185,9 +179,11 @@ class StudioHost {
     return not_here<json::Value>(HostOp::SetNdiOutput);
   }
   virtual HostTask<json::Value> split_recording_file() { return not_here<json::Value>(HostOp::SplitRecordingFile); }
-  virtual HostTask<json::Value> clip_reframe_assist(std::vector<std::string> /*files*/, json::Value /*first*/,
-                                                    json::Value /*second*/) {
-    return not_here<json::Value>(HostOp::ClipReframeAssist);
+  // Frames of width x height RGBA; per frame, where across the width (0 to 1) the
+  // subject is, or none.
+  virtual HostTask<std::vector<std::optional<float>>> clip_reframe_assist(
+      std::vector<std::vector<std::uint8_t>> /*frames*/, std::uint32_t /*width*/, std::uint32_t /*height*/) {
+    return not_here<std::vector<std::optional<float>>>(HostOp::ClipReframeAssist);
   }
   // 42 to 48
   // The platforms' demands on the main stream (none: no demand).
@@ -253,8 +249,8 @@ class StudioHost {
   }
   virtual HostTask<json::Value> group_status() { return not_here<json::Value>(HostOp::GroupStatus); }
   // The destination's name, its server address, its key; the flag asks for the lighter stream.
-  virtual HostTask<json::Value> open_direct_output(std::string /*name*/, std::string /*url*/,
-                                                   std::string /*key*/, bool /*simulcast*/) {
+  virtual HostTask<json::Value> open_direct_output(std::string /*name*/, std::string /*url*/, std::string /*key*/,
+                                                   bool /*simulcast*/) {
     return not_here<json::Value>(HostOp::OpenDirectOutput);
   }
   virtual HostTask<json::Value> close_direct_output(std::string /*name*/) {
@@ -302,8 +298,10 @@ class StudioHost {
   virtual HostTask<json::Value> set_vertical_follow(json::Value /*follow*/) {
     return not_here<json::Value>(HostOp::SetVerticalFollow);
   }
-  virtual HostTask<json::Value> transcribe_clip(std::string /*file*/, json::Value /*request*/) {
-    return not_here<json::Value>(HostOp::TranscribeClip);
+  // Samples: mono, 16,000 a second.
+  virtual HostTask<std::vector<SpeechSegment>> transcribe_clip(std::vector<float> /*samples*/,
+                                                               TranscribeRequest /*request*/) {
+    return not_here<std::vector<SpeechSegment>>(HostOp::TranscribeClip);
   }
   virtual HostTask<json::Value> running_apps(bool /*windows*/) { return not_here<json::Value>(HostOp::RunningApps); }
   virtual HostTask<void> restart_program() { return not_here<void>(HostOp::RestartProgram); }

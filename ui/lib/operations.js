@@ -377,7 +377,8 @@ export const shapes = {
   ObsHealthWarning: { id: "string", level: "string", message: "string", hint: "string" },
   ScenesConfigPatch: {
     brb_scene: "string|null|absent", brb_on_ads: "boolean|absent", brb_when_black: "boolean|absent",
-    away_minutes: "integer|absent",
+    away_minutes: "integer|absent", vertical_clips: "boolean|absent", vertical_fill: "boolean|absent",
+    clip_captions: "boolean|absent",
   },
   ScenesConfig: {
     chat_enabled: "boolean", chat_allowed: "array", hotkeys: "array", brb_scene: "string|null", brb_on_ads: "boolean",

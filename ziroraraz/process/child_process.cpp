@@ -1,17 +1,17 @@
 #include "ziroraraz/process/child_process.hpp"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <mutex>
-#include <thread>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 extern char** environ;
 
@@ -111,6 +111,7 @@ std::expected<ChildProcess, std::string> ChildProcess::start(const ChildSpec& sp
   // The child gets its three streams and nothing else, also what a library
   // left open without close-on-exec.
   posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
+  if (spec.cwd) posix_spawn_file_actions_addchdir_np(&fa.actions, spec.cwd->c_str());
   std::vector<std::string> argv_text;
   argv_text.push_back(spec.program.string());
   argv_text.insert(argv_text.end(), spec.args.begin(), spec.args.end());

@@ -4,6 +4,8 @@
 // itself is killed and reaped when its owner lets go of it without having waited.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -13,8 +15,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace corvalith::ziroraraz {
 
@@ -59,6 +59,7 @@ struct ChildSpec {
   ChildStream in = ChildStream::Null;
   ChildStream out = ChildStream::Null;
   ChildStream err = ChildStream::Null;
+  std::optional<std::filesystem::path> cwd;  // none: the program's own
 };
 
 class ChildProcess {

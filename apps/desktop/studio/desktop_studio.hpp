@@ -33,7 +33,7 @@ namespace corvalith::desktop {
 class HotkeyCapture;
 class WebWindows;
 struct StillState;
-}
+}  // namespace corvalith::desktop
 
 namespace corvalith::desktop {
 
@@ -45,8 +45,7 @@ class DesktopStudio final : public studio::StudioHost {
   // `restart` is the shell's: it ends the program and starts it again a moment
   // later; without one the program can't restart itself from the Studio.
   DesktopStudio(std::shared_ptr<async::WindowLoop> loop, studio::StudioContext context,
-                std::shared_ptr<studio::RecoverySlot> previous_session = nullptr,
-                std::function<void()> restart = {});
+                std::shared_ptr<studio::RecoverySlot> previous_session = nullptr, std::function<void()> restart = {});
 
   [[nodiscard]] std::string debug_form() const override;
 
@@ -65,8 +64,7 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<void> set_preview_cursor(std::string cursor) override;
   studio::HostTask<json::Value> run_command(studio::StudioCommand command) override;
 
-  [[nodiscard]] std::optional<json::Value> meter_levels(const std::vector<std::string>& sources,
-                                                        bool reading) override;
+  [[nodiscard]] std::optional<json::Value> meter_levels(const std::vector<std::string>& sources, bool reading) override;
   [[nodiscard]] std::optional<json::Value> meter_levels_alt(const std::vector<std::string>& sources,
                                                             bool reading) override;
   // Without the shell's capture window (set before the host is shared) nothing happens.
@@ -87,6 +85,10 @@ class DesktopStudio final : public studio::StudioHost {
   studio::HostTask<json::Value> set_recording_paused(bool paused) override;
   studio::HostTask<json::Value> add_chapter(std::string title) override;
   studio::HostTask<json::Value> split_recording_file() override;
+  // Finds no subject in any frame: vertical clips keep the whole picture.
+  studio::HostTask<std::vector<std::optional<float>>> clip_reframe_assist(std::vector<std::vector<std::uint8_t>> frames,
+                                                                          std::uint32_t width,
+                                                                          std::uint32_t height) override;
   studio::HostTask<json::Value> remux(std::string path) override;
   studio::HostTask<json::Value> set_replay_buffer(bool on) override;
   studio::HostTask<json::Value> save_replay_buffer() override;

@@ -1,5 +1,6 @@
 #include "server/routes/moments/clip_save_route.hpp"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "base/json/value.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
+#include "engine/tasks/vertical_clip.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
 #include "show/markers/markers.hpp"
@@ -43,6 +45,8 @@ async::Task<Response> save_replay_route(ServerState state, Request& request) {
   auto saving = show::rig_save_replay(engine, *rig);
   auto path = co_await std::move(saving);
   if (!path) co_return engine_error_reply(std::move(path.error()));
+  // OBS names its file at once; the Studio's file is handed over by the replay-file wait.
+  if (*path) engine::vertical_clip_prepare(engine, std::filesystem::path(**path));
 
   std::string label(base::trim(body->label.value_or("")));
   if (label.empty()) label = "Clip saved";

@@ -1,9 +1,10 @@
 // OBS: the OBS Studio this computer runs, driven over its WebSocket server: where
 // Corvalith reaches it, which scene is on air and a switch to another, each
 // scene's sources shown or hidden, its sound inputs muted or unmuted, its stream
-// started or stopped, its health, and its be-right-back scene. Each change is one
-// request to OBS; when OBS can't be reached the page says why and how to mend it.
-// A design's theme goes into OBS from here and comes out again.
+// started or stopped, its health, its be-right-back scene and what becomes of a
+// saved replay. Each change is one request to OBS; when OBS can't be reached the
+// page says why and how to mend it. A design's theme goes into OBS from here and
+// comes out again.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "../../lib/components.js";
@@ -11,6 +12,7 @@ import { ObsHealthCard } from "./health.js";
 import { ObsLinkCard } from "./link.js";
 import { ObsSwitcherCard } from "./switcher.js";
 import { ObsThemeCard } from "./theme.js";
+import { VerticalClipsCard } from "./vertical_clips.js";
 
 function SceneCard({ scene, current, act, reload }) {
   const change = (work, said) => act.run(async () => {
@@ -84,6 +86,7 @@ export default function Obs() {
     <//>` : null}
     <${ObsHealthCard} />
     <${ObsSwitcherCard} scenes=${scenes?.scenes.map((s) => s.name)} />
+    <${VerticalClipsCard} />
     <${ObsThemeCard} scenes=${scenes?.scenes.map((s) => s.name)} onChanged=${() => load.run(reload)} />
   <//>`;
 }

@@ -87,6 +87,15 @@ module.exports = {
       const switcher = (await t.call("GET", "/obs/switcher", undefined, host.token, host)).body;
       t.check(switcher.brb_scene === "Intro" && switcher.brb_on_ads === true, `saved: ${JSON.stringify(switcher)}`);
 
+      const clips = page.locator("#vertical-clips");
+      await clips.getByLabel("Make a vertical copy of each saved replay").check();
+      await clips.getByLabel("Make subtitles from what is said").check();
+      await clips.getByRole("button", { name: "Save" }).click();
+      await clips.getByText("Saved clip settings are saved.").waitFor();
+      const scenes = (await t.call("GET", "/obs/switcher", undefined, host.token, host)).body;
+      t.check(scenes.vertical_clips === true && scenes.clip_captions === true && scenes.vertical_fill === false &&
+        scenes.brb_scene === "Intro", `saved: ${JSON.stringify(scenes)}`);
+
       await link.getByRole("button", { name: "Find OBS" }).click();
       await link.getByText("Corvalith already follows these settings.").waitFor();
       // Typed by hand: the password goes in and never comes back out.
