@@ -1,12 +1,8 @@
 #include "engine/tasks/clip_subtitles.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +16,7 @@
 #include "engine/ffmpeg/ffmpeg_input.hpp"
 #include "engine/ffmpeg/tool_ffmpeg.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "store/durable/durable.hpp"
 
 namespace corvalith::engine {
 
@@ -27,9 +24,6 @@ namespace {
 
 constexpr base::LogTarget kLog{"corvalith_engine::clip_subtitles"};
 constexpr std::chrono::seconds kSoundLimit{120};
-constexpr int kTempNamesTried = 100;
-
-std::atomic<std::uint64_t> temp_counter{0};
 
 // Raises the flag when the recognition step is left, however it is left.
 struct RaiseOnExit {
@@ -143,34 +137,8 @@ std::string build_srt_text(const std::vector<studio::SpeechSegment>& lines) {
 }
 
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view text) {
-  const std::string name = path.filename().string();
-  std::filesystem::path temp;
-  int fd = -1;
-  for (int tried = 0; tried < kTempNamesTried && fd < 0; ++tried) {
-    temp = path.parent_path() / fmt::format("{}.{}-{}.part", name, ::getpid(), temp_counter.fetch_add(1));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return std::unexpected(std::string(std::strerror(errno)));
-  }
-  if (fd < 0) return std::unexpected(std::string("couldn't make a file to write the captions in"));
-  std::string failure;
-  std::size_t done = 0;
-  while (failure.empty() && done < text.size()) {
-    const auto n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failure = std::strerror(errno);
-    done += n > 0 ? static_cast<std::size_t>(n) : 0;
-  }
-  if (failure.empty() && ::fsync(fd) != 0) failure = std::strerror(errno);
-  if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
-  if (failure.empty()) {
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) failure = ec.message();
-  }
-  if (failure.empty()) return {};
-  std::error_code ignored;
-  std::filesystem::remove(temp, ignored);
-  return std::unexpected(std::move(failure));
+  if (auto written = store::write_file_atomic(path, text); !written) return std::unexpected(written.error().message());
+  return {};
 }
 
 async::Task<std::optional<std::filesystem::path>> make_clip_subtitles(std::filesystem::path ffmpeg,

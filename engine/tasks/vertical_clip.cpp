@@ -1,11 +1,7 @@
 #include "engine/tasks/vertical_clip.hpp"
 
-#include <fmt/format.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
-#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -34,15 +30,15 @@ constexpr base::LogTarget kLog{"corvalith_engine::vertical_clip"};
 constexpr std::chrono::seconds kEncodeLimit{300};
 constexpr std::string_view kSubsName = "subs.srt";
 
-std::atomic<std::uint64_t> work_folder_counter{0};
-
-fs::path draw_work_folder() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() % 1'000'000'000;
+// A fresh folder of its own in the temporary folder, made under a name nobody
+// could have taken before (mkdtemp), or none.
+std::optional<fs::path> make_work_folder() {
   std::error_code ec;
   fs::path temp = fs::temp_directory_path(ec);
   if (ec) temp = "/tmp";
-  return temp / fmt::format("corvalith-vertical-{}-{}-{}", ::getpid(), work_folder_counter.fetch_add(1), nanos);
+  std::string name = (temp / "corvalith-vertical-XXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) return std::nullopt;
+  return fs::path(name);
 }
 
 // A blocking file step whose failure only matters as yes or no.
@@ -50,7 +46,8 @@ template <class F>
 async::Task<bool> on_blocking_pool(F step) {
   auto running = async::spawn_blocking(std::move(step));
   auto done = co_await std::move(running);
-  co_return done&&* done;
+  if (!done) co_return false;
+  co_return *done;
 }
 
 }  // namespace
@@ -114,17 +111,14 @@ async::Task<void> run_vertical_clip_ffmpeg(fs::path ffmpeg, fs::path source, std
   });
   (void)co_await std::move(clearing);
 
-  const fs::path work = draw_work_folder();
-  bool work_made = false;
+  std::optional<fs::path> work;
   bool captioned = false;
   if (subtitles) {
-    auto making = on_blocking_pool([work] {
-      std::error_code e;
-      return fs::create_directory(work, e) && !e;
-    });
-    work_made = co_await std::move(making);
-    if (work_made) {
-      auto copying = on_blocking_pool([from = *subtitles, to = work / kSubsName] {
+    auto making = async::spawn_blocking([] { return make_work_folder(); });
+    auto made_folder = co_await std::move(making);
+    if (made_folder && *made_folder) work = std::move(**made_folder);
+    if (work) {
+      auto copying = on_blocking_pool([from = *subtitles, to = *work / kSubsName] {
         std::error_code e;
         return fs::copy_file(from, to, fs::copy_options::overwrite_existing, e) && !e;
       });
@@ -136,7 +130,7 @@ async::Task<void> run_vertical_clip_ffmpeg(fs::path ffmpeg, fs::path source, std
       run_tool_ffmpeg({.program = std::move(ffmpeg),
                        .args = vertical_clip_args(
                            source, temp, captioned ? std::optional<std::string>(kSubsName) : std::nullopt, crop_x),
-                       .cwd = captioned ? std::optional(work) : std::nullopt,
+                       .cwd = captioned ? work : std::nullopt,
                        .limit = kEncodeLimit});
   auto ran = co_await std::move(running);
   bool made = false;
@@ -150,8 +144,8 @@ async::Task<void> run_vertical_clip_ffmpeg(fs::path ffmpeg, fs::path source, std
     made = true;
   }
 
-  if (work_made) {
-    auto removing = on_blocking_pool([work] {
+  if (work) {
+    auto removing = on_blocking_pool([work = *work] {
       std::error_code ignored;
       fs::remove_all(work, ignored);
       return true;

@@ -1,7 +1,6 @@
 #include "engine/tasks/vertical_clip.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +156,15 @@ TEST_F(VerticalClipTest, HeardWordsBecomeTheSubtitleFileAndAreBurntIn) {
   host_->words = std::vector<studio::SpeechSegment>{{"hello there", 0, 1500}};
   set_scenes(true, false, true);
   const auto clip = make_clip("talk.mkv");
+  // Only this test burns subtitles in, the one thing that makes a work folder.
+  auto work_folders = [] {
+    std::set<fs::path> found;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path())) {
+      if (e.path().filename().string().starts_with("corvalith-vertical-")) found.insert(e.path());
+    }
+    return found;
+  };
+  const auto folders_before = work_folders();
   run(make_vertical_clip(job_for(clip)));
 
   EXPECT_EQ(read_text(clip_folder() / "talk.srt"), "1\n00:00:00,000 --> 00:00:01,500\nhello there\n\n");
@@ -171,10 +180,7 @@ TEST_F(VerticalClipTest, HeardWordsBecomeTheSubtitleFileAndAreBurntIn) {
     EXPECT_NEAR(static_cast<double>(host_->heard_samples), 32000.0, 1600.0);
   }
   // The work folder went with the encode.
-  const std::string mine = "corvalith-vertical-" + std::to_string(::getpid()) + "-";
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path())) {
-    EXPECT_FALSE(e.path().filename().string().starts_with(mine)) << e.path();
-  }
+  EXPECT_EQ(work_folders(), folders_before);
 }
 
 TEST_F(VerticalClipTest, SubtitlesWithoutAModelOrARecogniserAreLeftOut) {
