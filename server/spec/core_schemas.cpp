@@ -254,7 +254,10 @@ SchemaMap request_schemas() {
             .req({"current", "scenes"}));
   m.add("ObsInputs", array(object().prop("name", text()).prop("kind", text()).req({"name", "kind"})));
   m.add("ObsStreamState", object().prop("streaming", boolean()).req({"streaming"}));
-  m.add("StudioSceneCreate", object().prop("name", text()).req({"name"}));
+  m.add("StudioSceneCreate", object()
+                                 .prop("name", text())
+                                 .prop("vertical", boolean().desc("A scene of the vertical canvas; it must be on."))
+                                 .req({"name"}));
   m.add("StudioItemBox",
         object().prop("x", number()).prop("y", number()).prop("w", number()).prop("h", number()).req({"x", "y", "w", "h"}));
   m.add("MomentMarkerCreate", object().prop("label", text()).prop("kind", text()).req({"label"}));

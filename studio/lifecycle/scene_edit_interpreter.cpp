@@ -522,10 +522,14 @@ struct Interpreter {
                                                           : WebPageAction::Reload;
     return done(web_page_action(stage, c.source, action));
   }
+  // What is stored, read leniently; this Studio hides nothing from the picture itself, and says so.
   EditAnswer operator()(command::Privacy&) const {
-    auto stored = extension_value(stage, "privacy");
-    if (stored.is_object()) return stored;
-    return json::Value{{"hide_notifications", true}, {"hide_apps", json::Value::array()}};
+    const auto stored = extension_value(stage, "privacy");
+    const json::Value* hide = member(stored, "hide_notifications");
+    const json::Value* apps = member(stored, "hide_apps");
+    return json::Value{{"hide_notifications", hide != nullptr && hide->is_boolean() ? hide->get<bool>() : true},
+                       {"hide_apps", apps != nullptr && apps->is_array() ? *apps : json::Value::array()},
+                       {"supported", false}};
   }
   EditAnswer operator()(command::MissingFiles&) const {
     json::Value out = json::Value::array();

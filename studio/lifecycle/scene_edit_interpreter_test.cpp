@@ -168,12 +168,12 @@ TEST(SceneEditInterpreter, CommandsOnGroupsCopiesChannelsAndStudioMode) {
        "There's no source called \"Nowhere\".", {}},
       {"privacy before any is set", command::Privacy{}, "",
        [](const json::Value& a, const json::Value&) {
-         EXPECT_EQ(a, parse(R"({"hide_notifications":true,"hide_apps":[]})"));
+         EXPECT_EQ(a, parse(R"({"hide_notifications":true,"hide_apps":[],"supported":false})"));
        }},
       {"privacy stored", command::SetPrivacy{parse(R"({"hide_notifications":false,"hide_apps":["Mail"]})")}, "", {}},
       {"privacy read back", command::Privacy{}, "",
        [](const json::Value& a, const json::Value&) {
-         EXPECT_EQ(a, parse(R"({"hide_notifications":false,"hide_apps":["Mail"]})"));
+         EXPECT_EQ(a, parse(R"({"hide_notifications":false,"hide_apps":["Mail"],"supported":false})"));
        }},
   };
   for (const auto& c : cases) {

@@ -1,10 +1,10 @@
 // The alert queue: read when the page opens, then kept current by the live
 // socket and by the answers of its own buttons. Pause, resume and skip the
-// alert on screen; take out any waiting one.
+// alert on screen; mute their sound; take out any waiting one, or all of them.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { onFrame } from "../../lib/live.js";
-import { Card, ErrorMessage, Pill, timeOf, useAction } from "../../lib/components.js";
+import { Card, ConfirmButton, ErrorMessage, Pill, timeOf, useAction } from "../../lib/components.js";
 import { kindName, platformName } from "../../lib/words.js";
 
 // The newest queue state from any source: the read, a frame or an answer.
@@ -62,6 +62,11 @@ export function QueueCard() {
             ? html`<button type="button" class="primary" disabled=${steer.busy} onClick=${() => run("resumeQueue")}>Resume alerts</button>`
             : html`<button type="button" disabled=${steer.busy} onClick=${() => run("pauseQueue")}>Pause alerts</button>`}
           <button type="button" disabled=${steer.busy || !playing} onClick=${() => run("skipAlert")}>Skip the alert on screen</button>
+          ${queue.muted
+            ? html`<button type="button" disabled=${steer.busy} onClick=${() => run("unmuteQueue")}>Play alert sounds again</button>`
+            : html`<button type="button" disabled=${steer.busy} onClick=${() => run("muteQueue")}>Mute alert sounds</button>`}
+          <${ConfirmButton} label="Clear the waiting alerts" question="Take every waiting alert out of the queue?"
+            yes="Clear them" disabled=${steer.busy || !queue.waiting.length} onConfirm=${() => run("clearQueue")} />
         </div>
         <${ErrorMessage} error=${steer.error} />
         ${queue.waiting.length ? html`<ul class="plain">${queue.waiting.map((w) => html`<${Waiting} key=${w.alert.alert_id} entry=${w} onQueue=${setQueue} />`)}</ul>` : null}`

@@ -2,13 +2,17 @@
 // user does to them most: a new colour source, its place and size on the
 // canvas, shown or hidden, its place in the stack, what it and its filters
 // hold and the transitions they are shown and hidden with, a group broken up, a
-// source copied, shot to a file or recorded on its own; the program, Studio Mode
-// and the sound every scene plays; the transition the
+// source copied, shot to a file or recorded on its own; a new scene, the one
+// drawn over all, the collection's sources, its privacy and sound help; the
+// program, Studio Mode and the sound every scene plays; the transition the
 // next switch of scenes uses, a scene's own and the named ones; the Studio's own
 // scene collections and profiles; and the scene collections of OBS and Streamlabs brought in.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { CollectionImports } from "./collection_imports.js";
+import { AudioCareCard, PrivacyCard } from "./collection_settings.js";
+import { NewSceneCard, TopLayerCard } from "./scene_list.js";
+import { SourcesCard } from "./sources_card.js";
 import { ProgramCard, SceneSound, SceneThumbnail, SoundChannels, VerticalCanvasCard } from "./program.js";
 import { PreviewViews, previewViewsShown } from "./preview_views.js";
 import { StudioLibrary } from "./library.js";
@@ -447,6 +451,8 @@ function AddSource({ scene, onAdded }) {
   const look = useAction();
   const add = useAction();
   const fieldsLook = useAction();
+  const [defaults, setDefaults] = useState(null);
+  const readDefaults = () => look.run(async () => setDefaults(await call("readKindDefaults", { params: { id: kind } })));
   useEffect(() => {
     load.run(async () => {
       const offer = await call("listSourceKinds");
@@ -460,6 +466,7 @@ function AddSource({ scene, onAdded }) {
   // The kind's own fields, from its defaults; a kind the engine lists none for adds with its defaults.
   useEffect(() => {
     setFields(null);
+    setDefaults(null);
     setDraft({});
     setTexts({});
     setErrors({});
@@ -527,7 +534,11 @@ function AddSource({ scene, onAdded }) {
       ${picking && targets && !targets.length ? html`<p class="muted">${kind === "monitor_capture"
         ? "No display is connected." : "No window with a title is open."}</p>` : null}
       <${ErrorMessage} error=${look.error} />
-      <div class="actions"><button type="submit" class="primary" disabled=${add.busy}>Add to the scene</button></div>
+      <div class="actions">
+        <button type="submit" class="primary" disabled=${add.busy}>Add to the scene</button>
+        <button type="button" disabled=${look.busy || !kind} onClick=${readDefaults}>The kind's defaults</button>
+      </div>
+      ${defaults ? html`<${SettingsList} settings=${defaults} label="The kind's defaults" />` : null}
     </form>` : null}
     <${ErrorMessage} error=${add.error} />
   <//>`;
@@ -838,6 +849,16 @@ export default function Scenes() {
     <${TransitionCard} />
     <${NamedTransitions} />
     <${SwitchRules} />
+    <${NewSceneCard} onAdded=${async (made, vertical) => {
+      await listScenes();
+      if (vertical) return;
+      setScene(made);
+      await read(made);
+    }} />
+    <${TopLayerCard} scenes=${scenes} />
+    <${SourcesCard} items=${items} />
+    <${PrivacyCard} />
+    <${AudioCareCard} />
     <${StudioLibrary} />
     <${CollectionImports} />
     ${items && shown !== null ? html`<div class="stack">

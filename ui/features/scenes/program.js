@@ -1,6 +1,7 @@
 // The Scenes page's program side: a thumbnail of the scene shown, Studio Mode
 // with its preview and the swap, the fade to black, the six sound channels every
-// scene plays, and what the scene plays as the mixer lists it.
+// scene plays, and what the scene plays as the mixer lists it, with its levels
+// and where monitoring plays.
 import { html, useEffect, useId, useRef, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import {
@@ -214,14 +215,32 @@ export function SoundChannels() {
 const monitorWords = { off: "not monitored", only_me: "monitored by you", me_and_stream: "monitored and streamed" };
 
 // What the scene plays, on the main or the vertical canvas, as the mixer lists it.
+// The louder of a pair, in whole dB; -100 is silence.
+const loudest = (pair) => Math.round(Math.max(...pair));
+
 export function SceneSound({ scene }) {
   const [canvas, setCanvas] = useState("main");
   const [list, setList] = useState(null);
+  const [levels, setLevels] = useState(null);
+  const [monitoring, setMonitoring] = useState(null);
   const act = useAction();
+  const meter = useAction();
   const read = (which) => act.run(async () => {
+    setLevels(null);
     setList(await call("listSceneAudio", { params: { scene }, query: { canvas: which } }));
   });
   useEffect(() => { read(canvas); }, [scene, canvas]);
+  useEffect(() => { call("readMonitoring").then(setMonitoring, () => setMonitoring(null)); }, []);
+  // One reading of the meters, as the picture chosen hears each source.
+  const readLevels = () => meter.run(async () => {
+    setLevels(await call("readLevels", { body: { names: list.map((e) => e.name), canvas } }));
+  });
+  const level = (name) => {
+    const l = levels?.[name];
+    if (!levels) return null;
+    if (!l) return html` <span class="muted" data-level=${name}>no meter</span>`;
+    return html` <span data-level=${name}>peak ${loudest(l.peak)} dB${l.speech ? ", speaking" : ""}${l.gated ? ", gated" : ""}</span>`;
+  };
   return html`<${Card} title=${`Sound in ${scene}`} id="scene-sound">
     <div class="fields"><${SelectField} label="Canvas" value=${canvas} onValue=${setCanvas}
       options=${[["main", "Main"], ["vertical", "Vertical"]]} /></div>
@@ -230,8 +249,12 @@ export function SceneSound({ scene }) {
         ${e.channel !== null ? html` <${Pill}>Everywhere<//>` : null}
         ${e.muted ? html` <${Pill} tone="idle">Muted<//>` : null}
         ${e.shown ? null : html` <${Pill} tone="idle">Not shown<//>`}
-        <span class="muted"> ${e.volume_db.toFixed(1)} dB, ${monitorWords[e.monitor] ?? e.monitor}</span></li>`)}
-    </ul>`}
+        <span class="muted"> ${e.volume_db.toFixed(1)} dB, ${monitorWords[e.monitor] ?? e.monitor}</span>${level(e.name)}</li>`)}
+    </ul>
+    <div class="actions"><button type="button" disabled=${meter.busy} onClick=${readLevels}>Read the levels</button></div>`}
+    ${monitoring ? html`<p data-monitoring=${monitoring.current.id}>Monitoring plays on ${monitoring.current.name}${monitoring.devices.length
+      ? `; the outputs here: ${monitoring.devices.map((d) => d.name).join(", ")}` : ""}.</p>` : null}
+    <${ErrorMessage} error=${meter.error} />
     <${ErrorMessage} error=${act.error} />
   <//>`;
 }

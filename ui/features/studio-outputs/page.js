@@ -1,6 +1,6 @@
 // Studio outputs: whether the output settings fit this computer's encoders, an
 // encoder's own options, the virtual camera and the NDI network output switched on and off, a chapter mark
-// in the running recording, and a search of a folder for the files the scene
+// in the running recording, a finished recording copied to MP4, and a search of a folder for the files the scene
 // collection can no longer find. Every answer comes from the Studio of the
 // desktop app; without it the page says so.
 import { html, useEffect, useState } from "../../lib/html.js";
@@ -222,6 +222,30 @@ function Chapter() {
   <//>`;
 }
 
+// A finished recording copied into an MP4 beside it, without encoding it again; the copy runs on after the answer.
+function Remux() {
+  const [file, setFile] = useState("");
+  const action = useAction();
+  const remux = (e) => {
+    e.preventDefault();
+    action.run(() => call("remuxRecording", { body: { file: file.trim() } }));
+  };
+  const placed = placeError(action.error, [[/^file:/, "file"]], ["file"]);
+  return html`<${Card} title="Remux to MP4" id="remux">
+    <form onSubmit=${remux} novalidate aria-label="Remux to MP4">
+      <div class="fields">
+        <${TextField} label="Recording" value=${file} onValue=${setFile} wide error=${placed.fields.file}
+          help="The whole path of an MKV, FLV, TS, MOV or MP4 recording." />
+        <${BrowseButton} kind="file" filter="Recordings (*.mkv *.flv *.ts *.mov *.mp4)" label="the recording"
+          onPath=${setFile} />
+      </div>
+      <div class="actions"><button type="submit" disabled=${action.busy}>Remux</button></div>
+    </form>
+    ${action.done?.to ? html`<${OkMessage}>Writing ${action.done.to}.<//>` : null}
+    <${ErrorMessage} error=${placed.form} />
+  <//>`;
+}
+
 // The listed entries whose files were found: each pointed at its new place, one at a time.
 async function relinkFound(found) {
   const listed = await call("listMissingFiles");
@@ -269,7 +293,7 @@ function MissingFiles() {
 export default function StudioOutputs() {
   useReady("studio-outputs", true);
   return html`<${Page} title="Studio outputs"
-      intro="Check that the output settings fit this computer, see an encoder's own options, send the Studio's picture to other apps and the network, mark chapters in a recording, and find moved files.">
+      intro="Check that the output settings fit this computer, see an encoder's own options, send the Studio's picture to other apps and the network, mark chapters in a recording, remux a recording to MP4, and find moved files.">
     <div class="stack">
       <${EncodeBudget} />
       <${EncoderOptions} />
@@ -277,6 +301,7 @@ export default function StudioOutputs() {
       <${CameraForEveryApp} />
       <${NdiOutput} />
       <${Chapter} />
+      <${Remux} />
       <${MissingFiles} />
     </div>
   <//>`;

@@ -1,6 +1,7 @@
 // The Studio: whether it is there and open, its automatic encoder settings, the program restarted, its statistics
 // and the live watch's alerts,
-// recording (and its next file) and the replay buffer switched on and off, the picture views paused and drawn again, the
+// recording (and its next file) and the replay buffer switched on and off (and saved), whether it may capture
+// the screen, the picture views paused and drawn again, the
 // be-right-back break, the VST plug-ins, the output settings with the shortcut
 // keys, whether the vertical picture follows a subject (and asking it to), live
 // captions and their transcript, and the program's log: its newest lines, or
@@ -74,6 +75,34 @@ function RecordingSplit() {
     ${action.done ? html`<${OkMessage}>The recording goes on in a new file.<//>` : null}
     <${ErrorMessage} error=${action.error} />
   </div>`;
+}
+
+// What the replay buffer holds, written to a file as it is; no marker is dropped.
+function ReplaySave() {
+  const action = useAction();
+  return html`<div class="actions" id="replay-save">
+    <button type="button" disabled=${action.busy} onClick=${() => action.run(() => call("saveReplayBuffer"))}>
+      Save the replay buffer</button>
+    ${action.done?.file ? html`<${OkMessage}>Saved as ${action.done.file}.<//>` : null}
+    <${ErrorMessage} error=${action.error} />
+  </div>`;
+}
+
+// Whether this computer lets the Studio capture the screen, and asking it to.
+function ScreenAccessCard() {
+  const action = useAction();
+  const [access, setAccess] = useState(null);
+  useEffect(() => { action.run(async () => setAccess(await call("readScreenAccess"))); }, []);
+  const fix = () => action.run(async () => setAccess(await call("fixScreenAccess")));
+  return html`<${Card} title="Screen capture" id="studio-screen-access">
+    ${access ? html`<p data-granted=${String(access.granted)}>${access.granted
+      ? html`<${Pill} tone="ok">Allowed<//> The Studio may capture the screen.`
+      : html`<${Pill} tone="warn">Not allowed<//> The Studio can't capture the screen yet.`}</p>` : null}
+    ${!access?.granted ? html`<div class="actions">
+      <button type="button" class="primary" disabled=${action.busy} onClick=${fix}>Allow screen capture</button>
+    </div>` : null}
+    <${ErrorMessage} error=${action.error} />
+  <//>`;
 }
 
 // The picture views stop drawing while paused; the Studio says which way they are.
@@ -157,10 +186,12 @@ export default function Studio() {
       <//>
       <${Card} title="Replay buffer" id="studio-replay">
         <${OutputSwitch} label="the replay buffer" operation="setStudioReplayBuffer" id="replay-switch" />
+        <${ReplaySave} />
         <${ClipSave} />
       <//>
       <${Card} title="Picture views" id="studio-views"><${PreviewPause} /><//>
       <${Card} title="Be right back" id="studio-brb"><${BrbSwitch} /><//>
+      <${ScreenAccessCard} />
       <${VstCard} />
       <${SettingsCard} />
       <${AutoConfigCard} />

@@ -22,6 +22,7 @@ void add_studio_list_routes(const ServerState& state, std::vector<RouteHandler>&
   bind_studio_route(state, handlers, "GET", "/studio/engine/scenes", unit_command_route<cmd::ScenesState>);
   bind_studio_route(state, handlers, "GET", "/studio/engine/sources", unit_command_route<cmd::ListSources>);
   bind_studio_route(state, handlers, "GET", "/studio/engine/audio-care", unit_command_route<cmd::AudioCare>);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/privacy", unit_command_route<cmd::Privacy>);
   bind_studio_route(state, handlers, "GET", "/studio/engine/history", unit_command_route<cmd::History>);
   bind_studio_route(state, handlers, "POST", "/studio/engine/undo", unit_command_route<cmd::Undo>);
   bind_studio_route(state, handlers, "POST", "/studio/engine/redo", unit_command_route<cmd::Redo>);

@@ -1,7 +1,7 @@
 // Alerts: a rule made with a bad field, fixed and saved; split for one
 // platform; a test alert that reaches an overlay page opened in a second tab
 // (its frame on the overlay socket, and the page drawing it); the queue with a
-// waiting alert taken out.
+// waiting alert taken out, its sound muted and unmuted, and the waiting ones cleared.
 "use strict";
 
 const WebSocket = require("ws");
@@ -111,6 +111,28 @@ module.exports = {
     await skip.click();
     await until("the hide frame of the skipped alert", () => frames.some((f) => f.type === "alert_hide" && f.data.alert_id === playing));
     frames.close();
+
+    // Muted, alerts play without their sound: the queue keeps it and the card says so.
+    await queue.getByRole("button", { name: "Mute alert sounds" }).click();
+    await queue.getByText("Muted", { exact: true }).waitFor();
+    t.check((await t.call("GET", "/queue")).body.muted === true, "the queue is muted");
+    await queue.getByRole("button", { name: "Play alert sounds again" }).click();
+    await queue.getByRole("button", { name: "Mute alert sounds" }).waitFor();
+    t.check((await t.call("GET", "/queue")).body.muted === false, "the queue has its sound again");
+    // Paused, two more wait; clearing takes every waiting one out at once.
+    await queue.getByRole("button", { name: "Pause alerts" }).click();
+    await queue.locator('[data-queue-state="paused"]').waitFor();
+    await test.getByRole("button", { name: "Send a test alert" }).click();
+    await test.getByRole("button", { name: "Send a test alert" }).click();
+    await until("two waiting alerts", async () => (await queue.locator("li[data-alert]").count()) >= 2);
+    await queue.getByRole("button", { name: "Clear the waiting alerts" }).click();
+    await queue.getByRole("button", { name: "Clear them" }).click();
+    await until("an empty queue on the page", async () => (await queue.locator("li[data-alert]").count()) === 0);
+    const cleared = (await t.call("GET", "/queue")).body;
+    t.check(cleared.waiting.length === 0 && cleared.paused, `nothing waits and the queue stays paused (${JSON.stringify(cleared)})`);
+    t.check(await queue.getByRole("button", { name: "Clear the waiting alerts" }).isDisabled(), "nothing is left to clear");
+    await queue.getByRole("button", { name: "Resume alerts" }).click();
+    await queue.locator('[data-queue-state="playing"]').waitFor();
     await t.look(page, "alerts-queue");
   },
 };

@@ -79,6 +79,66 @@ module.exports = {
     await items.locator("li[data-item]").filter({ hasText: "Green" }).waitFor();
     t.check(await items.locator("li[data-item]").filter({ hasText: "Pair" }).count() === 0, "the group is gone");
 
+    // The collection's sources, each with its filters and a picture saved to a file.
+    const sources = page.locator("#scene-sources");
+    const blueSource = sources.locator('li[data-source="Blue"]');
+    await blueSource.getByText("in Main").waitFor();
+    await blueSource.getByRole("button", { name: "Filters of Blue" }).click();
+    await blueSource.getByText("No filters.").waitFor();
+    await blueSource.getByRole("button", { name: "Screenshot of Blue" }).click();
+    const shot = blueSource.getByText(/^Saved as .*\.png\.$/);
+    await shot.waitFor();
+    const shotFile = (await shot.textContent()).replace(/^Saved as /, "").replace(/\.$/, "");
+    t.check(shotFile.startsWith(videos) && fs.statSync(shotFile).size > 0, `the screenshot is written (${shotFile})`);
+
+    // A kind's default settings, shown before a source of it is added.
+    const addSource = page.locator("#scene-add-source");
+    await addSource.getByLabel("Kind").selectOption("color_source_v3");
+    await addSource.getByRole("button", { name: "The kind's defaults" }).click();
+    const defaults = addSource.getByLabel("The kind's defaults");
+    await defaults.getByText("4291940817").waitFor();
+
+    // A new scene joins the list and is shown; a top layer needs a scene that exists.
+    const fresh = page.locator("#scene-new");
+    await fresh.getByLabel("Scene name").fill("Third");
+    await fresh.getByRole("button", { name: "Add the scene" }).click();
+    await fresh.getByText("Third is added.").waitFor();
+    await page.locator("#scene-items-title", { hasText: "Items of Third" }).waitFor();
+    t.check((await api("GET", "/studio/engine/scenes")).body.scenes.some((e) => e.name === "Third"), "the scene is made");
+    page.watched.allow(/^POST \/api\/v1\/studio\/engine\/scenes$/, 409);
+    page.watched.allow(/^POST \/api\/v1\/studio\/engine\/scenes$/, 422);
+    await fresh.getByRole("button", { name: "Add the scene" }).click();
+    await fresh.locator(".message.error").waitFor();
+    t.check(await fresh.getByText("Third is added.").count() === 0, "a name in use isn't claimed added");
+    const top = page.locator("#scene-top-layer");
+    await top.getByLabel("Drawn over every scene").selectOption("Second");
+    await top.getByRole("button", { name: "Set the top layer" }).click();
+    await top.getByText("Second is drawn over every scene.").waitFor();
+    await top.getByLabel("Drawn over every scene").selectOption("");
+    await top.getByRole("button", { name: "Set the top layer" }).click();
+    await top.getByText("No scene is drawn over the others.").waitFor();
+
+    // The collection's privacy and sound help, saved and read back; a target out of range in the Studio's words.
+    const privacy = page.locator("#scene-privacy");
+    await privacy.getByLabel("Apps to hide").fill("Discord");
+    await privacy.getByRole("button", { name: "Save the privacy settings" }).click();
+    await privacy.getByText("The privacy settings are saved.").waitFor();
+    const hidden = (await api("GET", "/studio/engine/privacy")).body;
+    t.check(JSON.stringify(hidden.hide_apps) === '["Discord"]' && hidden.hide_notifications === true, `kept: ${JSON.stringify(hidden)}`);
+    const care = page.locator("#scene-audio-care");
+    page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/audio-care$/, 422);
+    await care.getByLabel("Loudness target (LUFS)").fill("-50");
+    await care.getByRole("button", { name: "Save the sound settings" }).click();
+    await care.getByText("Loudness_lufs: -30 to -8 LUFS (-14 for most platforms).").waitFor();
+    await care.getByLabel("Voices").fill("Blue");
+    await care.getByLabel("Music ducked under them").fill("Green");
+    await care.getByLabel("Loudness target (LUFS)").fill("-14");
+    await care.getByRole("button", { name: "Save the sound settings" }).click();
+    await care.getByText("The sound settings are saved.").waitFor();
+    const kept = (await api("GET", "/studio/engine/audio-care")).body;
+    t.check(kept.loudness_lufs === -14 && JSON.stringify(kept.ducking) === '{"depth_db":-12,"music":["Green"],"voices":["Blue"]}',
+      `the sound help is kept: ${JSON.stringify(kept)}`);
+
     const program = page.locator("#scene-program");
     await program.getByRole("button", { name: "Turn Studio Mode on" }).click();
     await program.getByLabel("Preview").selectOption("Second");
@@ -132,6 +192,14 @@ module.exports = {
     await sound.getByLabel("In the vertical picture").uncheck();
     await sound.getByRole("button", { name: "Put it in the channel" }).click();
     await sound.getByText("Desk mic plays in every scene as Microphone.").waitFor();
+    // The scene's sound read again lists the mic; its meter is read once, and monitoring says where it plays.
+    const heardHere = page.locator("#scene-sound");
+    await heardHere.getByLabel("Canvas").selectOption("vertical");
+    await heardHere.getByLabel("Canvas").selectOption("main");
+    await heardHere.locator('li[data-sound="Desk mic"]').waitFor();
+    await heardHere.getByRole("button", { name: "Read the levels" }).click();
+    await heardHere.locator('[data-level="Desk mic"]').waitFor();
+    await heardHere.locator("[data-monitoring]").getByText(/^Monitoring plays on /).waitFor();
     const mic = async () => (await api("GET", "/studio/engine/scenes/Second/audio")).body.find((e) => e.name === "Desk mic");
     const heard = await mic();
     t.check(heard?.global_main === true && heard?.global_vertical === false,

@@ -12,7 +12,9 @@ module.exports = {
         [/^GET \/api\/v1\/studio\/engine\/scenes$/, 422], [/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404],
         [/^POST \/api\/v1\/studio\/engine\/transitions$/, 422],
         [/^POST \/api\/v1\/studio\/engine\/transitions\/[^/]+\/(rename|duplicate)$/, 422],
-        [/^PUT \/api\/v1\/studio\/engine\/quick-transitions$/, 422]],
+        [/^PUT \/api\/v1\/studio\/engine\/quick-transitions$/, 422],
+        [/^GET \/api\/v1\/studio\/engine\/(sources|privacy|audio-care|monitoring)$/, 422],
+        [/^POST \/api\/v1\/studio\/engine\/scenes$/, 422], [/^PUT \/api\/v1\/studio\/engine\/(top-layer|privacy|audio-care)$/, 422]],
     });
     await t.ready(page, "scenes");
     await page.getByRole("alert").getByText(elsewhere).first().waitFor();
@@ -37,6 +39,29 @@ module.exports = {
     await named.getByRole("button", { name: "Copy" }).click();
     await named.getByText(elsewhere).waitFor();
     t.check(await named.getByText("It is called Soft cut.").count() === 0, "no rename is claimed without a Studio");
+
+    // A new scene, the top layer and the collection's settings are the Studio's to keep.
+    const fresh = page.locator("#scene-new");
+    await fresh.getByLabel("Scene name").fill("Intro");
+    await fresh.getByLabel("A scene of the vertical picture").check();
+    const asked = page.waitForRequest((r) => r.method() === "POST" && r.url().endsWith("/api/v1/studio/engine/scenes"));
+    await fresh.getByRole("button", { name: "Add the scene" }).click();
+    t.check((await asked).postData() === JSON.stringify({ name: "Intro", vertical: true }), "the new scene is asked for as named");
+    await fresh.getByText(elsewhere).waitFor();
+    t.check(await fresh.getByText(/is added/).count() === 0, "no scene is claimed added without a Studio");
+    const top = page.locator("#scene-top-layer");
+    await top.getByRole("button", { name: "Set the top layer" }).click();
+    await top.getByText(elsewhere).waitFor();
+    for (const card of ["#scene-sources", "#scene-privacy", "#scene-audio-care"]) {
+      await page.locator(card).getByText(elsewhere).first().waitFor();
+    }
+    const privacy = page.locator("#scene-privacy");
+    await privacy.getByLabel("Apps to hide").fill("Discord\n\n  Slack  ");
+    const hiding = page.waitForRequest((r) => r.method() === "PUT" && r.url().endsWith("/api/v1/studio/engine/privacy"));
+    await privacy.getByRole("button", { name: "Save the privacy settings" }).click();
+    t.check((await hiding).postData() === JSON.stringify({ hide_notifications: true, hide_apps: ["Discord", "Slack"] }),
+      "the apps are sent one a line, blank lines left out");
+    await privacy.getByText(elsewhere).first().waitFor();
 
     const rules = page.locator("#transition-rules");
     await rules.getByRole("button", { name: "Save the quick transitions" }).click();

@@ -1,5 +1,5 @@
 // The Studio page: its state, its statistics (also as a Studio in trouble shows them), the live alerts with their fixes, recording (and its next file) and the replay buffer with
-// its clip save, the picture views' pause, the be-right-back break, the VST
+// its clip save and its own save, whether the screen may be captured, the picture views' pause, the be-right-back break, the VST
 // plug-ins, the output settings, the vertical picture's follow state, the stream started with its note, live
 // captions, the automatic settings, a web dock, and the log (its lines, and its file shown in the file manager).
 // The page host runs without the desktop Studio, so every control says where
@@ -12,9 +12,9 @@ module.exports = {
   async "studio"(t) {
     // The output settings and the follow state are read as the page opens.
     const page = await t.open("studio", {
-      allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow|stats|captions)$/, 422]],
+      allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow|stats|captions|screen-access)$/, 422]],
     });
-    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|record\/split|replay)|GET \/api\/v1\/studio\/engine\/log|POST \/api\/v1\/studio\/engine\/log\/show|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
+    page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|record\/split|replay|replay\/save|screen-access\/fix)|GET \/api\/v1\/studio\/engine\/log|POST \/api\/v1\/studio\/engine\/log\/show|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
     page.watched.allow(/^POST \/api\/v1\/obs\/replay\/save$/, 409);
     page.watched.allow(/^POST \/api\/v1\/studio\/engine\/auto-config\/benchmark$/, 422);
     page.watched.allow(/^PUT \/api\/v1\/studio\/engine\/captions$/, 400);
@@ -35,6 +35,21 @@ module.exports = {
     await page.locator("#replay-switch").getByText(elsewhere).waitFor();
     t.check(await page.locator("#studio-recording").getByText("The Studio took it.").count() === 0,
       "no switch claims success without a Studio");
+    const replaySave = page.locator("#replay-save");
+    const saving = page.waitForRequest((r) => r.method() === "POST" && r.url().endsWith("/api/v1/studio/engine/replay/save"));
+    await replaySave.getByRole("button", { name: "Save the replay buffer" }).click();
+    await saving;
+    await replaySave.getByText(elsewhere).waitFor();
+    t.check(await replaySave.getByText(/^Saved as/).count() === 0, "no replay file is claimed without a Studio");
+
+    // Whether the screen may be captured is the Studio's to say; asking for it goes there too.
+    const screen = page.locator("#studio-screen-access");
+    await screen.getByText(elsewhere).waitFor();
+    const fixing = page.waitForRequest((r) => r.method() === "POST" && r.url().endsWith("/api/v1/studio/engine/screen-access/fix"));
+    await screen.getByRole("button", { name: "Allow screen capture" }).click();
+    await fixing;
+    await screen.getByText(elsewhere).waitFor();
+    t.check(await screen.locator("[data-granted]").count() === 0, "no permission is claimed without a Studio");
 
     // Neither the Studio nor an OBS makes the program here: no clip, and no marker claims one.
     const clip = page.locator("#clip-save");

@@ -1,7 +1,7 @@
 // Studio outputs: the program without its desktop Studio answers every output,
 // the encode budget and an encoder's options with where the Studio runs; the
 // page's own checks and the settings' limits come first and show beside the
-// card or field that asked.
+// card or field that asked. A recording's remux is checked the same way.
 "use strict";
 
 const fs = require("node:fs");
@@ -18,7 +18,7 @@ module.exports = {
     await t.ready(page, "studio-outputs");
     // Every refusal below is the one the flow asks for.
     for (const [route, status] of [["virtualcam", 400], ["virtualcam", 422], ["ndi", 422], ["record/chapter", 400],
-      ["missing-files/search", 400], ["missing-files/search", 422], ["encode-budget", 400], ["encode-budget", 422],
+      ["missing-files/search", 400], ["missing-files/search", 422], ["remux", 400], ["remux", 422], ["encode-budget", 400], ["encode-budget", 422],
       ["encoders/[^/]+/options", 400], ["encoders/[^/]+/options", 422]]) {
       page.watched.allow(new RegExp(`^POST /api/v1/studio/engine/${route}$`), status);
     }
@@ -74,6 +74,20 @@ module.exports = {
     await chapter.getByLabel("Chapter title").fill("x".repeat(101));
     await chapter.getByRole("button", { name: "Add a chapter here" }).click();
     await page.locator("#chapter").getByText("name: up to 100 characters, or empty for a number.").waitFor();
+
+    // A recording's path is checked before the Studio is asked; a good one is sent as it was typed, trimmed.
+    const remux = page.getByRole("form", { name: "Remux to MP4" });
+    const recording = remux.getByLabel("Recording");
+    await recording.fill("clips/stream.mkv");
+    await remux.getByRole("button", { name: "Remux" }).click();
+    await page.locator("#remux").getByText("file: a whole path to an MKV, FLV, TS, MOV or MP4 recording.").waitFor();
+    t.check(await recording.getAttribute("aria-invalid") === "true", "the path's refusal sits at its field");
+    await recording.fill(" /tmp/stream.mkv ");
+    const sent = page.waitForRequest((r) => r.method() === "POST" && r.url().endsWith("/api/v1/studio/engine/remux"));
+    await remux.getByRole("button", { name: "Remux" }).click();
+    t.check((await sent).postData() === JSON.stringify({ file: "/tmp/stream.mkv" }), "the remux asks for the recording named");
+    await page.locator("#remux").getByText(NO_STUDIO).waitFor();
+    t.check(await page.locator("#remux").getByText(/^Writing/).count() === 0, "no remux is claimed without a Studio");
 
     const missing = page.getByRole("form", { name: "Missing files" });
     await missing.getByLabel("Folder to search").fill("media");
