@@ -46,7 +46,8 @@ module.exports = {
     // The Studio is there but not started: the scene's items wait for its start.
     const page = await t.open("scenes", {
       host,
-      allow: [[/^GET \/api\/v1\/studio\/engine\/scenes(\/Scene\/items)?$/, 409], [/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404]],
+      allow: [[/^GET \/api\/v1\/studio\/engine\/scenes(\/Scene\/items)?$/, 409], [/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404],
+        [/^GET \/api\/v1\/studio\/engine\/(privacy|audio-care|sources)$/, 409]],
     });
     await t.ready(page, "scenes");
     const card = page.locator("#collection-imports");
