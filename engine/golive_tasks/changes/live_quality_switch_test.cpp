@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/golive/close_stopped.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/quality_switches.hpp"
@@ -185,6 +186,53 @@ TEST_F(LiveQualitySwitch, MovesTheSendingDestinationOntoItsNewEncodeAndBack) {
   EXPECT_EQ(host_->closed(), std::vector<std::string>{key});
   EXPECT_FALSE(live_group_names(state()).contains(key));
   EXPECT_TRUE(wait_until([&] { return live("a") && recorded_width() == "640"; })) << recorded_width();
+}
+
+// The destination asks for the lighter stream: the plan now feeds it from "light".
+void ask_for_lighter_stream(GoLiveState& state) {
+  auto config = golive_config_clone(state);
+  config.destinations.at(0).light = true;
+  set_golive_config(state, config);
+}
+
+// While a switch moves the destination, a reconcile (here one for a change
+// that would move it too) neither stops nor restarts it, nor starts it in the
+// gap between its old sender and its new one.
+TEST_F(LiveQualitySwitch, AReconcileLeavesADestinationInTheMiddleOfItsSwitchToTheSwitch) {
+  QualitySwitchRegistration registration(state(), "a");
+  ASSERT_TRUE(registration.enter(QualitySwitch{new_signal_cell(), new_signal_cell(), false}));
+  mark_quality_switching(state(), "a");
+  ask_for_lighter_stream(state());
+  const SignalCell old_stop = state().running.read([](const auto& running) { return running.at("a").stop; });
+  run(restart_golive_reconcile(engine_));
+  EXPECT_EQ(group_of("a"), std::string(kMainHub));
+  EXPECT_FALSE(old_stop.get()) << "the sender on air was neither stopped nor restarted";
+
+  // The switch stops the old sender before it starts the new one.
+  auto old = take_running(state(), "a");
+  ASSERT_TRUE(old && old->task);
+  fire_signal(old->stop);
+  track_closing_task(*state().closing_tasks, "a", std::move(*old->task));
+  run(restart_golive_reconcile(engine_));
+  EXPECT_EQ(group_of("a"), std::nullopt) << "the reconcile doesn't start it in the switch's place";
+
+  registration.release();
+  run(restart_golive_reconcile(engine_));
+  EXPECT_EQ(group_of("a"), std::string(kLightHub)) << "once the switch is gone the destination starts again";
+}
+
+// Without a switch the same change restarts the destination on the lighter
+// stream's encode; it was running before and after, so no event is written.
+TEST_F(LiveQualitySwitch, ADestinationWhoseFeedingGroupChangesIsRestartedOnTheNewOne) {
+  ask_for_lighter_stream(state());
+  const SignalCell old_stop = state().running.read([](const auto& running) { return running.at("a").stop; });
+  const auto events = state().golive_log.get().size();
+  run(restart_golive_reconcile(engine_));
+  EXPECT_TRUE(old_stop.get()) << "the sender on the main encode stopped";
+  EXPECT_EQ(group_of("a"), std::string(kLightHub));
+  EXPECT_TRUE(state().running.read([](const auto& running) { return running.at("a").light; }));
+  EXPECT_TRUE(live_group_names(state()).contains(std::string(kLightHub)));
+  EXPECT_EQ(state().golive_log.get().size(), events);
 }
 
 // The pictures a receiver got, one list for each publishing connection.
