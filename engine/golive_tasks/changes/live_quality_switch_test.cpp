@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/golive/close_stopped.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/quality_switches.hpp"
@@ -194,10 +193,15 @@ void ask_for_lighter_stream(GoLiveState& state) {
   config.destinations.at(0).light = true;
   set_golive_config(state, config);
 }
+void set_enabled(GoLiveState& state, bool on) {
+  auto config = golive_config_clone(state);
+  config.destinations.at(0).enabled = on;
+  set_golive_config(state, config);
+}
 
 // While a switch moves the destination, a reconcile (here one for a change
 // that would move it too) neither stops nor restarts it, nor starts it in the
-// gap between its old sender and its new one.
+// switch's place; only a destination no longer wanted at all stops.
 TEST_F(LiveQualitySwitch, AReconcileLeavesADestinationInTheMiddleOfItsSwitchToTheSwitch) {
   QualitySwitchRegistration registration(state(), "a");
   ASSERT_TRUE(registration.enter(QualitySwitch{new_signal_cell(), new_signal_cell(), false}));
@@ -208,11 +212,12 @@ TEST_F(LiveQualitySwitch, AReconcileLeavesADestinationInTheMiddleOfItsSwitchToTh
   EXPECT_EQ(group_of("a"), std::string(kMainHub));
   EXPECT_FALSE(old_stop.get()) << "the sender on air was neither stopped nor restarted";
 
-  // The switch stops the old sender before it starts the new one.
-  auto old = take_running(state(), "a");
-  ASSERT_TRUE(old && old->task);
-  fire_signal(old->stop);
-  track_closing_task(*state().closing_tasks, "a", std::move(*old->task));
+  set_enabled(state(), false);
+  run(restart_golive_reconcile(engine_));
+  EXPECT_EQ(group_of("a"), std::nullopt) << "switched off, it stops even in the middle of its switch";
+  EXPECT_TRUE(old_stop.get());
+
+  set_enabled(state(), true);
   run(restart_golive_reconcile(engine_));
   EXPECT_EQ(group_of("a"), std::nullopt) << "the reconcile doesn't start it in the switch's place";
 
