@@ -23,12 +23,12 @@ run: deps
 	./build/release/bin/corvalith
 
 # The network-fault tests measure rates across a shaped link of their own: they
-# run after the rest, on a quiet machine, where the whole suite's load doesn't
-# stand in for the upload they shape.
+# run after the rest and one at a time, on a quiet machine, where no other load
+# stands in for the upload they shape.
 network_faults = '^GoLiveNetworkFaults\.'
 test: build
 	ctest --preset $(PRESET) --timeout 600 -j $(JOBS) -E $(network_faults)
-	ctest --preset $(PRESET) --timeout 600 -j 4 -R $(network_faults)
+	ctest --preset $(PRESET) --timeout 600 -j 1 -R $(network_faults)
 
 bench: test-deps
 	cmake --preset release
