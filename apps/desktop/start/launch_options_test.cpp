@@ -4,33 +4,13 @@
 
 #include <cstdlib>
 
+#include "base/testing/scoped_env.hpp"
 #include "base/version.hpp"
 
 namespace corvalith::desktop {
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using base::testing::ScopedEnv;
 
 TEST(LaunchOptions, CorvalithHomeIsTheDataFolderItself) {
   const auto cwd = std::filesystem::current_path();

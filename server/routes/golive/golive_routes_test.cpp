@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "base/testing/scoped_env.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
@@ -310,35 +309,22 @@ TEST_F(GoLiveRoutesTest, VerticalCutIsCheckedBeforeItIsSaved) {
   EXPECT_EQ(call("PUT", "/golive/vertical/source", R"({"source":"square"})").status, 400);
 }
 
-// Only this test changes the search for FFmpeg; the server's threads are idle
-// between its calls. The search path keeps the curl the calls run.
-class FfmpegHidden {
- public:
-  explicit FfmpegHidden(const std::filesystem::path& folder) {
-    for (const char* name : {"PATH", "CORVALITH_FFMPEG"}) {
-      if (const char* old = std::getenv(name)) kept_.emplace_back(name, old);
-    }
-    std::filesystem::create_directories(folder);
-    auto curl = run_command("command -v curl").output;
-    curl.erase(curl.find_last_not_of('\n') + 1);
-    std::filesystem::create_symlink(curl, folder / "curl");
-    setenv("PATH", folder.c_str(), 1);
-    unsetenv("CORVALITH_FFMPEG");
-  }
-  ~FfmpegHidden() {
-    for (const auto& [name, value] : kept_) setenv(name.c_str(), value.c_str(), 1);
-  }
-  FfmpegHidden(const FfmpegHidden&) = delete;
-  FfmpegHidden& operator=(const FfmpegHidden&) = delete;
-
- private:
-  std::vector<std::pair<std::string, std::string>> kept_;
-};
+// A folder for the search path that holds only the curl the calls run.
+std::filesystem::path search_path_without_ffmpeg(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  auto curl = run_command("command -v curl").output;
+  curl.erase(curl.find_last_not_of('\n') + 1);
+  std::filesystem::create_symlink(curl, folder / "curl");
+  return folder;
+}
 
 TEST_F(GoLiveRoutesTest, AskingForFfmpegAnswersWhereItStandsAndTheCutIsSavedWithoutIt) {
   auto ffmpeg_in_view = [&] { return json::value_to_text(call("GET", "/golive").body["cut"]["ffmpeg"]); };
   {
-    FfmpegHidden hidden(dir_.path() / "no-ffmpeg");
+    // Only this test changes the search for FFmpeg; the server's threads are idle between its calls.
+    const auto folder = search_path_without_ffmpeg(dir_.path() / "no-ffmpeg");
+    base::testing::ScopedEnv path("PATH", folder.c_str());
+    base::testing::ScopedEnv named("CORVALITH_FFMPEG", nullptr);
     // Before go-live knows its data folder nothing can be asked for, and the cut isn't chosen.
     const auto early = call("POST", "/golive/ffmpeg");
     EXPECT_EQ(early.status, 422) << early.text;
