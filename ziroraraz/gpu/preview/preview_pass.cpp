@@ -49,8 +49,8 @@ Quad box(float x0, float y0, float x1, float y1) { return {{{x0, y0}, {x1, y0}, 
 void push_preview_quad(float vw, float vh, std::vector<PreviewVertex>& out, const Quad& corners, const Quad& uvs,
                        const std::array<float, 4>& color, float picture) {
   for (std::size_t k : {0U, 1U, 2U, 0U, 2U, 3U}) {
-    out.push_back(PreviewVertex{corners[k][0] / vw * 2 - 1, 1 - corners[k][1] / vh * 2, uvs[k][0], uvs[k][1],
-                                color[0], color[1], color[2], color[3], picture});
+    out.push_back(PreviewVertex{corners[k][0] / vw * 2 - 1, 1 - corners[k][1] / vh * 2, uvs[k][0], uvs[k][1], color[0],
+                                color[1], color[2], color[3], picture});
   }
 }
 
@@ -131,7 +131,9 @@ std::vector<PreviewVertex> preview_vertices(std::uint32_t view_width, std::uint3
       const Point n{dx / len * half, dy / len * half};
       const Point a{p0[0] - n[0], p0[1] - n[1]}, b{p1[0] + n[0], p1[1] + n[1]};
       const Point q{-n[1], n[0]};
-      quad({{{a[0] + q[0], a[1] + q[1]}, {b[0] + q[0], b[1] + q[1]}, {b[0] - q[0], b[1] - q[1]},
+      quad({{{a[0] + q[0], a[1] + q[1]},
+             {b[0] + q[0], b[1] + q[1]},
+             {b[0] - q[0], b[1] - q[1]},
              {a[0] - q[0], a[1] - q[1]}}},
            kNoUv, ol.color, 0);
     }
@@ -139,10 +141,32 @@ std::vector<PreviewVertex> preview_vertices(std::uint32_t view_width, std::uint3
     const float hs = std::max(4 * ol.thickness, 8.0F) * 0.5F;
     for (std::size_t k = 0; k < 4; ++k) {
       const Point c = view(ol.corners[k]);
-      const Point m = view({(ol.corners[k][0] + ol.corners[(k + 1) % 4][0]) / 2,
-                            (ol.corners[k][1] + ol.corners[(k + 1) % 4][1]) / 2});
+      const Point m = view(
+          {(ol.corners[k][0] + ol.corners[(k + 1) % 4][0]) / 2, (ol.corners[k][1] + ol.corners[(k + 1) % 4][1]) / 2});
       for (const Point& p : {c, m}) quad(box(p[0] - hs, p[1] - hs, p[0] + hs, p[1] + hs), kNoUv, ol.color, 0);
     }
+    // The turning handle, on a stem above the top edge's middle, away from the item; when
+    // that is off the canvas (an item filling it), as far below, on the item. A picked
+    // item's thickness is twice the page's scale, so the stem is 24 page pixels long,
+    // where the page looks for the handle.
+    const Point top{(ol.corners[0][0] + ol.corners[1][0]) / 2, (ol.corners[0][1] + ol.corners[1][1]) / 2};
+    const float ux = ol.corners[0][0] - ol.corners[3][0], uy = ol.corners[0][1] - ol.corners[3][1];
+    const float len = std::hypot(ux, uy);
+    if (!(len > 0) || !(s > 0)) return;
+    const float lift = 12 * ol.thickness / s;
+    Point tip{top[0] + ux / len * lift, top[1] + uy / len * lift};
+    if (tip[0] < 0 || tip[0] > cw || tip[1] < 0 || tip[1] > ch)
+      tip = {top[0] - ux / len * lift, top[1] - uy / len * lift};
+    const Point a = view(top), b = view(tip);
+    const float bx = b[0] - a[0], by = b[1] - a[1];
+    const float blen = std::max(std::hypot(bx, by), 0.001F);
+    const Point n{-by / blen * half, bx / blen * half};
+    quad({{{a[0] + n[0], a[1] + n[1]},
+           {b[0] + n[0], b[1] + n[1]},
+           {b[0] - n[0], b[1] - n[1]},
+           {a[0] - n[0], a[1] - n[1]}}},
+         kNoUv, ol.color, 0);
+    quad(box(b[0] - hs, b[1] - hs, b[0] + hs, b[1] + hs), kNoUv, ol.color, 0);
   };
   for (const PreviewOutline& ol : o.outlines) {
     if (!ol.selected) outline(ol);
@@ -152,7 +176,8 @@ std::vector<PreviewVertex> preview_vertices(std::uint32_t view_width, std::uint3
   }
 
   if (o.guides && !o.outlines.empty()) {
-    const auto sel = std::find_if(o.outlines.begin(), o.outlines.end(), [](const PreviewOutline& ol) { return ol.selected; });
+    const auto sel =
+        std::find_if(o.outlines.begin(), o.outlines.end(), [](const PreviewOutline& ol) { return ol.selected; });
     if (sel != o.outlines.end()) {
       float minx = std::numeric_limits<float>::infinity(), miny = minx, maxx = -minx, maxy = -minx;
       for (const Point& p : sel->corners) {
@@ -180,8 +205,8 @@ std::vector<PreviewVertex> preview_vertices(std::uint32_t view_width, std::uint3
                  std::max(a[1], b[1]) + half),
              kNoUv, kGuideColor, 0);
         const double rounded = std::round(static_cast<double>(l.value));
-        const long long number = rounded >= 9.2233720368547758e18 ? std::numeric_limits<long long>::max()
-                                                                  : static_cast<long long>(rounded);
+        const long long number =
+            rounded >= 9.2233720368547758e18 ? std::numeric_limits<long long>::max() : static_cast<long long>(rounded);
         const std::string text = std::to_string(number) + "px";
         const float n = static_cast<float>(text.size());
         const float tw = std::max(6 * n - 1, 0.0F) * px;
@@ -213,7 +238,10 @@ namespace {
 std::shared_ptr<vk::Pipeline> preview_pipeline(Compositor& c, VkFormat format) {
   std::lock_guard lock(c.preview_mutex);
   if (auto it = c.preview_pipelines.find(format); it != c.preview_pipelines.end()) return it->second;
-  vk::PipelineDesc d{c.preview_layout, shader_spirv("preview", "vs"), shader_spirv("preview", "fs"), format,
+  vk::PipelineDesc d{c.preview_layout,
+                     shader_spirv("preview", "vs"),
+                     shader_spirv("preview", "fs"),
+                     format,
                      vk::BlendState{{VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_OP_ADD},
                                     {VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_OP_ADD}},
                      VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST};
@@ -234,7 +262,8 @@ void draw_preview_pass(Compositor& c, Encoder& enc, const std::shared_ptr<vk::Te
                        std::uint32_t view_width, std::uint32_t view_height, const Target& picture,
                        const PreviewOverlay& overlay) {
   const auto vertices = preview_vertices(view_width, view_height, picture.width, picture.height, overlay);
-  auto slice = enc.upload({reinterpret_cast<const std::uint8_t*>(vertices.data()), vertices.size() * sizeof(PreviewVertex)});
+  auto slice =
+      enc.upload({reinterpret_cast<const std::uint8_t*>(vertices.data()), vertices.size() * sizeof(PreviewVertex)});
   const auto& bg = overlay.background;
   enc.begin_pass(target, vk::Load::Clear, {bg[0] * bg[3], bg[1] * bg[3], bg[2] * bg[3], bg[3]});
   enc.set_pipeline(preview_pipeline(c, format));

@@ -1,16 +1,19 @@
 // The previews: where the canvas sits in a view, the overlay's shapes, the pass
 // drawn off screen and read back, and a real window under Xvfb.
+#include "ziroraraz/gpu/preview/preview.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ziroraraz/gpu/gpu_test_support.hpp"
-#include "ziroraraz/testing/xvfb.hpp"
-#include "ziroraraz/gpu/preview/preview.hpp"
 #include "ziroraraz/gpu/preview/preview_pass.hpp"
+#include "ziroraraz/testing/xvfb.hpp"
 
 // Xlib's macros (None, Bool, Status...) come after every header of ours.
 #include <X11/Xlib.h>
@@ -52,16 +55,30 @@ PreviewOutline outline(std::array<float, 4> box, bool selected) {
 TEST(PreviewOverlayShapes, OutlinesHandlesTintsAndDimmingMakeTheirQuads) {
   PreviewOverlay o;
   EXPECT_EQ(preview_vertices(100, 100, 100, 100, o).size(), 6U);  // the canvas alone
-  // An unselected outline: 4 strokes; a selected one: 4 strokes and 8 handles, drawn
-  // after every unselected one whatever the order.
+  // An unselected outline: 4 strokes; a selected one: 4 strokes, 8 handles and the
+  // turning handle on its stem, drawn after every unselected one whatever the order.
   o.outlines = {outline({10, 10, 50, 50}, true), outline({20, 20, 30, 30}, false)};
   auto v = preview_vertices(100, 100, 100, 100, o);
-  ASSERT_EQ(v.size(), 6U * (1 + 4 + 4 + 8));
+  ASSERT_EQ(v.size(), 6U * (1 + 4 + 4 + 8 + 2));
   auto quad_at = [&](std::size_t q) { return &v[q * 6]; };
   // Quad 1 is the unselected outline's top stroke, at y = 20 (clip 0.6).
   EXPECT_NEAR((quad_at(1)[0].y + quad_at(1)[2].y) / 2, 0.6F, 1e-4);
   // A handle of the selected outline: side max(4 x 2, 8) = 8 px, 0.16 in clip space.
   EXPECT_NEAR(quad_at(9)[1].x - quad_at(9)[0].x, 0.16F, 1e-4);
+  // The turning handle: 12 x 2 = 24 px above the top edge's middle, away from the item.
+  // A flipped item's first row is its bottom one, so the handle goes below it; one whose
+  // handle would leave the canvas gets it as far inside.
+  auto middle = [&](const PreviewVertex* q) {
+    return std::array<float, 2>{(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
+  };
+  for (const auto& [box, y] : std::vector<std::pair<std::array<float, 4>, float>>{
+           {{10, 40, 50, 80}, 16}, {{10, 50, 50, 10}, 74}, {{0, 0, 100, 100}, 24}}) {
+    o.outlines = {outline(box, true)};
+    v = preview_vertices(100, 100, 100, 100, o);
+    ASSERT_EQ(v.size(), 6U * (1 + 4 + 8 + 2));
+    EXPECT_NEAR(middle(quad_at(14))[0], 2 * (box[0] + box[2]) / 2 / 100 - 1, 1e-4) << y;
+    EXPECT_NEAR(middle(quad_at(14))[1], 1 - 2 * y / 100, 1e-4) << y;
+  }
   // Past the canvas: a corner exactly on its edge is inside; one past it gets a tint
   // and stripes 8 px apart (code 8 + 3).
   o.outside = PreviewOutside{{1, 0, 0, 0.5F}, {0, 0, 0, 1}, 8};
@@ -88,8 +105,9 @@ TEST(PreviewOverlayShapes, GuidesMeasureTheFirstSelectedItemsGapsInCanvasPixels)
   // bottom beyond the canvas: one guide, labelled "13px".
   o.outlines = {outline({5, 5, 6, 6}, false), outline({12.5F, 0.4F, 120, 120}, true)};
   const auto v = preview_vertices(100, 100, 100, 100, o);
-  // canvas + 2 x 4 strokes + 8 handles, then the guide line, its label box and glyph cells.
-  const std::size_t before = 1 + 4 + 4 + 8;
+  // canvas + 2 x 4 strokes + 8 handles and the turning one, then the guide line, its
+  // label box and glyph cells.
+  const std::size_t before = 1 + 4 + 4 + 8 + 2;
   const std::size_t cells = (v.size() / 6) - before - 2;
   // "13px": 1 has 10 cells, 3 has 15, p has 16, x has 9.
   EXPECT_EQ(cells, 10U + 15U + 16U + 9U);
@@ -112,9 +130,9 @@ TEST(PreviewPass, TheCanvasIsShownOverTheBackgroundWithoutItsAlpha) {
   auto img = read_back_target(c, std::move(enc), view);
   ASSERT_TRUE(img);
   EXPECT_EQ(pixel(*img, 4, 0), (std::array<int, 4>{128, 0, 0, 128}));  // above the canvas
-  EXPECT_EQ(pixel(*img, 4, 2)[3], 255);                                 // the canvas is opaque
-  EXPECT_NEAR(pixel(*img, 4, 2)[0], 255, 1);                            // its stored colour over black
-  EXPECT_EQ(pixel(*img, 4, 8), (std::array<int, 4>{0, 0, 0, 255}));     // its transparent half shows black
+  EXPECT_EQ(pixel(*img, 4, 2)[3], 255);                                // the canvas is opaque
+  EXPECT_NEAR(pixel(*img, 4, 2)[0], 255, 1);                           // its stored colour over black
+  EXPECT_EQ(pixel(*img, 4, 8), (std::array<int, 4>{0, 0, 0, 255}));    // its transparent half shows black
 }
 
 TEST(PreviewWindow, ANullWindowIsRefusedWithoutTouchingTheCard) {
@@ -148,7 +166,6 @@ class PreviewWindowOnX : public ::testing::Test {
 };
 
 TEST_F(PreviewWindowOnX, AFrameReachesAnXWindowAndResizesApply) {
-
   PreviewOverlay o;
   o.background = {0, 0, 1, 1};
   o.margin = 8;
