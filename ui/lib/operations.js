@@ -168,6 +168,8 @@ export const operations = {
   editSceneItem: op("POST", "/studio/engine/scenes/{scene}/items/{id}/edit", "StudioItemEdit", null),
   // What an item, its source and their filters hold, and the collection's transition
   readItemTransform: op("GET", "/studio/engine/scenes/{scene}/items/{id}/transform", null, "StudioItemTransform"),
+  placeItemTransform: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/transform", "StudioItemTransform",
+    "StudioItemView"),
   listItemFilters: op("GET", "/studio/engine/scenes/{scene}/items/{id}/filters", null, "StudioFilterView[]"),
   readSourceSettings: op("GET", "/studio/engine/sources/{name}/settings", null, "object"),
   readSourceOptions: op("GET", "/studio/engine/sources/{name}/options", null, "array"),

@@ -1,9 +1,16 @@
 // The pointer over the Studio's preview, as the desktop reports it to
 // `window.__corvalithPreviewInput` in page pixels: a press picks the item under
-// it (or nothing), a drag moves the picked item on the canvas, sending the
-// changing box unsaved while the drag lasts and the last one saved, and the
-// cursor shows what a press would do.
+// it (or nothing), a drag moves the picked item on the canvas, a drag of one of
+// the picked item's handles resizes or turns it, sending the changing box
+// unsaved while the drag lasts and the last one saved, and the cursor shows what
+// a press would do.
 import { call } from "../../lib/api.js";
+import { handleAt, handleCursor, isCorner, resizedBox, turnedTransform } from "./preview_handles.js";
+
+// In page pixels: how far from a handle's middle a press takes it (the view draws
+// them 8 across), and how far above the top edge the turning handle sits.
+const handleReach = 6;
+const turnLift = 24;
 
 // The canvas point under a page point, for a canvas drawn as large as it fits,
 // centred, into the page box; none outside the picture unless `anywhere`.
@@ -38,9 +45,36 @@ function boxOfItem(item) {
   return { x, y, w: Math.hypot(wx, wy), h: Math.hypot(hx, hy) };
 }
 
+// The picked item among the listed ones, with whether it sits directly in the scene.
+function pickedIn(items, id) {
+  for (const item of items ?? []) {
+    if (item.id === id) return { item, top: true };
+    for (const child of item.children ?? []) {
+      if (child.id === id) return { item: child, top: false };
+    }
+  }
+  return null;
+}
+
+// The handle of the picked item under the point: only a shown, unlocked item has
+// working handles, and only one directly in the scene turns (a group's member keeps
+// its turn in the group's terms).
+function gripAt(items, here) {
+  if (here.selected === null || here.selected === undefined) return null;
+  const found = pickedIn(items, here.selected);
+  if (!found || !found.item.visible || found.item.locked) return null;
+  const k = Math.min(here.box.w / here.canvas.width, here.box.h / here.canvas.height);
+  const handle = handleAt(found.item.frame, here.p, handleReach / k, turnLift / k, here.canvas);
+  if (!handle || (handle.turn && !found.top)) return null;
+  return { item: found.item, handle };
+}
+
+const inCanvas = (p, canvas) => p.x >= 0 && p.y >= 0 && p.x <= canvas.width && p.y <= canvas.height;
+
 // The page's handler of the reports; `where()` gives the preview's page box, the
-// canvas size and the scene it shows, `picked(scene, id)` and `moved(scene)` tell
-// the page after a pick and after a drag was saved.
+// canvas size, the scene it shows and the id picked in it (`selected`, none when
+// nothing is), `picked(scene, id)` and `moved(scene)` tell the page after a pick
+// and after a drag was saved.
 export function previewPointer({ where, picked, moved, failed }) {
   let drag = null;
   let cursor = "default";
@@ -52,54 +86,75 @@ export function previewPointer({ where, picked, moved, failed }) {
     cursor = name;
     call("setPreviewCursor", { body: { cursor: name } }).catch(() => {});
   };
-  // One box at a time on the way; the newest waiting one goes next.
-  const place = (body) => {
-    next = body;
+  // One change at a time on the way; the newest waiting one goes next.
+  const send = (op, scene, id, body) => {
+    next = { op, params: { scene, id }, body };
     if (sending) return sending;
     sending = (async () => {
       while (next) {
-        const { scene, id, ...box } = next;
+        const { op: name, params, body: sent } = next;
         next = null;
-        await call("placeSceneItem", { params: { scene, id }, body: box });
+        await call(name, { params, body: sent });
       }
     })().finally(() => { sending = null; });
     return sending;
   };
-  const at = (e, anywhere = false) => {
+  const at = (e) => {
     const now = where();
     if (!now) return null;
-    const p = canvasPoint(now.box, now.canvas, e.x, e.y, anywhere);
+    const p = canvasPoint(now.box, now.canvas, e.x, e.y, true);
     return p ? { ...now, p } : null;
   };
 
   const down = async (e) => {
     const here = at(e);
     if (!here) return;
+    const hasPick = here.selected !== null && here.selected !== undefined;
+    if (!inCanvas(here.p, here.canvas) && !hasPick) return;
     const items = await call("listSceneItems", { params: { scene: here.scene } });
+    const grip = gripAt(items, here);
+    if (grip) {
+      const { item, handle } = grip;
+      const transform = handle.turn ? await call("readItemTransform", { params: { scene: here.scene, id: item.id } })
+        : null;
+      // A release before the answers came ends the press without a drag.
+      if (pressed) {
+        drag = { scene: here.scene, id: item.id, from: here.p, frame: item.frame, handle, transform, moved: false };
+      }
+      return;
+    }
+    if (!inCanvas(here.p, here.canvas)) return;
     const item = itemAt(items, here.p);
     const body = item ? { scene: here.scene, id: item.id, frames: here.frames, guides: true }
       : { scene: here.scene, frames: here.frames };
     await call("pickInPreview", { body });
     picked(here.scene, item ? item.id : null);
-    // A release before the answers came ends the press without a drag.
     if (pressed && item && !item.locked) {
       drag = { scene: here.scene, id: item.id, from: here.p, box: boxOfItem(item), moved: false };
     }
   };
   const dragTo = (held, e, save) => {
-    const here = at(e, true);
+    const here = at(e);
     if (!here || here.scene !== held.scene) return null;
     const dx = here.p.x - held.from.x;
     const dy = here.p.y - held.from.y;
     if (!save && dx === 0 && dy === 0) return null;
     held.moved = true;
-    const { scene, id, box } = held;
-    return place({ scene, id, x: box.x + dx, y: box.y + dy, w: box.w, h: box.h, save });
+    const { scene, id, box, handle } = held;
+    if (!handle) return send("placeSceneItem", scene, id, { x: box.x + dx, y: box.y + dy, w: box.w, h: box.h, save });
+    if (handle.turn) {
+      return send("placeItemTransform", scene, id, turnedTransform(held.frame, held.transform, held.from, here.p));
+    }
+    // Shift frees a corner from the item's shape.
+    const sized = resizedBox(held.frame, handle, held.from, here.p, isCorner(handle) && !e.shift);
+    return sized ? send("placeSceneItem", scene, id, { ...sized, save }) : null;
   };
   let hoverItems = null;
   const hover = async (e) => {
     const here = at(e);
     if (!here) return showCursor("default");
+    const hasPick = here.selected !== null && here.selected !== undefined;
+    if (!inCanvas(here.p, here.canvas) && !hasPick) return showCursor("default");
     // One read of the items for the moves that come while it is on the way.
     if (!hoverItems || hoverItems.scene !== here.scene) {
       hoverItems = { scene: here.scene, list: call("listSceneItems", { params: { scene: here.scene } }) };
@@ -109,7 +164,9 @@ export function previewPointer({ where, picked, moved, failed }) {
       if (hoverItems === asked) hoverItems = null;
       throw e;
     });
-    const item = itemAt(list, here.p);
+    const grip = gripAt(list, here);
+    if (grip) return showCursor(handleCursor(grip.item.frame, grip.handle));
+    const item = inCanvas(here.p, here.canvas) ? itemAt(list, here.p) : null;
     showCursor(item && !item.locked ? "move" : "default");
   };
   const run = (work) => Promise.resolve().then(work).catch(failed);

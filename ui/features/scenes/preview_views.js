@@ -56,7 +56,8 @@ export function PreviewViews({ state, pick = null, onPicked = () => {}, onMoved 
       const scene = state.preview ?? state.current;
       if (typeof scene !== "string") return null;
       const frames = pick?.scene === scene && pick.frames === true;
-      return { box: { x: r.left, y: r.top, w: r.width, h: r.height }, canvas, scene, frames };
+      const selected = pick?.scene === scene ? pick.id ?? null : null;
+      return { box: { x: r.left, y: r.top, w: r.width, h: r.height }, canvas, scene, frames, selected };
     };
     window.__corvalithPreviewInput = previewPointer({
       where,
