@@ -17,6 +17,7 @@
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "apps/desktop/system/deep_link.hpp"
 #include "apps/desktop/window/main_window.hpp"
+#include "base/testing/scoped_env.hpp"
 #include "engine/start/shutdown.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "server/start/server_fixture.hpp"
@@ -326,6 +327,79 @@ TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
             return children_of(d, main).empty() || !has_child(d, main, {100, 60, 160, 90, false});
           }),
           "the view's window is gone");
+    auto closed = run(host->close());
+    check(closed && !closed->open, "closed");
+    (void)loop->post([] { destroy_main_window(); });
+  });
+  loop->end();
+  server_.serve_task.abort();
+  engine::engine_shutdown(*engine_);
+  EXPECT_EQ(failure, "");
+}
+
+// At a display scale of 2 the picked item's handles are drawn in page pixels, where
+// the page looks for them: the turning handle of an item that fills the canvas sits
+// 24 page pixels (48 device pixels) below its top edge's middle, on the item.
+TEST_F(DesktopViewsTest, AtScaleTwoTheTurningHandleIsDrawnWhereThePageLooksForIt) {
+  base::testing::ScopedEnv scale("GDK_SCALE", "2");
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+  store::testing::TempFolder data;
+  testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", kCollection);
+  testing::write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
+                             R"({"width":320,"height":180,"fps":30})");
+  store::save_studio_library(data.path(), store::default_library());
+  ASSERT_TRUE(store::wait_for_saves(5s));
+  store::testing::TempFolder config;
+  base::testing::ScopedEnv config_home("XDG_CONFIG_HOME", config.path().c_str());
+  testing::FakeHttp page;
+  page.put("/app/", kPreviewPage, "text/html");
+
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+  engine::set_studio_host(*engine_, host);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
+  const std::string token = session();
+  auto put = [&](const std::string& path, const std::string& body) {
+    return server::testing::run_command(
+               "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X PUT -H 'Authorization: Bearer " + token +
+               "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" + base + path + "'")
+        .output;
+  };
+
+  std::string failure;
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
+    const DesktopState state{page.base(), "tok", nullptr};
+    PendingDeepLink pending;
+    Window main = 0;
+    (void)loop->post([&] {
+      open_main_window(&state, pending);
+      gtk_widget_realize(GTK_WIDGET(main_gtk_window()));
+      main = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(main_gtk_window())));
+    });
+    if (!check(eventually([&] { return main != 0; }), "the main window")) return;
+    auto opened = run(host->ensure_open());
+    if (!check(opened && opened->open, "open")) return;
+    // A page box of 160 x 90 at (20, 20): the view is 320 x 180 device pixels, one a canvas pixel.
+    check(put("/studio/engine/preview", R"({"rect":{"x":20,"y":20,"w":160,"h":90}})") == " 204", "placed");
+    Display* d = gtk.x().display();
+    check(eventually([&] { return has_child(d, main, {40, 40, 320, 180, true}); }), "the view at twice the box");
+    auto orange = [&](int x, int y) {
+      const auto [r, g, b] = pixel_at(d, view_at(d, main, 40, 40), x, y);
+      return r > 200 && g > 50 && g < 140 && b < 90;
+    };
+    auto red = [&](int x, int y) {
+      const auto [r, g, b] = pixel_at(d, view_at(d, main, 40, 40), x, y);
+      return r > 200 && g < 40 && b < 40;
+    };
+    check(eventually([&] { return red(165, 48); }), "the fill is drawn");
+    check(put("/studio/engine/preview/selection", R"({"scene":"Main","id":1})") == " 204", "picked");
+    // The handle's square is 16 device pixels across, its stem 4: beside the stem, the
+    // square is orange and the fill between it and the top edge's handle stays red.
+    check(eventually([&] { return orange(165, 48); }), "the turning handle, 48 device pixels down");
+    check(red(165, 30) && red(165, 60), "the fill around it");
+
     auto closed = run(host->close());
     check(closed && !closed->open, "closed");
     (void)loop->post([] { destroy_main_window(); });
