@@ -32,9 +32,9 @@ void brb_on_ads(EngineRef engine, std::uint32_t seconds) {
   handoff_skipped("the ad-break scene");
 }
 
-bool run_event_rule(EngineRef engine, std::size_t position) {
+bool run_event_rule(EngineRef engine, std::size_t position, core::EventRule rule) {
   if (auto owner = engine->handoffs().get<StudioTasks>()) {
-    owner->run_event_rule(engine, position);
+    owner->run_event_rule(engine, position, std::move(rule));
     return true;
   }
   handoff_skipped("an event rule's scene");

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "base/async/task.hpp"
-#include "core/moments/big_moments.hpp"
+#include "core/model/moment_kind.hpp"
 #include "core/model/platform.hpp"
+#include "core/moments/big_moments.hpp"
+#include "core/moments/scenes_config.hpp"
 #include "engine/engine.hpp"
 
 namespace corvalith::engine {
@@ -20,6 +22,10 @@ struct StreamMoment {
   std::int64_t at_ms = 0;
   std::string title;
   std::string details;
+  // What the moments lane shows beside the text.
+  core::MomentKind kind = core::MomentKind::Manual;
+  core::Platform platform = core::Platform::Corvalith;
+  std::string event_id;
 };
 
 class StudioTasks {
@@ -29,9 +35,10 @@ class StudioTasks {
   virtual async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::Platform platform) = 0;
   // The BRB scene on for the break (seconds already clamped to 15..600).
   virtual void brb_on_ads(EngineRef engine, std::uint32_t seconds) = 0;
-  // The rule at this position of `event_rules` runs its scene; it tells
-  // `event_rule_finished` when it is over.
-  virtual void run_event_rule(EngineRef engine, std::size_t position) = 0;
+  // The fired rule (a copy, found at this position of `event_rules`) runs; its
+  // run tells `event_rule_finished` (engine/studio/studio_tools.hpp) when it
+  // is over, whatever happened.
+  virtual void run_event_rule(EngineRef engine, std::size_t position, core::EventRule rule) = 0;
 };
 
 // The chapters after a YouTube stream have an owner of their own (the show's
@@ -46,7 +53,7 @@ void lane_item_view(EngineRef engine, const StreamMoment& moment);
 [[nodiscard]] async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::Platform platform);
 void add_youtube_chapters_after_stream(EngineRef engine, std::int64_t period_start_ms);
 void brb_on_ads(EngineRef engine, std::uint32_t seconds);
-// False when nobody can run the rule (it is not marked running then).
-[[nodiscard]] bool run_event_rule(EngineRef engine, std::size_t position);
+// False when nobody can run the rule; its running mark is the caller's then.
+[[nodiscard]] bool run_event_rule(EngineRef engine, std::size_t position, core::EventRule rule);
 
 }  // namespace corvalith::engine

@@ -16,6 +16,7 @@
 #include "engine/events/duplicate_events.hpp"
 #include "engine/events/event_frames.hpp"
 #include "engine/events/event_intake_job.hpp"
+#include "engine/pipeline/event_rule_start.hpp"
 #include "engine/pipeline/live_state_events.hpp"
 #include "engine/pipeline/moderation_events.hpp"
 #include "engine/pipeline/stream_events.hpp"
@@ -373,7 +374,9 @@ async::Task<void> run_closing_stages(EngineRef engine, const core::Event& event,
     bus.send_overlay(build_overlay_event_frame(std::move(*target), event));
   }
 
-  // The Studio reactions wait for their own stage.
+  // The Studio reactions: the moments and the ad break wait for their own
+  // stage; the event rules come last.
+  start_event_rules(engine, event);
 }
 
 }  // namespace corvalith::engine

@@ -1,11 +1,14 @@
 // The Studio tools' settings as the engine keeps them: the chat counters and
 // their live values, the chat-bot modules, the scene automations, the moments,
 // the show and the last encoder benchmark, each replaced whole under its own
-// lock; and the be-right-back break's memory, the Studio clipboard and the
-// automatic encoder configuration's record, kept in memory only.
+// lock; and the be-right-back break's memory, the Studio clipboard, the
+// automatic encoder configuration's record, the event rules under way and the
+// moments lane, kept in memory only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,6 +24,7 @@
 #include "core/show/show_config.hpp"
 #include "engine/locked_value.hpp"
 #include "engine/studio/auto_config_control.hpp"
+#include "engine/studio/lane_item.hpp"
 #include "engine/studio/studio_clip.hpp"
 #include "studio/settings/studio_bench.hpp"
 
@@ -60,6 +64,23 @@ class StudioTools {
   [[nodiscard]] std::optional<StudioClip> clipboard() const { return clipboard_.get(); }
   void set_clipboard(std::optional<StudioClip> v) { clipboard_.set(std::move(v)); }
 
+  // The event rules whose run is under way, by position in `event_rules`: a
+  // rule is not started again until its run ends. False when it runs already.
+  [[nodiscard]] bool mark_event_rule_running(std::size_t position) {
+    return running_event_rules_.update([&](std::set<std::size_t>& s) { return s.insert(position).second; });
+  }
+  void event_rule_finished(std::size_t position) {
+    running_event_rules_.update([&](std::set<std::size_t>& s) { s.erase(position); });
+  }
+
+  // The moments lane, front first; `f` changes it in place under its mutex
+  // and must not wait.
+  [[nodiscard]] std::deque<LaneItem> lane() const { return lane_.get(); }
+  template <class F>
+  auto update_lane(F&& f) {
+    return lane_.update(std::forward<F>(f));
+  }
+
   [[nodiscard]] CounterValues counter_values() const { return counter_values_.get(); }
   void set_counter_values(CounterValues v) { counter_values_.set(std::move(v)); }
   // `f` changes the values in place under their mutex; it must not wait.
@@ -79,6 +100,8 @@ class StudioTools {
   LockedValue<std::optional<std::string>> brb_return_scene_;
   LockedValue<std::set<std::uint8_t>> brb_reasons_;
   LockedValue<std::optional<StudioClip>> clipboard_;
+  LockedValue<std::set<std::size_t>> running_event_rules_;
+  LockedValue<std::deque<LaneItem>> lane_;
   AutoConfigControl auto_config_;
 };
 

@@ -16,4 +16,11 @@ async::Task<EngineResult<json::Value>> studio_pick_file(const Engine& engine, st
   co_return from_host(co_await std::move(picking));
 }
 
+async::Task<EngineResult<json::Value>> studio_running_apps(const Engine& engine, bool windows) {
+  auto host = studio_host_or_unavailable(engine);
+  if (!host) co_return std::unexpected(std::move(host.error()));
+  auto reading = (*host)->running_apps(windows);
+  co_return from_host(co_await std::move(reading));
+}
+
 }  // namespace corvalith::engine

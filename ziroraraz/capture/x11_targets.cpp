@@ -5,9 +5,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "base/text/whitespace.hpp"
+#include "base/whole_file.hpp"
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -48,6 +52,24 @@ std::string window_title(Display* d, Window w) {
     }
   }
   return title;
+}
+
+// One 32-bit value of a window's property (a pid, a window id); none when unset.
+std::optional<unsigned long> window_number(Display* d, Window w, const char* property, Atom kind) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::optional<unsigned long> value;
+  if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 1, False, kind, &type, &format, &n, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    // Xlib hands 32-bit items over as longs.
+    if (n == 1 && format == 32) value = *reinterpret_cast<unsigned long*>(data);
+    XFree(data);
+  }
+  return value;
 }
 
 }  // namespace
@@ -99,21 +121,35 @@ std::vector<WindowRecord> list_windows() {
       if (hint.res_name != nullptr) XFree(hint.res_name);
       if (hint.res_class != nullptr) XFree(hint.res_class);
     }
-    std::uint32_t pid = 0;
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d.get(), children[i], XInternAtom(d.get(), "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &n, &after, &data) == Success && data != nullptr) {
-      if (n == 1 && format == 32) pid = static_cast<std::uint32_t>(*reinterpret_cast<unsigned long*>(data));
-      XFree(data);
-    }
-    out.push_back({std::move(title), std::move(app), static_cast<std::uint32_t>(children[i]), pid});
+    const auto pid = window_number(d.get(), children[i], "_NET_WM_PID", XA_CARDINAL).value_or(0);
+    out.push_back(
+        {std::move(title), std::move(app), static_cast<std::uint32_t>(children[i]), static_cast<std::uint32_t>(pid)});
   }
   if (children != nullptr) XFree(children);
   return out;
+}
+
+std::optional<std::uint32_t> active_window_process() {
+  DisplayPtr d(XOpenDisplay(nullptr));
+  if (!d) return std::nullopt;
+  const auto active = window_number(d.get(), DefaultRootWindow(d.get()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  if (!active || *active == 0) return std::nullopt;
+  const auto pid = window_number(d.get(), static_cast<Window>(*active), "_NET_WM_PID", XA_CARDINAL);
+  if (!pid || *pid == 0) return std::nullopt;
+  return static_cast<std::uint32_t>(*pid);
+}
+
+std::optional<std::string> process_program_name(std::uint32_t process_id) {
+  const std::string dir = "/proc/" + std::to_string(process_id);
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink(dir + "/exe", ec);
+  if (!ec && !exe.filename().empty()) return exe.filename().string();
+  // Another user's process hides its executable; its short name is still readable.
+  auto comm = base::read_whole_file(dir + "/comm");
+  if (!comm) return std::nullopt;
+  const std::string_view name = base::trim(*comm);
+  if (name.empty()) return std::nullopt;
+  return std::string(name);
 }
 
 std::optional<DisplayRecord> find_display(const std::vector<DisplayRecord>& displays, std::uint32_t position,

@@ -31,6 +31,14 @@ struct WindowRecord {
 [[nodiscard]] std::vector<DisplayRecord> list_display_records();
 [[nodiscard]] std::vector<WindowRecord> list_windows();
 
+// The process of the window the window manager marks active
+// (_NET_ACTIVE_WINDOW, then that window's _NET_WM_PID); none when no X server
+// answers, no window is active or it names no process.
+[[nodiscard]] std::optional<std::uint32_t> active_window_process();
+// The program a process runs: its executable's file name, else its short
+// name; none when the process is gone.
+[[nodiscard]] std::optional<std::string> process_program_name(std::uint32_t process_id);
+
 // The display a saved choice names: by id or name (ASCII case ignored) when one is
 // given and is not "dummy", else by position; an error text when there is none.
 [[nodiscard]] std::optional<DisplayRecord> find_display(const std::vector<DisplayRecord>& displays,

@@ -41,6 +41,8 @@
 // Last: Xlib's macros (Bool, None) would clash with the names above.
 #include "apps/desktop/testing/studio_window.hpp"
 
+#include <X11/Xatom.h>
+
 namespace corvalith::desktop {
 namespace {
 
@@ -296,6 +298,32 @@ TEST_F(DesktopStudioTest, TheSettingsReadsAnswerFromTheOpenStudio) {
   });
   loop->end();
   ASSERT_EQ(failure, "");
+}
+
+// The program in front is the process of the window marked active; no window
+// manager runs here, so the test marks it as one would.
+TEST_F(DesktopStudioTest, TheProgramInFrontIsTheActiveWindowsProcess) {
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+  Display* const d = gtk.x().display();
+  const Window game = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 40, 0, 0, 0);
+  XStoreName(d, game, "game");
+  XMapWindow(d, game);
+  const unsigned long pid = static_cast<unsigned long>(::getpid());
+  XChangeProperty(d, game, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&game), 1);
+  XSync(d, False);
+
+  store::testing::TempFolder data;
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+  std::optional<studio::HostResult<json::Value>> apps;
+  testing::run_beside_gtk_main(*loop, [&] { apps = run(host->running_apps(false)); });
+  loop->end();
+  ASSERT_TRUE(apps && *apps);
+  EXPECT_EQ((**apps)["front"], std::filesystem::read_symlink("/proc/self/exe").filename().string());
 }
 
 // The shortcuts' screenshot is written into the recording folder; a shortcut's

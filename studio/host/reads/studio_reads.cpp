@@ -75,6 +75,9 @@ json::Value running_apps() {
   }
   json::Value out = json::Value::object();
   out["front"] = nullptr;
+  if (const auto process = ziroraraz::active_window_process()) {
+    if (auto program = ziroraraz::process_program_name(*process)) out["front"] = std::move(*program);
+  }
   out["running"] = std::move(running);
   return out;
 }

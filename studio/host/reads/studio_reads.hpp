@@ -27,7 +27,8 @@ namespace corvalith::studio {
 [[nodiscard]] std::vector<std::string> search_missing_files(StudioState& state);
 // {"devices": [{"name", "id"}...], "current": {"name", "id"}}, "Default" first.
 [[nodiscard]] std::expected<json::Value, std::string> monitoring_devices(const StudioState& state);
-// {"front": null, "running": [titles]}: the titled windows a window capture finds,
+// {"front": program, "running": [titles]}: the program of the active window (null
+// when none is marked active), and the titled windows a window capture finds,
 // each title once, in the X server's order.
 [[nodiscard]] json::Value running_apps();
 // The displays, the primary one first, the others as the server lists them: a
