@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "engine/music/music_state.hpp"
 #include "engine/studio/music_settings_change.hpp"
 #include "server/http/json_body.hpp"
@@ -13,7 +14,7 @@ namespace corvalith::server {
 namespace {
 
 async::Task<Response> read_music_route(ServerState state) {
-  co_return json_reply(200, json::to_text(engine::music_view(*state.engine)));
+  co_return json_reply(200, json::value_to_text(engine::music_view_to_json(engine::music_view(*state.engine))));
 }
 
 async::Task<Response> change_music_route(ServerState state, Request& request) {
@@ -24,7 +25,7 @@ async::Task<Response> change_music_route(ServerState state, Request& request) {
   auto changing = engine::change_music_settings(*state.engine, std::move(*patch));
   auto changed = co_await std::move(changing);
   if (!changed) co_return engine_error_reply(std::move(changed.error()));
-  co_return json_reply(200, json::to_text(*changed));
+  co_return json_reply(200, json::value_to_text(engine::music_view_to_json(*changed)));
 }
 
 }  // namespace

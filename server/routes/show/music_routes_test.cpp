@@ -58,7 +58,7 @@ TEST_F(MusicRoutesTest, APatchIsStoredPutInForceAndShownToTheOverlays) {
   const auto empty = call("PUT", "/music", "{}");
   ASSERT_EQ(empty.status, 200) << empty.text;
   EXPECT_EQ(empty.text, kDefaultView);
-  EXPECT_EQ(stored(), R"({"beat_input":null,"file":null,"song":"off"})");
+  EXPECT_EQ(stored(), R"({"beat_input":null,"song":"off","file":null})");
   EXPECT_EQ(music_frames(frames),
             std::vector<std::string>{
                 R"({"data":{"artist":null,"level":0.0,"playing":false,"title":null},"seq":0,"type":"music","v":1})"});
@@ -73,12 +73,13 @@ TEST_F(MusicRoutesTest, APatchIsStoredPutInForceAndShownToTheOverlays) {
   });
   const auto a = call("PUT", "/music", R"({"zz":1,"song":"file","file":"C:\\Music\\NOW.TXT","beat_input":"   "})");
   ASSERT_EQ(a.status, 200) << a.text;
-  const std::string config = R"({"beat_input":null,"file":"C:\\Music\\NOW.TXT","song":"file"})";
+  const std::string config = R"({"beat_input":null,"file":"C:\\Music\\NOW.TXT","song":"file"})";  // sorted, as answered
   EXPECT_EQ(a.text, R"({"beat_problem":null,"config":)" + config +
                         R"(,"now":{"artist":"The Band","level":0.5,"playing":true,"title":"Night Song"},)"
                         R"("song_problem":null})");
-  EXPECT_EQ(stored(), config);
-  EXPECT_EQ(json::to_text(engine_->music().config()), config);
+  const engine::MusicConfig want{.song = engine::SongSource::File, .file = "C:\\Music\\NOW.TXT"};
+  EXPECT_EQ(stored(), json::to_text(want));
+  EXPECT_EQ(engine_->music().config(), want);
   EXPECT_EQ(music_frames(frames), std::vector<std::string>{R"({"data":{"artist":"The Band","level":0.5,"playing":true,)"
                                                            R"("title":"Night Song"},"seq":0,"type":"music","v":1})"});
   EXPECT_EQ(call("GET", "/music").text, a.text);
@@ -86,7 +87,7 @@ TEST_F(MusicRoutesTest, APatchIsStoredPutInForceAndShownToTheOverlays) {
   // A patch changes its members only; a name keeps its spaces.
   const auto b = call("PUT", "/music", R"({"beat_input":" Desktop Audio "})");
   ASSERT_EQ(b.status, 200) << b.text;
-  EXPECT_EQ(stored(), R"({"beat_input":" Desktop Audio ","file":"C:\\Music\\NOW.TXT","song":"file"})");
+  EXPECT_EQ(stored(), R"({"beat_input":" Desktop Audio ","song":"file","file":"C:\\Music\\NOW.TXT"})");
   EXPECT_EQ(b.body["now"]["playing"], false) << "with a beat input, a song file plays while the beat does";
 
   const auto verdicts = testing::check_bodies(testing::served_openapi(base_, session()),
