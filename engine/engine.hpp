@@ -52,6 +52,7 @@ struct LiveWatchRecords;
 class GoLiveState;
 class LiveBus;
 class MarkerRecord;
+class MusicState;
 class ObswsHub;
 class ObsLinkState;
 class OpenHealthRecord;
@@ -137,6 +138,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   ChatMemory& chat_memory() const;
   ChatHighlight& chat_highlight() const;
   MarkerRecord& marker() const;
+  // The music settings in force and what the music player reported ("engine/music/music_state.hpp").
+  MusicState& music() const;
   OpenHealthRecord& health() const;
   // The live watch's health verdict, upload records and known sidechain loops
   // ("engine/health/live_watch_records.hpp").

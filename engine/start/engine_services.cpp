@@ -35,6 +35,7 @@
 #include "engine/health/live_watch_records.hpp"
 #include "engine/health/open_health_record.hpp"
 #include "engine/jobs/settings/setting_save_locks.hpp"
+#include "engine/music/music_state.hpp"
 #include "engine/obs/obs_link_state.hpp"
 #include "engine/obsws/obsws_hub.hpp"
 #include "engine/settings/settings_service.hpp"
@@ -99,6 +100,7 @@ struct Engine::Services {
   ChatMemory chat_memory;
   ChatHighlight chat_highlight;
   MarkerRecord marker;
+  MusicState music;
   OpenHealthRecord health;
   LiveWatchRecords live_watch;
   PlatformKeySet held_messages;
@@ -156,6 +158,7 @@ ChatSpeech& Engine::chat_speech() const { return services_->chat_speech; }
 ChatMemory& Engine::chat_memory() const { return services_->chat_memory; }
 ChatHighlight& Engine::chat_highlight() const { return services_->chat_highlight; }
 MarkerRecord& Engine::marker() const { return services_->marker; }
+MusicState& Engine::music() const { return services_->music; }
 Updates& Engine::updates() const { return services_->updates; }
 OpenHealthRecord& Engine::health() const { return services_->health; }
 LiveWatchRecords& Engine::live_watch() const { return services_->live_watch; }

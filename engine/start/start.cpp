@@ -20,7 +20,9 @@
 #include "engine/events/event_queue.hpp"
 #include "engine/pipeline/pipeline.hpp"
 #include "engine/jobs/run_blocking.hpp"
+#include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/jobs/settings/settings_load.hpp"
+#include "engine/music/music_state.hpp"
 #include "engine/labels/stream_labels.hpp"
 #include "engine/settings/start_report.hpp"
 #include "engine/start/start_notices.hpp"
@@ -60,6 +62,16 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   engine->start_report().set(StartReport{std::move(loaded.damaged), std::move(store.restore_refused),
                                          std::move(store.restored_backup), std::move(loaded.damaged_rows),
                                          std::move(store.empty_database_backup)});
+  // Before the page is told: a damaged "music" row is listed with the others,
+  // and the defaults stand in until the user saves the music settings again.
+  auto music_load = load_setting_for_run<MusicSetting>(*engine);
+  auto music = co_await std::move(music_load);
+  if (music) {
+    engine->music().set_config(std::move(*music));
+  } else {
+    base::log_error(base::LogTarget{"corvalith_engine::music"}, "the music settings couldn't be read error={}",
+                    to_text(music.error()));
+  }
   tell_the_page(*engine, engine->start_report().get());
 
   // The dispatcher starts after the saved queue is in, the pipeline with the

@@ -28,6 +28,7 @@ json::Value build_component_schemas() {
   all.merge(chat_bot_data_schemas());
   all.merge(source_action_schemas());
   all.merge(show_config_schemas());
+  all.merge(music_schemas());
   all.merge(obs_link_schemas());
   all.merge(stream_info_schemas());
   return std::move(all).value();

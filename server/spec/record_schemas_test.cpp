@@ -19,6 +19,7 @@
 #include "core/show/show_config.hpp"
 #include "core/show/show_session.hpp"
 #include "core/moments/scenes_config.hpp"
+#include "engine/music/music_view.hpp"
 #include "engine/obs/obs_health.hpp"
 #include "engine/obs/obs_link_check.hpp"
 #include "engine/obs/overlay_into_obs.hpp"
@@ -199,6 +200,11 @@ std::vector<Pair> pairs() {
       pair_of("ShowAtZero", show_config_filled().at_zero),
       pair_of("ShowWatch", core::LiveWatchConfig{}),
       pair_of("ModulesConfig", core::ModulesConfig{}),
+      pair_of("MusicView", engine::MusicView{{"Desktop Audio", engine::SongSource::File, "C:\\now.txt"},
+                                             {true, 0.42, "Song", "Band"},
+                                             "The beat input isn't there.",
+                                             "The song file can't be read."}),
+      request_of("MusicConfigPatch", engine::MusicConfig{"Mic", engine::SongSource::Player, std::nullopt}),
       pair_of("StreamInfo", stream_info_filled()),
       pair_of("StreamInfoView", stream_info_view_filled()),
       pair_of("StreamInfoHistoryEntry", stream_info_view_filled().history.front()),

@@ -25,6 +25,7 @@ namespace corvalith::server::spec {
 [[nodiscard]] SchemaMap chat_bot_data_schemas();
 [[nodiscard]] SchemaMap source_action_schemas();
 [[nodiscard]] SchemaMap show_config_schemas();
+[[nodiscard]] SchemaMap music_schemas();
 [[nodiscard]] SchemaMap stream_info_schemas();
 [[nodiscard]] SchemaMap obs_link_schemas();
 

@@ -85,6 +85,9 @@ export const operations = {
   deleteCounter: op("DELETE", "/counters/{name}", null, null),
   readModules: op("GET", "/modules", null, "ModulesConfig"),
   changeModules: op("PUT", "/modules", "ModulesPatch", "ModulesConfig"),
+  // The music shown on overlays: where the beat and the song's name come from.
+  readMusic: op("GET", "/music", null, "MusicView"),
+  changeMusic: op("PUT", "/music", "MusicConfigPatch", "MusicView"),
   // API keys
   listApiKeys: op("GET", "/api-keys", null, "ApiKeysView"),
   createApiKey: op("POST", "/api-keys", "ApiKeyCreate", "ApiKeyCreated"),
@@ -473,6 +476,12 @@ export const shapes = {
     watchtime: "object", uptime: "object", game_title: "object", shoutout: "object", quotes: "object",
   },
   ModulesPatch: {},
+  MusicConfig: { beat_input: "string|null", song: "string", file: "string|null" },
+  MusicConfigPatch: { beat_input: "string|null|absent", song: "string|absent", file: "string|null|absent" },
+  MusicNowPlaying: { playing: "boolean", level: "number|null", title: "string|null", artist: "string|null" },
+  MusicView: {
+    config: "MusicConfig", now: "MusicNowPlaying", beat_problem: "string|null", song_problem: "string|null",
+  },
   StudioEngineStatus: {
     available: "boolean", running: "boolean", version: "string|null", renderer: "string|null", detail: "string|null",
     recovered: "StudioRecovered|absent", safe_mode: "object|null|absent",

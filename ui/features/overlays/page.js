@@ -1,10 +1,12 @@
 // Overlays: browser-source pages for OBS or any browser. Make one, rename it,
 // copy its address or put it into OBS with one click, give it a new address,
-// delete it, and watch it live in a sandboxed frame.
+// delete it, and watch it live in a sandboxed frame. Below them, the music
+// their music layers show.
 import { html, useEffect, useRef, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
 import { savedList } from "../../lib/saved_list.js";
+import { MusicCard } from "./music_card.js";
 import {
   Card, ConfirmButton, CopyButton, ErrorMessage, OkMessage, Page, SelectField, TextField, useAction, useReady,
 } from "../../lib/components.js";
@@ -150,6 +152,7 @@ export default function Overlays() {
         ${loaded && !overlays.length ? html`<p class="muted">No overlays yet. Make one above, then add its address to OBS as a browser source.</p>` : null}
         ${overlays.map((o) => html`<${OverlayItem} key=${o.id} overlay=${o} />`)}
       <//>
+      <${MusicCard} />
     </div>
   <//>`;
 }

@@ -1,6 +1,7 @@
 // Overlays: made with a refused size and then right, its address copied, a
 // live preview in a sandboxed frame, renamed, given a new address (the old one
-// stops working) and deleted; and one put into a small OBS with one click.
+// stops working) and deleted; one put into a small OBS with one click; and the
+// music settings, refused beside their field, then saved.
 "use strict";
 
 const fs = require("node:fs");
@@ -81,6 +82,37 @@ module.exports = {
     await renamed.getByRole("button", { name: "Delete", exact: true }).click();
     await renamed.waitFor({ state: "detached" });
     t.check((await fetch(fresh)).status === 404, "a deleted overlay's address stops working");
+  },
+
+  async "overlay music"(t) {
+    const page = await t.open("overlays");
+    page.watched.allow(/^PUT \/api\/v1\/music$/, 400);
+    await t.ready(page, "overlays");
+    const form = page.getByRole("form", { name: "Music" });
+    await form.getByText("Nothing plays now.").waitFor();
+    await form.getByLabel("Song name from").selectOption("file");
+    await form.getByLabel("Song file").fill("now.txt");
+    await form.getByRole("button", { name: "Save the music settings" }).click();
+    await form.locator(".field .error", { hasText: "file: pick the text file with its full path." }).waitFor();
+    t.check((await t.call("GET", "/music")).body.config.song === "off", "a refused change saves nothing");
+
+    await form.getByLabel("Beat from the audio source").fill("Desktop Audio");
+    await form.getByLabel("Song file").fill("C:\\Snip\\Snip.txt");
+    await form.getByRole("button", { name: "Save the music settings" }).click();
+    await form.getByText("Saved.").waitFor();
+    const saved = (await t.call("GET", "/music")).body.config;
+    t.check(saved.song === "file" && saved.file === "C:\\Snip\\Snip.txt" && saved.beat_input === "Desktop Audio",
+      `the settings are saved: ${JSON.stringify(saved)}`);
+    t.check((await form.getByLabel("Song file").inputValue()) === "C:\\Snip\\Snip.txt", "the form shows what was saved");
+    await t.look(page, "overlay-music");
+
+    // Blank names are none.
+    await form.getByLabel("Beat from the audio source").fill("  ");
+    await form.getByRole("button", { name: "Save the music settings" }).click();
+    const beat = await form.getByLabel("Beat from the audio source").elementHandle();
+    await page.waitForFunction((el) => el.value === "", beat);
+    t.check((await t.call("GET", "/music")).body.config.beat_input === null, "a blank beat input is none");
+    await t.call("PUT", "/music", { song: "off", file: null });
   },
 
   async "overlay in obs"(t) {
