@@ -1,5 +1,7 @@
 #include "engine/music/music_check.hpp"
 
+#include <filesystem>
+
 #include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
@@ -48,6 +50,10 @@ bool is_absolute_windows_path(std::string_view path) noexcept {
   return !share.empty() && !is_separator(share.front());
 }
 
+bool is_full_song_path(std::string_view path) noexcept {
+  return is_absolute_windows_path(path) || std::filesystem::path(path).is_absolute();
+}
+
 void unset_blank_music_texts(MusicConfig& config) {
   unset_blank(config.beat_input);
   unset_blank(config.file);
@@ -63,7 +69,7 @@ std::optional<std::string_view> validate_music_config(const MusicConfig& config)
     return std::nullopt;
   }
   const std::string& file = *config.file;
-  if (base::count_chars(file) > kSongFileMaxChars || base::has_control(file) || !is_absolute_windows_path(file)) {
+  if (base::count_chars(file) > kSongFileMaxChars || base::has_control(file) || !is_full_song_path(file)) {
     return "file: pick the text file with its full path.";
   }
   if (!has_txt_extension(file)) return "file: pick a .txt file (what Snip or Tuna write).";

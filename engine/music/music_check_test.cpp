@@ -41,7 +41,8 @@ TEST(MusicCheck, TheFirstBrokenRuleInItsOrderIsNamed) {
       {with_file("now.txt"), kFullPath},
       {with_file("C:now.txt"), kFullPath},
       {with_file("\\now.txt"), kFullPath},
-      {with_file("/home/me/now.txt"), kFullPath},
+      {with_file("/home/me/now.txt"), std::nullopt},  // a full path of this system
+      {with_file("home/me/now.txt"), kFullPath},
       {with_file("\\\\server"), kFullPath},
       {with_file("\\\\server\\"), kFullPath},
       {with_file("C:\\a\x7F\\now.txt"), kFullPath},
