@@ -187,6 +187,59 @@ TEST_F(LiveQualitySwitch, MovesTheSendingDestinationOntoItsNewEncodeAndBack) {
   EXPECT_TRUE(wait_until([&] { return live("a") && recorded_width() == "640"; })) << recorded_width();
 }
 
+// The destination asks for the lighter stream: the plan now feeds it from "light".
+void ask_for_lighter_stream(GoLiveState& state) {
+  auto config = golive_config_clone(state);
+  config.destinations.at(0).light = true;
+  set_golive_config(state, config);
+}
+void set_enabled(GoLiveState& state, bool on) {
+  auto config = golive_config_clone(state);
+  config.destinations.at(0).enabled = on;
+  set_golive_config(state, config);
+}
+
+// While a switch moves the destination, a reconcile (here one for a change
+// that would move it too) neither stops nor restarts it, nor starts it in the
+// switch's place; only a destination no longer wanted at all stops.
+TEST_F(LiveQualitySwitch, AReconcileLeavesADestinationInTheMiddleOfItsSwitchToTheSwitch) {
+  QualitySwitchRegistration registration(state(), "a");
+  ASSERT_TRUE(registration.enter(QualitySwitch{new_signal_cell(), new_signal_cell(), false}));
+  mark_quality_switching(state(), "a");
+  ask_for_lighter_stream(state());
+  const SignalCell old_stop = state().running.read([](const auto& running) { return running.at("a").stop; });
+  run(restart_golive_reconcile(engine_));
+  EXPECT_EQ(group_of("a"), std::string(kMainHub));
+  EXPECT_FALSE(old_stop.get()) << "the sender on air was neither stopped nor restarted";
+
+  set_enabled(state(), false);
+  run(restart_golive_reconcile(engine_));
+  EXPECT_EQ(group_of("a"), std::nullopt) << "switched off, it stops even in the middle of its switch";
+  EXPECT_TRUE(old_stop.get());
+
+  set_enabled(state(), true);
+  run(restart_golive_reconcile(engine_));
+  EXPECT_EQ(group_of("a"), std::nullopt) << "the reconcile doesn't start it in the switch's place";
+
+  registration.release();
+  run(restart_golive_reconcile(engine_));
+  EXPECT_EQ(group_of("a"), std::string(kLightHub)) << "once the switch is gone the destination starts again";
+}
+
+// Without a switch the same change restarts the destination on the lighter
+// stream's encode; it was running before and after, so no event is written.
+TEST_F(LiveQualitySwitch, ADestinationWhoseFeedingGroupChangesIsRestartedOnTheNewOne) {
+  ask_for_lighter_stream(state());
+  const SignalCell old_stop = state().running.read([](const auto& running) { return running.at("a").stop; });
+  const auto events = state().golive_log.get().size();
+  run(restart_golive_reconcile(engine_));
+  EXPECT_TRUE(old_stop.get()) << "the sender on the main encode stopped";
+  EXPECT_EQ(group_of("a"), std::string(kLightHub));
+  EXPECT_TRUE(state().running.read([](const auto& running) { return running.at("a").light; }));
+  EXPECT_TRUE(live_group_names(state()).contains(std::string(kLightHub)));
+  EXPECT_EQ(state().golive_log.get().size(), events);
+}
+
 // The pictures a receiver got, one list for each publishing connection.
 struct ReceivedPictures {
   std::mutex mutex;

@@ -1,5 +1,6 @@
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,16 +11,19 @@
 #include "engine/golive/close_stopped.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
+#include "engine/golive/quality_switches.hpp"
 #include "engine/golive_tasks/loop/cutter_supervision.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/golive_tasks/loop/live_join.hpp"
 #include "engine/golive_tasks/loop/standby_admission.hpp"
 #include "engine/golive_tasks/loop/standby_join.hpp"
-#include "engine/golive_tasks/reach/stream_cap.hpp"
 #include "engine/golive_tasks/loop/start_destination.hpp"
+#include "engine/golive_tasks/reach/stream_cap.hpp"
 #include "engine/studio_host/encodes/golive_plan_state.hpp"
 #include "engine/studio_host/encodes/live_encode_groups.hpp"
 #include "engine/studio_host/encodes/studio_encode_budget.hpp"
+#include "engine/studio_host/outputs/lighter_stream_start.hpp"
+#include "engine/studio_host/outputs/studio_vertical_stream.hpp"
 
 namespace corvalith::engine {
 
@@ -93,6 +97,7 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
     plan = plan_for_current_state(*engine);
   }
   const bool session_active = studio_on && golive_session_active(state);
+  const bool groups_live = state.live_groups.read([](const auto& groups) { return !groups.empty(); });
   std::set<std::string> planned_groups;
   if (plan) {
     for (const auto& [id, p] : plan->destinations) planned_groups.insert(p.group_id);
@@ -100,6 +105,8 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   const auto standbys = state.failover.read([](const Failover& f) { return f.standbys; });
   const auto blocked = state.blocked_standbys.get();
   const auto paused = state.paused.get();
+  // A destination in the middle of a quality switch is the switch's to move.
+  const auto switching = switching_destinations(state);
   auto on = [&](const DestinationConfig& d) { return destination_is_enabled(config, standbys, d); };
 
   // First pass: what runs but shouldn't, or runs from the wrong stream.
@@ -118,12 +125,12 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   state.running.update([&](auto& running) {
     for (auto it = running.begin(); it != running.end();) {
       const DestinationConfig* d = find_destination(config, it->first);
-      bool keep = d && on(*d) && !blocked.contains(d->id) && !paused.contains(d->id);
-      if (keep) {
+      bool keep = switching.contains(it->first);
+      if (!keep && d && on(*d) && !blocked.contains(d->id) && !paused.contains(d->id)) {
         const FeedGroup& feed = feeds.at(it->first);
         keep = feed.name == it->second.group && feed.light == it->second.light &&
                (session_active ? planned_groups.contains(feed.name)
-                               : hub_is_live(*feed.hub) || canvas_stream_live(*d, live));
+                               : !groups_live && (hub_is_live(*feed.hub) || canvas_stream_live(*d, live)));
       }
       if (keep) {
         ++it;
@@ -148,19 +155,27 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
 
   // Wanted: on, not held back, and its stream is there.
   std::vector<DestinationConfig> wanted;
+  std::map<std::string, FeedGroup> wanted_feeds;
   for (const auto& d : config.destinations) {
     if (!on(d) || blocked.contains(d.id)) continue;
-    const FeedGroup feed = destination_feed_group(state, d, plan ? &*plan : nullptr);
+    FeedGroup feed = destination_feed_group(state, d, plan ? &*plan : nullptr);
     if (hub_is_live(*feed.hub) || (studio_on && groups_now.contains(feed.name)) ||
-        (!studio_on && canvas_stream_live(d, live))) {
+        (!studio_on && !groups_live && canvas_stream_live(d, live))) {
       wanted.push_back(d);
+      wanted_feeds.emplace(d.id, std::move(feed));
     }
   }
   std::set<std::string> wanted_ids;
   for (const auto& d : wanted) wanted_ids.insert(d.id);
+  // The plan applied may have moved a destination to another group: it starts
+  // over there. A switch may have begun while the groups changed.
+  const auto switching_now = switching_destinations(state);
   state.running.update([&](auto& running) {
     for (auto it = running.begin(); it != running.end();) {
-      if (wanted_ids.contains(it->first)) {
+      const auto feed = wanted_feeds.find(it->first);
+      const bool moved = feed != wanted_feeds.end() && !switching_now.contains(it->first) &&
+                         (feed->second.name != it->second.group || feed->second.light != it->second.light);
+      if (wanted_ids.contains(it->first) && !moved) {
         ++it;
       } else {
         stopped.emplace_back(it->first, std::move(it->second));
@@ -180,9 +195,11 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   });
   const auto still_blocked = state.blocked_standbys.get();
   state.start_blocked_reasons.update([&](auto& reasons) {
-    std::erase_if(reasons, [&](const auto& r) { return !wanted_ids.contains(r.first) && !still_blocked.contains(r.first); });
+    std::erase_if(reasons,
+                  [&](const auto& r) { return !wanted_ids.contains(r.first) && !still_blocked.contains(r.first); });
   });
-  state.paused.update([&](auto& held) { std::erase_if(held, [&](const auto& p) { return !wanted_ids.contains(p.first); }); });
+  state.paused.update(
+      [&](auto& held) { std::erase_if(held, [&](const auto& p) { return !wanted_ids.contains(p.first); }); });
 
   // The session ends with its last stream.
   if (!any_hub_live(state) && !studio_on) {
@@ -204,7 +221,7 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   for (const auto& d : wanted) {
     if (stopping()) break;
     const bool running = state.running.read([&](const auto& r) { return r.contains(d.id); });
-    if (running || paused.contains(d.id)) continue;
+    if (switching_now.contains(d.id) || running || paused.contains(d.id)) continue;
     if (const auto* primary = primary_of_backup(config, d.id); primary && primary->enabled) {
       if (!standby_may_join(*engine, config, d)) continue;
     } else if (joins_stream_on_air(d, live, before) && !destination_may_join(*engine, config, d)) {
@@ -216,11 +233,20 @@ async::Task<void> golive_reconcile(EngineRef engine, async::MutexGuard& guard) {
   if (!stopping()) {
     auto cutter = supervise_vertical_cutter(engine);
     co_await std::move(cutter);
-  }
-  if (!stopping() && studio_on && golive_session_active(state)) {
-    plan = plan_for_current_state(*engine);
-    auto applying = apply_plan_live(*engine, *plan);
-    (void)co_await std::move(applying);
+    if (studio_on && golive_session_active(state)) {
+      plan = plan_for_current_state(*engine);
+      auto applying = apply_plan_live(*engine, *plan);
+      (void)co_await std::move(applying);
+    }
+    // Without a session the Studio's vertical and lighter streams follow its main one.
+    if (!golive_session_active(state)) {
+      auto vertical = sync_vertical_stream(*engine);
+      (void)co_await std::move(vertical);
+      auto lighter = start_lighter_stream(*engine, golive_config_clone(state));
+      (void)co_await std::move(lighter);
+    }
+    auto capping = refresh_stream_cap(engine, guard);
+    co_await std::move(capping);
   }
 
   refresh_peer_signals(state);

@@ -2,6 +2,8 @@
 // keeps up moves to the lighter stream once this computer's encode budget has
 // room for it (else it is kept where it is and forgotten by the tracker);
 // destinations that can't take the lighter stream are never sampled.
+#include "engine/golive_tasks/reach/lighter_route_rule.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,7 @@
 #include "base/time.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
-#include "engine/golive_tasks/reach/lighter_route_rule.hpp"
+#include "engine/golive/ingest_address.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/encode_group_host.hpp"
 #include "engine/testing/test_engine.hpp"
@@ -33,23 +35,30 @@ class LighterRoutes : public testing::EngineTest {
     EngineTest::SetUp();
     host_->main_running = true;
     set_studio_host(*engine_, host_);
+    // Without a session the lighter stream goes into the local ingest.
+    engine_->golive().ingest_address.set("rtmp://127.0.0.1:1935/live");
+    ASSERT_TRUE(engine_->secrets().set(kIngestKeyEntry, "sk"));
     golive::GoLiveConfig config;
     auto rtmp = [](std::string id) {
-      return DestinationConfig{.id = std::move(id), .kind = DestinationKind::Custom, .url = "rtmp://127.0.0.1:1/live",
-                               .enabled = true};
+      return DestinationConfig{
+          .id = std::move(id), .kind = DestinationKind::Custom, .url = "rtmp://127.0.0.1:1/live", .enabled = true};
     };
-    config.destinations = {rtmp("slow"), rtmp("fast"),
+    config.destinations = {rtmp("slow"),
+                           rtmp("fast"),
                            {.id = "eb", .kind = DestinationKind::Twitch, .enabled = true, .enhanced = true},
                            {.id = "srt", .kind = DestinationKind::Custom, .url = "srt://127.0.0.1:1", .enabled = true},
-                           {.id = "tall", .kind = DestinationKind::Custom, .url = "rtmp://127.0.0.1:1/live",
-                            .enabled = true, .canvas = DestinationCanvas::Vertical}};
+                           {.id = "tall",
+                            .kind = DestinationKind::Custom,
+                            .url = "rtmp://127.0.0.1:1/live",
+                            .enabled = true,
+                            .canvas = DestinationCanvas::Vertical}};
     set_golive_config(engine_->golive(), config);
     // About 3,000 kbit/s comes into the main hub.
     auto hub = get_or_create_hub(engine_->golive(), "main", false);
     golive::hub_begin_stream(*hub);
     for (std::uint32_t ts = 0; ts <= 2100; ts += 100) {
-      golive::hub_push_video_tag(*hub, ts, golive::share_bytes(golive::testing::avc_frame(
-                                               false, 0, {golive::Bytes(37500, 0x41)})));
+      golive::hub_push_video_tag(
+          *hub, ts, golive::share_bytes(golive::testing::avc_frame(false, 0, {golive::Bytes(37500, 0x41)})));
     }
     const std::uint64_t since = static_cast<std::uint64_t>(base::now_unix_ms()) - 10000;
     for (const auto& [id, kbps] : std::vector<std::pair<std::string, std::uint32_t>>{
@@ -105,7 +114,11 @@ TEST_F(LighterRoutes, ASlowRouteMovesWhenTheBudgetHasRoomAndIsKeptWhenItHasNone)
               1);
     for (const char* never : {"fast", "eb", "srt", "tall"}) EXPECT_FALSE(on_lighter(never)) << never;
   }
-  EXPECT_EQ(host_->budget_asks(), 2) << "asked once per move, without a session";
+  // Without a session the move's reconcile starts the Studio's lighter stream,
+  // which asks about the budget once more.
+  EXPECT_EQ(host_->light_starts(),
+            (std::vector<std::pair<std::string, std::string>>{{"rtmp://127.0.0.1:1935/live", "skl"}}));
+  EXPECT_EQ(host_->budget_asks(), 3) << "asked once per move, and once as the lighter stream starts";
 }
 
 TEST_F(LighterRoutes, NothingIsSampledWhileTheMainOutputDoesntRunCleanly) {
