@@ -268,7 +268,18 @@ TEST_F(GoLiveNetworkFaults, UploadProtectionPausesOneOnAConstrainedLinkAndBrings
   rx_b = far_receiver(*lab, port_b, "key-b", "b2.flv");
 
   ASSERT_TRUE(lab->set_bandwidth(0));
-  ASSERT_TRUE(wait_until([&] { return !paused(); }, 60s)) << "back once the limit is lifted";
+  // A quarter of a stream holds up the kept one too: when it stalled meanwhile,
+  // a new server takes it, and protection has it to measure again.
+  bool a_again = false;
+  const auto back = [&] {
+    if (const auto a = status("a"); !a_again && a && !testing::is<Live>(*a)) {
+      rx_a.stop();
+      rx_a = far_receiver(*lab, port_a, "key-a", "a2.flv");
+      a_again = true;
+    }
+    return !paused();
+  };
+  ASSERT_TRUE(wait_until(back, 60s)) << "back once the limit is lifted";
   EXPECT_TRUE(logs.contains("Go live: upload protection brought a destination back dest=b"));
   EXPECT_TRUE(wait_for<Live>("b", 60s));
   EXPECT_TRUE(frames_reach("b2.flv", 30)) << "its frames arrive again";
