@@ -22,6 +22,7 @@
 #include "engine/pipeline/tip_reversal.hpp"
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/history_discord.hpp"
+#include "engine/handoffs/studio_tasks.hpp"
 #include "engine/labels/stream_labels.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/jobs/audience/event_log_jobs.hpp"
@@ -373,7 +374,9 @@ async::Task<void> run_closing_stages(EngineRef engine, const core::Event& event,
     bus.send_overlay(build_overlay_event_frame(std::move(*target), event));
   }
 
-  // The Studio reactions wait for their own stage.
+  // Of the Studio reactions, the ad break's BRB is handed over; the moments
+  // and the event rules wait for their own stage.
+  note_ad_break(engine, event);
 }
 
 }  // namespace corvalith::engine
