@@ -16,8 +16,10 @@
 #include "server/http/rate_limiter.hpp"
 #include "server/obsws/obsws_server.hpp"
 #include "engine/engine_tasks.hpp"
+#include "show/brb/away_mode.hpp"
 #include "show/markers/chapters_task.hpp"
 #include "show/sequence/show_timer.hpp"
+#include "show/tools/studio_tools_owner.hpp"
 #include "show/watch/live_watch.hpp"
 
 namespace corvalith::server {
@@ -93,7 +95,9 @@ async::Task<std::expected<RunningServer, ServerStartError>> run_local_server(
   // The show's countdown counts from now on, for as long as the engine runs.
   engine->tasks().keep(async::spawn_abortable(executor, "show timer", show::run_show_timer(engine)));
   show::offer_chapters_task(*engine);
+  show::offer_studio_tools(*engine);
   show::start_live_watch(engine);
+  show::start_away_mode(engine);
   // The obs-websocket server follows its own settings: off until the user turns it on.
   start_obsws_server(engine);
   co_return RunningServer{*text, *port, state.shared, std::move(task), new_remote_gateway(handler, engine, *port)};
