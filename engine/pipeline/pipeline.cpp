@@ -17,6 +17,7 @@
 #include "engine/events/event_frames.hpp"
 #include "engine/events/event_intake_job.hpp"
 #include "engine/pipeline/live_state_events.hpp"
+#include "engine/pipeline/moment_markers.hpp"
 #include "engine/pipeline/moderation_events.hpp"
 #include "engine/pipeline/stream_events.hpp"
 #include "engine/pipeline/tip_reversal.hpp"
@@ -374,8 +375,11 @@ async::Task<void> run_closing_stages(EngineRef engine, const core::Event& event,
     bus.send_overlay(build_overlay_event_frame(std::move(*target), event));
   }
 
-  // Of the Studio reactions, the ad break's BRB is handed over; the moments
-  // and the event rules wait for their own stage.
+  // Of the Studio reactions, a big moment's marker and the ad break's BRB are
+  // handed over; the moments lane, the chat spike and the event rules wait for
+  // their own stage.
+  auto marking = mark_big_moment(engine, event);
+  co_await std::move(marking);
   note_ad_break(engine, event);
 }
 
