@@ -130,16 +130,23 @@ TEST_F(StudioToolsOwnerTest, ALiveAdBreakHoldsTheBrbSceneForTheBreakAndNoLonger)
   other.kind = core::EventKind::Follow{};
   engine::note_ad_break(engine_, other);
 
+  // The switches are followed on the page's frames: the test reading the stage
+  // while the task changes it would make the Studio busy for one of them.
+  auto page = engine_->bus().subscribe_live();
   core::Event ad;
   ad.kind = core::EventKind::AdBreak{10};  // held the shortest break, 15 s
   engine::note_ad_break(engine_, ad);
-  ASSERT_TRUE(eventually([&] { return program_scene(*host_) == "BRB"; }));
+  auto on = run(page.recv());
+  ASSERT_TRUE(on);
+  EXPECT_NE((*on)->find(R"("data":{"on":true,"scene":"BRB"})"), std::string::npos) << **on;
   ASSERT_TRUE(manual_->wait_for_sleepers(1));
   EXPECT_EQ(manual_->sleepers(), 1U) << "one break: the replayed one and the follow started nothing";
   manual_->advance(14'999);
   EXPECT_EQ(program_scene(*host_), "BRB");
   manual_->advance(1);
-  EXPECT_TRUE(eventually([&] { return program_scene(*host_) == "Game"; }));
+  auto off = run(page.recv());
+  ASSERT_TRUE(off);
+  EXPECT_NE((*off)->find(R"("data":{"on":false,"scene":"Game"})"), std::string::npos) << **off;
 }
 
 TEST_F(StudioToolsOwnerTest, AnAdBreakWithoutBrbOnAdsOrWhoseSwitchFailsPutsNothingBack) {
