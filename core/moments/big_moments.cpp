@@ -75,4 +75,25 @@ std::optional<BigMoment> detect_big_moment(const MomentsConfig& config, std::str
   return std::nullopt;
 }
 
+MomentKind moment_marker_kind(const BigMoment& moment, const Event& event) {
+  switch (moment.kind) {
+    case BigMomentKind::Tip:
+      return MomentKind::Tip;
+    case BigMomentKind::PaidMessage:
+      return MomentKind::Superchat;
+    case BigMomentKind::PlatformGift: {
+      const auto* gift = std::get_if<EventKind::PlatformGift>(&event.kind);
+      const bool bits = gift != nullptr && gift->value.unit.kind == ValueUnit::Kind::Bits;
+      return bits ? MomentKind::Bits : MomentKind::Gift;
+    }
+    case BigMomentKind::GiftBatch:
+      return MomentKind::Gift;
+    case BigMomentKind::Raid:
+      return MomentKind::Raid;
+    case BigMomentKind::FirstChat:
+      return MomentKind::FirstChatter;
+  }
+  return MomentKind::Manual;
+}
+
 }  // namespace corvalith::core

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/model/event.hpp"
+#include "core/model/moment_kind.hpp"
 #include "core/moments/moments_config.hpp"
 
 namespace corvalith::core {
@@ -28,6 +29,10 @@ struct BigMoment {
 // message is the chatter's first.
 std::optional<BigMoment> detect_big_moment(const MomentsConfig& config, std::string_view main_currency,
                                            const Event& event, bool first_chat);
+
+// The marker kind of a moment detected in `event`: cheered bits are "bits",
+// other platform gifts and gift batches "gift", a Super Chat "superchat".
+[[nodiscard]] MomentKind moment_marker_kind(const BigMoment& moment, const Event& event);
 
 // Control characters as spaces, trimmed, at most 200 characters (199 and "…").
 std::string moment_message_text(std::string_view text);

@@ -56,6 +56,32 @@ TEST(BigMoments, Thresholds) {
   EXPECT_EQ(sc->kind, BigMomentKind::PaidMessage);
 }
 
+TEST(BigMoments, MarkerKinds) {
+  MomentsConfig c;
+  c.big_gift_value = 1;
+  c.big_sub_gift = 1;
+  struct Case {
+    Event event;
+    MomentKind kind;
+  };
+  const Case cases[] = {
+      {live(tip(100'000'000, "INR")), MomentKind::Tip},
+      {live(kind::PaidMessage{named("A"), Money{100'000'000, "INR"}, {}, {}}, Platform::Youtube),
+       MomentKind::Superchat},
+      {live(kind::PlatformGift{named("B"), PlatformValue{ValueUnit{}, 500}, {}}), MomentKind::Bits},
+      {live(kind::PlatformGift{named("K"), PlatformValue{ValueUnit{ValueUnit::Kind::Kicks, {}}, 500}, {}},
+            Platform::Kick),
+       MomentKind::Gift},
+      {live(kind::GiftBatch{named("G"), Tier{tier::Tier1{}}, 5}), MomentKind::Gift},
+      {live(kind::Raid{named("R"), 40}), MomentKind::Raid},
+  };
+  for (const auto& c2 : cases) {
+    const auto m = detect_big_moment(c, "INR", c2.event, false);
+    ASSERT_TRUE(m) << event_kind_name(c2.event.kind);
+    EXPECT_EQ(moment_marker_kind(*m, c2.event), c2.kind) << event_kind_name(c2.event.kind);
+  }
+}
+
 TEST(BigMoments, FirstChatAndOrigins) {
   MomentsConfig c;
   const Event chat = live(kind::ChatMessage{named("Newbie"), Content{"hello\nall", {}}, {}, false});

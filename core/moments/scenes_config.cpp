@@ -51,6 +51,10 @@ bool is_valid_name(std::string_view text) {
   return n >= 1 && n <= 100 && !base::has_control(text);
 }
 
+std::uint32_t ad_break_brb_seconds(std::uint32_t seconds) {
+  return std::clamp(seconds, kAdBreakBrbMinSeconds, kAdBreakBrbMaxSeconds);
+}
+
 std::string to_text(const ScenesConfigProblem& problem) {
   using namespace scenes_config_problem;
   return std::visit(

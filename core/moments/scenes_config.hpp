@@ -65,6 +65,11 @@ CORVALITH_JSON_RECORD(ScenesConfig);
 // 1 to 100 characters, none of them a control character; not trimmed.
 bool is_valid_name(std::string_view text);
 
+// How long an ad break holds the BRB scene: the break's seconds, 15 to 600.
+inline constexpr std::uint32_t kAdBreakBrbMinSeconds = 15;
+inline constexpr std::uint32_t kAdBreakBrbMaxSeconds = 600;
+[[nodiscard]] std::uint32_t ad_break_brb_seconds(std::uint32_t seconds);
+
 // What is wrong with scene control settings, by field.
 namespace scenes_config_problem {
 enum class Fixed : std::uint8_t {

@@ -167,5 +167,11 @@ TEST(ScenesConfig, EventRulesAndGameScenesForm) {
   }
 }
 
+TEST(ScenesConfig, AdBreakHoldsBrbFifteenToSixHundredSeconds) {
+  const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 15},   {10, 15},  {15, 15},
+                                                            {16, 16},  {600, 600}, {3600, 600}};
+  for (const auto& [asked, held] : cases) EXPECT_EQ(ad_break_brb_seconds(asked), held) << asked;
+}
+
 }  // namespace
 }  // namespace corvalith::core

@@ -163,4 +163,14 @@ std::vector<MicLevel> mic_level_rows(const json::Value& inputs, const json::Valu
   return rows;
 }
 
+bool mic_is_talking(const json::Value& levels, const std::vector<std::string>& names) {
+  return std::ranges::any_of(names, [&](const std::string& name) {
+    const auto* source = member(levels, name);
+    const auto* peaks = source == nullptr ? nullptr : member(*source, "peak");
+    if (peaks == nullptr || !peaks->is_array()) return false;
+    return std::ranges::any_of(*peaks,
+                               [](const json::Value& p) { return p.is_number() && p.get<double>() > kTalkingPeakDb; });
+  });
+}
+
 }  // namespace corvalith::core

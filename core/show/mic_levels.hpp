@@ -36,4 +36,9 @@ struct MicLevel {
 [[nodiscard]] std::vector<MicLevel> mic_level_rows(const json::Value& inputs, const json::Value& sample,
                                                    const std::vector<std::string>& names);
 
+// Someone is talking: a listed source's "peak" list in a levels answer holds
+// a level above -40 (a source missing from the answer is quiet).
+inline constexpr double kTalkingPeakDb = -40.0;
+[[nodiscard]] bool mic_is_talking(const json::Value& levels, const std::vector<std::string>& names);
+
 }  // namespace corvalith::core

@@ -57,12 +57,28 @@ TEST(MicLevels, RowsNeedALevelReading) {
   const auto inputs = j(R"([{"name":"A","mic":true,"muted":true,"volume_db":-3.5},
                              {"name":"B","mic":true,"muted":true},
                              {"name":"C","mic":true}])");
-  const auto sample = j(R"({"A":{"peak":[-20,-10],"gated":true},"B":{"peak":[]},"C":{"peak":[-30],"input_peak":[-95]}})");
+  const auto sample =
+      j(R"({"A":{"peak":[-20,-10],"gated":true},"B":{"peak":[]},"C":{"peak":[-30],"input_peak":[-95]}})");
   const auto rows = mic_level_rows(inputs, sample, {"C"});
   ASSERT_EQ(rows.size(), 2U);
   EXPECT_EQ(rows[0], (MicLevel{"A", -10, -10, -10, -3.5F, true, true, false, false}));
   EXPECT_EQ(rows[1], (MicLevel{"C", -30, -30, -95, 0, false, false, false, true}));
   EXPECT_TRUE(mic_level_rows(inputs, json::Value(), {}).empty());
+}
+
+TEST(MicLevels, TalkingNeedsAListedPeakAboveMinusForty) {
+  struct Case {
+    std::string_view levels;
+    std::vector<std::string> names;
+    bool talking;
+  };
+  const Case cases[] = {
+      {R"({"Mic":{"peak":[-60,-39.5]}})", {"Mic"}, true},   {R"({"Mic":{"peak":[-10]}})", {"Other", "Mic"}, true},
+      {R"({"Mic":{"peak":[-40,-40.0]}})", {"Mic"}, false},  {R"({"Mic":{"peak":[-10]}})", {}, false},
+      {R"({"Desk":{"peak":[-10]}})", {"Mic"}, false},       {R"({"Mic":{"peak":"-10"}})", {"Mic"}, false},
+      {R"({"Mic":{"peak":["-10",null]}})", {"Mic"}, false}, {R"([{"Mic":{"peak":[-10]}}])", {"Mic"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mic_is_talking(j(c.levels), c.names), c.talking) << c.levels;
 }
 
 }  // namespace

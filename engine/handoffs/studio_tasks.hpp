@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/async/task.hpp"
+#include "core/model/event.hpp"
 #include "core/model/moment_kind.hpp"
 #include "core/model/platform.hpp"
 #include "core/moments/big_moments.hpp"
@@ -32,7 +33,10 @@ class StudioTasks {
  public:
   virtual ~StudioTasks() = default;
   virtual void lane_item_view(EngineRef engine, const StreamMoment& moment) = 0;
-  virtual async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::Platform platform) = 0;
+  // A big moment the pipeline detected: its marker, and the clip and stream
+  // marker the settings ask for.
+  virtual async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::MomentKind kind,
+                                              core::Platform platform) = 0;
   // The BRB scene on for the break (seconds already clamped to 15..600).
   virtual void brb_on_ads(EngineRef engine, std::uint32_t seconds) = 0;
   // The fired rule (a copy, found at this position of `event_rules`) runs; its
@@ -50,9 +54,12 @@ class YoutubeChaptersTask {
 };
 
 void lane_item_view(EngineRef engine, const StreamMoment& moment);
-[[nodiscard]] async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::Platform platform);
+[[nodiscard]] async::Task<void> add_moment_marker(EngineRef engine, std::string title, core::MomentKind kind,
+                                                  core::Platform platform);
 void add_youtube_chapters_after_stream(EngineRef engine, std::int64_t period_start_ms);
 void brb_on_ads(EngineRef engine, std::uint32_t seconds);
+// A live ad break hands its length, clamped, to brb_on_ads; any other event is left alone.
+void note_ad_break(EngineRef engine, const core::Event& event);
 // False when nobody can run the rule; its running mark is the caller's then.
 [[nodiscard]] bool run_event_rule(EngineRef engine, std::size_t position, core::EventRule rule);
 

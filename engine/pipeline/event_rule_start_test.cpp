@@ -21,7 +21,7 @@ using pipeline_testing::viewer;
 class RuleRuns final : public StudioTasks {
  public:
   void lane_item_view(EngineRef, const StreamMoment&) override {}
-  async::Task<void> add_moment_marker(EngineRef, std::string, core::Platform) override { co_return; }
+  async::Task<void> add_moment_marker(EngineRef, std::string, core::MomentKind, core::Platform) override { co_return; }
   void brb_on_ads(EngineRef, std::uint32_t) override {}
   void run_event_rule(EngineRef, std::size_t position, core::EventRule rule) override {
     std::lock_guard lock(mutex_);

@@ -18,11 +18,13 @@
 #include "engine/events/event_intake_job.hpp"
 #include "engine/pipeline/event_rule_start.hpp"
 #include "engine/pipeline/live_state_events.hpp"
+#include "engine/pipeline/moment_markers.hpp"
 #include "engine/pipeline/moderation_events.hpp"
 #include "engine/pipeline/stream_events.hpp"
 #include "engine/pipeline/tip_reversal.hpp"
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/history_discord.hpp"
+#include "engine/handoffs/studio_tasks.hpp"
 #include "engine/labels/stream_labels.hpp"
 #include "engine/settings/settings_service.hpp"
 #include "engine/jobs/audience/event_log_jobs.hpp"
@@ -374,8 +376,12 @@ async::Task<void> run_closing_stages(EngineRef engine, const core::Event& event,
     bus.send_overlay(build_overlay_event_frame(std::move(*target), event));
   }
 
-  // The Studio reactions: the moments and the ad break wait for their own
-  // stage; the event rules come last.
+  // Of the Studio reactions, a big moment's marker, the ad break's BRB and the
+  // event rules are handed over; the moments lane and the chat spike wait for
+  // their own stage.
+  auto marking = mark_big_moment(engine, event);
+  co_await std::move(marking);
+  note_ad_break(engine, event);
   start_event_rules(engine, event);
 }
 

@@ -16,6 +16,7 @@
 #include "server/http/rate_limiter.hpp"
 #include "server/obsws/obsws_server.hpp"
 #include "engine/engine_tasks.hpp"
+#include "show/brb/away_mode.hpp"
 #include "show/markers/chapters_task.hpp"
 #include "show/sequence/show_timer.hpp"
 #include "show/tools/game_scenes.hpp"
@@ -98,6 +99,7 @@ async::Task<std::expected<RunningServer, ServerStartError>> run_local_server(
   show::offer_studio_tools(*engine);
   show::start_live_watch(engine);
   show::start_game_scenes(engine);
+  show::start_away_mode(engine);
   // The obs-websocket server follows its own settings: off until the user turns it on.
   start_obsws_server(engine);
   co_return RunningServer{*text, *port, state.shared, std::move(task), new_remote_gateway(handler, engine, *port)};

@@ -23,8 +23,10 @@ class Engine;
 namespace corvalith::show {
 
 inline constexpr std::uint8_t kManualBrb = 0;
+inline constexpr std::uint8_t kAdBreakBrb = 1;
+inline constexpr std::uint8_t kAwayBrb = 2;
 // The live watch holds the break while a show camera is black.
-inline constexpr std::uint8_t kBlackCameraBrb = 2;
+inline constexpr std::uint8_t kBlackCameraBrb = 3;
 
 // `spared`: sources of the mute list left alone.
 [[nodiscard]] async::Task<engine::EngineResult<json::Value>> set_brb(const engine::Engine& engine, std::uint8_t reason,

@@ -7,6 +7,9 @@
 #include "engine/handoffs/handoffs.hpp"
 #include "engine/handoffs/studio_tasks.hpp"
 #include "engine/studio/moments_lane.hpp"
+#include "engine/studio/studio_tools.hpp"
+#include "show/brb/ad_break_brb.hpp"
+#include "show/markers/moments.hpp"
 #include "show/tools/event_rule_run.hpp"
 
 namespace corvalith::show {
@@ -26,16 +29,13 @@ class StudioToolsOwner final : public engine::StudioTasks {
                          .event_id = moment.event_id,
                          .at = moment.at_ms});
   }
-
-  // Not built here yet: skipped as with no owner.
-  async::Task<void> add_moment_marker(engine::EngineRef, std::string, core::Platform) override {
-    engine::handoff_skipped("a moment's marker");
-    co_return;
+  async::Task<void> add_moment_marker(engine::EngineRef engine, std::string title, core::MomentKind kind,
+                                      core::Platform platform) override {
+    auto moments = engine->studio().moments();
+    auto recording = record_moment(std::move(engine), std::move(moments), std::move(title), kind, platform);
+    co_await std::move(recording);
   }
-
-  // Not built here yet: skipped as with no owner.
-  void brb_on_ads(engine::EngineRef, std::uint32_t) override { engine::handoff_skipped("the ad-break scene"); }
-
+  void brb_on_ads(engine::EngineRef engine, std::uint32_t seconds) override { on_ad_break(std::move(engine), seconds); }
   void run_event_rule(engine::EngineRef engine, std::size_t position, core::EventRule rule) override {
     start_event_rule(std::move(engine), position, std::move(rule));
   }

@@ -1,6 +1,6 @@
-// The Studio tools' owner of what the event pipeline hands over
-// (engine/handoffs/studio_tasks.hpp): the event rules' runs and the moments
-// lane.
+// The Studio tools take what the event pipeline hands them
+// (engine/handoffs/studio_tasks.hpp): a big moment's marker and clip, the BRB
+// scene of an ad break, the event rules' runs and the moments lane.
 #pragma once
 
 #include "engine/engine.hpp"

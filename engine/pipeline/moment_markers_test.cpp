@@ -1,0 +1,87 @@
+#include "engine/pipeline/moment_markers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/json/codec.hpp"
+#include "engine/handoffs/handoffs.hpp"
+#include "engine/handoffs/studio_tasks.hpp"
+#include "engine/pipeline/pipeline_fixture.hpp"
+#include "engine/studio/studio_tools.hpp"
+
+namespace corvalith::engine {
+namespace {
+
+using namespace pipeline_testing;
+
+// What the pipeline hands the Studio tools, as one line per hand-over.
+class HandedOver final : public StudioTasks {
+ public:
+  void lane_item_view(EngineRef, const StreamMoment&) override {}
+  async::Task<void> add_moment_marker(EngineRef, std::string title, core::MomentKind kind,
+                                      core::Platform platform) override {
+    note(fmt::format("marker {} {} {}", title, json::enum_name(kind), core::platform_name(platform)));
+    co_return;
+  }
+  void brb_on_ads(EngineRef, std::uint32_t seconds) override { note(fmt::format("brb {}", seconds)); }
+  void run_event_rule(EngineRef, std::size_t, core::EventRule) override {}
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  void note(std::string line) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(std::move(line));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+core::Event raid(std::uint32_t viewers, core::EventOrigin origin = core::EventOrigin::Live) {
+  core::Event e;
+  e.platform = core::Platform::Twitch;
+  e.source_id = "raid-" + std::to_string(viewers);
+  e.origin = origin;
+  e.kind = core::EventKind::Raid{viewer("r1"), viewers};
+  return e;
+}
+
+core::Event ad_break(std::string source, std::uint32_t seconds, core::EventOrigin origin = core::EventOrigin::Live) {
+  core::Event e;
+  e.platform = core::Platform::Twitch;
+  e.source_id = std::move(source);
+  e.origin = origin;
+  e.kind = core::EventKind::AdBreak{seconds};
+  return e;
+}
+
+TEST_F(Pipeline, BigMomentsAndLiveAdBreaksReachTheStudioTools) {
+  auto tools = std::make_shared<HandedOver>();
+  engine_->handoffs().put<StudioTasks>(tools);
+  core::MomentsConfig moments;
+  moments.raid_viewers = 10;
+  engine_->studio().set_moments(moments);
+
+  handled(raid(40));
+  handled(raid(3));                                // below the raid size
+  handled(raid(50, core::EventOrigin::Backfill));  // not live
+  push(ad_break("ad-1", 3600));
+  push(ad_break("ad-2", 5, core::EventOrigin::Replay));
+  push(ad_break("ad-3", 5));
+  moments.markers = false;
+  engine_->studio().set_moments(moments);
+  handled(raid(60));
+  handled(follow("after"));  // every event before it has been handled to its end
+
+  const std::vector<std::string> want = {"marker Viewer r1 raided with 40 viewers raid twitch", "brb 600", "brb 15"};
+  EXPECT_EQ(tools->lines(), want);
+}
+
+}  // namespace
+}  // namespace corvalith::engine
