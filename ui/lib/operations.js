@@ -404,7 +404,8 @@ export const shapes = {
   ScenesConfigPatch: {
     brb_scene: "string|null|absent", brb_on_ads: "boolean|absent", brb_when_black: "boolean|absent",
     away_minutes: "integer|absent", vertical_clips: "boolean|absent", vertical_fill: "boolean|absent",
-    clip_captions: "boolean|absent",
+    clip_captions: "boolean|absent", clip_on_big_moments: "boolean|absent", event_rules: "array|absent",
+    game_scenes: "array|absent",
   },
   ScenesConfig: {
     chat_enabled: "boolean", chat_allowed: "array", hotkeys: "array", brb_scene: "string|null", brb_on_ads: "boolean",

@@ -11,6 +11,7 @@ import { Card, ErrorMessage, OkMessage, Page, Pill, useAction, useReady } from "
 import { ObsHealthCard } from "./health.js";
 import { ObsLinkCard } from "./link.js";
 import { ObsSwitcherCard } from "./switcher.js";
+import { SceneAutomationsCard } from "./automations_card.js";
 import { ObsThemeCard } from "./theme.js";
 import { VerticalClipsCard } from "./vertical_clips.js";
 
@@ -86,6 +87,7 @@ export default function Obs() {
     <//>` : null}
     <${ObsHealthCard} />
     <${ObsSwitcherCard} scenes=${scenes?.scenes.map((s) => s.name)} />
+    <${SceneAutomationsCard} scenes=${scenes?.scenes.map((s) => s.name)} />
     <${VerticalClipsCard} />
     <${ObsThemeCard} scenes=${scenes?.scenes.map((s) => s.name)} onChanged=${() => load.run(reload)} />
   <//>`;

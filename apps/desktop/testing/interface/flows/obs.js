@@ -96,6 +96,30 @@ module.exports = {
       t.check(scenes.vertical_clips === true && scenes.clip_captions === true && scenes.vertical_fill === false &&
         scenes.brb_scene === "Intro", `saved: ${JSON.stringify(scenes)}`);
 
+      // A rule with no scene refused beside its field, then a raid rule and a program's scene saved.
+      const auto = page.locator("#scene-automations");
+      await auto.getByRole("button", { name: "Add a rule" }).click();
+      await auto.getByLabel("Rule 1: when").selectOption("raid");
+      await auto.getByLabel("Rule 1: at least this many viewers").fill("50");
+      await auto.getByLabel("Rule 1: for how many seconds").fill("15");
+      page.watched.allow(/^PUT \/api\/v1\/obs\/switcher$/, 400);
+      await auto.getByRole("button", { name: "Save" }).click();
+      await auto.locator(".field").filter({ hasText: "Rule 1: scene" })
+        .getByText("event_rules.0: names are 1 to 100 characters.").waitFor();
+      await auto.getByLabel("Rule 1: scene").selectOption("Intro");
+      await auto.getByRole("button", { name: "Add a program" }).click();
+      await auto.getByLabel("Program 1: its name").fill("supertuxkart");
+      await auto.getByLabel("Program 1: scene").selectOption("Live");
+      await auto.getByLabel("Save a clip of each big moment").check();
+      await auto.getByRole("button", { name: "Save" }).click();
+      await auto.getByText("Scene automations are saved.").waitFor();
+      const automations = (await t.call("GET", "/obs/switcher", undefined, host.token, host)).body;
+      t.check(JSON.stringify(automations.event_rules) ===
+        JSON.stringify([{ min: 50, scene: "Intro", seconds: 15, when: "raid" }]) &&
+        JSON.stringify(automations.game_scenes) === JSON.stringify([{ app: "supertuxkart", scene: "Live" }]) &&
+        automations.clip_on_big_moments === true && automations.brb_scene === "Intro",
+        `saved: ${JSON.stringify(automations)}`);
+
       await link.getByRole("button", { name: "Find OBS" }).click();
       await link.getByText("Corvalith already follows these settings.").waitFor();
       // Typed by hand: the password goes in and never comes back out.
