@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/json/json.hpp"
+#include "base/json/value.hpp"
 #include "engine/error.hpp"
 #include "engine/settings/patch_kind.hpp"
 
