@@ -64,5 +64,31 @@ TEST(SceneItemTree, PictureOrSoundOnly) {
   }
 }
 
+TEST(SceneItemTree, AStudioSceneIsAudioOnlyThroughItsNestedScenesInTheMap) {
+  const auto scenes = parse(R"({
+    "Sound":[{"name":"Mic","kind":"wasapi_input_capture"},{"name":"Desktop","kind":"wasapi_output_capture"}],
+    "Blank":[],
+    "Live":[{"name":"Mic","kind":"wasapi_input_capture"},{"name":"Logo","kind":"image_source"}],
+    "HiddenLogo":[{"name":"Mic","kind":"wasapi_input_capture"},{"name":"Logo","kind":"image_source","visible":false}],
+    "A":[{"name":"B","kind":"scene"},{"name":"Mic","kind":"wasapi_input_capture"}],
+    "B":[{"name":"A","kind":"scene"}],
+    "Outer":[{"name":"Mic","kind":"wasapi_input_capture"},{"name":"Live","kind":"scene"}],
+    "Lost":[{"name":"Elsewhere","kind":"scene"}],
+    "Odd":[{"name":"Mic","kind":"WASAPI_input_capture"}]})");
+  struct Case {
+    const char* scene;
+    obs::AudioOnly want;
+  };
+  for (const auto& c :
+       {Case{"Sound", obs::AudioOnly::Yes}, Case{"Blank", obs::AudioOnly::Yes}, Case{"Live", obs::AudioOnly::No},
+        Case{"HiddenLogo", obs::AudioOnly::Yes}, Case{"A", obs::AudioOnly::Yes}, Case{"Outer", obs::AudioOnly::No},
+        // Unlike OBS's list, a nested scene missing from the map is passed over.
+        Case{"Lost", obs::AudioOnly::Yes}, Case{"Odd", obs::AudioOnly::No},
+        Case{"Nowhere", obs::AudioOnly::NoSuchScene}}) {
+    EXPECT_EQ(studio_scene_is_audio_only(scenes, c.scene), c.want) << c.scene;
+  }
+  EXPECT_EQ(studio_scene_is_audio_only(parse("[]"), "Sound"), obs::AudioOnly::NoSuchScene);
+}
+
 }  // namespace
 }  // namespace corvalith::show
