@@ -29,6 +29,9 @@ TEST(SceneItemTree, FindsTheFirstUsableMatchDepthFirst) {
       {R"([{"name":"Cam","id":9223372036854775807,"visible":"no"}])", "Cam", FoundItem{9223372036854775807, true}},
       {R"([{"name":"Cam","id":1}])", "cam", std::nullopt},
       {R"({"name":"Cam","id":1})", "Cam", std::nullopt},
+      {R"([5,{"children":{"name":"Cam","id":1}},{"name":"Cam","id":6}])", "Cam", FoundItem{6, true}},
+      {R"([{"name":"g","id":1,"children":[{"name":"g","id":2,"children":[{"name":"Deep","id":42,"visible":false}]}]}])",
+       "Deep", FoundItem{42, false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.items) + " " + c.name);
