@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
-#include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/reads/studio_stats_view.hpp"
 #include "engine/obsws/obsws_names.hpp"
+#include "engine/studio_host/reads/studio_stats_view.hpp"
+#include "engine/studio_host/studio_host_slot.hpp"
 #include "server/obsws/obsws_list_records.hpp"
 #include "server/obsws/obsws_requests.hpp"
 #include "studio/host/host_errors.hpp"
@@ -28,7 +29,8 @@ engine::ObswsRequestError missing(std::string_view name) {
 }
 
 engine::ObswsRequestError wrong_type(std::string_view name, std::string_view must) {
-  return engine::obsws_request_error(engine::kObswsInvalidRequestFieldType, "`" + std::string(name) + "`" + std::string(must));
+  return engine::obsws_request_error(engine::kObswsInvalidRequestFieldType,
+                                     "`" + std::string(name) + "`" + std::string(must));
 }
 
 }  // namespace
@@ -47,7 +49,8 @@ engine::ObswsRequestError studio_failure(std::string text) {
 }
 
 engine::ObswsRequestError obsws_status_from_error(const engine::EngineError& error) {
-  if (const auto* action = error.as<engine::EngineError::Action>(); action && action->error.code == "studio_unavailable") {
+  if (const auto* action = error.as<engine::EngineError::Action>();
+      action && action->error.code == "studio_unavailable") {
     return no_studio_host();
   }
   return engine::obsws_request_error(engine::kObswsRequestProcessingFailed, engine::to_text(error));
@@ -134,14 +137,16 @@ engine::ObswsResult<std::string> resolve_scene_among(const std::vector<std::stri
   if (name && name->is_string()) {
     const auto& want = name->get_ref<const std::string&>();
     if (std::find(names.begin(), names.end(), want) != names.end()) return want;
-    return std::unexpected(engine::obsws_request_error(engine::kObswsResourceNotFound, "No scene was found by that name."));
+    return std::unexpected(
+        engine::obsws_request_error(engine::kObswsResourceNotFound, "No scene was found by that name."));
   }
   const auto* uuid = member(data, "sceneUuid");
   if (uuid && uuid->is_string()) {
     for (const auto& n : names) {
       if (engine::uuid_from_name(n) == uuid->get_ref<const std::string&>()) return n;
     }
-    return std::unexpected(engine::obsws_request_error(engine::kObswsResourceNotFound, "No scene was found by that uuid."));
+    return std::unexpected(
+        engine::obsws_request_error(engine::kObswsResourceNotFound, "No scene was found by that uuid."));
   }
   return std::unexpected(
       engine::obsws_request_error(engine::kObswsMissingRequestField, "Your request needs `sceneName` or `sceneUuid`."));
@@ -267,21 +272,27 @@ async::Task<engine::ObswsResult<json::Value>> obsws_scene_items(const engine::En
   co_return std::move(*items);
 }
 
+const json::Value* find_item_by_id(std::span<const json::Value* const> items, std::int64_t id) {
+  for (const auto* item : items) {
+    const auto* v = member(*item, "id");
+    if (v && signed_id(*v) == id) return item;
+  }
+  return nullptr;
+}
+
 std::optional<json::Value> scene_item_in(const json::Value& items, std::int64_t id) {
   if (!items.is_array()) return std::nullopt;
-  const auto has_id = [id](const json::Value& item) {
-    const auto* v = member(item, "id");
-    return v && signed_id(*v) == id;
-  };
+  // A group's children count their ids apart from the scene's: the scene's own item comes first.
+  std::vector<const json::Value*> sequence;
+  for (const auto& item : items) sequence.push_back(&item);
   for (const auto& item : items) {
-    if (has_id(item)) return item;
     const auto* children = member(item, "children");
     if (!children || !children->is_array()) continue;
-    for (const auto& child : *children) {
-      if (has_id(child)) return child;
-    }
+    for (const auto& child : *children) sequence.push_back(&child);
   }
-  return std::nullopt;
+  const auto* found = find_item_by_id(sequence, id);
+  if (!found) return std::nullopt;
+  return *found;
 }
 
 async::Task<engine::ObswsResult<json::Value>> scene_item_by_id(const engine::EngineRef& engine, std::string scene,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,8 @@ namespace corvalith::server {
 
 // Runs one host operation: `op(host)` gives a HostTask.
 template <class Op>
-[[nodiscard]] auto with_studio_host(const engine::EngineRef& engine, Op op)
-    -> async::Task<engine::ObswsResult<typename std::invoke_result_t<Op&, studio::StudioHost&>::value_type::value_type>> {
+[[nodiscard]] auto with_studio_host(const engine::EngineRef& engine, Op op) -> async::Task<
+    engine::ObswsResult<typename std::invoke_result_t<Op&, studio::StudioHost&>::value_type::value_type>> {
   using T = typename std::invoke_result_t<Op&, studio::StudioHost&>::value_type::value_type;
   auto host = obsws_studio_host(*engine);
   if (!host) co_return std::unexpected(no_studio_host());
@@ -69,7 +70,7 @@ template <class Op>
 // "sceneName" wins over "sceneUuid"; both are matched exactly.
 [[nodiscard]] engine::ObswsResult<std::string> resolve_scene_in(const json::Value& state, const json::Value& data);
 [[nodiscard]] engine::ObswsResult<std::string> resolve_scene_among(const std::vector<std::string>& names,
-                                                                 const json::Value& data);
+                                                                   const json::Value& data);
 [[nodiscard]] async::Task<engine::ObswsResult<std::string>> resolve_scene(const engine::EngineRef& engine,
                                                                           const json::Value& data);
 // A resolved scene, with its items when the Studio listed them in the same call.
@@ -93,16 +94,18 @@ struct ResolvedScene {
 // The name whose uuid is `uuid`: the Studio's sources first, then its inputs;
 // none is 600 with `not_found`.
 [[nodiscard]] async::Task<engine::ObswsResult<std::string>> find_name_by_uuid(const engine::EngineRef& engine,
-                                                                              std::string uuid,
-                                                                              std::string not_found);
+                                                                              std::string uuid, std::string not_found);
 
 // "sceneItemId": a signed 64-bit JSON integer.
 [[nodiscard]] engine::ObswsResult<std::int64_t> require_scene_item_id(const json::Value& data);
 // The scene's items in the Studio's list order (top first); an answer that
 // isn't an array is no items.
 [[nodiscard]] async::Task<engine::ObswsResult<json::Value>> obsws_scene_items(const engine::EngineRef& engine,
-                                                                             std::string scene);
-// The item with that id among the items or their groups' children (one level).
+                                                                              std::string scene);
+// The first object of the sequence whose "id" is that integer; a fraction, a
+// text or an unsigned number past the signed range is no id.
+[[nodiscard]] const json::Value* find_item_by_id(std::span<const json::Value* const> items, std::int64_t id);
+// The item with that id among the scene's items, then its groups' children (one level).
 [[nodiscard]] std::optional<json::Value> scene_item_in(const json::Value& items, std::int64_t id);
 [[nodiscard]] async::Task<engine::ObswsResult<json::Value>> scene_item_by_id(const engine::EngineRef& engine,
                                                                              std::string scene, std::int64_t id);

@@ -16,6 +16,7 @@
 #include "engine/studio_host/studio_commands.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "obs/control/obs_rig_requests.hpp"
+#include "obs/control/scene_audio_only.hpp"
 #include "show/rig/replay_file_wait.hpp"
 #include "show/rig/rig_obs_result.hpp"
 #include "show/rig/scene_item_tree.hpp"
@@ -177,7 +178,7 @@ async::Task<EngineResult<std::optional<bool>>> rig_scene_is_empty(const engine::
     auto listing = obs::obs_list_scenes(*client);
     auto list = co_await std::move(listing);
     if (!list) co_return std::optional<bool>();
-    co_return obs::obs_scene_is_empty(*list, scene);
+    co_return obs::answer_of(obs::scene_list_is_audio_only(*list, scene));
   }
   std::set<std::string, std::less<>> visited{scene};
   std::vector<std::string> stack;

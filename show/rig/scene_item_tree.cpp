@@ -1,9 +1,12 @@
 #include "show/rig/scene_item_tree.hpp"
 
 #include <limits>
+#include <unordered_set>
+#include <utility>
 
+#include "base/json/members.hpp"
 #include "base/json/value.hpp"
-#include "obs/control/obs_rig_requests.hpp"
+#include "obs/control/scene_audio_only.hpp"
 
 namespace corvalith::show {
 
@@ -66,8 +69,8 @@ bool scene_items_show_picture(const json::Value& items, std::vector<std::string>
   if (!items.is_array()) return false;
   for (const auto& item : items) {
     if (!item.is_object() || item.empty()) return true;
-    if (const auto* visible = member_of(item, "visible"); visible != nullptr && visible->is_boolean() &&
-                                                          !visible->get<bool>()) {
+    if (const auto* visible = member_of(item, "visible");
+        visible != nullptr && visible->is_boolean() && !visible->get<bool>()) {
       continue;
     }
     if (is_true(item, "group")) {
@@ -91,6 +94,23 @@ bool scene_items_show_picture(const json::Value& items, std::vector<std::string>
     return true;
   }
   return false;
+}
+
+obs::AudioOnly studio_scene_is_audio_only(const json::Value& scenes, std::string_view scene) {
+  const auto* first = json::member(scenes, scene);
+  if (first == nullptr) return obs::AudioOnly::NoSuchScene;
+  std::unordered_set<std::string> visited{std::string(scene)};
+  std::vector<std::string> stack;
+  if (scene_items_show_picture(*first, stack)) return obs::AudioOnly::No;
+  while (!stack.empty()) {
+    std::string next = std::move(stack.back());
+    stack.pop_back();
+    if (!visited.insert(next).second) continue;
+    const auto* items = json::member(scenes, next);
+    if (items == nullptr) continue;
+    if (scene_items_show_picture(*items, stack)) return obs::AudioOnly::No;
+  }
+  return obs::AudioOnly::Yes;
 }
 
 }  // namespace corvalith::show

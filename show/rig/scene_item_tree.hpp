@@ -1,5 +1,6 @@
 // Reading the Studio's scene-item lists: finding an item by its source's name,
-// and whether a list can show any picture. Pure: no waiting, no locks.
+// whether a list can show any picture, and whether a scene carries sound only.
+// Pure: no waiting, no locks.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/json/value_fwd.hpp"
+#include "obs/control/scene_audio_only.hpp"
 
 namespace corvalith::show {
 
@@ -24,5 +26,9 @@ struct FoundItem {
 // True when a visible item may show a picture; the names of visible nested
 // scenes are appended to `nested` for the caller to walk.
 [[nodiscard]] bool scene_items_show_picture(const json::Value& items, std::vector<std::string>& nested);
+
+// Over a map of scene name to its item list (a JSON object), each nested scene
+// once; a nested scene the map doesn't hold is passed over.
+[[nodiscard]] obs::AudioOnly studio_scene_is_audio_only(const json::Value& scenes, std::string_view scene);
 
 }  // namespace corvalith::show

@@ -17,7 +17,7 @@
 #include "engine/studio_host/studio_commands.hpp"
 #include "show/brb/set_brb.hpp"
 #include "show/rig/audio_level_sampler.hpp"
-#include "show/rig/rig.hpp"
+#include "show/rig/scene_item_tree.hpp"
 #include "show/watch/golive_samples.hpp"
 #include "show/watch/live_alerts.hpp"
 #include "studio/lifecycle/studio_command.hpp"
@@ -56,7 +56,8 @@ async::Task<void> gather_mics(const engine::Engine& engine, const json::Value& a
   auto sampling = sample_audio_levels(engine, std::move(names));
   auto reading = co_await std::move(sampling);
   if (!reading) co_return;
-  for (const auto& row : core::mic_level_rows(audio, *reading, show.mic_sources)) sample.strips.push_back(strip_of(row));
+  for (const auto& row : core::mic_level_rows(audio, *reading, show.mic_sources))
+    sample.strips.push_back(strip_of(row));
   sample.mics = mic_peaks(*reading, show.mic_sources);
 }
 
@@ -70,10 +71,11 @@ async::Task<core::LiveWatchSample> gather_signals(const engine::Engine& engine, 
       auto gathering = gather_mics(engine, *overview.audio, show, sample);
       co_await std::move(gathering);
     }
-    auto checking = rig_scene_is_empty(engine, Rig{rig::Studio{}}, *scene);
-    if (auto empty = co_await std::move(checking); empty && *empty) {
+    const json::Value no_items = json::Value::object();
+    const auto& items = overview.items ? *overview.items : no_items;
+    if (const auto empty = obs::answer_of(studio_scene_is_audio_only(items, *scene))) {
       sample.scene = *scene;
-      sample.scene_empty = **empty;
+      sample.scene_empty = *empty;
       const auto* black = member(*overview.scenes, "black");
       sample.picture_black = black != nullptr && black->is_boolean() && black->get<bool>();
     }
@@ -174,7 +176,8 @@ async::Task<void> run_issue_pass(const engine::Engine& engine, const StudioOverv
 }
 
 async::Task<std::vector<core::LiveAlert>> reset_live_watch(const engine::Engine& engine) {
-  const auto cleared = engine.live_watch().issues.update([](core::LiveWatchState& s) { return core::reset_live_watch(s); });
+  const auto cleared =
+      engine.live_watch().issues.update([](core::LiveWatchState& s) { return core::reset_live_watch(s); });
   publish_live_alerts(engine, cleared);
   const auto held = engine.live_watch().black_cameras.exchange({});
   if (!held.empty() && engine.studio().scenes().brb_when_black) {

@@ -9,8 +9,8 @@
 
 #include "base/json/json.hpp"
 #include "base/testing/log_capture.hpp"
-#include "engine/golive/golive_state.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/golive/golive_state.hpp"
 #include "engine/health/live_watch_records.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/testing/manual_clock.hpp"
@@ -116,8 +116,9 @@ TEST(LiveWatchStatus, OnlyAnActiveTrueIsLive) {
     bool live;
   };
   constexpr Case kCases[] = {
-      {R"({"active":true})", true},     {R"({"active":false})", false}, {R"({"dropped":3})", false},
-      {R"({"active":"true"})", false},  {R"({"active":1})", false},     {R"([true])", false},
+      {R"({"active":true})", true}, {R"({"active":false})", false},
+      {R"({"dropped":3})", false},  {R"({"active":"true"})", false},
+      {R"({"active":1})", false},   {R"([true])", false},
       {R"(true)", false},
   };
   for (const auto& c : kCases) {
@@ -271,7 +272,8 @@ TEST_F(LiveWatch, AutoQualityHoldsItsStepWhenNoEncoderSessionIsLeft) {
 TEST_F(LiveWatch, AnEncodeGroupHoldsItsStepWhenNoEncoderSessionIsLeft) {
   // The "main" group and two sessions beside it fill the encoder's three.
   auto& golive = engine_->golive();
-  golive.output_info.set(studio::StreamOutputInfo{.os = "linux", .stream_encoder = "ffmpeg_nvenc", .extra_sessions = 2});
+  golive.output_info.set(
+      studio::StreamOutputInfo{.os = "linux", .stream_encoder = "ffmpeg_nvenc", .extra_sessions = 2});
   golive.live_groups.set({{"main", golive::EncodeGroup{.name = "main"}}});
   auto [tx, rx] = golive::new_destination_status();
   golive.running.update([&](auto& running) {
@@ -286,7 +288,8 @@ TEST_F(LiveWatch, AnEncodeGroupHoldsItsStepWhenNoEncoderSessionIsLeft) {
   EXPECT_EQ(auto_quality_level(*engine_), 100) << "the step is taken back";
   EXPECT_TRUE(logs.contains("auto quality skipped step: FFmpeg/NVENC session limit reached group=main pct=85"));
 
-  golive.output_info.set(studio::StreamOutputInfo{.os = "linux", .stream_encoder = "ffmpeg_nvenc", .extra_sessions = 1});
+  golive.output_info.set(
+      studio::StreamOutputInfo{.os = "linux", .stream_encoder = "ffmpeg_nvenc", .extra_sessions = 1});
   run(run_auto_quality(*engine_, t0 + 22'000, 9));
   EXPECT_EQ(host->group_bitrates, (std::vector<std::pair<std::string, std::uint8_t>>{{"main", 85}}));
 }
@@ -309,7 +312,9 @@ TEST_F(LiveWatch, AGapOfMoreThanTenSecondsResetsTheIssues) {
   core::ShowConfig show;  // watched, with no mic or camera to sample
   configure(show);
   // Only a reset forgets what the streamer silenced.
-  const auto silenced = [&] { return engine_->live_watch().issues.read([](const auto& s) { return s.silenced.size(); }); };
+  const auto silenced = [&] {
+    return engine_->live_watch().issues.read([](const auto& s) { return s.silenced.size(); });
+  };
   engine_->live_watch().issues.update([](core::LiveWatchState& s) { s.silenced.insert("mic:quiet:Mic"); });
   run(run_issue_pass(*engine_, StudioOverview{}));
   EXPECT_EQ(silenced(), 1U) << "the first pass has nothing to compare with";
@@ -333,6 +338,33 @@ TEST_F(LiveWatch, AResetTakesTheBlackCamerasOutAndBrbOff) {
   run(reset_live_watch(*engine_));
   EXPECT_TRUE(engine_->live_watch().black_cameras.get().empty());
   EXPECT_EQ(program_scene(*host), "A");
+}
+
+TEST_F(LiveWatch, ASceneOnAirShowingOnlySoundThroughANestedSceneRaisesTheEmptySceneAlert) {
+  // Talk shows Voice, which holds a mic alone.
+  host = std::make_shared<WatchHost>(R"j({"sources":[
+    {"id":"v4l2_input","name":"Cam"},{"id":"pulse_input_capture","name":"Mic"},
+    {"id":"scene","name":"Voice","settings":{"items":[{"id":1,"name":"Mic","visible":true}]}},
+    {"id":"scene","name":"Talk","settings":{"items":[{"id":1,"name":"Voice","visible":true}]}},
+    {"id":"scene","name":"WithCam","settings":{"items":[{"id":1,"name":"Cam","visible":true}]}}],
+    "current_program_scene":"Talk","current_scene":"Talk","transitions":[],"current_transition":"Cut"})j");
+  engine::set_studio_host(*engine_, host);
+  configure(core::ShowConfig{});  // watched, with no mic or camera to sample
+  auto frames = engine_->bus().subscribe_live();
+  const auto issue_pass = [&] {
+    const auto overview = run(read_studio_overview(*engine_));
+    run(run_issue_pass(*engine_, overview));
+  };
+  issue_pass();
+  clock->advance(5'000);
+  issue_pass();
+  const auto raised = drain(frames);
+  EXPECT_TRUE(has(raised, R"("id":"scene:empty")")) << ::testing::PrintToString(raised);
+  EXPECT_TRUE(has(raised, R"(\"Talk\" has no picture)")) << ::testing::PrintToString(raised);
+  switch_to("WithCam");
+  clock->advance(1'000);
+  issue_pass();
+  EXPECT_TRUE(has(drain(frames), "Your scene has a picture again."));
 }
 
 TEST(LiveWatchSignals, CamerasNeedEveryFigureAndBlackIsDarkAndFlat) {

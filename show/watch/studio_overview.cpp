@@ -17,14 +17,18 @@ std::optional<std::string> overview_scene(const StudioOverview& overview) {
 
 async::Task<StudioOverview> read_studio_overview(const engine::Engine& engine) {
   StudioOverview out;
-  auto listing = engine::run_studio_command(engine, studio::command::ScenesState{});
-  auto scenes = co_await std::move(listing);
-  if (!scenes) co_return out;
-  out.scenes = std::move(*scenes);
-  const auto scene = overview_scene(out);
-  if (!scene) co_return out;
-  auto reading = engine::run_studio_command(engine, studio::command::SceneAudio{*scene});
-  if (auto audio = co_await std::move(reading)) out.audio = std::move(*audio);
+  auto reading = engine::run_studio_command(engine, studio::command::StudioSnapshot{});
+  auto snapshot = co_await std::move(reading);
+  if (!snapshot || !snapshot->is_object()) co_return out;
+  const auto take = [&](const char* name) -> std::optional<json::Value> {
+    auto it = snapshot->find(name);
+    if (it == snapshot->end() || it->is_null()) return std::nullopt;
+    return std::move(*it);
+  };
+  out.scenes = take("scenes");
+  out.audio = take("audio");
+  out.items = take("items");
+  if (out.items && !out.items->is_object()) out.items.reset();
   co_return out;
 }
 

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <utility>
 
-#include "apps/desktop/system/scene_item_lookup.hpp"
 #include "engine/studio_host/held_put_back.hpp"
 #include "engine/studio_host/studio_commands.hpp"
+#include "show/rig/scene_item_tree.hpp"
 #include "studio/lifecycle/studio_command.hpp"
 
 namespace corvalith::desktop {
@@ -58,7 +58,7 @@ async::Task<engine::EngineResult<HeldEntry>> look_up(const engine::Engine& engin
     auto listing = engine::run_studio_command(engine, studio::command::ListSceneItems{entry.first});
     auto items = co_await std::move(listing);
     if (!items) co_return std::unexpected(std::move(items.error()));
-    const auto found = find_item_by_name(*items, key.second);
+    const auto found = show::find_scene_item(*items, key.second);
     if (!found) co_return std::unexpected(engine::EngineError::invalid(missing_text(key)));
     entry.item = found->id;
     entry.before = found->visible;

@@ -7,14 +7,14 @@
 #include <optional>
 #include <utility>
 
-#include "apps/desktop/system/scene_item_lookup.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "engine/studio_host/held_put_back.hpp"
-#include "engine/studio_host/studio_commands.hpp"
-#include "engine/studio_host/reads/studio_stats_view.hpp"
 #include "engine/studio_host/outputs/studio_recording.hpp"
 #include "engine/studio_host/outputs/studio_virtual_camera.hpp"
+#include "engine/studio_host/reads/studio_stats_view.hpp"
+#include "engine/studio_host/studio_commands.hpp"
+#include "show/rig/scene_item_tree.hpp"
 #include "show/sequence/show_keys.hpp"
 
 namespace corvalith::desktop {
@@ -211,10 +211,10 @@ async::Task<Done> item_visibility(const Press& p, std::string scene, std::string
   auto items = co_await std::move(listing);
   if (!items) co_return std::unexpected(std::move(items.error()));
   if (!p.current()) co_return Done{};
-  const auto found = find_item_by_name(*items, item);
+  const auto found = show::find_scene_item(*items, item);
   if (!found) co_return Done{};
-  auto editing = command(p, cmd::EditSceneItem{std::move(scene), found->id,
-                                               show ? studio::ItemAction::Show : studio::ItemAction::Hide});
+  auto editing = command(
+      p, cmd::EditSceneItem{std::move(scene), found->id, show ? studio::ItemAction::Show : studio::ItemAction::Hide});
   co_return co_await std::move(editing);
 }
 
@@ -233,7 +233,8 @@ async::Task<Done> filter_toggle(const Press& p, std::string source, std::string 
       }
     }
   }
-  auto editing = command(p, cmd::EditFilter{{std::move(source), std::nullopt}, std::move(filter),
+  auto editing = command(p, cmd::EditFilter{{std::move(source), std::nullopt},
+                                            std::move(filter),
                                             enabled ? studio::FilterChange::Disable : studio::FilterChange::Enable});
   co_return co_await std::move(editing);
 }
