@@ -38,6 +38,7 @@ class ChatHighlight;
 class ChatMemory;
 class ChatSpeech;
 class Connectors;
+class Cooldowns;
 class CreditsTexts;
 class Clock;
 class DuplicateEvents;
@@ -150,6 +151,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   PlatformKeySet& tts_cleanup_blocked() const;
   // What push-to-hold keys hold in the Studio ("engine/studio_host/held_items.hpp").
   HeldTable& held_items() const;
+  // Actions held back a while after they ran ("engine/actions/cooldowns.hpp").
+  Cooldowns& cooldowns() const;
   EngineTasks& tasks() const;
   // The update state and the page's update requests ("engine/updates/update_state.hpp").
   Updates& updates() const;

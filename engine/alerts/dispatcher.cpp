@@ -5,6 +5,7 @@
 
 #include "base/async/first_of.hpp"
 #include "base/saturating.hpp"
+#include "core/speech/spoken_texts.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/alerts/change_alert_queue.hpp"
 #include "engine/alerts/speech_queue.hpp"
@@ -128,6 +129,8 @@ async::Task<core::AlertQueueView> alert_finished_on_overlay(Engine& engine, std:
 }
 
 async::Task<void> speak_queued_alert(EngineRef engine, std::string alert_id, std::string tts_text) {
+  // Before it plays, so that the captions never take the alert's words for the streamer's commands.
+  core::remember_spoken_text(tts_text, engine->clock().now_unix_ms());
   auto synthesizing = cloud_tts_synthesize(engine, tts_text);
   std::optional<std::string> media_id = co_await std::move(synthesizing);
   if (!media_id) co_return;

@@ -8,6 +8,7 @@
 
 #include "engine/accounts/channel_totals_cache.hpp"
 #include "engine/accounts/connectors.hpp"
+#include "engine/actions/cooldowns.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive/live_flag.hpp"
 #include "engine/bus/credits_frames.hpp"
@@ -106,6 +107,7 @@ struct Engine::Services {
   PlatformKeySet held_messages;
   PlatformKeySet tts_cleanup_blocked;
   HeldTable held_items;
+  Cooldowns cooldowns;
   WatchTime watch_time;
   StreamLabels labels;
   std::shared_ptr<BuiltinDesigns> builtin_designs = std::make_shared<BuiltinDesigns>();
@@ -165,6 +167,7 @@ LiveWatchRecords& Engine::live_watch() const { return services_->live_watch; }
 HeldTable& Engine::held_items() const { return services_->held_items; }
 PlatformKeySet& Engine::held_messages() const { return services_->held_messages; }
 PlatformKeySet& Engine::tts_cleanup_blocked() const { return services_->tts_cleanup_blocked; }
+Cooldowns& Engine::cooldowns() const { return services_->cooldowns; }
 EngineTasks& Engine::tasks() const { return services_->tasks; }
 
 bool Engine::begin_shutdown() { return !services_->shut_down.exchange(true); }

@@ -5,7 +5,6 @@
 
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
-#include "base/text/unicode.hpp"
 #include "base/text/utf8.hpp"
 #include "base/time.hpp"
 #include "engine/engine.hpp"
@@ -13,20 +12,13 @@
 #include "engine/settings/settings_service.hpp"
 #include "engine/transcripts/transcripts.hpp"
 #include "base/whole_file.hpp"
+#include "core/moments/voice_commands.hpp"
 
 namespace corvalith::engine {
 
 namespace {
 
 constexpr std::int64_t kDayMs = 86'400'000;
-
-struct TranscriptLine {
-  std::int64_t at = 0;
-  std::string text;
-};
-CORVALITH_JSON_RECORD(TranscriptLine);
-CORVALITH_JSON_RECORD_FORM(TranscriptLine, "Line", json::field("at", &TranscriptLine::at),
-                           json::field("text", &TranscriptLine::text))
 
 std::int64_t day_of(std::int64_t ms) {
   return ms >= 0 ? ms / kDayMs : -((-(ms + 1)) / kDayMs) - 1;  // floor
@@ -38,29 +30,12 @@ std::int64_t minus_saturating(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-std::vector<std::string> transcript_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  const std::string lowered = base::to_lower(text);
-  for (char32_t c : base::Utf8Chars{lowered}) {
-    if (c == U'\'' || c == U'\u2019') continue;
-    if (base::is_alphanumeric(c)) {
-      base::append_utf8(word, c);
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
-
 std::optional<TranscriptMatch> transcript_line_match(std::string_view line, const std::vector<std::string>& words,
                                                      std::int64_t since, std::int64_t until) {
   auto read = json::from_text<TranscriptLine>(line);
   if (!read || read->at < since || read->at > until) return std::nullopt;
   if (!words.empty()) {
-    const auto have = transcript_words(read->text);
+    const auto have = core::command_words(read->text);
     for (const auto& w : words) {
       if (std::find(have.begin(), have.end(), w) == have.end()) return std::nullopt;
     }
@@ -83,7 +58,7 @@ EngineResult<std::vector<TranscriptMatch>> search_transcript_folder(const std::o
   std::vector<TranscriptMatch> out;
   if (!folder) return out;
 
-  const auto words = transcript_words(search.query);
+  const auto words = core::command_words(search.query);
   const std::int64_t oldest = std::max(since, minus_saturating(search.now, kTranscriptSearchDaysMs));
   // From today's file back to one day before the window's first day: 32 files
   // at most.

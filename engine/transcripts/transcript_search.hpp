@@ -29,11 +29,7 @@ struct TranscriptMatch {
   bool operator==(const TranscriptMatch&) const = default;
 };
 
-// Lower-cased, apostrophes dropped, split at everything that is not a letter
-// or a digit: "Don’t stop" gives "dont", "stop".
-[[nodiscard]] std::vector<std::string> transcript_words(std::string_view text);
-
-// One line of a day file ({"at":..,"text":..} or [at, text]) when it lies in
+// One line of a day file (`words` as core::command_words reads the query) ({"at":..,"text":..} or [at, text]) when it lies in
 // [since, until] and holds every query word; a line that doesn't read is none.
 [[nodiscard]] std::optional<TranscriptMatch> transcript_line_match(std::string_view line, const std::vector<std::string>& words,
                                                      std::int64_t since, std::int64_t until);

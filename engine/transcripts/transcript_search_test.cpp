@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "core/moments/voice_commands.hpp"
 #include "engine/transcripts/transcripts.hpp"
 #include "store/testing/temp_folder.hpp"
 
@@ -37,12 +41,6 @@ class TranscriptSearchTest : public ::testing::Test {
   store::testing::TempFolder dir_;
 };
 
-TEST(TranscriptWords, WholeWordsLowerCasedWithoutApostrophes) {
-  EXPECT_EQ(transcript_words("Don’t STOP—now, don't!"), (std::vector<std::string>{"dont", "stop", "now", "dont"}));
-  EXPECT_EQ(transcript_words("Größe 3D..."), (std::vector<std::string>{"größe", "3d"}));
-  EXPECT_TRUE(transcript_words("?! ...").empty());
-}
-
 TEST(TranscriptWords, ALineMatchesWhenItHoldsEveryQueryWordInsideTheWindow) {
   const std::string line = R"({"text":"Raid incoming!","at":500,"extra":1})";
   struct Case {
@@ -54,10 +52,10 @@ TEST(TranscriptWords, ALineMatchesWhenItHoldsEveryQueryWordInsideTheWindow) {
                          {"", 500, 500, true},        {"", 501, 1000, false},           {"", 0, 499, false},
                          {"raid raid", 0, 1000, true}};
   for (const auto& c : kCases) {
-    EXPECT_EQ(transcript_line_match(line, transcript_words(c.query), c.since, c.until).has_value(), c.match)
+    EXPECT_EQ(transcript_line_match(line, core::command_words(c.query), c.since, c.until).has_value(), c.match)
         << c.query << " " << c.since << " " << c.until;
   }
-  EXPECT_EQ(transcript_line_match(R"( [7,"Don’t go"] )", transcript_words("don't"), 0, 10),
+  EXPECT_EQ(transcript_line_match(R"( [7,"Don’t go"] )", core::command_words("don't"), 0, 10),
             (TranscriptMatch{"Don’t go", 7}));
   for (const char* broken : {R"({"at":5,"text":"x")", "", R"({"at":5,"text":"x"} y)", R"({"at":5})",
                              R"({"at":5,"at":6,"text":"x"})", R"({"at":"5","text":"x"})"}) {
@@ -91,6 +89,24 @@ TEST_F(TranscriptSearchTest, NewestFirstWithinTheDefaultWindow) {
   EXPECT_EQ(texts(search("", std::nullopt)), (std::vector<std::string>{"second today", "first today", "a day ago"}));
   EXPECT_EQ(texts(search("today", std::nullopt, kNow - 6)), (std::vector<std::string>{"second today"}));
   EXPECT_EQ(texts(search("ago", kNow - 3 * kDay)), (std::vector<std::string>{"a day ago"}));
+}
+
+TEST_F(TranscriptSearchTest, AppendedLinesGoToTheirDayAndOldDaysAreRemoved) {
+  const auto folder = dir_.path() / "transcripts";  // made by the first append
+  ASSERT_TRUE(append_transcript_lines(folder, std::vector<TranscriptLine>{{kNow - 40 * kDay, "long ago"}}));
+  ASSERT_TRUE(append_transcript_lines(folder, std::vector<TranscriptLine>{{kNow - 31 * kDay, "kept \"quoted\""}}));
+  const std::vector<TranscriptLine> lines = {{kNow - kDay, "yesterday"}, {kNow - 2, "today one"}, {kNow - 1, "two"}};
+  ASSERT_TRUE(append_transcript_lines(folder, lines));
+  EXPECT_FALSE(std::filesystem::exists(folder / transcript_day_name(kNow - 40 * kDay)));
+  EXPECT_TRUE(std::filesystem::exists(folder / transcript_day_name(kNow - 31 * kDay))) << "31 days back stays";
+  std::ifstream today(folder / transcript_day_name(kNow));
+  std::stringstream text;
+  text << today.rdbuf();
+  EXPECT_EQ(text.str(), "{\"at\":" + std::to_string(kNow - 2) +
+                            ",\"text\":\"today one\"}\n{\"at\":" + std::to_string(kNow - 1) + ",\"text\":\"two\"}\n");
+  auto found = search_transcript_folder(folder, TranscriptSearch{"", kNow - 40 * kDay, kNow, std::nullopt});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->size(), 4U);
 }
 
 TEST_F(TranscriptSearchTest, ReadsAtMost32DayFilesAnd200Matches) {

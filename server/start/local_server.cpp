@@ -19,6 +19,7 @@
 #include "show/brb/away_mode.hpp"
 #include "show/markers/chapters_task.hpp"
 #include "show/sequence/show_timer.hpp"
+#include "show/tools/captions_watch.hpp"
 #include "show/tools/game_scenes.hpp"
 #include "show/tools/studio_tools_owner.hpp"
 #include "show/watch/live_watch.hpp"
@@ -100,6 +101,7 @@ async::Task<std::expected<RunningServer, ServerStartError>> run_local_server(
   show::start_live_watch(engine);
   show::start_game_scenes(engine);
   show::start_away_mode(engine);
+  show::start_captions_watch(engine);
   // The obs-websocket server follows its own settings: off until the user turns it on.
   start_obsws_server(engine);
   co_return RunningServer{*text, *port, state.shared, std::move(task), new_remote_gateway(handler, engine, *port)};

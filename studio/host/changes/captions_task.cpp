@@ -137,14 +137,14 @@ std::string caption_line(std::string_view line, std::string_view text) {
   return tail;
 }
 
-std::int64_t unix_seconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+std::int64_t unix_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
 }  // namespace
 
-void captions_sink(CaptionLineState& sink, std::string text, bool is_final, std::int64_t now_s) {
+void captions_sink(CaptionLineState& sink, std::string text, bool is_final, std::int64_t now_ms) {
   auto& cell = records_cell();
   const auto clips = clip_requests(text);
   const auto result = caption_line(sink.line, text);
@@ -160,7 +160,7 @@ void captions_sink(CaptionLineState& sink, std::string text, bool is_final, std:
       sink.clips_seen = 0;
       const auto said = base::trim(text);
       if (!said.empty()) {
-        r.done.push_back({r.sentence_id, now_s, std::string(said)});
+        r.done.push_back({r.sentence_id, now_ms, std::string(said)});
         while (r.done.size() > kKeptCaptionLines) r.done.pop_front();
       }
       ++r.sentence_id;
@@ -175,7 +175,7 @@ void captions_sink(CaptionLineState& sink, std::string text, bool is_final, std:
 
 void deliver_caption_text(StudioState& state, std::string text, bool is_final, std::uint64_t generation) {
   if (!state.captions || state.captions->generation() != generation) return;
-  captions_sink(state.captions->sink(), std::move(text), is_final, unix_seconds());
+  captions_sink(state.captions->sink(), std::move(text), is_final, unix_ms());
 }
 
 void set_caption_recogniser_start(CaptionRecogniserStart start) {

@@ -59,7 +59,7 @@ inline constexpr std::string_view kCaptionsKeptFailing = "Speech recognition kep
 // One finished line of the captions.
 struct CaptionLine {
   std::uint64_t id = 0;
-  std::int64_t at = 0;  // Unix seconds
+  std::int64_t at = 0;  // Unix ms, as the transcripts and the engine's captions watch read it
   std::string text;
 };
 
@@ -85,8 +85,8 @@ void set_caption_error(std::optional<std::string> error);
 // generation (captions stopped since) is dropped.
 void deliver_caption_text(StudioState& state, std::string text, bool is_final, std::uint64_t generation);
 // The sink itself: counts spoken clip requests, keeps the sentence and the
-// finished lines, and builds the caption line. `now_s` is the Unix time in seconds.
-void captions_sink(CaptionLineState& sink, std::string text, bool is_final, std::int64_t now_s);
+// finished lines, and builds the caption line. `now_ms` is the Unix time in milliseconds.
+void captions_sink(CaptionLineState& sink, std::string text, bool is_final, std::int64_t now_ms);
 
 // Ends the recogniser, moves to the next generation, empties the records.
 void stop_captions(StudioState& state);
