@@ -48,9 +48,9 @@ async::Task<void> check_away(engine::EngineRef engine, AwayState& state) {
     co_return;
   }
   // Whatever can't be read leaves the state as it was, unlogged.
-  auto obtaining = rig_require_studio_running(*engine);
+  auto obtaining = rig_studio_if_running(*engine);
   auto rig = co_await std::move(obtaining);
-  if (!rig || rig->obs() != nullptr) co_return;
+  if (!rig) co_return;
   const std::vector<std::string> mics = engine->studio().show().mic_sources;
   if (mics.empty()) co_return;
   auto sampling = engine::run_studio_command(*engine, studio::command::SampleLevels{.sources = mics});

@@ -77,6 +77,13 @@ async::Task<EngineResult<Rig>> rig_require_studio_running(const engine::Engine& 
   co_return std::unexpected(studio_stopped());
 }
 
+async::Task<std::optional<Rig>> rig_studio_if_running(const engine::Engine& engine) {
+  auto asking = engine::studio_status(engine);
+  auto status = co_await std::move(asking);
+  if (!status.running) co_return std::nullopt;
+  co_return Rig{rig::Studio{}};
+}
+
 async::Task<EngineResult<RigState>> rig_current_state(const engine::Engine& engine, const Rig& rig) {
   if (const auto* client = rig.obs()) {
     auto listing = obs::obs_program_scene(*client);

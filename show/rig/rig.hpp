@@ -61,6 +61,10 @@ inline constexpr std::chrono::milliseconds kObsRigLimit{4000};
 [[nodiscard]] async::Task<EngineResult<Rig>> rig_require_studio_running(const engine::Engine& engine,
                                                                         std::chrono::milliseconds limit = kObsRigLimit);
 
+// The built-in Studio's rig while it runs, else none; OBS is never contacted,
+// so the tools that act on the built-in Studio alone can ask every second.
+[[nodiscard]] async::Task<std::optional<Rig>> rig_studio_if_running(const engine::Engine& engine);
+
 [[nodiscard]] async::Task<EngineResult<RigState>> rig_current_state(const engine::Engine& engine, const Rig& rig);
 [[nodiscard]] async::Task<EngineResult<void>> rig_scene_action(const engine::Engine& engine, const Rig& rig,
                                                                std::string scene);

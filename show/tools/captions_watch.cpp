@@ -131,9 +131,9 @@ async::Task<void> voice_commands(const engine::Engine& engine, CaptionsWatch& wa
   const json::Value* said_v = sentence == nullptr ? nullptr : json::member(*sentence, "said");
   const std::string said = said_v != nullptr && said_v->is_string() ? said_v->get<std::string>() : std::string();
 
-  auto opening = rig_require_studio_running(engine);
+  auto opening = rig_studio_if_running(engine);
   auto rig = co_await std::move(opening);
-  if (!rig || !std::holds_alternative<rig::Studio>(rig->producer)) co_return;
+  if (!rig) co_return;
 
   const std::int64_t now_steady = engine.clock().steady_ms();
   if (id != watch.sentence_id) {

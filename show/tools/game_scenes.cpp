@@ -1,7 +1,6 @@
 #include "show/tools/game_scenes.hpp"
 
 #include <utility>
-#include <variant>
 
 #include "base/async/runtime.hpp"
 #include "base/json/members.hpp"
@@ -34,9 +33,9 @@ async::Task<void> game_scenes_pass(const engine::Engine& engine, GameScenesTask&
     task.last_front_app.reset();
     co_return;
   }
-  auto opening = rig_require_studio_running(engine);
+  auto opening = rig_studio_if_running(engine);
   auto rig = co_await std::move(opening);
-  if (!rig || !std::holds_alternative<rig::Studio>(rig->producer)) co_return;
+  if (!rig) co_return;
   auto asking = engine::studio_running_apps(engine, false);
   auto apps = co_await std::move(asking);
   if (!apps) co_return;
