@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -161,16 +162,30 @@ std::vector<std::string> seen_inputs(const testing::FakeHttp& page) {
   return out;
 }
 
-class DesktopViewsTest : public server::testing::ServerTest {};
+class DesktopViewsTest : public server::testing::ServerTest {
+ protected:
+  // A saved library whose collection is the preview page's small scene at 320x180.
+  static void write_small_studio(const std::filesystem::path& data) {
+    testing::write_studio_file(data, store::LibraryKind::Collections, "untitled", kCollection);
+    testing::write_studio_file(data, store::LibraryKind::Profiles, "untitled",
+                               R"({"width":320,"height":180,"fps":30})");
+    store::save_studio_library(data, store::default_library());
+  }
+  // A PUT through the loopback server; the body and the status code after it.
+  std::string put_as(const std::string& token, const std::string& path, const std::string& body) {
+    const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
+    return server::testing::run_command(
+               "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X PUT -H 'Authorization: Bearer " + token +
+               "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" + base + path + "'")
+        .output;
+  }
+};
 
 TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
   testing::GtkOnXvfb gtk;
   ASSERT_TRUE(gtk.ready());
   store::testing::TempFolder data;
-  testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", kCollection);
-  testing::write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
-                             R"({"width":320,"height":180,"fps":30})");
-  store::save_studio_library(data.path(), store::default_library());
+  write_small_studio(data.path());
   ASSERT_TRUE(store::wait_for_saves(5s));
   store::testing::TempFolder config;  // the window state goes here, not to the user's
   ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
@@ -180,14 +195,8 @@ TEST_F(DesktopViewsTest, ThePreviewPlacedThroughTheRouteIsDrawnAtItsBox) {
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
   engine::set_studio_host(*engine_, host);
-  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
   const std::string token = session();
-  auto put = [&](const std::string& path, const std::string& body) {
-    return server::testing::run_command(
-               "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X PUT -H 'Authorization: Bearer " + token +
-               "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" + base + path + "'")
-        .output;
-  };
+  auto put = [&](const std::string& path, const std::string& body) { return put_as(token, path, body); };
   // The view's drawing count, read on the window's thread.
   auto frames = [&] {
     auto read = run(studio::run_studio_task(*loop, [](studio::StudioState& s) -> std::uint64_t {
@@ -345,10 +354,7 @@ TEST_F(DesktopViewsTest, AtScaleTwoTheTurningHandleIsDrawnWhereThePageLooksForIt
   testing::GtkOnXvfb gtk;
   ASSERT_TRUE(gtk.ready());
   store::testing::TempFolder data;
-  testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", kCollection);
-  testing::write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
-                             R"({"width":320,"height":180,"fps":30})");
-  store::save_studio_library(data.path(), store::default_library());
+  write_small_studio(data.path());
   ASSERT_TRUE(store::wait_for_saves(5s));
   store::testing::TempFolder config;
   base::testing::ScopedEnv config_home("XDG_CONFIG_HOME", config.path().c_str());
@@ -358,14 +364,8 @@ TEST_F(DesktopViewsTest, AtScaleTwoTheTurningHandleIsDrawnWhereThePageLooksForIt
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
   engine::set_studio_host(*engine_, host);
-  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
   const std::string token = session();
-  auto put = [&](const std::string& path, const std::string& body) {
-    return server::testing::run_command(
-               "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X PUT -H 'Authorization: Bearer " + token +
-               "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" + base + path + "'")
-        .output;
-  };
+  auto put = [&](const std::string& path, const std::string& body) { return put_as(token, path, body); };
 
   std::string failure;
   testing::run_beside_gtk_main(*loop, [&] {
