@@ -7,9 +7,11 @@
 
 const { spawn } = require("node:child_process");
 
-// An X server of the flow's own; resolves with it and its display name.
+// An X server of the flow's own; resolves with it and its display name. The
+// program opens and closes a connection for each list and still: -noreset keeps
+// the server from resetting between them, when a connection would fail.
 function startXvfb(size) {
-  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"],
+  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
     { stdio: ["ignore", "ignore", "ignore", "pipe"] });
   return new Promise((resolve, reject) => {
     let number = "";
