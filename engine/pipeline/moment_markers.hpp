@@ -1,6 +1,7 @@
-// A big moment of a live event (a large tip or gift, a big raid ...) that the
-// moments settings want marked: handed to the Studio tools' marker step, and
-// waited for. The moments lane and the chat spike wait for their own stage.
+// A big moment of a live event (a large tip or gift, a big raid, a first chat
+// ...): pinned in the moments lane, and when it calls for a marker and the
+// moments settings want markers, handed to the Studio tools' marker step and
+// waited for. The chat spike waits for its own stage.
 #pragma once
 
 #include "base/async/task.hpp"
@@ -9,6 +10,7 @@
 
 namespace corvalith::engine {
 
-[[nodiscard]] async::Task<void> mark_big_moment(EngineRef engine, const core::Event& event);
+// `first_chat`: this chat message is the chatter's first on record.
+[[nodiscard]] async::Task<void> mark_big_moment(EngineRef engine, const core::Event& event, bool first_chat);
 
 }  // namespace corvalith::engine

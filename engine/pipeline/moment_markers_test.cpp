@@ -21,7 +21,12 @@ using namespace pipeline_testing;
 // What the pipeline hands the Studio tools, as one line per hand-over.
 class HandedOver final : public StudioTasks {
  public:
-  void lane_item_view(EngineRef, const StreamMoment&) override {}
+  void lane_item_view(EngineRef, const StreamMoment& moment) override {
+    note(
+        fmt::format("lane {} {} {}", json::enum_name(moment.kind), moment.title, core::platform_name(moment.platform)));
+    std::lock_guard lock(mutex_);
+    if (moment.id.empty() || moment.event_id.empty() || moment.at_ms <= 0) unnamed_ = true;
+  }
   async::Task<void> add_moment_marker(EngineRef, std::string title, core::MomentKind kind,
                                       core::Platform platform) override {
     note(fmt::format("marker {} {} {}", title, json::enum_name(kind), core::platform_name(platform)));
@@ -33,6 +38,10 @@ class HandedOver final : public StudioTasks {
     std::lock_guard lock(mutex_);
     return lines_;
   }
+  bool unnamed() const {
+    std::lock_guard lock(mutex_);
+    return unnamed_;
+  }
 
  private:
   void note(std::string line) {
@@ -41,6 +50,7 @@ class HandedOver final : public StudioTasks {
   }
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
+  bool unnamed_ = false;  // a lane item without its id, event or time
 };
 
 core::Event raid(std::uint32_t viewers, core::EventOrigin origin = core::EventOrigin::Live) {
@@ -76,11 +86,25 @@ TEST_F(Pipeline, BigMomentsAndLiveAdBreaksReachTheStudioTools) {
   push(ad_break("ad-3", 5));
   moments.markers = false;
   engine_->studio().set_moments(moments);
-  handled(raid(60));
+  handled(raid(60));  // pinned in the lane all the same
+  // A first chat is pinned, never marked; the chatter's next message is neither.
+  for (const char* id : {"m-1", "m-2"}) {
+    core::Event chat;
+    chat.platform = core::Platform::Twitch;
+    chat.source_id = id;
+    chat.kind = core::EventKind::ChatMessage{viewer("c9"), core::Content{"hello", {}}};
+    handled(chat);
+  }
   handled(follow("after"));  // every event before it has been handled to its end
 
-  const std::vector<std::string> want = {"marker Viewer r1 raided with 40 viewers raid twitch", "brb 600", "brb 15"};
+  const std::vector<std::string> want = {"lane raid Viewer r1 raided with 40 viewers twitch",
+                                         "marker Viewer r1 raided with 40 viewers raid twitch",
+                                         "brb 600",
+                                         "brb 15",
+                                         "lane raid Viewer r1 raided with 60 viewers twitch",
+                                         "lane first_chatter Viewer c9 is chatting for the first time twitch"};
   EXPECT_EQ(tools->lines(), want);
+  EXPECT_FALSE(tools->unnamed());
 }
 
 }  // namespace

@@ -376,10 +376,11 @@ async::Task<void> run_closing_stages(EngineRef engine, const core::Event& event,
     bus.send_overlay(build_overlay_event_frame(std::move(*target), event));
   }
 
-  // Of the Studio reactions, a big moment's marker, the ad break's BRB and the
-  // event rules are handed over; the moments lane and the chat spike wait for
-  // their own stage.
-  auto marking = mark_big_moment(engine, event);
+  // Of the Studio reactions, a big moment's lane item and marker, the ad
+  // break's BRB and the event rules are handed over; the chat spike waits for
+  // its own stage.
+  const bool first_chat = routed.greeting && std::holds_alternative<chatter_greeting::First>(*routed.greeting);
+  auto marking = mark_big_moment(engine, event, first_chat);
   co_await std::move(marking);
   note_ad_break(engine, event);
   start_event_rules(engine, event);

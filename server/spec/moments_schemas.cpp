@@ -25,12 +25,30 @@ Schema moments_members(Schema s) {
 
 SchemaMap moments_schemas() {
   SchemaMap m;
-  m.add("MomentsConfig", moments_members(object().desc("The Live Moments settings in force."))
-                             .req({"big_tip", "big_gift_value", "big_sub_gift", "raid_viewers", "first_chatters",
-                                   "sound", "volume", "markers", "spike_factor", "spike_min", "twitch_markers",
-                                   "youtube_chapters"}));
-  m.add("MomentsConfigPatch",
-        moments_members(object().desc("The members to change; the others keep their value, unknown ones are ignored.")));
+  m.add("MomentsConfig",
+        moments_members(object().desc("The Live Moments settings in force."))
+            .req({"big_tip", "big_gift_value", "big_sub_gift", "raid_viewers", "first_chatters", "sound", "volume",
+                  "markers", "spike_factor", "spike_min", "twitch_markers", "youtube_chapters"}));
+  m.add(
+      "MomentsConfigPatch",
+      moments_members(object().desc("The members to change; the others keep their value, unknown ones are ignored.")));
+  m.add("LaneItem",
+        object()
+            .desc("A moment pinned in the Live Moments lane.")
+            .prop("id", text().desc("What the dismiss route takes."))
+            .prop("kind", text().one_of_texts({"tip", "superchat", "bits", "gift", "raid", "first_chatter",
+                                               "chat_spike", "clip", "manual", "scene"}))
+            .prop("title", text())
+            .prop("detail", or_null("string"))
+            .prop("platform", text().one_of_texts({"twitch", "youtube", "kick", "facebook", "tips", "corvalith"}))
+            .prop("event_id", text().desc("The audience event the moment came from."))
+            .prop("at", integer().int64().desc("Unix milliseconds."))
+            .req({"id", "kind", "title", "detail", "platform", "event_id", "at"}));
+  m.add("LaneItemList", array(ref("LaneItem")).desc("The lane, front first."));
+  m.add("ShowAlerts", object()
+                          .desc("The live watch's alerts standing now.")
+                          .prop("alerts", array(text()).desc("Their keys, in byte order."))
+                          .req({"alerts"}));
   return m;
 }
 

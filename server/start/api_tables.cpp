@@ -12,6 +12,7 @@
 #include "server/routes/remote_control_routes.hpp"
 #include "server/routes/streaminfo/stream_info_routes.hpp"
 #include "server/routes/show/obs_control_routes.hpp"
+#include "server/routes/show/moments_lane_routes.hpp"
 #include "server/routes/show/music_routes.hpp"
 #include "server/routes/show/obs_theme_routes.hpp"
 #include "server/routes/show/preflight_routes.hpp"
@@ -96,6 +97,7 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_preflight_routes(state, handlers);
   add_show_config_routes(state, handlers);
   add_music_routes(state, handlers);
+  add_moments_lane_routes(state, handlers);
   add_stream_info_routes(state, handlers);
 
   Router sockets;

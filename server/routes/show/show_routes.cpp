@@ -5,6 +5,9 @@
 #include "base/json/form.hpp"
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
+#include "core/show/live_watch.hpp"
+#include "engine/engine.hpp"
+#include "engine/health/live_watch_records.hpp"
 #include "engine/studio/show_view.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
@@ -64,6 +67,14 @@ async::Task<Response> show_live_scene_route(ServerState state) {
   co_return session_reply(co_await std::move(cutting), 200);
 }
 
+// The live watch's alerts standing now, by key in byte order.
+async::Task<Response> show_alerts_route(ServerState state) {
+  const auto keys = state.engine->live_watch().issues.read(core::active_alert_ids);
+  json::Value out = json::Value::object();
+  out["alerts"] = json::to_value(keys);
+  co_return json_reply(200, json::value_to_text(out));
+}
+
 async::Task<Response> show_cancel_route(ServerState state) {
   co_return session_reply(show::cancel_countdown(*state.engine), 200);
 }
@@ -72,6 +83,7 @@ async::Task<Response> show_cancel_route(ServerState state) {
 
 void add_show_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
   handlers.push_back({"GET", "/show", [state](Request&) { return show_get_route(state); }});
+  handlers.push_back({"GET", "/show/alerts", [state](Request&) { return show_alerts_route(state); }});
   handlers.push_back({"POST", "/show/start", [state](Request& r) { return show_start_route(state, r); }});
   handlers.push_back({"POST", "/show/end", [state](Request& r) { return show_end_route(state, r); }});
   handlers.push_back({"POST", "/show/countdown/skip", [state](Request&) { return show_skip_route(state); }});

@@ -4,6 +4,7 @@
 
 #include "base/json/json.hpp"
 #include "engine/studio/moments_config_change.hpp"
+#include "engine/studio/studio_tools.hpp"
 #include "server/http/api_error.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
@@ -22,6 +23,9 @@ async::Task<Response> change_moments_config_route(ServerState state, Request& re
 }
 
 void add_moments_config_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
+  handlers.push_back({"GET", "/moments/config", [state](Request&) -> async::Task<Response> {
+                        co_return json_reply(200, json::to_text(state.engine->studio().moments()));
+                      }});
   handlers.push_back({"PUT", "/moments/config", [state](Request& r) { return change_moments_config_route(state, r); }});
 }
 

@@ -1,5 +1,5 @@
-// The moments settings changed member by member: checked, stored and put in
-// force at once; the answer is the whole new settings.
+// The moments settings, read whole, and changed member by member: checked,
+// stored and put in force at once; the answer is the whole new settings.
 #pragma once
 
 #include <vector>
