@@ -3,7 +3,8 @@
 // steps, the cut to the live scene and the end, and the markers it leaves.
 // The stream info card with no platform connected (a preset saved and refused
 // a second time, the apply and the search said to need a platform) and the
-// show settings, refused beside their field and then saved with that preset.
+// show settings, refused beside their field and then saved with that preset; the
+// moments settings, refused beside their field and saved.
 "use strict";
 
 module.exports = {

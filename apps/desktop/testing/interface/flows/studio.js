@@ -1,4 +1,4 @@
-// The Studio page: its state, its statistics (also as a Studio in trouble shows them), the live alerts with their fixes, recording (and its next file) and the replay buffer with
+// The Studio page: its state, its statistics (also as a Studio in trouble shows them), the live alerts with their fixes, recording (and its next file; paused and resumed on a started Studio) and the replay buffer with
 // its clip save and its own save, whether the screen may be captured, the picture views' pause, the be-right-back break, the VST
 // plug-ins, the output settings, the vertical picture's follow state, the stream started with its note, live
 // captions, the automatic settings, a web dock, and the log (its lines, and its file shown in the file manager).
