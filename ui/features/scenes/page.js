@@ -2,7 +2,9 @@
 // user does to them most: a new colour source, its place and size on the
 // canvas, shown or hidden, its place in the stack, what it and its filters
 // hold and the transitions they are shown and hidden with, a group broken up, a
-// source copied, shot to a file or recorded on its own; a new scene, the one
+// source copied, shot to a file or recorded on its own, cropped, restacked, put in
+// a group, given a filter or another source's filters, deinterlaced; a new scene,
+// the scenes put on air, reordered or removed, the one
 // drawn over all, the collection's sources, its privacy and sound help; the
 // program, Studio Mode and the sound every scene plays; the transition the
 // next switch of scenes uses, a scene's own and the named ones; the Studio's own
@@ -11,7 +13,9 @@ import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { CollectionImports } from "./collection_imports.js";
 import { AudioCareCard, PrivacyCard } from "./collection_settings.js";
-import { NewSceneCard, TopLayerCard } from "./scene_list.js";
+import { NewSceneCard, SceneListCard, TopLayerCard } from "./scene_list.js";
+import { Deinterlace, FilterAdd, FiltersFrom } from "./filter_forms.js";
+import { ItemCrop, ItemGroup, ItemOrder } from "./item_arrange.js";
 import { SourcesCard } from "./sources_card.js";
 import { ProgramCard, SceneSound, SceneThumbnail, SoundChannels, VerticalCanvasCard } from "./program.js";
 import { PreviewViews, previewViewsShown } from "./preview_views.js";
@@ -197,7 +201,7 @@ function SourceHealth({ status, name }) {
 }
 
 // What the item is made of: its transform, its source's settings and the filters that act on it.
-function ItemDetails({ item, scene, onChanged }) {
+function ItemDetails({ item, scene, place, groups, onChanged }) {
   const [details, setDetails] = useState(null);
   const load = useAction();
   const read = () => load.run(async () => {
@@ -240,6 +244,11 @@ function ItemDetails({ item, scene, onChanged }) {
       await call("changeSourceSettings", { params: { name: item.name }, body: { settings } });
       await read();
     }} />
+    <${Deinterlace} source=${item.name} mode=${item.deinterlace} topFirst=${item.top_field_first} />
+    <h4>Crop, place and group</h4>
+    <${ItemCrop} item=${item} scene=${scene} transform=${t} onChanged=${onChanged} />
+    <${ItemOrder} item=${item} scene=${scene} place=${place} onChanged=${onChanged} />
+    <${ItemGroup} item=${item} scene=${scene} groups=${groups} onChanged=${onChanged} />
     <h4>Filters</h4>
     <div class="actions"><button type="button" class="small" disabled=${load.busy} onClick=${toggleOwn}>
       ${item.own_filters ? "Use the filters of its source" : "Give this item its own filters"}</button></div>
@@ -247,6 +256,8 @@ function ItemDetails({ item, scene, onChanged }) {
       ${details.filters.map((f) => html`<${FilterRow} key=${f.name} filter=${f} source=${item.name} scene=${scene}
         itemId=${item.id} onChanged=${read} />`)}
     </ul>`}
+    <${FilterAdd} source=${item.name} item=${item.own_filters ? { scene, id: item.id } : null} onChanged=${read} />
+    <${FiltersFrom} source=${item.name} item=${item.own_filters ? { scene, id: item.id } : null} onChanged=${read} />
     <h4>Show and hide transitions</h4>
     <${ItemTransitions} item=${item} scene=${scene} />
     <h4>Name</h4>
@@ -286,7 +297,7 @@ function boxOf(item) {
   return { x: Math.round(x), y: Math.round(y), w: Math.round(Math.hypot(wx, wy)), h: Math.round(Math.hypot(hx, hy)) };
 }
 
-function ItemRow({ item, scene, onChanged, clip, onClip, picked, onPick }) {
+function ItemRow({ item, scene, stackAt, groups, onChanged, clip, onClip, picked, onPick }) {
   const [box, setBox] = useState(() => boxOf(item));
   const [open, setOpen] = useState(false);
   const [recording, setRecording] = useState(null);
@@ -369,7 +380,8 @@ function ItemRow({ item, scene, onChanged, clip, onClip, picked, onPick }) {
     </form>
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
     <${ErrorMessage} error=${act.error} />
-    ${open ? html`<${ItemDetails} item=${item} scene=${scene} onChanged=${onChanged} />` : null}
+    ${open ? html`<${ItemDetails} item=${item} scene=${scene} place=${stackAt} groups=${groups} onChanged=${onChanged} />`
+      : null}
   </li>`;
 }
 
@@ -855,6 +867,15 @@ export default function Scenes() {
       setScene(made);
       await read(made);
     }} />
+    <${SceneListCard} state=${state} onChanged=${async () => {
+      const now = await listScenes();
+      // The scene shown was removed: the one on air takes its place.
+      if (now && shown !== null && !now.scenes.some((e) => e.name === shown)) {
+        const next = now.current ?? now.scenes[0]?.name;
+        setScene(next);
+        await read(next);
+      }
+    }} />
     <${TopLayerCard} scenes=${scenes} />
     <${SourcesCard} items=${items} />
     <${PrivacyCard} />
@@ -864,7 +885,8 @@ export default function Scenes() {
     ${items && shown !== null ? html`<div class="stack">
       <${Card} title=${`Items of ${shown}`} id="scene-items">
         ${items.length === 0 ? html`<p class="muted">Nothing in this scene yet.</p>` : html`<ul class="plain stack">
-          ${items.map((item) => html`<${ItemRow} key=${item.id} item=${item} scene=${shown} onChanged=${() => read(shown)}
+          ${items.map((item, at) => html`<${ItemRow} key=${item.id} item=${item} scene=${shown} stackAt=${at}
+            groups=${items.filter((i) => i.group)} onChanged=${() => read(shown)}
             clip=${clip} onClip=${setClip} picked=${own.id === item.id} onPick=${(id) => choose(id, own.frames)} />`)}
         </ul>`}
         <${CheckField} label="Draw every item's frame in the preview" checked=${own.frames}

@@ -1,9 +1,10 @@
 // The Scenes page's program side: a thumbnail of the scene shown, Studio Mode
-// with its preview and the swap, the fade to black, the six sound channels every
+// with its preview, the swap, the transition and its options, the fade to black, the six sound channels every
 // scene plays, and what the scene plays as the mixer lists it, with its levels
 // and where monitoring plays.
 import { html, useEffect, useId, useRef, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
+import { placeError } from "../../lib/field_errors.js";
 import {
   Card, CheckField, ErrorMessage, OkMessage, Pill, SelectField, TextField, useAction,
 } from "../../lib/components.js";
@@ -60,10 +61,13 @@ function TBar({ act, onChanged }) {
   </div>`;
 }
 
-// Studio Mode: a preview beside the program, swapped in at once; the whole
+// Studio Mode: a preview beside the program, swapped in at once or sent on air
+// with a transition, and its options; the whole
 // program faded to black and back; and the program in a projector window of its own.
 export function ProgramCard({ state, onChanged }) {
   const [preview, setPreview] = useState("");
+  const [quick, setQuick] = useState("");
+  const [quickMs, setQuickMs] = useState("300");
   const act = useAction();
   const scenes = state?.scenes ?? [];
   const studioMode = state ? state.preview !== null : false;
@@ -85,10 +89,16 @@ export function ProgramCard({ state, onChanged }) {
     await call("swapStudioMode");
     return "The preview is on air.";
   });
+  // The collection's own transition for the pair, or a quick one for this switch.
+  const transition = () => change(async () => {
+    await call("studioModeTransition", { body: quick === "" ? {} : { quick: { kind: quick, ms: Number(quickMs) } } });
+    return `${state.preview} went on air; ${state.current ?? "the former program"} is in the preview.`;
+  });
   const fade = () => change(async () => {
     const now = await call("fadeToBlack");
     return now.black ? "The program is black." : "The program is back.";
   });
+  const placed = placeError(act.error, [[/^kind:/, "kind"], [/^ms:/, "ms"]]);
   const project = () => act.run(async () => {
     const opened = await call("openProjector", { body: { what: "program" } });
     return `Projector ${opened.id} shows what's on air.`;
@@ -118,10 +128,60 @@ export function ProgramCard({ state, onChanged }) {
         <button type="button" disabled=${act.busy} onClick=${showInPreview}>Show in the preview</button>
         <button type="button" class="primary" disabled=${act.busy} onClick=${swap}>Swap preview and program</button>
       </div>
-      <div class="fields"><${TBar} act=${act} onChanged=${onChanged} /></div>` : null}
+      <div class="fields">
+        <${SelectField} label="Transition to use" value=${quick} onValue=${setQuick} options=${quickKinds}
+          error=${placed.fields.kind} />
+        ${quick === "" || quick === "cut_transition" ? null : html`<${TextField} label="Its length (ms)" type="number"
+          inputmode="numeric" value=${quickMs} onValue=${setQuickMs} error=${placed.fields.ms} help="0 to 20000." />`}
+      </div>
+      <div class="actions">
+        <button type="button" class="primary" disabled=${act.busy} onClick=${transition}>Transition to the preview</button>
+      </div>
+      <div class="fields"><${TBar} act=${act} onChanged=${onChanged} /></div>
+      <${StudioModeOptions} state=${state} onChanged=${onChanged} />` : null}
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
-    <${ErrorMessage} error=${act.error} />
+    <${ErrorMessage} error=${placed.form} />
   <//>`;
+}
+
+const quickKinds = [
+  ["", "The scene's own"], ["cut_transition", "Cut"], ["fade_transition", "Fade"], ["corvalith_move", "Move"],
+  ["wipe_transition", "Luma wipe"], ["swipe_transition", "Swipe"], ["slide_transition", "Slide"],
+  ["obs_stinger_transition", "Stinger"], ["fade_to_color_transition", "Fade to colour"],
+];
+
+// Before the collection holds any, Studio Mode starts with these.
+const firstOptions = { swap: true, duplicate_scene: true, duplicate_sources: false, double_click: false };
+
+// Studio Mode's four options, all sent each time with the one changed.
+function StudioModeOptions({ state, onChanged }) {
+  const act = useAction();
+  const kept = state?.studio_options ?? firstOptions;
+  // Shown at once, put back when the Studio refuses it.
+  const [options, setOptions] = useState(kept);
+  useEffect(() => setOptions(kept), [state]);
+  const set = (key, on) => act.run(async () => {
+    const next = { ...firstOptions, ...options, [key]: on };
+    setOptions(next);
+    try {
+      await call("setStudioModeOptions", { body: next });
+    } catch (e) {
+      setOptions(kept);
+      throw e;
+    }
+    await onChanged();
+  });
+  const box = (key, label) => html`<${CheckField} label=${label} checked=${options[key]} disabled=${act.busy}
+    onValue=${(on) => set(key, on)} />`;
+  return html`<fieldset id="studio-mode-options"><legend>Studio Mode options</legend>
+    <div class="fields">
+      ${box("swap", "Swap after a transition")}
+      ${box("duplicate_scene", "Copy the scene on air")}
+      ${options.duplicate_scene ? box("duplicate_sources", "Copy its sources too") : null}
+      ${box("double_click", "Double-click a scene to send it on air")}
+    </div>
+    <${ErrorMessage} error=${act.error} />
+  </fieldset>`;
 }
 
 // The vertical picture: on with a first scene of its own (named here while it has

@@ -1,9 +1,12 @@
 // The collection's scene list: a new empty scene, of the main picture or the
-// vertical one, and the scene drawn over every scene (or none).
+// vertical one, the scenes in their order (one put on air, moved or removed), and
+// the scene drawn over every scene (or none).
 import { html, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { placeError } from "../../lib/field_errors.js";
-import { Card, CheckField, ErrorMessage, OkMessage, SelectField, TextField, useAction } from "../../lib/components.js";
+import {
+  Card, CheckField, ConfirmButton, ErrorMessage, OkMessage, Pill, SelectField, TextField, useAction,
+} from "../../lib/components.js";
 
 export function NewSceneCard({ onAdded }) {
   const [name, setName] = useState("");
@@ -53,6 +56,51 @@ export function TopLayerCard({ scenes }) {
       </div>
       <div class="actions"><button type="submit" disabled=${act.busy}>Set the top layer</button></div>
     </form>
+    <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
+    <${ErrorMessage} error=${act.error} />
+  <//>`;
+}
+
+// The collection's scenes in their order: one put on air, moved a place up or
+// down the list the pickers show, or removed with the items that show it.
+export function SceneListCard({ state, onChanged }) {
+  const act = useAction();
+  const scenes = state?.scenes ?? [];
+  const change = (work) => act.run(async () => {
+    const said = await work();
+    await onChanged();
+    return said;
+  });
+  const onAir = (scene) => change(async () => {
+    await call("switchScene", { params: { scene } });
+    return state?.preview != null ? `${scene} is on air; the preview stays.` : `${scene} is on air.`;
+  });
+  const move = (scene, to) => change(async () => {
+    await call("moveScene", { params: { scene }, body: { to } });
+    return `${scene} is number ${to + 1} in the list.`;
+  });
+  const remove = (scene) => change(async () => {
+    await call("removeScene", { params: { scene } });
+    return `${scene} is removed.`;
+  });
+  return html`<${Card} title="Scene list" id="scene-list">
+    ${state === null ? html`<p class="muted">Start the Studio to list its scenes.</p>` : html`<ol class="plain stack">
+      ${scenes.map((e, i) => html`<li data-scene=${e.name}>
+        <p class="row"><strong>${e.name}</strong> <span class="muted">${e.items} items</span>
+          ${e.current ? html`<${Pill} tone="ok">On air<//>` : null}${e.preview ? html`<${Pill}>In the preview<//>` : null}</p>
+        <div class="actions">
+          <button type="button" class="small" disabled=${act.busy || e.current} onClick=${() => onAir(e.name)}
+            aria-label=${`Put on air: ${e.name}`}>Put on air</button>
+          <button type="button" class="small" disabled=${act.busy || i === 0} onClick=${() => move(e.name, i - 1)}
+            aria-label=${`Move ${e.name} up`}>Up</button>
+          <button type="button" class="small" disabled=${act.busy || i === scenes.length - 1}
+            onClick=${() => move(e.name, i + 1)} aria-label=${`Move ${e.name} down`}>Down</button>
+          <${ConfirmButton} label="Remove" what=${e.name} disabled=${act.busy}
+            question=${`Remove ${e.name}? Items that show it in other scenes go too.`} yes="Remove it"
+            onConfirm=${() => remove(e.name)} />
+        </div>
+      </li>`)}
+    </ol>`}
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
     <${ErrorMessage} error=${act.error} />
   <//>`;

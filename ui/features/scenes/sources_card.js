@@ -1,8 +1,10 @@
 // The collection's sources, in use or not, with the scenes that show each; a
-// source's filters listed and its picture saved to a file.
+// source's filters listed, one added or another source's pasted, and its picture
+// saved to a file.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, ErrorMessage, OkMessage, Pill, useAction } from "../../lib/components.js";
+import { FilterAdd, FiltersFrom } from "./filter_forms.js";
 
 function SourceRow({ source }) {
   const [filters, setFilters] = useState(null);
@@ -23,6 +25,8 @@ function SourceRow({ source }) {
       : html`<ul class="plain" aria-label=${`Filters of ${source.name}`}>${filters.map((f) => html`<li>${f.name}
           <span class="muted"> ${f.kind}</span> ${f.enabled ? html`<${Pill} tone="ok">On<//>` : html`<${Pill}>Off<//>`}</li>`)}</ul>`)
       : null}
+    ${filters ? html`<${FilterAdd} source=${source.name} item=${null} onChanged=${showFilters} />
+      <${FiltersFrom} source=${source.name} item=${null} onChanged=${showFilters} />` : null}
     <${OkMessage}>${typeof act.done === "string" ? act.done : null}<//>
     <${ErrorMessage} error=${act.error} />
   </li>`;

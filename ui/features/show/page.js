@@ -1,12 +1,14 @@
 // The show: starting it (with or without the pre-flight, with or without the
 // stream), its steps as the live "show" frame brings them, the countdown, and
 // skipping it, cutting to the live scene or cancelling it; ending the show, and
-// stopping a stream whose delayed stop waits at once; the stream's markers; the
+// stopping a stream whose delayed stop waits at once; the stream's markers and the
+// moments settings; the
 // stream info put on the platforms and its presets; and the show settings.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { useLatest } from "../../lib/live.js";
 import Markers from "./markers.js";
+import { MomentsSettings } from "./moments_settings.js";
 import Preflight from "./preflight.js";
 import ShowSettings from "./settings.js";
 import StreamInfo from "./stream_info.js";
@@ -84,6 +86,7 @@ export default function Show() {
         </ol>` : html`<p>No steps ran.</p>`}
       <//>` : html`<p>No show yet.</p>`}
       <${Markers} />
+      <${MomentsSettings} />
       <${ErrorMessage} error=${readInfo.error} />
       <${StreamInfo} view=${info} setView=${setInfo} />
       <${ShowSettings} presets=${info?.presets ?? []} />

@@ -1,6 +1,6 @@
 // The Studio: whether it is there and open, its automatic encoder settings, the program restarted, its statistics
 // and the live watch's alerts,
-// recording (and its next file) and the replay buffer switched on and off (and saved), whether it may capture
+// recording (paused, resumed, and its next file) and the replay buffer switched on and off (and saved), whether it may capture
 // the screen, the picture views paused and drawn again, the
 // be-right-back break, the VST plug-ins, the output settings with the shortcut
 // keys, whether the vertical picture follows a subject (and asking it to), live
@@ -73,6 +73,29 @@ function RecordingSplit() {
   return html`<div class="actions" id="recording-split">
     <button type="button" disabled=${action.busy} onClick=${() => action.run(() => call("splitStudioRecording"))}>New file</button>
     ${action.done ? html`<${OkMessage}>The recording goes on in a new file.<//>` : null}
+    <${ErrorMessage} error=${action.error} />
+  </div>`;
+}
+
+// The running recording paused and resumed; the Studio's statistics say which it is.
+function RecordingPause() {
+  const action = useAction();
+  const [recording, setRecording] = useState(null);
+  const readState = async () => setRecording((await call("readStudioStats")).recording);
+  useEffect(() => { readState().catch(() => setRecording(null)); }, []);
+  const turn = (on) => action.run(async () => {
+    try {
+      await call("pauseStudioRecording", { body: { on } });
+    } finally {
+      await readState().catch(() => setRecording(null));
+    }
+  });
+  const paused = recording?.active && recording.paused;
+  return html`<div class="actions" id="recording-pause">
+    <button type="button" disabled=${action.busy} onClick=${() => turn(!paused)}>
+      ${paused ? "Resume the recording" : "Pause the recording"}</button>
+    <${Pill} tone=${!recording?.active ? "idle" : paused ? "warn" : "ok"}>${!recording?.active ? "Not recording"
+      : paused ? "Paused" : "Recording"}<//>
     <${ErrorMessage} error=${action.error} />
   </div>`;
 }
@@ -182,6 +205,7 @@ export default function Studio() {
       <${Card} title="Stream" id="studio-stream-card"><${StreamControl} /><//>
       <${Card} title="Recording" id="studio-recording">
         <${OutputSwitch} label="recording" operation="setStudioRecording" id="recording-switch" />
+        <${RecordingPause} />
         <${RecordingSplit} />
       <//>
       <${Card} title="Replay buffer" id="studio-replay">

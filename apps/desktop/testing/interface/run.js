@@ -145,6 +145,7 @@ const flows = {
   ...require("./flows/scene_preview_pointer.js"),
   ...require("./flows/scene_sources.js"),
   ...require("./flows/scene_transitions.js"),
+  ...require("./flows/scene_arrange.js"),
   ...require("./flows/studio_library.js"),
   ...require("./flows/api_table.js"),
   ...require("./flows/first_run.js"),

@@ -3,7 +3,8 @@
 // steps, the cut to the live scene and the end, and the markers it leaves.
 // The stream info card with no platform connected (a preset saved and refused
 // a second time, the apply and the search said to need a platform) and the
-// show settings, refused beside their field and then saved with that preset.
+// show settings, refused beside their field and then saved with that preset; the
+// moments settings, refused beside their field and saved.
 "use strict";
 
 module.exports = {
@@ -94,5 +95,33 @@ module.exports = {
     await card.getByRole("group", { name: "Delete the preset Evening?" }).getByRole("button", { name: "Delete" }).click();
     await card.getByRole("list", { name: "Presets" }).waitFor({ state: "detached" });
     await settings.getByRole("option", { name: "A deleted preset" }).waitFor({ state: "attached" });
+  },
+
+  // The moments settings beside the markers: a value past its rule refused beside
+  // its field, then the changed members saved and read back as the page opens again.
+  async "moments settings"(t) {
+    const host = await t.ownHost({});
+    const page = await t.open("show", { host, allow: [[/^PUT \/api\/v1\/moments\/config$/, 400]] });
+    await t.ready(page, "show");
+    const form = page.locator("#moments-settings").getByRole("form", { name: "Moments settings" });
+    const volume = form.getByLabel("Sound volume");
+    await form.getByLabel("Sound volume").waitFor();
+    t.check(await volume.inputValue() === "70", "the settings in force are shown");
+    await volume.fill("150");
+    await form.getByRole("button", { name: "Save the moments settings" }).click();
+    await form.locator(".field", { has: page.getByLabel("Sound volume") }).locator(".error", { hasText: "volume: 0 to 100." }).waitFor();
+    await volume.fill("50");
+    await form.getByLabel("Sound", { exact: true }).selectOption("coin");
+    await form.getByLabel("Drop a marker at each moment").uncheck();
+    await form.getByRole("button", { name: "Save the moments settings" }).click();
+    await page.locator("#moments-settings").getByText("The moments settings are saved.").waitFor();
+    const now = (await t.call("PUT", "/moments/config", {}, host.token, host)).body;
+    t.check(now.volume === 50 && now.sound === "coin" && now.markers === false && now.spike_min === 15,
+      `only the changed members changed: ${JSON.stringify(now)}`);
+    await t.look(page, "show-moments");
+    await page.reload();
+    await t.ready(page, "show");
+    await form.getByLabel("Sound volume").waitFor();
+    t.check(await form.getByLabel("Sound volume").inputValue() === "50", "the saved volume is shown again");
   },
 };

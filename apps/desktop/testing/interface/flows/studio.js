@@ -1,10 +1,14 @@
-// The Studio page: its state, its statistics (also as a Studio in trouble shows them), the live alerts with their fixes, recording (and its next file) and the replay buffer with
+// The Studio page: its state, its statistics (also as a Studio in trouble shows them), the live alerts with their fixes, recording (and its next file; paused and resumed on a started Studio) and the replay buffer with
 // its clip save and its own save, whether the screen may be captured, the picture views' pause, the be-right-back break, the VST
 // plug-ins, the output settings, the vertical picture's follow state, the stream started with its note, live
 // captions, the automatic settings, a web dock, and the log (its lines, and its file shown in the file manager).
 // The page host runs without the desktop Studio, so every control says where
 // the Studio runs instead of pretending to switch anything.
 "use strict";
+
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
 
 const elsewhere = "The Studio runs in the Corvalith app on your computer. Open Corvalith there.";
 
@@ -192,5 +196,32 @@ module.exports = {
     t.check(await page.locator("#studio-log").getByText("The file manager shows the log file.").count() === 0,
       "no folder is claimed shown without a Studio");
     await t.look(page, "studio");
+  },
+
+  // On a started Studio: the running recording paused and resumed, its state as
+  // the Studio's statistics say it; with none running the pause is refused.
+  async "studio recording pause"(t) {
+    const videos = fs.mkdtempSync(path.join(os.tmpdir(), "corvalith-videos-"));
+    const host = await t.ownHost({ CORVALITH_PAGE_HOST_STUDIO: "1", XDG_VIDEOS_DIR: videos });
+    const api = (method, route, body) => t.call(method, route, body, host.token, host);
+    t.check((await api("POST", "/studio/engine/start", {})).status === 200, "the Studio starts");
+    const started = await api("POST", "/studio/engine/record", { on: true });
+    t.check(started.status === 200, `the recording starts (${started.status})`);
+    const page = await t.open("studio", { host, allow: [[/^POST \/api\/v1\/studio\/engine\/record\/pause$/, 422]] });
+    await t.ready(page, "studio");
+    const pause = page.locator("#recording-pause");
+    await pause.getByText("Recording", { exact: true }).waitFor();
+    await pause.getByRole("button", { name: "Pause the recording" }).click();
+    await pause.getByText("Paused", { exact: true }).waitFor();
+    const stats = async () => (await api("GET", "/studio/engine/stats")).body.recording;
+    t.check((await stats())?.paused === true, "the Studio's recording is paused");
+    await t.look(page, "studio-recording-paused");
+    await pause.getByRole("button", { name: "Resume the recording" }).click();
+    await pause.getByText("Recording", { exact: true }).waitFor();
+    t.check((await stats())?.paused === false, "the Studio's recording runs again");
+    t.check((await api("POST", "/studio/engine/record", { on: false })).status === 200, "the recording stops");
+    await pause.getByRole("button", { name: "Pause the recording" }).click();
+    await pause.getByText("Nothing is recording.").waitFor();
+    await pause.getByText("Not recording", { exact: true }).waitFor();
   },
 };
