@@ -158,8 +158,13 @@ export const operations = {
   dropMarker: op("POST", "/moments/markers", "MarkerBody", "Marker"),
   listMarkers: op("GET", "/moments/markers", null, "Marker[]", ["since"]),
   deleteMarker: op("DELETE", "/moments/markers/{id}", null, null),
-  // The moments settings: read with an empty change (the route answers them whole).
+  // The moments settings, the moments lane and the live watch's alerts standing now
+  readMomentsConfig: op("GET", "/moments/config", null, "MomentsConfig"),
   changeMomentsConfig: op("PUT", "/moments/config", "MomentsConfigPatch", "MomentsConfig"),
+  readMomentsLane: op("GET", "/moments/lane", null, "LaneItem[]"),
+  dismissLaneItem: op("POST", "/moments/lane/{id}/dismiss", null, "LaneItem[]"),
+  dismissWholeLane: op("POST", "/moments/lane/dismiss-all", null, "LaneItem[]"),
+  readStandingAlerts: op("GET", "/show/alerts", null, "ShowAlerts"),
   exportMarkers: op("GET", "/moments/markers/export", null, null, ["format", "since"]),
   setPreviewPaused: op("PUT", "/studio/engine/preview/pause", "PausedBody", "PausedState"),
   // The Studio's native views over the desktop window's page
@@ -391,6 +396,7 @@ export const liveFrames = {
   resync: "Resync",
   show: "ShowAnswer",
   marker: "Marker",
+  lane: "LaneFrame",
   counter: "CounterFrame",
   golive: "GoLiveView",
   obs_health: "ObsHealth",
@@ -608,6 +614,12 @@ export const shapes = {
     markers: "boolean|absent", spike_factor: "integer|absent", spike_min: "integer|absent",
     twitch_markers: "boolean|absent", youtube_chapters: "boolean|absent",
   },
+  LaneItem: {
+    id: "string", kind: "string", title: "string", detail: "string|null", platform: "string", event_id: "string",
+    at: "integer",
+  },
+  LaneFrame: { items: "LaneItem[]", added: "LaneItem|null", sound: "string", volume: "integer" },
+  ShowAlerts: { alerts: "array" },
   StudioVerticalCanvas: { width: "integer", height: "integer", scenes: "StudioSceneEntry[]", current: "string" },
   VerticalBody: { scene: "string" },
   ObsScenes: { current: "string|null", scenes: "ObsScene[]" },

@@ -145,7 +145,13 @@ int main(int argc, char** argv) {
       if (!alert) {
         std::printf("failed %s\n", alert.error().message.c_str());
       } else {
-        started->engine->live_watch().issues.update([&](core::LiveWatchState& s) { s.active.insert(alert->id); });
+        started->engine->live_watch().issues.update([&](core::LiveWatchState& s) {
+          if (alert->cleared) {
+            s.active.erase(alert->id);
+          } else {
+            s.active.insert(alert->id);
+          }
+        });
         show::publish_live_alerts(*started->engine, {*alert});
         std::printf("ok\n");
       }

@@ -32,8 +32,7 @@ export function MomentsSettings() {
     setTexts(textsOf(now));
     setDraft({ ...now });
   };
-  // No read route of its own: an empty change answers the settings in force, unchanged.
-  useEffect(() => { load.run(async () => take(await call("changeMomentsConfig", { body: {} }))); }, []);
+  useEffect(() => { load.run(async () => take(await call("readMomentsConfig"))); }, []);
   const submit = (e) => {
     e.preventDefault();
     act.run(async () => {

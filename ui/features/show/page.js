@@ -7,6 +7,7 @@
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { useLatest } from "../../lib/live.js";
+import { MomentsLane } from "./lane.js";
 import Markers from "./markers.js";
 import { MomentsSettings } from "./moments_settings.js";
 import Preflight from "./preflight.js";
@@ -85,6 +86,7 @@ export default function Show() {
           ${show.steps.map((s) => html`<li key=${s.id}><${Pill} tone=${tones[s.status] ?? "idle"}>${s.status}<//> ${s.label}${s.detail ? `: ${s.detail}` : ""}</li>`)}
         </ol>` : html`<p>No steps ran.</p>`}
       <//>` : html`<p>No show yet.</p>`}
+      <${MomentsLane} />
       <${Markers} />
       <${MomentsSettings} />
       <${ErrorMessage} error=${readInfo.error} />

@@ -3,7 +3,7 @@
 // get the stream, an empty scene on air, the upload lowering the quality. Each
 // offers its one-tap fix when it has one, and a mic alert its "this is fine"
 // answer, which keeps it away for the rest of the stream.
-import { html, useCallback, useState } from "../../lib/html.js";
+import { html, useCallback, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { useFrame } from "../../lib/live.js";
 import { Card, ErrorMessage, Pill, useAction } from "../../lib/components.js";
@@ -57,18 +57,47 @@ function AlertRow({ alert }) {
   </li>`;
 }
 
+// What an alert standing from before the page opened is about, from its key
+// alone (its message went out while no page listened).
+export function standingAlertText(key) {
+  const [kind, ...rest] = key.split(":");
+  const tail = rest.join(":");
+  if (kind === "mic") {
+    const [state, ...name] = rest;
+    if (state === "muted" && name.length) return `${name.join(":")} is muted`;
+    if (state === "quiet" && name.length) return `${name.join(":")} is very quiet`;
+    if (state === "silent" && name.length) return `${name.join(":")} has no sound`;
+    return `${tail} has no sound`;
+  }
+  if (kind === "camera" && tail.endsWith(":black")) return `${tail.slice(0, -6)} is black`;
+  if (kind === "camera" && tail.endsWith(":frozen")) return `${tail.slice(0, -7)} looks frozen`;
+  if (kind === "destination") return `${tail} isn't getting your stream`;
+  if (key === "scene:empty") return "The scene on air shows nothing";
+  return key;
+}
+
 export function LiveAlertsCard() {
   const [alerts, setAlerts] = useState([]);
+  // Alerts that stood before the page opened, until their frame comes.
+  const [standing, setStanding] = useState([]);
+  useEffect(() => {
+    call("readStandingAlerts").then((r) => setStanding(r.alerts)).catch(() => {});
+  }, []);
   const take = useCallback((alert) => {
+    setStanding((keys) => keys.filter((k) => k !== alert.id));
     setAlerts((now) => {
       const others = now.filter((a) => a.id !== alert.id);
       return alert.cleared ? others : [...others, alert];
     });
   }, []);
   useFrame("live_alert", take);
+  const earlier = standing.filter((k) => !alerts.some((a) => a.id === k));
   return html`<${Card} title="Live alerts" id="studio-live-alerts">
-    ${alerts.length === 0 ? html`<p class="muted">Nothing needs you right now. While you're live, problems with your
-      mics, cameras, scene and destinations show up here.</p>` : html`<ul class="plain">${alerts.map((a) =>
-      html`<${AlertRow} key=${a.id} alert=${a} />`)}</ul>`}
+    ${earlier.length ? html`<ul class="plain" id="standing-alerts">${earlier.map((k) => html`<li key=${k}
+      class="live-alert" data-id=${k}><p><${Pill} tone="warn">Still standing<//> ${standingAlertText(k)}</p></li>`)}</ul>`
+      : null}
+    ${alerts.length ? html`<ul class="plain">${alerts.map((a) => html`<${AlertRow} key=${a.id} alert=${a} />`)}</ul>`
+      : earlier.length ? null : html`<p class="muted">Nothing needs you right now. While you're live, problems with
+      your mics, cameras, scene and destinations show up here.</p>`}
   <//>`;
 }

@@ -4,7 +4,8 @@
 // The stream info card with no platform connected (a preset saved and refused
 // a second time, the apply and the search said to need a platform) and the
 // show settings, refused beside their field and then saved with that preset; the
-// moments settings, refused beside their field and saved.
+// moments lane as chatters come, and the moments settings, refused beside their
+// field and saved.
 "use strict";
 
 module.exports = {
@@ -103,6 +104,21 @@ module.exports = {
     const host = await t.ownHost({});
     const page = await t.open("show", { host, allow: [[/^PUT \/api\/v1\/moments\/config$/, 400]] });
     await t.ready(page, "show");
+    // The moments lane: first-time chatters pinned as they chat, one dismissed
+    // on its own, then the rest at once.
+    const lane = page.locator("#moments-lane");
+    await lane.getByText("No moments pinned.", { exact: false }).waitFor();
+    t.check((await host.command("events 5")).startsWith("ok"), "the page host pushes the events");
+    const first = lane.locator("li", { hasText: "Viewer 0 is chatting for the first time" });
+    await first.waitFor();
+    await lane.locator("li", { hasText: "Viewer 4 is chatting for the first time" }).waitFor();
+    await first.getByRole("button", { name: "Dismiss the moment Viewer 0 is chatting for the first time" }).click();
+    await first.waitFor({ state: "detached" });
+    const left = (await t.call("GET", "/moments/lane", undefined, host.token, host)).body;
+    t.check(left.length === 1 && left[0].kind === "first_chatter", `one moment is left: ${JSON.stringify(left)}`);
+    await lane.getByRole("button", { name: "Dismiss all" }).click();
+    await lane.getByText("No moments pinned.", { exact: false }).waitFor();
+
     const form = page.locator("#moments-settings").getByRole("form", { name: "Moments settings" });
     const volume = form.getByLabel("Sound volume");
     await form.getByLabel("Sound volume").waitFor();
@@ -115,7 +131,7 @@ module.exports = {
     await form.getByLabel("Drop a marker at each moment").uncheck();
     await form.getByRole("button", { name: "Save the moments settings" }).click();
     await page.locator("#moments-settings").getByText("The moments settings are saved.").waitFor();
-    const now = (await t.call("PUT", "/moments/config", {}, host.token, host)).body;
+    const now = (await t.call("GET", "/moments/config", undefined, host.token, host)).body;
     t.check(now.volume === 50 && now.sound === "coin" && now.markers === false && now.spike_min === 15,
       `only the changed members changed: ${JSON.stringify(now)}`);
     await t.look(page, "show-moments");

@@ -128,6 +128,17 @@ module.exports = {
     const empty = { id: "scene:empty", level: "warn", message: "Nothing visible is on air", cleared: false, action: "pick_scene" };
     t.check(await t.host.command(`live_alert ${JSON.stringify(empty)}`) === "ok", "the page host raises the second alert");
     await alerts.locator('[data-id="scene:empty"]').getByRole("link", { name: "Pick a scene" }).waitFor();
+    // Opened again, the page shows what still stands from the keys alone, until
+    // the watch says more of it.
+    await page.reload();
+    await t.ready(page, "studio");
+    const standing = alerts.locator("#standing-alerts");
+    await standing.locator('[data-id="mic:muted:Mic"]').getByText("Mic is muted").waitFor();
+    await standing.locator('[data-id="scene:empty"]').getByText("The scene on air shows nothing").waitFor();
+    t.check(await t.host.command(`live_alert ${JSON.stringify(muted)}`) === "ok", "the page host raises the alert again");
+    await row.getByText("Mic is muted while you talk").waitFor();
+    await standing.locator('[data-id="mic:muted:Mic"]').waitFor({ state: "detached" });
+    t.check(await t.host.command(`live_alert ${JSON.stringify(empty)}`) === "ok", "the page host raises the second alert again");
     await row.getByRole("button", { name: "It's muted on purpose" }).click();
     await row.waitFor({ state: "detached" });
     const over = { id: "scene:empty", level: "warn", message: "Your scene has a picture again.", cleared: true };
