@@ -108,8 +108,8 @@ TEST(RecordingSound, TheRecordingsSoundIsWrittenAtTheSettingsBitrateHeldTo64Thro
     const auto file = studio.record(90);
     ASSERT_TRUE(file);
     const auto got = sound_kbps(*file);
-    EXPECT_GT(got, c.want * 0.75);
-    EXPECT_LT(got, c.want * 1.25);
+    EXPECT_GT(got, c.want * 0.85) << "written at " << got << " kbit/s";
+    EXPECT_LT(got, c.want * 1.15) << "written at " << got << " kbit/s";
   }
 }
 

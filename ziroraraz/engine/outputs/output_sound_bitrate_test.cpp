@@ -91,8 +91,8 @@ TEST(OutputSoundBitrate, OutputsRunningAtOnceEachEncodeTheirSoundAtTheirOwnBitra
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const auto got = sound_kbps(dir / c.file);
-    EXPECT_GT(got, c.want_kbps * 0.75);
-    EXPECT_LT(got, c.want_kbps * 1.25);
+    EXPECT_GT(got, c.want_kbps * 0.85) << "written at " << got << " kbit/s";
+    EXPECT_LT(got, c.want_kbps * 1.15) << "written at " << got << " kbit/s";
   }
 
   // FFmpeg would take 0 for its own default and write another bitrate than asked.
