@@ -51,6 +51,10 @@ ziroraraz::VideoEncoderSettings output_video_encoder(const EncoderSettings& enco
   return v;
 }
 
+std::uint32_t output_sound_kbps(const EncoderSettings& encoder) {
+  return std::clamp<std::uint32_t>(encoder.audio_kbps, 64, 320);
+}
+
 void log_engine_draws(const EncoderSettings& encoder, bool recording) {
   const auto params = encoder_params(encoder_choice_of(encoder), 0, 0, 1, false);
   base::log_info(kTarget, "Corvalith's own engine draws codec={} kbps={} recording={}",

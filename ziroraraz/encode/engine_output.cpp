@@ -1,10 +1,8 @@
 #include "ziroraraz/encode/engine_output.hpp"
 
-#include "ziroraraz/encode/encode_skips.hpp"
-
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -15,6 +13,7 @@
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "ziroraraz/clock.hpp"
+#include "ziroraraz/encode/encode_skips.hpp"
 #include "ziroraraz/encode/output_failures.hpp"
 #include "ziroraraz/encode/recording/recording_lifecycle.hpp"
 #include "ziroraraz/encode/vst_filter_settings.hpp"
@@ -55,14 +54,14 @@ struct QueuedSound {
 
 }  // namespace
 
-VideoEncodeSettings output_video_settings(const VideoEncoderSettings& engine, std::uint32_t width,
-                                          std::uint32_t height, CanvasRate canvas, std::uint32_t rate_divisor) {
+VideoEncodeSettings output_video_settings(const VideoEncoderSettings& engine, std::uint32_t width, std::uint32_t height,
+                                          CanvasRate canvas, std::uint32_t rate_divisor) {
   VideoEncodeSettings v;
   const auto mode = upper(engine.rate_control);
-  v.rate_control = mode == "VBR"                                       ? RateControl::Vbr
-                   : mode == "CRF"                                     ? RateControl::Crf
+  v.rate_control = mode == "VBR"                                        ? RateControl::Vbr
+                   : mode == "CRF"                                      ? RateControl::Crf
                    : mode == "CQP" || mode == "CQ" || mode == "QUALITY" ? RateControl::Quality
-                                                                       : RateControl::Cbr;
+                                                                        : RateControl::Cbr;
   v.kbps = engine.bitrate_kbps;
   const auto level = std::min<std::uint32_t>(engine.quality, 51);
   v.crf = static_cast<std::uint8_t>(level);
@@ -79,9 +78,10 @@ VideoEncodeSettings output_video_settings(const VideoEncoderSettings& engine, st
   return v;
 }
 
-SoundEncodeSettings output_sound_settings(const AudioEncoderSettings& engine) {
+SoundEncodeSettings output_sound_settings(const AudioEncoderSettings& engine, std::optional<std::uint32_t> kbps) {
   SoundEncodeSettings s;
   s.rate = engine.sample_rate_hz;
+  if (kbps) s.kbps = *kbps;
   return s;
 }
 
@@ -100,7 +100,7 @@ struct RunningOutput::State {
   std::atomic<std::uint64_t> encoder_left_out{0};
   std::atomic<std::uint64_t> fed{0};
   std::atomic<float> encode_ms{0};
-  std::optional<std::string> failure_text;  // under `lock`
+  std::optional<std::string> failure_text;    // under `lock`
   std::optional<RecordingProgress> progress;  // under `lock`
 
   // The thread's own, until it is joined.

@@ -31,7 +31,9 @@ namespace corvalith::ziroraraz {
 [[nodiscard]] VideoEncodeSettings output_video_settings(const VideoEncoderSettings& engine, std::uint32_t width,
                                                         std::uint32_t height, CanvasRate canvas,
                                                         std::uint32_t rate_divisor);
-[[nodiscard]] SoundEncodeSettings output_sound_settings(const AudioEncoderSettings& engine);
+// The engine's sound rate with the output's own bitrate, or the engine's when it asks none.
+[[nodiscard]] SoundEncodeSettings output_sound_settings(const AudioEncoderSettings& engine,
+                                                        std::optional<std::uint32_t> kbps);
 
 inline constexpr std::size_t kOutputPictureQueue = 8;
 inline constexpr std::size_t kOutputSoundQueue = 64;

@@ -1,9 +1,9 @@
 #include "ziroraraz/encode/sound_encode_settings.hpp"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <array>
-
-#include <fmt/core.h>
 
 namespace corvalith::ziroraraz {
 namespace {
@@ -20,14 +20,22 @@ int rate_index(std::uint32_t rate) {
 }  // namespace
 
 std::expected<void, EngineError> check_sound_encode_settings(const SoundEncodeSettings& s) {
+  // FFmpeg would take 0 as its own default and write another bitrate than the file says.
+  if (s.kbps == 0) return std::unexpected(encoder_error("AAC needs a bitrate above 0 kbit/s"));
   if (rate_index(s.rate) >= 0 && (s.channels == 1 || s.channels == 2)) return {};
-  return std::unexpected(encoder_error(
-      fmt::format("AAC takes 1 or 2 channels at a standard rate, not {} at {} Hz", s.channels, s.rate)));
+  return std::unexpected(
+      encoder_error(fmt::format("AAC takes 1 or 2 channels at a standard rate, not {} at {} Hz", s.channels, s.rate)));
 }
 
 std::vector<std::string> build_sound_encoder_args(const SoundEncodeSettings& s) {
-  return {"-f",  "f32le", "-ar",   std::to_string(s.rate),         "-ac", std::to_string(s.channels),
-          "-i",  "pipe:0", "-c:a", "aac", "-b:a", fmt::format("{}k", s.kbps), "-f", "flv", "pipe:1"};
+  return {"-f",    "f32le",
+          "-ar",   std::to_string(s.rate),
+          "-ac",   std::to_string(s.channels),
+          "-i",    "pipe:0",
+          "-c:a",  "aac",
+          "-b:a",  fmt::format("{}k", s.kbps),
+          "-f",    "flv",
+          "pipe:1"};
 }
 
 std::uint32_t sound_frame_queue_capacity(std::uint32_t channels) {
@@ -39,7 +47,8 @@ std::uint32_t sound_frame_queue_capacity(std::uint32_t channels) {
 std::vector<std::uint8_t> aac_audio_specific_config(std::uint32_t rate, std::uint32_t channels) {
   const int index = rate_index(rate);
   if (index < 0 || channels < 1 || channels > 7) return {};
-  const std::uint16_t bits = static_cast<std::uint16_t>((2U << 11) | (static_cast<unsigned>(index) << 7) | (channels << 3));
+  const std::uint16_t bits =
+      static_cast<std::uint16_t>((2U << 11) | (static_cast<unsigned>(index) << 7) | (channels << 3));
   return {static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits & 0xFF)};
 }
 

@@ -1,10 +1,9 @@
 #include "ziroraraz/engine/media_engine.hpp"
 
-#include "base/async/thread_name.hpp"
-
 #include <algorithm>
 #include <chrono>
 
+#include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 #include "ziroraraz/audio/devices/monitoring_output.hpp"
 #include "ziroraraz/audio/effects/processor_factories.hpp"
@@ -49,7 +48,8 @@ EngineResult<std::unique_ptr<MediaEngine>> start_engine(const EngineParams& para
     EngineServices capture;
     fill_source_services(capture, text);
     if (!services.open_device) services.open_device = std::move(capture.open_device);
-    if (!services.decode_picture_file && !services.open_picture) services.open_picture = std::move(capture.open_picture);
+    if (!services.decode_picture_file && !services.open_picture)
+      services.open_picture = std::move(capture.open_picture);
     if (!services.decode_picture_file) services.decode_picture_file = std::move(capture.decode_picture_file);
     if (!services.render_text) services.render_text = std::move(capture.render_text);
   }
@@ -236,9 +236,8 @@ std::expected<void, EngineError> MediaEngine::start_transition(const std::string
   const auto old = st.on_air_scene;
   st.on_air_scene = scene;
   if (!old || *old != scene) st.scene_shown_at[scene] = now;
-  if (st.graph_signature &&
-      std::find(st.graph_signature->scene_names.begin(), st.graph_signature->scene_names.end(), scene) !=
-          st.graph_signature->scene_names.end()) {
+  if (st.graph_signature && std::find(st.graph_signature->scene_names.begin(), st.graph_signature->scene_names.end(),
+                                      scene) != st.graph_signature->scene_names.end()) {
     st.graph_signature->program_scene = scene;
   }
   const bool animate = old && duration_ms != 0 && !std::holds_alternative<transitions::Cut>(kind) && *old != scene;
@@ -258,7 +257,8 @@ EngineResult<OutputId> MediaEngine::start_frame_tap(const OutputRequest& request
   }
   std::lock_guard guard(shared_->lock);
   auto& st = shared_->state;
-  if (request.scene && !st.scenes.contains(*request.scene)) return std::unexpected(message_error(no_scene(*request.scene)));
+  if (request.scene && !st.scenes.contains(*request.scene))
+    return std::unexpected(message_error(no_scene(*request.scene)));
   FrameTap tap;
   tap.id = st.next_id++;
   tap.spec.scene = request.scene;
@@ -325,7 +325,8 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
   if (target.kind == OutputTarget::Kind::Record) path = target.path;
 
   // The encoders start and the file opens without the engine's lock.
-  auto pipeline = new_output_pipeline(settings, output_sound_settings(sound), path, request.extra_tracks.size());
+  auto pipeline = new_output_pipeline(settings, output_sound_settings(sound, request.sound_kbps), path,
+                                      request.extra_tracks.size());
   if (!pipeline) return std::unexpected(pipeline.error());
   pipeline->track_names = request.track_names;
   if (std::getenv("ZIRORARAZ_AAC_ON_RENDER_THREAD") == nullptr) {
@@ -355,10 +356,11 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     for (const auto& q : pipeline->extra_qualities) sizes.emplace_back(q.slot.settings.width, q.slot.settings.height);
     return sizes;
   }();
-  base::log_info(kTarget, "an output starts encoder={} replay={}", pipeline->video.encoder->encoder_name,
-                 target.kind == OutputTarget::Kind::Replay);
+  base::log_info(kTarget, "an output starts encoder={} replay={} sound_kbps={}", pipeline->video.encoder->encoder_name,
+                 target.kind == OutputTarget::Kind::Replay, pipeline->sound_settings.kbps);
 
-  auto running = RunningOutput::start(std::move(*pipeline), target.kind == OutputTarget::Kind::Stream ? target.sink : PacketSink{});
+  auto running = RunningOutput::start(std::move(*pipeline),
+                                      target.kind == OutputTarget::Kind::Stream ? target.sink : PacketSink{});
   if (!running) return std::unexpected(running.error());
   std::shared_ptr<RunningOutput> output = std::move(*running);
   if (auto mix = outputs_->ensure_mix(audio_.get()); !mix) {
@@ -389,7 +391,7 @@ EngineResult<OutputId> MediaEngine::start_output(const OutputTarget& target, con
     };
     tap.encoder_ms = [output] { return output->last_encode_ms(); };
     OutputRecord record;
-    record.kind = target.kind == OutputTarget::Kind::Stream ? OutputKind::Stream
+    record.kind = target.kind == OutputTarget::Kind::Stream   ? OutputKind::Stream
                   : target.kind == OutputTarget::Kind::Replay ? OutputKind::Replay
                                                               : OutputKind::Record;
     record.canvas = tap.spec;
@@ -528,8 +530,8 @@ StatusSnapshot MediaEngine::status() {
 
 void MediaEngine::press_push_key(SourceId id, bool talk, bool pressed) {
   if (!shared_->send_audio) return;
-  shared_->send_audio(audio_command::PushHold{id, static_cast<std::uint8_t>(talk ? 1 : 0),
-                                              static_cast<std::uint8_t>(pressed ? 1 : 0)});
+  shared_->send_audio(
+      audio_command::PushHold{id, static_cast<std::uint8_t>(talk ? 1 : 0), static_cast<std::uint8_t>(pressed ? 1 : 0)});
 }
 
 void MediaEngine::set_true_peak(bool on) {

@@ -48,11 +48,13 @@ struct OutputRequest {
   // The output's own bitrate, rate control, key frames, profile, preset and tune;
   // none: the engine's, as it started. Its size and rate are the ones above.
   std::optional<VideoEncoderSettings> video;
+  // The output's own AAC bitrate in kbit/s; none: the engine's.
+  std::optional<std::uint32_t> sound_kbps;
 };
 
 struct OutputTarget {
   enum class Kind { Stream, Record, Replay } kind = Kind::Record;
-  std::string path;  // Record
+  std::string path;             // Record
   std::uint32_t seconds = 0;    // Replay
   std::uint32_t megabytes = 0;  // Replay
   PacketSink sink;              // Stream: every tag of the output, in order
@@ -136,8 +138,7 @@ class MediaEngine {
   [[nodiscard]] std::expected<void, EngineError> set_output_scene(OutputId id, std::optional<std::string> scene);
   // A live stream's picture size and rate change: a new video encoder takes over.
   [[nodiscard]] std::expected<void, EngineError> change_stream_picture(OutputId id, std::uint32_t width,
-                                                                       std::uint32_t height,
-                                                                       std::uint32_t rate_divisor,
+                                                                       std::uint32_t height, std::uint32_t rate_divisor,
                                                                        const VideoEncoderSettings& video);
   // Why the output stopped encoding; never waits on the engine.
   [[nodiscard]] std::optional<std::string> output_failure_text(OutputId id);

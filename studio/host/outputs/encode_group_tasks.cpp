@@ -13,8 +13,9 @@
 #include "studio/kinds/encoder_settings.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
-#include "studio/own_engine/output_size.hpp"
 #include "studio/outputs/own_push.hpp"
+#include "studio/own_engine/output_encoder.hpp"
+#include "studio/own_engine/output_size.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
@@ -45,8 +46,8 @@ std::expected<StudioOutput, std::string> start_group_output(Stage& stage, const 
     if (auto d = live_rate_divisor(canvas.frame_rate, group.quality.fps)) {
       divisor = *d;
     } else {
-      base::log_warn(kTarget, "an encode group went out at the canvas's frame rate error={} group={} fps={}",
-                     d.error(), group.name, group.quality.fps);
+      base::log_warn(kTarget, "an encode group went out at the canvas's frame rate error={} group={} fps={}", d.error(),
+                     group.name, group.quality.fps);
     }
   }
   const Canvas shown{picture.width, picture.height, canvas.frame_rate};
@@ -56,6 +57,7 @@ std::expected<StudioOutput, std::string> start_group_output(Stage& stage, const 
   ziroraraz::OutputRequest output_request;
   output_request.rate_divisor = divisor;
   apply_output_size(output_request, request.encoder, picture.width, picture.height);
+  output_request.sound_kbps = output_sound_kbps(request.encoder);
   if (picture.vertical_scene) {
     output_request.scene = picture.vertical_scene;
     output_request.follows_vertical = true;

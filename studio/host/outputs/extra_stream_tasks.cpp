@@ -10,6 +10,7 @@
 #include "studio/lifecycle/encoder_choice.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/outputs/own_push.hpp"
+#include "studio/own_engine/output_encoder.hpp"
 #include "studio/own_engine/output_size.hpp"
 #include "studio/own_engine/own_engine.hpp"
 #include "studio/own_engine/own_streams.hpp"
@@ -58,6 +59,7 @@ std::expected<StudioOutput, std::string> start_extra_output(Stage& stage, const 
   ziroraraz::OutputTarget target{.kind = ziroraraz::OutputTarget::Kind::Stream};
   target.sink = (*push)->sink();
   apply_output_size(output_request, encoder, picture.width, picture.height);
+  output_request.sound_kbps = output_sound_kbps(encoder);
   auto id = (*engine)->start_output(target, output_request);
   if (!id) return std::unexpected(std::string(kOwnEngineCouldNotStart) + ziroraraz::to_text(id.error()));
   StudioOutput output(*engine, *id, std::move(*push));

@@ -1,5 +1,7 @@
 #include "studio/host/outputs/recording_tasks.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -10,12 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "base/log.hpp"
 #include "studio/host/outputs/shared_encode_tasks.hpp"
-#include "studio/lifecycle/remux_job.hpp"
 #include "studio/lifecycle/encoder_choice.hpp"
+#include "studio/lifecycle/remux_job.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/output_encoder.hpp"
 #include "studio/own_engine/output_size.hpp"
@@ -193,6 +193,7 @@ std::expected<json::Value, std::string> start_recording(StudioState& state) {
   apply_sound_tracks(request, settings.record_tracks, settings.audio_track_names, true);
   apply_output_size(request, encoder, state.stage->canvas.width, state.stage->canvas.height);
   request.video = output_video_encoder(encoder);
+  request.sound_kbps = output_sound_kbps(encoder);
   auto id = (*engine)->start_output({.kind = ziroraraz::OutputTarget::Kind::Record, .path = path.string()}, request);
   if (!id) return std::unexpected(ziroraraz::to_text(id.error()));
   log_engine_draws(encoder, true);
@@ -214,7 +215,10 @@ json::Value stop_recording(StudioState& state) {
     auto parts = recording_parts(file, started);
     if (auto started_remux = start_remux(parts); !started_remux) {
       base::log_warn(kTarget, "the recording wasn't remuxed to MP4 error={}", started_remux.error());
-      set_remux_status(json::Value{{"from", file.string()}, {"to", nullptr}, {"percent", 0.0}, {"done", true},
+      set_remux_status(json::Value{{"from", file.string()},
+                                   {"to", nullptr},
+                                   {"percent", 0.0},
+                                   {"done", true},
                                    {"error", started_remux.error()}});
     }
   }

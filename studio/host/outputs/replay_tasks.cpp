@@ -138,6 +138,7 @@ std::expected<json::Value, std::string> set_replay_buffer(StudioState& state, bo
   apply_sound_tracks(output, request.tracks, {}, false);
   apply_output_size(output, request.encoder, state.stage->canvas.width, state.stage->canvas.height);
   output.video = output_video_encoder(request.encoder);
+  output.sound_kbps = output_sound_kbps(request.encoder);
   auto id = (*engine)->start_output(
       {.kind = ziroraraz::OutputTarget::Kind::Replay, .seconds = request.seconds, .megabytes = request.megabytes},
       output);

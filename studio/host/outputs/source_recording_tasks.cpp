@@ -75,12 +75,13 @@ std::filesystem::path source_file_path(const Stage& stage, const StudioSettings&
                                        const std::filesystem::path& folder, std::string_view source,
                                        std::uint32_t width, std::uint32_t height, bool overwrite) {
   const auto& canvas = stage.canvas;
-  return recording_file_name(NamingVideoInfo{canvas.width, canvas.height, width, height, canvas.frame_rate},
-                             RecordingNameSettings{.folder = folder.string(),
-                                                   .name_pattern = source_file_stem(source) + " " + settings.record_name,
-                                                   .format = settings.record_format,
-                                                   .allow_spaces = settings.record_spaces,
-                                                   .overwrite = overwrite});
+  return recording_file_name(
+      NamingVideoInfo{canvas.width, canvas.height, width, height, canvas.frame_rate},
+      RecordingNameSettings{.folder = folder.string(),
+                            .name_pattern = source_file_stem(source) + " " + settings.record_name,
+                            .format = settings.record_format,
+                            .allow_spaces = settings.record_spaces,
+                            .overwrite = overwrite});
 }
 
 }  // namespace
@@ -124,6 +125,7 @@ std::expected<json::Value, std::string> start_source_recording(StudioState& stat
   request.source_alone = true;
   // The recording's quality, never the stream's; the size is the source's own.
   request.video = output_video_encoder(encoder);
+  request.sound_kbps = output_sound_kbps(encoder);
   apply_sound_tracks(request, settings.record_tracks, settings.audio_track_names, true);
   auto id = (*engine)->start_output({.kind = ziroraraz::OutputTarget::Kind::Record, .path = path.string()}, request);
   if (!id) {
@@ -147,8 +149,8 @@ void check_source_recording_splits(StudioState& state, std::chrono::steady_clock
     const auto in_file = std::chrono::duration_cast<std::chrono::seconds>(now - r.output.file_started_at());
     if (!auto_split_due(*progress, r.output.split_limits(), in_file)) continue;
     // Never a taken name: within one second that is the recording's own file.
-    const auto next = source_file_path(*state.stage, settings, r.output.file().parent_path(), r.source, r.width,
-                                       r.height, false);
+    const auto next =
+        source_file_path(*state.stage, settings, r.output.file().parent_path(), r.source, r.width, r.height, false);
     auto split = r.output.split_to_new_file(next);
     if (!split && !r.output.auto_split_failing()) {
       base::log_warn(kTarget, "a source recording couldn't go on in a new file source={} error={}", r.source,

@@ -58,7 +58,7 @@ golive::StreamMetadata stream_header(const Canvas& canvas, const EncoderSettings
           .frame_rate = static_cast<double>(canvas.frame_rate) / std::max<std::uint32_t>(rate_divisor, 1),
           .video_data_rate = encoder.video_kbps,
           .audio_codec_id = 10,
-          .audio_data_rate = std::clamp<std::uint32_t>(encoder.audio_kbps, 64, 320),
+          .audio_data_rate = output_sound_kbps(encoder),
           .audio_sample_rate = kAudioRate,
           .audio_channels = 2,
           .stereo = true,
@@ -177,6 +177,7 @@ std::expected<json::Value, std::string> start_stream(StudioState& state, StreamS
   ziroraraz::OutputRequest output_request;
   output_request.extra_qualities = request.qualities;
   apply_output_size(output_request, request.encoder, canvas.width, canvas.height);
+  output_request.sound_kbps = output_sound_kbps(request.encoder);
   auto id = (*engine)->start_output(target, output_request);
   if (!id) return std::unexpected(std::string(kOwnEngineCouldNotStart) + ziroraraz::to_text(id.error()));
   StudioOutput output(*engine, *id, std::move(*push));
