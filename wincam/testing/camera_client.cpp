@@ -351,6 +351,11 @@ class SinkPin final : public IPin, public IMemInputPin {
   STDMETHODIMP ReceiveCanBlock() override { return S_FALSE; }
 
   bool wait() { return WaitForSingleObject(done_, 20'000) == WAIT_OBJECT_0; }
+  void again() {
+    std::lock_guard g(lock_);
+    received.clear();
+    ResetEvent(done_);
+  }
 
   static constexpr std::size_t kWanted = 3;
   std::optional<CameraFormat> format;
@@ -490,6 +495,35 @@ int run_frame(const std::string& expect, PixelKind kind, std::uint32_t width, st
   check(last.size() == want.size() && first_difference == want.size(),
         "the picture is the " + expect + " (" + std::to_string(last.size()) + " bytes, first difference at " +
             std::to_string(first_difference) + ")");
+
+  if (expect == "placeholder") {
+    // Running with a clock: stamps are the clock's time since tStart, here 10 s ago.
+    IReferenceClock* clock = nullptr;
+    REFERENCE_TIME now = 0;
+    if (FAILED(CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IID_IReferenceClock,
+                                reinterpret_cast<void**>(&clock))) ||
+        FAILED(clock->GetTime(&now))) {
+      check(false, "the system clock is there");
+      return 1;
+    }
+    constexpr REFERENCE_TIME kEarlier = 100'000'000;
+    sink.again();
+    check_hr(filter->SetSyncSource(clock), S_OK, "SetSyncSource");
+    check_hr(filter->Run(now - kEarlier), S_OK, "Run from stopped");
+    const bool ran = sink.wait();
+    check_hr(filter->Stop(), S_OK, "Stop after Run");
+    filter->SetSyncSource(nullptr);
+    clock->Release();
+    check(ran, "the sink received samples while running");
+    REFERENCE_TIME previous = 0;
+    for (std::size_t i = 0; ran && i < sink.received.size(); ++i) {
+      const auto& r = sink.received[i];
+      check(
+          r.start >= kEarlier && r.start >= previous && r.stop == r.start + d && r.discontinuity == (i == 0),
+          "sample " + std::to_string(i) + " while running is stamped with the clock (" + std::to_string(r.start) + ")");
+      previous = r.start;
+    }
+  }
 
   check_hr(pin->Disconnect(), S_OK, "Disconnect once stopped");
   pin->Release();
