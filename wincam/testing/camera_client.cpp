@@ -1,6 +1,7 @@
 // The test client: a camera client program of our own, run under wine.
 //
 //   camera_test_client checks DLL     the library's exports and COM objects, loaded directly
+//   camera_test_client short-buffers  a downstream allocator too small for the first format
 //   camera_test_client frame EXPECT KIND WIDTH HEIGHT
 //       finds "Corvalith Camera" among the system's video-capture devices, connects
 //       the filter's pin to a sink pin of its own (a complete media type of KIND at
@@ -258,6 +259,43 @@ struct Received {
   std::vector<std::uint8_t> bytes;
 };
 
+// The standard allocator, except that its first buffers come out one byte short of
+// what was asked: a downstream filter whose buffers are too small for a frame.
+class ShortAllocator final : public IMemAllocator {
+ public:
+  explicit ShortAllocator(IMemAllocator* inner) : inner_(inner) {}
+  ~ShortAllocator() { inner_->Release(); }
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IMemAllocator)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IMemAllocator*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++count_; }
+  STDMETHODIMP_(ULONG) Release() override { return --count_; }  // lives on main's stack
+  STDMETHODIMP SetProperties(ALLOCATOR_PROPERTIES* wanted, ALLOCATOR_PROPERTIES* actual) override {
+    ALLOCATOR_PROPERTIES asked = *wanted;
+    if (!shortened_) asked.cbBuffer -= 1;
+    shortened_ = true;
+    return inner_->SetProperties(&asked, actual);
+  }
+  STDMETHODIMP GetProperties(ALLOCATOR_PROPERTIES* p) override { return inner_->GetProperties(p); }
+  STDMETHODIMP Commit() override { return inner_->Commit(); }
+  STDMETHODIMP Decommit() override { return inner_->Decommit(); }
+  STDMETHODIMP GetBuffer(IMediaSample** s, REFERENCE_TIME* a, REFERENCE_TIME* b, DWORD f) override {
+    return inner_->GetBuffer(s, a, b, f);
+  }
+  STDMETHODIMP ReleaseBuffer(IMediaSample* s) override { return inner_->ReleaseBuffer(s); }
+
+ private:
+  std::atomic<ULONG> count_{1};
+  IMemAllocator* inner_;
+  bool shortened_ = false;
+};
+
 class SinkPin final : public IPin, public IMemInputPin {
  public:
   SinkPin(std::optional<CameraFormat> exact, PixelKind kind) : exact_(exact), kind_(kind) {
@@ -296,6 +334,7 @@ class SinkPin final : public IPin, public IMemInputPin {
     return S_OK;
   }
   STDMETHODIMP Disconnect() override {
+    ++disconnects;
     if (from_ != nullptr) from_->Release();
     from_ = nullptr;
     return S_OK;
@@ -326,8 +365,10 @@ class SinkPin final : public IPin, public IMemInputPin {
 
   // No allocator of its own: the filter makes the standard one.
   STDMETHODIMP GetAllocator(IMemAllocator** out) override {
-    *out = nullptr;
-    return VFW_E_NO_ALLOCATOR;
+    *out = allocator;
+    if (allocator == nullptr) return VFW_E_NO_ALLOCATOR;
+    allocator->AddRef();
+    return S_OK;
   }
   STDMETHODIMP NotifyAllocator(IMemAllocator*, BOOL) override { return S_OK; }
   STDMETHODIMP GetAllocatorRequirements(ALLOCATOR_PROPERTIES*) override { return E_NOTIMPL; }
@@ -358,6 +399,8 @@ class SinkPin final : public IPin, public IMemInputPin {
   }
 
   static constexpr std::size_t kWanted = 3;
+  IMemAllocator* allocator = nullptr;  // offered to the filter when set
+  int disconnects = 0;
   std::optional<CameraFormat> format;
   std::vector<Received> received;  // read after the filter has stopped
   std::mutex lock_;
@@ -531,6 +574,33 @@ int run_frame(const std::string& expect, PixelKind kind, std::uint32_t width, st
   return failures == 0 ? 0 : 1;
 }
 
+// With no writer, the first NV12 candidate (1920 × 1080) meets buffers too small for
+// it, and the pin goes on to the next NV12 one.
+int run_short_buffers() {
+  IBaseFilter* filter = find_camera();
+  if (filter == nullptr) return 1;
+  IPin* pin = nullptr;
+  filter->FindPin(L"Capture", &pin);
+  IMemAllocator* standard = nullptr;
+  if (pin == nullptr || FAILED(CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
+                                                reinterpret_cast<void**>(&standard)))) {
+    check(false, "the pin and the standard allocator are there");
+    return 1;
+  }
+  ShortAllocator allocator(standard);
+  SinkPin sink(std::nullopt, PixelKind::Nv12);
+  sink.allocator = &allocator;
+  check_hr(pin->Connect(static_cast<IPin*>(&sink), nullptr), S_OK, "Connect");
+  check(sink.format == CameraFormat{333'333, 1280, 720, PixelKind::Nv12} && sink.disconnects == 1,
+        "buffers a byte short of 1920 x 1080 make the pin disconnect and connect at 1280 x 720 (disconnects: " +
+            std::to_string(sink.disconnects) + ")");
+  pin->Disconnect();
+  sink.Disconnect();
+  pin->Release();
+  filter->Release();
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -539,6 +609,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if (mode == L"checks" && argc == 3) {
     rc = run_checks(argv[2]);
+  } else if (mode == L"short-buffers") {
+    rc = run_short_buffers();
   } else if (mode == L"frame" && argc == 6) {
     char kind_name[8] = {};
     for (int i = 0; i < 4 && argv[3][i] != 0; ++i) kind_name[i] = static_cast<char>(argv[3][i]);
@@ -549,7 +621,9 @@ int wmain(int argc, wchar_t** argv) {
                      static_cast<std::uint32_t>(_wtoi(argv[5])));
     }
   } else {
-    std::fprintf(stderr, "usage: camera_test_client checks DLL | frame placeholder|pattern NV12|YUY2|I420 W H\n");
+    std::fprintf(
+        stderr,
+        "usage: camera_test_client checks DLL | short-buffers | frame placeholder|pattern NV12|YUY2|I420 W H\n");
   }
   std::fflush(stdout);
   CoUninitialize();

@@ -91,6 +91,7 @@ done
 
 echo "== no writer: the placeholder"
 run_client frame placeholder NV12 640 360 || fail "the placeholder frame"
+run_client short-buffers || fail "the allocator too small for a frame"
 
 echo "== the test writer: its pattern"
 "$wine" "$drive/camera_test_writer.exe" 120 >"$prefix/writer.out" 2>&1 &
