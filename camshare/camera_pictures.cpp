@@ -42,8 +42,8 @@ void scale_plane(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, st
       for (std::uint32_t k = 0; k < bytes; ++k) {
         const std::uint64_t a = top[c.a * bytes + k], b = top[c.b * bytes + k];
         const std::uint64_t cc = bottom[c.a * bytes + k], d = bottom[c.b * bytes + k];
-        const std::uint64_t v = ((a * (65536 - c.f) + b * c.f) * (65536 - r.f) + (cc * (65536 - c.f) + d * c.f) * r.f +
-                                 (1ULL << 31)) >> 32;
+        const std::uint64_t v =
+            ((a * (65536 - c.f) + b * c.f) * (65536 - r.f) + (cc * (65536 - c.f) + d * c.f) * r.f + (1ULL << 31)) >> 32;
         out[i * bytes + k] = static_cast<std::uint8_t>(v);
       }
     }
@@ -60,8 +60,8 @@ std::size_t picture_bytes(PixelKind kind, std::uint32_t w, std::uint32_t h) {
 std::vector<std::uint8_t> placeholder_picture(std::uint32_t width, std::uint32_t height) {
   const std::uint32_t w = std::max<std::uint32_t>(width & ~1U, 2), h = std::max<std::uint32_t>(height & ~1U, 2);
   std::vector<std::uint8_t> p(std::size_t{w} * h * 3 / 2);
-  std::fill(p.begin(), p.begin() + std::ptrdiff_t{w} * h, kBackgroundY);
-  std::fill(p.begin() + std::ptrdiff_t{w} * h, p.end(), kGrey);
+  std::fill(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(std::size_t{w} * h), kBackgroundY);
+  std::fill(p.begin() + static_cast<std::ptrdiff_t>(std::size_t{w} * h), p.end(), kGrey);
   const float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2;
   const float outer = std::max(static_cast<float>(std::min(w, h)) / 9.0F, 2.0F);
   const float inner = 0.62F * outer;
@@ -107,9 +107,9 @@ void scale_nv12(std::span<const std::uint8_t> source, std::uint32_t sw, std::uin
   fh &= ~1U;
   const std::uint32_t x = ((dw - fw) / 2) & ~1U, y = ((dh - fh) / 2) & ~1U;
   if (fw != dw || fh != dh) {
-    std::fill(destination.begin(), destination.begin() + std::ptrdiff_t{dw} * dh, kBlackY);
-    std::fill(destination.begin() + std::ptrdiff_t{dw} * dh, destination.begin() + std::ptrdiff_t{dw} * dh * 3 / 2,
-              kGrey);
+    std::fill(destination.begin(), destination.begin() + static_cast<std::ptrdiff_t>(std::size_t{dw} * dh), kBlackY);
+    std::fill(destination.begin() + static_cast<std::ptrdiff_t>(std::size_t{dw} * dh),
+              destination.begin() + static_cast<std::ptrdiff_t>(std::size_t{dw} * dh * 3 / 2), kGrey);
   }
   scale_plane(source.data(), sw, sh, destination.data(), dw, x, y, fw, fh, 1);
   scale_plane(source.data() + std::size_t{sw} * sh, sw / 2, sh / 2, destination.data() + std::size_t{dw} * dh, dw / 2,
