@@ -1,5 +1,8 @@
 #include "engine/pipeline/moment_markers.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -30,6 +33,23 @@ async::Task<void> mark_big_moment(EngineRef engine, const core::Event& event, bo
   // A first chat is pinned but never marked.
   if (!moment->notable || !moments.markers) co_return;
   auto marking = add_moment_marker(std::move(engine), std::move(moment->text), kind, moment->platform);
+  co_await std::move(marking);
+}
+
+async::Task<void> mark_chat_spike(EngineRef engine, const core::Event& event) {
+  if (!core::is_live(event) || !std::holds_alternative<core::EventKind::ChatMessage>(event.kind)) co_return;
+  const core::MomentsConfig moments = engine->studio().moments();
+  if (!moments.markers) co_return;
+  const bool streaming = engine->settings().read([](const SettingsState& s) {
+    return std::any_of(s.live.begin(), s.live.end(), [](const auto& p) { return p.second; });
+  });
+  if (!streaming) co_return;
+  const core::ChatSpike spike =
+      engine->studio().count_chat_message(engine->clock().now_unix_ms(), moments.spike_factor, moments.spike_min);
+  if (!spike.spike) co_return;
+  auto marking =
+      add_moment_marker(std::move(engine), fmt::format("Chat spike: {} messages in 30 seconds", spike.recent),
+                        core::MomentKind::ChatSpike, event.platform);
   co_await std::move(marking);
 }
 

@@ -107,5 +107,41 @@ TEST_F(Pipeline, BigMomentsAndLiveAdBreaksReachTheStudioTools) {
   EXPECT_FALSE(tools->unnamed());
 }
 
+core::Event chat_line(int n) {
+  core::Event chat;
+  chat.platform = core::Platform::Twitch;
+  chat.source_id = "line-" + std::to_string(n);
+  chat.kind = core::EventKind::ChatMessage{viewer("talker"), core::Content{"gg", {}}};
+  return chat;
+}
+
+// Chat at one message every five seconds for a minute, then a burst: the burst
+// makes one chat-spike marker, only while a stream is on.
+TEST_F(Pipeline, AChatBurstWhileStreamingMarksOneChatSpike) {
+  auto tools = std::make_shared<HandedOver>();
+  engine_->handoffs().put<StudioTasks>(tools);
+  int n = 0;
+  const auto minute_then_burst = [&] {
+    for (int i = 0; i < 12; ++i) {
+      handled(chat_line(n++));
+      clock_->advance(5000);
+    }
+    for (int i = 0; i < 20; ++i) handled(chat_line(n++));
+  };
+  minute_then_burst();  // no stream on: not even counted
+  const std::size_t quiet = tools->lines().size();
+
+  engine_->settings().update([](SettingsState& s) { s.live[core::Platform::Twitch] = true; });
+  clock_->advance(600'000);
+  minute_then_burst();
+  handled(follow("after"));
+
+  const auto lines = tools->lines();
+  ASSERT_EQ(lines.size(), quiet + 1) << "only the first chat is pinned, and one spike marked";
+  // The 13th message of the burst's five seconds makes 18 in the last thirty,
+  // three times the minute's rate of six.
+  EXPECT_EQ(lines.back(), "marker Chat spike: 18 messages in 30 seconds chat_spike twitch");
+}
+
 }  // namespace
 }  // namespace corvalith::engine

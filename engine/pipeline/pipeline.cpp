@@ -16,18 +16,18 @@
 #include "engine/events/duplicate_events.hpp"
 #include "engine/events/event_frames.hpp"
 #include "engine/events/event_intake_job.hpp"
-#include "engine/pipeline/event_rule_start.hpp"
-#include "engine/pipeline/live_state_events.hpp"
-#include "engine/pipeline/moment_markers.hpp"
-#include "engine/pipeline/moderation_events.hpp"
-#include "engine/pipeline/stream_events.hpp"
-#include "engine/pipeline/tip_reversal.hpp"
 #include "engine/handoffs/automations.hpp"
 #include "engine/handoffs/history_discord.hpp"
 #include "engine/handoffs/studio_tasks.hpp"
-#include "engine/labels/stream_labels.hpp"
-#include "engine/settings/settings_service.hpp"
 #include "engine/jobs/audience/event_log_jobs.hpp"
+#include "engine/labels/stream_labels.hpp"
+#include "engine/pipeline/event_rule_start.hpp"
+#include "engine/pipeline/live_state_events.hpp"
+#include "engine/pipeline/moderation_events.hpp"
+#include "engine/pipeline/moment_markers.hpp"
+#include "engine/pipeline/stream_events.hpp"
+#include "engine/pipeline/tip_reversal.hpp"
+#include "engine/settings/settings_service.hpp"
 #include "store/ids.hpp"
 #include "store/tables/events/events.hpp"
 
@@ -370,18 +370,20 @@ async::Task<void> run_closing_stages(EngineRef engine, const core::Event& event,
 
   LiveBus& bus = engine->bus();
   bus.push_live_frame(event.seq, build_platform_event_frame(event));
-  if (routed.held_reason) bus.push_live_frame(event.seq, build_held_frame(event.id, *std::exchange(routed.held_reason, {})));
+  if (routed.held_reason)
+    bus.push_live_frame(event.seq, build_held_frame(event.id, *std::exchange(routed.held_reason, {})));
   if (routed.greeting) bus.push_live_frame(event.seq, build_chatter_frame(event.id, *routed.greeting));
   if (auto target = overlay_event_target(event, routed.follow_ups)) {
     bus.send_overlay(build_overlay_event_frame(std::move(*target), event));
   }
 
-  // Of the Studio reactions, a big moment's lane item and marker, the ad
-  // break's BRB and the event rules are handed over; the chat spike waits for
-  // its own stage.
+  // The Studio reactions: a big moment's lane item and marker, a chat spike's
+  // marker, the ad break's BRB and the event rules.
   const bool first_chat = routed.greeting && std::holds_alternative<chatter_greeting::First>(*routed.greeting);
   auto marking = mark_big_moment(engine, event, first_chat);
   co_await std::move(marking);
+  auto spiking = mark_chat_spike(engine, event);
+  co_await std::move(spiking);
   note_ad_break(engine, event);
   start_event_rules(engine, event);
 }

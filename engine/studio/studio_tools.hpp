@@ -2,8 +2,8 @@
 // their live values, the chat-bot modules, the scene automations, the moments,
 // the show and the last encoder benchmark, each replaced whole under its own
 // lock; and the be-right-back break's memory, the Studio clipboard, the
-// automatic encoder configuration's record, the event rules under way and the
-// moments lane, kept in memory only.
+// automatic encoder configuration's record, the event rules under way, the
+// moments lane and the chat-rate window, kept in memory only.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/audience/chat_spikes.hpp"
 #include "core/bot/commands/bot_modules.hpp"
 #include "core/labels/counters.hpp"
 #include "core/moments/moments_config.hpp"
@@ -81,6 +82,14 @@ class StudioTools {
     return lane_.update(std::forward<F>(f));
   }
 
+  // One live chat message counted into the chat-rate window of the chat-spike
+  // moments; whether it makes a spike.
+  [[nodiscard]] core::ChatSpike count_chat_message(std::int64_t now, std::uint32_t spike_factor,
+                                                   std::uint32_t spike_min) {
+    return chat_rate_.update(
+        [&](core::ChatSpikeState& s) { return core::record_chat_message(s, now, spike_factor, spike_min); });
+  }
+
   [[nodiscard]] CounterValues counter_values() const { return counter_values_.get(); }
   void set_counter_values(CounterValues v) { counter_values_.set(std::move(v)); }
   // `f` changes the values in place under their mutex; it must not wait.
@@ -102,6 +111,7 @@ class StudioTools {
   LockedValue<std::optional<StudioClip>> clipboard_;
   LockedValue<std::set<std::size_t>> running_event_rules_;
   LockedValue<std::deque<LaneItem>> lane_;
+  LockedValue<core::ChatSpikeState> chat_rate_;
   AutoConfigControl auto_config_;
 };
 
