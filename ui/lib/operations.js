@@ -176,6 +176,7 @@ export const operations = {
   addSceneItem: op("POST", "/studio/engine/scenes/{scene}/items", "StudioAddItemRequest", "object"),
   duplicateScene: op("POST", "/studio/engine/scenes/{scene}/duplicate", "NameBody", null),
   placeSceneItem: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/box", "StudioItemBoxRequest", "StudioItemView"),
+  placeSceneItems: op("PUT", "/studio/engine/scenes/{scene}/items/boxes", "StudioItemBoxes", "StudioItemView[]"),
   editSceneItem: op("POST", "/studio/engine/scenes/{scene}/items/{id}/edit", "StudioItemEdit", null),
   cropSceneItem: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/crop", "StudioItemCrop", "StudioItemView"),
   groupSceneItem: op("PUT", "/studio/engine/scenes/{scene}/items/{id}/group", "StudioItemGroup", null),
@@ -524,6 +525,8 @@ export const shapes = {
     copy: "boolean|absent", group: "string|null|absent", items: "array|null|absent", fit: "boolean|absent",
   },
   StudioItemBoxRequest: { x: "number", y: "number", w: "number", h: "number", save: "boolean|absent" },
+  StudioItemBoxes: { items: "StudioItemBoxEntry[]", save: "boolean|absent", reason: "string|absent" },
+  StudioItemBoxEntry: { id: "integer", x: "number", y: "number", w: "number", h: "number" },
   StudioItemEdit: { do: "string" },
   StudioItemTransform: {
     x: "number", y: "number", rotation: "number", scale_x: "number", scale_y: "number", alignment: "integer",

@@ -16,6 +16,8 @@ import { AudioCareCard, PrivacyCard } from "./collection_settings.js";
 import { NewSceneCard, SceneListCard, TopLayerCard } from "./scene_list.js";
 import { Deinterlace, FilterAdd, FiltersFrom } from "./filter_forms.js";
 import { ItemCrop, ItemGroup, ItemOrder } from "./item_arrange.js";
+import { itemBox } from "./item_box.js";
+import { ItemsTogether } from "./items_together.js";
 import { SourcesCard } from "./sources_card.js";
 import { ProgramCard, SceneSound, SceneThumbnail, SoundChannels, VerticalCanvasCard } from "./program.js";
 import { PreviewViews, previewViewsShown } from "./preview_views.js";
@@ -293,8 +295,8 @@ function TransitionCard() {
 
 // The frame's corner and size on the canvas, rounded to whole pixels.
 function boxOf(item) {
-  const [wx, wy, hx, hy, x, y] = item.frame.map((n) => n ?? 0);
-  return { x: Math.round(x), y: Math.round(y), w: Math.round(Math.hypot(wx, wy)), h: Math.round(Math.hypot(hx, hy)) };
+  const { x, y, w, h } = itemBox(item);
+  return { x: Math.round(x), y: Math.round(y), w: Math.round(w), h: Math.round(h) };
 }
 
 function ItemRow({ item, scene, stackAt, groups, onChanged, clip, onClip, picked, onPick }) {
@@ -893,6 +895,7 @@ export default function Scenes() {
           onValue=${(on) => framing.run(() => choose(own.id, on))} />
         <${ErrorMessage} error=${framing.error} />
       <//>
+      <${ItemsTogether} scene=${shown} items=${items} onChanged=${() => read(shown)} />
       <${ClipboardCard} clip=${clip} scene=${shown} onClip=${setClip} onPasted=${() => read(shown)} />
       <${HistoryCard} items=${items} onStep=${() => read(shown)} />
       <${SceneOwnTransition} scene=${shown} entry=${scenes?.find((e) => e.name === shown)} onChanged=${listScenes} />

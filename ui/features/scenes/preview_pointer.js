@@ -6,6 +6,7 @@
 // a press would do.
 import { call } from "../../lib/api.js";
 import { handleAt, handleCursor, isCorner, resizedBox, turnedTransform } from "./preview_handles.js";
+import { itemBox } from "./item_box.js";
 
 // In page pixels: how far from a handle's middle a press takes it (the view draws
 // them 8 across), and how far above the top edge the turning handle sits.
@@ -37,12 +38,6 @@ export function itemAt(items, p) {
     if (u >= 0 && u <= 1 && v >= 0 && v <= 1) return item;
   }
   return null;
-}
-
-// The frame's corner and size on the canvas, as the box route takes them.
-function boxOfItem(item) {
-  const [wx, wy, hx, hy, x, y] = item.frame.map((n) => n ?? 0);
-  return { x, y, w: Math.hypot(wx, wy), h: Math.hypot(hx, hy) };
 }
 
 // The picked item among the listed ones, with whether it sits directly in the scene.
@@ -130,7 +125,7 @@ export function previewPointer({ where, picked, moved, failed }) {
     await call("pickInPreview", { body });
     picked(here.scene, item ? item.id : null);
     if (pressed && item && !item.locked) {
-      drag = { scene: here.scene, id: item.id, from: here.p, box: boxOfItem(item), moved: false };
+      drag = { scene: here.scene, id: item.id, from: here.p, box: itemBox(item), moved: false };
     }
   };
   const dragTo = (held, e, save) => {

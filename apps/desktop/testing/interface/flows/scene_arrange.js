@@ -174,4 +174,56 @@ module.exports = {
     await pasteOwn.getByText("The filters of Red are pasted.").waitFor();
     t.check((await ownFilters()).filter((n) => n.startsWith("Warm")).length >= 2, `Red's Warm joins the item's own (${await ownFilters()})`);
   },
+
+  // Several items placed at once: three ticked, their left edges aligned, then
+  // spaced out across between the outermost two; one ticked can do neither.
+  async "scene items placed together"(t) {
+    const host = await t.ownHost({ CORVALITH_PAGE_HOST_STUDIO: "1" });
+    const api = (method, route, body) => t.call(method, route, body, host.token, host);
+    t.check((await api("POST", "/studio/engine/start", {})).status === 200, "the Studio starts");
+    const boxes = { Blue: [0, 0, 100, 100], Red: [300, 50, 200, 100], Green: [900, 200, 100, 50] };
+    const put = async () => {
+      const items = (await api("GET", "/studio/engine/scenes/Main/items")).body;
+      for (const [name, [x, y, w, h]] of Object.entries(boxes)) {
+        const id = items.find((i) => i.name === name).id;
+        t.check((await api("PUT", `/studio/engine/scenes/Main/items/${id}/box`, { x, y, w, h, save: true })).status === 200,
+          `${name} is placed`);
+      }
+    };
+    for (const name of Object.keys(boxes)) {
+      const r = await api("POST", "/studio/engine/scenes/Main/items", { kind: "color_source", name, settings: {} });
+      t.check(r.status < 300, `${name} is added (${r.status})`);
+    }
+    await put();
+    const corners = async () => Object.fromEntries((await api("GET", "/studio/engine/scenes/Main/items")).body
+      .map((i) => [i.name, [Math.round(i.frame[4]), Math.round(i.frame[5])]]));
+
+    const page = await t.open("scenes", { host, allow: [[/^GET \/api\/v1\/studio\/engine\/clipboard$/, 404]] });
+    await t.ready(page, "scenes");
+    const together = page.locator("#scene-items-together");
+    await together.getByLabel("Blue").check();
+    t.check(await together.getByRole("button", { name: "Align the left edges" }).isDisabled(),
+      "one item ticked lines nothing up");
+    await together.getByLabel("Red").check();
+    await together.getByLabel("Green").check();
+    await together.getByRole("button", { name: "Align the left edges" }).click();
+    await together.getByText("3 items placed.").waitFor();
+    let now = await corners();
+    t.check(now.Blue[0] === 0 && now.Red[0] === 0 && now.Green[0] === 0 && now.Red[1] === 50,
+      `the left edges are in line, the tops kept: ${JSON.stringify(now)}`);
+    await t.look(page, "scenes-together");
+
+    await put();
+    await page.reload();
+    await t.ready(page, "scenes");
+    for (const name of Object.keys(boxes)) await together.getByLabel(name).check();
+    await together.getByRole("button", { name: "Space out across" }).click();
+    await together.getByText("3 items placed.").waitFor();
+    now = await corners();
+    t.check(now.Blue[0] === 0 && now.Red[0] === 400 && now.Green[0] === 900,
+      `the gaps are equal, the outermost kept: ${JSON.stringify(now)}`);
+    const history = (await api("GET", "/studio/engine/history")).body;
+    t.check(JSON.stringify(history).includes("Space out 3 sources"),
+      `the spacing is one undo step: ${JSON.stringify(history).slice(0, 300)}`);
+  },
 };
