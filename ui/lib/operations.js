@@ -166,6 +166,7 @@ export const operations = {
   dismissWholeLane: op("POST", "/moments/lane/dismiss-all", null, "LaneItem[]"),
   readStandingAlerts: op("GET", "/show/alerts", null, "ShowAlerts"),
   exportMarkers: op("GET", "/moments/markers/export", null, null, ["format", "since"]),
+  readPreviewPaused: op("GET", "/studio/engine/preview/pause", null, "PausedState"),
   setPreviewPaused: op("PUT", "/studio/engine/preview/pause", "PausedBody", "PausedState"),
   // The Studio's native views over the desktop window's page
   placePreviewViews: op("PUT", "/studio/engine/preview", "PreviewBody", null),
@@ -353,6 +354,7 @@ export const operations = {
   listNetworks: op("GET", "/golive/networks", null, "NetworkInterface[]"),
   setAitumOk: op("PUT", "/golive/aitum", "GoLiveAitumRequest", "GoLiveConfig"),
   // The built-in Studio's stream for going live
+  readStudioStream: op("GET", "/studio/engine/stream", null, "StudioStreamState|null"),
   setStudioStreaming: op("POST", "/studio/engine/stream", "StreamBody", null),
   // The show: its start, the countdown's skip and cancel, and the cut to the live scene
   readShow: op("GET", "/show", null, "ShowAnswer"),
@@ -733,6 +735,12 @@ export const shapes = {
   StudioProjectorOpened: { id: "integer" },
   SceneBody: { scene: "string" },
   PausedState: { paused: "boolean" },
+  StudioStreamState: {
+    active: "boolean", reconnecting: "boolean", error: "string|null|absent", reconnecting_reason: "string|absent",
+    bytes: "integer|absent", frames: "integer|absent", dropped: "integer|absent", seconds: "number|null|absent",
+    failed: "boolean|absent", reason: "string|absent", detail: "string|absent", attempts: "integer|absent",
+    refused: "boolean|absent", link: "object|absent", delay_mb: "number|absent", encoder: "string|null|absent",
+  },
   StudioSourceStatus: {
     camera: "object|absent", web_text: "object|null|absent", page: "object|absent", app_on: "array|absent",
   },

@@ -101,6 +101,8 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
     check(a == R"({"paused":false} 200)", "resume with nothing paused: " + a);
     a = call("PUT", kPause, R"({"paused":true})");
     check(a == R"({"paused":true} 200)", "pause: " + a);
+    a = call("GET", kPause);
+    check(a == R"({"paused":true} 200)", "read while paused: " + a);
     a = call("PUT", kPause, R"({"paused":true,"extra":1})");
     check(a == R"({"paused":true} 200)", "pause again: " + a);
     for (const char* wrong : {"{}", R"({"paused":"true"})", R"({"paused":null})", R"({"paused":1})"}) {
@@ -109,6 +111,8 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
     }
     a = call("PUT", kPause, R"({"paused":false})");
     check(a == R"({"paused":false} 200)", "resume: " + a);
+    a = call("GET", kPause);
+    check(a == R"({"paused":false} 200)", "read after the resume: " + a);
 
     a = call("GET", kSources + "Fill/status");
     check(a == R"({"error":{"code":"studio_stopped","hint":"Press Start in Studio, Go live.","message":"Start the Studio first."}} 409)",

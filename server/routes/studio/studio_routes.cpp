@@ -38,6 +38,7 @@ void add_studio_routes(const ServerState& state, std::vector<RouteHandler>& hand
   bind_studio_route(state, handlers, "POST", "/studio/engine/levels", levels_route);
   bind_studio_route(state, handlers, "GET", "/studio/engine/log", studio_log_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/studio-mode/tbar", tbar_route);
+  bind_studio_route(state, handlers, "GET", "/studio/engine/preview/pause", preview_paused_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/preview/pause", preview_pause_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/preview/selection", preview_selection_route);
   bind_studio_route(state, handlers, "PUT", "/studio/engine/preview", preview_place_route);

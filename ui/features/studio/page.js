@@ -128,10 +128,13 @@ function ScreenAccessCard() {
   <//>`;
 }
 
-// The picture views stop drawing while paused; the Studio says which way they are.
+// The picture views stop drawing while paused; the Studio says which way they
+// are, read as the page opens and after each press.
 function PreviewPause() {
   const action = useAction();
   const [paused, setPaused] = useState(null);
+  // Without a Studio nothing is drawn, so nothing is said until a press.
+  useEffect(() => { call("readPreviewPaused").then((r) => setPaused(r.paused)).catch(() => {}); }, []);
   const turn = (on) => action.run(async () => setPaused((await call("setPreviewPaused", { body: { paused: on } })).paused));
   return html`<div class="actions" id="preview-pause">
     <button type="button" disabled=${action.busy} onClick=${() => turn(true)}>Pause the picture views</button>

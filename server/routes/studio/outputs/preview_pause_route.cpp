@@ -28,4 +28,11 @@ async::Task<Response> preview_pause_route(ServerState state, Request& request) {
   co_return studio_value_reply(200, json::Value{{"paused", *paused}});
 }
 
+async::Task<Response> preview_paused_route(ServerState state, Request&) {
+  auto asking = engine::studio_preview_paused(*state.engine);
+  auto paused = co_await std::move(asking);
+  if (!paused) co_return studio_engine_error_reply(std::move(paused.error()));
+  co_return studio_value_reply(200, json::Value{{"paused", *paused}});
+}
+
 }  // namespace corvalith::server

@@ -1,6 +1,7 @@
 // The Studio's picture views paused or drawn again (for one, while the page that
 // shows them is out of sight): PUT /studio/engine/preview/pause answers the pause
-// as the Studio reads it back after the change.
+// as the Studio reads it back after the change, GET /studio/engine/preview/pause
+// reads it.
 #pragma once
 
 #include "base/async/task.hpp"
@@ -10,5 +11,6 @@
 namespace corvalith::server {
 
 async::Task<Response> preview_pause_route(ServerState state, Request& request);
+async::Task<Response> preview_paused_route(ServerState state, Request& request);
 
 }  // namespace corvalith::server

@@ -5,6 +5,7 @@
 #include "base/json/form.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/studio_host/outputs/studio_streaming.hpp"
+#include "engine/studio_host/reads/studio_status_view.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/studio/studio_command_frame.hpp"
 
@@ -28,7 +29,17 @@ async::Task<Response> studio_streaming_route(ServerState state, Request& request
   co_return studio_value_reply(200, *answer);
 }
 
+// The main stream as the Studio reports it (null while nothing streams), with
+// what its destinations say of it.
+async::Task<Response> studio_stream_state_route(ServerState state) {
+  auto asking = engine::studio_stream_status(*state.engine);
+  auto status = co_await std::move(asking);
+  if (!status) co_return studio_engine_error_reply(std::move(status.error()));
+  co_return studio_value_reply(200, *status);
+}
+
 void add_studio_streaming_routes(const ServerState& state, std::vector<RouteHandler>& handlers) {
+  handlers.push_back({"GET", "/studio/engine/stream", [state](Request&) { return studio_stream_state_route(state); }});
   handlers.push_back({"POST", "/studio/engine/stream", [state](Request& r) { return studio_streaming_route(state, r); }});
 }
 

@@ -1,4 +1,4 @@
-// POST /studio/engine/stream on the real server at 127.0.0.1, called with curl,
+// POST and GET /studio/engine/stream on the real server at 127.0.0.1, called with curl,
 // with a Studio host of the test's own that records what the engine asked of it.
 #include "server/routes/studio/outputs/streaming_route.hpp"
 
@@ -101,6 +101,7 @@ TEST_F(StreamingRouteTest, BodiesTheRouteRefusesBeforeTheEngine) {
   const auto away = call("POST", "/studio/engine/stream", R"({"on":false,"discard_delay":true})");
   EXPECT_EQ(away.status, 422);
   EXPECT_EQ(code(away), "studio_unavailable");
+  EXPECT_EQ(code(call("GET", "/studio/engine/stream")), "studio_unavailable");
 }
 
 TEST_F(StreamingRouteTest, StartsIntoTheLocalIngestAndStops) {
@@ -114,8 +115,12 @@ TEST_F(StreamingRouteTest, StartsIntoTheLocalIngestAndStops) {
 
   open_ingest(*engine_, "rtmp://127.0.0.1:1935/live", "sk_main");
   studio_->with([](StreamingStudio& s) { s.profile.record_when_streaming = true; });
+  EXPECT_EQ(call("GET", "/studio/engine/stream").text, "null") << "nothing streams yet";
   const auto started = call("POST", "/studio/engine/stream", R"({"on":true,"discard_delay":true})");
   ASSERT_EQ(started.status, 200) << started.text;
+  const auto state = call("GET", "/studio/engine/stream");
+  EXPECT_EQ(state.status, 200);
+  EXPECT_EQ(state.body, json::Value({{"active", true}, {"error", nullptr}}));
   // The recording that didn't follow is a note beside the stream's own answer.
   EXPECT_EQ(started.body, json::Value({{"active", true},
                                        {"bytes", 0},

@@ -16,7 +16,7 @@ module.exports = {
   async "studio"(t) {
     // The output settings and the follow state are read as the page opens.
     const page = await t.open("studio", {
-      allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow|stats|captions|screen-access)$/, 422]],
+      allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow|stats|captions|screen-access|stream|preview\/pause)$/, 422]],
     });
     page.watched.allow(/^(POST \/api\/v1\/studio\/engine\/(start|record|record\/split|replay|replay\/save|screen-access\/fix)|GET \/api\/v1\/studio\/engine\/log|POST \/api\/v1\/studio\/engine\/log\/show|PUT \/api\/v1\/studio\/engine\/preview\/pause|POST \/api\/v1\/obs\/brb|GET \/api\/v1\/studio\/engine\/vst\/plugins)$/, 422);
     page.watched.allow(/^POST \/api\/v1\/obs\/replay\/save$/, 409);

@@ -111,7 +111,7 @@ module.exports = {
 
     const page = await t.open("studio", {
       host,
-      allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow|stats|captions|screen-access)$/, 422]],
+      allow: [[/^GET \/api\/v1\/studio\/engine\/(settings|vertical\/follow|stats|captions|screen-access|stream|preview\/pause)$/, 422]],
     });
     page.watched.allow(/^GET \/api\/v1\/transcript$/, 400);
     await t.ready(page, "studio");
