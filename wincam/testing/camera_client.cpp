@@ -7,6 +7,9 @@
 //       attributes, the media source it activates, the descriptors and media types,
 //       Start, one sample through the stream's events (its pixels against the
 //       placeholder or the test pattern), Stop and Shutdown.
+//   camera_test_client without-media-foundation DLL
+//       run where mfplat.dll can't be loaded: the Windows 11 camera can't be made,
+//       the DirectShow camera still can.
 //   camera_test_client frame EXPECT KIND WIDTH HEIGHT
 //       finds "Corvalith Camera" among the system's video-capture devices, connects
 //       the filter's pin to a sink pin of its own (a complete media type of KIND at
@@ -612,6 +615,56 @@ int run_short_buffers() {
 
 // ---- the Windows 11 camera ----
 
+// The client, like the library, loads Media Foundation itself, so that it also runs
+// where mfplat.dll is missing.
+struct ClientMf {
+  HRESULT(STDAPICALLTYPE* startup)(ULONG, DWORD) = nullptr;
+  HRESULT(STDAPICALLTYPE* shutdown)() = nullptr;
+  HRESULT(STDAPICALLTYPE* create_attributes)(IMFAttributes**, UINT32) = nullptr;
+};
+ClientMf client_mf() {
+  ClientMf mf;
+  if (HMODULE mfplat = LoadLibraryW(L"mfplat.dll")) {
+    mf.startup = reinterpret_cast<decltype(mf.startup)>(reinterpret_cast<void*>(GetProcAddress(mfplat, "MFStartup")));
+    mf.shutdown =
+        reinterpret_cast<decltype(mf.shutdown)>(reinterpret_cast<void*>(GetProcAddress(mfplat, "MFShutdown")));
+    mf.create_attributes = reinterpret_cast<decltype(mf.create_attributes)>(
+        reinterpret_cast<void*>(GetProcAddress(mfplat, "MFCreateAttributes")));
+  }
+  return mf;
+}
+
+using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+GetClassObject class_objects_of(const wchar_t* dll) {
+  HMODULE library = LoadLibraryW(dll);
+  auto get_class =
+      library == nullptr
+          ? nullptr
+          : reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
+  check(get_class != nullptr, "the library loads");
+  return get_class;
+}
+
+int run_without_media_foundation(const wchar_t* dll) {
+  check(LoadLibraryW(L"mfplat.dll") == nullptr, "mfplat.dll can't be loaded here");
+  const auto get_class = class_objects_of(dll);
+  if (get_class == nullptr) return 1;
+  for (const bool windows11 : {true, false}) {
+    IClassFactory* factory = nullptr;
+    get_class(to_guid(windows11 ? wincam::CLSID_CameraActivate : wincam::CLSID_CameraFilter), IID_IClassFactory,
+              reinterpret_cast<void**>(&factory));
+    check(factory != nullptr, std::string("the ") + (windows11 ? "Windows 11" : "DirectShow") + " class's factory");
+    if (factory == nullptr) return 1;
+    IUnknown* made = nullptr;
+    check_hr(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&made)),
+             windows11 ? E_NOINTERFACE : S_OK,
+             std::string("CreateInstance of the ") + (windows11 ? "Windows 11" : "DirectShow") + " camera");
+    if (made != nullptr) made->Release();
+    factory->Release();
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 // The next event of a generator without waiting, or null.
 IMFMediaEvent* next_event(IMFMediaEventGenerator* generator) {
   IMFMediaEvent* event = nullptr;
@@ -683,14 +736,11 @@ bool same_pixels(const std::vector<std::uint8_t>& want, const BYTE* got, DWORD l
 }
 
 int run_media_foundation(const std::string& expect, const wchar_t* dll) {
-  check_hr(MFStartup(MF_VERSION, MFSTARTUP_FULL), S_OK, "MFStartup");
-  HMODULE library = LoadLibraryW(dll);
-  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-  auto get_class =
-      library == nullptr
-          ? nullptr
-          : reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
-  check(get_class != nullptr, "the library loads");
+  const ClientMf mf = client_mf();
+  check(mf.startup != nullptr && mf.shutdown != nullptr && mf.create_attributes != nullptr, "mfplat.dll is there");
+  if (mf.startup == nullptr || mf.shutdown == nullptr || mf.create_attributes == nullptr) return 1;
+  check_hr(mf.startup(MF_VERSION, MFSTARTUP_FULL), S_OK, "MFStartup");
+  const auto get_class = class_objects_of(dll);
   if (get_class == nullptr) return 1;
 
   IClassFactory* factory = nullptr;
@@ -713,7 +763,7 @@ int run_media_foundation(const std::string& expect, const wchar_t* dll) {
   check_hr(activate->SetUINT32(kKey, 7), S_OK, "SetUINT32");
   check(activate->GetUINT32(kKey, &value) == S_OK && value == 7, "GetUINT32 gives the value set");
   IMFAttributes* copy = nullptr;
-  MFCreateAttributes(&copy, 1);
+  mf.create_attributes(&copy, 1);
   check(copy != nullptr && activate->CopyAllItems(copy) == S_OK && copy->GetUINT32(kKey, &value) == S_OK && value == 7,
         "CopyAllItems copies what was set");
   if (copy != nullptr) copy->Release();
@@ -839,7 +889,7 @@ int run_media_foundation(const std::string& expect, const wchar_t* dll) {
 
   // One sample, with a token that comes back on it.
   IMFAttributes* token = nullptr;
-  MFCreateAttributes(&token, 1);
+  mf.create_attributes(&token, 1);
   check_hr(stream->RequestSample(token), S_OK, "RequestSample");
   IMFMediaEvent* event = next_event(stream);
   check(type_of(event) == MEMediaSample, "the stream queues MEMediaSample");
@@ -928,7 +978,7 @@ int run_media_foundation(const std::string& expect, const wchar_t* dll) {
   if (next != nullptr) next->Release();
   activate->DetachObject();
   activate->Release();
-  MFShutdown();
+  mf.shutdown();
   return failures == 0 ? 0 : 1;
 }
 
@@ -942,6 +992,8 @@ int wmain(int argc, wchar_t** argv) {
     rc = run_checks(argv[2]);
   } else if (mode == L"media-foundation" && argc == 4) {
     rc = run_media_foundation(argv[2] == std::wstring(L"placeholder") ? "placeholder" : "pattern", argv[3]);
+  } else if (mode == L"without-media-foundation" && argc == 3) {
+    rc = run_without_media_foundation(argv[2]);
   } else if (mode == L"short-buffers") {
     rc = run_short_buffers();
   } else if (mode == L"frame" && argc == 6) {
@@ -957,7 +1009,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(
         stderr,
         "usage: camera_test_client checks DLL | short-buffers | frame placeholder|pattern NV12|YUY2|I420 W H | "
-        "media-foundation placeholder|pattern DLL\n");
+        "media-foundation placeholder|pattern DLL | without-media-foundation DLL\n");
   }
   std::fflush(stdout);
   CoUninitialize();

@@ -119,6 +119,9 @@ for format in "NV12 640 360" "YUY2 0 0" "I420 1280 720"; do
 done
 stop_writer
 
+echo "== without mfplat.dll: the DirectShow camera only"
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mfplat=" run_client without-media-foundation "$win_dll" ||
+  fail "the library without Media Foundation"
 echo "== the Windows 11 camera: no writer, the placeholder"
 run_client media-foundation placeholder "$win_dll" || fail "the Windows 11 camera with no writer"
 echo "== the Windows 11 camera: the test writer on its section, its pattern"
