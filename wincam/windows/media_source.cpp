@@ -23,7 +23,6 @@ namespace corvalith::wincam {
 
 namespace {
 
-
 // What the source and its stream share. The source pointer is not owning (the
 // source owns the stream): the source clears it when it shuts down or goes.
 struct StreamShared {
