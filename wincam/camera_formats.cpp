@@ -85,4 +85,22 @@ std::vector<CameraFormat> with_preferred(std::vector<CameraFormat> formats,
   return formats;
 }
 
+std::uint64_t mf_frame_size(const CameraFormat& f) { return std::uint64_t{f.width} << 32 | f.height; }
+
+std::uint64_t mf_frame_rate(const CameraFormat& f) {
+  const std::uint64_t d = f.frame_duration < 2 ? 1 : f.frame_duration;
+  return std::uint64_t{10'000'000} << 32 | (d & 0xFFFF'FFFFULL);
+}
+
+std::optional<CameraFormat> format_from_mf_values(std::optional<std::uint64_t> frame_size,
+                                                  std::optional<std::uint64_t> frame_rate) {
+  if (!frame_size) return std::nullopt;
+  const std::uint64_t rate = frame_rate.value_or(std::uint64_t{30} << 32 | 1);
+  const CameraFormat f{duration_of_rate(static_cast<std::uint32_t>(rate >> 32), static_cast<std::uint32_t>(rate)),
+                       static_cast<std::uint32_t>(*frame_size >> 32), static_cast<std::uint32_t>(*frame_size),
+                       PixelKind::Nv12};
+  if (!valid_format(f)) return std::nullopt;
+  return f;
+}
+
 }  // namespace corvalith::wincam

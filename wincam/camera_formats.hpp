@@ -39,4 +39,13 @@ struct CameraFormat {
 [[nodiscard]] std::vector<CameraFormat> with_preferred(std::vector<CameraFormat> formats,
                                                        const std::optional<CameraFormat>& preferred);
 
+// A Media Foundation type's packed values: the frame size is the width in the high and
+// the height in the low 32 bits; the rate is 10,000,000 over the duration (1 below 2).
+[[nodiscard]] std::uint64_t mf_frame_size(const CameraFormat& format);
+[[nodiscard]] std::uint64_t mf_frame_rate(const CameraFormat& format);
+// An NV12 format from a type's frame size and rate (30/1 when it has none); nothing
+// without a size or when the format isn't one the camera accepts.
+[[nodiscard]] std::optional<CameraFormat> format_from_mf_values(std::optional<std::uint64_t> frame_size,
+                                                                std::optional<std::uint64_t> frame_rate);
+
 }  // namespace corvalith::wincam

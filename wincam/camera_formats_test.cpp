@@ -86,5 +86,40 @@ TEST(CameraFormats, ThePreferredFormatGoesFirstOnce) {
   EXPECT_EQ(with_listed[1], (CameraFormat{333'333, 1920, 1080, PixelKind::Nv12}));
 }
 
+TEST(CameraFormats, MediaFoundationValuesPackSizeAndRate) {
+  EXPECT_EQ(mf_frame_size({333'333, 1920, 1080, PixelKind::Nv12}), 0x0000'0780'0000'0438ULL);
+  EXPECT_EQ(mf_frame_rate({333'333, 1920, 1080, PixelKind::Nv12}), 10'000'000ULL << 32 | 333'333);
+  // A duration below 2 is written as 1, never as a rate over zero.
+  EXPECT_EQ(mf_frame_rate({0, 640, 360, PixelKind::Nv12}), 10'000'000ULL << 32 | 1);
+  EXPECT_EQ(mf_frame_rate({1, 640, 360, PixelKind::Nv12}), 10'000'000ULL << 32 | 1);
+}
+
+TEST(CameraFormats, FormatsReadFromMediaFoundationValues) {
+  const auto size = [](std::uint64_t w, std::uint64_t h) { return std::optional<std::uint64_t>(w << 32 | h); };
+  const auto rate = [](std::uint64_t n, std::uint64_t d) { return std::optional<std::uint64_t>(n << 32 | d); };
+  struct Case {
+    std::optional<std::uint64_t> size, rate;
+    std::optional<CameraFormat> format;
+  };
+  const Case cases[] = {
+      {size(1280, 720), rate(10'000'000, 166'666), CameraFormat{166'666, 1280, 720, PixelKind::Nv12}},
+      {size(1280, 720), rate(60, 1), CameraFormat{166'666, 1280, 720, PixelKind::Nv12}},
+      {size(640, 360), std::nullopt, CameraFormat{333'333, 640, 360, PixelKind::Nv12}},  // no rate: 30/1
+      {size(640, 360), rate(0, 1), CameraFormat{333'333, 640, 360, PixelKind::Nv12}},
+      {size(640, 360), rate(30, 0), CameraFormat{333'333, 640, 360, PixelKind::Nv12}},
+      {std::nullopt, rate(30, 1), std::nullopt},
+      {size(641, 360), rate(30, 1), std::nullopt},
+      {size(3840, 2160), rate(121, 1), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_from_mf_values(c.size, c.rate), c.format)
+        << (c.size ? *c.size >> 32 : 0) << "x" << (c.size ? *c.size & 0xFFFF'FFFF : 0) << " rate "
+        << (c.rate ? *c.rate >> 32 : 0) << "/" << (c.rate ? *c.rate & 0xFFFF'FFFF : 0);
+  }
+  // A type written for a format reads back as it.
+  const CameraFormat f{166'666, 1920, 1080, PixelKind::Nv12};
+  EXPECT_EQ(format_from_mf_values(mf_frame_size(f), mf_frame_rate(f)), f);
+}
+
 }  // namespace
 }  // namespace corvalith::wincam

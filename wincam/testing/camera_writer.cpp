@@ -1,5 +1,6 @@
 // The test writer: the desktop program's camera writer on the DirectShow section,
-// sending the test pattern at 30 frames per second for the given seconds.
+// or with "windows11" on the Windows 11 camera's, sending the test pattern at 30
+// frames per second for the given seconds.
 #include "camshare/camera_writer.hpp"
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <thread>
 
 #include "camshare/camera_layout.hpp"
@@ -19,7 +21,9 @@ using namespace corvalith;
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-  auto memory = camshare::create_camera_memory(camshare::kDirectShowSection);
+  const bool windows11 = argc > 2 && std::string(argv[2]) == "windows11";
+  auto memory = windows11 ? camshare::create_camera_memory(camshare::kWindows11Section, camshare::kWindows11Security)
+                          : camshare::create_camera_memory(camshare::kDirectShowSection);
   if (!memory) {
     std::fprintf(stderr, "camera_test_writer: %s\n", memory.error().c_str());
     return 1;

@@ -2,7 +2,8 @@
 # The camera library under wine, in a wine prefix of the test's own: the client's
 # checks of the exports and objects, the per-user registration and the
 # video-capture listing, frames through the filter's pin (the placeholder with no
-# writer, the test pattern with the test writer), the machine-wide registration
+# writer, the test pattern with the test writer), the Windows 11 camera's source
+# and a sample through its stream (the same two pictures), the machine-wide registration
 # and its copy, and both unregistrations.
 #
 #   run_under_wine.sh CORVALITH_CAMERA_DLL CAMERA_TEST_CLIENT CAMERA_TEST_WRITER
@@ -37,6 +38,21 @@ mkdir -p "$drive"
 cp "$dll" "$client" "$writer" "$drive/" || fail "the programs couldn't be copied into the prefix"
 win_dll='C:\corvalith\corvalith_camera.dll'
 run_client() { "$wine" "$drive/camera_test_client.exe" "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+start_writer() {
+  "$wine" "$drive/camera_test_writer.exe" "$@" >"$prefix/writer.out" 2>&1 &
+  writer_pid=$!
+  for _ in $(seq 150); do
+    grep -q writing "$prefix/writer.out" && return 0
+    kill -0 "$writer_pid" 2>/dev/null || fail "the writer ended: $(cat "$prefix/writer.out")"
+    sleep 0.2
+  done
+  fail "the writer wrote nothing in 30 s"
+}
+stop_writer() {
+  kill "$writer_pid" 2>/dev/null
+  wait "$writer_pid" 2>/dev/null
+  writer_pid=
+}
 
 filter='{9E5EB714-9B33-4CDF-9BEB-A853A1C3F811}'
 activate='{942C76EF-BC51-414A-8E9A-A5BB83C52C93}'
@@ -94,23 +110,24 @@ run_client frame placeholder NV12 640 360 || fail "the placeholder frame"
 run_client short-buffers || fail "the allocator too small for a frame"
 
 echo "== the test writer: its pattern"
-"$wine" "$drive/camera_test_writer.exe" 120 >"$prefix/writer.out" 2>&1 &
-writer_pid=$!
-for _ in $(seq 150); do
-  grep -q writing "$prefix/writer.out" && break
-  kill -0 "$writer_pid" 2>/dev/null || fail "the writer ended: $(cat "$prefix/writer.out")"
-  sleep 0.2
-done
-grep -q writing "$prefix/writer.out" || fail "the writer wrote nothing in 30 s"
+start_writer 120
 # The writer's own size exactly, the first YUY2 entry with no media type, and a
 # larger size the frame is fitted into.
 for format in "NV12 640 360" "YUY2 0 0" "I420 1280 720"; do
   # shellcheck disable=SC2086
   run_client frame pattern $format || fail "the pattern frame as $format"
 done
-kill "$writer_pid" 2>/dev/null
-wait "$writer_pid" 2>/dev/null
-writer_pid=
+stop_writer
+
+echo "== without mfplat.dll: the DirectShow camera only"
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mfplat=" run_client without-media-foundation "$win_dll" ||
+  fail "the library without Media Foundation"
+echo "== the Windows 11 camera: no writer, the placeholder"
+run_client media-foundation placeholder "$win_dll" || fail "the Windows 11 camera with no writer"
+echo "== the Windows 11 camera: the test writer on its section, its pattern"
+start_writer 60 windows11
+run_client media-foundation pattern "$win_dll" || fail "the Windows 11 camera with the test writer"
+stop_writer
 
 echo "== DllRegisterServer: the machine-wide copy"
 "$wine" regsvr32 /s "$win_dll" || fail "regsvr32 answered $?"
