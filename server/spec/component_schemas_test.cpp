@@ -30,7 +30,7 @@ void each_object(const json::Value& v, const std::string& at,
 TEST(ComponentSchemas, HoldTheWholeMapAndKeepTheirWritingRules) {
   const json::Value map = build_component_schemas();
   ASSERT_TRUE(map.is_object());
-  EXPECT_EQ(map.size(), 303u);
+  EXPECT_EQ(map.size(), 305u);
   EXPECT_EQ(map.begin().key(), "AitumOutput");
   EXPECT_EQ(std::prev(map.end()).key(), "WebWindowBody");
 

@@ -169,7 +169,7 @@ constexpr OperationDoc kDocs[] = {
      "PresetCreate", "Preset"},
     {"PUT", "/stream-info/presets/{id}", "Go Live",
      "Change a stream info preset.",
-     "", ""},
+     "PresetReplace", "PresetSaved"},
     {"DELETE", "/stream-info/presets/{id}", "Go Live",
      "Delete a stream info preset.",
      "", ""},

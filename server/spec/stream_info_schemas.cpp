@@ -46,6 +46,18 @@ SchemaMap stream_info_schemas() {
                             .prop("id", text())
                             .prop("updated_at", integer().int64())
                             .req({"name", "info"}));
+  m.add("PresetReplace", object()
+                             .desc("The preset's new content; its id comes from the path and its time from the save.")
+                             .prop("name", text().desc("1 to 60 characters after trimming."))
+                             .prop("info", ref("StreamInfo"))
+                             .prop("id", text())
+                             .prop("updated_at", integer().int64())
+                             .req({"name", "info"}));
+  m.add("PresetSaved", object()
+                           .prop("id", text())
+                           .prop("name", text().desc("As stored, trimmed."))
+                           .prop("updated_at", integer().int64().desc("Unix milliseconds of this save."))
+                           .req({"id", "name", "updated_at"}));
   m.add("PlatformError", object()
                              .prop("code", text())
                              .prop("message", text())

@@ -376,6 +376,7 @@ export const operations = {
   searchCategories: op("GET", "/stream-info/categories", null, "CategorySearch", ["platform", "q"]),
   categoriesEverywhere: op("GET", "/stream-info/categories/as", null, "CategoriesAs", ["q"]),
   makePreset: op("POST", "/stream-info/presets", "PresetCreate", "Preset"),
+  replacePreset: op("PUT", "/stream-info/presets/{id}", "PresetReplace", "PresetSaved"),
   deletePreset: op("DELETE", "/stream-info/presets/{id}", null, null),
 };
 
@@ -481,6 +482,8 @@ export const shapes = {
   Category: { name: "string", ids: "object|absent" },
   Preset: { id: "string", name: "string", info: "StreamInfo", updated_at: "integer" },
   PresetCreate: { name: "string", info: "StreamInfo" },
+  PresetReplace: { name: "string", info: "StreamInfo" },
+  PresetSaved: { id: "string", name: "string", updated_at: "integer" },
   PlatformResult: {
     platform: "string", ok: "boolean", applied: "array", skipped: "array", error: "PlatformError|null",
     waiting: "boolean|absent", category: "string|absent",

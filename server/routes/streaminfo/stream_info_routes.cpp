@@ -138,6 +138,23 @@ async::Task<Response> create_preset_route(ServerState state, Request& request) {
   co_return json_reply(201, json::value_to_text(json::to_value(*saved)));
 }
 
+// Replaces the preset the path names, never makes one; the body's own id and
+// time are ignored.
+async::Task<Response> replace_preset_route(ServerState state, Request& request) {
+  auto read = read_json_body<core::Preset>(request);
+  auto body = co_await std::move(read);
+  if (!body) co_return api_error_response(std::move(body.error()));
+  body->id = std::string(*request.param("id"));
+  auto saving = engine::save_stream_info_preset(*state.engine, std::move(*body), false);
+  auto saved = co_await std::move(saving);
+  if (!saved) co_return engine_error_reply(std::move(saved.error()));
+  json::Value out = json::Value::object();
+  out["id"] = saved->id;
+  out["name"] = saved->name;
+  out["updated_at"] = saved->updated_at;
+  co_return json_reply(200, json::value_to_text(out));
+}
+
 async::Task<Response> delete_preset_route(ServerState state, Request& request) {
   auto deleting = engine::delete_stream_info_preset(*state.engine, *request.param("id"));
   auto deleted = co_await std::move(deleting);
@@ -153,6 +170,7 @@ void add_stream_info_routes(const ServerState& state, std::vector<RouteHandler>&
   handlers.push_back({"GET", "/stream-info/categories", [state](Request& r) { return categories_route(state, r); }});
   handlers.push_back({"GET", "/stream-info/categories/as", [state](Request& r) { return categories_as_route(state, r); }});
   handlers.push_back({"POST", "/stream-info/presets", [state](Request& r) { return create_preset_route(state, r); }});
+  handlers.push_back({"PUT", "/stream-info/presets/{id}", [state](Request& r) { return replace_preset_route(state, r); }});
   handlers.push_back({"DELETE", "/stream-info/presets/{id}", [state](Request& r) { return delete_preset_route(state, r); }});
 }
 

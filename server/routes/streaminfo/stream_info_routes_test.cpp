@@ -143,6 +143,42 @@ TEST_F(StreamInfoRoutesTest, PresetsAreMadeWithTheirOwnIdAndDeletedByIt) {
   EXPECT_EQ(left[0]["id"], second.body["id"]);
 }
 
+// A change replaces the preset the path names, in its place; it never makes one.
+TEST_F(StreamInfoRoutesTest, APresetIsReplacedInItsPlaceByThePathsId) {
+  std::string ids[2];
+  for (int i = 0; i < 2; ++i) {
+    const auto made = call("POST", "/stream-info/presets",
+                           R"({"name":"P)" + std::to_string(i) + R"(","info":{"title":"t"}})");
+    ASSERT_EQ(made.status, 201) << made.text;
+    ids[i] = made.body["id"];
+  }
+  const auto changed = call("PUT", "/stream-info/presets/" + ids[0],
+                            R"({"id":")" + ids[1] + R"(","updated_at":5,"name":"  p1x ","info":{"title":"Late show"}})");
+  ASSERT_EQ(changed.status, 200) << changed.text;
+  EXPECT_EQ(changed.body["id"], ids[0]) << "the path's id, not the body's";
+  EXPECT_EQ(changed.body["name"], "p1x");
+  EXPECT_GT(changed.body["updated_at"].get<std::int64_t>(), 5);
+  EXPECT_TRUE(testing::body_matches_schema(openapi(), "PresetSaved", changed.text));
+  // Its own name in another letter case is no clash.
+  EXPECT_EQ(call("PUT", "/stream-info/presets/" + ids[0], R"({"name":"P1X","info":{"title":"x"}})").status, 200);
+
+  const std::string name_rule = "name: give the preset a name of 1 to 60 characters.";
+  expect_refusal(call("PUT", "/stream-info/presets/" + ids[0], R"({"name":"p1","info":{"title":"x"}})"), 409,
+                 "conflict", R"(A preset called "p1" already exists.)", "the other's name");
+  expect_refusal(call("PUT", "/stream-info/presets/" + ids[0], R"({"name":" ","info":{"title":"x"}})"), 400, "invalid",
+                 name_rule, "no name");
+  expect_refusal(call("PUT", "/stream-info/presets/nope", R"({"name":"New","info":{"title":"x"}})"), 404,
+                 "preset_not_found", "That preset doesn't exist.", "an unknown id");
+  EXPECT_EQ(call("PUT", "/stream-info/presets/" + ids[0], R"({"name":"No info"})").status, 400);
+
+  const auto left = call("GET", "/stream-info").body["presets"];
+  ASSERT_EQ(left.size(), 2u) << "nothing was made";
+  EXPECT_EQ(left[0]["id"], ids[0]);
+  EXPECT_EQ(left[0]["name"], "P1X");
+  EXPECT_EQ(left[0]["info"]["title"], "x");
+  EXPECT_EQ(left[1]["name"], "P1");
+}
+
 TEST_F(StreamInfoRoutesTest, FiftyPresetsAreTheMostAndTheCountComesFirst) {
   core::stream_info::Saved doc;
   for (int i = 0; i < 50; ++i) doc.presets.push_back(core::Preset{"id" + std::to_string(i), "P" + std::to_string(i), {}, 1});

@@ -81,6 +81,7 @@ export default function StreamInfo({ view, setView }) {
   const apply = useAction();
   const keep = useAction();
   const remove = useAction();
+  const change = useAction();
   const set = (key) => (value) => setDraft((d) => ({ ...d, [key]: value }));
   const reload = async () => setView(await call("readStreamInfo"));
   const send = (info) => apply.run(async () => {
@@ -105,7 +106,14 @@ export default function StreamInfo({ view, setView }) {
     await reload();
     return preset;
   });
-  const errors = placeError(apply.error ?? keep.error, rules, ["title", "category", "tags", "language", "name"]);
+  // The fields above into a saved preset, under the name typed or its own.
+  const replace = (p) => change.run(async () => {
+    const saved = await call("replacePreset", { params: { id: p.id }, body: { name: name.trim() ? name : p.name, info: infoOf(draft) } });
+    setName("");
+    await reload();
+    return saved;
+  });
+  const errors = placeError(apply.error ?? keep.error ?? change.error, rules, ["title", "category", "tags", "language", "name"]);
   return html`<${Card} title="Stream info" id="stream-info">
     ${view ? html`<ul class="plain" aria-label="Platforms">${view.platforms.map((p) => html`<li key=${p.platform}>
       <${Pill} tone=${p.can_edit ? "ok" : "idle"}>${labels[p.platform]}<//> ${p.can_edit ? "Ready." : p.needs}</li>`)}</ul>` : null}
@@ -137,11 +145,14 @@ export default function StreamInfo({ view, setView }) {
     <div class="actions">
       <button type="button" disabled=${keep.busy} onClick=${save}>Save as a preset</button>
       ${keep.done?.id ? html`<${OkMessage}>Saved the preset ${keep.done.name}.<//>` : null}
+      ${change.done?.id ? html`<${OkMessage}>Changed the preset ${change.done.name}.<//>` : null}
     </div>
     ${view?.presets.length ? html`<h3>Presets</h3><ul class="plain" aria-label="Presets">${view.presets.map((p) => html`<li key=${p.id} class="row">
       <span><strong>${p.name}</strong>${p.info.title ? ` · ${p.info.title}` : ""}</span>
       <span class="actions">
         <button type="button" class="small" aria-label=${`Use the preset ${p.name}`} onClick=${() => setDraft(draftOf(p.info))}>Use</button>
+        <button type="button" class="small" aria-label=${`Save the fields into it: the preset ${p.name}`} disabled=${change.busy}
+          onClick=${() => replace(p)}>Save the fields into it</button>
         <button type="button" class="small" aria-label=${`Put it on the platforms: the preset ${p.name}`} disabled=${apply.busy}
           onClick=${() => send(p.info)}>Put it on</button>
         <${ConfirmButton} label="Delete" what=${`the preset ${p.name}`} question=${`Delete the preset ${p.name}?`} yes="Delete"

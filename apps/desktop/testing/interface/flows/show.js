@@ -69,6 +69,14 @@ module.exports = {
     await card.getByRole("button", { name: "Save as a preset" }).click();
     await card.locator(".field", { has: page.getByLabel("Preset name") })
       .locator(".error", { hasText: 'A preset called "evening" already exists.' }).waitFor();
+    // The fields saved into the preset under its own name.
+    await card.getByLabel("Preset name").fill("");
+    await form.getByLabel("Title", { exact: true }).fill("Later night build");
+    await card.getByRole("button", { name: "Save the fields into it: the preset Evening" }).click();
+    await card.getByText("Changed the preset Evening.").waitFor();
+    const kept = (await t.call("GET", "/stream-info", undefined, host.token, host)).body.presets;
+    t.check(kept.length === 1 && kept[0].name === "Evening" && kept[0].info.title === "Later night build",
+      `the preset holds the new title: ${JSON.stringify(kept)}`);
     await form.getByRole("button", { name: "Put it on the platforms" }).click();
     await card.getByText("No platform is connected, so there's nowhere to send this.").waitFor();
     await form.getByLabel("Category", { exact: true }).fill("chatting");
