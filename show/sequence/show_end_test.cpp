@@ -70,7 +70,11 @@ TEST_F(ShowEnd, TheEndingSceneGoesOnAirAndTheStreamStopsAsAsked) {
   auto session = end(false, false);
   ASSERT_TRUE(session.has_value()) << engine::to_text(session.error());
   EXPECT_EQ(session->id, id);
-  EXPECT_EQ(session->steps.back(), (ShowStep{"ending_scene", "Ending scene", "done", "The Studio is on \"Live\"."}));
+  // The thank-you message follows the ending scene; no chat is connected here.
+  ASSERT_GE(session->steps.size(), 2u);
+  EXPECT_EQ(session->steps[session->steps.size() - 2],
+            (ShowStep{"ending_scene", "Ending scene", "done", "The Studio is on \"Live\"."}));
+  EXPECT_EQ(session->steps.back(), (ShowStep{"recap", "Thank-you message", "skipped", "No chat is connected."}));
   EXPECT_EQ(session->phase, core::SessionPhase::Ended);
   EXPECT_EQ(session->ended_at, manual_->now_unix_ms());
   EXPECT_EQ(program_scene(*host), "Live");
@@ -88,14 +92,18 @@ TEST_F(ShowEnd, NoDelayOrNowStopsAtOnceAndNoEndingSceneMeansNoStep) {
     SCOPED_TRACE(now);
     auto config = delayed();
     config.stop_delay_s = now ? 30 : 0;
-    config.stop_stream = !now;  // "now" stops even when the settings don't
+    config.stop_stream = !now;     // "now" stops even when the settings don't
+    config.recap_message.reset();  // turned off: no thank-you row
     configure(config);
     put_show(ShowStage::Live);
     auto session = end(now);
     ASSERT_TRUE(session.has_value());
     EXPECT_EQ(session->steps.back(), kObsStopped);
-    EXPECT_EQ(std::count_if(session->steps.begin(), session->steps.end(),
-                            [](const ShowStep& s) { return s.id == "ending_scene"; }), 0);
+    for (const char* id : {"ending_scene", "recap"}) {
+      EXPECT_EQ(
+          std::count_if(session->steps.begin(), session->steps.end(), [&](const ShowStep& s) { return s.id == id; }), 0)
+          << id;
+    }
     EXPECT_EQ(state().stage, ShowStage::Idle);
   }
   EXPECT_EQ(stops(), 2u);
@@ -156,7 +164,10 @@ TEST_F(ShowEnd, AnEndDuringTheStartOrWithoutAShowStillClosesASession) {
   put_show(ShowStage::Starting);
   auto during_start = end();
   ASSERT_TRUE(during_start.has_value());
-  EXPECT_EQ(during_start->steps.back(), kObsStopped);  // at once, no ending scene
+  EXPECT_EQ(during_start->steps.back(), kObsStopped);  // at once, no ending scene, no thank-you message
+  EXPECT_EQ(std::count_if(during_start->steps.begin(), during_start->steps.end(),
+                          [](const ShowStep& s) { return s.id == "recap"; }),
+            0);
   EXPECT_EQ(std::count(during_start->steps.begin(), during_start->steps.end(), kWaiting), 0);
   EXPECT_TRUE(store::list_markers_since(engine_->store(), 0, 10)->empty());  // no marker for a show never live
 
