@@ -4,9 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "connector/testing/idle_connector.hpp"
+#include "engine/accounts/connectors.hpp"
+#include "engine/handoffs/handoffs.hpp"
+#include "engine/handoffs/platform_actions.hpp"
 #include "engine/studio_host/outputs/show_stream_notes.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "obs/testing/fake_obs.hpp"
@@ -107,6 +115,45 @@ TEST_F(ShowEnd, NoDelayOrNowStopsAtOnceAndNoEndingSceneMeansNoStep) {
     EXPECT_EQ(state().stage, ShowStage::Idle);
   }
   EXPECT_EQ(stops(), 2u);
+}
+
+// Takes every chat part and keeps what it was given.
+struct KeptChats final : engine::PlatformActions {
+  bool spawn_platform_action(engine::EngineRef, core::Platform, engine::PlatformCall, std::string) override {
+    return false;
+  }
+  bool connected(core::Platform) const override { return true; }
+  async::Task<std::optional<std::string>> send_chat_part(engine::EngineRef, core::Platform, std::string text,
+                                                         std::optional<std::string>) override {
+    std::lock_guard lock(mutex);
+    sent.push_back(std::move(text));
+    co_return std::nullopt;
+  }
+  std::mutex mutex;
+  std::vector<std::string> sent;
+};
+
+TEST_F(ShowEnd, TheSettingsRecapMessageGoesToTheChatBeforeTheStreamStops) {
+  obs_streams();
+  auto chats = std::make_shared<KeptChats>();
+  engine_->handoffs().put<engine::PlatformActions>(chats);
+  engine_->connectors().install(std::make_shared<connector::testing::IdleConnector>(core::Platform::Twitch),
+                                std::nullopt);
+  auto config = delayed();
+  config.stop_delay_s = 0;
+  config.recap_message = "Bye {thanks}, {duration} well spent!";
+  configure(config);
+  put_show(ShowStage::Live);
+  // With no platform live, the show's own start times the stream.
+  engine_->show().with([&](engine::ShowState& s) { s.session->started_at = manual_->now_unix_ms() - 90 * 60'000; });
+  auto session = end();
+  ASSERT_TRUE(session.has_value());
+  const std::string text = "Bye everyone who stopped by, 1 hour, 30 minutes well spent!";
+  ASSERT_GE(session->steps.size(), 2u);
+  EXPECT_EQ(session->steps[session->steps.size() - 2], (ShowStep{"recap", "Thank-you message", "done", text}));
+  EXPECT_EQ(session->steps.back(), kObsStopped);
+  std::lock_guard lock(chats->mutex);
+  EXPECT_EQ(chats->sent, std::vector<std::string>{text});
 }
 
 TEST_F(ShowEnd, ADelayedStopWaitsItsTimeThenStopsAndRecordsIt) {
