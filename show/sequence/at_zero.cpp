@@ -7,15 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/accounts/connectors.hpp"
-#include "engine/chat/send_chat_to_platforms.hpp"
 #include "engine/engine.hpp"
 #include "engine/studio/show_state.hpp"
 #include "engine/studio/show_view.hpp"
 #include "engine/studio/studio_tools.hpp"
-#include "show/rig/rig.hpp"
 #include "show/markers/markers.hpp"
+#include "show/rig/rig.hpp"
 #include "show/rig/rig_stream.hpp"
+#include "show/sequence/chat_post_step.hpp"
 #include "show/sequence/scene_switch_step.hpp"
 #include "show/sequence/show_refusals.hpp"
 #include "show/sequence/show_steps.hpp"
@@ -93,29 +92,12 @@ async::Task<core::ShowStep> record_step(const engine::Engine& engine, const Engi
   co_return core::ShowStep{"zero_record", "Recording", "done", std::string(rig_name(*rig)) + " is recording."};
 }
 
-async::Task<core::ShowStep> chat_step(const engine::Engine& engine, std::string text) {
-  std::vector<core::Platform> targets;
-  for (auto p : {core::Platform::Twitch, core::Platform::Youtube, core::Platform::Kick}) {
-    if (engine.connectors().connector_for(p)) targets.push_back(p);
-  }
-  if (targets.empty()) co_return core::ShowStep{"zero_chat", "Chat", "skipped", "No chat is connected."};
-  auto self = std::const_pointer_cast<engine::Engine>(engine.shared_from_this());
-  auto sending = engine::send_chat_to_platforms(std::move(self), text, targets, std::nullopt);
-  auto report = co_await std::move(sending);
-  if (!report) co_return core::ShowStep{"zero_chat", "Chat", "failed", engine::to_text(report.error())};
-  std::vector<std::string> failures;
-  for (const auto& f : report->failed) failures.push_back(std::string(core::platform_label(f.platform)) + ": " + f.reason);
-  if (report->sent.empty()) co_return core::ShowStep{"zero_chat", "Chat", "failed", join_texts(failures, " ")};
-  if (failures.empty()) co_return core::ShowStep{"zero_chat", "Chat", "done", std::move(text)};
-  co_return core::ShowStep{"zero_chat", "Chat", "done", join_texts(failures, " ")};
-}
-
 }  // namespace
 
 async::Task<EngineResult<core::ShowSession>> run_at_zero(const engine::Engine& engine, bool allow_pre_show) {
   auto claim = engine.show().with([&](ShowState& s) -> std::optional<std::pair<std::uint64_t, core::ShowSession>> {
-    const bool admitted = s.stage == core::ShowStage::Countdown ||
-                          (allow_pre_show && s.stage == core::ShowStage::PreShow);
+    const bool admitted =
+        s.stage == core::ShowStage::Countdown || (allow_pre_show && s.stage == core::ShowStage::PreShow);
     if (!admitted || s.at_zero_token || !s.session) return std::nullopt;
     ++s.generation;
     s.at_zero_token = s.generation;
@@ -164,7 +146,7 @@ async::Task<EngineResult<core::ShowSession>> run_at_zero(const engine::Engine& e
   }
   if (zero.chat) {
     if (!current()) co_return stood_down(engine, std::move(session));
-    auto chatting = chat_step(engine, *zero.chat);
+    auto chatting = chat_post_step(engine, "zero_chat", "Chat", *zero.chat);
     session.steps.push_back(co_await std::move(chatting));
   }
   if (zero.marker && current()) {

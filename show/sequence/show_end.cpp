@@ -16,16 +16,17 @@
 #include "show/sequence/scene_switch_step.hpp"
 #include "show/sequence/show_steps.hpp"
 #include "show/sequence/stop_stream_step.hpp"
+#include "show/sequence/thank_you_step.hpp"
 #include "store/ids.hpp"
 
 namespace corvalith::show {
 
 namespace {
 
+using core::ShowStage;
 using engine::EngineError;
 using engine::EngineResult;
 using engine::ShowState;
-using core::ShowStage;
 
 // Gives the ending back when its task goes away before the finish.
 struct EndGuard {
@@ -99,9 +100,11 @@ async::Task<EngineResult<core::ShowSession>> end_show(engine::EngineRef engine, 
     s.ending = true;
     s.stop_pending = false;
     // Without a show, the ending closes a session of its own.
-    core::ShowSession session = s.session ? *s.session
-                                          : core::ShowSession{store::new_ulid(), core::SessionPhase::Live, started,
-                                                              std::nullopt, std::nullopt, std::nullopt, {}};
+    core::ShowSession session =
+        s.session
+            ? *s.session
+            : core::ShowSession{
+                  store::new_ulid(), core::SessionPhase::Live, started, std::nullopt, std::nullopt, std::nullopt, {}};
     return TakeOver{s.generation, was_starting, std::move(session)};
   });
   if (!taken) co_return std::unexpected(EngineError::conflict("The show is already ending."));
@@ -115,7 +118,10 @@ async::Task<EngineResult<core::ShowSession>> end_show(engine::EngineRef engine, 
     auto switching = switch_scene_step(e, "ending_scene", "Ending scene", *config.ending_scene);
     session.steps.push_back(co_await std::move(switching));
   }
-  // The thank-you message waits for the stream recap, which this program doesn't keep yet.
+  if (!taken->was_starting && config.recap_message && ours()) {
+    auto thanking = thank_you_step(e, session, *config.recap_message);
+    session.steps.push_back(co_await std::move(thanking));
+  }
   if (!taken->was_starting && ours()) {
     auto marking = add_marker(e, "Show ended", core::MomentKind::Manual, std::nullopt, false);
     (void)co_await std::move(marking);  // a marker that failed doesn't hold the ending back

@@ -4,9 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "connector/testing/idle_connector.hpp"
+#include "engine/accounts/connectors.hpp"
+#include "engine/handoffs/handoffs.hpp"
+#include "engine/handoffs/platform_actions.hpp"
 #include "engine/studio_host/outputs/show_stream_notes.hpp"
 #include "engine/testing/manual_clock.hpp"
 #include "obs/testing/fake_obs.hpp"
@@ -70,7 +78,11 @@ TEST_F(ShowEnd, TheEndingSceneGoesOnAirAndTheStreamStopsAsAsked) {
   auto session = end(false, false);
   ASSERT_TRUE(session.has_value()) << engine::to_text(session.error());
   EXPECT_EQ(session->id, id);
-  EXPECT_EQ(session->steps.back(), (ShowStep{"ending_scene", "Ending scene", "done", "The Studio is on \"Live\"."}));
+  // The thank-you message follows the ending scene; no chat is connected here.
+  ASSERT_GE(session->steps.size(), 2u);
+  EXPECT_EQ(session->steps[session->steps.size() - 2],
+            (ShowStep{"ending_scene", "Ending scene", "done", "The Studio is on \"Live\"."}));
+  EXPECT_EQ(session->steps.back(), (ShowStep{"recap", "Thank-you message", "skipped", "No chat is connected."}));
   EXPECT_EQ(session->phase, core::SessionPhase::Ended);
   EXPECT_EQ(session->ended_at, manual_->now_unix_ms());
   EXPECT_EQ(program_scene(*host), "Live");
@@ -88,17 +100,60 @@ TEST_F(ShowEnd, NoDelayOrNowStopsAtOnceAndNoEndingSceneMeansNoStep) {
     SCOPED_TRACE(now);
     auto config = delayed();
     config.stop_delay_s = now ? 30 : 0;
-    config.stop_stream = !now;  // "now" stops even when the settings don't
+    config.stop_stream = !now;     // "now" stops even when the settings don't
+    config.recap_message.reset();  // turned off: no thank-you row
     configure(config);
     put_show(ShowStage::Live);
     auto session = end(now);
     ASSERT_TRUE(session.has_value());
     EXPECT_EQ(session->steps.back(), kObsStopped);
-    EXPECT_EQ(std::count_if(session->steps.begin(), session->steps.end(),
-                            [](const ShowStep& s) { return s.id == "ending_scene"; }), 0);
+    for (const char* id : {"ending_scene", "recap"}) {
+      EXPECT_EQ(
+          std::count_if(session->steps.begin(), session->steps.end(), [&](const ShowStep& s) { return s.id == id; }), 0)
+          << id;
+    }
     EXPECT_EQ(state().stage, ShowStage::Idle);
   }
   EXPECT_EQ(stops(), 2u);
+}
+
+// Takes every chat part and keeps what it was given.
+struct KeptChats final : engine::PlatformActions {
+  bool spawn_platform_action(engine::EngineRef, core::Platform, engine::PlatformCall, std::string) override {
+    return false;
+  }
+  bool connected(core::Platform) const override { return true; }
+  async::Task<std::optional<std::string>> send_chat_part(engine::EngineRef, core::Platform, std::string text,
+                                                         std::optional<std::string>) override {
+    std::lock_guard lock(mutex);
+    sent.push_back(std::move(text));
+    co_return std::nullopt;
+  }
+  std::mutex mutex;
+  std::vector<std::string> sent;
+};
+
+TEST_F(ShowEnd, TheSettingsRecapMessageGoesToTheChatBeforeTheStreamStops) {
+  obs_streams();
+  auto chats = std::make_shared<KeptChats>();
+  engine_->handoffs().put<engine::PlatformActions>(chats);
+  engine_->connectors().install(std::make_shared<connector::testing::IdleConnector>(core::Platform::Twitch),
+                                std::nullopt);
+  auto config = delayed();
+  config.stop_delay_s = 0;
+  config.recap_message = "Bye {thanks}, {duration} well spent!";
+  configure(config);
+  put_show(ShowStage::Live);
+  // With no platform live, the show's own start times the stream.
+  engine_->show().with([&](engine::ShowState& s) { s.session->started_at = manual_->now_unix_ms() - 90 * 60'000; });
+  auto session = end();
+  ASSERT_TRUE(session.has_value());
+  const std::string text = "Bye everyone who stopped by, 1 hour, 30 minutes well spent!";
+  ASSERT_GE(session->steps.size(), 2u);
+  EXPECT_EQ(session->steps[session->steps.size() - 2], (ShowStep{"recap", "Thank-you message", "done", text}));
+  EXPECT_EQ(session->steps.back(), kObsStopped);
+  std::lock_guard lock(chats->mutex);
+  EXPECT_EQ(chats->sent, std::vector<std::string>{text});
 }
 
 TEST_F(ShowEnd, ADelayedStopWaitsItsTimeThenStopsAndRecordsIt) {
@@ -156,7 +211,10 @@ TEST_F(ShowEnd, AnEndDuringTheStartOrWithoutAShowStillClosesASession) {
   put_show(ShowStage::Starting);
   auto during_start = end();
   ASSERT_TRUE(during_start.has_value());
-  EXPECT_EQ(during_start->steps.back(), kObsStopped);  // at once, no ending scene
+  EXPECT_EQ(during_start->steps.back(), kObsStopped);  // at once, no ending scene, no thank-you message
+  EXPECT_EQ(std::count_if(during_start->steps.begin(), during_start->steps.end(),
+                          [](const ShowStep& s) { return s.id == "recap"; }),
+            0);
   EXPECT_EQ(std::count(during_start->steps.begin(), during_start->steps.end(), kWaiting), 0);
   EXPECT_TRUE(store::list_markers_since(engine_->store(), 0, 10)->empty());  // no marker for a show never live
 
