@@ -6,12 +6,19 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/json/form.hpp"
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
 #include "engine/ffmpeg/ffmpeg_input.hpp"
 #include "engine/ffmpeg/tool_ffmpeg.hpp"
 
 namespace corvalith::engine {
+
+CORVALITH_JSON_RECORD_FORM(ClipFacts, "ClipFacts", json::field("duration_ms", &ClipFacts::duration_ms),
+                           json::field("width", &ClipFacts::width), json::field("height", &ClipFacts::height),
+                           json::field("has_audio", &ClipFacts::has_audio),
+                           json::field("has_video", &ClipFacts::has_video), json::field("fps", &ClipFacts::fps),
+                           json::field("start_s", &ClipFacts::start_s))
 
 namespace {
 

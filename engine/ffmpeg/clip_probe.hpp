@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/async/task.hpp"
+#include "base/json/declare.hpp"
 #include "engine/action_error.hpp"
 
 namespace corvalith::engine {
@@ -28,6 +29,7 @@ struct ClipFacts {
   double start_s = 0;
   bool operator==(const ClipFacts&) const = default;
 };
+CORVALITH_JSON_RECORD(ClipFacts);  // absent facts are written as null
 
 [[nodiscard]] ClipFacts parse_probe_output(std::string_view text);
 
