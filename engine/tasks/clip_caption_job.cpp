@@ -15,12 +15,24 @@
 
 namespace corvalith::engine {
 
+namespace {
+
+// However the work is left (its time limit among the ways), a recognition still
+// running is asked to stop.
+struct RaiseOnExit {
+  std::shared_ptr<std::atomic<bool>> flag;
+  ~RaiseOnExit() { flag->store(true); }
+};
+
+}  // namespace
+
 async::Task<std::expected<ClipJobDone, ActionError>> run_caption_job(EngineRef engine, std::filesystem::path clip,
                                                                      std::filesystem::path ffmpeg,
                                                                      std::shared_ptr<JobCancel> cancel,
                                                                      std::string job_id) {
   set_job_progress(engine->clip_jobs(), job_id, kCaptionJobProgress);
   auto abort = std::make_shared<std::atomic<bool>>(false);
+  RaiseOnExit raise{abort};
   auto handle = spawn_with_handle(engine->executor(), "clip subtitles",
                                   run_clip_subtitles_task(std::move(ffmpeg), std::move(clip), engine, abort));
   auto racing = async::first_of(handle.recv(), cancel->wait());
