@@ -38,6 +38,7 @@ class ChatHighlight;
 class ChatMemory;
 class ChatSpeech;
 class Connectors;
+struct ClipJobs;
 class Cooldowns;
 class CreditsTexts;
 class Clock;
@@ -154,6 +155,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // Actions held back a while after they ran ("engine/actions/cooldowns.hpp").
   Cooldowns& cooldowns() const;
   EngineTasks& tasks() const;
+  // The clip jobs with their run slot ("engine/clips/clip_jobs.hpp").
+  ClipJobs& clip_jobs() const;
   // The update state and the page's update requests ("engine/updates/update_state.hpp").
   Updates& updates() const;
 

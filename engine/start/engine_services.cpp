@@ -24,6 +24,7 @@
 #include "engine/chat/chat_highlight.hpp"
 #include "engine/chat/chat_memory.hpp"
 #include "engine/chat/platform_key_set.hpp"
+#include "engine/clips/clip_jobs.hpp"
 #include "engine/alerts/speech_queue.hpp"
 #include "engine/clock.hpp"
 #include "engine/engine_parts.hpp"
@@ -113,6 +114,7 @@ struct Engine::Services {
   std::shared_ptr<BuiltinDesigns> builtin_designs = std::make_shared<BuiltinDesigns>();
   EngineTasks tasks;
   Updates updates;
+  ClipJobs clip_jobs;
   std::atomic<bool> shut_down{false};
 };
 
@@ -162,6 +164,7 @@ ChatHighlight& Engine::chat_highlight() const { return services_->chat_highlight
 MarkerRecord& Engine::marker() const { return services_->marker; }
 MusicState& Engine::music() const { return services_->music; }
 Updates& Engine::updates() const { return services_->updates; }
+ClipJobs& Engine::clip_jobs() const { return services_->clip_jobs; }
 OpenHealthRecord& Engine::health() const { return services_->health; }
 LiveWatchRecords& Engine::live_watch() const { return services_->live_watch; }
 HeldTable& Engine::held_items() const { return services_->held_items; }

@@ -199,4 +199,19 @@ async::Task<std::optional<std::filesystem::path>> make_clip_subtitles(std::files
   co_return srt;
 }
 
+async::Task<std::optional<std::filesystem::path>> run_clip_subtitles_task(std::filesystem::path ffmpeg,
+                                                                          std::filesystem::path clip, EngineRef engine,
+                                                                          std::shared_ptr<std::atomic<bool>> abort) {
+  auto making = make_clip_subtitles(std::move(ffmpeg), std::move(clip), *engine, std::move(abort));
+  co_return co_await std::move(making);
+}
+
+std::expected<void, ActionError> check_captions_length(std::optional<std::uint64_t> duration_ms) {
+  if (!duration_ms || *duration_ms <= kCaptionsClipMaxMs) return {};
+  return std::unexpected(action_error_unprocessable(
+      "captions_too_long",
+      fmt::format("Captions are made for clips up to {} minutes, and this one is longer.", kCaptionsClipMaxMs / 60'000),
+      "Trim it into parts of 15 minutes or less, then make captions for each."));
+}
+
 }  // namespace corvalith::engine

@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "base/async/task.hpp"
+#include "engine/action_error.hpp"
 #include "studio/host/clip_speech.hpp"
 
 namespace corvalith::engine {
 
 class Engine;
+using EngineRef = std::shared_ptr<Engine>;
 
 inline constexpr std::size_t kCueChars = 32;
 inline constexpr std::size_t kSubtitleSamplesMax = 14'400'000;  // 900 s at 16 kHz
@@ -31,6 +33,16 @@ inline constexpr std::size_t kSubtitleSamplesMax = 14'400'000;  // 900 s at 16 k
 [[nodiscard]] async::Task<std::optional<std::filesystem::path>> make_clip_subtitles(
     std::filesystem::path ffmpeg, std::filesystem::path clip, const Engine& engine,
     std::shared_ptr<std::atomic<bool>> abort);
+
+// The same as a task of its own, holding its arguments (the engine among them)
+// for as long as it runs: what the clip-captions job spawns.
+[[nodiscard]] async::Task<std::optional<std::filesystem::path>> run_clip_subtitles_task(
+    std::filesystem::path ffmpeg, std::filesystem::path clip, EngineRef engine,
+    std::shared_ptr<std::atomic<bool>> abort);
+
+inline constexpr std::uint64_t kCaptionsClipMaxMs = 900'000;  // 15 minutes
+// 422 "captions_too_long" for a length above kCaptionsClipMaxMs; an unknown length passes.
+[[nodiscard]] std::expected<void, ActionError> check_captions_length(std::optional<std::uint64_t> duration_ms);
 
 // The downloaded file of the model "small" or "base" (links followed, a folder
 // doesn't count); none for another name or without a data folder.

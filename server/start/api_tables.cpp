@@ -8,6 +8,8 @@
 #include "server/routes/api_router.hpp"
 #include "server/routes/core/core_routes.hpp"
 #include "server/routes/golive/golive_routes.hpp"
+#include "server/routes/clips/clip_job_routes.hpp"
+#include "server/routes/clips/clip_list_route.hpp"
 #include "server/routes/moments/marker_routes.hpp"
 #include "server/routes/remote_control_routes.hpp"
 #include "server/routes/streaminfo/stream_info_routes.hpp"
@@ -94,6 +96,8 @@ std::expected<ApiTables, RouteError> api_tables(const ServerState& state) {
   add_obs_control_routes(state, handlers);
   add_obs_theme_routes(state, handlers);
   add_marker_routes(state, handlers);
+  add_clip_job_routes(state, handlers);
+  add_clip_list_route(state, handlers);
   add_preflight_routes(state, handlers);
   add_show_config_routes(state, handlers);
   add_music_routes(state, handlers);

@@ -154,6 +154,11 @@ export const operations = {
   readStudioLog: op("GET", "/studio/engine/log", null, "StudioLog", ["lines"]),
   setBrb: op("POST", "/obs/brb", "BrbBody", "BrbState"),
   saveClip: op("POST", "/obs/replay/save", "ClipBody", "ClipSaved"),
+  // The clips folder's clips, and the clip work: captions made from a clip's speech as a job
+  listClips: op("GET", "/clips", null, "ClipsView", ["q"]),
+  makeCaptions: op("POST", "/clips/{id}/captions", null, "ClipJob"),
+  readClipJob: op("GET", "/clips/jobs/{id}", null, "ClipJob"),
+  cancelClipJob: op("POST", "/clips/jobs/{id}/cancel", null, "ClipJob"),
   // The stream's markers
   dropMarker: op("POST", "/moments/markers", "MarkerBody", "Marker"),
   listMarkers: op("GET", "/moments/markers", null, "Marker[]", ["since"]),
@@ -431,7 +436,8 @@ export const shapes = {
     brb_scene: "string|null|absent", brb_on_ads: "boolean|absent", brb_when_black: "boolean|absent",
     away_minutes: "integer|absent", vertical_clips: "boolean|absent", vertical_fill: "boolean|absent",
     clip_captions: "boolean|absent", clip_on_big_moments: "boolean|absent", event_rules: "array|absent",
-    game_scenes: "array|absent",
+    game_scenes: "array|absent", voice_commands: "boolean|absent", clip_by_voice: "boolean|absent",
+    keep_transcript: "boolean|absent",
   },
   ScenesConfig: {
     chat_enabled: "boolean", chat_allowed: "array", hotkeys: "array", brb_scene: "string|null", brb_on_ads: "boolean",
@@ -721,6 +727,16 @@ export const shapes = {
     id: "integer", at: "integer", offset_ms: "integer|null", kind: "string", label: "string",
     platform: "string|null", clip: "boolean",
   },
+  ClipsView: { folder: "string", ffmpeg_ready: "boolean", youtube_connected: "boolean", clips: "ClipEntry[]" },
+  ClipEntry: {
+    id: "string", name: "string", kind: "string", ext: "string", size: "integer", modified: "integer",
+    has_captions: "boolean",
+  },
+  ClipJob: {
+    id: "string", kind: "string", label: "string", state: "string", progress: "number", output: "string|absent",
+    link: "string|absent", error: "ClipJobError|absent", started: "integer", finished: "integer|absent",
+  },
+  ClipJobError: { message: "string", hint: "string" },
   ClipSaved: { saved: "boolean", path: "string|null", marker: "Marker" },
   StudioPicture: { image: "string|null" },
   StudioSourceStill: { image: "string|null", waiting: "boolean|absent", error: "string|null|absent" },

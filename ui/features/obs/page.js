@@ -14,6 +14,7 @@ import { ObsSwitcherCard } from "./switcher.js";
 import { SceneAutomationsCard } from "./automations_card.js";
 import { ObsThemeCard } from "./theme.js";
 import { VerticalClipsCard } from "./vertical_clips.js";
+import { VoiceCard } from "./voice_card.js";
 
 function SceneCard({ scene, current, act, reload }) {
   const change = (work, said) => act.run(async () => {
@@ -89,6 +90,7 @@ export default function Obs() {
     <${ObsSwitcherCard} scenes=${scenes?.scenes.map((s) => s.name)} />
     <${SceneAutomationsCard} scenes=${scenes?.scenes.map((s) => s.name)} />
     <${VerticalClipsCard} />
+    <${VoiceCard} />
     <${ObsThemeCard} scenes=${scenes?.scenes.map((s) => s.name)} onChanged=${() => load.run(reload)} />
   <//>`;
 }

@@ -1,9 +1,11 @@
 // What happens to a saved replay: a portrait copy for vertical platforms beside
 // it, cropped to follow the subject where that can be found, and subtitles made
 // from its speech. Only these members are sent; the other scene automations keep theirs.
+// Below them, the clips saved, each of which can have captions made.
 import { html, useEffect, useState } from "../../lib/html.js";
 import { call } from "../../lib/api.js";
 import { Card, CheckField, ErrorMessage, OkMessage, useAction } from "../../lib/components.js";
+import { SavedClipList } from "./clip_captions.js";
 
 export function VerticalClipsCard() {
   const read = useAction();
@@ -36,5 +38,6 @@ export function VerticalClipsCard() {
     </form>
     <${ErrorMessage} error=${save.error ?? read.error} />
     <${OkMessage}>${typeof save.done === "string" ? save.done : null}<//>
+    <${SavedClipList} />
   <//>`;
 }

@@ -158,6 +158,7 @@ const flows = {
   ...require("./flows/golive.js"),
   ...require("./flows/show.js"),
   ...require("./flows/obs.js"),
+  ...require("./flows/clip_captions.js"),
   ...require("./flows/obs_theme.js"),
   ...require("./flows/preflight.js"),
 };
