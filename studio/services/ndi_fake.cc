@@ -1,9 +1,14 @@
 // Tests only: a stand-in NDI runtime with the SDK's entry points. It announces
 // one source, whose receiver hands out a 4 x 2 RGBX picture with wide rows and a
-// mono sound frame in turn, and counts the video frames sent to it.
+// sound frame in turn, and counts the video frames sent to it. The sound is a 1 kHz
+// tone at half of full scale on the first two of three planes (the third at full
+// scale), 44.1 kHz, 10 ms a frame, handed out no faster than it would play.
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "studio/services/ndi_sdk.hpp"
 
@@ -14,7 +19,12 @@ std::atomic<int> g_sent{0};
 std::atomic<int> g_finds{0};
 int g_instance = 0;
 std::uint8_t g_pixels[2 * 32];
-float g_sound[480];
+constexpr int kRate = 44100;
+constexpr int kFrameSamples = 441;
+constexpr int kPlaneFloats = 448;  // planes wider than the frame: the stride counts
+float g_sound[3 * kPlaneFloats];
+std::int64_t g_sound_frames = 0;
+std::chrono::steady_clock::time_point g_sound_start;
 const Source g_sources[] = {{"FAKE-HOST (Corvalith Test)", nullptr}};
 }  // namespace
 
@@ -35,6 +45,7 @@ __attribute__((visibility("default"))) void* NDIlib_recv_create_v3(const RecvCre
       std::strcmp(s->source_to_connect_to.ndi_name, g_sources[0].ndi_name) != 0) {
     return nullptr;
   }
+  g_sound_frames = 0;  // each receiver's sound starts on its own clock
   return &g_instance;
 }
 __attribute__((visibility("default"))) int NDIlib_recv_capture_v3(void*, VideoFrame* v, AudioFrame* a, void*,
@@ -45,8 +56,19 @@ __attribute__((visibility("default"))) int NDIlib_recv_capture_v3(void*, VideoFr
     *v = VideoFrame{4, 2, kRgbx, 30, 1, 2.0F, kProgressive, 0, g_pixels, 32, nullptr, 0};
     return kFrameVideo;
   }
-  for (int i = 0; i < 480; ++i) g_sound[i] = static_cast<float>(i);
-  *a = AudioFrame{48000, 1, 480, 0, kFloatPlanar, reinterpret_cast<std::uint8_t*>(g_sound), 0, nullptr, 0};
+  // One receiver at a time reads sound here.
+  if (g_sound_frames == 0) g_sound_start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(g_sound_start + std::chrono::milliseconds(10 * g_sound_frames));
+  for (int i = 0; i < kFrameSamples; ++i) {
+    const double t = static_cast<double>(g_sound_frames * kFrameSamples + i) / kRate;
+    const auto v = static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 1000.0 * t));
+    g_sound[i] = v;
+    g_sound[kPlaneFloats + i] = v;
+    g_sound[2 * kPlaneFloats + i] = 1.0F;
+  }
+  ++g_sound_frames;
+  *a = AudioFrame{
+      kRate, 3, kFrameSamples, 0, kFloatPlanar, reinterpret_cast<std::uint8_t*>(g_sound), kPlaneFloats * 4, nullptr, 0};
   return kFrameAudio;
 }
 __attribute__((visibility("default"))) void NDIlib_recv_free_video_v2(void*, const VideoFrame*) {}

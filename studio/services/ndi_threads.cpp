@@ -8,6 +8,7 @@
 
 #include "base/log.hpp"
 #include "studio/services/ndi_runtime.hpp"
+#include "ziroraraz/clock.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/source/picture_feed.hpp"
 
@@ -49,8 +50,19 @@ void capture(const NdiRuntime& rt, void* receiver, const NdiReceiveJob& job) {
         }
       }
     } else if (type == ndi::kFrameAudio) {
-      accepted = ndi_audio_to_stereo(audio).has_value();  // kept alive, not yet heard
+      auto stereo = ndi_audio_to_stereo(audio);
+      const auto samples = static_cast<std::uint64_t>(audio.no_samples);
+      const auto rate = static_cast<std::uint32_t>(audio.sample_rate);
       rt.recv_free_audio_v3(receiver, &audio);
+      if (stereo) {
+        accepted = true;
+        // The block ends now; the mixer brings the sender's rate to its own.
+        const std::uint64_t duration = samples * ziroraraz::kNanosPerSecond / rate;
+        const std::uint64_t now = ziroraraz::monotonic_now_ns();
+        if (auto input = job.target->input()) {
+          input->push_input_sound(std::move(*stereo), rate, now > duration ? now - duration : 0);
+        }
+      }
     } else if (type == ndi::kFrameError) {
       return;
     }
@@ -108,8 +120,8 @@ void run_ndi_receiver(NdiReceiveJob job) {
     } else if (job.sender.find('\0') != std::string::npos) {
       error = "an NDI name can't hold a zero byte";
     } else {
-      const ndi::RecvCreate settings{{job.sender.c_str(), nullptr}, ndi::kColourRgbxRgba, ndi::kBandwidthHighest,
-                                     false, "Corvalith"};
+      const ndi::RecvCreate settings{
+          {job.sender.c_str(), nullptr}, ndi::kColourRgbxRgba, ndi::kBandwidthHighest, false, "Corvalith"};
       void* receiver = (*runtime)->recv_create_v3(&settings);
       if (receiver == nullptr) {
         error = "NDI couldn't connect to \"" + job.sender + "\"";

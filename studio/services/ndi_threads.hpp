@@ -1,7 +1,6 @@
-// The NDI threads: a receiver that brings one named NDI source's video into its
-// engine input and reconnects by itself, and the sender that publishes the program
-// picture as an NDI source at the output's frame rate. The engine's inputs take
-// pictures only, so received sound is let go.
+// The NDI threads: a receiver that brings one named NDI source's video and sound
+// into its engine input and reconnects by itself, and the sender that publishes the
+// program picture as an NDI source at the output's frame rate.
 #pragma once
 
 #include <cstdint>

@@ -1,16 +1,17 @@
 #include "studio/services/ndi_threads.hpp"
 
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <variant>
 
 #include "studio/services/ndi_runtime.hpp"
 #include "studio/services/services_testing.hpp"
+#include "ziroraraz/audio/mixer/meters.hpp"
 #include "ziroraraz/source/picture_feed.hpp"
 
 namespace corvalith::studio {
@@ -36,8 +37,7 @@ TEST(NdiFrames, VideoBecomesPackedRgba) {
 TEST(NdiFrames, SoundBecomesInterleavedStereo) {
   std::vector<float> planes(6 * 480);
   for (std::size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<float>(i);
-  ndi::AudioFrame a{48000, 1, 480, 0, ndi::kFloatPlanar, reinterpret_cast<std::uint8_t*>(planes.data()), 0, nullptr,
-                    0};
+  ndi::AudioFrame a{48000, 1, 480, 0, ndi::kFloatPlanar, reinterpret_cast<std::uint8_t*>(planes.data()), 0, nullptr, 0};
   const auto mono = ndi_audio_to_stereo(a);
   ASSERT_TRUE(mono);
   ASSERT_EQ(mono->size(), 960U);
@@ -104,8 +104,14 @@ TEST(NdiRuntime, ARuntimeIsFoundLoadedAndUsed) {
   ASSERT_TRUE(engine);
   auto sender = make_ndi_sender("Corvalith Program");
   ASSERT_TRUE(sender);
-  NdiOutputJob out{engine, std::make_shared<std::atomic<bool>>(true), std::make_shared<std::atomic<bool>>(false),
-                   *sender, 30, 30, 64, 36};
+  NdiOutputJob out{engine,
+                   std::make_shared<std::atomic<bool>>(true),
+                   std::make_shared<std::atomic<bool>>(false),
+                   *sender,
+                   30,
+                   30,
+                   64,
+                   36};
   sender.reset();
   std::thread sending([out] { run_ndi_sender(out); });
   void* lib = ::dlopen(CORVALITH_FAKE_NDI_DIR "/libndi.so.6", RTLD_NOW | RTLD_NOLOAD);
@@ -118,6 +124,37 @@ TEST(NdiRuntime, ARuntimeIsFoundLoadedAndUsed) {
   EXPECT_GE(sent(), 3);
   EXPECT_FALSE(out.running->load());
   ::dlclose(lib);
+}
+
+// The stand-in's tone (half of full scale, 44.1 kHz, three planes) through a
+// receiver into an NDI source of a running engine, read from the engine's meters.
+TEST(NdiRuntime, AReceivedToneReachesTheSourcesMeters) {
+  ::unsetenv("NDI_RUNTIME_DIR_V5");
+  ::setenv("NDI_RUNTIME_DIR_V6", CORVALITH_FAKE_NDI_DIR, 1);
+  ASSERT_TRUE(ndi_runtime());
+  auto engine = testing::engine_showing(R"json({"current_program_scene":"Main","sources":[
+    {"id":"ndi_source","name":"Cam","settings":{"ndi_source_name":"FAKE-HOST (Corvalith Test)"}},
+    {"id":"scene","name":"Main","settings":{"items":[{"name":"Cam","id":1}]}}]})json",
+                                        64, 36);
+  ASSERT_TRUE(engine);
+  const auto id = engine->source_id_by_name("Cam");
+  ASSERT_TRUE(id);
+  auto input = engine->frame_feed_of(*id);
+  ASSERT_TRUE(input);
+  NdiReceiveJob job{"FAKE-HOST (Corvalith Test)", std::make_shared<FeedTarget>(input),
+                    std::make_shared<std::atomic<bool>>(false)};
+  std::thread receiver([job] { run_ndi_receiver(job); });
+  float loudest = ziroraraz::kMinusInfinity;
+  for (int i = 0; i < 3000 && loudest <= -7.0F; ++i) {
+    std::this_thread::sleep_for(10ms);
+    if (const auto level = engine->source_levels(*id, 0)) {
+      loudest = std::max({loudest, level->peak_left_db, level->peak_right_db});
+    }
+  }
+  job.stop->store(true);
+  receiver.join();
+  EXPECT_GT(loudest, -7.0F) << "the tone's level, not silence";
+  EXPECT_LT(loudest, -5.0F) << "the full-scale third plane is left out";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "studio/services/net_media_source.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -15,6 +18,7 @@
 #include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 #include "studio/services/net_media_args.hpp"
+#include "ziroraraz/clock.hpp"
 #include "ziroraraz/process/child_process.hpp"
 #include "ziroraraz/source/picture_feed.hpp"
 
@@ -28,10 +32,16 @@ constexpr std::size_t kFrameBytes = std::size_t{kNetMediaWidth} * kNetMediaHeigh
 constexpr std::size_t kTailBytes = 8192;
 constexpr auto kWatchdogLook = std::chrono::milliseconds(200);
 constexpr std::int64_t kSteadyPlayNs = 10'000'000'000;
+// 1,024 stereo frames of f32le at 48 kHz.
+constexpr std::size_t kSoundBlockBytes = 8192;
+constexpr std::uint32_t kSoundRate = 48'000;
+constexpr std::int64_t kSoundBlockNs = 21'333'333;
+// FFmpeg writes the sound on its descriptor 3, a pipe only this process holds the
+// other end of.
+constexpr std::string_view kSoundTarget = "pipe:3";
 
-std::int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
+// The engine's media clock, so sound start times line up with the mixer's.
+std::int64_t now_ns() { return static_cast<std::int64_t>(ziroraraz::monotonic_now_ns()); }
 
 // One FFmpeg run: the process behind its own lock, so the watchdog, the stop and
 // the worker may each end it.
@@ -108,6 +118,23 @@ void read_pictures(ziroraraz::UniqueFd out, RunRecords& records, const NetMediaJ
   }
 }
 
+// Blocks of sound until the pipe ends (FFmpeg done or killed) or the run is over;
+// each block ends now on the media clock.
+void net_media_sound_reader(ziroraraz::UniqueFd sound, RunRecords& records, const NetMediaJob& job) {
+  std::vector<std::uint8_t> buffer(kSoundBlockBytes);
+  while (!records.done.load()) {
+    if (!ziroraraz::read_exact(sound.get(), buffer)) return;
+    records.saw_data();
+    std::vector<float> stereo(kSoundBlockBytes / sizeof(float));
+    std::memcpy(stereo.data(), buffer.data(), kSoundBlockBytes);
+    const auto now = now_ns();
+    if (auto input = job.target->input()) {
+      input->push_input_sound(std::move(stereo), kSoundRate,
+                              static_cast<std::uint64_t>(std::max<std::int64_t>(0, now - kSoundBlockNs)));
+    }
+  }
+}
+
 void backoff_wait(const NetMediaJob& job, std::chrono::seconds delay) {
   const auto deadline = Clock::now() + delay;
   std::unique_lock guard(job.wake->lock);
@@ -116,7 +143,34 @@ void backoff_wait(const NetMediaJob& job, std::chrono::seconds delay) {
   }
 }
 
+// FFmpeg's word that output `n` got no stream: "[out#n/..." (FFmpeg 6.1 and later) or
+// "Output file #n " (earlier), and "does not contain any stream" anywhere in the tail.
+bool output_empty(std::string_view tail, int n) {
+  if (tail.find("does not contain any stream") == std::string_view::npos) return false;
+  const auto number = std::to_string(n);
+  return tail.find("[out#" + number + "/") != std::string_view::npos ||
+         tail.find("Output file #" + number + " ") != std::string_view::npos;
+}
+
 }  // namespace
+
+std::string to_text(const NetMediaParts& parts) {
+  return fmt::format("Parts {{ picture: {}, sound: {} }}", parts.picture, parts.sound);
+}
+
+NetMediaParts next_net_media_parts(const NetMediaParts& now, std::string_view error_tail) {
+  NetMediaParts next = now;
+  if (now.picture) {
+    next.picture = !output_empty(error_tail, 0);
+    if (output_empty(error_tail, 1)) return next.picture ? NetMediaParts{true, false} : NetMediaParts{};
+  } else {
+    if (output_empty(error_tail, 0)) return NetMediaParts{};
+    next.picture = false;
+  }
+  next.sound = now.sound;
+  if (!next.picture && !next.sound) return NetMediaParts{};
+  return next;
+}
 
 std::uint32_t net_media_backoff_s(std::uint32_t reconnect_delay_s, std::uint32_t failures) {
   const std::uint32_t s = std::clamp<std::uint32_t>(failures == 0 ? 0 : failures - 1, 0, 5);
@@ -125,10 +179,23 @@ std::uint32_t net_media_backoff_s(std::uint32_t reconnect_delay_s, std::uint32_t
 
 bool names_decoder_failure(std::string_view error_tail) {
   const auto lower = base::ascii_lower(error_tail);
-  static constexpr std::array<std::string_view, 17> kSigns = {
-      "hwaccel", "hardware", "videotoolbox", "vaapi", "vdpau", "cuda", "nvdec", "cuvid", "dxva", "d3d11", "qsv",
-      "failed setup for format", "no device available for decoder", "error while decoding", "could not open codec",
-      "failed to open codec", "decoder"};
+  static constexpr std::array<std::string_view, 17> kSigns = {"hwaccel",
+                                                              "hardware",
+                                                              "videotoolbox",
+                                                              "vaapi",
+                                                              "vdpau",
+                                                              "cuda",
+                                                              "nvdec",
+                                                              "cuvid",
+                                                              "dxva",
+                                                              "d3d11",
+                                                              "qsv",
+                                                              "failed setup for format",
+                                                              "no device available for decoder",
+                                                              "error while decoding",
+                                                              "could not open codec",
+                                                              "failed to open codec",
+                                                              "decoder"};
   return std::ranges::any_of(kSigns, [&](std::string_view s) { return lower.find(s) != std::string::npos; });
 }
 
@@ -137,13 +204,14 @@ void run_net_media_source(NetMediaJob job) {
   bool hw = !(hw_setting != job.settings.end() && hw_setting->is_boolean() && !hw_setting->get<bool>());
   std::uint32_t failures = 0;
   const std::chrono::nanoseconds limit = std::chrono::seconds(job.network_timeout_s);
+  NetMediaParts parts;
   while (!job.stop->load()) {
-    // The engine input takes pictures only: FFmpeg is asked for no sound.
-    auto args = build_net_media_args(job.settings, "", true, false, hw,
+    auto args = build_net_media_args(job.settings, parts.sound ? kSoundTarget : "", parts.picture, parts.sound, hw,
                                      std::chrono::duration_cast<std::chrono::microseconds>(limit));
     if (!args) return;
     ziroraraz::ChildSpec spec{job.ffmpeg, std::move(*args), ziroraraz::ChildStream::Null, ziroraraz::ChildStream::Pipe,
                               ziroraraz::ChildStream::Pipe};
+    spec.extra_out = parts.sound;
     auto started = ziroraraz::ChildProcess::start(spec);
     if (!started) {
       base::log_warn(kTarget, "FFmpeg couldn't start for a network media source");
@@ -152,6 +220,7 @@ void run_net_media_source(NetMediaJob job) {
     auto run = std::make_shared<Run>();
     auto out = started->take_stdout();
     auto err = started->take_stderr();
+    auto sound = started->take_extra_out();
     run->process = std::move(*started);
     std::string tail;
     std::thread err_reader([&tail, fd = std::move(err)]() mutable { tail = read_stderr_tail(std::move(fd)); });
@@ -166,6 +235,11 @@ void run_net_media_source(NetMediaJob job) {
     }
     RunRecords records;
     std::thread watchdog([&] { net_media_watchdog(records, *job.stop, *run, limit); });
+    std::thread sound_reader;
+    if (sound) {
+      sound_reader =
+          std::thread([&, fd = std::move(sound)]() mutable { net_media_sound_reader(std::move(fd), records, job); });
+    }
     read_pictures(std::move(out), records, job);
 
     records.done.store(true);
@@ -179,12 +253,22 @@ void run_net_media_source(NetMediaJob job) {
     }
     run->end();
     watchdog.join();
+    if (sound_reader.joinable()) sound_reader.join();
     err_reader.join();
     if (job.stop->load()) return;
 
+    if (const auto next = next_net_media_parts(parts, tail); next != parts) {
+      parts = next;
+      base::log_info(kTarget, "a network media source: asking FFmpeg only for what the stream has next={}",
+                     to_text(parts));
+      continue;
+    }
+
     if (hw && !records.data.load() && !records.timed_out.load() && names_decoder_failure(tail)) {
       hw = false;
-      base::log_info(kTarget, "a network media source: the decoder failed, hardware decoding is off for it");
+      if (parts.picture) {
+        base::log_info(kTarget, "a network media source: the decoder failed, hardware decoding is off for it");
+      }
     }
     const bool steady = records.data.load() && records.first_data.load() != 0 &&
                         records.last_data.load() - records.first_data.load() >= kSteadyPlayNs;

@@ -1,14 +1,15 @@
 #include "studio/services/net_media_source.hpp"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,8 @@
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
 #include "studio/services/net_media_args.hpp"
+#include "studio/services/services_testing.hpp"
+#include "ziroraraz/audio/mixer/meters.hpp"
 #include "ziroraraz/process/child_process.hpp"
 #include "ziroraraz/source/picture_feed.hpp"
 
@@ -48,9 +51,11 @@ std::uint16_t free_port() { return Listener().port; }
 
 struct Feeder {
   NetMediaJob job;
-  std::shared_ptr<ziroraraz::ExternalFeed> input = std::make_shared<ziroraraz::ExternalFeed>();
+  std::shared_ptr<ziroraraz::ExternalFeed> input;
   std::thread thread;
-  explicit Feeder(std::string_view address) {
+  explicit Feeder(std::string_view address,
+                  std::shared_ptr<ziroraraz::ExternalFeed> into = std::make_shared<ziroraraz::ExternalFeed>())
+      : input(std::move(into)) {
     auto settings = json::parse_value(std::string(R"({"input":")") + std::string(address) + R"("})");
     job = NetMediaJob{"/usr/bin/ffmpeg",
                       settings ? *settings : json::Value{},
@@ -77,32 +82,103 @@ struct Feeder {
   }
 };
 
-TEST(NetMediaSource, PicturesFromAnHttpStreamReachTheEngineInput) {
-  const auto port = free_port();
-  const auto address = "http://127.0.0.1:" + std::to_string(port) + "/live.ts";
-  auto server = ziroraraz::ChildProcess::start(
-      {"/usr/bin/ffmpeg",
-       {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i", "color=c=red:size=320x180:rate=15", "-t",
-        "30", "-f", "mpegts", "-listen", "1", address},
-       ziroraraz::ChildStream::Null, ziroraraz::ChildStream::Null, ziroraraz::ChildStream::Null});
-  ASSERT_TRUE(server) << server.error();
-  Feeder feeder(address);
-  std::optional<ziroraraz::SourcePicture> got;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!got && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-    got = feeder.input->take_picture(0);
+// A live MPEG-TS stream over UDP on loopback: it goes on whether anyone listens, so
+// the source may connect to it again.
+std::expected<ziroraraz::ChildProcess, std::string> serve_udp(std::uint16_t port, bool picture, bool tone) {
+  std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-re"};
+  if (picture) {
+    for (const auto* a : {"-f", "lavfi", "-i", "color=c=red:size=320x180:rate=15"}) args.emplace_back(a);
   }
-  feeder.stop();
-  ASSERT_TRUE(got);
-  const auto* rgba = std::get_if<ziroraraz::RgbaPicture>(&*got);
-  ASSERT_NE(rgba, nullptr);
-  EXPECT_EQ(rgba->width, 1280U);
-  EXPECT_EQ(rgba->height, 720U);
-  const auto centre = (360U * 1280U + 640U) * 4U;
-  EXPECT_GT((*rgba->bytes)[centre], 200);      // red
-  EXPECT_LT((*rgba->bytes)[centre + 1], 60);   // no green
-  EXPECT_EQ((*rgba->bytes)[centre + 3], 255);  // opaque
+  if (tone) {
+    for (const auto* a : {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*1000*t):s=48000:c=stereo"}) {
+      args.emplace_back(a);
+    }
+  }
+  for (const auto* a : {"-t", "60", "-c:v", "mpeg2video", "-c:a", "mp2", "-b:a", "256k", "-f", "mpegts"}) {
+    args.emplace_back(a);
+  }
+  args.push_back("udp://127.0.0.1:" + std::to_string(port) + "?pkt_size=1316");
+  return ziroraraz::ChildProcess::start({"/usr/bin/ffmpeg", args, ziroraraz::ChildStream::Null,
+                                         ziroraraz::ChildStream::Null, ziroraraz::ChildStream::Null});
+}
+
+std::uint16_t free_udp_port() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  std::uint16_t port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+// The stream's picture and sound as the engine shows and meters them; a stream
+// without one of the two still gives the other.
+TEST(NetMediaSource, PictureAndSoundOfAStreamReachTheEngine) {
+  struct Case {
+    const char* name;
+    bool picture;
+    bool tone;
+  };
+  for (const Case c : {Case{"picture and tone", true, true}, Case{"picture, no sound track", true, false},
+                       Case{"tone, no picture", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const auto port = free_udp_port();
+    ASSERT_NE(port, 0);
+    const auto address = "udp://127.0.0.1:" + std::to_string(port);
+    auto engine = testing::engine_showing(R"({"current_program_scene":"Main","sources":[
+      {"id":"ffmpeg_source","name":"Net","settings":{"is_local_file":false,"input":")" +
+                                              address + R"("}},
+      {"id":"scene","name":"Main","settings":{"items":[{"name":"Net","id":1}]}}]})",
+                                          64, 36);
+    ASSERT_TRUE(engine);
+    const auto id = engine->source_id_by_name("Net");
+    ASSERT_TRUE(id);
+    auto input = engine->frame_feed_of(*id);
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(input->has_sound());
+    auto server = serve_udp(port, c.picture, c.tone);
+    ASSERT_TRUE(server) << server.error();
+    Feeder feeder(address, input);
+    const auto published = [&] { return input->progress().delivered; };
+    // With no sound track, enough pictures that a sound would have shown by then.
+    const std::uint64_t enough = c.tone ? 1 : 60;
+    float loudest = ziroraraz::kMinusInfinity;
+    bool red = false;
+    const auto settled = [&] { return (!c.picture || (red && published() >= enough)) && (!c.tone || loudest > -7.5F); };
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!settled() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+      if (const auto level = engine->source_levels(*id, 0)) {
+        loudest = std::max({loudest, level->peak_left_db, level->peak_right_db});
+      }
+      if (c.picture && !red) {
+        const auto shown = engine->source_picture(*id, 64, 36);
+        const auto centre = (18U * 64U + 32U) * 4U;
+        red = shown && shown->bytes.size() > centre + 1 && shown->bytes[centre] > 200 && shown->bytes[centre + 1] < 60;
+      }
+    }
+    feeder.stop();
+    server->kill();
+    (void)server->wait();
+    if (c.picture) {
+      EXPECT_GE(published(), enough);
+      EXPECT_TRUE(red) << "the stream's red picture, drawn by the engine";
+    } else {
+      EXPECT_EQ(published(), 0U);
+    }
+    if (c.tone) {
+      EXPECT_GT(loudest, -7.5F) << "a tone at half of full scale";
+      EXPECT_LT(loudest, -4.5F);
+    } else {
+      EXPECT_LT(loudest, -90.0F) << "no sound track: the source stays silent";
+    }
+  }
 }
 
 // Nobody answers: FFmpeg fails, the worker waits, and the stop ends the wait at once.
@@ -126,18 +202,48 @@ TEST(NetMediaSource, WaitsGrowWhileRunsFail) {
   EXPECT_FALSE(names_decoder_failure("Connection refused"));
 }
 
+// FFmpeg numbers the picture output 0 and the sound output 1 when both are asked;
+// it says an output got no stream in its newer form ("[out#1/...") or its older one.
+TEST(NetMediaSource, TheNextRunAsksForWhatTheStreamHas) {
+  const NetMediaParts both{true, true};
+  const NetMediaParts picture{true, false};
+  const NetMediaParts sound{false, true};
+  struct Case {
+    NetMediaParts now;
+    std::string_view tail;
+    NetMediaParts next;
+  };
+  const Case cases[] = {
+      {both, "[out#1/f32le @ 0x5581] Output file does not contain any stream\n", picture},
+      {both, "Output file #1 does not contain any stream\n", picture},
+      {both, "Output file #0 does not contain any stream\n", sound},
+      {both, "[out#0/rawvideo @ 0x1] x\n[out#1/f32le @ 0x2] Output file does not contain any stream\n", both},
+      {both, "[out#1/f32le @ 0x2] Conversion failed!\n", both},
+      {both, "Output file #10 does not contain any stream\n", both},
+      {picture, "[out#0/rawvideo @ 0x1] Output file does not contain any stream\n", both},
+      {sound, "Output file #0 does not contain any stream\n", both},
+      {sound, "udp://127.0.0.1:1: Connection timed out\n", sound},
+      {picture, "", picture},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(next_net_media_parts(c.now, c.tail), c.next) << to_text(c.now) << " / " << c.tail;
+  }
+  EXPECT_EQ(to_text(picture), "Parts { picture: true, sound: false }");
+}
+
 // A playlist served over http that points at a local file: FFmpeg, held to the
 // protocols of the address, refuses to open it.
 TEST(NetMediaSource, APlaylistCannotReachLocalFiles) {
   const auto dir = std::filesystem::temp_directory_path() / ("corvalith-netmedia-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto secret = dir / "secret.ts";
-  auto made = ziroraraz::ChildProcess::start({"/usr/bin/ffmpeg",
-                                              {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                                               "color=size=64x36:rate=5", "-t", "1", "-f", "mpegts", "-y",
-                                               secret.string()},
-                                              ziroraraz::ChildStream::Null, ziroraraz::ChildStream::Null,
-                                              ziroraraz::ChildStream::Null});
+  auto made =
+      ziroraraz::ChildProcess::start({"/usr/bin/ffmpeg",
+                                      {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                       "color=size=64x36:rate=5", "-t", "1", "-f", "mpegts", "-y", secret.string()},
+                                      ziroraraz::ChildStream::Null,
+                                      ziroraraz::ChildStream::Null,
+                                      ziroraraz::ChildStream::Null});
   ASSERT_TRUE(made);
   ASSERT_EQ(made->wait(), 0);
   Listener http;

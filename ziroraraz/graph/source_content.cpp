@@ -13,9 +13,8 @@
 namespace corvalith::ziroraraz {
 
 const std::array<std::string_view, 6> kPictureExtensions = {"png", "jpg", "jpeg", "gif", "webp", "bmp"};
-const std::array<std::string_view, 15> kMediaExtensions = {"mp4", "m4v", "mov", "mkv", "webm",
-                                                           "flv", "ts",  "avi", "mp3", "m4a",
-                                                           "aac", "wav", "ogg", "opus", "flac"};
+const std::array<std::string_view, 15> kMediaExtensions = {"mp4", "m4v", "mov", "mkv", "webm", "flv",  "ts",  "avi",
+                                                           "mp3", "m4a", "aac", "wav", "ogg",  "opus", "flac"};
 
 namespace {
 
@@ -61,8 +60,6 @@ std::optional<std::uint32_t> decimal_u32(std::string_view t) {
   return static_cast<std::uint32_t>(v);
 }
 
-
-
 Result local_media_file(const Value& s) {
   spec::MediaFile m;
   m.path = setting_text_or_empty(s, "local_file");
@@ -89,7 +86,6 @@ const std::array<std::pair<std::string_view, std::string_view>, 4> kOverlayPrese
     {"fps", "Q W E R / A S D F / Shift Ctrl Space"},
     {"mouse", "LMB MMB RMB"},
 }};
-
 
 }  // namespace
 
@@ -121,8 +117,7 @@ std::vector<std::filesystem::path> expand_file_list(const json::Value& list,
         if (e2 || std::filesystem::is_directory(est) || std::filesystem::is_symlink(est)) continue;
         if (accepted(it->path())) files.push_back(it->path());
       }
-      std::sort(files.begin(), files.end(),
-                [](const auto& a, const auto& b) { return a.native() < b.native(); });
+      std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
       out.insert(out.end(), files.begin(), files.end());
       continue;
     }
@@ -199,7 +194,8 @@ Result camera(const Value& s, const SourceReading&) {
   if (const auto x = res.find('x'); x != std::string::npos) {
     const auto w = decimal_u32(std::string_view(res).substr(0, x));
     const auto h = decimal_u32(std::string_view(res).substr(x + 1));
-    if (w && h && *w != 0 && *h != 0) c.resolution = std::make_pair(static_cast<std::int32_t>(*w), static_cast<std::int32_t>(*h));
+    if (w && h && *w != 0 && *h != 0)
+      c.resolution = std::make_pair(static_cast<std::int32_t>(*w), static_cast<std::int32_t>(*h));
   }
   if (const auto fps = setting_unsigned(s, "fps"); fps && *fps >= 1 && *fps <= 240) {
     c.fps = static_cast<std::uint32_t>(*fps);
@@ -209,9 +205,9 @@ Result camera(const Value& s, const SourceReading&) {
 }
 
 Result external(const Value& s, const SourceReading& r) {
-  if (r.id == "ndi_source") return with(spec::ExternalPicture{1920, 1080}, true);
-  return with(spec::ExternalPicture{size_or(s, "width", 800), size_or(s, "height", 600)},
-              setting_bool(s, "reroute_audio") == std::optional<bool>(true));
+  if (r.id == "ndi_source") return with(spec::ExternalPicture{1920, 1080, true}, true);
+  const bool sound = setting_bool(s, "reroute_audio") == std::optional<bool>(true);
+  return with(spec::ExternalPicture{size_or(s, "width", 800), size_or(s, "height", 600), sound}, sound);
 }
 
 Result media_file(const Value& s, const SourceReading& r) {
@@ -225,7 +221,7 @@ Result media_file(const Value& s, const SourceReading& r) {
   }
   // A media source that plays a network stream gets its pictures from outside.
   if (setting_bool(s, "is_local_file") == std::optional<bool>(false)) {
-    return with(spec::ExternalPicture{1280, 720}, true);
+    return with(spec::ExternalPicture{1280, 720, true}, true);
   }
   return local_media_file(s);
 }
@@ -248,9 +244,9 @@ Result text(const Value& s, const SourceReading& r) {
 Result playlist(const Value& s, const SourceReading&) {
   auto files = expand_file_list(member(s, "playlist") ? *member(s, "playlist") : Value(), kMediaExtensions);
   if (files.empty()) return std::unexpected(std::string("a playlist with no files"));
-  return with(spec::Playlist{listed(std::move(files)), setting_bool_or(s, "loop", true),
-                             setting_bool_or(s, "shuffle", false)},
-              true);
+  return with(
+      spec::Playlist{listed(std::move(files)), setting_bool_or(s, "loop", true), setting_bool_or(s, "shuffle", false)},
+      true);
 }
 
 Result slideshow(const Value& s, const SourceReading&) {

@@ -134,13 +134,20 @@ inline constexpr std::array<SourceKindRow, kSourceKindCount> kSourceKinds = {{
      .read = kind_readers::microphone,
      .device = true,
      .sound = KindSound::Always},
-    {.kind = SourceKind::MediaFile, .ids = kind_ids::kMediaFile, .read = kind_readers::media_file,
+    {.kind = SourceKind::MediaFile,
+     .ids = kind_ids::kMediaFile,
+     .read = kind_readers::media_file,
      .sound = KindSound::Always},
     {.kind = SourceKind::Slideshow, .ids = kind_ids::kSlideshow, .read = kind_readers::slideshow},
-    {.kind = SourceKind::Playlist, .ids = kind_ids::kPlaylist, .read = kind_readers::playlist,
+    {.kind = SourceKind::Playlist,
+     .ids = kind_ids::kPlaylist,
+     .read = kind_readers::playlist,
      .sound = KindSound::Always},
-    // Pictures another service writes in (web pages, NDI, network media).
-    {.kind = SourceKind::ExternalPicture, .ids = kind_ids::kExternal, .read = kind_readers::external},
+    // Pictures, and sound where asked, another service writes in (web pages, NDI, network media).
+    {.kind = SourceKind::ExternalPicture,
+     .ids = kind_ids::kExternal,
+     .read = kind_readers::external,
+     .sound = KindSound::WhenAsked},
 }};
 
 namespace source_kinds_detail {

@@ -152,18 +152,20 @@ struct Playlist {
 struct ExternalPicture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  bool sound = false;  // the service also hands in sound (NDI, network media, a page's own)
   friend bool operator==(const ExternalPicture&, const ExternalPicture&) = default;
+  [[nodiscard]] bool gives_sound() const { return sound; }
 };
 
 }  // namespace spec
 
 // The alternative's position is the kind's number (held together below); each kind has
 // its row in graph/source_kinds.hpp.
-using SourceSpec = std::variant<spec::Color, spec::Image, spec::Text, spec::Countdown, spec::InputOverlay,
-                                spec::WebText, spec::Visualizer, spec::Derived, spec::ScreenCapture,
-                                spec::WindowCapture, spec::AppAudio, spec::DesktopAudio, spec::Camera,
-                                spec::MicrophoneAudio, spec::MediaFile, spec::Slideshow, spec::Playlist,
-                                spec::ExternalPicture>;
+using SourceSpec =
+    std::variant<spec::Color, spec::Image, spec::Text, spec::Countdown, spec::InputOverlay, spec::WebText,
+                 spec::Visualizer, spec::Derived, spec::ScreenCapture, spec::WindowCapture, spec::AppAudio,
+                 spec::DesktopAudio, spec::Camera, spec::MicrophoneAudio, spec::MediaFile, spec::Slideshow,
+                 spec::Playlist, spec::ExternalPicture>;
 
 enum class SourceKind : std::uint8_t {
   Color = 0,
@@ -191,23 +193,20 @@ template <SourceKind K, class Spec>
 inline constexpr bool kKindHolds =
     std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(K), SourceSpec>, Spec>;
 static_assert(std::variant_size_v<SourceSpec> == kSourceKindCount, "one spec per kind");
-static_assert(kKindHolds<SourceKind::Color, spec::Color> && kKindHolds<SourceKind::Image, spec::Image> &&
-                  kKindHolds<SourceKind::Text, spec::Text> && kKindHolds<SourceKind::Countdown, spec::Countdown> &&
-                  kKindHolds<SourceKind::InputOverlay, spec::InputOverlay> &&
-                  kKindHolds<SourceKind::WebText, spec::WebText> &&
-                  kKindHolds<SourceKind::Visualizer, spec::Visualizer> &&
-                  kKindHolds<SourceKind::Derived, spec::Derived> &&
-                  kKindHolds<SourceKind::ScreenCapture, spec::ScreenCapture> &&
-                  kKindHolds<SourceKind::WindowCapture, spec::WindowCapture> &&
-                  kKindHolds<SourceKind::AppAudio, spec::AppAudio> &&
-                  kKindHolds<SourceKind::DesktopAudio, spec::DesktopAudio> &&
-                  kKindHolds<SourceKind::Camera, spec::Camera> &&
-                  kKindHolds<SourceKind::MicrophoneAudio, spec::MicrophoneAudio> &&
-                  kKindHolds<SourceKind::MediaFile, spec::MediaFile> &&
-                  kKindHolds<SourceKind::Slideshow, spec::Slideshow> &&
-                  kKindHolds<SourceKind::Playlist, spec::Playlist> &&
-                  kKindHolds<SourceKind::ExternalPicture, spec::ExternalPicture>,
-              "each kind's number is its spec's place in SourceSpec");
+static_assert(
+    kKindHolds<SourceKind::Color, spec::Color> && kKindHolds<SourceKind::Image, spec::Image> &&
+        kKindHolds<SourceKind::Text, spec::Text> && kKindHolds<SourceKind::Countdown, spec::Countdown> &&
+        kKindHolds<SourceKind::InputOverlay, spec::InputOverlay> && kKindHolds<SourceKind::WebText, spec::WebText> &&
+        kKindHolds<SourceKind::Visualizer, spec::Visualizer> && kKindHolds<SourceKind::Derived, spec::Derived> &&
+        kKindHolds<SourceKind::ScreenCapture, spec::ScreenCapture> &&
+        kKindHolds<SourceKind::WindowCapture, spec::WindowCapture> &&
+        kKindHolds<SourceKind::AppAudio, spec::AppAudio> && kKindHolds<SourceKind::DesktopAudio, spec::DesktopAudio> &&
+        kKindHolds<SourceKind::Camera, spec::Camera> &&
+        kKindHolds<SourceKind::MicrophoneAudio, spec::MicrophoneAudio> &&
+        kKindHolds<SourceKind::MediaFile, spec::MediaFile> && kKindHolds<SourceKind::Slideshow, spec::Slideshow> &&
+        kKindHolds<SourceKind::Playlist, spec::Playlist> &&
+        kKindHolds<SourceKind::ExternalPicture, spec::ExternalPicture>,
+    "each kind's number is its spec's place in SourceSpec");
 
 [[nodiscard]] inline SourceKind source_kind(const SourceSpec& s) { return static_cast<SourceKind>(s.index()); }
 

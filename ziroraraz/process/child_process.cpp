@@ -108,9 +108,23 @@ std::expected<ChildProcess, std::string> ChildProcess::start(const ChildSpec& sp
       posix_spawn_file_actions_addopen(&fa.actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
     }
   }
-  // The child gets its three streams and nothing else, also what a library
-  // left open without close-on-exec.
-  posix_spawn_file_actions_addclosefrom_np(&fa.actions, 3);
+  // [0] the child's end (written), [1] the parent's end (read); duplicated last, once
+  // every standard stream has taken its own.
+  int extra[2] = {-1, -1};
+  if (spec.extra_out) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      const std::string why = std::strerror(errno);
+      close_all();
+      return std::unexpected(why);
+    }
+    extra[0] = fds[1];
+    extra[1] = fds[0];
+    posix_spawn_file_actions_adddup2(&fa.actions, extra[0], 3);
+  }
+  // The child gets its streams and nothing else, also what a library left open
+  // without close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&fa.actions, spec.extra_out ? 4 : 3);
   if (spec.cwd) posix_spawn_file_actions_addchdir_np(&fa.actions, spec.cwd->c_str());
   std::vector<std::string> argv_text;
   argv_text.push_back(spec.program.string());
@@ -123,8 +137,10 @@ std::expected<ChildProcess, std::string> ChildProcess::start(const ChildSpec& sp
   const int rc = ::posix_spawn(&pid, argv_text[0].c_str(), &fa.actions, nullptr, argv.data(), environ);
   for (auto& p : pipes)
     if (p[0] >= 0) ::close(std::exchange(p[0], -1));
+  if (extra[0] >= 0) ::close(extra[0]);
   if (rc != 0) {
     close_all();
+    if (extra[1] >= 0) ::close(extra[1]);
     return std::unexpected(std::string(std::strerror(rc)));
   }
   ChildProcess child;
@@ -132,6 +148,7 @@ std::expected<ChildProcess, std::string> ChildProcess::start(const ChildSpec& sp
   child.in_ = UniqueFd(pipes[0][1]);
   child.out_ = UniqueFd(pipes[1][1]);
   child.err_ = UniqueFd(pipes[2][1]);
+  child.extra_ = UniqueFd(extra[1]);
   return child;
 }
 
@@ -140,7 +157,8 @@ ChildProcess::ChildProcess(ChildProcess&& o) noexcept
       status_(std::exchange(o.status_, std::nullopt)),
       in_(std::move(o.in_)),
       out_(std::move(o.out_)),
-      err_(std::move(o.err_)) {}
+      err_(std::move(o.err_)),
+      extra_(std::move(o.extra_)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
   if (this != &o) {
@@ -150,6 +168,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
     in_ = std::move(o.in_);
     out_ = std::move(o.out_);
     err_ = std::move(o.err_);
+    extra_ = std::move(o.extra_);
   }
   return *this;
 }
@@ -160,6 +179,7 @@ void ChildProcess::release() {
   in_.reset();
   out_.reset();
   err_.reset();
+  extra_.reset();
   if (pid_ > 0 && !status_) {
     kill();
     (void)wait();

@@ -1,4 +1,5 @@
-// Child processes with their standard streams on pipes or on the null device: the
+// Child processes with their standard streams on pipes or on the null device (and
+// optionally one more output pipe): the
 // FFmpeg encoders, the encoder probe and every other FFmpeg run of the engine. A
 // pipe's parent end is handed out once and belongs to whoever takes it; the process
 // itself is killed and reaped when its owner lets go of it without having waited.
@@ -60,6 +61,9 @@ struct ChildSpec {
   ChildStream out = ChildStream::Null;
   ChildStream err = ChildStream::Null;
   std::optional<std::filesystem::path> cwd;  // none: the program's own
+  // A second output pipe on the child's descriptor 3 (FFmpeg's "pipe:3"), so a second
+  // stream needs no socket or file another process could reach.
+  bool extra_out = false;
 };
 
 class ChildProcess {
@@ -81,6 +85,7 @@ class ChildProcess {
   [[nodiscard]] UniqueFd take_stdin() { return std::move(in_); }
   [[nodiscard]] UniqueFd take_stdout() { return std::move(out_); }
   [[nodiscard]] UniqueFd take_stderr() { return std::move(err_); }
+  [[nodiscard]] UniqueFd take_extra_out() { return std::move(extra_); }
 
   // The exit code once the process ended (128 + the signal when a signal ended it),
   // without waiting.
@@ -97,7 +102,7 @@ class ChildProcess {
 
   pid_t pid_ = -1;
   std::optional<int> status_;
-  UniqueFd in_, out_, err_;
+  UniqueFd in_, out_, err_, extra_;
 };
 
 }  // namespace corvalith::ziroraraz

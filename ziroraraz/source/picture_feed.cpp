@@ -1,5 +1,7 @@
 #include "ziroraraz/source/picture_feed.hpp"
 
+#include <iterator>
+
 #include "base/async/thread_name.hpp"
 #include "base/log.hpp"
 
@@ -58,6 +60,27 @@ FeedProgress SlotFeed::progress() const { return {slot_->published(), std::nullo
 void ExternalFeed::publish(SourcePicture picture) {
   slot_.publish(std::move(picture));
   requested_.store(false);
+}
+
+void ExternalFeed::push_input_sound(std::vector<float> stereo, std::uint32_t rate, std::uint64_t start_ns) {
+  if (!sound_ || stereo.empty() || rate == 0) return;
+  std::lock_guard guard(pushed_->lock);
+  pushed_->blocks.push_back({std::move(stereo), rate, 2, start_ns});
+  while (pushed_->blocks.size() > kPushedSoundMostBlocks) pushed_->blocks.pop_front();
+}
+
+SoundPull ExternalFeed::sound_pull() {
+  if (!sound_) return {};
+  return [pushed = std::weak_ptr<PushedSound>(pushed_)]() -> std::vector<CapturedSound> {
+    const auto p = pushed.lock();
+    if (!p) return {};
+    std::deque<CapturedSound> taken;
+    {
+      std::lock_guard guard(p->lock);
+      taken.swap(p->blocks);
+    }
+    return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
+  };
 }
 
 void ExternalFeed::set_request_handler(std::function<void()> handler) {

@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ziroraraz/gpu/source_picture.hpp"
 #include "ziroraraz/ids.hpp"
@@ -91,14 +93,29 @@ class SlotFeed final : public PictureFeed {
   std::thread thread_;
 };
 
+// Sound handed in from outside, waiting for the pump: the newest blocks only, so a
+// sender the pump does not drain cannot grow it without end.
+inline constexpr std::size_t kPushedSoundMostBlocks = 400;
+struct PushedSound {
+  std::mutex lock;
+  std::deque<CapturedSound> blocks;
+};
+
 // A feed whose pictures come from outside the engine (web pages, NDI, network media):
 // whoever holds it publishes into it. A scene about to be shown can ask it for a fresh
-// picture; the request stays open until the next picture is published.
+// picture; the request stays open until the next picture is published. A feed made
+// with sound also takes the sender's sound blocks for the mixer.
 class ExternalFeed final : public PictureFeed {
  public:
+  explicit ExternalFeed(bool sound = false) : sound_(sound) {}
   std::optional<SourcePicture> take_picture(std::uint64_t) override { return slot_.take(); }
   FeedProgress progress() const override { return {slot_.published(), std::nullopt}; }
+  [[nodiscard]] bool has_sound() const override { return sound_; }
+  [[nodiscard]] SoundPull sound_pull() override;
   void publish(SourcePicture picture);
+  // One block of interleaved stereo at `rate`, starting at `start_ns` on the engine
+  // clock. A feed without sound lets it go.
+  void push_input_sound(std::vector<float> stereo, std::uint32_t rate, std::uint64_t start_ns);
   // Called (on the asking thread) when a request opens; empty: the feed takes none.
   void set_request_handler(std::function<void()> handler);
   // False when the feed takes no requests; a request already open is not asked again.
@@ -107,6 +124,8 @@ class ExternalFeed final : public PictureFeed {
 
  private:
   PictureSlot slot_;
+  bool sound_ = false;
+  std::shared_ptr<PushedSound> pushed_ = std::make_shared<PushedSound>();
   mutable std::mutex handler_lock_;
   std::function<void()> handler_;
   std::atomic<bool> requested_{false};

@@ -30,7 +30,8 @@ EngineResult<RgbaPicture> solid_picture(std::uint32_t w, std::uint32_t h, std::u
   auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(w) * h * 4);
   const std::uint8_t px[4] = {static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 8),
                               static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 24)};
-  for (std::size_t i = 0; i < bytes->size(); i += 4) std::copy(px, px + 4, bytes->begin() + static_cast<std::ptrdiff_t>(i));
+  for (std::size_t i = 0; i < bytes->size(); i += 4)
+    std::copy(px, px + 4, bytes->begin() + static_cast<std::ptrdiff_t>(i));
   return RgbaPicture{std::move(bytes), w, h};
 }
 
@@ -96,9 +97,7 @@ Built media_file(const Shared& shared, SourceId id, const SourceSpec& spec, std:
   {
     std::lock_guard guard(shared->lock);
     if (shared->sound_pump_commands) {
-      reset_sound = [pump = *shared->sound_pump_commands, id]() mutable {
-        (void)pump.send(pump_command::Flush{id});
-      };
+      reset_sound = [pump = *shared->sound_pump_commands, id]() mutable { (void)pump.send(pump_command::Flush{id}); };
     }
   }
   // The player opens when the source is first shown, or at a play command.
@@ -116,7 +115,7 @@ Built playlist(const Shared&, SourceId, const SourceSpec& spec, std::uint64_t) {
 Built external(const Shared&, SourceId, const SourceSpec& spec, std::uint64_t) {
   const auto& x = std::get<spec::ExternalPicture>(spec);
   CORVALITH_TRY(auto first, solid_picture(x.width, x.height, 0));
-  return BuiltSource{std::move(first), std::make_shared<ExternalFeed>()};
+  return BuiltSource{std::move(first), std::make_shared<ExternalFeed>(x.sound)};
 }
 
 using Builder = Built (*)(const Shared&, SourceId, const SourceSpec&, std::uint64_t);
