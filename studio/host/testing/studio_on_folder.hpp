@@ -32,7 +32,7 @@ class StudioOnFolder {
   ~StudioOnFolder() {
     using namespace std::chrono_literals;
     (void)drain_studio_outputs(close_studio_outputs(state), 6s);
-    (void)close_studio(state, StudioContext{data.path(), {}}, false);
+    (void)close_studio(state, StudioContext{data.path(), services}, false);
     EXPECT_TRUE(store::wait_for_saves(10s));
   }
 
@@ -43,12 +43,14 @@ class StudioOnFolder {
     write(store::LibraryKind::Profiles, profile);
     store::save_studio_library(data.path(), store::default_library());
     EXPECT_TRUE(store::wait_for_saves(5s));
-    auto opened = open_studio(state, StudioContext{data.path(), {}}, {});
+    auto opened = open_studio(state, StudioContext{data.path(), services}, {});
     EXPECT_TRUE(opened) << (opened ? "" : opened.error());
     (void)studio_settings(state, data.path());
   }
 
   store::testing::TempFolder data;
+  // None by default; a test that lists sound or starts feeders sets the desktop's before opening.
+  StageServices services;
   StudioState state;
 
  private:
