@@ -218,6 +218,13 @@ TEST_F(PreflightMachine, ASilentMicWarnsAndOneThatCarriesAToneIsHeard) {
   ASSERT_TRUE(within(20s, [&] { return mic_peak().value_or(-100.0F) > -30.0F; })) << "the tone never reached the mic";
   EXPECT_EQ(row(build(config), "mic:Mic"),
             text_of(ChecklistRow{"mic:Mic", "Mic", ChecklistStatus::Ok, "Not muted.", std::nullopt}));
+
+  // Muted in the Studio while the tone still plays: the mute decides.
+  auto muting = studio_->edit(studio::command::SetSourceAudio{"Mic", studio::AudioPatch{.muted = true}});
+  ASSERT_TRUE(muting) << muting.error();
+  EXPECT_EQ(row(build(config), "mic:Mic"),
+            text_of(ChecklistRow{"mic:Mic", "Mic", ChecklistStatus::Fail, "Muted in the Studio: nobody will hear you.",
+                                 ChecklistFix{"Unmute", "action:unmute:Mic"}}));
   stop_tone();
 }
 
