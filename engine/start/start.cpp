@@ -1,37 +1,39 @@
-#include "engine/bus/notice.hpp"
 #include "engine/start/start.hpp"
 
 #include <utility>
 
+#include "base/async/blocking.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "engine/accounts/channel_totals_cache.hpp"
 #include "engine/accounts/kick_facebook_accounts.hpp"
-#include "engine/chat/platform_actions_owner.hpp"
 #include "engine/accounts/twitch_account.hpp"
 #include "engine/accounts/youtube_account.hpp"
-#include "engine/designs/designs.hpp"
-#include "engine/chat/watch_time.hpp"
-#include "engine/streaminfo/stream_info_youtube_pending.hpp"
 #include "engine/alerts/alert_queue_service.hpp"
 #include "engine/alerts/dispatcher.hpp"
 #include "engine/bus/live_bus.hpp"
+#include "engine/bus/notice.hpp"
+#include "engine/chat/platform_actions_owner.hpp"
+#include "engine/chat/watch_time.hpp"
+#include "engine/designs/designs.hpp"
 #include "engine/engine_parts.hpp"
+#include "engine/engine_tasks.hpp"
 #include "engine/events/event_queue.hpp"
-#include "engine/pipeline/pipeline.hpp"
 #include "engine/jobs/run_blocking.hpp"
 #include "engine/jobs/settings/setting_jobs.hpp"
 #include "engine/jobs/settings/settings_load.hpp"
-#include "engine/music/music_state.hpp"
 #include "engine/labels/stream_labels.hpp"
+#include "engine/music/music_state.hpp"
+#include "engine/pipeline/pipeline.hpp"
 #include "engine/settings/start_report.hpp"
 #include "engine/start/start_notices.hpp"
 #include "engine/start/store_open.hpp"
+#include "engine/streaminfo/stream_info_youtube_pending.hpp"
 #include "engine/studio/studio_settings_load.hpp"
+#include "engine/tasks/auto_config_rollback.hpp"
 #include "engine/tasks/daily_backup.hpp"
-#include "engine/engine_tasks.hpp"
 #include "engine/tasks/housekeeping.hpp"
-#include "base/try.hpp"
 
 namespace corvalith::engine {
 
@@ -114,6 +116,11 @@ async::Task<EngineResult<EngineRef>> engine_start(EnvConfig env, std::filesystem
   auto studio_job = run_blocking(*engine, [](store::Database& db) { return load_studio_settings(db); });
   auto studio = co_await std::move(studio_job);
   if (studio) apply_studio_tool_settings(engine->studio(), std::move(*studio));
+
+  // Encoder settings left on trial when Corvalith last closed go back into the
+  // saved settings before the Studio opens them.
+  auto restoring = async::spawn_blocking([engine] { restore_unconfirmed_auto_config(*engine); });
+  (void)co_await std::move(restoring);
 
   co_return engine;
 }

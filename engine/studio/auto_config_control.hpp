@@ -108,7 +108,6 @@ struct AutoConfigRecord {
   std::uint64_t generation = 0;
   std::uint64_t job_seq = 0;
   AutoConfigTuning tuning;
-  bool startup_journal_checked = false;  // a journal left by an earlier run is put back once
 };
 
 using AutoConfigControl = LockedValue<AutoConfigRecord>;

@@ -27,6 +27,7 @@
 #include "engine/studio/auto_config_control.hpp"
 #include "engine/studio/lane_item.hpp"
 #include "engine/studio/studio_clip.hpp"
+#include "studio/settings/auto_config_journal.hpp"
 #include "studio/settings/studio_bench.hpp"
 
 namespace corvalith::engine {
@@ -61,6 +62,11 @@ class StudioTools {
   // The Studio clipboard ("engine/studio/studio_clip.hpp"); empty at start, never saved.
   // The automatic encoder configuration ("engine/studio/auto_config_control.hpp").
   [[nodiscard]] AutoConfigControl& auto_config() { return auto_config_; }
+  // An unconfirmed configuration the start put back into the saved settings
+  // that the running Studio has not been given yet.
+  [[nodiscard]] LockedValue<std::optional<studio::PendingApply>>& pending_startup_rollback() {
+    return pending_startup_rollback_;
+  }
 
   [[nodiscard]] std::optional<StudioClip> clipboard() const { return clipboard_.get(); }
   void set_clipboard(std::optional<StudioClip> v) { clipboard_.set(std::move(v)); }
@@ -113,6 +119,7 @@ class StudioTools {
   LockedValue<std::deque<LaneItem>> lane_;
   LockedValue<core::ChatSpikeState> chat_rate_;
   AutoConfigControl auto_config_;
+  LockedValue<std::optional<studio::PendingApply>> pending_startup_rollback_;
 };
 
 }  // namespace corvalith::engine

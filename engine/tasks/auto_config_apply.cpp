@@ -19,6 +19,7 @@
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/tasks/auto_config_rollback.hpp"
 #include "engine/tasks/studio_settings_apply.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/save_queue.hpp"
@@ -147,84 +148,12 @@ std::string short_error(const EngineError& e) { return to_text(e); }
 
 }  // namespace
 
-async::Task<void> apply_startup_auto_config_rollback(EngineRef engine) {
-  Engine& e = *engine;
-  auto& control = e.studio().auto_config();
-  // Held from the check to the write: a settings save made meanwhile waits, so
-  // the restore never puts the old outputs back over what the user saved.
-  studio::LockChain locks(e.studio_locks());
-  co_await locks.take(studio::StudioLock::StudioChange);
-  const bool first = control.update([](AutoConfigRecord& r) {
-    const bool was = r.startup_journal_checked;
-    r.startup_journal_checked = true;
-    return !was && pending_of(r) == nullptr;
-  });
-  if (!first) co_return;
-  // Without a Studio to put them back into, a later save or apply tries again.
-  const auto later = [&control] { control.update([](AutoConfigRecord& r) { r.startup_journal_checked = false; }); };
-  auto path = journal_path(e);
-  if (!path) co_return;
-  auto reading = async::spawn_blocking([p = *path] { return studio::read_pending_apply_file(p); });
-  auto read = co_await std::move(reading);
-  if (!read || !*read) co_return;
-  const studio::PendingApply journal = std::move(**read);
-  auto host = studio_host_or_unavailable(e);
-  if (!host) {
-    later();
-    co_return;
-  }
-  std::shared_ptr<studio::StudioHost> held = std::move(*host);
-  auto asking = held->settings();
-  auto current = co_await std::move(asking);
-  if (!current) {
-    later();
-    co_return;
-  }
-  studio::StudioSettings settings = std::move(*current);
-  copy_output_settings(journal.snapshot, settings);
-  if (!studio::video_settings_limits(settings)) {
-    base::log_warn("pending startup auto-config snapshot failed validation; discarding");
-    auto removing = remove_journal(e);
-    co_await std::move(removing);
-    co_return;
-  }
-  auto applying = held->apply_settings(std::move(settings));
-  if (auto applied = co_await std::move(applying); !applied) {
-    base::log_warn("failed to apply startup auto-config rollback to StudioHost");
-    co_return;
-  }
-  locks.release_all();
-  auto removing = remove_journal(e);
-  co_await std::move(removing);
-  publish_notice(e, Notice{"Previous encoder settings restored", "auto_config_rollback",
-                           "Restored your previous encoder settings because " + journal.applied_label +
-                               " wasn't kept before Corvalith closed.",
-                           std::nullopt, NoticeLevel::Warn});
-}
-
-async::Task<void> drop_overridden_auto_config(Engine& engine, studio::StudioSettings saved) {
-  const auto now = Steady::now();
-  std::optional<studio::AutoConfigView> view;
-  engine.studio().auto_config().update([&](AutoConfigRecord& r) {
-    auto* p = pending_of(r);
-    if (p == nullptr || p->confirmed) return;
-    if (take_output_snapshot(saved) == output_snapshot_of(p->applied)) return;
-    r.generation = bump(r.generation);
-    r.state = std::monostate{};
-    view = auto_config_view_of(r, now);
-  });
-  if (!view) co_return;
-  auto removing = remove_journal(engine);
-  co_await std::move(removing);
-  autoconfig_progress_json(engine, *view);
-}
-
 async::Task<EngineResult<studio::AutoConfigView>> apply_auto_config(EngineRef engine, AutoConfigApplyRequest body) {
   auto checked = check_request(std::move(body));
   if (!checked) co_return std::unexpected(std::move(checked.error()));
   const CheckedRequest& c = *checked;
   Engine& e = *engine;
-  auto settling = apply_startup_auto_config_rollback(engine);
+  auto settling = apply_pending_auto_config_rollback(engine);
   co_await std::move(settling);
 
   studio::LockChain locks(e.studio_locks());
@@ -313,8 +242,10 @@ async::Task<EngineResult<studio::AutoConfigView>> keep_auto_config(EngineRef eng
   const auto now = Steady::now();
   auto kept = e.studio().auto_config().update([&](AutoConfigRecord& r) -> EngineResult<void> {
     auto* p = pending_of(r);
-    if (p == nullptr) return std::unexpected(EngineError::conflict("There are no newly applied settings waiting to be kept."));
-    if (p->rollback_in_progress) return std::unexpected(EngineError::conflict("Settings rollback is already in progress."));
+    if (p == nullptr)
+      return std::unexpected(EngineError::conflict("There are no newly applied settings waiting to be kept."));
+    if (p->rollback_in_progress)
+      return std::unexpected(EngineError::conflict("Settings rollback is already in progress."));
     p->confirmed = true;
     const bool offered = p->rollback_offered;
     p->offer_trigger.reset();
@@ -334,15 +265,16 @@ async::Task<EngineResult<studio::AutoConfigView>> keep_auto_config(EngineRef eng
 }
 
 async::Task<EngineResult<studio::AutoConfigView>> rollback_auto_config(EngineRef engine,
-                                                                      std::optional<std::uint64_t> expected,
-                                                                      std::string reason, RollbackTrigger trigger) {
+                                                                       std::optional<std::uint64_t> expected,
+                                                                       std::string reason, RollbackTrigger trigger) {
   Engine& e = *engine;
   struct Taken {
     studio::OutputSnapshot snapshot;
     AutoConfigRolledBack back;
   };
   auto taking = e.studio().auto_config().update([&](AutoConfigRecord& r) -> EngineResult<Taken> {
-    if (expected && *expected != r.generation) return std::unexpected(EngineError::conflict("Rollback generation changed."));
+    if (expected && *expected != r.generation)
+      return std::unexpected(EngineError::conflict("Rollback generation changed."));
     auto* p = pending_of(r);
     if (p == nullptr) return std::unexpected(EngineError::conflict("There are no applied settings to undo."));
     if (trigger == RollbackTrigger::Timeout && p->confirmed) {
@@ -393,9 +325,10 @@ async::Task<EngineResult<studio::AutoConfigView>> rollback_auto_config(EngineRef
   if (!changed) co_return view;
   autoconfig_progress_json(e, view);
   if (trigger != RollbackTrigger::UserUndo) {
-    publish_notice(e, Notice{trigger == RollbackTrigger::Timeout ? "Encoder settings rolled back (no confirmation in 30 s)"
-                                                                 : "Encoder settings rolled back after dropped frames",
-                             "auto_config_rollback", reason, std::nullopt, NoticeLevel::Warn});
+    publish_notice(e,
+                   Notice{trigger == RollbackTrigger::Timeout ? "Encoder settings rolled back (no confirmation in 30 s)"
+                                                              : "Encoder settings rolled back after dropped frames",
+                          "auto_config_rollback", reason, std::nullopt, NoticeLevel::Warn});
   }
   co_return view;
 }
@@ -457,8 +390,8 @@ async::Task<void> watch_applied_auto_config(EngineRef engine, std::uint64_t gene
       case WatchStep::TimeoutRollback: {
         studio::LockChain locks(e.studio_locks());
         co_await locks.take(studio::StudioLock::Encoder);
-        auto rolling = rollback_auto_config(engine, generation, std::string(kTimeoutRollbackReason),
-                                            RollbackTrigger::Timeout);
+        auto rolling =
+            rollback_auto_config(engine, generation, std::string(kTimeoutRollbackReason), RollbackTrigger::Timeout);
         auto rolled = co_await std::move(rolling);
         if (rolled) co_return;
         if (auto_config_view(e).confirmed) continue;

@@ -2,8 +2,8 @@
 // the settings from before it to "auto-config-pending.json" first, Keep confirms
 // them, Undo or 30 s without Keep put the previous ones back, and the first minute
 // on air is watched for frames the encoder drops (then a rollback is offered,
-// never forced while live). A journal left by a crash is put back once, before
-// anything new is applied or saved.
+// never forced while live). What a crash left is put back before anything new is
+// applied ("engine/tasks/auto_config_rollback.hpp").
 #pragma once
 
 #include <chrono>
@@ -40,7 +40,7 @@ struct AutoConfigApplyRequest {
 CORVALITH_JSON_RECORD(AutoConfigApplyRequest);
 
 [[nodiscard]] async::Task<EngineResult<studio::AutoConfigView>> apply_auto_config(EngineRef engine,
-                                                                                AutoConfigApplyRequest req);
+                                                                                  AutoConfigApplyRequest req);
 [[nodiscard]] async::Task<EngineResult<studio::AutoConfigView>> keep_auto_config(EngineRef engine);
 // Undo: the previous settings back, trigger user_undo.
 [[nodiscard]] async::Task<EngineResult<studio::AutoConfigView>> undo_auto_config(EngineRef engine);
@@ -51,11 +51,5 @@ CORVALITH_JSON_RECORD(AutoConfigApplyRequest);
 // The watch of one applied generation; ends by itself.
 [[nodiscard]] async::Task<void> watch_applied_auto_config(EngineRef engine, std::uint64_t generation,
                                                           std::chrono::nanoseconds tick);
-
-// Puts back, once, the settings of a journal left by an earlier run.
-[[nodiscard]] async::Task<void> apply_startup_auto_config_rollback(EngineRef engine);
-// A user's save that changes what an unconfirmed configuration applied ends it
-// without a rollback: the user's own settings stay.
-[[nodiscard]] async::Task<void> drop_overridden_auto_config(Engine& engine, studio::StudioSettings saved);
 
 }  // namespace corvalith::engine

@@ -12,6 +12,7 @@
 #include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio/studio_tools.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/tasks/auto_config_rollback.hpp"
 #include "engine/tasks/studio_settings_apply.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "studio/settings/auto_config_journal.hpp"
@@ -190,6 +191,7 @@ TEST_F(AutoConfigApply, AJournalLeftByACrashIsPutBackOnce) {
   left.snapshot = {"software", std::nullopt, {{"preset", json::Value("faster")}}, std::nullopt, 24, 4000};
   left.applied_label = "x264 (ultrafast)";
   std::ofstream(journal()) << studio::pending_apply_to_json(left);
+  restore_unconfirmed_auto_config(*engine_);
   auto mine = studio::studio_settings_default();
   mine.fps = 50;
   ASSERT_TRUE(run(apply_studio_settings(*engine_, mine)));
@@ -207,11 +209,12 @@ TEST_F(AutoConfigApply, ASaveMadeWhileALeftJournalIsPutBackComesAfterIt) {
   left.snapshot = {"software", std::nullopt, {{"preset", json::Value("faster")}}, std::nullopt, 24, 4000};
   left.applied_label = "x264 (ultrafast)";
   std::ofstream(journal()) << studio::pending_apply_to_json(left);
+  restore_unconfirmed_auto_config(*engine_);
   host_->slow_read = std::chrono::milliseconds(300);
   auto mine = studio::studio_settings_default();
   mine.fps = 50;
   auto restore = [](EngineRef engine) -> async::Task<bool> {
-    co_await apply_startup_auto_config_rollback(engine);
+    co_await apply_pending_auto_config_rollback(engine);
     co_return true;
   };
   // Started while the restore still reads what the Studio has.
@@ -245,7 +248,8 @@ TEST_F(AutoConfigApply, AUserSaveThatChangesTheEncoderDropsThePendingOne) {
 
 TEST_F(AutoConfigApply, ClosingBeforeKeepLeavesTheJournalForTheNextStart) {
   ASSERT_TRUE(run(apply_auto_config(engine_, software60())));
-  const bool rolled = engine_->studio().auto_config().update([](AutoConfigRecord& r) { return roll_back_at_shutdown(r); });
+  const bool rolled =
+      engine_->studio().auto_config().update([](AutoConfigRecord& r) { return roll_back_at_shutdown(r); });
   EXPECT_TRUE(rolled);
   const auto view = auto_config_view(*engine_);
   EXPECT_EQ(view.state, AutoConfigState::RolledBack);

@@ -4,16 +4,18 @@
 #include <optional>
 #include <utility>
 
+#include "base/async/blocking.hpp"
 #include "base/async/oneshot.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/golive_tasks/loop/library_change_end.hpp"
 #include "engine/jobs/library_job.hpp"
-#include "engine/studio_host/library_change.hpp"
 #include "engine/studio_host/encodes/studio_encode_budget.hpp"
+#include "engine/studio_host/library_change.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/tasks/auto_config_rollback.hpp"
 #include "store/db/database.hpp"
 #include "store/studio/library.hpp"
 
@@ -109,6 +111,11 @@ async::Task<EngineResult<json::Value>> mutate_library(EngineRef engine, std::str
   }
   auto running = run_shelf_op(*engine, kind, std::move(request), host);
   auto done = co_await std::move(running);
+  if (done && switching && profiles) {
+    // An unconfirmed encoder set-up belonged to the profile left behind.
+    auto discarding = async::spawn_blocking([&engine] { discard_pending_auto_config(*engine); });
+    (void)co_await std::move(discarding);
+  }
   // The switch lock goes first, then the change and encoder locks, before the way out.
   change.reset();
   locks.release_all();

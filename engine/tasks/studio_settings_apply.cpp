@@ -3,16 +3,17 @@
 #include <memory>
 #include <utility>
 
+#include "base/async/blocking.hpp"
 #include "base/json/json.hpp"
 #include "engine/engine.hpp"
 #include "engine/golive/encode_plan_input.hpp"
 #include "engine/golive/golive_state.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/studio_host/encodes/studio_encode_budget.hpp"
+#include "engine/studio_host/outputs/studio_streaming.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
-#include "engine/studio_host/outputs/studio_streaming.hpp"
-#include "engine/tasks/auto_config_apply.hpp"
+#include "engine/tasks/auto_config_rollback.hpp"
 #include "studio/host/studio_locks.hpp"
 #include "studio/settings/video_settings_limits.hpp"
 
@@ -21,7 +22,7 @@ namespace corvalith::engine {
 async::Task<EngineResult<json::Value>> apply_studio_settings(Engine& engine, studio::StudioSettings settings,
                                                              bool from_auto_config) {
   if (!from_auto_config) {
-    auto settling = apply_startup_auto_config_rollback(engine.shared_from_this());
+    auto settling = apply_pending_auto_config_rollback(engine.shared_from_this());
     co_await std::move(settling);
   }
   if (auto ok = studio::video_settings_limits(settings); !ok) {
@@ -52,8 +53,8 @@ async::Task<EngineResult<json::Value>> apply_studio_settings(Engine& engine, stu
   GoLiveState& golive = engine.golive();
   if (!golive.studio_outputs_on.load()) golive.video_profile.set(video_profile_from_settings(now));
   if (!from_auto_config && read) {
-    auto dropping = drop_overridden_auto_config(engine, now);
-    co_await std::move(dropping);
+    auto cancelling = async::spawn_blocking([&engine, &now] { cancel_pending_auto_config(engine, now); });
+    (void)co_await std::move(cancelling);
   }
   (void)co_await refresh_studio_output_info(engine);
   publish_golive_status(engine);

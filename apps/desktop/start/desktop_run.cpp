@@ -1,67 +1,64 @@
 #include "apps/desktop/start/desktop_run.hpp"
 
+#include <fmt/ranges.h>
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include <linux/close_range.h>
 #include <signal.h>
 #include <unistd.h>
-#include <linux/close_range.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <variant>
 
-#include <fmt/ranges.h>
-
 #include "apps/desktop/crash/crash_hook.hpp"
-#include "apps/desktop/start/app_context.hpp"
 #include "apps/desktop/crash/crash_reports.hpp"
-#include "apps/desktop/system/deep_link.hpp"
-#include "apps/desktop/system/desktop_entries.hpp"
-#include "apps/desktop/system/desktop_files.hpp"
+#include "apps/desktop/start/app_context.hpp"
 #include "apps/desktop/start/desktop_start.hpp"
-#include "apps/desktop/system/global_shortcuts.hpp"
-#include "apps/desktop/system/hotkey_capture.hpp"
 #include "apps/desktop/start/launch_options.hpp"
 #include "apps/desktop/start/liveness_watchdog.hpp"
 #include "apps/desktop/start/log_files.hpp"
-#include "apps/desktop/window/main_window.hpp"
-#include "apps/desktop/window/web_context.hpp"
-#include "apps/desktop/tray/notice_relay.hpp"
 #include "apps/desktop/start/quit_signals.hpp"
 #include "apps/desktop/start/single_instance.hpp"
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "apps/desktop/studio/session_marker_loop.hpp"
 #include "apps/desktop/studio/studio_tick_loop.hpp"
-#include "apps/desktop/window/gtk_window_loop.hpp"
+#include "apps/desktop/system/deep_link.hpp"
+#include "apps/desktop/system/desktop_entries.hpp"
+#include "apps/desktop/system/desktop_files.hpp"
+#include "apps/desktop/system/global_shortcuts.hpp"
+#include "apps/desktop/system/hotkey_capture.hpp"
+#include "apps/desktop/system/panic_hotkey.hpp"
+#include "apps/desktop/system/studio_keys.hpp"
+#include "apps/desktop/tray/notice_relay.hpp"
 #include "apps/desktop/tray/tray_host.hpp"
 #include "apps/desktop/tray/tray_icon.hpp"
 #include "apps/desktop/update/update_check.hpp"
 #include "apps/desktop/update/update_tasks.hpp"
-#include "apps/desktop/system/panic_hotkey.hpp"
-#include "apps/desktop/system/studio_keys.hpp"
-#include "studio/lifecycle/held_shortcuts.hpp"
-#include "studio/lifecycle/studio_saves.hpp"
+#include "apps/desktop/window/gtk_window_loop.hpp"
+#include "apps/desktop/window/main_window.hpp"
+#include "apps/desktop/window/web_context.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/text/whitespace.hpp"
-#include "engine/tasks/auto_config_apply.hpp"
 #include "engine/alerts/dispatcher.hpp"
-#include "engine/chat/panic_mode.hpp"
-#include "engine/updates/update_state.hpp"
 #include "engine/alerts/test_alert.hpp"
-#include "engine/settings/settings_service.hpp"
+#include "engine/chat/panic_mode.hpp"
 #include "engine/engine_tasks.hpp"
 #include "engine/running_marker.hpp"
+#include "engine/settings/settings_service.hpp"
 #include "engine/start/shutdown.hpp"
-#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/tasks/studio_host_attach.hpp"
+#include "engine/updates/update_state.hpp"
 #include "studio/kinds/kind_defaults.hpp"
+#include "studio/lifecycle/held_shortcuts.hpp"
+#include "studio/lifecycle/studio_saves.hpp"
 #include "studio/services/built_services.hpp"
 #include "studio/session/session_note.hpp"
 
@@ -174,14 +171,13 @@ void show_start_failure(const AppContext& context, const std::string& reason, co
   gtk_window_set_default_size(GTK_WINDOW(window), 520, 220);
   GtkWidget* view = webkit_web_view_new_with_context(web_context(data_dir));
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view));
-  WebKitUserScript* script = webkit_user_script_new(
-      start_failure_script(reason).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
-      nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(start_failure_script(reason).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   const auto page = context.assets.find("/index.html");
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page == context.assets.end() ? "" : page->second.c_str(),
-                            nullptr);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page == context.assets.end() ? "" : page->second.c_str(), nullptr);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
@@ -285,9 +281,8 @@ std::vector<std::string> apply_studio_hotkeys(Shell& shell, const std::map<std::
   if (shell.studio_hotkeys_applied == hotkeys) return shell.studio_hotkeys_refused;
   auto bindings = studio_key_table(hotkeys);
   const auto show_window = parse_accelerator(kShowWindowShortcut);
-  std::erase_if(bindings.table, [&](const auto& entry) {
-    return entry.first == show_window || shell.panic_hotkey.holds(entry.first);
-  });
+  std::erase_if(bindings.table,
+                [&](const auto& entry) { return entry.first == show_window || shell.panic_hotkey.holds(entry.first); });
   // Registration talks to the shortcuts' thread, whose handler takes the lock:
   // never under it.
   StudioKeyTable old;
@@ -334,10 +329,13 @@ void take_back_shortcuts(Shell& shell) {
 std::shared_ptr<HotkeyCapture> shortcut_capture(Shell& shell, async::Runtime& runtime) {
   return std::make_shared<HotkeyCapture>(
       runtime.executor(),
-      HotkeyCaptureActions{.let_go = [&shell] { post_to_window([&shell] {
-                                                  release_all_held(shell.studio_key_state, *shell.studio_keys);
-                                                  if (shell.shortcuts) shell.shortcuts->unregister_all();
-                                                }); },
+      HotkeyCaptureActions{.let_go =
+                               [&shell] {
+                                 post_to_window([&shell] {
+                                   release_all_held(shell.studio_key_state, *shell.studio_keys);
+                                   if (shell.shortcuts) shell.shortcuts->unregister_all();
+                                 });
+                               },
                            .take_back = [&shell] { post_to_window([&shell] { take_back_shortcuts(shell); }); }});
 }
 
@@ -364,8 +362,9 @@ void start_update_tasks(Shell& shell, async::Runtime& runtime) {
                             shell.request_quit();
                           });
                         }};
-  shell.engine->tasks().keep(async::spawn_abortable(
-      runtime.executor(), "update restart", run_update_restart_worker(shell.engine, config, staging, std::move(restart))));
+  shell.engine->tasks().keep(
+      async::spawn_abortable(runtime.executor(), "update restart",
+                             run_update_restart_worker(shell.engine, config, staging, std::move(restart))));
 }
 
 // The Studio's restart: the run ends as a quit does and the program starts
@@ -505,27 +504,26 @@ int run_desktop(const std::vector<std::string>& args) {
                                });
                              })));
   auto gate = std::make_shared<OpenGate>();
-  (void)start_liveness_watchdog(
-      {.post_to_window =
-           [gate](std::function<void()> beat) {
-             const std::lock_guard lock(gate->mutex);
-             if (!gate->open) return false;
-             post_to_window(std::move(beat));
-             return true;
-           },
-       .spawn_on_runtime =
-           [gate, executor = runtime.executor()](std::function<void()> beat) {
-             const std::lock_guard lock(gate->mutex);
-             if (gate->open) async::spawn(executor, "heartbeat", run_beat(std::move(beat)));
-           }});
+  (void)start_liveness_watchdog({.post_to_window =
+                                     [gate](std::function<void()> beat) {
+                                       const std::lock_guard lock(gate->mutex);
+                                       if (!gate->open) return false;
+                                       post_to_window(std::move(beat));
+                                       return true;
+                                     },
+                                 .spawn_on_runtime =
+                                     [gate, executor = runtime.executor()](std::function<void()> beat) {
+                                       const std::lock_guard lock(gate->mutex);
+                                       if (gate->open) async::spawn(executor, "heartbeat", run_beat(std::move(beat)));
+                                     }});
   start_update_tasks(shell, runtime);
   // The built-in Studio lives on this thread; the engine, the local server and
   // the obs-websocket server reach it through its host.
   auto studio_loop = std::make_shared<GtkWindowLoop>();
-  const studio::StudioContext studio_context{data_dir,
-                                             {.kinds = std::make_shared<const studio::StudioKindCatalogue>(),
-                                              .studio = studio::built_studio_services()},
-                                             &shell.studio_key_state};
+  const studio::StudioContext studio_context{
+      data_dir,
+      {.kinds = std::make_shared<const studio::StudioKindCatalogue>(), .studio = studio::built_studio_services()},
+      &shell.studio_key_state};
   auto previous_session = std::make_shared<studio::RecoverySlot>();
   studio::take_left_session_note(data_dir, *previous_session);
   auto restart = [&shell] { g_timeout_add(400, &restart_after_pause, &shell); };
@@ -533,16 +531,14 @@ int run_desktop(const std::vector<std::string>& args) {
   studio_host->set_hotkey_capture(shortcut_capture(shell, runtime));
   studio_host->set_shortcut_registrar(
       [&shell](const std::map<std::string, std::string>& hotkeys) { return apply_studio_hotkeys(shell, hotkeys); });
-  engine::set_studio_host(*shell.engine, std::move(studio_host));
-  // Encoder settings left on trial when Corvalith last closed go back before anything else.
-  async::spawn(runtime.executor(), "auto-config restore", engine::apply_startup_auto_config_rollback(shell.engine));
-  shell.engine->tasks().keep(async::spawn_abortable(runtime.executor(), "session marker",
-                                                    run_session_marker_loop(studio_loop, data_dir)));
+  // Encoder settings left on trial when Corvalith last closed reach the Studio first.
+  engine::attach_studio_host(shell.engine, std::move(studio_host));
   shell.engine->tasks().keep(
-      async::spawn_abortable(runtime.executor(), "studio tick", run_studio_tick(studio_loop)));
-  shell.engine->tasks().keep(async::spawn_abortable(
-      runtime.executor(), "studio shortcuts",
-      run_studio_key_queue(shell.studio_keys, shell.studio_key_state.published, shell.engine)));
+      async::spawn_abortable(runtime.executor(), "session marker", run_session_marker_loop(studio_loop, data_dir)));
+  shell.engine->tasks().keep(async::spawn_abortable(runtime.executor(), "studio tick", run_studio_tick(studio_loop)));
+  shell.engine->tasks().keep(
+      async::spawn_abortable(runtime.executor(), "studio shortcuts",
+                             run_studio_key_queue(shell.studio_keys, shell.studio_key_state.published, shell.engine)));
   shell.engine->tasks().keep(async::spawn_abortable(
       runtime.executor(), "studio shortcut keys", run_studio_key_sync(shell.engine, [&shell](auto hotkeys) {
         post_to_window([&shell, hotkeys = std::move(hotkeys)] { (void)apply_studio_hotkeys(shell, hotkeys); });

@@ -26,16 +26,16 @@
 #include <thread>
 
 #include "apps/desktop/start/desktop_start.hpp"
-#include "apps/desktop/studio/desktop_studio.hpp"
 #include "apps/desktop/start/log_files.hpp"
+#include "apps/desktop/studio/desktop_studio.hpp"
 #include "base/async/runtime.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "base/time.hpp"
 #include "engine/events/event_queue.hpp"
-#include "engine/start/shutdown.hpp"
 #include "engine/health/live_watch_records.hpp"
-#include "engine/studio_host/studio_host_slot.hpp"
+#include "engine/start/shutdown.hpp"
+#include "engine/tasks/studio_host_attach.hpp"
 #include "engine/testing/audience_events.hpp"
 #include "show/watch/live_alerts.hpp"
 #include "store/settings_by_key.hpp"
@@ -48,7 +48,8 @@ using namespace corvalith;
 async::Task<void> push_events(engine::EngineRef engine, int count, int from) {
   for (int i = 0; i < count; ++i) {
     const std::string source = "page-host-" + std::to_string(from + i);
-    auto pushing = engine::push_engine_event(*engine, engine::testing::sample_audience_event(from + i, source, base::now_unix_ms()));
+    auto pushing = engine::push_engine_event(
+        *engine, engine::testing::sample_audience_event(from + i, source, base::now_unix_ms()));
     (void)co_await std::move(pushing);
   }
 }
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
   (void)desktop::init_logging(argv[1], false);
   async::Runtime runtime;
   // The folder given stands where CORVALITH_HOME would.
-  auto started = desktop::desktop_start(runtime, desktop::DataFolder{argv[1], desktop::DataFolderOrigin::CorvalithHome}, false);
+  auto started =
+      desktop::desktop_start(runtime, desktop::DataFolder{argv[1], desktop::DataFolderOrigin::CorvalithHome}, false);
   if (!started) {
     std::fprintf(stderr, "%s\n", started.error().c_str());
     return 1;
@@ -97,16 +99,16 @@ int main(int argc, char** argv) {
   auto window = std::make_shared<async::HeadlessWindowLoop>();
   auto dialog = std::make_shared<ScriptedDialog>();
   std::jthread window_thread;
-  if (const char* studio = std::getenv("CORVALITH_PAGE_HOST_STUDIO"); studio != nullptr && std::string_view(studio) == "1") {
+  if (const char* studio = std::getenv("CORVALITH_PAGE_HOST_STUDIO");
+      studio != nullptr && std::string_view(studio) == "1") {
     window_thread = std::jthread([window] { window->run(); });
     // A restart is only noted: the flows keep talking to this same process.
     auto host = std::make_shared<desktop::DesktopStudio>(
-        window, studio::StudioContext{argv[1], {.kinds = std::make_shared<const studio::StudioKindCatalogue>()}}, nullptr,
-        [] { base::log_info(base::kDefaultLogTarget, "a restart was asked"); });
-    host->set_file_dialog([dialog](desktop::FileDialogAsk, async::OneShotSender<json::Value> answer) {
-      dialog->ask(std::move(answer));
-    });
-    engine::set_studio_host(*started->engine, std::move(host));
+        window, studio::StudioContext{argv[1], {.kinds = std::make_shared<const studio::StudioKindCatalogue>()}},
+        nullptr, [] { base::log_info(base::kDefaultLogTarget, "a restart was asked"); });
+    host->set_file_dialog(
+        [dialog](desktop::FileDialogAsk, async::OneShotSender<json::Value> answer) { dialog->ask(std::move(answer)); });
+    engine::attach_studio_host(started->engine, std::move(host));
   }
   // Both texts are plain ASCII without quotes: a port and hex digits.
   std::printf("{\"api\":\"%s\",\"token\":\"%s\"}\n", started->api_base.c_str(), started->token.c_str());
@@ -124,7 +126,8 @@ int main(int argc, char** argv) {
       const auto space = rest.find(' ');
       if (space == std::string::npos) {
         std::printf("failed no value\n");
-      } else if (auto saved = store::upsert_setting(started->engine->store(), rest.substr(0, space), rest.substr(space + 1));
+      } else if (auto saved =
+                     store::upsert_setting(started->engine->store(), rest.substr(0, space), rest.substr(space + 1));
                  !saved) {
         std::printf("failed %s\n", store::to_text(saved.error()).c_str());
       } else {
