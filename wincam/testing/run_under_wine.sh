@@ -8,13 +8,18 @@
 #
 #   run_under_wine.sh CORVALITH_CAMERA_DLL CAMERA_TEST_CLIENT CAMERA_TEST_WRITER
 #
-# Exits 77 (skipped) when wine can't run on this machine, saying why.
+# Exits 77 (skipped) when wine can't run on this machine or the library isn't
+# built in this build folder, saying why.
 set -uo pipefail
 
 dll=$1 client=$2 writer=$3
 skip() { echo "wincam: skipped: $*"; exit 77; }
 fail() { echo "wincam: FAIL: $*"; exit 1; }
 
+# A build folder that builds only some targets (the thread checker's) has none of them.
+for built in "$dll" "$client" "$writer"; do
+  [ -f "$built" ] || skip "$(basename "$built") isn't built in this build folder"
+done
 wine=$(command -v wine64 || command -v wine || true)
 [ -n "$wine" ] || skip "wine isn't installed (scripts/install-deps --tests)"
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
