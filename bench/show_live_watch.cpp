@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,7 +49,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kWindow = 12s;
-constexpr int kPairs = 3;
+constexpr int kPairs = 4;
 constexpr double kFps = 30;
 
 std::string collection(const std::filesystem::path& cam, const std::filesystem::path& mic) {
@@ -168,6 +169,48 @@ void print_detectors(bench::BenchStudio& s, const core::ShowConfig& show) {
              overview ? show::overview_scene(*overview).value_or("none") : "none");
 }
 
+// The extra CPU one call of a pass's step takes: `calls` back to back, less what
+// the process spends in the same time without them, measured right after.
+template <class Step>
+double step_cpu_ms(Step step, int calls) {
+  const auto t0 = Clock::now();
+  const double c0 = bench::self_cpu();
+  for (int i = 0; i < calls; ++i) step();
+  const double busy = bench::self_cpu() - c0;
+  const auto wall = Clock::now() - t0;
+  const double c1 = bench::self_cpu();
+  std::this_thread::sleep_for(wall);
+  const double idle = bench::self_cpu() - c1;
+  return (busy - idle) * 1000 / calls;
+}
+
+// What dominates a pass: each of its Studio reads alone, with how often a pass makes it.
+void print_steps(bench::BenchStudio& s, const core::ShowConfig& show) {
+  const auto exec = s.runtime->executor();
+  struct Row {
+    const char* name;
+    int per_pass;
+    std::function<void()> step;
+  };
+  const std::vector<Row> rows = {
+      {"camera picture check", 1,
+       [&] {
+         (void)async::block_on(exec,
+                               engine::run_studio_command(*s.engine, studio::command::CheckPictures{show.cam_sources}));
+       }},
+      {"sound levels", 6,
+       [&] { (void)async::block_on(exec, engine::studio_sound_levels(*s.engine, show.mic_sources, false, false)); }},
+      {"Studio snapshot", 1, [&] { (void)async::block_on(exec, show::read_studio_overview(*s.engine)); }},
+      {"statistics", 1, [&] { (void)async::block_on(exec, s.host->stats()); }},
+  };
+  fmt::print("a pass's Studio reads alone, whole process, 60 calls back to back each:\n");
+  for (const auto& row : rows) {
+    const double ms = step_cpu_ms(row.step, 60);
+    fmt::print("  {:<22} {:7.2f} ms CPU a call, {} a pass: {:5.2f} % of one core at the tick\n", row.name, ms,
+               row.per_pass, ms * row.per_pass / static_cast<double>(show::kLiveWatchTick.count()) * 100);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -226,8 +269,15 @@ int main() {
   bench::ThreadCpu base_threads, watch_threads_sum;
   int passes = 0;
   for (int pair = 0; pair < kPairs; ++pair) {
-    const auto off = measure(s, false, task, window);
-    const auto on = measure(s, true, task, window);
+    // Every other pair the watch goes first, so a drift over the run favours neither.
+    Window off, on;
+    if (pair % 2 == 0) {
+      off = measure(s, false, task, window);
+      on = measure(s, true, task, window);
+    } else {
+      on = measure(s, true, task, window);
+      off = measure(s, false, task, window);
+    }
     if (off.frames <= 0 || on.frames <= 0 || on.passes == 0) {
       fmt::print(stderr, "no frames or no passes in a window\n");
       return 1;
@@ -242,6 +292,7 @@ int main() {
     bench::add_into(base_threads, off.threads);
     bench::add_into(watch_threads_sum, on.threads);
   }
+  print_steps(s, show);
   (void)async::block_on(s.runtime->executor(), s.host->stop_stream());
   bench::close_bench_studio(*studio);
   (void)bench::wait_child(receiver.pid);
