@@ -87,6 +87,7 @@ std::uint64_t composed_frames(bench::BenchStudio& s) {
 }
 
 struct Window {
+  double wall_s = 0;  // a pass under way at the end is waited for
   double cpu_s = 0;
   double watch_cpu_s = 0;  // on the threads the passes run on
   double frames = 0;
@@ -118,6 +119,7 @@ Window measure(bench::BenchStudio& s, bool watch, show::LiveWatchTask& task, pid
   const auto f0 = composed_frames(s);
   const auto t0 = bench::read_threads();
   const double c0 = bench::self_cpu();
+  const auto began_window = Clock::now();
   std::thread ticker;
   if (watch) {
     ticker = std::thread([&] {
@@ -138,6 +140,7 @@ Window measure(bench::BenchStudio& s, bool watch, show::LiveWatchTask& task, pid
   stop = true;
   if (ticker.joinable()) ticker.join();
   w.cpu_s = bench::self_cpu() - c0;
+  w.wall_s = std::chrono::duration<double>(Clock::now() - began_window).count();
   const auto t1 = bench::read_threads();
   w.threads = bench::thread_cpu_between(t0, t1);
   w.watch_cpu_s = ticker_cpu + bench::thread_cpu_where(t0, t1, [window](pid_t tid, const std::string& group) {
@@ -267,6 +270,7 @@ int main() {
   show::LiveWatchTask task;
   std::vector<double> base_ms, watch_ms, process_share, thread_share, pass_wall;
   bench::ThreadCpu base_threads, watch_threads_sum;
+  double base_wall = 0, watch_wall = 0;
   int passes = 0;
   for (int pair = 0; pair < kPairs; ++pair) {
     // Every other pair the watch goes first, so a drift over the run favours neither.
@@ -284,11 +288,12 @@ int main() {
     }
     base_ms.push_back(off.cpu_s * 1000 / off.frames);
     watch_ms.push_back(on.cpu_s * 1000 / on.frames);
-    const double seconds = std::chrono::duration<double>(kWindow).count();
-    process_share.push_back((on.cpu_s - off.cpu_s) / seconds);
-    thread_share.push_back((on.watch_cpu_s - off.watch_cpu_s) / seconds);
+    process_share.push_back(on.cpu_s / on.wall_s - off.cpu_s / off.wall_s);
+    thread_share.push_back(on.watch_cpu_s / on.wall_s - off.watch_cpu_s / off.wall_s);
     pass_wall.push_back(on.pass_wall_ms);
     passes += on.passes;
+    base_wall += off.wall_s;
+    watch_wall += on.wall_s;
     bench::add_into(base_threads, off.threads);
     bench::add_into(watch_threads_sum, on.threads);
   }
@@ -317,15 +322,15 @@ int main() {
   // The engine's own threads the passes call into (levels, picture checks) show
   // here too, beside the compositor's and the monitor's, whose noise swamps the
   // whole process's difference.
-  const double all_s = kPairs * std::chrono::duration<double>(kWindow).count();
-  fmt::print("CPU seconds by thread group over all windows: without / with the watch (difference, % of one core):\n");
+  fmt::print(
+      "CPU seconds by thread group over all windows: without / with the watch (difference a second, % of one core):\n");
   std::vector<std::pair<double, std::string>> order;
   for (const auto& [name, sec] : watch_threads_sum) order.emplace_back(sec, name);
   std::ranges::sort(order, std::greater{});
   for (std::size_t i = 0; i < order.size() && i < 14; ++i) {
     const auto& name = order[i].second;
     fmt::print("  {:<20} {:8.3f} / {:8.3f}  ({:+.2f} %)\n", name, base_threads[name], order[i].first,
-               (order[i].first - base_threads[name]) / all_s * 100);
+               (order[i].first / watch_wall - base_threads[name] / base_wall) * 100);
   }
   return 0;
 }
