@@ -1,7 +1,9 @@
 // The desktop's Studio host for a benchmark: an engine of its own on a fresh
 // data folder, the Studio's tasks on a window thread, and the Studio open on
-// the benchmarks' collection (50 scenes, 500 sources), composing.
+// the benchmarks' collection (50 scenes, 500 sources) or one of its own, composing.
 #pragma once
+
+#include <fmt/core.h>
 
 #include <chrono>
 #include <cstddef>
@@ -15,13 +17,12 @@
 #include <thread>
 #include <utility>
 
-#include <fmt/core.h>
-
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "base/async/runtime.hpp"
 #include "base/testing/window_thread.hpp"
 #include "bench/bench_engine.hpp"
 #include "bench/studio_collection.hpp"
+#include "engine/clock.hpp"
 #include "engine/engine.hpp"
 #include "engine/engine_parts.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
@@ -31,7 +32,9 @@
 #include "store/secrets/secret_store.hpp"
 #include "store/studio/library.hpp"
 #include "studio/host/studio_task.hpp"
+#include "studio/kinds/kind_defaults.hpp"
 #include "studio/own_engine/own_engine.hpp"
+#include "studio/services/built_services.hpp"
 
 namespace bench {
 
@@ -52,16 +55,25 @@ inline void write_studio_file(const std::filesystem::path& data, corvalith::stor
   std::fclose(f);
 }
 
-// The Studio open on the collection with the profile `profile(data folder)`
-// gives (its JSON text), its engine composing and settled; nothing when it
-// didn't open.
+// What the program gives its Studio's stages: the kinds it knows and its workers.
+inline corvalith::studio::StageServices program_services() {
+  using namespace corvalith;
+  return {.kinds = std::make_shared<const studio::StudioKindCatalogue>(), .studio = studio::built_studio_services()};
+}
+
+// The Studio open on `collection` (the benchmarks' one when not given) with the
+// profile `profile(data folder)` gives (its JSON text), its engine composing and
+// settled, the engine on `clock` (the system's when null), the stage given
+// `services` (the program's kinds and workers, or none); nothing when it didn't
+// open.
 inline std::optional<BenchStudio> open_bench_studio(
     const std::string& name, const std::function<std::string(const std::filesystem::path&)>& profile,
-    std::size_t workers) {
+    std::size_t workers, const std::string& collection = collection_text(),
+    std::shared_ptr<corvalith::engine::Clock> clock = nullptr, corvalith::studio::StageServices services = {}) {
   using namespace corvalith;
   BenchStudio s;
   s.data = fresh_folder(name);
-  write_studio_file(s.data, store::LibraryKind::Collections, collection_text());
+  write_studio_file(s.data, store::LibraryKind::Collections, collection);
   write_studio_file(s.data, store::LibraryKind::Profiles, profile(s.data));
 
   s.runtime = std::make_unique<async::Runtime>(async::RuntimeOptions{.workers = workers});
@@ -69,10 +81,10 @@ inline std::optional<BenchStudio> open_bench_studio(
   if (!db) return std::nullopt;
   s.engine = std::make_shared<engine::Engine>(engine::EngineParts{
       s.runtime->executor(), std::make_shared<store::Database>(std::move(*db)), s.data, engine::EnvConfig{},
-      std::make_shared<store::MemorySecrets>(), engine::SettingsState{}, nullptr});
+      std::make_shared<store::MemorySecrets>(), engine::SettingsState{}, std::move(clock)});
   s.window = std::make_shared<base::testing::WindowThread>();
   std::shared_ptr<async::WindowLoop> loop(s.window, &s.window->loop);
-  s.host = std::make_shared<desktop::DesktopStudio>(loop, studio::StudioContext{s.data, {}});
+  s.host = std::make_shared<desktop::DesktopStudio>(loop, studio::StudioContext{s.data, std::move(services)});
   engine::set_studio_host(*s.engine, s.host);
   auto opened = async::block_on(s.runtime->executor(), s.host->ensure_open());
   if (!opened || !*opened) {
