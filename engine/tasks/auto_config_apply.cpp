@@ -199,7 +199,14 @@ async::Task<EngineResult<studio::AutoConfigView>> apply_auto_config(EngineRef en
     auto writing = async::spawn_blocking(
         [p = *path, text = studio::pending_apply_to_json(journal)] { return store::save_file_with_bak(p, text); });
     auto written = co_await std::move(writing);
-    if (!written || !*written) base::log_warn("couldn't persist auto-config pending journal");
+    // Without the journal a crash before Keep would leave the new settings for
+    // good: nothing is applied then.
+    if (!written || !*written) {
+      const std::string why = !written ? written.error().message : written->error().message();
+      base::log_warn("couldn't persist auto-config pending journal error={}", why);
+      co_return std::unexpected(EngineError::unavailable(
+          "Your current encoder settings couldn't be saved first, so the new ones weren't applied: " + why));
+    }
   }
   auto applying = apply_studio_settings(e, next, true);
   if (auto applied = co_await std::move(applying); !applied) {

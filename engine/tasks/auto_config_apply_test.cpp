@@ -172,6 +172,21 @@ TEST_F(AutoConfigApply, ARefusedFirstApplyLeavesNoJournal) {
   EXPECT_EQ(auto_config_view(*engine_).state, AutoConfigState::Idle);
 }
 
+// The journal comes first: when it can't be written (a folder stands in its
+// place), the Studio is not touched.
+TEST_F(AutoConfigApply, AJournalThatCantBeWrittenAppliesNothing) {
+  std::filesystem::create_directories(journal() / "taken");
+  auto refused = run(apply_auto_config(engine_, software60()));
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(
+      to_text(refused.error())
+          .starts_with("Your current encoder settings couldn't be saved first, so the new ones weren't applied: "))
+      << to_text(refused.error());
+  EXPECT_EQ(host_->applied, 0);
+  EXPECT_EQ(host_->held.fps, 30U);
+  EXPECT_EQ(auto_config_view(*engine_).state, AutoConfigState::Idle);
+}
+
 TEST_F(AutoConfigApply, NoKeepInTimeRollsBack) {
   tune([](AutoConfigTuning& t) { t.confirm_window = std::chrono::nanoseconds(0); });
   auto applied = run(apply_auto_config(engine_, software60()));
