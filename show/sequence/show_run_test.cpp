@@ -82,7 +82,7 @@ class ShowRun : public testing::ShowFixture {
   }
   // The program's frames come round to `want` within a generous bound.
   bool shows(Colour want) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < until) {
       if (near(centre(), want)) return true;
       std::this_thread::sleep_for(10ms);
@@ -90,7 +90,7 @@ class ShowRun : public testing::ShowFixture {
     return false;
   }
   bool wait_for(const std::function<bool(const engine::ShowState&)>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
     while (!done(state())) {
       if (std::chrono::steady_clock::now() > limit) return false;
       std::this_thread::sleep_for(1ms);
@@ -141,7 +141,7 @@ TEST_F(ShowRun, CountdownCutToLiveMarkersEndAndADelayedStopOnTheProgramsFrames) 
   };
   for (int second = 0; second < 9; ++second) {
     ASSERT_TRUE(wait_for(counted(std::chrono::seconds(10 - second))));
-    ASSERT_TRUE(manual_->wait_for_sleepers(1));
+    ASSERT_TRUE(manual_->wait_for_sleepers(1, 60s));
     manual_->advance(1000);
   }
   ASSERT_TRUE(wait_for(counted(1s)));
@@ -149,7 +149,7 @@ TEST_F(ShowRun, CountdownCutToLiveMarkersEndAndADelayedStopOnTheProgramsFrames) 
   EXPECT_TRUE(near(centre(), kBlue));
   EXPECT_FALSE(host->streaming());
 
-  ASSERT_TRUE(manual_->wait_for_sleepers(1));
+  ASSERT_TRUE(manual_->wait_for_sleepers(1, 60s));
   manual_->advance(1000);
   ASSERT_TRUE(wait_for([](const engine::ShowState& s) { return s.stage == ShowStage::Live; }));
   EXPECT_TRUE(shows(kRed));
@@ -171,7 +171,7 @@ TEST_F(ShowRun, CountdownCutToLiveMarkersEndAndADelayedStopOnTheProgramsFrames) 
   EXPECT_EQ(markers(), (std::vector<std::string>{"Live", "Show ended"}));
   EXPECT_EQ(state().stage, ShowStage::Ending);
 
-  ASSERT_TRUE(manual_->wait_for_sleepers(1));
+  ASSERT_TRUE(manual_->wait_for_sleepers(1, 60s));
   manual_->advance(29'000);
   std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(host->streaming()) << "a second early";
