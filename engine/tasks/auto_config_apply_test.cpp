@@ -14,6 +14,7 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/tasks/auto_config_rollback.hpp"
 #include "engine/tasks/studio_settings_apply.hpp"
+#include "engine/testing/settings_host.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "studio/settings/auto_config_journal.hpp"
 
@@ -22,34 +23,6 @@ namespace {
 
 using studio::AutoConfigState;
 using studio::RollbackTrigger;
-
-// A Studio that holds the settings it was given and can refuse them; off air.
-class AutoConfigHost final : public studio::StudioHost {
- public:
-  studio::StudioSettings held = studio::studio_settings_default();
-  std::optional<std::string> refusal;
-  int applied = 0;
-  // The next read of the settings takes this long.
-  std::chrono::milliseconds slow_read{0};
-
-  std::string debug_form() const override { return "AutoConfigHost"; }
-  studio::HostOutputFlags output_flags() const override { return {}; }
-  std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
-  async::Task<void> stop_output_workers() override { co_return; }
-  studio::HostTask<studio::StudioSettings> settings() override {
-    if (const auto wait = std::exchange(slow_read, std::chrono::milliseconds(0)); wait.count() > 0) {
-      co_await async::sleep_for(wait);
-    }
-    co_return held;
-  }
-  studio::HostTask<json::Value> stats() override { co_return json::Value::object(); }
-  studio::HostTask<json::Value> apply_settings(studio::StudioSettings s) override {
-    ++applied;
-    if (refusal) co_return std::unexpected(*refusal);
-    held = std::move(s);
-    co_return json::Value();
-  }
-};
 
 class AutoConfigApply : public testing::EngineTest {
  protected:
@@ -75,7 +48,7 @@ class AutoConfigApply : public testing::EngineTest {
     r.encoder_settings = std::map<std::string, json::Value>{{"preset", json::Value("veryfast")}};
     return r;
   }
-  std::shared_ptr<AutoConfigHost> host_ = std::make_shared<AutoConfigHost>();
+  std::shared_ptr<testing::SettingsHost> host_ = std::make_shared<testing::SettingsHost>();
 };
 
 TEST_F(AutoConfigApply, RequestChecksInOrder) {

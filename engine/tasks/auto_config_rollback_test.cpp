@@ -17,6 +17,7 @@
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/tasks/studio_host_attach.hpp"
 #include "engine/tasks/studio_library.hpp"
+#include "engine/testing/settings_host.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/durable/durable.hpp"
 #include "store/durable/save_worker.hpp"
@@ -26,27 +27,6 @@ namespace corvalith::engine {
 namespace {
 
 constexpr std::string_view kLogTarget = "corvalith_engine::studio::encoder_bench";
-
-// A Studio that holds the settings it was given and can refuse them.
-class HeldHost final : public studio::StudioHost {
- public:
-  studio::StudioSettings held = studio::studio_settings_default();
-  std::optional<std::string> refusal;
-  int applied = 0;
-
-  std::string debug_form() const override { return "HeldHost"; }
-  studio::HostOutputFlags output_flags() const override { return {}; }
-  std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
-  async::Task<void> stop_output_workers() override { co_return; }
-  studio::HostTask<studio::StudioSettings> settings() override { co_return held; }
-  studio::HostTask<json::Value> stats() override { co_return json::Value::object(); }
-  studio::HostTask<json::Value> apply_settings(studio::StudioSettings s) override {
-    ++applied;
-    if (refusal) co_return std::unexpected(*refusal);
-    held = std::move(s);
-    co_return json::Value();
-  }
-};
 
 void write(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::create_directories(path.parent_path());
@@ -100,7 +80,7 @@ class AutoConfigRollback : public testing::EngineTest {
     if (!notice || !notice->contains("key")) return std::nullopt;
     return (*notice)["key"].get<std::string>();
   }
-  std::shared_ptr<HeldHost> host_ = std::make_shared<HeldHost>();
+  std::shared_ptr<testing::SettingsHost> host_ = std::make_shared<testing::SettingsHost>();
 };
 
 TEST_F(AutoConfigRollback, TheStartPutsTheSettingsBackAndTheStudioGetsThemWhenItAttaches) {

@@ -13,6 +13,7 @@
 #include "engine/studio_host/outputs/profile_output_restore.hpp"
 #include "engine/studio_host/studio_host_slot.hpp"
 #include "engine/tasks/auto_config_apply.hpp"
+#include "engine/testing/settings_host.hpp"
 #include "engine/testing/test_engine.hpp"
 #include "store/durable/durable.hpp"
 #include "store/studio/library.hpp"
@@ -21,25 +22,6 @@ namespace corvalith::engine {
 namespace {
 
 using studio::AutoConfigState;
-
-// A Studio that holds what it was given.
-class HeldSettingsHost final : public studio::StudioHost {
- public:
-  studio::StudioSettings held = studio::studio_settings_default();
-  int applied = 0;
-
-  std::string debug_form() const override { return "HeldSettingsHost"; }
-  studio::HostOutputFlags output_flags() const override { return {}; }
-  std::optional<studio::HostOutputStats> output_stats() const override { return std::nullopt; }
-  async::Task<void> stop_output_workers() override { co_return; }
-  studio::HostTask<studio::StudioSettings> settings() override { co_return held; }
-  studio::HostTask<json::Value> stats() override { co_return json::Value::object(); }
-  studio::HostTask<json::Value> apply_settings(studio::StudioSettings s) override {
-    ++applied;
-    held = std::move(s);
-    co_return json::Value();
-  }
-};
 
 void write(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::create_directories(path.parent_path());
@@ -70,7 +52,8 @@ class AutoConfigShutdown : public testing::EngineTest {
   }
   std::filesystem::path journal() const { return dir_.path() / studio::kAutoConfigPendingFile; }
   std::filesystem::path profile() const {
-    return store::studio_file_path(dir_.path(), store::LibraryKind::Profiles, store::default_library().profiles.current);
+    return store::studio_file_path(dir_.path(), store::LibraryKind::Profiles,
+                                   store::default_library().profiles.current);
   }
   // The profile file as the Studio saved it after the apply: software at 60 fps.
   void write_applied_profile() {
@@ -88,7 +71,7 @@ class AutoConfigShutdown : public testing::EngineTest {
     r.encoder_settings = std::map<std::string, json::Value>{{"preset", json::Value("veryfast")}};
     ASSERT_TRUE(run(apply_auto_config(engine_, r)));
   }
-  std::shared_ptr<HeldSettingsHost> host_ = std::make_shared<HeldSettingsHost>();
+  std::shared_ptr<testing::SettingsHost> host_ = std::make_shared<testing::SettingsHost>();
 };
 
 TEST_F(AutoConfigShutdown, QuitBeforeKeepPutsThePreviousSettingsBackInTheStudioAndTheFile) {
