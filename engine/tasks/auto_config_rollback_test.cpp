@@ -223,7 +223,9 @@ TEST_F(AutoConfigRollback, AnApplyThatCantHappenKeepsOrDropsThePendingSettings) 
     run(apply_pending_auto_config_rollback(engine_));
 
     EXPECT_EQ(log.lines().size(), c.warning ? 1U : 0U) << c.name;
-    if (c.warning) EXPECT_TRUE(log.contains(*c.warning)) << c.name;
+    if (c.warning) {
+      EXPECT_TRUE(log.contains(*c.warning)) << c.name;
+    }
     EXPECT_EQ(slot().has_value(), c.kept) << c.name;
     EXPECT_EQ(std::filesystem::exists(journal()), c.kept) << c.name;
     EXPECT_EQ(host_->held.fps, 60U) << c.name;
