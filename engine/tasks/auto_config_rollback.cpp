@@ -8,8 +8,7 @@
 #include "base/log.hpp"
 #include "engine/addresses.hpp"
 #include "engine/bus/notice.hpp"
-#include "engine/golive/encode_plan_input.hpp"
-#include "engine/golive/golive_state.hpp"
+#include "engine/golive/studio_video_profile.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/studio/auto_config_frames.hpp"
 #include "engine/studio/studio_tools.hpp"
@@ -123,9 +122,7 @@ async::Task<void> apply_pending_auto_config_rollback(EngineRef engine) {
   (void)co_await std::move(removing);
   auto reading = held->settings();
   if (auto now = co_await std::move(reading); now) {
-    GoLiveState& golive = e.golive();
-    // The plan reads the profile from the settings only while the Studio's stream is off.
-    if (!golive.studio_outputs_on.load()) golive.video_profile.set(video_profile_from_settings(*now));
+    store_studio_video_profile(e.golive(), *now);
   }
   publish_golive_status(e);
   publish_notice(e, Notice{"Previous encoder settings restored", "auto_config_rollback",

@@ -8,9 +8,11 @@
 #include "base/async/oneshot.hpp"
 #include "base/async/runtime.hpp"
 #include "base/log.hpp"
+#include "engine/golive/studio_video_profile.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/golive_tasks/loop/library_change_end.hpp"
 #include "engine/jobs/library_job.hpp"
+#include "engine/obsws/obsws_hub.hpp"
 #include "engine/studio_host/encodes/studio_encode_budget.hpp"
 #include "engine/studio_host/library_change.hpp"
 #include "engine/studio_host/studio_host_errors.hpp"
@@ -84,6 +86,14 @@ std::string_view target_id(const ShelfOp& request) {
   return {};
 }
 
+// The new profile's video and output settings reach the go-live plans.
+async::Task<void> after_profile_switch(Engine& engine, const studio::StudioSettings& settings) {
+  store_studio_video_profile(engine.golive(), settings);
+  auto refreshing = refresh_studio_output_info(engine);
+  (void)co_await std::move(refreshing);
+  publish_golive_status(engine);
+}
+
 async::Task<EngineResult<json::Value>> mutate_library(EngineRef engine, std::string kind, ShelfOp request) {
   const Host host = studio_host_if_present(*engine);
   const bool switching = studio::shelf_op_switches(request);
@@ -119,18 +129,23 @@ async::Task<EngineResult<json::Value>> mutate_library(EngineRef engine, std::str
   // The switch lock goes first, then the change and encoder locks, before the way out.
   change.reset();
   locks.release_all();
-  if (!done || !switching) co_return done;
+  if (!done) co_return done;
 
-  if (profiles) {
-    // The profile's video and output settings are the new ones now.
+  if (switching && profiles) {
     if (host) {
-      auto refreshing = refresh_studio_output_info(*engine);
-      (void)co_await std::move(refreshing);
-      publish_golive_status(*engine);
+      auto reading = host->settings();
+      if (auto settings = co_await std::move(reading)) {
+        auto following = after_profile_switch(*engine, *settings);
+        co_await std::move(following);
+      }
     }
-  } else {
+    engine->obsws().wake();
+  } else if (switching) {
     auto finishing = finish_library_change(engine, {.switched = true, .studio_present = host != nullptr});
     co_await std::move(finishing);
+  } else {
+    // obs-websocket clients hear of a renamed or removed entry at once.
+    engine->obsws().wake();
   }
   co_return done;
 }

@@ -6,8 +6,7 @@
 #include "base/async/blocking.hpp"
 #include "base/json/json.hpp"
 #include "engine/engine.hpp"
-#include "engine/golive/encode_plan_input.hpp"
-#include "engine/golive/golive_state.hpp"
+#include "engine/golive/studio_video_profile.hpp"
 #include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/studio_host/encodes/studio_encode_budget.hpp"
 #include "engine/studio_host/outputs/studio_streaming.hpp"
@@ -49,9 +48,7 @@ async::Task<EngineResult<json::Value>> apply_studio_settings(Engine& engine, stu
     }
   }
 
-  // The plan reads the profile from the settings only while the Studio's stream is off.
-  GoLiveState& golive = engine.golive();
-  if (!golive.studio_outputs_on.load()) golive.video_profile.set(video_profile_from_settings(now));
+  store_studio_video_profile(engine.golive(), now);
   if (!from_auto_config && read) {
     auto cancelling = async::spawn_blocking([&engine, &now] { cancel_pending_auto_config(engine, now); });
     (void)co_await std::move(cancelling);

@@ -14,7 +14,7 @@
 
 namespace corvalith::engine::testing {
 
-class SettingsHost final : public studio::StudioHost {
+class SettingsHost : public studio::StudioHost {
  public:
   studio::StudioSettings held = studio::studio_settings_default();
   std::optional<std::string> refusal;

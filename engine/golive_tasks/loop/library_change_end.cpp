@@ -4,6 +4,7 @@
 
 #include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/golive_tasks/loop/studio_outputs_sync.hpp"
+#include "engine/obsws/obsws_hub.hpp"
 #include "engine/running_marker.hpp"
 #include "engine/studio_host/encodes/studio_encode_budget.hpp"
 #include "engine/studio_host/held_items.hpp"
@@ -27,6 +28,8 @@ async::Task<void> finish_library_change(EngineRef engine, LibraryChangeEnd end) 
       publish_golive_status(*engine);
     }
   }
+  // obs-websocket clients hear of the new collection without waiting for the next sample.
+  engine->obsws().wake();
 }
 
 }  // namespace corvalith::engine
