@@ -120,3 +120,24 @@ export function handleCursor(frame, handle) {
   if (angle < 112.5) return "ns-resize";
   return "nesw-resize";
 }
+
+// The same turn for an item inside a group, whose transform is in the group's own
+// pixels: the points and the item's frame are taken back through the group's
+// placement (its frame over its cropped size) and turned there. None when the group
+// has no area.
+export function turnedInGroup(frame, transform, from, to, groupFrame, group) {
+  const cw = (group.width ?? 0) - (group.crop_left ?? 0) - (group.crop_right ?? 0);
+  const ch = (group.height ?? 0) - (group.crop_top ?? 0) - (group.crop_bottom ?? 0);
+  if (!(cw > 0 && ch > 0)) return null;
+  const g = partsOf(groupFrame);
+  const m = [g.a.x / cw, g.a.y / cw, g.d.x / ch, g.d.y / ch];
+  const det = m[0] * m[3] - m[2] * m[1];
+  if (!det) return null;
+  const back = (x, y) => ({ x: (m[3] * x - m[2] * y) / det, y: (m[0] * y - m[1] * x) / det });
+  const point = (p) => back(p.x - g.o.x, p.y - g.o.y);
+  const f = partsOf(frame);
+  const a = back(f.a.x, f.a.y);
+  const d = back(f.d.x, f.d.y);
+  const o = point(f.o);
+  return turnedTransform([a.x, a.y, d.x, d.y, o.x, o.y], transform, point(from), point(to));
+}

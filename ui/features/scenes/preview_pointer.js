@@ -5,7 +5,7 @@
 // unsaved while the drag lasts and the last one saved, and the cursor shows what
 // a press would do.
 import { call } from "../../lib/api.js";
-import { handleAt, handleCursor, isCorner, resizedBox, turnedTransform } from "./preview_handles.js";
+import { handleAt, handleCursor, isCorner, resizedBox, turnedInGroup, turnedTransform } from "./preview_handles.js";
 import { itemBox } from "./item_box.js";
 
 // In page pixels: how far from a handle's middle a press takes it (the view draws
@@ -40,28 +40,27 @@ export function itemAt(items, p) {
   return null;
 }
 
-// The picked item among the listed ones, with whether it sits directly in the scene.
+// The picked item among the listed ones, with the group it sits in, if any.
 function pickedIn(items, id) {
   for (const item of items ?? []) {
-    if (item.id === id) return { item, top: true };
+    if (item.id === id) return { item, group: null };
     for (const child of item.children ?? []) {
-      if (child.id === id) return { item: child, top: false };
+      if (child.id === id) return { item: child, group: item };
     }
   }
   return null;
 }
 
 // The handle of the picked item under the point: only a shown, unlocked item has
-// working handles, and only one directly in the scene turns (a group's member keeps
-// its turn in the group's terms).
+// working handles.
 function gripAt(items, here) {
   if (here.selected === null || here.selected === undefined) return null;
   const found = pickedIn(items, here.selected);
   if (!found || !found.item.visible || found.item.locked) return null;
   const k = Math.min(here.box.w / here.canvas.width, here.box.h / here.canvas.height);
   const handle = handleAt(found.item.frame, here.p, handleReach / k, turnLift / k, here.canvas);
-  if (!handle || (handle.turn && !found.top)) return null;
-  return { item: found.item, handle };
+  if (!handle) return null;
+  return { item: found.item, group: found.group, handle };
 }
 
 const inCanvas = (p, canvas) => p.x >= 0 && p.y >= 0 && p.x <= canvas.width && p.y <= canvas.height;
@@ -109,12 +108,14 @@ export function previewPointer({ where, picked, moved, failed }) {
     const items = await call("listSceneItems", { params: { scene: here.scene } });
     const grip = gripAt(items, here);
     if (grip) {
-      const { item, handle } = grip;
-      const transform = handle.turn ? await call("readItemTransform", { params: { scene: here.scene, id: item.id } })
-        : null;
+      const { item, group, handle } = grip;
+      const read = (id) => call("readItemTransform", { params: { scene: here.scene, id } });
+      const [transform, groupTransform] = handle.turn
+        ? await Promise.all([read(item.id), group ? read(group.id) : null]) : [null, null];
       // A release before the answers came ends the press without a drag.
       if (pressed) {
-        drag = { scene: here.scene, id: item.id, from: here.p, frame: item.frame, handle, transform, moved: false };
+        drag = { scene: here.scene, id: item.id, from: here.p, frame: item.frame, handle, transform, moved: false,
+          group: group ? { frame: group.frame, transform: groupTransform } : null };
       }
       return;
     }
@@ -138,7 +139,10 @@ export function previewPointer({ where, picked, moved, failed }) {
     const { scene, id, box, handle } = held;
     if (!handle) return send("placeSceneItem", scene, id, { x: box.x + dx, y: box.y + dy, w: box.w, h: box.h, save });
     if (handle.turn) {
-      return send("placeItemTransform", scene, id, turnedTransform(held.frame, held.transform, held.from, here.p));
+      const { group } = held;
+      const turned = group ? turnedInGroup(held.frame, held.transform, held.from, here.p, group.frame, group.transform)
+        : turnedTransform(held.frame, held.transform, held.from, here.p);
+      return turned ? send("placeItemTransform", scene, id, turned) : null;
     }
     // Shift frees a corner from the item's shape.
     const sized = resizedBox(held.frame, handle, held.from, here.p, isCorner(handle) && !e.shift);

@@ -181,6 +181,58 @@ module.exports = {
       `what the page was told: ${JSON.stringify(asked.told)}`);
   },
 
+  async "the preview's turning handle turns a group's member in the group's pixels"(t) {
+    const page = await t.open("home");
+    await t.ready(page, "home");
+    const sent = await page.evaluate(async () => {
+      const item = (id, frame, children = []) => ({
+        id, name: `Item ${id}`, kind: children.length ? "group" : "color_source_v3", visible: true, show: "both",
+        locked: false, audio: false, group: children.length > 0, blend: "normal", scale_filter: "off",
+        srgb_off: false, frame, children, show_transition: null, hide_transition: null, deinterlace: null,
+        top_field_first: false, media: false, own_filters: false,
+      });
+      // A 500 x 300 group drawn twice its size at (100, 50); its 100 x 50 member at (100, 100) in it.
+      const items = [item(3, [1000, 0, 0, 600, 100, 50], [item(4, [200, 0, 0, 100, 300, 250])])];
+      const place = (x, y, width, height) => ({
+        x, y, rotation: 0, scale_x: 1, scale_y: 1, alignment: 5, bounds: "none", bounds_alignment: 0,
+        bounds_width: 0, bounds_height: 0, crop_left: 0, crop_top: 0, crop_right: 0, crop_bottom: 0, width, height,
+      });
+      const transforms = { 3: place(100, 50, 500, 300), 4: place(100, 100, 100, 50) };
+      const seen = [];
+      window.fetch = async (url, init) => {
+        const path = new URL(url).pathname.replace("/api/v1", "");
+        if (init.method === "PUT") seen.push(`${path} ${init.body}`);
+        const id = path.match(/items\/(\d+)\/transform$/)?.[1];
+        const answer = init.method !== "GET" ? JSON.stringify(items[0].children[0])
+          : JSON.stringify(id ? transforms[id] : items);
+        return new Response(answer, { status: 200, headers: { "Content-Type": "application/json" } });
+      };
+      const { previewPointer } = await import("/app/features/scenes/preview_pointer.js");
+      // The member picked; the canvas a quarter page pixel a canvas pixel, 15 below the box's top.
+      const handle = previewPointer({
+        where: () => ({ box: { x: 100, y: 50, w: 480, h: 300 }, canvas: { width: 1920, height: 1080 }, scene: "Main",
+          frames: false, selected: 4 }),
+        picked: () => {}, moved: () => {}, failed: (e) => seen.push(`failed ${e.message}`),
+      });
+      const report = (kind, x, y, buttons = 0) =>
+        handle({ kind, button: 0, buttons, x, y, dx: 0, dy: 0, shift: false, ctrl: false, alt: false });
+      const settle = () => new Promise((done) => setTimeout(done, 50));
+      // The turning handle 96 canvas pixels above the member's top edge, (400, 154), pulled
+      // round to the right of its middle, (500, 300).
+      report("down", 200, 103.5, 1);
+      await settle();
+      report("move", 225, 140, 1);
+      await settle();
+      report("up", 225, 140, 0);
+      await settle();
+      return seen;
+    });
+    const last = sent.at(-1) ?? "";
+    const body = JSON.parse(last.slice(last.indexOf(" ") + 1) || "null");
+    t.check(last.startsWith("/studio/engine/scenes/Main/items/4/transform ") && body?.rotation === 90 &&
+      body.x === 175 && body.y === 75 && body.scale_x === 1, `the member's turn: ${sent.join(" | ")}`);
+  },
+
   async "the preview's handles resize and turn an item along its own sides"(t) {
     const page = await t.open("home");
     await t.ready(page, "home");
@@ -229,6 +281,21 @@ module.exports = {
         const r = h.turnedTransform(frame, transform, { x: fx, y: fy }, { x: tx, y: ty });
         if (!close([r.rotation, r.x, r.y], want) || r.scale_x !== 1) out.push(`turn ${name}: ${JSON.stringify(r)}`);
       }
+      // In a group: a 500 x 300 group drawn twice its size at (100, 50), and the same
+      // mirrored; its 100 x 50 member placed at (100, 100) in the group's pixels turns a
+      // quarter about its middle, (150, 125) in the group, whichever way the group is drawn.
+      const group = { width: 500, height: 300, crop_left: 0, crop_top: 0, crop_right: 0, crop_bottom: 0 };
+      const inGroup = [
+        ["in a group", [1000, 0, 0, 600, 100, 50], [200, 0, 0, 100, 300, 250], [400, 200], [500, 300]],
+        ["in a mirrored group", [-1000, 0, 0, 600, 1100, 50], [-200, 0, 0, 100, 900, 250], [800, 200], [700, 300]],
+      ];
+      for (const [name, groupFrame, frame, [fx, fy], [tx, ty]] of inGroup) {
+        const r = h.turnedInGroup(frame, { ...base, x: 100, y: 100 }, { x: fx, y: fy }, { x: tx, y: ty }, groupFrame,
+          group);
+        if (!r || !close([r.rotation, r.x, r.y], [90, 175, 75])) out.push(`turn ${name}: ${JSON.stringify(r)}`);
+      }
+      if (h.turnedInGroup([200, 0, 0, 100, 300, 250], base, { x: 0, y: 0 }, { x: 1, y: 1 }, [0, 0, 0, 0, 0, 0], group)
+        !== null) out.push("turn in a group without area: not none");
       // Finding handles: the turning one sits off the turned item's top edge, to the right.
       const found = [
         ["plain corner", plain, [1203, 598], { u: 1, v: 1 }],
