@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/testing/studio_on_folder.hpp"
@@ -79,21 +81,21 @@ struct OpenStudio : testing::StudioOnFolder {
   }
 };
 
-// The sound's bits over its length: AAC frames of 1024 samples at 48 kHz.
+// The sound's bitrate from its packets' median size (AAC frames of 1024 samples at
+// 48 kHz): a loaded machine can let the mix fill a gap with silence, whose few
+// small packets would pull a mean down.
 double sound_kbps(const fs::path& file) {
   const auto sizes = ziroraraz::testing::run_command(
       "/usr/bin/ffprobe",
       {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=size", "-of", "csv=p=0", file.string()});
   std::istringstream lines(sizes.out);
-  double bytes = 0;
-  double packets = 0;
+  std::vector<double> bytes;
   for (std::string line; std::getline(lines, line);) {
-    if (line.empty()) continue;
-    bytes += std::stod(line);
-    packets += 1;
+    if (!line.empty()) bytes.push_back(std::stod(line));
   }
-  const double seconds = packets * 1024 / 48000;
-  return seconds > 0 ? bytes * 8 / 1000 / seconds : 0;
+  if (bytes.empty()) return 0;
+  std::ranges::nth_element(bytes, bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+  return bytes[bytes.size() / 2] * 8 / 1000 * 48000 / 1024;
 }
 
 TEST(RecordingSound, TheRecordingsSoundIsWrittenAtTheSettingsBitrateHeldTo64Through320) {
