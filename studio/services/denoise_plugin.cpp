@@ -74,8 +74,8 @@ Plugin make_plugin(std::shared_ptr<DenoiseShared> shared, std::uint32_t strength
 }
 
 std::uint64_t plugin_latency(const Plugin& p) {
-  if (p.failed_init) return 0;
-  if (p.ever_wet || p.shared == nullptr) return p.shared == nullptr ? 0 : kDenoiseDryDelay;
+  if (p.failed_init || p.shared == nullptr) return 0;
+  if (p.ever_wet) return kDenoiseDryDelay;
   // Asked from the audio thread too: a busy lock counts as a worker still going.
   const std::unique_lock held(p.shared->lock, std::try_to_lock);
   return held.owns_lock() && p.shared->failed ? 0 : kDenoiseDryDelay;
