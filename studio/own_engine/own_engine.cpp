@@ -1,10 +1,10 @@
 #include "studio/own_engine/own_engine.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "base/try.hpp"
@@ -16,6 +16,7 @@
 #include "studio/document/lookups.hpp"
 #include "studio/document/picture_bounds.hpp"
 #include "studio/own_engine/engine_sound.hpp"
+#include "studio/services/denoiser_factory.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
@@ -54,9 +55,12 @@ StageResult<std::shared_ptr<ziroraraz::MediaEngine>> start_own_engine(Stage& sta
   video.fps_den = params.ntsc ? 1001 : 1;
   ziroraraz::AudioEncoderSettings sound;
   sound.sample_rate_hz = params.sample_rate_hz;
+  // Once per process: the engine builds strong noise removal filters through it.
+  install_denoiser_factory();
   auto started = ziroraraz::start_engine(params, video, sound);
   if (!started) {
-    return std::unexpected(say("Corvalith's own engine couldn't start: " + ziroraraz::engine_error_text(started.error())));
+    return std::unexpected(
+        say("Corvalith's own engine couldn't start: " + ziroraraz::engine_error_text(started.error())));
   }
   std::shared_ptr<ziroraraz::MediaEngine> engine = std::move(*started);
   for (const auto& note : engine->apply_engine_graph(view.get())) {
@@ -101,7 +105,8 @@ StageResult<void> ensure_engine_running(Stage& stage) {
 
 StageResult<void> change_picture_size(Stage& stage, std::uint32_t width, std::uint32_t height,
                                       std::uint32_t frame_rate) {
-  if (width == 0 || height == 0 || frame_rate == 0) return std::unexpected(say("The picture needs a size and a frame rate."));
+  if (width == 0 || height == 0 || frame_rate == 0)
+    return std::unexpected(say("The picture needs a size and a frame rate."));
   if (width > kLargestPicture || height > kLargestPicture) {
     return std::unexpected(say(fmt::format("The picture is at most {} pixels a side.", kLargestPicture)));
   }
@@ -146,8 +151,8 @@ StageResult<ThumbnailRequest> prepare_thumbnail(Stage& stage, std::string_view n
   r.scene_width = std::max<std::uint32_t>(sw, 1);
   r.scene_height = std::max<std::uint32_t>(sh, 1);
   r.width = std::clamp(width, kSmallestThumbnail, kLargestThumbnail);
-  r.height = std::max<std::uint32_t>(
-      static_cast<std::uint32_t>(std::uint64_t{r.scene_height} * r.width / r.scene_width), 1);
+  r.height =
+      std::max<std::uint32_t>(static_cast<std::uint32_t>(std::uint64_t{r.scene_height} * r.width / r.scene_width), 1);
   CORVALITH_TRY(r.engine, running_engine(stage));
   return r;
 }
@@ -156,7 +161,9 @@ StageResult<ziroraraz::RgbaImage> draw_thumbnail(Stage& stage, std::string_view 
   CORVALITH_TRY(auto r, prepare_thumbnail(stage, name, width));
   r.engine->warm_scene(r.name);
   auto drawn = r.engine->render_scene_picture(r.name, r.scene_width, r.scene_height, r.width, r.height);
-  if (!drawn) return std::unexpected(say(fmt::format("\"{}\" couldn't be drawn: {}", name, ziroraraz::engine_error_text(drawn.error()))));
+  if (!drawn)
+    return std::unexpected(
+        say(fmt::format("\"{}\" couldn't be drawn: {}", name, ziroraraz::engine_error_text(drawn.error()))));
   return checked(drawn);
 }
 
@@ -184,7 +191,8 @@ StageResult<SnapshotJob> prepare_snapshot(Stage& stage, std::string_view name) {
     std::this_thread::sleep_for(kSourceSizePoll);
     entry = engine->source_entry_by_name(scene);
   }
-  if (!entry) return std::unexpected(say(fmt::format("Corvalith's own engine can't show \"{}\" on its own yet.", name)));
+  if (!entry)
+    return std::unexpected(say(fmt::format("Corvalith's own engine can't show \"{}\" on its own yet.", name)));
   const auto size = entry->picture_size.value_or(std::pair{stage.canvas.width, stage.canvas.height});
   const std::uint32_t w = std::max<std::uint32_t>(size.first, 1), h = std::max<std::uint32_t>(size.second, 1);
   const auto id = entry->id;
