@@ -13,6 +13,7 @@
 #include "studio/apply/background_removal.hpp"
 #include "studio/document/apply_state.hpp"
 #include "studio/document/document_reading.hpp"
+#include "studio/document/source_selections.hpp"
 #include "studio/services/net_media_args.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/process/ffmpeg_location.hpp"
@@ -36,33 +37,22 @@ struct Wanted {
   json::Value detail;  // the NDI sender's name, or a copy of the settings
 };
 
-// The wanted sources of one kind, in document order, from a copy of "sources".
-template <class Pick>
-std::vector<Wanted> wanted_list(Stage& stage, Pick pick) {
+// The wanted sources of one kind, in document order, picked from the document's
+// "sources" under a read borrow held only for the pick.
+template <class Select, class Detail>
+std::vector<Wanted> wanted_list(Stage& stage, Select select, Detail detail) {
   std::vector<Wanted> out;
   auto doc = stage.document.read();
   if (!doc) return out;
   const Value* sources = sources_of(**doc);
   if (sources == nullptr) return out;
-  for (const auto& s : *sources) {
-    if (!s.is_object()) continue;
-    const Value* versioned = member(s, "versioned_id");
-    if (versioned != nullptr && !versioned->is_string()) continue;
-    const auto kind = kind_of(s);
-    if (kind.empty()) continue;
-    if (auto detail = pick(kind, s)) out.push_back({std::string(name_of(s)), std::move(*detail)});
-  }
+  for (auto& picked : select(*sources)) out.push_back({std::move(picked.name), detail(picked)});
   return out;
 }
 
 const Wanted* wanted_named(const std::vector<Wanted>& list, std::string_view name) {
   const auto it = std::find_if(list.begin(), list.end(), [&](const Wanted& w) { return w.name == name; });
   return it == list.end() ? nullptr : &*it;
-}
-
-json::Value settings_copy(const Value& source) {
-  const Value* settings = member(source, "settings");
-  return settings == nullptr ? Value() : *settings;
 }
 
 // The engine source a feeder of that name pushes into, or null (skipped silently).
@@ -102,12 +92,8 @@ void sweep(Table& table, Keep keep) {
 
 void ndi_step(Stage& stage, Engine& engine) {
   auto& state = *stage.applied;
-  const auto wanted = wanted_list(stage, [](std::string_view kind, const Value& s) -> std::optional<Value> {
-    if (kind != "ndi_source") return std::nullopt;
-    const Value* sender = member(s, "settings", "ndi_source_name");
-    if (sender == nullptr || !sender->is_string() || sender->get_ref<const std::string&>().empty()) return std::nullopt;
-    return *sender;
-  });
+  const auto wanted =
+      wanted_list(stage, ndi_input_sources, [](NdiInputSource& s) { return Value(std::move(s.ndi_name)); });
   auto receivers = state.ndi_receivers.write();
   auto failures = state.ndi_failures.write();
   if (!receivers || !failures) return;
@@ -134,9 +120,10 @@ void ndi_step(Stage& stage, Engine& engine) {
       receiver->target = std::make_shared<FeedTarget>(std::move(input));
       receiver->stop = std::make_shared<std::atomic<bool>>(false);
       try {
-        receiver->thread = named_thread("corvalith-ndi-in", [body = services.run_ndi_receiver,
-                                                             job = NdiReceiveJob{receiver->sender, receiver->target,
-                                                                                 receiver->stop}] { body(job); });
+        receiver->thread =
+            named_thread("corvalith-ndi-in",
+                         [body = services.run_ndi_receiver,
+                          job = NdiReceiveJob{receiver->sender, receiver->target, receiver->stop}] { body(job); });
         (*failures)->erase(w.name);
         (**receivers)[w.name] = std::move(receiver);
         continue;
@@ -181,8 +168,9 @@ void net_media_step(Stage& stage, Engine& engine, const std::vector<Wanted>& wan
       continue;
     }
     if (!build_net_media_args(w.detail, "", true, false, true, std::chrono::seconds(kNetworkTimeoutS))) {
-      fail("The media source's address isn't one Corvalith opens from the network (rtmp, rtsp, srt, http, https, "
-           "udp and the like, connecting out).");
+      fail(
+          "The media source's address isn't one Corvalith opens from the network (rtmp, rtsp, srt, http, https, "
+          "udp and the like, connecting out).");
       continue;
     }
     if (credentials_withheld(address, text_or_empty(w.detail, "ffmpeg_options"))) {
@@ -196,9 +184,14 @@ void net_media_step(Stage& stage, Engine& engine, const std::vector<Wanted>& wan
     feeder->stop = std::make_shared<std::atomic<bool>>(false);
     feeder->wake = std::make_shared<WakeSignal>();
     feeder->child = std::make_shared<ChildSlot>();
-    NetMediaJob job{*ffmpeg,        w.detail,     feeder->target,
-                    feeder->stop,   feeder->wake, feeder->child,
-                    reconnect_delay_of(w.detail), kNetworkTimeoutS};
+    NetMediaJob job{*ffmpeg,
+                    w.detail,
+                    feeder->target,
+                    feeder->stop,
+                    feeder->wake,
+                    feeder->child,
+                    reconnect_delay_of(w.detail),
+                    kNetworkTimeoutS};
     try {
       feeder->thread =
           named_thread("corvalith-net-media", [body = services.run_net_media, job = std::move(job)] { body(job); });
@@ -214,7 +207,8 @@ void web_page_step(Stage& stage, Engine& engine, const std::vector<Wanted>& want
   auto& state = *stage.applied;
   auto feeders = state.web_pages.write();
   if (!feeders) return;
-  sweep(**feeders, [&](const std::string& name, const WebPageFeeder&) { return wanted_named(wanted, name) != nullptr; });
+  sweep(**feeders,
+        [&](const std::string& name, const WebPageFeeder&) { return wanted_named(wanted, name) != nullptr; });
   const auto& services = stage.studio();
   for (const auto& w : wanted) {
     auto input = pushed_input(engine, w.name);
@@ -273,16 +267,9 @@ void apply_stage(Stage& stage) {
     engine = **cell;
   }
   ndi_step(stage, *engine);
-  const auto pages = wanted_list(stage, [](std::string_view kind, const Value& s) -> std::optional<Value> {
-    if (kind != "browser_source" && kind != "corvalith_web") return std::nullopt;
-    return settings_copy(s);
-  });
-  const auto network = wanted_list(stage, [](std::string_view kind, const Value& s) -> std::optional<Value> {
-    if (kind != "ffmpeg_source") return std::nullopt;
-    const Value* local = member(s, "settings", "is_local_file");
-    if (local == nullptr || !local->is_boolean() || local->get<bool>()) return std::nullopt;
-    return settings_copy(s);
-  });
+  const auto settings = [](SourceWithSettings& s) { return std::move(s.settings); };
+  const auto pages = wanted_list(stage, web_page_sources, settings);
+  const auto network = wanted_list(stage, network_media_sources, settings);
   net_media_step(stage, *engine, network);
   sync_background_removal(stage, engine);
   web_page_step(stage, *engine, pages);

@@ -180,7 +180,7 @@ std::int64_t largest_item_id(Stage& stage, std::string_view scene) {
 }
 
 StageResult<std::pair<std::string, std::size_t>> item_index_by_id(Stage& stage, std::string_view scene,
-                                                                 std::int64_t id) {
+                                                                  std::int64_t id) {
   auto holder = locate_scene_item(stage, scene, id);
   CORVALITH_TRY(const auto ids, item_ids_top_down(stage, holder));
   const auto at = std::find(ids.begin(), ids.end(), id);
@@ -283,6 +283,34 @@ StageResult<std::string> target_source_name(Stage& stage, const SourceTarget& ta
   return std::string(name_of(item));
 }
 
+bool scene_has_single_output_items(const Value& sources, const Value& scene, std::uint32_t depth) {
+  constexpr std::uint32_t kDeepest = 7;  // items of scenes nested below level 8 don't count
+  // Breadth first, each holder once, so a scene shown by many items or in a loop is
+  // read once at the shallowest depth.
+  std::deque<std::pair<const Value*, std::uint32_t>> work{{&scene, depth}};
+  std::set<std::string, std::less<>> seen{std::string(name_of(scene))};
+  while (!work.empty()) {
+    const auto [holder, level] = work.front();
+    work.pop_front();
+    const Value* items = items_of(*holder);
+    if (items == nullptr) continue;
+    for (const auto& item : *items) {
+      if (item.is_object()) {
+        if (bool_member(item, "group_item_backup") == std::optional<bool>(true)) continue;
+        if (bool_member(item, "visible") == std::optional<bool>(false)) continue;
+        const auto show = text_or_empty(item, "corvalith_show");
+        if (show == "stream" || show == "recording") return true;
+      }
+      if (level > kDeepest || !sources.is_array()) continue;
+      const auto shown = std::find_if(sources.begin(), sources.end(), [&](const Value& s) {
+        return name_of(s) == name_of(item) && is_scene_or_group(s);
+      });
+      if (shown != sources.end() && seen.emplace(name_of(item)).second) work.emplace_back(&*shown, level + 1);
+    }
+  }
+  return false;
+}
+
 bool stream_and_recording_differ(Stage& stage) {
   auto doc = stage.document.read();
   if (!doc) return false;
@@ -291,38 +319,10 @@ bool stream_and_recording_differ(Stage& stage) {
   const Value* sources = sources_of(document);
   if (sources == nullptr) return false;
   const auto vertical = vertical_scene_order_of(document);
-  constexpr std::uint32_t kDeepest = 7;  // scenes nested more than eight levels don't count
-  for (const auto& scene : *sources) {
-    if (kind_of(scene) != "scene" || in(vertical, name_of(scene))) continue;
-    // Breadth first, each holder once, so a scene shown by many items or in a loop is
-    // read once at the shallowest depth.
-    std::deque<std::pair<const Value*, std::uint32_t>> work{{&scene, 0}};
-    std::set<std::string, std::less<>> seen{std::string(name_of(scene))};
-    while (!work.empty()) {
-      const auto [holder, depth] = work.front();
-      work.pop_front();
-      const Value* items = items_of(*holder);
-      if (items == nullptr) continue;
-      for (const auto& item : *items) {
-        if (bool_member(item, "group_item_backup") == std::optional<bool>(true)) continue;
-        if (bool_member(item, "visible") == std::optional<bool>(false)) continue;
-        const auto show = text_or_empty(item, "corvalith_show");
-        if (show == "stream" || show == "recording") return true;
-        if (depth >= kDeepest) continue;
-        const Value* shown = nullptr;
-        for (const auto& s : *sources) {
-          if (name_of(s) == name_of(item)) {
-            shown = &s;
-            break;
-          }
-        }
-        if (shown != nullptr && is_scene_or_group(*shown) && seen.emplace(name_of(item)).second) {
-          work.emplace_back(shown, depth + 1);
-        }
-      }
-    }
-  }
-  return false;
+  return std::any_of(sources->begin(), sources->end(), [&](const Value& scene) {
+    return kind_of(scene) == "scene" && !in(vertical, name_of(scene)) &&
+           scene_has_single_output_items(*sources, scene, 0);
+  });
 }
 
 std::vector<std::string> scene_names_except(const Value& sources, const std::vector<std::string>& left_out) {
@@ -372,7 +372,7 @@ int move_name_in_list(std::vector<std::string>& list, std::string_view name, std
 }
 
 Affine compose_affine(const Affine& a, const Affine& b) {
-  return {b[0] * a[0] + b[2] * a[1], b[1] * a[0] + b[3] * a[1], b[0] * a[2] + b[2] * a[3],
+  return {b[0] * a[0] + b[2] * a[1], b[1] * a[0] + b[3] * a[1],        b[0] * a[2] + b[2] * a[3],
           b[1] * a[2] + b[3] * a[3], b[0] * a[4] + b[2] * a[5] + b[4], b[1] * a[4] + b[3] * a[5] + b[5]};
 }
 

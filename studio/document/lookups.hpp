@@ -51,8 +51,7 @@ struct SourceTarget {
 // The item from its holder; a missing id names the scene asked for, never the group.
 [[nodiscard]] StageResult<json::Value> scene_item(Stage& stage, std::string_view scene, std::int64_t id);
 // The scene's own item that shows the group holding the item; none for an item of the scene.
-[[nodiscard]] std::optional<json::Value> enclosing_group_item(Stage& stage, std::string_view scene,
-                                                              std::int64_t id);
+[[nodiscard]] std::optional<json::Value> enclosing_group_item(Stage& stage, std::string_view scene, std::int64_t id);
 // The integer ids of the scene's items, top first.
 [[nodiscard]] StageResult<std::vector<std::int64_t>> item_ids_top_down(Stage& stage, std::string_view scene);
 // The largest item id in use for a scene: its "id_counter", its items' ids and those of
@@ -61,7 +60,7 @@ struct SourceTarget {
 [[nodiscard]] std::int64_t largest_item_id_of(const json::Value& document, std::string_view scene);
 // (holder, index from the top within it).
 [[nodiscard]] StageResult<std::pair<std::string, std::size_t>> item_index_by_id(Stage& stage, std::string_view scene,
-                                                                               std::int64_t id);
+                                                                                std::int64_t id);
 
 [[nodiscard]] std::string program_scene(Stage& stage);
 [[nodiscard]] json::Value stage_snapshot(Stage& stage);
@@ -80,6 +79,12 @@ struct SourceTarget {
 [[nodiscard]] std::vector<json::Value> global_channel_sources(Stage& stage);
 [[nodiscard]] std::optional<std::uint32_t> global_channel_of(Stage& stage, std::string_view name);
 [[nodiscard]] StageResult<std::string> target_source_name(Stage& stage, const SourceTarget& target);
+// Whether a visible item of the scene, or of the scenes and groups it shows down to
+// level 8 (the scene's own items are level `depth`), shows only on the stream or only
+// in the recording. An item leads to the first scene or group of its name.
+[[nodiscard]] bool scene_has_single_output_items(const json::Value& sources, const json::Value& scene,
+                                                 std::uint32_t depth);
+// Any scene of the main canvas, with the on-air copies, for which that is true.
 [[nodiscard]] bool stream_and_recording_differ(Stage& stage);
 
 // Iteration steps other parts of the Studio use over "sources".
@@ -87,7 +92,7 @@ struct SourceTarget {
                                                           const std::vector<std::string>& left_out);
 [[nodiscard]] std::vector<std::pair<std::string, json::Value>> source_kind_names(const json::Value& sources);
 [[nodiscard]] std::vector<const json::Value*> scenes_holding_item_named(const json::Value& sources,
-                                                                       std::string_view name);
+                                                                        std::string_view name);
 
 // 2 when the name isn't in the list, 0 when it stands at the position already, 1 when moved.
 int move_name_in_list(std::vector<std::string>& list, std::string_view name, std::size_t position);

@@ -1,10 +1,10 @@
 #include "studio/document/names.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-
-#include <fmt/format.h>
 
 #include "base/text/utf8.hpp"
 #include "base/text/whitespace.hpp"
@@ -60,6 +60,19 @@ std::vector<std::string> new_object_ids(std::size_t n) {
   ids.reserve(n);
   for (std::size_t k = 0; k < n; ++k) ids.push_back(new_object_id());
   return ids;
+}
+
+Value with_new_uuid(const Value& value) {
+  Value copy = value.is_null() ? Value::object() : value;
+  if (copy.is_object()) copy["uuid"] = new_object_id();
+  return copy;
+}
+
+std::vector<Value> copy_with_new_uuid(const Value& values) {
+  std::vector<Value> out;
+  if (!values.is_array()) return out;
+  for (const auto& v : values) out.push_back(with_new_uuid(v));
+  return out;
 }
 
 std::vector<std::pair<std::string, std::string>> uuid_renames(const std::vector<Value>& values,

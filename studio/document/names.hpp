@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/json/value.hpp"
-#include "studio/scenes/name_rule.hpp"
 #include "studio/document/stage.hpp"
 #include "studio/document/stage_error.hpp"
+#include "studio/scenes/name_rule.hpp"
 
 namespace corvalith::studio {
 
@@ -28,9 +28,14 @@ namespace corvalith::studio {
 // in one clock tick still differ.
 [[nodiscard]] std::string new_object_id();
 [[nodiscard]] std::vector<std::string> new_object_ids(std::size_t n);
+// Copies of the values, each with a new "uuid" (added or replacing the old one); a
+// null becomes an object holding only that; other values that aren't objects are
+// copied as they are.
+[[nodiscard]] std::vector<json::Value> copy_with_new_uuid(const json::Value& values);
+[[nodiscard]] json::Value with_new_uuid(const json::Value& value);
 // (the value's text "uuid" or "", id i) for each position both lists have.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> uuid_renames(const std::vector<json::Value>& values,
-                                                                          const std::vector<std::string>& ids);
+                                                                            const std::vector<std::string>& ids);
 // (text "name" or "", text "uuid" or "") of each value.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> names_and_uuids(const std::vector<json::Value>& values);
 

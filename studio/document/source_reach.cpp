@@ -4,6 +4,7 @@
 
 #include "studio/document/document_reading.hpp"
 #include "studio/document/lookups.hpp"
+#include "studio/document/studio_mode_state.hpp"
 
 namespace corvalith::studio {
 
@@ -23,13 +24,7 @@ bool keeps_source(const NameSet& kept, const Value& source) {
 }
 
 void prune_unused_sources(Value& document) {
-  std::vector<std::string> start;
-  for (const auto key : {"program_copy", "program_prev"}) {
-    const Value* items = member(document, "corvalith", key);
-    items = items == nullptr ? nullptr : member(*items, "items");
-    if (items == nullptr || !items->is_array()) continue;
-    for (const auto& item : *items) start.emplace_back(name_of(item));
-  }
+  std::vector<std::string> start = program_copy_item_names(document);
   Value* sources = sources_of(document);
   if (sources == nullptr) return;
   NameSet seen;
@@ -113,7 +108,8 @@ void remove_source_items_from_canvas(Value& document, std::string_view source, C
   const bool every = canvas == CanvasSelector::Both;
   if (!every) {
     const auto here = canvas_scene_names(document, canvas);
-    const auto there = canvas_scene_names(document, canvas == CanvasSelector::Main ? CanvasSelector::Vertical : CanvasSelector::Main);
+    const auto there =
+        canvas_scene_names(document, canvas == CanvasSelector::Main ? CanvasSelector::Vertical : CanvasSelector::Main);
     for (const auto& n : here) {
       if (!there.contains(n)) affected.insert(n);
     }

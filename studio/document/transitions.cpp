@@ -18,7 +18,9 @@ constexpr std::array<std::string_view, 8> kTransitionKinds = {
     "cut_transition",   "corvalith_move",   "fade_transition",        "wipe_transition",
     "swipe_transition", "slide_transition", "obs_stinger_transition", "fade_to_color_transition"};
 
-std::uint32_t capped_ms(std::uint64_t ms) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, kLongestTransitionMs)); }
+std::uint32_t capped_ms(std::uint64_t ms) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, kLongestTransitionMs));
+}
 
 std::optional<std::uint64_t> unsigned_member(const Value& v, std::string_view key) {
   const Value* m = member(v, key);
@@ -76,7 +78,8 @@ std::string transition_kind_for(std::string_view name_or_kind) {
 std::vector<NamedTransition> transitions_list(const Value& document) {
   std::string current(base::trim(text_member(document, "current_transition").value_or("Fade")));
   if (current.empty()) current = "Fade";
-  const std::uint32_t document_ms = capped_ms(unsigned_member(document, "transition_duration").value_or(kDefaultTransitionMs));
+  const std::uint32_t document_ms =
+      capped_ms(unsigned_member(document, "transition_duration").value_or(kDefaultTransitionMs));
   const Value* table = old_kind_settings(document);
   std::vector<NamedTransition> list;
   const Value* entries = member(document, "transitions");
@@ -119,7 +122,8 @@ std::vector<NamedTransition> transitions_list(const Value& document) {
     add("Fade", "fade_transition", kDefaultTransitionMs);
     add("Cut", "cut_transition", 0);
   }
-  auto current_entry = std::find_if(list.begin(), list.end(), [&](const NamedTransition& t) { return t.name == current; });
+  auto current_entry =
+      std::find_if(list.begin(), list.end(), [&](const NamedTransition& t) { return t.name == current; });
   (current_entry == list.end() ? list.front() : *current_entry).current = true;
   return list;
 }
@@ -158,12 +162,33 @@ std::optional<std::string> unique_transition_name(std::string_view base, const s
   return std::nullopt;
 }
 
-std::vector<TransitionMatrixRule> transition_rules(const Value& document) {
-  std::vector<TransitionMatrixRule> out;
-  const Value* matrix = member(document, "corvalith", "transition_matrix");
-  if (matrix == nullptr || !matrix->is_array()) return out;
-  for (const auto& e : *matrix) {
+namespace {
+
+// A three-element array [from, to, transition] reads like the object form.
+std::optional<TransitionMatrixRule> rule_of(const Value& e) {
+  if (!e.is_array()) {
     auto rule = transition_rule_from_json(e);
+    return rule ? std::optional(std::move(*rule)) : std::nullopt;
+  }
+  if (e.size() != 3 || !e[2].is_string()) return std::nullopt;
+  TransitionMatrixRule rule{std::nullopt, std::nullopt, e[2].get<std::string>()};
+  for (auto [end, at] : {std::pair{&rule.from, 0}, std::pair{&rule.to, 1}}) {
+    if (e[at].is_string()) {
+      *end = e[at].get<std::string>();
+    } else if (!e[at].is_null()) {
+      return std::nullopt;
+    }
+  }
+  return rule;
+}
+
+}  // namespace
+
+std::vector<TransitionMatrixRule> transition_rules_from_json(const Value& matrix) {
+  std::vector<TransitionMatrixRule> out;
+  if (!matrix.is_array()) return out;
+  for (const auto& e : matrix) {
+    auto rule = rule_of(e);
     if (!rule) continue;
     const auto blank = [](const std::optional<std::string>& s) { return !s || base::trim(*s).empty(); };
     if (blank(rule->from)) rule->from.reset();
@@ -172,6 +197,11 @@ std::vector<TransitionMatrixRule> transition_rules(const Value& document) {
     out.push_back(std::move(*rule));
   }
   return out;
+}
+
+std::vector<TransitionMatrixRule> transition_rules(const Value& document) {
+  const Value* matrix = member(document, "corvalith", "transition_matrix");
+  return matrix == nullptr ? std::vector<TransitionMatrixRule>{} : transition_rules_from_json(*matrix);
 }
 
 std::vector<TransitionMatrixRule> valid_transition_rules(const Value& document) {
@@ -222,8 +252,8 @@ NamedTransition transition_for_switch(const Value& document, std::string_view fr
   if (const Value* per_scene = member(document, "corvalith", "scene_transitions")) {
     if (const Value* entry = member(*per_scene, to)) {
       if (auto info = transition_info_from_json(*entry)) {
-        return with_cut_rule({"", info->kind, settings_for_kind(old_kind_settings(document), info->kind),
-                              capped_ms(info->ms), false});
+        return with_cut_rule(
+            {"", info->kind, settings_for_kind(old_kind_settings(document), info->kind), capped_ms(info->ms), false});
       }
     }
   }

@@ -46,8 +46,11 @@ void mark_named_transitions_v2(json::Value& document);
 // the base cut so the whole stays within 100 characters; none past 10000.
 [[nodiscard]] std::optional<std::string> unique_transition_name(std::string_view base,
                                                                 const std::vector<NamedTransition>& list);
-// The rules as read; blank scenes count as Any, rules without a transition or with
-// neither scene are skipped.
+// The rules of a matrix array as read, objects or [from, to, transition] arrays;
+// blank scenes count as Any, rules without a transition or with neither scene, and
+// elements of another shape, are skipped.
+[[nodiscard]] std::vector<TransitionMatrixRule> transition_rules_from_json(const json::Value& matrix);
+// The same for the document's "/corvalith/transition_matrix".
 [[nodiscard]] std::vector<TransitionMatrixRule> transition_rules(const json::Value& document);
 // The rules whose transition and scenes still exist.
 [[nodiscard]] std::vector<TransitionMatrixRule> valid_transition_rules(const json::Value& document);

@@ -52,10 +52,18 @@ void move_by_name(std::string_view name, FilterMove move, Value& list) {
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
   std::size_t to = at;
   switch (move) {
-    case FilterMove::Up: to = at == 0 ? 0 : at - 1; break;
-    case FilterMove::Down: to = std::min(at + 1, list.size()); break;
-    case FilterMove::Top: to = 0; break;
-    case FilterMove::Bottom: to = list.size(); break;
+    case FilterMove::Up:
+      to = at == 0 ? 0 : at - 1;
+      break;
+    case FilterMove::Down:
+      to = std::min(at + 1, list.size());
+      break;
+    case FilterMove::Top:
+      to = 0;
+      break;
+    case FilterMove::Bottom:
+      to = list.size();
+      break;
   }
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(filter));
 }
@@ -118,10 +126,7 @@ std::vector<Value> picture_filter_copies(const Value& source) {
   const Value* filters = member(source, "filters");
   if (filters == nullptr || !filters->is_array()) return out;
   for (const auto& f : *filters) {
-    if (is_audio_filter_kind(kind_of(f))) continue;
-    Value copy = f;
-    if (copy.is_object()) copy["uuid"] = new_object_id();
-    out.push_back(std::move(copy));
+    if (!is_audio_filter_kind(kind_of(f))) out.push_back(with_new_uuid(f));
   }
   return out;
 }
@@ -133,7 +138,8 @@ void rename_sidechain_source(Value& source, std::string_view old_name, std::stri
   for (auto& f : *filters) {
     if (kind_of(f) != "compressor_filter") continue;
     Value* settings = member(f, "settings");
-    if (settings == nullptr || text_member(*settings, "sidechain_source") != std::optional<std::string_view>(old_name)) {
+    if (settings == nullptr ||
+        text_member(*settings, "sidechain_source") != std::optional<std::string_view>(old_name)) {
       continue;
     }
     (*settings)["sidechain_source"] = std::string(new_name);
@@ -141,31 +147,39 @@ void rename_sidechain_source(Value& source, std::string_view old_name, std::stri
 }
 
 bool push_item_filter(Value& scene, std::int64_t id, Value filter) {
-  return on_item_list(scene, id, [&](Value& list) {
-           list.push_back(std::move(filter));
-           return true;
-         }).has_value();
+  return on_item_list(scene, id,
+                      [&](Value& list) {
+                        list.push_back(std::move(filter));
+                        return true;
+                      })
+      .has_value();
 }
 
 bool append_item_filters(Value& scene, std::int64_t id, std::vector<Value> filters) {
-  return on_item_list(scene, id, [&](Value& list) {
-           for (auto& f : filters) list.push_back(std::move(f));
-           return true;
-         }).has_value();
+  return on_item_list(scene, id,
+                      [&](Value& list) {
+                        for (auto& f : filters) list.push_back(std::move(f));
+                        return true;
+                      })
+      .has_value();
 }
 
 bool replace_item_filters(Value& scene, std::int64_t id, Value filters) {
-  return on_item_list(scene, id, [&](Value& list) {
-           list = filters.is_array() ? std::move(filters) : Value::array();
-           return true;
-         }).has_value();
+  return on_item_list(scene, id,
+                      [&](Value& list) {
+                        list = filters.is_array() ? std::move(filters) : Value::array();
+                        return true;
+                      })
+      .has_value();
 }
 
 bool move_item_filter(Value& scene, std::int64_t id, std::string_view name, FilterMove move) {
-  return on_item_list(scene, id, [&](Value& list) {
-           move_by_name(name, move, list);
-           return true;
-         }).has_value();
+  return on_item_list(scene, id,
+                      [&](Value& list) {
+                        move_by_name(name, move, list);
+                        return true;
+                      })
+      .has_value();
 }
 
 FilterEditOutcome set_item_filter_enabled(Value& scene, std::int64_t id, std::string_view name, bool enabled) {

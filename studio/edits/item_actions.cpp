@@ -90,11 +90,21 @@ StageResult<void> turn_in_place(Stage& stage, std::string_view scene, std::int64
   CORVALITH_TRY(const auto c, canvas_centre(stage, scene, id));
   CORVALITH_TRY(ItemBox box, item_box(stage, scene, id));
   switch (action) {
-    case ItemAction::FlipH: box.scale_x = -box.scale_x; break;
-    case ItemAction::FlipV: box.scale_y = -box.scale_y; break;
-    case ItemAction::RotateCw: box.rotation = turn(box.rotation + 90); break;
-    case ItemAction::RotateCcw: box.rotation = turn(box.rotation - 90); break;
-    default: box.rotation = turn(box.rotation + 180); break;
+    case ItemAction::FlipH:
+      box.scale_x = -box.scale_x;
+      break;
+    case ItemAction::FlipV:
+      box.scale_y = -box.scale_y;
+      break;
+    case ItemAction::RotateCw:
+      box.rotation = turn(box.rotation + 90);
+      break;
+    case ItemAction::RotateCcw:
+      box.rotation = turn(box.rotation - 90);
+      break;
+    default:
+      box.rotation = turn(box.rotation + 180);
+      break;
   }
   return place_box_at_pivot(stage, scene, id, std::move(box), 0.5F, 0.5F, c.first, c.second);
 }
@@ -106,10 +116,18 @@ StageResult<void> restack(Stage& stage, std::string_view scene, std::int64_t id,
   const std::size_t index = place.second;
   std::size_t target = 0;
   switch (action) {
-    case ItemAction::Top: target = 0; break;
-    case ItemAction::Bottom: target = last; break;
-    case ItemAction::Up: target = index == 0 ? 0 : index - 1; break;
-    default: target = std::min(index + 1, last); break;
+    case ItemAction::Top:
+      target = 0;
+      break;
+    case ItemAction::Bottom:
+      target = last;
+      break;
+    case ItemAction::Up:
+      target = index == 0 ? 0 : index - 1;
+      break;
+    default:
+      target = std::min(index + 1, last);
+      break;
   }
   return restack_scene_item(stage, scene, id, target);
 }
@@ -129,10 +147,7 @@ StageResult<void> duplicate(Stage& stage, std::string_view scene, std::int64_t i
   Value filters = Value::array();
   const auto take = [&](const Value* list) {
     if (list == nullptr || !list->is_array()) return;
-    for (auto f : *list) {
-      if (f.is_object()) f["uuid"] = new_object_id();  // copies never share an identity
-      filters.push_back(std::move(f));
-    }
+    for (auto& f : copy_with_new_uuid(*list)) filters.push_back(std::move(f));  // copies never share an identity
   };
   take(member(item, "corvalith_filters"));
   take(member(source, "filters"));
@@ -174,30 +189,54 @@ StageResult<void> keep_on_both_outputs(Stage& stage, std::string_view scene, std
 
 StageResult<void> edit_scene_item(Stage& stage, std::string_view scene, std::int64_t id, ItemAction action) {
   using A = ItemAction;
-  const auto set = [&](std::string_view key, Value value) { return set_item_key(stage, scene, id, key, std::move(value)); };
+  const auto set = [&](std::string_view key, Value value) {
+    return set_item_key(stage, scene, id, key, std::move(value));
+  };
   switch (action) {
-    case A::Show: return set("visible", true);
-    case A::Hide: return set("visible", false);
-    case A::Lock: return set("locked", true);
-    case A::Unlock: return set("locked", false);
-    case A::BlendNormal: return set("blend_type", "normal");
-    case A::BlendAdditive: return set("blend_type", "additive");
-    case A::BlendSubtract: return set("blend_type", "subtract");
-    case A::BlendScreen: return set("blend_type", "screen");
-    case A::BlendMultiply: return set("blend_type", "multiply");
-    case A::BlendLighten: return set("blend_type", "lighten");
-    case A::BlendDarken: return set("blend_type", "darken");
-    case A::BlendMethodDefault: return set("blend_method", "default");
-    case A::BlendMethodSrgbOff: return set("blend_method", "srgb_off");
-    case A::ScaleOff: return set("scale_filter", "disable");
-    case A::ScalePoint: return set("scale_filter", "point");
-    case A::ScaleBicubic: return set("scale_filter", "bicubic");
-    case A::ScaleBilinear: return set("scale_filter", "bilinear");
-    case A::ScaleLanczos: return set("scale_filter", "lanczos");
-    case A::ScaleArea: return set("scale_filter", "area");
-    case A::StreamOnly: return set("corvalith_show", "stream");
-    case A::RecordingOnly: return set("corvalith_show", "recording");
-    case A::StreamAndRecording: return keep_on_both_outputs(stage, scene, id);
+    case A::Show:
+      return set("visible", true);
+    case A::Hide:
+      return set("visible", false);
+    case A::Lock:
+      return set("locked", true);
+    case A::Unlock:
+      return set("locked", false);
+    case A::BlendNormal:
+      return set("blend_type", "normal");
+    case A::BlendAdditive:
+      return set("blend_type", "additive");
+    case A::BlendSubtract:
+      return set("blend_type", "subtract");
+    case A::BlendScreen:
+      return set("blend_type", "screen");
+    case A::BlendMultiply:
+      return set("blend_type", "multiply");
+    case A::BlendLighten:
+      return set("blend_type", "lighten");
+    case A::BlendDarken:
+      return set("blend_type", "darken");
+    case A::BlendMethodDefault:
+      return set("blend_method", "default");
+    case A::BlendMethodSrgbOff:
+      return set("blend_method", "srgb_off");
+    case A::ScaleOff:
+      return set("scale_filter", "disable");
+    case A::ScalePoint:
+      return set("scale_filter", "point");
+    case A::ScaleBicubic:
+      return set("scale_filter", "bicubic");
+    case A::ScaleBilinear:
+      return set("scale_filter", "bilinear");
+    case A::ScaleLanczos:
+      return set("scale_filter", "lanczos");
+    case A::ScaleArea:
+      return set("scale_filter", "area");
+    case A::StreamOnly:
+      return set("corvalith_show", "stream");
+    case A::RecordingOnly:
+      return set("corvalith_show", "recording");
+    case A::StreamAndRecording:
+      return keep_on_both_outputs(stage, scene, id);
     case A::Remove: {
       CORVALITH_CHECK_OR_RETURN(scene_item(stage, scene, id));
       (void)remove_item(stage, locate_scene_item(stage, scene, id), id);
@@ -206,7 +245,8 @@ StageResult<void> edit_scene_item(Stage& stage, std::string_view scene, std::int
     case A::Up:
     case A::Down:
     case A::Top:
-    case A::Bottom: return restack(stage, scene, id, action);
+    case A::Bottom:
+      return restack(stage, scene, id, action);
     case A::Reset: {
       CORVALITH_TRY(ItemBox box, item_box(stage, scene, id));
       const auto bounds_alignment = box.bounds_alignment;
@@ -216,15 +256,20 @@ StageResult<void> edit_scene_item(Stage& stage, std::string_view scene, std::int
       CORVALITH_CHECK_OR_RETURN(set_item_box(stage, scene, id, box));
       return {};
     }
-    case A::Fit: return fit_to_canvas(stage, scene, id, "fit");
-    case A::Stretch: return fit_to_canvas(stage, scene, id, "stretch");
-    case A::Center: return centre(stage, scene, id);
+    case A::Fit:
+      return fit_to_canvas(stage, scene, id, "fit");
+    case A::Stretch:
+      return fit_to_canvas(stage, scene, id, "stretch");
+    case A::Center:
+      return centre(stage, scene, id);
     case A::FlipH:
     case A::FlipV:
     case A::RotateCw:
     case A::RotateCcw:
-    case A::Rotate180: return turn_in_place(stage, scene, id, action);
-    case A::Duplicate: return duplicate(stage, scene, id);
+    case A::Rotate180:
+      return turn_in_place(stage, scene, id, action);
+    case A::Duplicate:
+      return duplicate(stage, scene, id);
   }
   return {};
 }

@@ -6,25 +6,19 @@
 #include "base/try.hpp"
 #include "studio/document/document_reading.hpp"
 #include "studio/document/lookups.hpp"
+#include "studio/document/source_selections.hpp"
 #include "studio/edits/edit_frame.hpp"
 
 namespace corvalith::studio {
 
 StageResult<std::optional<std::pair<std::string, std::string>>> set_replay_file(Stage& stage,
-                                                                               const std::filesystem::path& file) {
+                                                                                const std::filesystem::path& file) {
   const std::string path = file.string();
   if (!base::valid_utf8(path)) return std::unexpected(StageError{"The replay's file name isn't readable."});
-  std::vector<std::pair<std::string, bool>> replays;
+  std::vector<ReplaySource> replays;
   {
     CORVALITH_TRY(auto doc, stage.document.read());
-    if (const Value* sources = sources_of(*doc)) {
-      for (const auto& s : *sources) {
-        if (!s.is_object() || kind_of(s) != "corvalith_replay") continue;
-        const Value* settings = member(s, "settings");
-        const bool switches = settings == nullptr || bool_member(*settings, "switch").value_or(true);
-        replays.emplace_back(name_of(s), switches);
-      }
-    }
+    if (const Value* sources = sources_of(*doc)) replays = replay_sources(*sources);
   }
   if (replays.empty()) return std::optional<std::pair<std::string, std::string>>();
   CORVALITH_CHECK_OR_RETURN(edit_document(stage, [&](Value& document) {

@@ -7,6 +7,7 @@
 #include "studio/document/document_reading.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/document/source_reach.hpp"
+#include "studio/document/studio_mode_state.hpp"
 #include "studio/edits/edit_frame.hpp"
 #include "studio/edits/item_box_edits.hpp"
 
@@ -14,21 +15,12 @@ namespace corvalith::studio {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kKeptOnAir = {"studio_mode", "program_copy", "program_on_air",
-                                                        "program_prev"};
-
 bool names_a_source(const Value& document, std::string_view name) { return source_in_list(document, name) != nullptr; }
 
 // The sources the program copies show, followed to any depth, put back from the
 // live sources when the restored document lacks them.
 void bring_back_on_air_sources(Value& document, const Value& live_sources) {
-  std::vector<std::string> wanted;
-  for (const auto key : {"program_copy", "program_prev"}) {
-    const Value* copy = member(document, "corvalith", key);
-    const Value* items = copy == nullptr ? nullptr : member(*copy, "items");
-    if (items == nullptr || !items->is_array()) continue;
-    for (const auto& item : *items) wanted.emplace_back(name_of(item));
-  }
+  std::vector<std::string> wanted = program_copy_item_names(document);
   std::set<std::string, std::less<>> handled;
   while (!wanted.empty()) {
     const auto name = std::move(wanted.back());
@@ -76,11 +68,7 @@ void restore_snapshot(Stage& stage, const Value& saved) {
   {
     auto doc = stage.document.read();
     if (!doc) return;
-    if (const Value* own = member(**doc, "corvalith")) {
-      for (const auto key : kKeptOnAir) {
-        if (const Value* v = member(*own, key)) kept.emplace_back(std::string(key), *v);
-      }
-    }
+    kept = corvalith_state_values(**doc);
     if (const Value* c = member(**doc, "current_scene")) current = *c;
     if (const Value* s = sources_of(**doc)) live_sources = *s;
   }
@@ -92,11 +80,11 @@ void restore_snapshot(Stage& stage, const Value& saved) {
     document = saved;
     if (document.is_object() && names_a_source(document, program)) document["current_program_scene"] = program;
     if (studio_mode && document.is_object()) {
-      const auto saved_mode = member(saved, "corvalith") ? text_member(*member(saved, "corvalith"), "studio_mode")
-                                                         : std::nullopt;
+      const auto saved_mode =
+          member(saved, "corvalith") ? text_member(*member(saved, "corvalith"), "studio_mode") : std::nullopt;
       const auto saved_current = text_member(saved, "current_scene");
       Value& own = object_member(document, "corvalith");
-      for (const auto key : kKeptOnAir) own.erase(std::string(key));
+      for (const auto key : kStudioModeStateKeys) own.erase(std::string(key));
       for (auto& [key, value] : kept) own[key] = value;
       std::optional<std::string> kept_mode;
       if (const auto m = text_member(own, "studio_mode")) kept_mode = std::string(*m);
@@ -131,7 +119,8 @@ StageResult<std::vector<ItemView>> set_item_boxes(Stage& stage, std::string_view
   for (const auto& e : entries) CORVALITH_CHECK_OR_RETURN(scene_item(stage, scene, e.id));
   CORVALITH_TRY(const auto before, list_scene_items(stage, scene));
   for (const auto& view : before) {
-    const bool group_listed = std::any_of(entries.begin(), entries.end(), [&](const BoxEntry& e) { return e.id == view.id; });
+    const bool group_listed =
+        std::any_of(entries.begin(), entries.end(), [&](const BoxEntry& e) { return e.id == view.id; });
     if (!group_listed) continue;
     for (const auto& child : view.children) {
       if (std::any_of(entries.begin(), entries.end(), [&](const BoxEntry& e) { return e.id == child.id; })) {

@@ -1,9 +1,9 @@
 #include "studio/edits/source_edits.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
-
-#include <fmt/format.h>
 
 #include "base/text/ascii.hpp"
 #include "base/text/whitespace.hpp"
@@ -12,6 +12,7 @@
 #include "studio/document/kind_catalogue.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/document/names.hpp"
+#include "studio/document/sound_sources.hpp"
 #include "studio/document/transitions.hpp"
 #include "studio/edits/edit_frame.hpp"
 #include "studio/edits/filter_edits.hpp"
@@ -38,15 +39,6 @@ Value* descriptor(Value& descriptors, std::string_view key) {
     if (text_member(d, "key") == std::optional<std::string_view>(key)) return &d;
   }
   return nullptr;
-}
-
-bool picture_only(std::string_view kind) {
-  static constexpr std::array<std::string_view, 17> kKinds = {
-      "slideshow",        "slideshow_v2",      "image_source",       "image_slide_show",  "color_source_v3",
-      "text_ft2_source_v2", "corvalith_clone", "corvalith_inputs",   "corvalith_web_text", "corvalith_countdown",
-      "corvalith_visualizer", "v4l2_input",    "dshow_input",        "macos-avcapture",   "macos-avcapture-fast",
-      "av_capture_input", "av_capture_input_v2"};
-  return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
 }
 
 }  // namespace
@@ -101,13 +93,9 @@ StageResult<void> fill_source_choices(Stage& stage, std::string_view name, Value
     if (d == nullptr) return {};
     Value labels = Value::array({"Sound on air"});
     Value values = Value::array({""});
-    for (const auto& s : sources_copy) {
-      if (!s.is_object() || name_of(s) == name || is_scene_or_group(s)) continue;
-      const Value* mixers = member(s, "mixers");
-      if (mixers == nullptr || !mixers->is_number_unsigned() || mixers->get<std::uint64_t>() == 0) continue;
-      if (picture_only(kind_of(s))) continue;
-      labels.push_back(std::string(name_of(s)));
-      values.push_back(std::string(name_of(s)));
+    for (auto& s : sound_source_names(sources_copy, name)) {
+      labels.push_back(s);
+      values.push_back(std::move(s));
     }
     (*d)["choices"] = std::move(labels);
     (*d)["values"] = std::move(values);

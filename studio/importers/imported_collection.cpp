@@ -31,7 +31,7 @@ void free_colliding_names(json::Value& document) {
     const auto name = text_member(s, "name");
     if (!name) continue;
     if (seen.emplace(*name).second) continue;
-    s["name"] = unique_name(names, std::string(*name));
+    s["name"] = claim_unique_name(names, std::string(*name));
   }
 }
 
@@ -39,10 +39,12 @@ void free_colliding_names(json::Value& document) {
 
 ImportResult<json::Value> prepare_imported_collection(json::Value document, std::string_view name) {
   if (!document.is_object())
-    return std::unexpected(std::string("That file holds no scene collection (a collection is a JSON object), so nothing was installed."));
+    return std::unexpected(
+        std::string("That file holds no scene collection (a collection is a JSON object), so nothing was installed."));
   take_groups_into_sources(document);
   if (const json::Value* sources = member(document, "sources"); sources != nullptr && !sources->is_array())
-    return std::unexpected(std::string("That file holds no scene collection (its sources aren't a list), so nothing was installed."));
+    return std::unexpected(
+        std::string("That file holds no scene collection (its sources aren't a list), so nothing was installed."));
   free_colliding_names(document);
   if (auto checked = check_collection(document); !checked) return std::unexpected(checked.error().text);
   document["name"] = std::string(name);

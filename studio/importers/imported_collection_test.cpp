@@ -39,13 +39,13 @@ TEST(ImportedCollection, WhatIsNoCollectionIsRefused) {
 TEST(ImportedCollection, CollidingNamesGetFreeOnes) {
   const auto prepared = prepare_imported_collection(parse(R"j({"name": "theirs", "sources": [
       {"id": "image_source", "name": "Cam"}, {"id": "color_source_v3", "name": "Cam"},
-      {"id": "scene", "name": "Cam(1)"}, {"id": "scene", "name": "Cam"}]})j"),
+      {"id": "scene", "name": "Cam (1)"}, {"id": "scene", "name": "Cam"}]})j"),
                                                     "Mine");
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   EXPECT_EQ((*prepared)["name"], "Mine");
   std::vector<std::string> names;
   for (const auto& s : (*prepared)["sources"]) names.push_back(s["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"Cam", "Cam(2)", "Cam(1)", "Cam(3)"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Cam", "Cam (2)", "Cam (1)", "Cam (3)"}));
 }
 
 TEST(ImportedCollection, TheOpenCollectionIsKeptUntilTheNewOneIsWhole) {
@@ -71,7 +71,8 @@ TEST(ImportedCollection, PathsInsideStayData) {
   const auto pipe = dir.path() / "pipe.png";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const std::string text = R"j({"nodeType": "RootNode", "sources": {"items": [{"id": "i", "type": "image_source",
-      "name": "Pic", "settings": {"file": ")j" + pipe.string() + R"j("}}]}, "scenes": {"items": []}})j";
+      "name": "Pic", "settings": {"file": ")j" +
+                           pipe.string() + R"j("}}]}, "scenes": {"items": []}})j";
   dir.write("pipe.json", text);
   ASSERT_TRUE(preview_streamlabs_collection_file(dir.path(), "pipe", importable_kinds()).has_value());
   auto loaded = load_streamlabs_collection(dir.path(), "pipe");

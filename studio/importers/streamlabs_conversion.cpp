@@ -1,8 +1,6 @@
 #include "studio/importers/streamlabs_conversion.hpp"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,19 +22,12 @@ const json::Value& items_or_empty(const json::Value& document, std::string_view 
   return items != nullptr && items->is_array() ? *items : kEmpty;
 }
 
-std::int64_t saturated(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-  if (v <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(v);
-}
-
 std::int64_t sync_of(const json::Value& source) {
   const json::Value* offset = member(source, "syncOffset");
   if (offset == nullptr || !offset->is_object()) return 0;
   const double sec = number_of(member(*offset, "sec")).value_or(0.0);
   const double nsec = number_of(member(*offset, "nsec")).value_or(0.0);
-  return saturated(sec * 1'000'000'000.0 + nsec);
+  return saturated_integer(sec * 1'000'000'000.0 + nsec);
 }
 
 json::Value convert_source(const json::Value& s, NameRegistry& names, IdMap& ids) {
@@ -46,7 +37,8 @@ json::Value convert_source(const json::Value& s, NameRegistry& names, IdMap& ids
   std::string kind(s.is_object() ? text_or_empty(s, "type") : "");
   if (kind == "screen_capture") kind = capture_kind_from_source_list(settings);
   const TranslatedKind translated = windows_kind_for(kind);
-  const std::string name = unique_name(names, s.is_object() ? text_member(s, "name").value_or("Source") : "Source");
+  const std::string name =
+      claim_unique_name(names, s.is_object() ? text_member(s, "name").value_or("Source") : "Source");
   if (s.is_object())
     if (const auto id = text_member(s, "id")) ids.emplace(std::string(*id), name);
 
@@ -71,7 +63,7 @@ void add_rules(const json::Value& document, const IdMap& transition_names, const
   if (connections == nullptr || !connections->is_array()) return;
   using End = std::optional<std::string>;  // none: any scene
   std::set<std::pair<End, End>> made;
-  const auto as_end = [](const ConnectionEnd& e) -> End {
+  const auto as_end = [](const SceneRef& e) -> End {
     if (const auto* name = std::get_if<std::string>(&e)) return *name;
     return std::nullopt;
   };
@@ -80,9 +72,9 @@ void add_rules(const json::Value& document, const IdMap& transition_names, const
     if (!transition) continue;
     const auto given = transition_names.find(*transition);
     if (given == transition_names.end()) continue;
-    const ConnectionEnd from = streamlabs_connection_end(c, "fromSceneId", scene_names);
-    const ConnectionEnd to = streamlabs_connection_end(c, "toSceneId", scene_names);
-    if (std::holds_alternative<InvalidEnd>(from) || std::holds_alternative<InvalidEnd>(to)) continue;
+    const SceneRef from = imported_scene_ref(c, scene_names, "fromSceneId");
+    const SceneRef to = imported_scene_ref(c, scene_names, "toSceneId");
+    if (std::holds_alternative<Unmatched>(from) || std::holds_alternative<Unmatched>(to)) continue;
     if (std::holds_alternative<AnyScene>(from) && std::holds_alternative<AnyScene>(to)) continue;
     if (!made.emplace(as_end(from), as_end(to)).second) continue;
     json::Value rule = json::Value::object();
@@ -106,7 +98,7 @@ json::Value convert_streamlabs_collection(const json::Value& streamlabs, std::st
   std::vector<std::string> scene_names;
   for (const auto& scene : scenes) {
     const std::string given =
-        unique_name(names, scene.is_object() ? text_member(scene, "name").value_or("Scene") : "Scene");
+        claim_unique_name(names, scene.is_object() ? text_member(scene, "name").value_or("Scene") : "Scene");
     if (scene.is_object())
       if (const auto id = text_member(scene, "id")) ids.emplace(std::string(*id), given);
     scene_names.push_back(given);
@@ -120,7 +112,7 @@ json::Value convert_streamlabs_collection(const json::Value& streamlabs, std::st
   for (std::size_t i = 0; i < scenes.size(); ++i) {
     const json::Value& scene = scenes[i];
     const json::Value* listed = scene.is_object() ? member(scene, "sceneItems", "items") : nullptr;
-    json::Value items = convert_streamlabs_scene_items(listed != nullptr ? *listed : json::Value(), ids);
+    json::Value items = streamlabs_item_to_obs(listed != nullptr ? *listed : json::Value(), ids);
     json::Value o = json::Value::object();
     o["id"] = "scene";
     o["versioned_id"] = "scene";
@@ -140,11 +132,12 @@ json::Value convert_streamlabs_collection(const json::Value& streamlabs, std::st
   IdMap transition_ids;
   const json::Value* listed = streamlabs.is_object() ? member(streamlabs, "transitions", "transitions") : nullptr;
   json::Value transitions =
-      convert_streamlabs_transitions(listed != nullptr ? *listed : json::Value(), transition_registry, transition_ids);
+      streamlabs_transition_to_obs(listed != nullptr ? *listed : json::Value(), transition_registry, transition_ids);
   std::string current_transition;
   if (const json::Value* t = streamlabs.is_object() ? member(streamlabs, "transitions") : nullptr)
     if (const auto id = t->is_object() ? text_member(*t, "defaultTransitionId") : std::nullopt)
-      if (const auto found = transition_ids.find(*id); found != transition_ids.end()) current_transition = found->second;
+      if (const auto found = transition_ids.find(*id); found != transition_ids.end())
+        current_transition = found->second;
 
   json::Value rules = json::Value::array();
   add_rules(streamlabs, transition_ids, scene_ids, rules);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/json/json.hpp"
 #include "studio/testing/scratch_folder.hpp"
@@ -53,15 +55,32 @@ TEST(StreamlabsImport, ListTakesNamesFromTheManifest) {
   EXPECT_EQ(preview_streamlabs_collection_file(dir.path(), "c", kinds)->name, "first");
 }
 
+// Every file below holds a collection; only the name rules leave them out.
+TEST(StreamlabsImport, ListLeavesOutFilesByTheirNames) {
+  ScratchFolder dir;
+  for (const std::string& name :
+       std::vector<std::string>{"manifest.json", ".json", "notes.txt", "x.json.bak", "a.JSON", "a#b.json",
+                                std::string(129, 'n') + ".json", std::string(128, 'k') + ".json", "ok.json"})
+    dir.write(name, kCollection);
+  const auto list = list_streamlabs_collections(dir.path());
+  std::set<std::string> ids;
+  for (const auto& e : list) {
+    ids.insert(e.id);
+    EXPECT_EQ(e.name, "Streamlabs scenes");  // no manifest entry
+  }
+  EXPECT_EQ(ids, (std::set<std::string>{std::string(128, 'k'), "ok"}));
+}
+
 TEST(StreamlabsImport, PreviewNotesForeignSourcesAndMissingReferences) {
   ScratchFolder dir;
   dir.write("one.json", kCollection);
   const auto p = preview_streamlabs_collection_file(dir.path(), "one", importable_kinds());
   ASSERT_TRUE(p.has_value()) << p.error();
   EXPECT_EQ(p->source, "streamlabs");
-  EXPECT_EQ(p->device_resets,
-            (std::vector<ImportNote>{{"source", "Mic", "pulse_input_capture",
-                                      "Comes from another system and arrives empty so you can pick your microphone here."}}));
+  EXPECT_EQ(
+      p->device_resets,
+      (std::vector<ImportNote>{{"source", "Mic", "pulse_input_capture",
+                                "Comes from another system and arrives empty so you can pick your microphone here."}}));
   EXPECT_EQ(p->device_resets_total, 1U);
   ASSERT_FALSE(p->skipped.empty());
   EXPECT_EQ(p->skipped.back(), (ImportNote{"scene_item", "Main", "gone",
@@ -78,7 +97,8 @@ TEST(StreamlabsImport, NotesStayWithinTheirCaps) {
   for (int i = 0; i < 48; ++i) plugins += R"j(,{"type": "plug_in"})j";
   ScratchFolder dir;
   dir.write("many.json", R"j({"nodeType": "RootNode", "sources": {"items": [)j" + sources + plugins +
-                             R"j(]}, "scenes": {"items": [{"name": "S", "sceneItems": {"items": [)j" + items + "]}}]}}");
+                             R"j(]}, "scenes": {"items": [{"name": "S", "sceneItems": {"items": [)j" + items +
+                             "]}}]}}");
   const auto p = preview_streamlabs_collection_file(dir.path(), "many", importable_kinds());
   ASSERT_TRUE(p.has_value()) << p.error();
   EXPECT_EQ(p->device_resets.size(), kKeptNotes);

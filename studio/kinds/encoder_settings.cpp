@@ -5,6 +5,7 @@
 #include "base/text/ascii.hpp"
 #include "base/text/whitespace.hpp"
 #include "studio/document/document_reading.hpp"
+#include "studio/kinds/list_property.hpp"
 #include "ziroraraz/encode/ffmpeg/encoder_probe.hpp"
 #include "ziroraraz/encode/video_encode_settings.hpp"
 #include "ziroraraz/process/ffmpeg_location.hpp"
@@ -29,30 +30,9 @@ std::uint8_t profile_code(std::string_view profile) {
   return 2;
 }
 
-Value list_option(std::string_view key, std::string_view label, std::string_view help,
-                  const std::vector<std::string_view>& names, std::string_view fallback) {
-  Value choices = Value::array();
-  for (const auto n : names) choices.push_back(std::string(n));
-  Value o = Value::object();
-  o["key"] = std::string(key);
-  o["label"] = std::string(label);
-  o["kind"] = "list";
-  o["help"] = std::string(help);
-  o["visible"] = true;
-  o["enabled"] = true;
-  o["min"] = nullptr;
-  o["max"] = nullptr;
-  o["step"] = nullptr;
-  o["slider"] = false;
-  o["suffix"] = "";
-  o["default"] = std::string(fallback);
-  o["choices"] = choices;
-  o["values"] = choices;
-  o["group"] = Value::array();
-  return o;
+std::string refusal(std::string_view reason) {
+  return "Corvalith's own engine doesn't do " + std::string(reason) + " yet.";
 }
-
-std::string refusal(std::string_view reason) { return "Corvalith's own engine doesn't do " + std::string(reason) + " yet."; }
 
 }  // namespace
 
@@ -137,10 +117,11 @@ std::vector<std::string> unsupported_extras(const EncoderChoice& choice, std::st
 Value encoder_option_list(std::string_view encoder) {
   Value out = Value::array();
   if (!is_x264(encoder)) return out;
-  out.push_back(list_option("preset", "Preset", "Slower presets look better at the same size and use more of the computer.",
-                            names_of(ziroraraz::kX264Presets), "veryfast"));
-  out.push_back(list_option("tune", "Tune", "What the picture is mostly like; leave it off if unsure.",
-                            names_of(ziroraraz::kX264Tunes), ""));
+  out.push_back(list_property("preset", "Preset",
+                              "Slower presets look better at the same size and use more of the computer.",
+                              names_of(ziroraraz::kX264Presets), "veryfast"));
+  out.push_back(list_property("tune", "Tune", "What the picture is mostly like; leave it off if unsure.",
+                              names_of(ziroraraz::kX264Tunes), ""));
   return out;
 }
 
@@ -150,8 +131,9 @@ EncoderSupport engine_encoder_support() {
 
 std::optional<std::string> check_encoder_support(std::string_view encoder, const EncoderSupport& support) {
   if (is_x264(encoder) && !(support.ffmpeg_present && support.ffmpeg_present())) {
-    return refusal("x264 or Lossless before FFmpeg is downloaded (Go live \u203a Vertical \u203a Cut it from your stream "
-                   "fetches it)");
+    return refusal(
+        "x264 or Lossless before FFmpeg is downloaded (Go live \u203a Vertical \u203a Cut it from your stream "
+        "fetches it)");
   }
   if (!encoder_family_supported(encoder)) return refusal("this encoder (ours is H.264 or HEVC on the Mac's hardware)");
   if (auto why = h264_encoder_refusal(encoder, support.h264_available)) return refusal(*why);
