@@ -36,7 +36,7 @@ TEST(DocumentViews, SceneListsAndItemPlaces) {
   EXPECT_EQ(item_index_by_id(*stage, "A", 52)->first, "G");
   EXPECT_EQ(largest_item_id(*stage, "A"), 52);
   EXPECT_EQ(scene_item(*stage, "A", 99).error().text, "\"A\" has no item 99.");
-  EXPECT_FALSE(studio_mode_scene(*stage));  // null: off
+  EXPECT_FALSE(studio_mode_scene(*stage));            // null: off
   EXPECT_FALSE(stream_and_recording_differ(*stage));  // hidden, or on the vertical canvas
   std::vector<std::string> order{"a", "b", "c"};
   EXPECT_EQ(move_name_in_list(order, "a", 9), 1);
@@ -70,7 +70,15 @@ TEST(DocumentViews, NamesAndIds) {
   EXPECT_EQ(numbered_name(std::string(97, 'a') + "   ", 2), std::string(97, 'a') + " 2");
   EXPECT_EQ(numbered_name(std::string(100, 'b'), 2), std::string(98, 'b') + " 2");
   EXPECT_TRUE(check_name(std::string(100, 'x')));
-  for (const auto* bad : {"", " lead", "trail ", "line\nbreak"}) EXPECT_FALSE(check_name(bad)) << bad;
+  EXPECT_TRUE(check_name("Scene 2"));
+  // Characters are counted, not bytes: 100 of four bytes each still fit.
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += "\xF0\x9F\x8E\xA5";
+  EXPECT_TRUE(check_name(wide));
+  for (const auto* bad :
+       {"", " lead", "trail ", "line\nbreak", "tab\there", "\xC2\x85next line", "\xE3\x80\x80ideographic"}) {
+    EXPECT_FALSE(check_name(bad)) << bad;
+  }
   EXPECT_FALSE(check_name(std::string(101, 'x')));
   const auto a = new_object_id(), b = new_object_id();
   ASSERT_EQ(a.size(), 32U);
@@ -128,7 +136,8 @@ TEST(DocumentViews, MissingFilesAreListedWithTheirOwners) {
        "filters":[{"id":"mask_filter","name":"Mask","settings":{"image_path":"/nowhere/m.png"}}]},
       {"id":"ffmpeg_source","name":"Net","settings":{"is_local_file":false,"local_file":"/nowhere/v.mp4"}},
       {"id":"text_ft2_source_v2","name":"Text","settings":{"text_file":"/nowhere/t.txt"}},
-      {"id":"image_source","name":"Here","settings":{"file":")" + here + R"("}}]})");
+      {"id":"image_source","name":"Here","settings":{"file":")" +
+                        here + R"("}}]})");
   const auto files = source_files(*stage);
   ASSERT_EQ(files.size(), 2U);
   EXPECT_EQ(files[0], (MissingFile{"Pic", "image_source", "file", "Image", "/nowhere/a.png", std::nullopt}));

@@ -115,17 +115,21 @@ constexpr std::array<Label, 2> kEncoders = {{
 }};
 
 constexpr std::array<std::string_view, 9> kFurtherSourceIds = {
-    "color_source",         "color_source_v2",      "text_ft2_source",          "display_capture",
-    "av_capture_input",     "macos-avcapture",      "macos-avcapture-fast",     "coreaudio_output_capture",
-    "browser_source"};
+    "color_source",    "color_source_v2",      "text_ft2_source",          "display_capture", "av_capture_input",
+    "macos-avcapture", "macos-avcapture-fast", "coreaudio_output_capture", "browser_source"};
 constexpr std::array<std::string_view, 7> kFurtherFilterIds = {
-    "chroma_key_filter", "color_key_filter", "color_filter", "luma_key_filter",
+    "chroma_key_filter", "color_key_filter", "color_filter",         "luma_key_filter",
     "sharpness_filter",  "mask_filter",      "noise_suppress_filter"};
 
 // Kinds the engine doesn't read that still show only a picture (or nothing).
-constexpr std::array<std::string_view, 9> kSilentOtherKinds = {
-    "scene", "group", "source-clone", kCloneKind, "v4l2_input", "av_capture_input", "av_capture_input_v2",
-    "macos-avcapture", "macos-avcapture-fast"};
+constexpr std::array<std::string_view, 8> kSilentOtherKinds = {"scene",
+                                                               "group",
+                                                               "source-clone",
+                                                               kCloneKind,
+                                                               "av_capture_input",
+                                                               "av_capture_input_v2",
+                                                               "macos-avcapture",
+                                                               "macos-avcapture-fast"};
 
 template <std::size_t N>
 std::vector<KindEntry> entries(const std::array<Label, N>& labels) {

@@ -9,6 +9,7 @@
 #include "studio/document/item_view.hpp"
 #include "studio/document/lookups.hpp"
 #include "studio/document/stage_error.hpp"
+#include "studio/lifecycle/pixel_rect.hpp"
 #include "studio/lifecycle/studio_state.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
 #include "studio/own_engine/own_engine.hpp"
@@ -73,10 +74,9 @@ ziroraraz::PreviewOverlay view_overlay(const PreviewRect& rect, double scale) {
     overlay.outside = outside;
   }
   if (rect.canvas) {
-    overlay.canvas_rect = std::array<float, 4>{static_cast<float>(rect.canvas->x * scale),
-                                               static_cast<float>(rect.canvas->y * scale),
-                                               static_cast<float>(rect.canvas->w * scale),
-                                               static_cast<float>(rect.canvas->h * scale)};
+    overlay.canvas_rect =
+        std::array<float, 4>{static_cast<float>(rect.canvas->x * scale), static_cast<float>(rect.canvas->y * scale),
+                             static_cast<float>(rect.canvas->w * scale), static_cast<float>(rect.canvas->h * scale)};
   }
   if (rect.shade) overlay.dim = static_cast<float>(*rect.shade);
   return overlay;
@@ -161,13 +161,14 @@ std::optional<std::uint32_t> view_colour(std::optional<std::uint32_t> rgb) {
 
 ViewPixels view_pixels(const PreviewRect& rect, double scale) {
   ViewPixels px;
-  px.x = to_pixels(rect.x, scale);
-  px.y = to_pixels(rect.y, scale);
-  px.w = std::max(to_pixels(rect.w, scale), 1);
-  px.h = std::max(to_pixels(rect.h, scale), 1);
+  const auto box = view_rect_to_pixels(rect.x, rect.y, rect.w, rect.h, scale);
+  px.x = box.x;
+  px.y = box.y;
+  px.w = static_cast<int>(box.width);
+  px.h = static_cast<int>(box.height);
   for (const auto& hole : rect.holes) {
-    px.cuts.push_back({to_pixels(hole.x - rect.x, scale), to_pixels(hole.y - rect.y, scale),
-                       to_pixels(hole.w, scale), to_pixels(hole.h, scale), to_pixels(hole.r, scale)});
+    px.cuts.push_back({to_pixels(hole.x - rect.x, scale), to_pixels(hole.y - rect.y, scale), to_pixels(hole.w, scale),
+                       to_pixels(hole.h, scale), to_pixels(hole.r, scale)});
   }
   // What lies below the page's visible area is the page's to draw.
   if (rect.vh > 0 && rect.y + rect.h > rect.vh) {
@@ -260,8 +261,8 @@ std::expected<void, std::string> build_view(StudioState& state, const ViewWindow
   auto engine = running_engine(*state.stage);
   if (!engine) return std::unexpected(to_text(engine.error()));
   auto content = content_for(*state.stage, kind);
-  ViewOpen asked{*engine, kind, content.scene, content.size.first, content.size.second,
-                 view_pixels(*slot.placement, slot.scale)};
+  ViewOpen asked{
+      *engine, kind, content.scene, content.size.first, content.size.second, view_pixels(*slot.placement, slot.scale)};
   auto window = layer.open(std::move(asked));
   if (!window) return std::unexpected(std::move(window.error()));
 

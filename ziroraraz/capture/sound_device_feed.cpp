@@ -16,13 +16,17 @@ bool equal_ascii_ci(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-FeedProgress SoundCaptureFeed::progress() const {
-  return {healing_blocks_delivered(*input_), std::nullopt};
-}
+FeedProgress SoundCaptureFeed::progress() const { return {healing_blocks_delivered(*input_), std::nullopt}; }
 
 EngineResult<std::shared_ptr<PictureFeed>> open_sound_feed(const SourceSpec& spec) {
   std::optional<SoundCaptureTarget> target;
-  if (std::holds_alternative<spec::DesktopAudio>(spec)) target = sound_target::Desktop{};
+  if (const auto* desktop = std::get_if<spec::DesktopAudio>(&spec)) {
+    if (desktop->device_id.empty()) {
+      target = sound_target::Desktop{};
+    } else {
+      target = sound_target::Device{desktop->device_id};
+    }
+  }
   if (const auto* mic = std::get_if<spec::MicrophoneAudio>(&spec)) target = sound_target::Device{mic->device_id};
   if (const auto* app = std::get_if<spec::AppAudio>(&spec)) {
     for (const auto& w : list_windows()) {

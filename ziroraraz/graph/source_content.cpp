@@ -137,13 +137,32 @@ std::expected<ReadContent, std::string> read_source_content(std::string_view kin
 
 namespace kind_readers {
 
-Result microphone(const Value& s, const SourceReading&) {
+// A Windows device id ("{0.0.1.00000000}.{...}") names no device of this sound server,
+// so such a microphone takes the default one. ALSA's default device is the sound
+// server's default; its other devices are not reached through the server.
+Result microphone(const Value& s, const SourceReading& r) {
   auto id = setting_text_or_empty(s, "device_id");
+  if (r.id == "alsa_input_capture") {
+    if (id == "__custom__") id = setting_text_or_empty(s, "custom_pcm");
+    if (!id.empty() && id != "default" && id != "pulse") {
+      return std::unexpected("an ALSA microphone other than the default one (" + id + ")");
+    }
+    id = "default";
+  }
   if (id.empty() || id[0] == '{') id = "default";
   return with(spec::MicrophoneAudio{std::move(id)}, true);
 }
 
-Result desktop_sound(const Value&, const SourceReading&) { return with(spec::DesktopAudio{}, true); }
+// The sound server's own kind may name one speaker's monitor; "default" is the
+// default speakers, as every Windows output id is here.
+Result desktop_sound(const Value& s, const SourceReading& r) {
+  spec::DesktopAudio d;
+  if (r.id == "pulse_output_capture") {
+    d.device_id = setting_text_or_empty(s, "device_id");
+    if (d.device_id == "default") d.device_id.clear();
+  }
+  return with(std::move(d), true);
+}
 
 Result app_sound(const Value& s, const SourceReading&) {
   const auto window = setting_text_or_empty(s, "window");
@@ -178,17 +197,20 @@ Result window(const Value& s, const SourceReading& r) {
   return with(std::move(w), true);
 }
 
+// The X screen capture names its screen by number only.
 Result screen(const Value& s, const SourceReading& r) {
+  const bool x_screen = r.id == "xshm_input";
   spec::ScreenCapture d;
   const auto id = std::string(base::trim(setting_text_or_empty(s, "monitor_id")));
-  if (!id.empty() && !base::eq_ignore_ascii_case(id, "dummy")) d.screen_name = id;
-  d.screen_index = static_cast<std::uint32_t>(setting_unsigned(s, "monitor").value_or(0) & 0xFFFFFFFFULL);
-  d.capture_cursor = setting_bool_or(s, "capture_cursor", true);
+  if (!x_screen && !id.empty() && !base::eq_ignore_ascii_case(id, "dummy")) d.screen_name = id;
+  d.screen_index =
+      static_cast<std::uint32_t>(setting_unsigned(s, x_screen ? "screen" : "monitor").value_or(0) & 0xFFFFFFFFULL);
+  d.capture_cursor = setting_bool_or(s, x_screen ? "show_cursor" : "capture_cursor", true);
   d.hidden_apps = r.hidden_apps;
   return with(std::move(d), false);
 }
 
-Result camera(const Value& s, const SourceReading&) {
+Result camera(const Value& s, const SourceReading& r) {
   spec::Camera c;
   const auto res = setting_text_or_empty(s, "resolution");
   if (const auto x = res.find('x'); x != std::string::npos) {
@@ -200,7 +222,7 @@ Result camera(const Value& s, const SourceReading&) {
   if (const auto fps = setting_unsigned(s, "fps"); fps && *fps >= 1 && *fps <= 240) {
     c.fps = static_cast<std::uint32_t>(*fps);
   }
-  c.device = setting_text_or_empty(s, "video_device_id");
+  c.device = setting_text_or_empty(s, r.id == "v4l2_input" ? "device_id" : "video_device_id");
   return with(std::move(c), false);
 }
 

@@ -100,6 +100,7 @@ struct AppAudio {
   friend bool operator==(const AppAudio&, const AppAudio&) = default;
 };
 struct DesktopAudio {
+  std::string device_id;  // a speaker's monitor by the sound server's name; empty: the default speakers
   friend bool operator==(const DesktopAudio&, const DesktopAudio&) = default;
 };
 struct Camera {

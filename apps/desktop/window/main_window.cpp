@@ -9,8 +9,8 @@
 #include "apps/desktop/window/navigation_guard.hpp"
 #include "apps/desktop/window/view_tracking.hpp"
 #include "apps/desktop/window/web_context.hpp"
-#include "apps/desktop/window/window_state.hpp"
 #include "apps/desktop/window/window_failure.hpp"
+#include "apps/desktop/window/window_state.hpp"
 #include "base/json/json.hpp"
 #include "base/log.hpp"
 #include "engine/addresses.hpp"
@@ -39,7 +39,6 @@ Window& main() {
   static Window w;
   return w;
 }
-
 
 void refuse(WebKitPolicyDecision* decision, std::string_view target) {
   const auto scheme_end = target.find(':');
@@ -96,6 +95,10 @@ gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer) {
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer) {
   if ((event->changed_mask & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0) {
     main_window_maximized_changed();
+  }
+  // A minimised window stays mapped for GTK: its views are hidden as for a hidden window.
+  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0) {
+    main_window_shown((event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) == 0);
   }
   main().remembered.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   main().remembered.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
@@ -177,9 +180,9 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   if (const auto colon = host.rfind(':'); colon != std::string::npos && colon > host.find("://")) host.resize(colon);
   const std::string pattern = host + "/app/*";
   const char* allow[] = {pattern.c_str(), nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(page_globals_script(state->api, state->token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(page_globals_script(state->api, state->token).c_str(),
+                                                    WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   // Before any page script runs, the base prototype is frozen: no page can add to it or change it.
@@ -190,10 +193,9 @@ void open_main_window(const DesktopState* state, PendingDeepLink& pending) {
   webkit_user_script_unref(freeze);
 
   const auto data_dir = state->engine ? state->engine->addresses().data_folder() : std::nullopt;
-  GtkWidget* view =
-      data_dir ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(*data_dir),
-                                         "user-content-manager", content, nullptr))
-               : webkit_web_view_new_with_user_content_manager(content);
+  GtkWidget* view = data_dir ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(*data_dir),
+                                                       "user-content-manager", content, nullptr))
+                             : webkit_web_view_new_with_user_content_manager(content);
   g_object_unref(content);
   if (view == nullptr) {
     log_window_failure("the web view couldn't be made");
@@ -247,8 +249,8 @@ bool main_window_visible() { return main().window != nullptr && gtk_widget_get_v
 
 bool run_in_main_window(const std::string& script) {
   if (main().view == nullptr) return false;
-  webkit_web_view_evaluate_javascript(main().view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(main().view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
   return true;
 }
 
@@ -264,9 +266,9 @@ void ask_quit_or_minimize(std::function<void()> quit) {
   gtk_window_set_title(GTK_WINDOW(dialog), kCloseQuestionTitle);
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Minimize", kMinimizeAnswer, "_Quit", kQuitAnswer, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kMinimizeAnswer);
-  g_signal_connect_data(dialog, "response", G_CALLBACK(on_close_choice), new std::function<void()>(std::move(quit)),
-                        [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(on_close_choice), new std::function<void()>(std::move(quit)),
+      [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags{});
   w.asking = dialog;
   gtk_widget_show_all(dialog);
 }

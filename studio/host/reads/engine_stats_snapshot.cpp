@@ -1,11 +1,12 @@
 #include "studio/host/reads/engine_stats_snapshot.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include <fmt/format.h>
-
+#include "studio/host/reads/frame_pacing_notice.hpp"
 #include "studio/services/system_usage.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
@@ -55,9 +56,10 @@ double sampled_fps(std::optional<FrameRateSample>& sample, std::chrono::steady_c
 
 std::optional<std::string> gpu_busy_warning(std::optional<double> gpu_pct) {
   if (!gpu_pct || !(*gpu_pct >= kGpuBusyPercent)) return std::nullopt;
-  return fmt::format("The graphics card is {:.0f}% busy: frames can be missed. Close a preview, use fewer or smaller "
-                     "blurs and shadows, or lower the canvas size or frame rate.",
-                     *gpu_pct);
+  return fmt::format(
+      "The graphics card is {:.0f}% busy: frames can be missed. Close a preview, use fewer or smaller "
+      "blurs and shadows, or lower the canvas size or frame rate.",
+      *gpu_pct);
 }
 
 EngineStatsSnapshot gpu_usage_snapshot(ziroraraz::MediaEngine& engine, std::uint32_t canvas_fps,
@@ -100,6 +102,12 @@ EngineStatsSnapshot gpu_usage_snapshot(ziroraraz::MediaEngine& engine, std::uint
   recent.resize = minute.totals[3];
   recent.gpu = minute.totals[4];
   recent.per_second.assign(minute.per_second.begin(), minute.per_second.end());
+  // The last minute's misses: the notice goes once the loop keeps up again.
+  if (auto notice = frame_pacing_notice(narrow(recent.render), narrow(recent.encode), narrow(recent.skipped),
+                                        narrow(recent.gpu))) {
+    s.missed_reason = std::move(notice->title);
+    s.missed_detail = std::move(notice->detail);
+  }
   return s;
 }
 
@@ -132,9 +140,14 @@ json::Value engine_stats_to_json(const EngineStatsSnapshot& s) {
   const auto& r = s.missed_recent;
   json::Value per_second = json::Value::array();
   for (const auto n : r.per_second) per_second.push_back(n);
-  out["missed_recent"] = json::Value{{"window_s", r.window_s}, {"render", r.render},   {"gpu", r.gpu},
-                                     {"encode", r.encode},     {"skipped", r.skipped}, {"resize", r.resize},
-                                     {"per_second", std::move(per_second)},            {"upload_trouble", r.upload_trouble}};
+  out["missed_recent"] = json::Value{{"window_s", r.window_s},
+                                     {"render", r.render},
+                                     {"gpu", r.gpu},
+                                     {"encode", r.encode},
+                                     {"skipped", r.skipped},
+                                     {"resize", r.resize},
+                                     {"per_second", std::move(per_second)},
+                                     {"upload_trouble", r.upload_trouble}};
   return out;
 }
 
