@@ -114,9 +114,14 @@ constexpr std::array<Label, 2> kEncoders = {{
     {"obs_x264", "x264"},
 }};
 
-constexpr std::array<std::string_view, 9> kFurtherSourceIds = {
-    "color_source",    "color_source_v2",      "text_ft2_source",          "display_capture", "av_capture_input",
-    "macos-avcapture", "macos-avcapture-fast", "coreaudio_output_capture", "browser_source"};
+// Imported as they are though not offered, the last five being the Linux kinds of
+// OBS that the engine reads (an OBS collection made on Linux keeps its sound,
+// camera and screen).
+constexpr std::array<std::string_view, 14> kFurtherSourceIds = {
+    "color_source",     "color_source_v2",     "text_ft2_source",      "display_capture",
+    "av_capture_input", "macos-avcapture",     "macos-avcapture-fast", "coreaudio_output_capture",
+    "browser_source",   "pulse_input_capture", "pulse_output_capture", "alsa_input_capture",
+    "v4l2_input",       "xshm_input"};
 constexpr std::array<std::string_view, 7> kFurtherFilterIds = {
     "chroma_key_filter", "color_key_filter", "color_filter",         "luma_key_filter",
     "sharpness_filter",  "mask_filter",      "noise_suppress_filter"};

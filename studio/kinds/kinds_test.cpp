@@ -31,14 +31,16 @@ TEST(KindOffer, ListsWhatThePageOffersInItsOrder) {
   EXPECT_EQ(json["encoders"][1], parse(R"({"id":"obs_x264","name":"x264"})"));
 
   const auto importable = importable_kinds();
-  for (const auto* offered : {"display_capture", "av_capture_input", "browser_source", "color_source"}) {
+  for (const auto* offered : {"display_capture", "av_capture_input", "browser_source", "color_source",
+                               "pulse_input_capture", "pulse_output_capture", "alsa_input_capture", "v4l2_input",
+                               "xshm_input"}) {
     EXPECT_TRUE(importable.sources.contains(offered)) << offered;
   }
-  for (const auto* missing : {"game_capture", "text_gdiplus", "cut_transition"}) {
+  for (const auto* missing : {"game_capture", "text_gdiplus", "cut_transition", "xcomposite_input"}) {
     EXPECT_FALSE(importable.sources.contains(missing)) << missing;
   }
   EXPECT_TRUE(importable.filters.contains("noise_suppress_filter"));
-  EXPECT_EQ(importable.sources.size(), 28U);  // 20 offered + 9 more, browser_source in both
+  EXPECT_EQ(importable.sources.size(), 33U);  // 20 offered + 14 more, browser_source in both
 }
 
 // What a new source, filter or transition starts from, as its JSON text.
