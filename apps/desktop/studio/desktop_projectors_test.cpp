@@ -45,6 +45,16 @@ constexpr unsigned long kRed = 0xFF0000;
 constexpr unsigned long kBlue = 0x0000FF;
 constexpr unsigned long kBlack = 0;
 
+// Within a step or two of the colour: the picture goes through the card's colour space.
+bool near_colour(unsigned long got, unsigned long want) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>((got >> shift) & 0xFF);
+    const int b = static_cast<int>((want >> shift) & 0xFF);
+    if (a - b > 3 || b - a > 3) return false;
+  }
+  return true;
+}
+
 const std::string kProgramTitle = "Projector: what's on air";
 
 template <typename F>
@@ -162,7 +172,7 @@ TEST_F(DesktopProjectorsTest, ProjectorsShowTheirPicturesAndTheListIsSavedAsItCh
     };
     const Refusal refusals[] = {
         {{.what = "program", .screen = 1}, "The projector's window couldn't be made."},
-        {{.what = "multiview"}, "That part of the Studio isn't here yet."},
+        {{.what = "multiview", .screen = 1}, "The projector's window couldn't be made."},
     };
     for (const auto& r : refusals) {
       auto refused = run(host.open_projector(r.request));
@@ -181,6 +191,34 @@ TEST_F(DesktopProjectorsTest, ProjectorsShowTheirPicturesAndTheListIsSavedAsItCh
     check(saved_list(data_.path()) == "[]", "the saved list is empty");
     auto closed = run(host.close());
     check(closed && !closed->open, "closed");
+  });
+  EXPECT_EQ(failure, "");
+}
+
+// 960 x 540 with the big view on top: the program at (248.64, 6.48) and the two
+// scene tiles below at x 14.04 and 483.24 from y 273.24, each 462.72 x 260.28,
+// each inside a border 3 pixels wide.
+TEST_F(DesktopProjectorsTest, AMultiviewShowsTheProgramAndEveryScenesTileInItsBorder) {
+  constexpr unsigned long kBorderRed = 0xD62828;  // the program, and the scene on air
+  constexpr unsigned long kBorderGrey = 0x464646;
+  const auto failure = with_projector_studio(false, [&](DesktopStudio& host, const auto& x, auto check) {
+    if (!check(run(host.ensure_open()).has_value(), "open")) return;
+    auto opened = run(host.open_projector({.what = "multiview"}));
+    if (!check(opened.has_value(), "the multiview opens")) return;
+    const Window w = x.top_level("Multiview");
+    if (!check(w != None, "the multiview's window is shown")) return;
+    const auto g = geometry_of(x, w);
+    check(g.width == 960 && g.height == 540, "960 x 540 for a 16:9 canvas");
+    check(eventually([&] { return near_colour(pixel_at(x, w, 246, 130), kBorderRed); }), "the program's red border");
+    check(eventually([&] { return near_colour(pixel_at(x, w, 481, 400), kBorderGrey); }), "the scene off air in grey");
+    check(near_colour(pixel_at(x, w, 12, 400), kBorderRed), "the scene on air in red");
+    check(near_colour(pixel_at(x, w, 714, 400), kBlue), "the tile shows its scene");
+    check(near_colour(pixel_at(x, w, 130, 400), kRed) && pixel_at(x, w, 400, 400) == kBlack,
+          "the scene on air, its left half red");
+    check(near_colour(pixel_at(x, w, 320, 130), kRed) && pixel_at(x, w, 600, 130) == kBlack,
+          "the program view shows the program");
+    check(run(host.close_projectors()).has_value(), "close all");
+    check(eventually([&] { return !x.window_shown("Multiview"); }), "the multiview's window is gone");
   });
   EXPECT_EQ(failure, "");
 }

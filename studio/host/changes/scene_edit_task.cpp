@@ -1,13 +1,13 @@
 #include "studio/host/changes/scene_edit_task.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
-
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "base/log.hpp"
 #include "studio/host/outputs/stream_stop_tasks.hpp"
@@ -58,7 +58,9 @@ json::Value select_items(StudioState& state, const command::SelectItems& picked)
 }
 
 void save_if_changed(StudioState& state, std::uint64_t revision_before) {
-  if (state.stage->revision == revision_before || !state.collection_path) return;
+  if (state.stage->revision == revision_before) return;
+  refresh_multiview_projectors(state);
+  if (!state.collection_path) return;
   save_studio_files(state.fresh_collection, *state.stage, *state.collection_path);
 }
 
