@@ -1,7 +1,8 @@
 // The Studio's open projectors: each one a window of the desktop showing one
-// picture of the engine on its own (the program, or one scene), kept in the
-// Studio's list with its number and the request it was opened with. Dropping a
-// record closes its window; nothing is drawn into it afterwards.
+// picture of the engine on its own (the program, one scene, or the multiview of
+// every scene), kept in the Studio's list with its number and the request it was
+// opened with. Dropping a record closes its window; nothing is drawn into it
+// afterwards.
 //
 // The window itself is the desktop's: the Studio hands it what to show through
 // the context's `ProjectorOpener`.

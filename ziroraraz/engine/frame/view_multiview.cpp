@@ -73,8 +73,11 @@ std::vector<DrawItem> multiview_draw_list(const EngineState& state, const ViewMu
       out.push_back(std::move(scene));
     }
     for (const auto& guide : tile.guides) outline(out, kGuide, guide, 1.0F);
-    if (i < multiview.captions.size() && multiview.captions[i]) {
-      const auto& c = *multiview.captions[i];
+    // A caption the text system couldn't draw is left out, never the whole picture.
+    const auto* caption = i < multiview.captions.size() && multiview.captions[i] ? &*multiview.captions[i] : nullptr;
+    if (caption != nullptr && caption->width > 0 && caption->height > 0 &&
+        caption->bytes.size() == std::size_t{caption->width} * caption->height * 4) {
+      const auto& c = *caption;
       const float cw_box = std::min(static_cast<float>(c.width), w);
       const float ch_box = std::min(static_cast<float>(c.height), h);
       const float cx = x + (w - cw_box) / 2;
