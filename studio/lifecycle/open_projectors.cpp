@@ -61,6 +61,9 @@ void reopen_projector_windows(StudioState& state, std::vector<OpenProjector> clo
           }
         } else if (show.scene) {
           size = scene_picture_size(*state.stage, *show.scene);
+        } else if (show.multiview) {
+          show.multiview->state.canvas_width = canvas.width;
+          show.multiview->state.canvas_height = canvas.height;
         }
         if (!size) {
           window = std::unexpected(std::move(size.error()));
@@ -89,6 +92,15 @@ void refresh_projector_windows(StudioState& state) {
     if (!p.window) continue;
     if (!p.request.screen) p.window->set_on_top(p.show.on_top);
     p.window->set_hide_cursor(p.show.hide_cursor);
+  }
+  refresh_multiview_projectors(state);
+}
+
+void refresh_multiview_projectors(StudioState& state) {
+  if (!state.stage) return;
+  const auto options = multiview_options(state.settings.value_or(studio_settings_default()));
+  for (auto& p : state.projectors) {
+    if (p.show.multiview) (void)refresh_projector_view(*p.show.multiview, *state.stage, options);
   }
 }
 

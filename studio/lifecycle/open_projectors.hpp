@@ -1,22 +1,24 @@
 // The Studio's open projectors: each one a window of the desktop showing one
-// picture of the engine on its own (the program, or one scene), kept in the
-// Studio's list with its number and the request it was opened with. Dropping a
-// record closes its window; nothing is drawn into it afterwards.
+// picture of the engine on its own (the program, one scene, or the multiview of
+// every scene), kept in the Studio's list with its number and the request it was
+// opened with. Dropping a record closes its window; nothing is drawn into it
+// afterwards.
 //
 // The window itself is the desktop's: the Studio hands it what to show through
 // the context's `ProjectorOpener`.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <vector>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "studio/lifecycle/multiview_refresh.hpp"
 #include "studio/session/projectors.hpp"
 
 namespace corvalith::ziroraraz {
@@ -29,6 +31,7 @@ inline constexpr std::string_view kProjectorNotMade = "The projector's window co
 inline constexpr std::string_view kProjectorNotDrawn = "the projector couldn't be drawn: ";
 inline constexpr std::string_view kProgramProjectorTitle = "Projector: what's on air";
 inline constexpr std::string_view kNamedProjectorTitle = "Projector: ";
+inline constexpr std::string_view kMultiviewProjectorTitle = "Multiview";
 
 // An open projector's window; its destructor stops the drawing, then closes it.
 class ProjectorWindow {
@@ -44,6 +47,9 @@ class ProjectorWindow {
 struct ProjectorShow {
   std::shared_ptr<ziroraraz::MediaEngine> engine;
   std::optional<std::string> scene;  // none: the program
+  // A multiview's own record, shared by the Studio's list and the window: the
+  // window draws it and keeps its size, the Studio keeps its scenes and options.
+  std::shared_ptr<MultiviewView> multiview;
   std::string title;
   std::uint32_t canvas_width = 1;
   std::uint32_t canvas_height = 1;
@@ -55,8 +61,7 @@ struct ProjectorShow {
   std::function<void()> closed;
 };
 
-using ProjectorOpener =
-    std::function<std::expected<std::unique_ptr<ProjectorWindow>, std::string>(ProjectorShow show)>;
+using ProjectorOpener = std::function<std::expected<std::unique_ptr<ProjectorWindow>, std::string>(ProjectorShow show)>;
 
 struct OpenProjector {
   std::uint64_t id = 0;
@@ -80,7 +85,11 @@ void save_projectors(StudioState& state, const std::filesystem::path& data_folde
 [[nodiscard]] std::vector<OpenProjector> close_projector_windows(StudioState& state);
 void reopen_projector_windows(StudioState& state, std::vector<OpenProjector> closed);
 // After a change of the settings: each window above the others while its request
-// or the settings ask for it, and the cursor hidden as the settings say.
+// or the settings ask for it, the cursor hidden as the settings say, and the
+// multiviews refreshed.
 void refresh_projector_windows(StudioState& state);
+// After a scene edit: each multiview draws again when its scenes, the Studio Mode
+// preview or its options changed.
+void refresh_multiview_projectors(StudioState& state);
 
 }  // namespace corvalith::studio

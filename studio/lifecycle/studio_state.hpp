@@ -28,6 +28,7 @@
 #include "studio/lifecycle/studio_views.hpp"
 #include "studio/lifecycle/undo_history.hpp"
 #include "studio/own_engine/ndi_output.hpp"
+#include "studio/services/replay_save.hpp"
 #include "studio/services/virtual_camera.hpp"
 #include "studio/settings/studio_settings.hpp"
 
@@ -98,6 +99,8 @@ struct StudioState {
   std::optional<StudioOutput> recording;
   std::vector<SourceRecording> source_recordings;  // in the order they started
   std::optional<StudioOutput> replay_buffer;
+  // The replay buffer's saves: the last file written and why the last one failed.
+  std::shared_ptr<ReplaySaveStatus> replay_saves;
   std::optional<VirtualCameraHandle> virtual_camera;
   std::optional<std::string> camera_source;  // none: the camera shows the program
   std::optional<NdiOutput> ndi_output;

@@ -4,24 +4,15 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
-#include "base/async/thread_name.hpp"
-#include "base/log.hpp"
 #include "golive/push/destination_supervisor.hpp"
 #include "golive/rtmp/rtmp_target.hpp"
 #include "golive/status_updates.hpp"
 
 namespace corvalith::studio {
 
-namespace {
-constexpr base::LogTarget kTarget{"corvalith::studio"};
-// What the task may still send after the stream's end, and how long its stop may take.
-constexpr auto kEndPause = std::chrono::milliseconds(300);
-constexpr auto kStopLimit = std::chrono::milliseconds(5000);
-}  // namespace
+namespace {}  // namespace
 
 // The stream delay of the output's packet path; the sink and the push hold it.
 struct DelayedPath {
@@ -30,25 +21,6 @@ struct DelayedPath {
 };
 
 namespace {
-
-// What ends with the push: after the last delayed packet when a delay held some.
-struct PushEnd {
-  std::shared_ptr<golive::MediaHub> hub;
-  std::unique_ptr<async::Runtime> runtime;
-  std::optional<async::WatchSender<bool>> stop;
-  async::AbortHandle task;
-};
-
-void end_push(PushEnd& end) {
-  golive::hub_end_stream(*end.hub);
-  if (end.runtime) std::this_thread::sleep_for(kEndPause);
-  if (end.stop) end.stop->send(true);
-  end.stop.reset();
-  if (end.runtime && !end.task.wait_until_finished(kStopLimit)) {
-    base::log_warn(kTarget, "the Studio's own stream push didn't stop within {} ms", kStopLimit.count());
-  }
-  if (end.runtime) end.runtime->shutdown();
-}
 
 TailDelivery tail_delivery(const std::shared_ptr<golive::MediaHub>& hub, const std::shared_ptr<OutputStats>& stats,
                            const std::shared_ptr<HeaderHandover>& handover) {
@@ -75,27 +47,11 @@ OwnPush::~OwnPush() {
         delay_->delay.reset();
       }
     }
-    finish_delay_tail(std::move(held), delay, tail_delivery(hub_, stats_, handover_), delay_state_);
+    finish_delay_tail(std::move(held), delay, tail_delivery(hub_, stats_, handover_), delay_drain_);
   }
-  bool holding = false;
-  {
-    std::lock_guard lock(delay_state_->lock);
-    holding = delay_state_->holding;
-  }
-  auto end = std::make_shared<PushEnd>(PushEnd{hub_, std::move(runtime_), std::move(stop_), std::move(task_)});
-  if (holding) {
-    try {
-      std::thread([end, state = delay_state_] {
-        async::name_current_thread("corvalith-delay-end");
-        wait_until_drained(*state);
-        end_push(*end);
-      }).detach();
-      return;
-    } catch (const std::system_error& e) {
-      base::log_warn(kTarget, "the delayed stream's end couldn't be waited for error={}", e.what());
-    }
-  }
-  end_push(*end);
+  start_delay_end(
+      {.runtime = std::move(runtime_), .hub = hub_, .end_signal = std::move(stop_), .task = std::move(task_)},
+      delay_drain_);
 }
 
 void OwnPush::begin(golive::StreamMetadata header, std::uint32_t delay_s) {

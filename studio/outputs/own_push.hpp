@@ -77,7 +77,7 @@ class OwnPush {
   std::shared_ptr<OutputStats> stats_ = std::make_shared<OutputStats>();
   std::shared_ptr<HeaderHandover> handover_;
   std::shared_ptr<DelayedPath> delay_;  // none without a delay
-  std::shared_ptr<DelayState> delay_state_ = std::make_shared<DelayState>();
+  std::shared_ptr<DelayDrain> delay_drain_ = std::make_shared<DelayDrain>();
   std::unique_ptr<async::Runtime> runtime_;
   std::optional<async::WatchSender<bool>> stop_;
   mutable std::optional<async::WatchReceiver<golive::DestinationStatus>> status_;

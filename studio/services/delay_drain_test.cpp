@@ -4,8 +4,11 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "golive/testing/hub_waiting.hpp"
 
 namespace corvalith::studio {
 namespace {
@@ -37,7 +40,7 @@ HeldPacket held_at(DelayClock::time_point arrived, std::uint32_t ts, std::size_t
 
 TEST(DelayDrain, TheTailGoesOutInOrderAtItsDueTimesAndThenStopsHolding) {
   Delivered out;
-  auto state = std::make_shared<DelayState>();
+  auto state = std::make_shared<DelayDrain>();
   const auto now = DelayClock::now();
   std::deque<HeldPacket> held;
   held.push_back(held_at(now - 5s, 1, 100));  // long due: at once
@@ -58,13 +61,13 @@ TEST(DelayDrain, TheTailGoesOutInOrderAtItsDueTimesAndThenStopsHolding) {
 
 TEST(DelayDrain, ACutTailDropsWhatItHoldsAndNothingHeldDrainsNothing) {
   Delivered out;
-  auto state = std::make_shared<DelayState>();
+  auto state = std::make_shared<DelayDrain>();
   std::deque<HeldPacket> held;
   held.push_back(held_at(DelayClock::now(), 1, 10));
   finish_delay_tail(std::move(held), 3600s, out.delivery(), state);
   {
     std::lock_guard g(state->lock);
-    EXPECT_TRUE(state->holding);
+    EXPECT_TRUE(state->draining);
   }
   cut_draining_delays();
   wait_until_drained(*state);
@@ -72,18 +75,19 @@ TEST(DelayDrain, ACutTailDropsWhatItHoldsAndNothingHeldDrainsNothing) {
     std::lock_guard g(out.lock);
     EXPECT_TRUE(out.packets.empty());
   }
+  EXPECT_EQ(state->held_bytes, 10U) << "what a stopped tail dropped isn't counted down";
 
   // A tail whose stream was cut before its end sends nothing and holds nothing.
   std::deque<HeldPacket> late;
   late.push_back(held_at(DelayClock::now(), 2, 10));
   finish_delay_tail(std::move(late), 1s, out.delivery(), state);
   Delivered none;
-  auto empty = std::make_shared<DelayState>();
+  auto empty = std::make_shared<DelayDrain>();
   finish_delay_tail({}, 1s, none.delivery(), empty);
   std::lock_guard g(out.lock);
   EXPECT_TRUE(out.packets.empty());
-  EXPECT_FALSE(state->holding);
-  EXPECT_FALSE(empty->holding);
+  EXPECT_FALSE(state->draining);
+  EXPECT_FALSE(empty->draining);
   EXPECT_EQ(out.held.back(), 0U);
   EXPECT_EQ(none.held, std::vector<std::uint64_t>{0});
 }
@@ -92,7 +96,7 @@ TEST(DelayDrain, ACutTailDropsWhatItHoldsAndNothingHeldDrainsNothing) {
 TEST(DelayDrain, ATailStillSendingTellsTheTimeToItsLastPacketAndWhatItHolds) {
   EXPECT_EQ(draining_delay_status(), std::nullopt) << "no tail is being sent";
   Delivered out;
-  auto state = std::make_shared<DelayState>();
+  auto state = std::make_shared<DelayDrain>();
   const auto now = DelayClock::now();
   std::deque<HeldPacket> held;
   held.push_back(held_at(now - 3601s, 1, 1'500'000));  // due at once
@@ -114,6 +118,42 @@ TEST(DelayDrain, ATailStillSendingTellsTheTimeToItsLastPacketAndWhatItHolds) {
   cut_draining_delays();
   wait_until_drained(*state);
   EXPECT_EQ(draining_delay_status(), std::nullopt) << "a tail that ended holds nothing";
+}
+
+// The end of a delayed output waits for its tail: every packet goes out while the
+// hub's stream still runs, the stream ends after the last one, and the end signal
+// is raised only after that.
+TEST(DelayDrain, TheOutputsEndWaitsForItsTailThenEndsTheHubThenRaisesItsSignal) {
+  auto hub = golive::new_media_hub();
+  golive::hub_begin_stream(*hub);
+  auto reader = golive::subscribe_hub(*hub);
+  auto [signal, watcher] = async::watch(false);
+  std::mutex lock;
+  std::vector<std::string> seen;  // each delivery with what had ended by then
+  TailDelivery delivery{.deliver =
+                            [&](ziroraraz::StreamTag p) {
+                              std::lock_guard g(lock);
+                              seen.push_back(std::to_string(p.timestamp_ms) +
+                                             (golive::testing::stream_ended(reader) ? " after the end" : ""));
+                            },
+                        .held_bytes = {}};
+  auto drain = std::make_shared<DelayDrain>();
+  const auto now = DelayClock::now();
+  std::deque<HeldPacket> held;
+  held.push_back(held_at(now - 2s, 1, 4));
+  held.push_back(held_at(now - 1500ms, 2, 4));
+  held.push_back(held_at(now - 200ms, 3, 4));  // due 800 ms from now
+  finish_delay_tail(std::move(held), 1s, std::move(delivery), drain);
+  std::weak_ptr<golive::MediaHub> hub_left = hub;
+  start_delay_end({.hub = std::move(hub), .end_signal = std::move(signal)}, drain);
+
+  for (int i = 0; i < 3000 && !watcher.get(); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(watcher.get()) << "the signal is raised in the end";
+  EXPECT_TRUE(golive::testing::stream_ended(reader)) << "the hub's stream ended before the signal";
+  EXPECT_EQ(golive::testing::waiting_messages(reader), "E");
+  EXPECT_TRUE(hub_left.expired()) << "the end let the hub go";
+  std::lock_guard g(lock);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));
 }
 
 }  // namespace

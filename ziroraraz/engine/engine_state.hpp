@@ -19,6 +19,7 @@
 #include "ziroraraz/engine/frame/frame_pacing.hpp"
 #include "ziroraraz/engine/frame/video_delay.hpp"
 #include "ziroraraz/engine/frame/view_labels.hpp"
+#include "ziroraraz/engine/frame/view_multiview.hpp"
 #include "ziroraraz/engine/outputs/delay_conversion.hpp"
 #include "ziroraraz/engine/outputs/output_record.hpp"
 #include "ziroraraz/engine/scene_item.hpp"
@@ -38,8 +39,8 @@ namespace corvalith::ziroraraz {
 
 struct SourceEntry {
   SourceKind kind = SourceKind::Color;
-  std::optional<SourceSpec> spec;      // kept for the device kinds, which the watchdog reopens
-  std::shared_ptr<PictureFeed> feed;   // none: the source gets no pictures from a feed
+  std::optional<SourceSpec> spec;        // kept for the device kinds, which the watchdog reopens
+  std::shared_ptr<PictureFeed> feed;     // none: the source gets no pictures from a feed
   std::optional<SourcePicture> pending;  // waiting for the next upload
   bool faulted = false;
   bool on_card = false;  // a texture of the source is on the card
@@ -51,7 +52,7 @@ struct SourceEntry {
 
   // The watchdog's record.
   bool is_device = false;
-  std::optional<CameraWatch> camera_watch;  // cameras only
+  std::optional<CameraWatch> camera_watch;      // cameras only
   std::shared_ptr<WorkerCounter> live_workers;  // made with its first reopen job
   std::uint64_t last_progress_at = 0;
   std::uint64_t next_retry_at = 0;
@@ -177,8 +178,8 @@ struct EngineStats {
   std::uint64_t reopen_successes = 0;
   float last_frame_ms = 0;
   float max_frame_ms = 0;
-  float encode_ms_avg = 0;  // the frame's time handing pictures to the outputs
-  float encoder_ms = 0;     // the slowest output encoder's time per picture
+  float encode_ms_avg = 0;                 // the frame's time handing pictures to the outputs
+  float encoder_ms = 0;                    // the slowest output encoder's time per picture
   std::uint64_t encode_skipped_total = 0;  // pictures the outputs left out
   std::uint8_t load_level = 0;
   friend bool operator==(const EngineStats&, const EngineStats&) = default;
@@ -194,8 +195,8 @@ struct StatusSnapshot {
   float last_frame_ms = 0;
   float max_frame_ms = 0;
   std::vector<std::pair<std::string, std::string>> source_states;  // name, state text
-  std::vector<std::string> waiting_sources;                         // device sources waiting
-  std::map<OutputId, OutputStatus> outputs;                         // without the counters
+  std::vector<std::string> waiting_sources;                        // device sources waiting
+  std::map<OutputId, OutputStatus> outputs;                        // without the counters
   std::vector<SourceNotice> source_notices;
   std::vector<std::string> engine_notices;
   std::vector<std::pair<std::string, std::uint32_t>> name_values;  // sources reopened lately, with their counts
@@ -213,6 +214,7 @@ struct ViewState {
   bool paused = false;
   bool held = false;
   std::optional<ViewLabels> labels;
+  std::optional<ViewMultiview> multiview;  // drawn in place of the picture it follows
 };
 
 struct EngineState {

@@ -169,6 +169,9 @@ class MediaEngine {
   // Draws the labels' texts and keeps them with the view (an empty list removes them);
   // an unknown key drops them.
   void set_view_labels(ViewKey key, std::vector<ViewLabel> labels, ViewLabelValues values);
+  // The view draws the multiview from its next picture on (none: its own picture
+  // again); the captions are drawn here. An unknown key drops it.
+  void set_multiview(ViewKey key, std::optional<MultiviewPicture> picture);
   // How many pictures reached the view's window.
   [[nodiscard]] std::optional<std::uint64_t> view_frames_shown(ViewKey key);
   void stop_view_worker(ViewKey key);

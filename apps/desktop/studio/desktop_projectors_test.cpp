@@ -3,6 +3,7 @@
 // into, read back from the X server; the list is saved as it changes, refusals open
 // nothing, and the user's close, the page's close-all and the Studio's close each
 // take the window away, and so does Escape in it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "apps/desktop/studio/desktop_studio.hpp"
 #include "apps/desktop/window/projector_window.hpp"
@@ -44,6 +46,16 @@ constexpr std::string_view kCollection = R"({"current_program_scene":"Main","cur
 constexpr unsigned long kRed = 0xFF0000;
 constexpr unsigned long kBlue = 0x0000FF;
 constexpr unsigned long kBlack = 0;
+
+// Within a step or two of the colour: the picture goes through the card's colour space.
+bool near_colour(unsigned long got, unsigned long want) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>((got >> shift) & 0xFF);
+    const int b = static_cast<int>((want >> shift) & 0xFF);
+    if (a - b > 3 || b - a > 3) return false;
+  }
+  return true;
+}
 
 const std::string kProgramTitle = "Projector: what's on air";
 
@@ -162,7 +174,7 @@ TEST_F(DesktopProjectorsTest, ProjectorsShowTheirPicturesAndTheListIsSavedAsItCh
     };
     const Refusal refusals[] = {
         {{.what = "program", .screen = 1}, "The projector's window couldn't be made."},
-        {{.what = "multiview"}, "That part of the Studio isn't here yet."},
+        {{.what = "multiview", .screen = 1}, "The projector's window couldn't be made."},
     };
     for (const auto& r : refusals) {
       auto refused = run(host.open_projector(r.request));
@@ -181,6 +193,58 @@ TEST_F(DesktopProjectorsTest, ProjectorsShowTheirPicturesAndTheListIsSavedAsItCh
     check(saved_list(data_.path()) == "[]", "the saved list is empty");
     auto closed = run(host.close());
     check(closed && !closed->open, "closed");
+  });
+  EXPECT_EQ(failure, "");
+}
+
+// The pixels there, for a failure's message.
+std::string seen_at(const testing::Xvfb& x, Window w, std::initializer_list<std::pair<int, int>> points) {
+  std::string out;
+  for (const auto& [px, py] : points) out += fmt::format("({},{})={:06x} ", px, py, pixel_at(x, w, px, py));
+  return out;
+}
+
+// 960 x 540 with the big view on top: the program at (248.64, 6.48) and the two
+// scene tiles below at x 14.04 and 483.24 from y 273.24, each 462.72 x 260.28,
+// each inside a border 3 pixels wide. The points read are the middles of the
+// borders: their edges blend with what lies beside them.
+TEST_F(DesktopProjectorsTest, AMultiviewShowsTheProgramAndEveryScenesTileInItsBorder) {
+  constexpr unsigned long kBorderRed = 0xD62828;  // the program, and the scene on air
+  constexpr unsigned long kBorderGrey = 0x464646;
+  constexpr unsigned long kBorderGreen = 0x28B450;
+  const auto failure = with_projector_studio(false, [&](DesktopStudio& host, const auto& x, auto check) {
+    if (!check(run(host.ensure_open()).has_value(), "open")) return;
+    auto opened = run(host.open_projector({.what = "multiview"}));
+    if (!check(opened.has_value(), "the multiview opens")) return;
+    const Window w = x.top_level("Multiview");
+    if (!check(w != None, "the multiview's window is shown")) return;
+    const auto g = geometry_of(x, w);
+    check(g.width == 960 && g.height == 540, "960 x 540 for a 16:9 canvas");
+    check(eventually([&] { return near_colour(pixel_at(x, w, 247, 130), kBorderRed); }),
+          "the program's red border " + seen_at(x, w, {{247, 130}, {320, 130}, {12, 400}, {481, 400}, {714, 400}}));
+    check(eventually([&] { return near_colour(pixel_at(x, w, 481, 400), kBorderGrey); }), "the scene off air in grey");
+    check(near_colour(pixel_at(x, w, 12, 400), kBorderRed), "the scene on air in red");
+    check(near_colour(pixel_at(x, w, 714, 400), kBlue), "the tile shows its scene");
+    check(near_colour(pixel_at(x, w, 130, 400), kRed) && pixel_at(x, w, 400, 400) == kBlack,
+          "the scene on air, its left half red");
+    check(near_colour(pixel_at(x, w, 320, 130), kRed) && pixel_at(x, w, 600, 130) == kBlack,
+          "the program view shows the program");
+
+    // Studio Mode on with "Other" in the preview: two big views side by side, the
+    // preview (x 10.26) and the program (x 487.02), and the previewed tile green.
+    namespace cmd = studio::command;
+    check(run(host.run_command(cmd::SetStudioMode{true})).has_value(), "Studio Mode on");
+    check(run(host.run_command(cmd::SetPreviewScene{"Other"})).has_value(), "Other in the preview");
+    // The tile in green tells that the last change is drawn.
+    check(eventually([&] { return near_colour(pixel_at(x, w, 481, 400), kBorderGreen); }),
+          "the previewed scene's tile in green " + seen_at(x, w, {{481, 400}, {12, 400}, {8, 130}, {485, 130}}));
+    // In Studio Mode the program is a copy of "Main": no tile is the engine's on-air scene.
+    check(near_colour(pixel_at(x, w, 12, 400), kBorderGrey), "no scene tile on air");
+    check(near_colour(pixel_at(x, w, 8, 130), kBorderGreen), "the preview's green border");
+    check(near_colour(pixel_at(x, w, 485, 130), kBorderRed), "the program's red border beside it");
+    check(near_colour(pixel_at(x, w, 100, 130), kBlue), "the preview shows the scene in it");
+    check(run(host.close_projectors()).has_value(), "close all");
+    check(eventually([&] { return !x.window_shown("Multiview"); }), "the multiview's window is gone");
   });
   EXPECT_EQ(failure, "");
 }

@@ -31,6 +31,7 @@ struct ProjectorSignals {
   std::shared_ptr<ziroraraz::MediaEngine> engine;
   std::optional<ziroraraz::ViewKey> view;
   std::optional<std::uint32_t> screen;
+  std::shared_ptr<studio::MultiviewView> multiview;  // a multiview's; none otherwise
 };
 
 // The close reaches the Studio from the main loop, never from inside the window's
@@ -60,9 +61,19 @@ gboolean on_key(GtkWidget* /*widget*/, GdkEventKey* event, gpointer data) {
 
 gboolean on_configure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer data) {
   auto& s = *static_cast<ProjectorSignals*>(data);
-  if (s.view) {
-    s.engine->resize_view(*s.view, static_cast<std::uint32_t>(std::max(event->width, 1)),
-                          static_cast<std::uint32_t>(std::max(event->height, 1)));
+  if (!s.view) return FALSE;
+  const auto width = static_cast<std::uint32_t>(std::max(event->width, 1));
+  const auto height = static_cast<std::uint32_t>(std::max(event->height, 1));
+  s.engine->resize_view(*s.view, width, height);
+  if (auto& mv = s.multiview; mv && (mv->state.window_width != width || mv->state.window_height != height)) {
+    mv->state.window_width = width;
+    mv->state.window_height = height;
+    // The window manager never says when a drag of the frame begins or ends here.
+    if (mv->sizing) {
+      mv->layout_pending = true;
+    } else {
+      studio::build_multiview_overlay(mv->state, mv->draw);
+    }
   }
   return FALSE;
 }
@@ -105,6 +116,7 @@ class GtkProjector final : public studio::ProjectorWindow {
   // engine drew through.
   ~GtkProjector() override {
     g_signal_handler_disconnect(screen_, monitors_);
+    if (signals_->multiview) signals_->multiview->draw = {};
     if (signals_->view) signals_->engine->stop_view_worker(*signals_->view);
     signals_->view.reset();
     gtk_widget_destroy(window_);
@@ -155,6 +167,7 @@ std::expected<std::unique_ptr<studio::ProjectorWindow>, std::string> open_gtk_pr
   signals->closed = std::move(show.closed);
   signals->engine = std::move(show.engine);
   signals->screen = show.screen;
+  signals->multiview = show.multiview;
 
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* window = GTK_WINDOW(widget);
@@ -210,10 +223,19 @@ std::expected<std::unique_ptr<studio::ProjectorWindow>, std::string> open_gtk_pr
   auto& s = projector->signals();
   auto view = s.engine->start_preview(ziroraraz::PreviewWindow{own, xid}, width, height, show.canvas_width,
                                       show.canvas_height, show.scene);
-  if (!view) return std::unexpected(std::string(studio::kProjectorNotDrawn) + ziroraraz::engine_error_text(view.error()));
+  if (!view)
+    return std::unexpected(std::string(studio::kProjectorNotDrawn) + ziroraraz::engine_error_text(view.error()));
   // Black round the picture, nothing over it: the picture fills the window.
   s.engine->set_view_content(*view, ziroraraz::PreviewOverlay{});
   s.view = *view;
+  if (auto& mv = s.multiview) {
+    mv->draw = [engine = std::weak_ptr(s.engine), key = *view](studio::MultiviewPicture picture) {
+      if (auto e = engine.lock()) e->set_multiview(key, std::move(picture));
+    };
+    mv->state.window_width = width;
+    mv->state.window_height = height;
+    studio::build_multiview_overlay(mv->state, mv->draw);
+  }
   return projector;
 }
 

@@ -3,6 +3,7 @@
 // picture's shape, or a borderless one covering a display of the screens list.
 // Escape and the close button only tell the Studio (the window stays until the
 // Studio drops it); a display that goes away does the same for the projector on it.
+// A multiview lays its tiles out again at each new size of the window.
 //
 //   context.open_projector_window = open_gtk_projector;
 #pragma once

@@ -1,13 +1,13 @@
 #include "studio/host/changes/scene_edit_task.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
-
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "base/log.hpp"
 #include "studio/host/outputs/stream_stop_tasks.hpp"
@@ -57,7 +57,10 @@ json::Value select_items(StudioState& state, const command::SelectItems& picked)
   return json::Value();
 }
 
-void save_if_changed(StudioState& state, std::uint64_t revision_before) {
+// The projectors follow every edit (Studio Mode's among them, which no refresh of
+// the stage counts); the collection is saved when the stage changed.
+void after_edit(StudioState& state, std::uint64_t revision_before) {
+  refresh_multiview_projectors(state);
   if (state.stage->revision == revision_before || !state.collection_path) return;
   save_studio_files(state.fresh_collection, *state.stage, *state.collection_path);
 }
@@ -87,12 +90,12 @@ EditAnswer run_scene_edit(StudioState& state, StudioCommand command) {
   const auto revision_before = stage.revision;
   if (std::holds_alternative<command::Undo>(command)) {
     const auto done = undo_studio_edit(state.history, stage);
-    save_if_changed(state, revision_before);
+    after_edit(state, revision_before);
     return step_answer(state.history, done);
   }
   if (std::holds_alternative<command::Redo>(command)) {
     const auto done = redo_studio_edit(state.history, stage);
-    save_if_changed(state, revision_before);
+    after_edit(state, revision_before);
     return step_answer(state.history, done);
   }
   if (std::holds_alternative<command::History>(command)) return history_view(state.history);
@@ -115,7 +118,7 @@ EditAnswer run_scene_edit(StudioState& state, StudioCommand command) {
       push_history_entry(state.history, **doc, std::move(*pending), answer.has_value());
     }
   }
-  save_if_changed(state, revision_before);
+  after_edit(state, revision_before);
   return answer;
 }
 

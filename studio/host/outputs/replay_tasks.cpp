@@ -1,11 +1,6 @@
 #include "studio/host/outputs/replay_tasks.hpp"
 
-#include <pthread.h>
-
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "base/log.hpp"
@@ -17,8 +12,8 @@
 #include "studio/own_engine/output_size.hpp"
 #include "studio/own_engine/output_tracks.hpp"
 #include "studio/own_engine/own_engine.hpp"
+#include "studio/services/replay_save.hpp"
 #include "ziroraraz/encode/output_pipeline.hpp"
-#include "ziroraraz/encode/recording/replay_save.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
@@ -50,62 +45,7 @@ std::filesystem::path replay_file(const ReplayRequest& request, const StudioStat
                                                           .overwrite = false});
 }
 
-// The write goes on alone: the window's thread never waits for the disk.
-std::expected<void, std::string> write_in_background(ziroraraz::ReplaySnapshot snapshot, std::filesystem::path file) {
-  auto job = [snapshot = std::move(snapshot), file = std::move(file)]() mutable {
-    ::pthread_setname_np(::pthread_self(), "corvalith-replay-save");
-    if (auto saved = ziroraraz::save_replay_file(std::move(snapshot), file.string()); !saved) {
-      const auto error = ziroraraz::to_text(saved.error());
-      base::log_warn(kTarget, "the replay wasn't saved error={} file={}", error, file.string());
-      set_last_replay_error(error);
-      return;
-    }
-    set_last_replay_file(file);
-  };
-  try {
-    std::thread(std::move(job)).detach();
-  } catch (const std::system_error& e) {
-    return std::unexpected(std::string("The replay couldn't be saved: ") + e.what());
-  }
-  return {};
-}
-
-struct LastReplay {
-  std::mutex lock;
-  std::optional<std::filesystem::path> file;
-  std::optional<std::string> error;
-};
-
-LastReplay& last_replay() {
-  static LastReplay cell;
-  return cell;
-}
-
 }  // namespace
-
-std::optional<std::filesystem::path> last_replay_file() {
-  auto& cell = last_replay();
-  std::lock_guard guard(cell.lock);
-  return cell.file;
-}
-
-void set_last_replay_file(std::filesystem::path file) {
-  auto& cell = last_replay();
-  std::lock_guard guard(cell.lock);
-  cell.file = std::move(file);
-}
-
-std::optional<std::string> last_replay_error() {
-  auto& cell = last_replay();
-  std::lock_guard guard(cell.lock);
-  return cell.error;
-}
-
-void set_last_replay_error(std::optional<std::string> error) {
-  auto& cell = last_replay();
-  std::lock_guard guard(cell.lock);
-  cell.error = std::move(error);
-}
 
 ReplayRequest replay_request(const StudioSettings& settings) {
   return {.folder = default_recording_folder(settings),
@@ -121,6 +61,7 @@ ReplayRequest replay_request(const StudioSettings& settings) {
 std::expected<json::Value, std::string> set_replay_buffer(StudioState& state, bool on) {
   if (!on) {
     state.replay_buffer.reset();
+    state.replay_saves.reset();
     return active_answer(false);
   }
   if (working(state.replay_buffer)) return active_answer(true);
@@ -144,8 +85,9 @@ std::expected<json::Value, std::string> set_replay_buffer(StudioState& state, bo
       output);
   if (!id) return std::unexpected(ziroraraz::to_text(id.error()));
   base::log_info(kTarget, "the Studio's replay buffer is on seconds={}", request.seconds);
-  set_last_replay_error(std::nullopt);  // a new buffer starts without an earlier one's failed save
   state.replay_buffer.emplace(*engine, *id);
+  // A new buffer starts without an earlier one's saves.
+  state.replay_saves = std::make_shared<ReplaySaveStatus>();
   return active_answer(true);
 }
 
@@ -156,7 +98,9 @@ std::expected<json::Value, std::string> save_replay_buffer(StudioState& state) {
   auto snapshot = (*engine)->save_replay(state.replay_buffer->id());
   if (!snapshot) return std::unexpected(ziroraraz::to_text(snapshot.error()));
   const auto request = replay_request(state.settings.value_or(studio_settings_default()));
-  if (auto started = write_in_background(std::move(*snapshot), replay_file(request, state)); !started) {
+  if (!state.replay_saves) state.replay_saves = std::make_shared<ReplaySaveStatus>();
+  if (auto started = start_replay_save(std::move(*snapshot), replay_file(request, state), state.replay_saves);
+      !started) {
     return std::unexpected(started.error());
   }
   json::Value out = json::Value::object();

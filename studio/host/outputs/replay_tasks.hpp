@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,16 +30,8 @@ struct ReplayRequest {
 
 // {"active": true} or {"active": false}. Off never fails.
 [[nodiscard]] std::expected<json::Value, std::string> set_replay_buffer(StudioState& state, bool on);
-// The file the last finished replay save wrote, none before the first one. Any
-// thread may read it: the background writer sets it when the file is complete.
-[[nodiscard]] std::optional<std::filesystem::path> last_replay_file();
-void set_last_replay_file(std::filesystem::path file);
-// Why the last replay save failed; a later save that works leaves it, a replay
-// buffer turned on clears it.
-[[nodiscard]] std::optional<std::string> last_replay_error();
-void set_last_replay_error(std::optional<std::string> error);
-
-// {"file": null}: the file is written in the background.
+// {"file": null}: the file is written in the background; the buffer's save status
+// (`StudioState::replay_saves`, new with each buffer) tells of it once written.
 [[nodiscard]] std::expected<json::Value, std::string> save_replay_buffer(StudioState& state);
 
 }  // namespace corvalith::studio

@@ -1,6 +1,9 @@
 #include "studio/host/outputs/replay_tasks.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,8 +18,11 @@
 #include "studio/host/changes/collection_tasks.hpp"
 #include "studio/host/outputs/output_facts.hpp"
 #include "studio/host/testing/studio_on_folder.hpp"
+#include "studio/own_engine/own_engine.hpp"
+#include "studio/services/replay_save.hpp"
 #include "studio/testing/stage_testing.hpp"
 #include "ziroraraz/encode/ffmpeg/encode_test_support.hpp"
+#include "ziroraraz/engine/media_engine.hpp"
 
 namespace corvalith::studio {
 namespace {
@@ -141,7 +147,7 @@ TEST(ReplayTasks, ASaveThatCantBeWrittenIsRememberedUntilTheBufferStartsAgain) {
   std::optional<std::string> error;
   for (int i = 0; i < 200 && !error; ++i) {
     std::this_thread::sleep_for(50ms);
-    error = last_replay_error();
+    error = state.replay_saves->error();
   }
   ASSERT_TRUE(error) << "the failed save is kept for the status";
   EXPECT_FALSE(error->empty());
@@ -150,13 +156,85 @@ TEST(ReplayTasks, ASaveThatCantBeWrittenIsRememberedUntilTheBufferStartsAgain) {
   std::filesystem::remove(studio.replays);
   ASSERT_EQ(answer_text(set_replay_buffer(state, false)), R"({"active":false})");
   ASSERT_EQ(answer_text(set_replay_buffer(state, true)), R"({"active":true})");
-  EXPECT_FALSE(last_replay_error()) << "a new buffer starts clean";
+  EXPECT_FALSE(state.replay_saves->error()) << "a new buffer starts clean";
 }
 
 TEST(ReplayTasks, SecondsOutsideTheirRangeStartNothing) {
   OpenStudio studio(4);
   EXPECT_EQ(answer_text(set_replay_buffer(studio.state, true)), "error: seconds: 5 to 21600.");
   EXPECT_FALSE(studio.state.replay_buffer);
+}
+
+// Every thread of this process with that name as the system keeps it.
+int threads_named(std::string_view name) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    auto comm = store::testing::read_all(task.path() / "comm");
+    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (comm == name) ++n;
+  }
+  return n;
+}
+
+template <class Done>
+bool poll_until(Done done) {
+  for (int i = 0; i < 1200; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+// A save into a pipe nobody reads can't get past opening its file: the caller has
+// its answer long before, and the saves after it finish on their own threads.
+TEST(ReplayTasks, SavesWriteOnThreadsOfTheirOwnAndTheLastOfEachKindStays) {
+  OpenStudio studio;
+  auto& state = studio.state;
+  ASSERT_EQ(answer_text(set_replay_buffer(state, true)), R"({"active":true})");
+  auto engine = running_engine(*state.stage);
+  ASSERT_TRUE(engine);
+  std::optional<ziroraraz::ReplaySnapshot> snapshot;
+  ASSERT_TRUE(poll_until([&] {
+    auto s = (*engine)->save_replay(state.replay_buffer->id());
+    if (s && s->video_packets.size() > 30) snapshot = std::move(*s);
+    return snapshot.has_value();
+  }));
+
+  store::testing::TempFolder dir;
+  const auto pipe = dir.path() / "held.mkv";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto status = std::make_shared<ReplaySaveStatus>();
+  ASSERT_TRUE(start_replay_save(*snapshot, pipe, status));
+  ASSERT_TRUE(poll_until([] { return threads_named("cv-replay-save") == 1; }));
+  EXPECT_FALSE(status->saved());
+  EXPECT_FALSE(status->error());
+
+  const auto missing = dir.path() / "no folder" / "r.mkv";
+  ASSERT_TRUE(start_replay_save(*snapshot, missing, status));
+  ASSERT_TRUE(poll_until([&] { return status->error().has_value(); }));
+  EXPECT_NE(status->error()->find(missing.string()), std::string::npos) << *status->error();
+  EXPECT_FALSE(status->saved()) << "a failure names no file";
+
+  const auto file = dir.path() / "r.mkv";
+  ASSERT_TRUE(start_replay_save(*snapshot, file, status));
+  ASSERT_TRUE(poll_until([&] { return status->saved() == file; }));
+  EXPECT_GT(played_seconds(file), 0.5);
+  EXPECT_NE(status->error()->find(missing.string()), std::string::npos) << "a success leaves the last failure";
+  EXPECT_TRUE(poll_until([] { return threads_named("cv-replay-save") == 1; })) << "the save into the pipe still waits";
+
+  // Reading the pipe to its end lets the held save finish, one way or the other.
+  const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(poll_until([&] {
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+    }
+    return threads_named("cv-replay-save") == 0;
+  }));
+  ::close(fd);
+  EXPECT_TRUE(status->saved());
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ StageResult<std::optional<std::pair<std::string, std::string>>> load_instant_rep
 namespace {
 
 void take_new_replay(StudioState& state, Clock::time_point now) {
-  if (!state.replay_buffer) return;
-  const auto saved = last_replay_file();
+  if (!state.replay_buffer || !state.replay_saves) return;
+  const auto saved = state.replay_saves->saved();
   // Paths compare component by component, so "a//b" and "a/b" are one file.
   if (!saved || saved == state.instant_replay.last_seen) return;
   state.instant_replay.last_seen = saved;

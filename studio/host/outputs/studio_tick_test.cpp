@@ -2,8 +2,8 @@
 // and the scene before comes back; the waits and limits on a clock of the test's.
 #include "studio/host/outputs/studio_tick.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -11,8 +11,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "studio/document/lookups.hpp"
 #include "studio/edits/program_scenes.hpp"
@@ -45,8 +43,7 @@ class InstantReplayTick : public ::testing::Test {
     ASSERT_TRUE(running_engine(*state_.stage));
     // A buffer the engine no longer runs: only its being there counts here.
     state_.replay_buffer.emplace(nullptr, 7);
-    // A replay another test left behind isn't this one's.
-    state_.instant_replay.last_seen = last_replay_file();
+    state_.replay_saves = std::make_shared<ReplaySaveStatus>();
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -80,7 +77,7 @@ class InstantReplayTick : public ::testing::Test {
 
 TEST_F(InstantReplayTick, ASavedReplayPlaysOnAirThenTheSceneBeforeComesBack) {
   const auto file = clip("Replay 1.mkv", 1.0);
-  set_last_replay_file(file);
+  state_.replay_saves->set_saved(file);
   studio_tick(state_, Clock::now());
   ASSERT_TRUE(state_.instant_replay.pending);
   EXPECT_EQ(state_.instant_replay.pending->scene, "Replay");
@@ -93,19 +90,19 @@ TEST_F(InstantReplayTick, ASavedReplayPlaysOnAirThenTheSceneBeforeComesBack) {
   EXPECT_FALSE(state_.instant_replay.playing);
 
   // The same file told again, written another way, is not played twice.
-  set_last_replay_file(fs::path(dir_.string() + "//" + file.filename().string()));
+  state_.replay_saves->set_saved(fs::path(dir_.string() + "//" + file.filename().string()));
   studio_tick(state_, Clock::now());
   EXPECT_FALSE(state_.instant_replay.pending);
 
   // The next saved replay takes the source's place and plays from its start.
-  set_last_replay_file(clip("Replay 1b.mkv", 1.0));
+  state_.replay_saves->set_saved(clip("Replay 1b.mkv", 1.0));
   ASSERT_TRUE(tick_until([&] { return on_air() == "Replay"; }));
   EXPECT_LT(media_status(*state_.stage, "Instant Replay")->time_ms, 900);
   ASSERT_TRUE(tick_until([&] { return on_air() == "Main"; }));
 }
 
 TEST_F(InstantReplayTick, AReplayStillPlayingComesOffAirAfterTwoMinutes) {
-  set_last_replay_file(clip("Replay 2.mkv", 8.0));
+  state_.replay_saves->set_saved(clip("Replay 2.mkv", 8.0));
   ASSERT_TRUE(tick_until([&] { return on_air() == "Replay"; }));
   studio_tick(state_, Clock::now() + 119s);
   EXPECT_EQ(on_air(), "Replay");
@@ -115,7 +112,7 @@ TEST_F(InstantReplayTick, AReplayStillPlayingComesOffAirAfterTwoMinutes) {
 
 TEST_F(InstantReplayTick, AReplayThatCantBeLoadedOrNeverPlaysStaysOffAir) {
   // A file the engine can't open is a failed load: nothing waits for it.
-  set_last_replay_file(dir_ / "never written.mkv");
+  state_.replay_saves->set_saved(dir_ / "never written.mkv");
   studio_tick(state_, Clock::now());
   EXPECT_FALSE(state_.instant_replay.pending);
 
@@ -131,7 +128,7 @@ TEST_F(InstantReplayTick, AReplayThatCantBeLoadedOrNeverPlaysStaysOffAir) {
 
 TEST_F(InstantReplayTick, AReplaySavedWhileItsSceneIsOnAirChangesNoScene) {
   ASSERT_TRUE(switch_program_scene(*state_.stage, "Replay"));
-  set_last_replay_file(clip("Replay 3.mkv", 1.0));
+  state_.replay_saves->set_saved(clip("Replay 3.mkv", 1.0));
   studio_tick(state_, Clock::now());
   EXPECT_FALSE(state_.instant_replay.pending);
   EXPECT_FALSE(state_.instant_replay.playing);

@@ -12,13 +12,14 @@
 #include "studio/document/lookups.hpp"
 #include "studio/document/stage.hpp"
 #include "studio/host/changes/collection_tasks.hpp"
-#include "studio/host/reads/engine_stats_snapshot.hpp"
 #include "studio/host/outputs/recording_tasks.hpp"
 #include "studio/host/outputs/replay_tasks.hpp"
 #include "studio/host/outputs/stream_start_task.hpp"
+#include "studio/host/reads/engine_stats_snapshot.hpp"
 #include "studio/lifecycle/collection_files.hpp"
 #include "studio/lifecycle/remux_job.hpp"
 #include "studio/lifecycle/studio_texts.hpp"
+#include "studio/services/replay_save.hpp"
 #include "studio/services/system_usage.hpp"
 #include "studio/system/singletons.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
@@ -50,8 +51,8 @@ EngineReads read_engine(Stage& stage) {
   auto held = stage.engine.read();
   if (!held || !**held) return out;
   auto& engine = ***held;
-  out.engine = engine_stats_to_json(
-      gpu_usage_snapshot(engine, stage.canvas.frame_rate, gpu_use_percent(), stage.fps_sample));
+  out.engine =
+      engine_stats_to_json(gpu_usage_snapshot(engine, stage.canvas.frame_rate, gpu_use_percent(), stage.fps_sample));
   for (const auto& s : engine.source_list()) {
     out.sources.push_back(json::Value{
         {"name", s.name}, {"sent", s.sent}, {"width", s.width}, {"height", s.height}, {"waiting", s.waiting}});
@@ -84,13 +85,13 @@ json::Value sidechain_cycles(Stage& stage) {
   return list;
 }
 
-json::Value replay_member(const std::optional<StudioOutput>& replay) {
+json::Value replay_member(const std::optional<StudioOutput>& replay, const std::shared_ptr<ReplaySaveStatus>& saves) {
   if (!replay) return json::Value();
   const auto failure = replay->failure_text();
   json::Value last;
-  if (auto file = last_replay_file()) last = file->string();
+  if (auto file = saves ? saves->saved() : std::nullopt) last = file->string();
   // The buffer keeps running after a save that failed; the status still tells of it.
-  const auto error = failure ? failure : last_replay_error();
+  const auto error = failure ? failure : (saves ? saves->error() : std::nullopt);
   return json::Value{{"active", !failure.has_value()}, {"last", std::move(last)}, {"error", text_or_null(error)}};
 }
 
@@ -148,7 +149,7 @@ std::filesystem::path nearest_existing_folder(const std::filesystem::path& folde
 }
 
 std::expected<json::Value, std::string> studio_stats_document(const std::filesystem::path& data_folder,
-                                                             StudioState& state) {
+                                                              StudioState& state) {
   if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
   auto& stage = *state.stage;
 
@@ -171,13 +172,13 @@ std::expected<json::Value, std::string> studio_stats_document(const std::filesys
 
   doc["stream"] = stream_member(state);
   doc["recording"] = object_or_null(recording_status(state));
-  doc["replay"] = replay_member(state.replay_buffer);
+  doc["replay"] = replay_member(state.replay_buffer, state.replay_saves);
   doc["virtualcam"] = camera_member(state);
   doc["ndi"] = ndi_member(state.ndi_output);
   json::Value records = json::Value::array();
   for (const auto& r : state.source_recordings) {
-    records.push_back(json::Value{{"name", base::to_valid_utf8(r.source)},
-                                  {"file", base::to_valid_utf8(r.output.file().string())}});
+    records.push_back(
+        json::Value{{"name", base::to_valid_utf8(r.source)}, {"file", base::to_valid_utf8(r.output.file().string())}});
   }
   doc["source_records"] = std::move(records);
   doc["remux"] = remux_status();

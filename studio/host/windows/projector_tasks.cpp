@@ -24,15 +24,21 @@ bool shows_a_scene(Stage& stage, const std::string& name) {
 }
 
 // What the window shows for the request: the program, or one scene at its own size.
-std::expected<ProjectorShow, std::string> show_for(Stage& stage, const ProjectorReq& request) {
+std::expected<ProjectorShow, std::string> show_for(Stage& stage, const ProjectorReq& request,
+                                                   MultiviewOptions options) {
   auto engine = running_engine(stage);
   if (!engine) return std::unexpected(to_text(engine.error()));
   ProjectorShow show;
   show.engine = std::move(*engine);
-  if (request.what == "program") {
-    show.title = std::string(kProgramProjectorTitle);
+  if (request.what == "program" || request.what == "multiview") {
+    show.title = std::string(request.what == "program" ? kProgramProjectorTitle : kMultiviewProjectorTitle);
     show.canvas_width = stage.canvas.width;
     show.canvas_height = stage.canvas.height;
+    if (request.what == "multiview") {
+      show.multiview = std::make_shared<MultiviewView>();
+      const MultiviewState sizes{.canvas_width = stage.canvas.width, .canvas_height = stage.canvas.height};
+      show.multiview->state = multiview_state_of(stage, sizes, options);
+    }
     return show;
   }
   const auto name = request.name.value_or("");
@@ -62,11 +68,8 @@ std::expected<std::uint64_t, std::string> open_projector_now(StudioState& state,
   const auto& data = context.data_folder;
   const StudioSettings settings = studio_settings(state, data);
   if (!state.stage) return std::unexpected(std::string(texts::kStartStudioFirst));
-  // The multiview's tiles have no drawing here yet.
-  if (!context.open_projector_window || request.what == "multiview") {
-    return std::unexpected(std::string(kOperationNotHere));
-  }
-  auto show = show_for(*state.stage, request);
+  if (!context.open_projector_window) return std::unexpected(std::string(kOperationNotHere));
+  auto show = show_for(*state.stage, request, multiview_options(settings));
   if (!show) return std::unexpected(std::move(show.error()));
   const auto id = ++state.projector_counter;
   show->screen = request.screen;

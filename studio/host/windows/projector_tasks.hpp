@@ -1,5 +1,5 @@
-// The projectors on the window's thread: opening one for a request (the program or
-// one scene, windowed or full screen on a display), closing them all, and the
+// The projectors on the window's thread: opening one for a request (the program,
+// one scene or the multiview, windowed or full screen on a display), closing them all, and the
 // user's own close of one window. The list goes to "projectors.json" after every
 // change while the Studio's settings keep projectors for the next start.
 #pragma once

@@ -40,6 +40,7 @@ struct Shown {
   std::optional<std::uint32_t> screen;
   bool on_top = false, hide_cursor = false;
   const ziroraraz::MediaEngine* engine = nullptr;
+  std::shared_ptr<MultiviewView> multiview;
 };
 
 // Every window opened, and how many are still open.
@@ -72,7 +73,7 @@ class ProjectorTasks : public ::testing::Test {
         [w = windows_](ProjectorShow show) -> std::expected<std::unique_ptr<ProjectorWindow>, std::string> {
       if (w->refuse) return std::unexpected(*w->refuse);
       w->opened.push_back({show.scene, show.title, show.canvas_width, show.canvas_height, show.screen, show.on_top,
-                           show.hide_cursor, show.engine.get()});
+                           show.hide_cursor, show.engine.get(), show.multiview});
       return std::make_unique<CountedWindow>(w);
     };
   }
@@ -114,7 +115,6 @@ TEST_F(ProjectorTasks, EachRequestShowsItsPictureUnderItsTitleAndCountsUp) {
     std::string says;
   };
   const Refusal refusals[] = {
-      {{.what = "multiview"}, "That part of the Studio isn't here yet."},
       {{.what = "source", .name = "Nowhere"}, "There's no source called \"Nowhere\"."},
   };
   for (const auto& r : refusals) EXPECT_EQ(open(r.request), std::unexpected(r.says)) << r.says;
@@ -154,7 +154,7 @@ TEST_F(ProjectorTasks, TheSavedListFollowsOpensAndClosesAndLeavesOneSourceOut) {
 ])");
   // A refusal writes nothing.
   const auto before = saved();
-  ASSERT_FALSE(open_projector_task(state_, context_, {.what = "multiview"}));
+  ASSERT_FALSE(open_projector_task(state_, context_, {.what = "source", .name = "Nowhere"}));
   EXPECT_EQ(saved(), before);
 
   // The user's close of one: it goes and the list is written without it; an id
@@ -232,21 +232,60 @@ TEST_F(ProjectorTasks, SettingsReachTheWindowsAndAPictureChangeBringsThemBackOnT
   EXPECT_EQ(saved(), before);
 }
 
+// The multiview's window gets the Studio's scenes and the settings' options; a
+// change of the settings redraws it only when they changed, and a new picture size
+// reaches it when it comes back on the new engine.
+TEST_F(ProjectorTasks, AMultiviewFollowsTheSettingsAndThePictureSize) {
+  state_.settings->multiview_labels = false;
+  ASSERT_EQ(open({.what = "multiview"}), 1U);
+  ASSERT_EQ(windows_->opened.size(), 1U);
+  const auto& shown = windows_->opened[0];
+  EXPECT_EQ(shown.title, "Multiview");
+  EXPECT_EQ(shown.scene, std::nullopt);
+  ASSERT_TRUE(shown.multiview);
+  auto& mv = *shown.multiview;
+  EXPECT_EQ(mv.state.scenes, (std::vector<std::string>{"Main", "Other"}));
+  EXPECT_EQ(mv.state.preview, std::nullopt);
+  EXPECT_EQ(std::pair(mv.state.canvas_width, mv.state.canvas_height), std::pair(64U, 36U));
+  EXPECT_FALSE(mv.state.labels);
+  int drawn = 0;
+  std::size_t tiles = 0;
+  mv.draw = [&](MultiviewPicture p) {
+    ++drawn;
+    tiles = p.tiles.size();
+  };
+
+  refresh_projector_windows(state_);
+  EXPECT_EQ(drawn, 0) << "nothing changed";
+  state_.settings->multiview_layout = "scenes_only";
+  refresh_projector_windows(state_);
+  EXPECT_EQ(drawn, 1);
+  EXPECT_EQ(tiles, 2U) << "the scenes alone, without the program";
+  EXPECT_EQ(mv.state.layout, 4);
+
+  ASSERT_TRUE(apply_canvas_change(state_, Canvas{128, 72, 30}, engine_rates_of(*state_.settings)));
+  ASSERT_EQ(windows_->opened.size(), 2U);
+  EXPECT_EQ(windows_->opened[1].multiview, windows_->opened[0].multiview) << "the same multiview comes back";
+  EXPECT_EQ(std::pair(mv.state.canvas_width, mv.state.canvas_height), std::pair(128U, 72U));
+  mv.draw = {};
+}
+
 TEST_F(ProjectorTasks, AStudioThatKeepsProjectorsReopensTheSavedOnesWhenItOpens) {
   const auto profile = store::studio_file_path(data_.path(), store::LibraryKind::Profiles, "untitled");
   std::filesystem::create_directories(profile.parent_path());
   store::testing::write_plain(profile, R"({"width":64,"height":36,"projector_restore":true})");
-  // A source's projector is never reopened, nor one that can't open.
+  // A source's projector is never reopened.
   store::testing::write_plain(projectors_path(data_.path()), R"([
     {"what":"program","name":null,"screen":null,"on_top":true},
     {"what":"source","name":"Main","screen":null,"on_top":false},
     {"what":"multiview","name":null,"screen":null,"on_top":false}])");
   StudioState fresh;
   ASSERT_TRUE(open_studio(fresh, context_, {.load = false}));
-  ASSERT_EQ(windows_->opened.size(), 1U);
+  ASSERT_EQ(windows_->opened.size(), 2U);
   EXPECT_EQ(windows_->opened[0].title, "Projector: what's on air");
   EXPECT_TRUE(windows_->opened[0].on_top);
-  ASSERT_EQ(fresh.projectors.size(), 1U);
+  EXPECT_EQ(windows_->opened[1].title, "Multiview");
+  ASSERT_EQ(fresh.projectors.size(), 2U);
   EXPECT_EQ(fresh.projectors[0].id, 1U);
   (void)close_studio(fresh, context_, false);
 
@@ -254,7 +293,7 @@ TEST_F(ProjectorTasks, AStudioThatKeepsProjectorsReopensTheSavedOnesWhenItOpens)
   store::testing::write_plain(profile, R"({"width":64,"height":36})");
   StudioState without;
   ASSERT_TRUE(open_studio(without, context_, {.load = false}));
-  EXPECT_EQ(windows_->opened.size(), 1U);
+  EXPECT_EQ(windows_->opened.size(), 2U);
   (void)close_studio(without, context_, false);
 }
 

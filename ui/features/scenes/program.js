@@ -63,7 +63,8 @@ function TBar({ act, onChanged }) {
 
 // Studio Mode: a preview beside the program, swapped in at once or sent on air
 // with a transition, and its options; the whole
-// program faded to black and back; and the program in a projector window of its own.
+// program faded to black and back; and the program, or the multiview of every
+// scene, in a projector window of its own.
 export function ProgramCard({ state, onChanged }) {
   const [preview, setPreview] = useState("");
   const [quick, setQuick] = useState("");
@@ -103,6 +104,10 @@ export function ProgramCard({ state, onChanged }) {
     const opened = await call("openProjector", { body: { what: "program" } });
     return `Projector ${opened.id} shows what's on air.`;
   });
+  const multiview = () => act.run(async () => {
+    const opened = await call("openProjector", { body: { what: "multiview" } });
+    return `Projector ${opened.id} shows the multiview.`;
+  });
   const closeProjectors = () => act.run(async () => {
     await call("closeProjectors");
     return "The projectors are closed.";
@@ -119,6 +124,7 @@ export function ProgramCard({ state, onChanged }) {
       <button type="button" disabled=${act.busy || !state} onClick=${fade}>
         ${state?.black ? "Back from black" : "Fade to black"}</button>
       <button type="button" disabled=${act.busy || !state} onClick=${project}>Projector</button>
+      <button type="button" disabled=${act.busy || !state} onClick=${multiview}>Multiview</button>
       <button type="button" disabled=${act.busy} onClick=${closeProjectors}>Close the projectors</button>
     </div>
     ${studioMode ? html`<div class="fields">

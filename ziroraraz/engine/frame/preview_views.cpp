@@ -23,6 +23,11 @@ std::optional<PreviewSource> view_picture(EngineShared& engine, ViewKey key) {
   const auto view = st.views.find(key);
   if (view == st.views.end()) return std::nullopt;
   const auto& v = view->second;
+  if (v.multiview) {
+    const auto& p = v.multiview->picture;
+    return PreviewSource(PreviewScene{multiview_draw_list(st, *v.multiview, engine.clock->now_ns()),
+                                      std::max(p.layout_width, 1U), std::max(p.layout_height, 1U)});
+  }
   if (!v.scene && !st.on_air_scene) return std::nullopt;
   const auto w = std::max(v.picture_width, 1U);
   const auto h = std::max(v.picture_height, 1U);
@@ -99,8 +104,8 @@ void run_preview(ViewKey key, std::shared_ptr<EngineShared> engine, std::shared_
 ViewKey MediaEngine::next_view_key() { return next_view_key_.fetch_add(1); }
 
 EngineResult<ViewKey> MediaEngine::start_preview(PreviewWindow window, std::uint32_t surface_width,
-                                                  std::uint32_t surface_height, std::uint32_t picture_width,
-                                                  std::uint32_t picture_height, std::optional<std::string> scene) {
+                                                 std::uint32_t surface_height, std::uint32_t picture_width,
+                                                 std::uint32_t picture_height, std::optional<std::string> scene) {
   auto compositor = shared_->renderer->compositor();
   if (!compositor) return std::unexpected(engine_errors::NoGraphicsCard{"the engine draws without a card's views"});
   auto surface = create_preview_surface(*compositor, window, surface_width, surface_height);
@@ -108,7 +113,8 @@ EngineResult<ViewKey> MediaEngine::start_preview(PreviewWindow window, std::uint
   const auto key = next_view_key();
   {
     std::lock_guard guard(shared_->lock);
-    shared_->state.views[key] = ViewState{{}, std::move(scene), picture_width, picture_height, false, false, std::nullopt};
+    shared_->state.views[key] =
+        ViewState{{}, std::move(scene), picture_width, picture_height, false, false, std::nullopt, std::nullopt};
   }
   auto worker = std::make_shared<ViewWorkerShared>();
   worker->cell = preview_view_cell(**surface);
@@ -135,7 +141,8 @@ EngineResult<ViewKey> MediaEngine::start_preview(PreviewWindow window, std::uint
 
 void MediaEngine::set_view_content(ViewKey key, PreviewOverlay overlay) {
   std::lock_guard guard(shared_->lock);
-  if (auto it = shared_->state.views.find(key); it != shared_->state.views.end()) it->second.overlay = std::move(overlay);
+  if (auto it = shared_->state.views.find(key); it != shared_->state.views.end())
+    it->second.overlay = std::move(overlay);
 }
 
 void MediaEngine::replace_view_state(ViewKey key, std::optional<std::string> scene) {

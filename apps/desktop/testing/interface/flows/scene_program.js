@@ -172,6 +172,9 @@ module.exports = {
     t.check(await program.getByText(/shows what's on air/).count() === 0, "no projector is claimed");
     await program.getByRole("button", { name: "Close the projectors", exact: true }).click();
     await program.getByText("The projectors are closed.").waitFor();
+    await program.getByRole("button", { name: "Multiview", exact: true }).click();
+    await program.getByText("That part of the Studio isn't here yet.").waitFor();
+    t.check(await program.getByText(/shows the multiview/).count() === 0, "no multiview is claimed");
 
     // The vertical picture: on with a first scene named here, off with it kept, on again with it.
     const vertical = page.locator("#scene-vertical");
