@@ -1,6 +1,7 @@
 #include "ziroraraz/audio/devices/monitoring_output.hpp"
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "base/async/thread_name.hpp"
@@ -15,7 +16,10 @@ constexpr base::LogTarget kTarget{"ziroraraz::monitor"};
 constexpr std::uint32_t kSpeakerRate = 48'000;
 constexpr std::uint32_t kSpeakerChannels = 2;
 constexpr std::uint32_t kPeriodFrames = 480;  // 10 ms
-constexpr auto kRetry = std::chrono::seconds(2);
+// Whole seconds would divide into steps of nothing: the wait is counted in milliseconds.
+constexpr auto kRetry = std::chrono::milliseconds(2'000);
+constexpr auto kRetryStep = kRetry / 20;
+static_assert(kRetryStep.count() > 0, "a retry that doesn't wait spins a core");
 
 void run_monitoring(MonitorFeed feed, std::shared_ptr<SpeakerRing> ring, std::string speakers) {
   std::vector<float> period(static_cast<std::size_t>(kPeriodFrames) * kSpeakerChannels);
@@ -33,7 +37,7 @@ void run_monitoring(MonitorFeed feed, std::shared_ptr<SpeakerRing> ring, std::st
       } else {
         base::log_debug(kTarget, "monitoring speakers couldn't start yet; waiting to retry error={}", stream.error());
       }
-      for (int i = 0; i < 20 && !feed.stopped->load(); ++i) std::this_thread::sleep_for(kRetry / 20);
+      for (int i = 0; i < 20 && !feed.stopped->load(); ++i) std::this_thread::sleep_for(kRetryStep);
       continue;
     }
     set_monitor_device(*feed.device, sink.empty() ? std::nullopt : std::optional<std::string>(sink));

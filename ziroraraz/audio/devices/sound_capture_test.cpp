@@ -1,7 +1,10 @@
 #include "ziroraraz/audio/devices/sound_capture.hpp"
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,23 @@ TEST(MonitoringOutput, TheMonitoringMixReachesTheSpeakersAndNamesThem) {
   const double tone = power_at(heard, 440);
   for (const double other : {300.0, 600.0, 1000.0}) EXPECT_GT(tone, 20 * power_at(heard, other)) << other << " Hz";
   EXPECT_EQ(open_monitoring_output("", 0).error().text, "monitoring sample rate can't be 0");
+}
+
+// With no sound server the speakers are tried again every two seconds, not in a
+// loop that spins a core.
+TEST(MonitoringOutput, WithoutASoundServerItWaitsBetweenTries) {
+  ASSERT_EQ(::setenv("PULSE_SERVER", "unix:/nonexistent/corvalith-no-sound-server", 1), 0);
+  base::testing::LogCapture log("ziroraraz::monitor");
+  auto out = open_monitoring_output("", 48'000);
+  ASSERT_TRUE(out) << out.error().text;
+  for (int i = 0; i < 500 && !log.contains("monitoring speakers aren't connected yet"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(log.contains("monitoring speakers aren't connected yet"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1'500));
+  out->reset();
+  // At most one more try in that time; without the wait there were thousands.
+  EXPECT_LE(log.count("monitoring speakers couldn't start yet"), 1U) << log.lines().size() << " lines";
 }
 
 }  // namespace
