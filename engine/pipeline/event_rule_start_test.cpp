@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,11 @@ class EventRuleStart : public pipeline_testing::Pipeline {
     engine_->handoffs().put<StudioTasks>(owner);
     return owner;
   }
+  // The rules start after the event's own frame goes out; events are handled one
+  // after another, so once a later one's frame is seen they have. A raid of one
+  // viewer fires no rule.
+  void settled() { handled(raid("settle-" + std::to_string(++settles_) + "-", 1)); }
+  int settles_ = 0;
   std::vector<std::size_t> positions(const RuleRuns& owner) {
     std::vector<std::size_t> out;
     for (const auto& [p, rule] : owner.runs()) out.push_back(p);
@@ -68,15 +74,18 @@ class EventRuleStart : public pipeline_testing::Pipeline {
 TEST_F(EventRuleStart, AMatchingLiveEventStartsEachOfItsRulesOnceWhileTheyRun) {
   auto owner = own();
   handled(follow("f-1"));
+  settled();
   ASSERT_EQ(positions(*owner), (std::vector<std::size_t>{0, 2}));
   EXPECT_EQ(owner->runs()[0].second, engine_->studio().scenes().event_rules[0]) << "a copy of the fired rule";
 
   // Both still run: another follow is ignored, not queued.
   handled(follow("f-2"));
+  settled();
   EXPECT_EQ(positions(*owner), (std::vector<std::size_t>{0, 2}));
 
   engine_->studio().event_rule_finished(0);
   handled(follow("f-3"));
+  settled();
   EXPECT_EQ(positions(*owner), (std::vector<std::size_t>{0, 2, 0}));
 }
 
@@ -85,15 +94,19 @@ TEST_F(EventRuleStart, OnlyLiveEventsThatMatchFireRules) {
   handled(follow("f-1", core::EventOrigin::Replay));
   handled(follow("f-2", core::EventOrigin::Test));
   handled(raid("r-1", 9));  // below the rule's minimum
+  settled();
   EXPECT_TRUE(owner->runs().empty());
   handled(raid("r-2", 10));
+  settled();
   EXPECT_EQ(positions(*owner), (std::vector<std::size_t>{1}));
 }
 
 TEST_F(EventRuleStart, WithoutAnOwnerTheRuleIsNotLeftMarkedRunning) {
   handled(follow("f-1"));  // nobody runs it
+  settled();
   auto owner = own();
   handled(follow("f-2"));
+  settled();
   EXPECT_EQ(positions(*owner), (std::vector<std::size_t>{0, 2}));
 }
 
