@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "base/text/device_names.hpp"
+
 namespace corvalith::store {
 
 namespace {
@@ -13,16 +15,6 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
            return lower(x) == lower(y);
          });
-}
-
-bool is_device_name(std::string_view stem) {
-  for (std::string_view d : {"CON", "PRN", "AUX", "NUL"}) {
-    if (ascii_iequal(stem, d)) return true;
-  }
-  if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9') {
-    return ascii_iequal(stem.substr(0, 3), "COM") || ascii_iequal(stem.substr(0, 3), "LPT");
-  }
-  return false;
 }
 
 bool name_taken(const Shelf& shelf, std::string_view name) {
@@ -42,7 +34,7 @@ Shelf default_shelf() { return Shelf{"untitled", {Entry{"untitled", "Untitled"}}
 
 bool entry_id_unavailable(const std::vector<Entry>& list, std::string_view id) {
   if (id == "import" || id == "current" || id == "overlay") return true;
-  if (is_device_name(id.substr(0, id.find('.')))) return true;
+  if (base::is_windows_device_name(id)) return true;
   return std::any_of(list.begin(), list.end(), [&](const Entry& e) { return e.id == id; });
 }
 

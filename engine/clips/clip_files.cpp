@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <system_error>
 
+#include "base/text/ascii.hpp"
+#include "base/text/device_names.hpp"
 #include "base/text/utf8.hpp"
 
 namespace corvalith::engine {
@@ -31,16 +32,6 @@ bool has_forbidden_char(std::string_view name) {
   return false;
 }
 
-bool is_kept_by_windows(std::string_view name) {
-  std::string stem(name.substr(0, name.find('.')));
-  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-  if (stem.size() < 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) return false;
-  const std::string_view digit = std::string_view(stem).substr(3);
-  if (digit.size() == 1) return digit[0] >= '1' && digit[0] <= '9';
-  return digit == "\u00b9" || digit == "\u00b2" || digit == "\u00b3";
-}
-
 bool is_dir_or_link(const std::filesystem::path& p, std::error_code& ec) {
   const auto st = std::filesystem::symlink_status(p, ec);
   return ec || st.type() == std::filesystem::file_type::not_found ||
@@ -57,7 +48,7 @@ std::expected<std::string, ActionError> check_clip_name(std::string_view name) {
     return std::unexpected(bad_name("no space or dot at the ends"));
   }
   if (has_forbidden_char(name)) return std::unexpected(bad_name("it has a character a file name can't have"));
-  if (is_kept_by_windows(name)) return std::unexpected(bad_name("it is a name Windows keeps"));
+  if (base::is_windows_device_name(name)) return std::unexpected(bad_name("it is a name Windows keeps"));
   return std::string(name);
 }
 
@@ -65,8 +56,7 @@ std::optional<std::string> clip_extension(const std::filesystem::path& name) {
   const std::string file = name.filename().string();
   const auto dot = file.rfind('.');
   if (dot == std::string::npos || dot == 0) return std::nullopt;
-  std::string ext = file.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = base::ascii_lower(std::string_view(file).substr(dot + 1));
   if (ext == "mp4" || ext == "mov" || ext == "mkv") return ext;
   return std::nullopt;
 }

@@ -4,7 +4,7 @@
 
 #include "base/json/json.hpp"
 #include "base/json/value.hpp"
-#include "base/text/ascii.hpp"
+#include "base/text/device_names.hpp"
 #include "store/db/store_error.hpp"
 #include "store/durable/durable.hpp"
 
@@ -12,12 +12,7 @@ namespace corvalith::store {
 
 bool studio_id_unavailable(std::span<const Entry> existing, std::string_view candidate) {
   if (candidate == "import" || candidate == "current" || candidate == "overlay") return true;
-  // Windows refuses files named after its devices, whatever follows the dot.
-  const std::string stem = base::ascii_lower(candidate.substr(0, candidate.find('.')));
-  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
-  if (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9') {
-    return true;
-  }
+  if (base::is_windows_device_name(candidate)) return true;
   return std::any_of(existing.begin(), existing.end(), [&](const Entry& e) { return e.id == candidate; });
 }
 
