@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/testing/within.hpp"
 #include "ziroraraz/audio/devices/pulse_test_support.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/engine/small_engine_test_support.hpp"
@@ -18,14 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool within(std::chrono::milliseconds limit, const std::function<bool()>& pred) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return pred();
-}
+using base::testing::within;
 
 TEST(LinuxSoundKinds, TheSoundServersMicrophoneAndDesktopKindsHearATonePlayedIntoTheSink) {
   testing::PulseServer server;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/testing/log_capture.hpp"
+#include "base/testing/within.hpp"
 #include "ziroraraz/audio/devices/pulse_test_support.hpp"
 #include "ziroraraz/engine/media_engine.hpp"
 #include "ziroraraz/engine/small_engine_test_support.hpp"
@@ -28,14 +29,7 @@ std::string run(const std::string& cmd) {
   return out;
 }
 
-bool within(std::chrono::milliseconds limit, const std::function<bool()>& pred) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return pred();
-}
+using base::testing::within;
 
 TEST(SoundInputInEngine, AMicrophoneOpensAgainByItselfWhenItsDeviceComesBack) {
   testing::PulseServer server;
