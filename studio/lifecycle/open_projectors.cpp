@@ -1,5 +1,6 @@
 #include "studio/lifecycle/open_projectors.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/log.hpp"
@@ -97,8 +98,11 @@ void refresh_projector_windows(StudioState& state) {
 }
 
 void refresh_multiview_projectors(StudioState& state) {
-  if (!state.stage) return;
-  const auto options = multiview_options(state.settings.value_or(studio_settings_default()));
+  // Every scene edit comes here: with no multiview open it reads nothing.
+  const auto shows_multiview = [](const auto& p) { return static_cast<bool>(p.show.multiview); };
+  if (!state.stage || std::ranges::none_of(state.projectors, shows_multiview)) return;
+  const auto options =
+      state.settings ? multiview_options(*state.settings) : multiview_options(studio_settings_default());
   for (auto& p : state.projectors) {
     if (p.show.multiview) (void)refresh_projector_view(*p.show.multiview, *state.stage, options);
   }
