@@ -121,12 +121,15 @@ int main() {
   const std::string auth = "-H 'Authorization=Bearer " + token + "'";
 
   const double fallback = autocannon_rps(modules, base + "/bench", auth);
+  const double floor = autocannon_rps(modules, base + "/studio/engine/preview/pause", auth);
   const double read = autocannon_rps(modules, base + "/studio/engine/scenes/Scene%200/items", auth);
   const double edit = autocannon_rps(
       modules, base + "/studio/engine/scenes/Scene%200/items/2/box",
       auth + " -m PUT -H 'Content-Type=application/json' -b '{\"x\":170,\"y\":97,\"w\":200,\"h\":120}'");
   fmt::print("{:<52} {:>10}\n", "route", "req/s");
   fmt::print("{:<52} {:>10.0f}\n", "baseline: small JSON answer (API fallback)", fallback);
+  fmt::print("{:<52} {:>10.0f}  ratio {:.2f}\n", "the window's thread alone: preview pause read", floor,
+             floor / fallback);
   fmt::print("{:<52} {:>10.0f}  ratio {:.2f}\n", "Studio read: a scene's 10 items", read, read / fallback);
   fmt::print("{:<52} {:>10.0f}  ratio {:.2f}\n", "Studio edit: an item's box", edit, edit / fallback);
 

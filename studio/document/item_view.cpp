@@ -104,6 +104,7 @@ StageResult<std::vector<ItemView>> list_scene_items(Stage& stage, std::string_vi
   CORVALITH_TRY(const Value* items, find_scene_of(stage, *doc, scene));
   std::vector<ItemView> out;
   if (items == nullptr) return out;
+  out.reserve(items->size());
   for (auto it = items->rbegin(); it != items->rend(); ++it) out.push_back(describe_scene_item(stage, *it, true));
   return out;
 }
