@@ -3,7 +3,8 @@
 // 50 scenes and 500 sources, composing 1080p30: requests per second of a Studio
 // read (a scene's items) and a Studio edit (an item's box) against the small
 // JSON answer of the API fallback in the same run (goal: at least 0.8 of it),
-// loaded by autocannon over loopback; then the time from an item-transform
+// loaded by autocannon over loopback, with a read that does nothing on the
+// window's thread beside them (what the trip there costs); then the time from an item-transform
 // request to the first composed program picture that shows the item there,
 // beside the same transform made straight on the window's thread.
 #include <algorithm>
