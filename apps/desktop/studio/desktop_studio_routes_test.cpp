@@ -1,10 +1,13 @@
 // The Studio routes as a user reaches them: the real local server over the
 // desktop's Studio host on a GTK main loop under an Xvfb of the test's own.
 // A recording to MP4 takes chapter marks and a pause from the API, the program
-// scene is switched, and the file's chapters read back with ffprobe.
+// scene is switched, and the file's chapters read back with ffprobe; and a whole
+// Studio session made of API requests alone, down to the recorded picture.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -115,6 +118,101 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
       store::testing::read_all(store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled")));
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)["current_program_scene"], "Main") << "the switch was saved with the collection";
+}
+
+
+// Nothing but requests: the Studio started, a new collection made and opened, a
+// colour source added as an item and moved, a recording started and stopped; the
+// file plays at the profile's size and its last picture has the colour where the
+// item was moved to.
+TEST_F(DesktopStudioRoutesTest, AStudioSessionOverTheApiAloneRecordsTheMovedItem) {
+  testing::GtkOnXvfb gtk;
+  ASSERT_TRUE(gtk.ready());
+
+  store::testing::TempFolder data;
+  const auto recordings = data.path() / "recordings";
+  testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", kCollection);
+  testing::write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
+                             R"({"width":320,"height":180,"fps":30,"record_format":"mp4",)"
+                             R"("record_remux":false,"record_folder":")" + recordings.string() + "\"}");
+  store::save_studio_library(data.path(), store::default_library());
+  ASSERT_TRUE(store::wait_for_saves(5s));
+
+  auto loop = std::make_shared<GtkWindowLoop>();
+  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
+  engine::set_studio_host(*engine_, host);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
+  const std::string token = session();
+  // The answer's body and its status after a space.
+  auto ask = [&](const std::string& method, const std::string& path, const std::string& body) {
+    const auto out = server::testing::run_command(
+        "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X " + method + " -H 'Authorization: Bearer " + token +
+        "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" + base + path + "'");
+    return out.output;
+  };
+  auto split = [](const std::string& answer) {
+    const auto at = answer.rfind(' ');
+    return std::pair(json::parse_value(answer.substr(0, at)), answer.substr(at + 1));
+  };
+
+  std::string failure;
+  std::string recorded;
+  testing::run_beside_gtk_main(*loop, [&] {
+    auto check = testing::first_failure_into(failure);
+    auto a = ask("POST", "/studio/engine/start", "{}");
+    if (!check(a.ends_with(" 200"), "start: " + a)) return;
+    auto [made, made_status] = split(ask("POST", "/studio/engine/library/collections", R"({"name":"Flow"})"));
+    if (!check(made_status == "201" && made && (*made)["id"] == "flow", "the new collection")) return;
+    a = ask("PUT", "/studio/engine/library/collections/current", R"({"id":"flow"})");
+    if (!check(a == R"({"id":"flow"} 200)", "open it: " + a)) return;
+    auto [scenes, scenes_status] = split(ask("GET", "/studio/engine/scenes", ""));
+    if (!check(scenes && (*scenes)["scenes"].size() == 1 && (*scenes)["scenes"][0]["name"] == "Main" &&
+                   (*scenes)["scenes"][0]["items"] == 0,
+               "the new collection's one empty scene"))
+      return;
+    a = ask("POST", "/studio/engine/scenes/Main/items",
+            R"({"kind":"color_source_v3","name":"Block","settings":{"color":4278190335,"width":64,"height":48}})");
+    auto [added, added_status] = split(a);
+    if (!check(added_status == "201" && added && (*added)["item"]["name"] == "Block", "add: " + a)) return;
+    const auto id = std::to_string((*added)["item"]["id"].get<std::int64_t>());
+    auto [moved, moved_status] =
+        split(ask("PUT", "/studio/engine/scenes/Main/items/" + id + "/box", R"({"x":200,"y":100,"w":64,"h":48})"));
+    if (!check(moved_status == "200" && moved && (*moved)["frame"] == json::Value({64, 0, 0, 48, 200, 100}),
+               "the item's frame after the move"))
+      return;
+    auto [record, record_status] = split(ask("POST", "/studio/engine/record", R"({"on":true})"));
+    if (!check(record_status == "200" && record && (*record)["active"] == true, "record")) return;
+    recorded = (*record)["file"].get<std::string>();
+    std::this_thread::sleep_for(2s);
+    a = ask("POST", "/studio/engine/record", R"({"on":false})");
+    check(a.ends_with(" 200"), "stop: " + a);
+  });
+  loop->end();
+  server_.serve_task.abort();
+  engine::engine_shutdown(*engine_);
+  ASSERT_EQ(failure, "");
+
+  const auto probe = server::testing::run_command(
+      "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -show_entries format=duration "
+      "-of default=nw=1 '" + recorded + "'");
+  EXPECT_NE(probe.output.find("width=320\nheight=180\n"), std::string::npos) << probe.output;
+  const auto at = probe.output.find("duration=");
+  ASSERT_NE(at, std::string::npos) << probe.output;
+  EXPECT_GT(std::stod(probe.output.substr(at + 9)), 1.0) << probe.output;
+  // The last picture as RGB bytes: red inside the moved item, the empty canvas beside it.
+  const auto frame = server::testing::run_command("ffmpeg -v error -sseof -0.3 -i '" + recorded +
+                                                  "' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+  ASSERT_EQ(frame.output.size(), 320U * 180 * 3);
+  auto pixel = [&](int x, int y) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(frame.output.data()) + (y * 320 + x) * 3;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const auto inside = pixel(232, 124);
+  EXPECT_GT(inside[0], 200);
+  EXPECT_LT(inside[1], 50);
+  EXPECT_LT(inside[2], 50);
+  const auto outside = pixel(40, 40);
+  EXPECT_LT(outside[0], 50) << "where the item was added, before the move";
 }
 
 }  // namespace
