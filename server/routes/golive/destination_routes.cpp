@@ -5,6 +5,7 @@
 #include "engine/golive_tasks/changes/destination_changes.hpp"
 #include "engine/golive_tasks/changes/destination_order.hpp"
 #include "engine/golive_tasks/loop/golive_reconcile.hpp"
+#include "engine/golive_tasks/loop/golive_status.hpp"
 #include "engine/golive_config/golive_config_ops.hpp"
 #include "server/http/json_body.hpp"
 #include "server/routes/core/route_answers.hpp"
@@ -27,6 +28,7 @@ async::Task<Response> add_destination_route(ServerState state, Request& request)
   // The running session follows the saved list at once, not at the next tick.
   auto reconciling = engine::restart_golive_reconcile(state.engine);
   co_await std::move(reconciling);
+  engine::publish_golive_status(*state.engine);
   co_return json_reply(201, json::to_text(*added));
 }
 
@@ -38,7 +40,7 @@ async::Task<Response> order_destinations_route(ServerState state, Request& reque
   auto ordering = engine::change_destination_order(state.engine, std::move(body->destinations), body->confirm_upload,
                                                    body->confirm_last);
   auto ordered = co_await std::move(ordering);
-  co_return saved_config_reply(std::move(ordered));
+  co_return saved_config_reply(*state.engine, std::move(ordered));
 }
 
 async::Task<Response> remove_destination_route(ServerState state, Request& request) {
@@ -47,6 +49,7 @@ async::Task<Response> remove_destination_route(ServerState state, Request& reque
   if (!removed) co_return engine_error_reply(std::move(removed.error()));
   auto reconciling = engine::restart_golive_reconcile(state.engine);
   co_await std::move(reconciling);
+  engine::publish_golive_status(*state.engine);
   co_return Response::empty(204);
 }
 

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/async/first_of.hpp"
+#include "base/json/json.hpp"
 #include "base/testing/scoped_env.hpp"
 #include "engine/golive/golive_model.hpp"
 #include "engine/golive/golive_state.hpp"
@@ -340,10 +342,20 @@ TEST_F(GoLiveRoutesTest, AskingForFfmpegAnswersWhereItStandsAndTheCutIsSavedWith
     ASSERT_EQ(asked.status, 200) << asked.text;
     EXPECT_EQ(asked.text, R"({"state":"unsupported"})");
     EXPECT_EQ(ffmpeg_in_view(), R"({"state":"unsupported"})");
-    // The cut is saved all the same: the change never waits for the tool.
+    // The cut is saved all the same: the change never waits for the tool, and the pages
+    // hear of it from a "golive" frame made after the change.
+    auto live = engine_->bus().subscribe_live();
     const auto cut = call("PUT", "/golive/vertical/source", R"({"source":"cut"})");
     ASSERT_EQ(cut.status, 200) << cut.text;
     EXPECT_EQ(saved().vertical_source, golive::VerticalSource::Cut);
+    std::string last_source;
+    while (last_source != "cut") {
+      auto frame = run(async::with_timeout(live.recv(), std::chrono::seconds(5)));
+      ASSERT_TRUE(frame && *frame && **frame) << "no \"golive\" frame after the change";
+      const auto sent = json::parse_value(***frame);
+      ASSERT_TRUE(sent);
+      if ((*sent)["type"] == "golive") last_source = (*sent)["data"]["cut"]["source"].template get<std::string>();
+    }
   }
   // Installed since: ready, whatever the last request left.
   EXPECT_EQ(call("POST", "/golive/ffmpeg").text, R"({"state":"ready"})");
