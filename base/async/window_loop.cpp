@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include <boost/asio/steady_timer.hpp>
 #include <fmt/core.h>
 
-#include "base/async/first_of.hpp"
 #include "base/log.hpp"
 
 namespace corvalith::async {
@@ -89,17 +89,20 @@ std::string to_text(const WindowError& error) {
 
 namespace detail {
 
-Task<std::optional<WindowError>> await_window_start(SharedTaskState state,
-                                                    OneShotReceiver<std::monostate>& started,
-                                                    std::chrono::steady_clock::duration wait) {
-  auto got = co_await with_timeout(started.recv(), wait);
-  if (got) co_return std::nullopt;  // started, or dropped unrun: the answer channel tells which
-  auto waiting = WindowTaskState::Waiting;
-  if (state->compare_exchange_strong(waiting, WindowTaskState::Abandoned)) {
-    co_return WindowError(WindowBusy{wait});
-  }
-  co_return std::nullopt;  // started just as the deadline came: wait for its answer
+struct StartDeadline::Timer {
+  asio::steady_timer timer;
+};
+
+StartDeadline::StartDeadline(Executor executor, std::chrono::steady_clock::duration wait,
+                             std::move_only_function<void()> expired)
+    : timer_(std::make_unique<Timer>(Timer{asio::steady_timer(std::move(executor), wait)})) {
+  timer_->timer.async_wait([expired = std::move(expired)](const boost::system::error_code& error) mutable {
+    if (!error) expired();
+  });
 }
+
+// The timer's end withdraws its wait; the handler then runs once, told it was cancelled.
+StartDeadline::~StartDeadline() = default;
 
 }  // namespace detail
 

@@ -90,13 +90,52 @@ std::string to_text(const WindowError& error);
 namespace detail {
 
 enum class WindowTaskState : std::uint8_t { Waiting, Started, Abandoned };
-using SharedTaskState = std::shared_ptr<std::atomic<WindowTaskState>>;
 
-// Waits up to `wait` for the start signal. Busy when the deadline came first and the task
-// could still be withdrawn; nothing when it started (or was dropped) in the meantime.
-Task<std::optional<WindowError>> await_window_start(SharedTaskState state,
-                                                    OneShotReceiver<std::monostate>& started,
-                                                    std::chrono::steady_clock::duration wait);
+// One call's state and its answer's sender. Whoever moves the state out of Waiting
+// first (the window's thread starting the work, the start deadline, or the job going
+// unrun) takes the sender; nobody else touches it.
+template <typename T>
+struct WindowCall {
+  using Answer = std::expected<T, WindowError>;
+  std::atomic<WindowTaskState> state{WindowTaskState::Waiting};
+  OneShotSender<Answer> answer;
+
+  std::optional<OneShotSender<Answer>> claim(WindowTaskState to) {
+    auto waiting = WindowTaskState::Waiting;
+    if (!state.compare_exchange_strong(waiting, to)) return std::nullopt;
+    return std::move(answer);
+  }
+};
+
+// Held by the posted job: a job destroyed without running drops the sender, so its
+// caller hears at once that the window closed.
+template <typename T>
+struct UnrunJob {
+  std::shared_ptr<WindowCall<T>> call;
+
+  explicit UnrunJob(std::shared_ptr<WindowCall<T>> c) : call(std::move(c)) {}
+  UnrunJob(UnrunJob&&) noexcept = default;
+  UnrunJob& operator=(UnrunJob&&) = delete;
+  ~UnrunJob() {
+    if (call) (void)call->claim(WindowTaskState::Abandoned);
+  }
+};
+
+// The start deadline, a timer on the calling task's executor: `expired` runs there
+// once `wait` has passed, unless this is destroyed first. A plain timer and not a race
+// of two tasks: this is on the path of every Studio request.
+class StartDeadline {
+ public:
+  StartDeadline(Executor executor, std::chrono::steady_clock::duration wait,
+                std::move_only_function<void()> expired);
+  StartDeadline(const StartDeadline&) = delete;
+  StartDeadline& operator=(const StartDeadline&) = delete;
+  ~StartDeadline();
+
+ private:
+  struct Timer;
+  std::unique_ptr<Timer> timer_;
+};
 
 }  // namespace detail
 
@@ -106,38 +145,44 @@ Task<std::expected<std::invoke_result_t<F&>, WindowError>> run_on_window(
     WindowLoop& loop, F work, std::chrono::steady_clock::duration wait) {
   using R = std::invoke_result_t<F&>;
   using Carried = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
+  using Call = detail::WindowCall<Carried>;
   using Result = std::expected<R, WindowError>;
 
-  auto state = std::make_shared<std::atomic<detail::WindowTaskState>>(
-      detail::WindowTaskState::Waiting);
-  auto started = oneshot<std::monostate>();
-  auto answer = oneshot<Carried>();
+  auto call = std::make_shared<Call>();
+  auto channel = oneshot<typename Call::Answer>();
+  call->answer = std::move(channel.first);
 
-  auto posted = loop.post([state, started_tx = std::move(started.first),
-                           answer_tx = std::move(answer.first),
-                           work = std::move(work)]() mutable {
-    auto waiting = detail::WindowTaskState::Waiting;
-    // Whoever swaps first decides: the caller withdrawing, or this thread starting.
-    if (!state->compare_exchange_strong(waiting, detail::WindowTaskState::Started)) return;
-    (void)started_tx.send(std::monostate{});
+  // The sender is kept in the job, not on the stack: a work that throws is logged by the
+  // loop before the job goes, and only then does its caller hear the window closed.
+  auto posted = loop.post([job = detail::UnrunJob<Carried>(call), work = std::move(work),
+                           answer = std::optional<OneShotSender<typename Call::Answer>>()]() mutable {
+    answer = job.call->claim(detail::WindowTaskState::Started);
+    if (!answer) return;  // withdrawn at its deadline
     if constexpr (std::is_void_v<R>) {
       work();
-      (void)answer_tx.send(std::monostate{});
+      (void)answer->send(typename Call::Answer(std::monostate{}));
     } else {
-      (void)answer_tx.send(work());
+      (void)answer->send(typename Call::Answer(work()));
     }
   });
   if (!posted) co_return std::unexpected(WindowError(WindowNotReady{posted.error().description}));
 
-  if (auto busy = co_await detail::await_window_start(state, started.second, wait)) {
-    co_return std::unexpected(std::move(*busy));
-  }
-  auto got = co_await answer.second.recv();
+  // Named first: a temporary beside a co_await in one expression is not safe with g++ 12.
+  const Executor executor = co_await asio::this_coro::executor;
+  auto withdraw = [call, wait] {
+    if (auto answer = call->claim(detail::WindowTaskState::Abandoned)) {
+      (void)answer->send(std::unexpected(WindowError(WindowBusy{wait})));
+    }
+  };
+  detail::StartDeadline deadline(executor, wait, std::move(withdraw));
+  auto receiving = channel.second.recv();
+  auto got = co_await std::move(receiving);
   if (!got) co_return std::unexpected(WindowError(WindowClosed{}));
+  if (!*got) co_return std::unexpected(std::move(got->error()));
   if constexpr (std::is_void_v<R>) {
     co_return Result{};
   } else {
-    co_return Result(std::move(*got));
+    co_return Result(std::move(**got));
   }
 }
 

@@ -92,6 +92,42 @@ TEST(WindowLoop, AStartedClosureRunsToItsEndPastTheWait) {
   EXPECT_EQ(**answer, "done");
 }
 
+// One call that counts its runs: its answer, or -1 when it answered busy.
+Task<int> counted_call(WindowLoop& loop, std::atomic<int>& runs, std::chrono::microseconds wait) {
+  auto asking = run_on_window(loop, [&runs] { return ++runs; }, wait);
+  auto answer = co_await std::move(asking);
+  co_return answer ? *answer : -1;
+}
+
+// Calls whose start deadline falls while the window's thread is getting to them: each
+// either ran and answered, or never ran and answered busy; none is lost or both.
+TEST(WindowLoop, EachCallAtItsDeadlineEitherRunsOrAnswersBusy) {
+  Runtime runtime({.workers = 4});
+  WindowThread window;
+  constexpr int kCalls = 200;
+  std::vector<std::atomic<int>> runs(kCalls);
+  auto calls = [](WindowThread& window, std::vector<std::atomic<int>>& runs) -> Task<std::vector<int>> {
+    std::vector<Task<int>> pending;
+    for (auto& run : runs) {
+      // The window's thread is held up for about as long as each call waits.
+      (void)window.loop.post([] { std::this_thread::sleep_for(50us); });
+      pending.push_back(counted_call(window.loop, run, 100us));
+    }
+    std::vector<int> outcomes;
+    for (auto& t : pending) outcomes.push_back(co_await std::move(t));
+    co_return outcomes;
+  };
+  const auto got = block_on(runtime.executor(), calls(window, runs));
+  ASSERT_TRUE(got);
+  // What is still queued has run once the loop gets past this.
+  std::latch passed(1);
+  ASSERT_TRUE(window.loop.post([&] { passed.count_down(); }));
+  passed.wait();
+  for (int i = 0; i < kCalls; ++i) {
+    EXPECT_EQ((*got)[i] == -1 ? 0 : 1, runs[i].load()) << "call " << i;
+  }
+}
+
 TEST(WindowLoop, AnEndedLoopRefusesAtOnce) {
   Runtime runtime({.workers = 1});
   HeadlessWindowLoop loop;
