@@ -40,43 +40,63 @@ const std::string kCollection =
     R"({"id":"scene","versioned_id":"scene","name":"Opening","settings":{"id_counter":1,"items":[{"name":"Fill","id":1,"visible":true}]}},)"
     R"({"id":"scene","versioned_id":"scene","name":"Main","settings":{"id_counter":0,"items":[]}}]})";
 
-class DesktopStudioRoutesTest : public server::testing::ServerTest {};
+class DesktopStudioRoutesTest : public server::testing::ServerTest {
+ protected:
+  // The desktop's Studio host on a GTK loop of its own over a fresh data folder: the
+  // collection above and a 320×180 MP4 profile recording into `recordings()`.
+  void attach_studio() {
+    testing::write_studio_file(data_.path(), store::LibraryKind::Collections, "untitled", kCollection);
+    testing::write_studio_file(data_.path(), store::LibraryKind::Profiles, "untitled",
+                               R"({"width":320,"height":180,"fps":30,"record_format":"mp4",)"
+                               R"("record_remux":false,"record_folder":")" + recordings().string() + "\"}");
+    store::save_studio_library(data_.path(), store::default_library());
+    ASSERT_TRUE(store::wait_for_saves(5s));
+    loop_ = std::make_shared<GtkWindowLoop>();
+    host_ = std::make_shared<DesktopStudio>(loop_, studio::StudioContext{data_.path(), {}});
+    engine::set_studio_host(*engine_, host_);
+    token_ = session();
+  }
+  std::filesystem::path recordings() const { return data_.path() / "recordings"; }
+
+  // A request by curl: the answer's body and its status after a space.
+  std::string ask(const std::string& method, const std::string& path, const std::string& body) const {
+    return server::testing::run_command("curl -s -S --max-time 20 -o - -w ' %{http_code}' -X " + method +
+                                        " -H 'Authorization: Bearer " + token_ +
+                                        "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" +
+                                        base_ + "/api/v1" + path + "'")
+        .output;
+  }
+
+  // As at a quit: the window's loop, then the server and the engine.
+  void end_all() {
+    loop_->end();
+    server_.serve_task.abort();
+    engine::engine_shutdown(*engine_);
+  }
+
+  store::testing::TempFolder data_;
+  std::shared_ptr<GtkWindowLoop> loop_;
+  std::shared_ptr<DesktopStudio> host_;
+  std::string token_;
+};
 
 TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
   testing::GtkOnXvfb gtk;
   ASSERT_TRUE(gtk.ready());
 
-  store::testing::TempFolder data;
-  const auto recordings = data.path() / "recordings";
-  testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", kCollection);
-  testing::write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
-                             R"({"width":320,"height":180,"fps":30,"record_format":"mp4",)"
-                             R"("record_remux":false,"record_folder":")" + recordings.string() + "\"}");
-  store::save_studio_library(data.path(), store::default_library());
-  ASSERT_TRUE(store::wait_for_saves(5s));
-
-  auto loop = std::make_shared<GtkWindowLoop>();
-  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
-  engine::set_studio_host(*engine_, host);
-  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
-  const std::string token = session();
-  auto post = [&](const std::string& path, const std::string& body) {
-    const auto out = server::testing::run_command(
-        "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X POST -H 'Authorization: Bearer " + token +
-        "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" + base + path + "'");
-    return out.output;
-  };
+  ASSERT_NO_FATAL_FAILURE(attach_studio());
+  auto post = [&](const std::string& path, const std::string& body) { return ask("POST", path, body); };
 
   std::string failure;
   std::string recorded;
-  testing::run_beside_gtk_main(*loop, [&] {
+  testing::run_beside_gtk_main(*loop_, [&] {
     auto check = testing::first_failure_into(failure);
-    auto opened = run(host->ensure_open());
+    auto opened = run(host_->ensure_open());
     if (!check(opened && opened->open, "open")) return;
     std::string a = post("/studio/engine/record/chapter", "{}");
     check(a == R"({"error":{"code":"studio_failed","hint":"Check the settings and try again.","message":"Nothing is recording."}} 422)",
           "a chapter with no recording: " + a);
-    auto record = run(host->set_recording(true));
+    auto record = run(host_->set_recording(true));
     if (!check(record && record->is_object(), "record")) return;
     recorded = (*record)["file"].get<std::string>();
     a = post("/studio/engine/scenes/Main/current", "");
@@ -97,17 +117,15 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
     a = post("/studio/engine/record/chapter", R"({"name":"  Questions  "})");
     check(a == " 204", "the named mark: " + a);
     for (int i = 0; i < 200; ++i) {
-      auto status = run(host->recording_status());
+      auto status = run(host_->recording_status());
       if (status && status->is_object() && (*status)["seconds"].get<std::uint64_t>() >= 2) break;
       std::this_thread::sleep_for(50ms);
     }
-    check(run(host->set_recording(false)).has_value(), "stop");
-    auto closed = run(host->close());
+    check(run(host_->set_recording(false)).has_value(), "stop");
+    auto closed = run(host_->close());
     check(closed && !closed->open, "closed");
   });
-  loop->end();
-  server_.serve_task.abort();
-  engine::engine_shutdown(*engine_);
+  end_all();
 
   ASSERT_EQ(failure, "");
   const auto chapters = server::testing::run_command(
@@ -115,7 +133,7 @@ TEST_F(DesktopStudioRoutesTest, ARecordingTakesChaptersAndAPauseFromTheApi) {
   EXPECT_EQ(chapters.output, "Chapter 1\nQuestions\n") << recorded;
   ASSERT_TRUE(store::wait_for_saves(5s));
   const auto saved = json::parse_value(
-      store::testing::read_all(store::studio_file_path(data.path(), store::LibraryKind::Collections, "untitled")));
+      store::testing::read_all(store::studio_file_path(data_.path(), store::LibraryKind::Collections, "untitled")));
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)["current_program_scene"], "Main") << "the switch was saved with the collection";
 }
@@ -129,27 +147,7 @@ TEST_F(DesktopStudioRoutesTest, AStudioSessionOverTheApiAloneRecordsTheMovedItem
   testing::GtkOnXvfb gtk;
   ASSERT_TRUE(gtk.ready());
 
-  store::testing::TempFolder data;
-  const auto recordings = data.path() / "recordings";
-  testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled", kCollection);
-  testing::write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
-                             R"({"width":320,"height":180,"fps":30,"record_format":"mp4",)"
-                             R"("record_remux":false,"record_folder":")" + recordings.string() + "\"}");
-  store::save_studio_library(data.path(), store::default_library());
-  ASSERT_TRUE(store::wait_for_saves(5s));
-
-  auto loop = std::make_shared<GtkWindowLoop>();
-  auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
-  engine::set_studio_host(*engine_, host);
-  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
-  const std::string token = session();
-  // The answer's body and its status after a space.
-  auto ask = [&](const std::string& method, const std::string& path, const std::string& body) {
-    const auto out = server::testing::run_command(
-        "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X " + method + " -H 'Authorization: Bearer " + token +
-        "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" + base + path + "'");
-    return out.output;
-  };
+  ASSERT_NO_FATAL_FAILURE(attach_studio());
   auto split = [](const std::string& answer) {
     const auto at = answer.rfind(' ');
     return std::pair(json::parse_value(answer.substr(0, at)), answer.substr(at + 1));
@@ -157,7 +155,7 @@ TEST_F(DesktopStudioRoutesTest, AStudioSessionOverTheApiAloneRecordsTheMovedItem
 
   std::string failure;
   std::string recorded;
-  testing::run_beside_gtk_main(*loop, [&] {
+  testing::run_beside_gtk_main(*loop_, [&] {
     auto check = testing::first_failure_into(failure);
     auto a = ask("POST", "/studio/engine/start", "{}");
     if (!check(a.ends_with(" 200"), "start: " + a)) return;
@@ -187,9 +185,7 @@ TEST_F(DesktopStudioRoutesTest, AStudioSessionOverTheApiAloneRecordsTheMovedItem
     a = ask("POST", "/studio/engine/record", R"({"on":false})");
     check(a.ends_with(" 200"), "stop: " + a);
   });
-  loop->end();
-  server_.serve_task.abort();
-  engine::engine_shutdown(*engine_);
+  end_all();
   ASSERT_EQ(failure, "");
 
   const auto probe = server::testing::run_command(
