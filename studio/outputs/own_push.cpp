@@ -12,8 +12,6 @@
 
 namespace corvalith::studio {
 
-namespace {}  // namespace
-
 // The stream delay of the output's packet path; the sink and the push hold it.
 struct DelayedPath {
   std::mutex lock;
