@@ -73,10 +73,8 @@ std::vector<DrawItem> multiview_draw_list(const EngineState& state, const ViewMu
       out.push_back(std::move(scene));
     }
     for (const auto& guide : tile.guides) outline(out, kGuide, guide, 1.0F);
-    // A caption the text system couldn't draw is left out, never the whole picture.
     const auto* caption = i < multiview.captions.size() && multiview.captions[i] ? &*multiview.captions[i] : nullptr;
-    if (caption != nullptr && caption->width > 0 && caption->height > 0 &&
-        caption->bytes.size() == std::size_t{caption->width} * caption->height * 4) {
+    if (caption != nullptr) {
       const auto& c = *caption;
       const float cw_box = std::min(static_cast<float>(c.width), w);
       const float ch_box = std::min(static_cast<float>(c.height), h);
@@ -84,8 +82,7 @@ std::vector<DrawItem> multiview_draw_list(const EngineState& state, const ViewMu
       const float cy = y + h - ch_box - std::min(kCaptionMargin, h - ch_box);
       out.push_back(solid(TileColour{0, 0, 0, 170}, cx - kCaptionMargin, cy, cw_box + 2 * kCaptionMargin, ch_box));
       DrawItem text;
-      text.content =
-          Pixels{std::make_shared<const std::vector<std::uint8_t>>(c.bytes), c.width, c.height, c.premultiplied};
+      text.content = c;
       text.placement = stretched(cx, cy, cw_box, ch_box);
       out.push_back(std::move(text));
     }
@@ -100,13 +97,18 @@ void MediaEngine::set_multiview(ViewKey key, std::optional<MultiviewPicture> pic
     prepared->captions.reserve(picture->tiles.size());
     // Drawn before the engine's lock is taken, as the view labels are.
     for (const auto& tile : picture->tiles) {
-      std::optional<Picture> caption;
+      std::optional<Pixels> caption;
       if (tile.label && !tile.label->empty() && shared_->text) {
         TextStyle style;
         style.size = view_label_font_size(tile.rect[3]);
         style.outline = true;
         style.outline_width = static_cast<float>(view_label_outline_width(tile.rect[3]));
-        caption = render_text_picture(*shared_->text, *tile.label, style);
+        auto drawn = render_text_picture(*shared_->text, *tile.label, style);
+        // A caption the text system couldn't draw is left out, never the whole picture.
+        if (drawn.width > 0 && drawn.height > 0 && drawn.bytes.size() == std::size_t{drawn.width} * drawn.height * 4) {
+          caption = Pixels{std::make_shared<const std::vector<std::uint8_t>>(std::move(drawn.bytes)), drawn.width,
+                           drawn.height, drawn.premultiplied};
+        }
       }
       prepared->captions.push_back(std::move(caption));
     }

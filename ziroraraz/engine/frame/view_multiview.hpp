@@ -40,7 +40,8 @@ struct MultiviewPicture {
 // What a view keeps: the picture and each tile's caption drawn once.
 struct ViewMultiview {
   MultiviewPicture picture;
-  std::vector<std::optional<Picture>> captions;  // one a tile
+  // One a tile, its bytes shared with every frame that draws it.
+  std::vector<std::optional<Pixels>> captions;
 };
 
 struct EngineState;
