@@ -27,16 +27,32 @@ MultiviewState multiview_state_of(Stage& stage, const MultiviewState& sizes, Mul
   return state;
 }
 
-bool refresh_projector_view(MultiviewView& view, Stage& stage, MultiviewOptions options) {
-  auto next = multiview_state_of(stage, view.state, options);
-  if (next == view.state) return false;
-  view.state = std::move(next);
+namespace {
+
+// Drawn now, or left for the end of a drag of the window's frame.
+void draw_or_defer(MultiviewView& view) {
   if (view.sizing) {
     view.layout_pending = true;
   } else {
     build_multiview_overlay(view.state, view.draw);
   }
+}
+
+}  // namespace
+
+bool refresh_projector_view(MultiviewView& view, Stage& stage, MultiviewOptions options) {
+  auto next = multiview_state_of(stage, view.state, options);
+  if (next == view.state) return false;
+  view.state = std::move(next);
+  draw_or_defer(view);
   return true;
+}
+
+void resize_multiview(MultiviewView& view, std::uint32_t width, std::uint32_t height) {
+  if (view.state.window_width == width && view.state.window_height == height) return;
+  view.state.window_width = width;
+  view.state.window_height = height;
+  draw_or_defer(view);
 }
 
 void set_multiview_sizing(MultiviewView& view, bool started) {

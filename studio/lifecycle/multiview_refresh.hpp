@@ -35,6 +35,9 @@ struct MultiviewView {
 // True when the state changed (and was drawn, or left for the end of a drag).
 bool refresh_projector_view(MultiviewView& view, Stage& stage, MultiviewOptions options);
 
+// The window's new size, laid out as a refresh is.
+void resize_multiview(MultiviewView& view, std::uint32_t width, std::uint32_t height);
+
 // The start or end of a drag of the window's frame; a layout asked for during it
 // is made at its end.
 void set_multiview_sizing(MultiviewView& view, bool started);

@@ -65,16 +65,8 @@ gboolean on_configure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer 
   const auto width = static_cast<std::uint32_t>(std::max(event->width, 1));
   const auto height = static_cast<std::uint32_t>(std::max(event->height, 1));
   s.engine->resize_view(*s.view, width, height);
-  if (auto& mv = s.multiview; mv && (mv->state.window_width != width || mv->state.window_height != height)) {
-    mv->state.window_width = width;
-    mv->state.window_height = height;
-    // The window manager never says when a drag of the frame begins or ends here.
-    if (mv->sizing) {
-      mv->layout_pending = true;
-    } else {
-      studio::build_multiview_overlay(mv->state, mv->draw);
-    }
-  }
+  // The window manager never says when a drag of the frame begins or ends here.
+  if (s.multiview) studio::resize_multiview(*s.multiview, width, height);
   return FALSE;
 }
 
