@@ -206,7 +206,10 @@ TEST_F(GoLiveNetworkFaults, ASlowRouteTakesTheLighterStreamWhileTheOtherKeepsThe
   auto main_hub = get_or_create_hub(engine_->golive(), std::string(kMainHub), false);
   ASSERT_TRUE(wait_until([&] { return golive::hub_stream_stats(*main_hub).kbps > 0; }));
   const long stream_bytes = static_cast<long>(golive::hub_stream_stats(*main_hub).kbps) * 1000 / 8;
-  ASSERT_TRUE(lab->set_bandwidth(stream_bytes / 3));
+  // A tenth of the stream: over a link that carries a third, the socket's buffer
+  // still takes the odd second at the full rate, and one such second starts the
+  // run of slow ticks again.
+  ASSERT_TRUE(lab->set_bandwidth(stream_bytes / 10));
   ASSERT_TRUE(wait_until([&] { return group("slow") == "light"; }, 90s)) << "on " << group("slow");
   EXPECT_TRUE(logs.contains("Go live: a slow route takes the lighter stream dest=slow"));
   EXPECT_FALSE(logs.contains("dest=fast")) << "the route that keeps up is left alone";
