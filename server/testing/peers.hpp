@@ -38,6 +38,16 @@ inline CommandResult run_command(const std::string& command) {
   return r;
 }
 
+// A request to the local API by curl, with a session's token: the answer's body,
+// a space, then its status code. A body goes as JSON, exactly as given.
+inline std::string curl_api(const std::string& base_url, const std::string& token, const std::string& method,
+                            const std::string& path, const std::string& body = "") {
+  std::string command = "curl -s -S --max-time 30 -o - -w ' %{http_code}' -X " + method +
+                        " -H 'Authorization: Bearer " + token + "'";
+  if (!body.empty()) command += " -H 'Content-Type: application/json' --data-raw '" + body + "'";
+  return run_command(command + " '" + base_url + "/api/v1" + path + "'").output;
+}
+
 inline std::size_t count_of(std::string_view text, std::string_view part) {
   std::size_t n = 0;
   for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;

@@ -52,12 +52,9 @@ TEST_F(DesktopStudioEngineReadsTest, DisplaysWindowsSettingsFollowAndTheLogComeF
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
   engine::set_studio_host(*engine_, host);
-  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
   const std::string token = session();
   auto call = [&](const std::string& method, const std::string& path) {
-    return server::testing::run_command("curl -s -S --max-time 30 -o - -w ' %{http_code}' -X " + method +
-                                        " -H 'Authorization: Bearer " + token + "' '" + base + path + "'")
-        .output;
+    return server::testing::curl_api(base_, token, method, path);
   };
 
   testing::SessionBus bus;
@@ -127,15 +124,9 @@ TEST_F(DesktopStudioEngineReadsTest, StatisticsAndCaptionsOfTheOpenStudio) {
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
   engine::set_studio_host(*engine_, host);
-  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
   const std::string token = session();
   auto call = [&](const std::string& method, const std::string& path, const std::string& body = "") {
-    return server::testing::run_command("curl -s -S --max-time 30 -o - -w ' %{http_code}' -X " + method +
-                                        " -H 'Authorization: Bearer " + token +
-                                        "' -H 'Content-Type: application/json' " +
-                                        (body.empty() ? std::string() : "--data-raw '" + body + "' ") + "'" + base +
-                                        path + "'")
-        .output;
+    return server::testing::curl_api(base_, token, method, path, body);
   };
 
   std::string failure;
@@ -207,13 +198,9 @@ TEST_F(DesktopStudioEngineReadsTest, ASaveNamesTheShortcutsItCouldntTake) {
     return hotkeys.contains("record") ? std::vector<std::string>{"Nope+Nope", "Ctrl+F9"} : std::vector<std::string>{};
   });
   engine::set_studio_host(*engine_, host);
-  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
   const std::string token = session();
   auto put = [&](const std::string& body) {
-    return server::testing::run_command("curl -s -S --max-time 30 -o - -w ' %{http_code}' -X PUT -H 'Authorization: "
-                                        "Bearer " + token + "' -H 'Content-Type: application/json' --data-raw '" +
-                                        body + "' '" + base + "/studio/engine/settings'")
-        .output;
+    return server::testing::curl_api(base_, token, "PUT", "/studio/engine/settings", body);
   };
 
   std::string failure;

@@ -73,10 +73,8 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
   auto loop = std::make_shared<GtkWindowLoop>();
   auto host = std::make_shared<DesktopStudio>(loop, studio::StudioContext{data.path(), {}});
   engine::set_studio_host(*engine_, host);
-  const std::string origin = "http://127.0.0.1:" + std::to_string(server_.port);
-  const std::string base = origin + "/api/v1";
   testing::write_studio_file(data.path(), store::LibraryKind::Collections, "untitled",
-                             collection(base + "/studio/engine"));
+                             collection(base_ + "/api/v1/studio/engine"));
   testing::write_studio_file(data.path(), store::LibraryKind::Profiles, "untitled",
                              R"({"width":320,"height":180,"fps":30})");
   store::save_studio_library(data.path(), store::default_library());
@@ -84,11 +82,7 @@ TEST_F(DesktopStudioReadsRoutesTest, ThePauseAndASourcesStatusComeFromTheStudio)
 
   const std::string token = session();
   auto call = [&](const std::string& method, const std::string& path, const std::string& body = "") {
-    const auto out = server::testing::run_command(
-        "curl -s -S --max-time 30 -o - -w ' %{http_code}' -X " + method + " -H 'Authorization: Bearer " + token +
-        "' -H 'Content-Type: application/json'" + (body.empty() ? "" : " --data-binary '" + body + "'") + " '" +
-        base + path + "'");
-    return out.output;
+    return server::testing::curl_api(base_, token, method, path, body);
   };
   const std::string kPause = "/studio/engine/preview/pause";
   const std::string kSources = "/studio/engine/sources/";

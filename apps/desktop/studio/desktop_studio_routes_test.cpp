@@ -58,13 +58,8 @@ class DesktopStudioRoutesTest : public server::testing::ServerTest {
   }
   std::filesystem::path recordings() const { return data_.path() / "recordings"; }
 
-  // A request by curl: the answer's body and its status after a space.
   std::string ask(const std::string& method, const std::string& path, const std::string& body) const {
-    return server::testing::run_command("curl -s -S --max-time 20 -o - -w ' %{http_code}' -X " + method +
-                                        " -H 'Authorization: Bearer " + token_ +
-                                        "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" +
-                                        base_ + "/api/v1" + path + "'")
-        .output;
+    return server::testing::curl_api(base_, token_, method, path, body);
   }
 
   // As at a quit: the window's loop, then the server and the engine.

@@ -173,11 +173,7 @@ class DesktopViewsTest : public server::testing::ServerTest {
   }
   // A PUT through the loopback server; the body and the status code after it.
   std::string put_as(const std::string& token, const std::string& path, const std::string& body) {
-    const std::string base = "http://127.0.0.1:" + std::to_string(server_.port) + "/api/v1";
-    return server::testing::run_command(
-               "curl -s -S --max-time 20 -o - -w ' %{http_code}' -X PUT -H 'Authorization: Bearer " + token +
-               "' -H 'Content-Type: application/json' --data-binary '" + body + "' '" + base + path + "'")
-        .output;
+    return server::testing::curl_api(base_, token, "PUT", path, body);
   }
 };
 
